@@ -1,0 +1,49 @@
+#pragma once
+
+// What every window and module is given: the installation settings, the operator interaction and
+// the one database connection of the program.
+
+#include <memory>
+
+#include "database.h"
+#include "interaction.h"
+#include "settings.h"
+
+namespace tv {
+
+class AppContext {
+public:
+    AppContext(InstallationSettings& settings, Interaction& ui) : settings_(settings), ui_(ui) {}
+
+    InstallationSettings& settings() { return settings_; }
+    Interaction& ui() { return ui_; }
+
+    // The connection to the TERAVOLK data source, opened on first use; throws DbError when it
+    // cannot be opened.
+    Database& db();
+    bool hasDb() const { return db_ != nullptr; }
+    void closeDb() { db_.reset(); }
+
+private:
+    InstallationSettings& settings_;
+    Interaction& ui_;
+    std::unique_ptr<Database> db_;
+};
+
+// Runs an event handler: an error that the handler did not trap is shown like ShowError and
+// abandons the handler; the program goes on.
+template <class Handler>
+void RunGuarded(Interaction& ui, Handler&& handler);
+
+}  // namespace tv
+
+#include "db_helpers.h"
+
+template <class Handler>
+void tv::RunGuarded(Interaction& ui, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowError(ui, e);
+    }
+}

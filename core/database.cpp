@@ -1,0 +1,291 @@
+#include "database.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include "oracle_dialect.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+constexpr const char* kSchemas[] = {"SYSTEM", "SYSADM"};  // lookup order of unqualified names
+
+QString schemaFile(const QString& folder, const char* schema) {
+    return QDir(folder).filePath(QLatin1String(schema) + QStringLiteral(".db"));
+}
+
+QVariant boundValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QVariant();
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            if (v.toString().isEmpty()) return QVariant();  // Oracle keeps '' as NULL
+            return v;
+        case QMetaType::QDate: return isoDateText(v.toDate());
+        case QMetaType::QDateTime: return isoDateTimeText(v.toDateTime());
+        case QMetaType::Bool: return v.toBool() ? 1 : 0;
+        default: return v;
+    }
+}
+
+}  // namespace
+
+DbError::DbError(const QString& message, const QString& sql)
+    : std::runtime_error(message.toStdString()), message_(message), sql_(sql) {}
+
+ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*([A-Za-z0-9_ ]+?)\s*(?:\(\s*(\d+)\s*(?:,\s*(-?\d+)\s*)?\))?\s*$)"));
+    ColumnInfo c;
+    c.name = name.toUpper();
+    c.declaredType = declaredType.toUpper();
+    const auto m = re.match(declaredType);
+    if (!m.hasMatch()) {
+        c.baseType = c.declaredType;
+        return c;
+    }
+    c.baseType = m.captured(1).toUpper();
+    if (m.captured(2).isEmpty()) return c;
+    const int first = m.captured(2).toInt();
+    if (c.baseType.contains(QLatin1String("CHAR"))) {
+        c.length = first;
+    } else {
+        c.precision = first;
+        c.scale = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    }
+    return c;
+}
+
+QString checkedIdentifier(const QString& name) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(?:[A-Za-z][A-Za-z0-9_$#]{0,29}\.)?[A-Za-z][A-Za-z0-9_$#]{0,29}$)"));
+    if (!re.match(name).hasMatch())
+        throw DbError(QStringLiteral("not a valid name for a database object: '%1'").arg(name));
+    return name;
+}
+
+bool Database::exists(const QString& folder) {
+    return QFileInfo::exists(schemaFile(folder, "SYSADM")) &&
+           QFileInfo::exists(schemaFile(folder, "SYSTEM"));
+}
+
+Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode mode)
+    : folder_(QDir(folder).absolutePath()),
+      connectionName_(QStringLiteral("tv-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    for (auto it = links.cbegin(); it != links.cend(); ++it) links_[it.key().toUpper()] = it.value();
+    if (mode == OpenMode::Existing && !exists(folder_))
+        throw DbError(QStringLiteral("No database found in the data-source folder %1.").arg(folder_));
+    if (mode == OpenMode::Create && !QDir().mkpath(folder_))
+        throw DbError(QStringLiteral("Cannot create the data-source folder %1.").arg(folder_));
+    try {
+        setUpConnection(mode);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw;
+    }
+}
+
+Database::~Database() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
+
+void Database::setUpConnection(OpenMode) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    // The main database is an empty in-memory one: the schemas are the attached files, and the
+    // in-memory one holds only "dual".
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) throw DbError(db.lastError().text());
+
+    const QVariant handle = db.driver()->handle();
+    sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
+    registerOracleFunctions(raw);
+
+    for (const char* schema : kSchemas) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(schema));
+        q.addBindValue(schemaFile(folder_, schema));
+        if (!q.exec()) throw DbError(q.lastError().databaseText(), q.lastQuery());
+    }
+    for (const char* schema : kSchemas) {
+        runPlain(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(schema)));
+        runPlain(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(QLatin1String(schema)));
+    }
+    runPlain(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    runPlain(QStringLiteral("CREATE TABLE main.DUAL (DUMMY VARCHAR2(1))"));
+    runPlain(QStringLiteral("INSERT INTO main.DUAL VALUES ('X')"));
+    runPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS SYSADM.%1 (NAME VARCHAR2(30) PRIMARY KEY, "
+                            "LASTVAL INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1)")
+                 .arg(QLatin1String(kSequenceTable)));
+    runPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS SYSADM.%1 (OWNER VARCHAR2(30), "
+                            "OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(30))")
+                 .arg(QLatin1String(kPackageTable)));
+    for (const QString& view : dictionaryViewStatements()) runPlain(view);
+}
+
+void Database::runPlain(const QString& sql) {
+    QSqlQuery q(connection());
+    if (!q.exec(sql)) throw DbError(q.lastError().databaseText(), sql);
+}
+
+QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds) {
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw DbError(q.lastError().databaseText(), sql);
+    for (const QVariant& v : binds) q.addBindValue(boundValue(v));
+    if (!q.exec()) throw DbError(q.lastError().databaseText(), sql);
+    return q;
+}
+
+QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
+    const Translation t = translateOracle(sql, [this](const QString& table) {
+        return schemaOf(table);
+    });
+    for (const QString& link : t.links) attachLink(link);
+    if (t.statements.isEmpty()) return QSqlQuery(connection());
+    if (t.statements.size() == 1) return runTranslated(t.statements.front(), binds);
+    // One Oracle statement that is several here stands or falls as one.
+    Transaction tx(*this);
+    QSqlQuery last(connection());
+    for (const QString& s : t.statements) last = runTranslated(s, binds);
+    tx.commit();
+    return last;
+}
+
+QSqlQuery Database::query(const QString& sql, const QVariantList& binds) { return run(sql, binds); }
+
+int Database::exec(const QString& sql, const QVariantList& binds) {
+    QSqlQuery q = run(sql, binds);
+    const int n = q.isActive() ? q.numRowsAffected() : 0;
+    q.finish();
+    return n;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
+    QSqlQuery q = run(sql, binds);
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    q.finish();
+    return v;
+}
+
+bool Database::hasRow(const QString& sql, const QVariantList& binds) {
+    QSqlQuery q = run(sql, binds);
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+qint64 Database::nextSequence(const QString& name) {
+    const QVariant v = scalar(QStringLiteral("SELECT TV_NEXTVAL(?) FROM dual"), {name});
+    return v.toLongLong();
+}
+
+void Database::createSequence(const QString& name, qint64 startWith) {
+    exec(QStringLiteral("INSERT INTO SYSADM.%1 (NAME, LASTVAL, INCREMENT_BY) VALUES (?, ?, 1)")
+             .arg(QLatin1String(kSequenceTable)),
+         {name.toUpper(), startWith - 1});
+}
+
+QList<ColumnInfo> Database::columns(const QString& schema, const QString& table) {
+    QList<ColumnInfo> out;
+    QSqlQuery q = runTranslated(
+        QStringLiteral("SELECT p.name, p.type, p.dflt_value FROM %1.sqlite_master m, "
+                       "pragma_table_info(m.name, '%1') p WHERE m.type = 'table' AND "
+                       "UPPER(m.name) = UPPER(?) ORDER BY p.cid")
+            .arg(checkedIdentifier(schema)),
+        {table});
+    while (q.next()) {
+        ColumnInfo c = parseDeclaredType(q.value(0).toString(), q.value(1).toString());
+        c.defaultValue = q.value(2);
+        out << c;
+    }
+    return out;
+}
+
+QString Database::schemaOf(const QString& table) {
+    for (const char* schema : kSchemas) {
+        QSqlQuery q = runTranslated(
+            QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table', 'view') "
+                           "AND UPPER(name) = UPPER(?)")
+                .arg(QLatin1String(schema)),
+            {table});
+        if (q.next()) return QLatin1String(schema);
+    }
+    return {};
+}
+
+void Database::attachLink(const QString& link) {
+    const QString name = checkedIdentifier(link).toUpper();
+    {
+        QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE "
+                                                   "UPPER(name) = ?"),
+                                    {name});
+        if (q.next()) return;
+    }
+    if (!links_.contains(name))
+        throw DbError(QStringLiteral("The database link %1 is not set up in the installation "
+                                     "settings.")
+                          .arg(name));
+    const QString file = links_.value(name);
+    if (!QFileInfo::exists(file))
+        throw DbError(QStringLiteral("The database of link %1 is not found: %2").arg(name, file));
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + name);
+    q.addBindValue(file);
+    if (!q.exec()) throw DbError(q.lastError().databaseText(), q.lastQuery());
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    if (db_.transactionDepth_ == 0) {
+        db_.runPlain(QStringLiteral("BEGIN"));
+    } else {
+        savepoint_ = QStringLiteral("tv_sp%1").arg(++db_.savepointCounter_);
+        db_.runPlain(QStringLiteral("SAVEPOINT ") + savepoint_);
+    }
+    ++db_.transactionDepth_;
+}
+
+void Transaction::commit() {
+    if (done_) return;
+    if (savepoint_.isEmpty())
+        db_.runPlain(QStringLiteral("COMMIT"));
+    else
+        db_.runPlain(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    done_ = true;
+    --db_.transactionDepth_;
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    --db_.transactionDepth_;
+    try {
+        if (savepoint_.isEmpty()) {
+            db_.runPlain(QStringLiteral("ROLLBACK"));
+        } else {
+            db_.runPlain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+            db_.runPlain(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+        }
+    } catch (const DbError&) {
+        // Nothing sensible is left to do while unwinding; the connection reports later errors.
+    }
+}
+
+}  // namespace tv

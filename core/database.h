@@ -1,0 +1,129 @@
+#pragma once
+
+// The one database connection of the program (the shared connection every window and module
+// uses). SQLite stands in for Oracle:
+//
+// - A data source is a folder with one file per schema, SYSADM.db and SYSTEM.db, attached under
+//   those names, so "SYSADM.PARAMETER" works as written. Unqualified names are looked up in
+//   SYSTEM, then SYSADM (the connection's account is SYSTEM); an unqualified CREATE makes the
+//   object in SYSTEM, as Oracle does for the connection's own schema.
+// - A back-office database link "table@LINK" is the attached database "LINK.table"; the link's
+//   file comes from the installation settings and is attached on first use.
+// - Every statement passes the Oracle dialect translation (oracle_dialect.h); Oracle functions
+//   (NVL, DECODE, TO_DATE, TO_CHAR, TO_NUMBER, TRUNC, ROUND, LPAD, RPAD) are registered on the
+//   connection with Oracle's semantics, and the dictionary views DBA_TABLES, DBA_TAB_COLUMNS,
+//   DBA_INDEXES, DBA_IND_COLUMNS, DBA_OBJECTS and DBA_CONSTRAINTS exist as views over the
+//   attached schemas (names upper-cased, as Oracle keeps them).
+// - Values always travel as bound parameters. Empty text is bound as NULL, because Oracle stores
+//   '' as NULL and the system relies on it; QDate and QDateTime are bound as ISO text.
+// - LIKE is case-sensitive, as in Oracle.
+// - Failures throw DbError with the database's message.
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace tv {
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message, const QString& sql = {});
+    QString message() const { return message_; }
+    QString sql() const { return sql_; }
+
+private:
+    QString message_;
+    QString sql_;
+};
+
+// A column as the catalogue declares it: "VARCHAR2(10)" gives baseType VARCHAR2, length 10;
+// "NUMBER(12,2)" gives precision 12, scale 2; plain "NUMBER" has no precision.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    QString baseType;
+    int length = 0;      // characters, for VARCHAR2 and CHAR
+    int precision = 0;   // 0 when not declared
+    int scale = 0;
+    QVariant defaultValue;
+};
+ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType);
+
+class Database {
+public:
+    enum class OpenMode { Existing, Create };
+
+    // Opens the data source in `folder`. Existing: throws DbError when the folder holds no
+    // database. Create: makes the folder and empty schema files. `links` maps a back-office
+    // link name to its database file.
+    explicit Database(const QString& folder, QMap<QString, QString> links = {},
+                      OpenMode mode = OpenMode::Existing);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    static bool exists(const QString& folder);
+
+    // Runs one statement; a query is returned positioned before its first row (forward only).
+    QSqlQuery query(const QString& sql, const QVariantList& binds = {});
+    // Runs one statement and returns the number of rows it changed.
+    int exec(const QString& sql, const QVariantList& binds = {});
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // True when the query returns at least one row.
+    bool hasRow(const QString& sql, const QVariantList& binds = {});
+
+    // Sequences: the next value of a sequence (Oracle's NEXTVAL), creating one.
+    qint64 nextSequence(const QString& name);
+    void createSequence(const QString& name, qint64 startWith = 1);
+
+    // The columns of SCHEMA.TABLE in order, with their declared types; empty when no such table.
+    QList<ColumnInfo> columns(const QString& schema, const QString& table);
+    // The schema holding an unqualified table name, in lookup order; empty when none does.
+    QString schemaOf(const QString& table);
+
+    void attachLink(const QString& link);
+    bool inTransaction() const { return transactionDepth_ > 0; }
+
+    QString folder() const { return folder_; }
+    QSqlDatabase connection() const;
+
+private:
+    friend class Transaction;
+    QSqlQuery run(const QString& sql, const QVariantList& binds);
+    QSqlQuery runTranslated(const QString& sql, const QVariantList& binds);
+    void runPlain(const QString& sql);
+    void setUpConnection(OpenMode mode);
+
+    QString folder_;
+    QMap<QString, QString> links_;
+    QString connectionName_;
+    int transactionDepth_ = 0;
+    int savepointCounter_ = 0;
+};
+
+// Writes that stand or fall together: rolled back unless commit() is called. Nests through
+// savepoints.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    QString savepoint_;
+    bool done_ = false;
+};
+
+// An identifier that must be built into SQL text (a day table's name, a column of the column
+// model): letters, digits, _, $ and #, starting with a letter, at most 30 characters, optionally
+// qualified by a schema. Throws DbError otherwise; returns the name unchanged.
+QString checkedIdentifier(const QString& name);
+
+}  // namespace tv

@@ -1,0 +1,117 @@
+#pragma once
+
+// The one way logic speaks to the operator: message boxes, the input box, file choices, the
+// busy cursor and the end of the program. Windows get the Qt form; tests and the headless driver
+// get ScriptedInteraction, which records what the operator would see and answers from a queue.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace tv {
+
+// The title of message boxes that name none, as the program's own title.
+inline const QString kAppTitle = QStringLiteral("TERAVOLK");
+
+enum class Icon { None, Information, Question, Exclamation, Critical };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+
+    // A message box; returns the button pressed. An empty title shows the program's title.
+    virtual Answer message(const QString& text, const QString& title = {}, Icon icon = Icon::None,
+                           Buttons buttons = Buttons::Ok) = 0;
+    // The input box; nullopt when the operator cancels.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title = {},
+                                         const QString& defaultText = {}) = 0;
+    // File choices; an empty text when the operator cancels. `filter` is in Qt's form
+    // ("Text files (*.txt);;All files (*)").
+    virtual QString openFileName(const QString& title, const QString& filter,
+                                 const QString& startPath = {}) = 0;
+    virtual QString saveFileName(const QString& title, const QString& filter,
+                                 const QString& startPath = {}) = 0;
+    // The hourglass while a long operation runs.
+    virtual void setBusy(bool busy) = 0;
+    // Ends the program (the operator's exit, or a start-up that cannot go on).
+    virtual void endProgram(const QString& reason) = 0;
+};
+
+// Keeps the busy cursor up for a scope; set back on every way out.
+class BusyCursor {
+public:
+    explicit BusyCursor(Interaction& ui) : ui_(ui) { ui_.setBusy(true); }
+    ~BusyCursor() { ui_.setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    Interaction& ui_;
+};
+
+// Raised by the scripted form when the script cannot answer what the program asks. It is not a
+// std::exception on purpose: handlers that trap the program's own errors must not swallow it.
+struct ScriptError {
+    QString what;
+};
+
+class ScriptedInteraction final : public Interaction {
+public:
+    struct Reply {
+        enum class Kind { Button, Text, File, Cancel } kind;
+        Answer button = Answer::Ok;
+        QString text;
+    };
+
+    // Parses "yes", "no", "ok", "cancel", "retry", "text=...", "file=PATH".
+    static std::optional<Reply> parseReply(const QString& spec);
+
+    void queue(const Reply& reply) { replies_.push_back(reply); }
+    void queue(const QString& spec);  // parseReply, ScriptError on a bad spec
+    bool hasQueuedReplies() const { return !replies_.empty(); }
+
+    // Every event as one line: "MESSAGE\ttitle\ttext", "INPUT\ttitle\tprompt",
+    // "FILE\ttitle", "END\treason". Line breaks inside texts are written as "\n".
+    const QStringList& events() const { return events_; }
+    QStringList takeEvents();
+    QStringList messages() const;  // the MESSAGE lines only
+    // Called with each event as it happens (the driver prints them at once).
+    std::function<void(const QString&)> onEvent;
+    // Called when a question finds no reply; the default throws ScriptError.
+    std::function<void(const QString&)> onFailure;
+
+    bool busy() const { return busy_; }
+    std::optional<QString> endReason() const { return endReason_; }
+    std::function<void(const QString&)> onEnd;
+
+    Answer message(const QString& text, const QString& title, Icon icon,
+                   Buttons buttons) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    QString openFileName(const QString& title, const QString& filter,
+                         const QString& startPath) override;
+    QString saveFileName(const QString& title, const QString& filter,
+                         const QString& startPath) override;
+    void setBusy(bool busy) override { busy_ = busy; }
+    void endProgram(const QString& reason) override;
+
+private:
+    void record(const QString& line);
+    [[noreturn]] void fail(const QString& why);
+    QString fileChoice(const QString& title);
+
+    std::deque<Reply> replies_;
+    QStringList events_;
+    bool busy_ = false;
+    std::optional<QString> endReason_;
+};
+
+// One line of an event: tabs and line breaks inside texts would break the line format.
+QString eventField(const QString& text);
+
+}  // namespace tv

@@ -1,0 +1,370 @@
+#include "oracle_values.h"
+
+#include <QRegularExpression>
+#include <QTime>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace tv {
+
+namespace {
+
+// The 15 significant digits of |value| and the decimal exponent of the first one:
+// |value| == 0.d1d2...d15 * 10^(exp + 1).
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;  // exactly 15 digits, first non-zero unless value is zero
+    int exp = 0;
+};
+
+DecimalDigits decimalDigits(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    DecimalDigits d;
+    std::string s(buf);
+    std::size_t i = 0;
+    if (s[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    for (; i < s.size() && s[i] != 'e'; ++i) {
+        if (s[i] != '.') d.digits += s[i];
+    }
+    d.exp = std::stoi(s.substr(i + 1));
+    return d;
+}
+
+double fromDigits(bool negative, const std::string& digits, int exponentOfLast) {
+    if (digits.empty()) return 0.0;
+    std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(exponentOfLast);
+    double v = std::stod(text);
+    return v == 0.0 ? 0.0 : v;  // no negative zero
+}
+
+// Rounds (or truncates) at `places` decimal places on the decimal digits of value.
+double decimalCut(double value, int places, bool roundHalfUp) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    DecimalDigits d = decimalDigits(value);
+    const int keep = d.exp + 1 + places;  // significant digits that survive
+    if (keep >= static_cast<int>(d.digits.size())) {
+        return fromDigits(d.negative, d.digits, d.exp + 1 - static_cast<int>(d.digits.size()));
+    }
+    if (keep < 0) return 0.0;
+    std::string kept = d.digits.substr(0, keep);
+    int lastExp = d.exp + 1 - keep;
+    if (roundHalfUp && d.digits[keep] >= '5') {
+        int i = keep - 1;
+        while (i >= 0 && kept[i] == '9') {
+            kept[i] = '0';
+            --i;
+        }
+        if (i >= 0)
+            ++kept[i];
+        else
+            kept.insert(kept.begin(), '1');
+    }
+    return fromDigits(d.negative, kept, lastExp);
+}
+
+const std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
+                                             "MAY",     "JUNE",     "JULY",      "AUGUST",
+                                             "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const std::array<const char*, 7> kDays = {"MONDAY", "TUESDAY",  "WEDNESDAY", "THURSDAY",
+                                          "FRIDAY", "SATURDAY", "SUNDAY"};
+
+enum class Element { Literal, Quoted, YYYY, YY, RRRR, RR, MONTH, MON, DD, MM, HH24, HH, MI, SS,
+                     AM, DAY, DY, D, FM };
+
+struct Token {
+    Element element;
+    QString text;  // the token as written in the mask (for case rules and literals)
+};
+
+QList<Token> tokenizeMask(const QString& mask) {
+    static const std::array<std::pair<const char*, Element>, 19> kElements = {{
+        {"YYYY", Element::YYYY}, {"RRRR", Element::RRRR}, {"MONTH", Element::MONTH},
+        {"MON", Element::MON},   {"HH24", Element::HH24}, {"HH12", Element::HH},
+        {"HH", Element::HH},     {"MI", Element::MI},     {"SS", Element::SS},
+        {"DAY", Element::DAY},   {"DD", Element::DD},     {"DY", Element::DY},
+        {"MM", Element::MM},     {"YY", Element::YY},     {"RR", Element::RR},
+        {"AM", Element::AM},     {"PM", Element::AM},     {"FM", Element::FM},
+        {"D", Element::D},
+    }};
+    QList<Token> tokens;
+    int i = 0;
+    while (i < mask.size()) {
+        if (mask[i] == '"') {
+            int end = mask.indexOf('"', i + 1);
+            if (end < 0) end = mask.size();
+            tokens.append({Element::Quoted, mask.mid(i + 1, end - i - 1)});
+            i = end + 1;
+            continue;
+        }
+        bool matched = false;
+        for (const auto& [name, element] : kElements) {
+            const int len = static_cast<int>(std::strlen(name));
+            if (mask.mid(i, len).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                tokens.append({element, mask.mid(i, len)});
+                i += len;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            tokens.append({Element::Literal, QString(mask[i])});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// Oracle's case rule for words: "MON" -> JAN, "Mon" -> Jan, "mon" -> jan.
+QString applyCase(const QString& word, const QString& pattern) {
+    if (pattern.size() >= 2 && pattern[0].isUpper() && pattern[1].isUpper()) return word.toUpper();
+    if (!pattern.isEmpty() && pattern[0].isUpper())
+        return word.left(1).toUpper() + word.mid(1).toLower();
+    return word.toLower();
+}
+
+bool readDigits(const QString& text, int& pos, int maxDigits, int& out, int* count = nullptr) {
+    int n = 0, v = 0;
+    while (pos < text.size() && n < maxDigits && text[pos].isDigit()) {
+        v = v * 10 + text[pos].digitValue();
+        ++pos;
+        ++n;
+    }
+    if (count) *count = n;
+    if (n == 0) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+double OraRound(double value, int digits) { return decimalCut(value, digits, true); }
+
+double OraFix(double value, int digits) { return decimalCut(value, digits, false); }
+
+QString numberText(double value) {
+    if (!std::isfinite(value)) return QString::number(value);
+    double v = decimalCut(value, 400, false);  // normalise to 15 significant digits
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains('e')) {
+        if (std::fabs(v) >= 1.0) {
+            s = QString::number(v, 'f', 0);
+        } else {
+            s = QString::number(v, 'f', 40);
+            while (s.endsWith('0')) s.chop(1);
+        }
+    }
+    if (s.startsWith("0.")) s.remove(0, 1);
+    if (s.startsWith("-0.")) s.remove(1, 1);
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::optional<double> parseNumber(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    if (!re.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    double v = text.trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask) {
+    const QDate today = QDate::currentDate();
+    int year = today.year(), month = today.month(), day = 1;
+    int hour = 0, minute = 0, second = 0;
+    bool pm = false, hasMeridian = false;
+    int pos = 0;
+    for (const Token& t : tokenizeMask(mask)) {
+        int count = 0;
+        switch (t.element) {
+            case Element::FM:
+                break;
+            case Element::Literal:
+                if (t.text[0].isLetterOrNumber()) {
+                    if (pos >= text.size() || text[pos].toUpper() != t.text[0].toUpper())
+                        return std::nullopt;
+                    ++pos;
+                } else {
+                    while (pos < text.size() && !text[pos].isLetterOrNumber()) ++pos;
+                }
+                break;
+            case Element::Quoted:
+                if (text.mid(pos, t.text.size()).compare(t.text, Qt::CaseInsensitive) != 0)
+                    return std::nullopt;
+                pos += t.text.size();
+                break;
+            case Element::YYYY:
+            case Element::RRRR:
+                if (!readDigits(text, pos, 4, year)) return std::nullopt;
+                break;
+            case Element::YY:
+            case Element::RR:
+                // A two-digit mask also reads a four-digit year.
+                if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
+                if (count <= 2) {
+                    if (t.element == Element::RR) {
+                        const int cur = today.year() % 100, century = today.year() - cur;
+                        if (year < 50)
+                            year += (cur < 50 ? century : century + 100);
+                        else
+                            year += (cur < 50 ? century - 100 : century);
+                    } else {
+                        year += today.year() - today.year() % 100;
+                    }
+                }
+                break;
+            case Element::MM:
+                if (!readDigits(text, pos, 2, month)) return std::nullopt;
+                break;
+            case Element::DD:
+                if (!readDigits(text, pos, 2, day)) return std::nullopt;
+                break;
+            case Element::HH24:
+            case Element::HH:
+                if (!readDigits(text, pos, 2, hour)) return std::nullopt;
+                break;
+            case Element::MI:
+                if (!readDigits(text, pos, 2, minute)) return std::nullopt;
+                break;
+            case Element::SS:
+                if (!readDigits(text, pos, 2, second)) return std::nullopt;
+                break;
+            case Element::MON:
+            case Element::MONTH: {
+                int found = 0;
+                for (int m = 0; m < 12 && !found; ++m) {
+                    const QString full = QLatin1String(kMonths[m]);
+                    // Oracle reads either form under MON and MONTH.
+                    if (text.mid(pos, full.size()).compare(full, Qt::CaseInsensitive) == 0) {
+                        pos += full.size();
+                        found = m + 1;
+                    } else if (text.mid(pos, 3).compare(full.left(3), Qt::CaseInsensitive) == 0) {
+                        pos += 3;
+                        found = m + 1;
+                    }
+                }
+                if (!found) return std::nullopt;
+                month = found;
+                break;
+            }
+            case Element::AM:
+                hasMeridian = true;
+                if (text.mid(pos, 2).compare("PM", Qt::CaseInsensitive) == 0)
+                    pm = true;
+                else if (text.mid(pos, 2).compare("AM", Qt::CaseInsensitive) != 0)
+                    return std::nullopt;
+                pos += 2;
+                break;
+            case Element::DAY:
+            case Element::DY:
+            case Element::D:
+                // Day names carry no information for the date; skip the word or digit.
+                while (pos < text.size() && text[pos].isLetterOrNumber()) ++pos;
+                break;
+        }
+    }
+    while (pos < text.size() && text[pos].isSpace()) ++pos;
+    if (pos != text.size()) return std::nullopt;
+    if (hasMeridian) {
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = (hour % 12) + (pm ? 12 : 0);
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid() || year < 1) return std::nullopt;
+    return QDateTime(date, time);
+}
+
+QString formatDateMask(const QDateTime& value, const QString& mask) {
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    bool fill = true;  // FM switches off Oracle's blank padding of names
+    auto pad2 = [](int v) { return QString::number(v).rightJustified(2, '0'); };
+    for (const Token& tok : tokenizeMask(mask)) {
+        switch (tok.element) {
+            case Element::FM: fill = !fill; break;
+            case Element::Literal:
+            case Element::Quoted: out += tok.text; break;
+            case Element::YYYY:
+            case Element::RRRR: out += QString::number(d.year()).rightJustified(4, '0'); break;
+            case Element::YY:
+            case Element::RR: out += pad2(d.year() % 100); break;
+            case Element::MM: out += pad2(d.month()); break;
+            case Element::DD: out += pad2(d.day()); break;
+            case Element::HH24: out += pad2(t.hour()); break;
+            case Element::HH: out += pad2(t.hour() % 12 == 0 ? 12 : t.hour() % 12); break;
+            case Element::MI: out += pad2(t.minute()); break;
+            case Element::SS: out += pad2(t.second()); break;
+            case Element::AM: out += applyCase(t.hour() < 12 ? "AM" : "PM", tok.text); break;
+            case Element::MON:
+                out += applyCase(QLatin1String(kMonths[d.month() - 1]).left(3), tok.text);
+                break;
+            case Element::MONTH: {
+                QString name = applyCase(QLatin1String(kMonths[d.month() - 1]), tok.text);
+                out += fill ? name.leftJustified(9) : name;
+                break;
+            }
+            case Element::DAY: {
+                QString name = applyCase(QLatin1String(kDays[d.dayOfWeek() - 1]), tok.text);
+                out += fill ? name.leftJustified(9) : name;
+                break;
+            }
+            case Element::DY:
+                out += applyCase(QLatin1String(kDays[d.dayOfWeek() - 1]).left(3), tok.text);
+                break;
+            case Element::D: out += QString::number(d.dayOfWeek() % 7 + 1); break;
+        }
+    }
+    return out;
+}
+
+QString isoDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString isoDateTimeText(const QDateTime& value) {
+    if (value.time() == QTime(0, 0)) return isoDateText(value.date());
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QDateTime> parseIsoDateTime(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+}
+
+std::optional<QDate> parseIsoDate(const QString& text) {
+    auto dt = parseIsoDateTime(text);
+    if (!dt) return std::nullopt;
+    return dt->date();
+}
+
+std::optional<QDate> parseDdMmYyyy(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(R"(^(\d{2})-(\d{2})-(\d{4})$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+QString ddMmYyyy(const QDate& date) { return date.toString(QStringLiteral("dd-MM-yyyy")); }
+
+QString monthAbbrev(int month) {
+    if (month < 1 || month > 12) return {};
+    return QLatin1String(kMonths[month - 1]).left(3);
+}
+
+}  // namespace tv

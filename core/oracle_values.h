@@ -1,0 +1,55 @@
+#pragma once
+
+// Oracle's value semantics that the system's figures and dates rely on, done in C++ so that the
+// database layer and the logic agree on them. Dates are stored as ISO text ("yyyy-mm-dd", with
+// " hh:mm:ss" where a time is kept); these helpers convert between that form and the masks that
+// the system's files and screens use.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace tv {
+
+// Oracle's ROUND on a number: the value is taken at 15 significant digits (as the text the
+// database would receive), then rounded in decimal with halves away from zero. Negative digits
+// round to tens, hundreds and so on: OraRound(2.345, 2) == 2.35, OraRound(1234.5, -2) == 1200.
+double OraRound(double value, int digits = 0);
+
+// Truncation toward zero at a number of decimal places, with the same decimal reading as OraRound.
+double OraFix(double value, int digits = 0);
+
+// A number as Oracle writes it as text: 80 -> "80", 0.5 -> ".5", -0.5 -> "-.5", at most 15
+// significant digits.
+QString numberText(double value);
+
+// Strict parse of a number text as TO_NUMBER does: optional sign, digits, one decimal point,
+// optional exponent, blanks around allowed. "12ab" is refused.
+std::optional<double> parseNumber(const QString& text);
+
+// Date (and time) text under an Oracle format mask. Masks are case-insensitive for the
+// elements (DD, MM, YYYY, YY, RR, MON, MONTH, HH24, HH, MI, SS); other characters must match
+// literally, except that blanks and separators are matched loosely as Oracle does. A "yy" mask
+// also reads a four-digit year. Month names are English, whatever the locale.
+std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask);
+
+// Formats a date-time with an Oracle format mask: DD, MM, YYYY, YY, MON/Mon/mon, MONTH,
+// DAY/Day/day (padded to 9 like Oracle), DY, D, HH24, HH/HH12, MI, SS, AM/PM, "quoted text".
+QString formatDateMask(const QDateTime& value, const QString& mask);
+
+// The stored form of a date: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when it carries a time.
+QString isoDateText(const QDate& date);
+QString isoDateTimeText(const QDateTime& value);
+// Reads a stored date ("yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"); nullopt when it is not one.
+std::optional<QDateTime> parseIsoDateTime(const QString& text);
+std::optional<QDate> parseIsoDate(const QString& text);
+
+// The system's date text "dd-mm-yyyy", strictly (31-02-2010 is refused).
+std::optional<QDate> parseDdMmYyyy(const QString& text);
+QString ddMmYyyy(const QDate& date);
+
+// English upper-case month abbreviation, 1..12 -> "JAN".."DEC".
+QString monthAbbrev(int month);
+
+}  // namespace tv

@@ -1,0 +1,39 @@
+#pragma once
+
+// The installation settings: where the data source lives, the working folder for loader control
+// files and logs, the back-office database links and the installation's secrets. A per-user INI
+// file ($XDG_CONFIG_HOME/teravolk/teravolk.ini), written with defaults on first start.
+
+#include <QMap>
+#include <QString>
+
+namespace tv {
+
+// The data-source name the system always opens.
+inline const QString kDataSourceName = QStringLiteral("TERAVOLK");
+
+class InstallationSettings {
+public:
+    static QString defaultFile();
+
+    // Reads `file`, writing it with the defaults first when it does not exist.
+    explicit InstallationSettings(const QString& file = defaultFile());
+
+    QString file() const { return file_; }
+    // The folder of a data source ("TERAVOLK"); empty when the settings name none.
+    QString dataSourceFolder(const QString& name = kDataSourceName) const;
+    // Where loader control files and logs are written (the program folder of the original).
+    QString workFolder() const;
+    // Back-office database links: link name (upper case) -> database file.
+    QMap<QString, QString> links() const;
+    // The password of the default login; empty until the installation sets one.
+    QString defaultLoginPassword() const;
+
+    void setValue(const QString& key, const QString& value);
+
+private:
+    QString value(const QString& key) const;
+    QString file_;
+};
+
+}  // namespace tv

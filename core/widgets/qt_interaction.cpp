@@ -1,0 +1,93 @@
+#include "qt_interaction.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace tv {
+
+namespace {
+
+QWidget* dialogParent() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
+Answer QtInteraction::message(const QString& text, const QString& title, Icon icon,
+                              Buttons buttons) {
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(title.isEmpty() ? kAppTitle : title);
+    box.setText(text);
+    switch (icon) {
+        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    switch (buttons) {
+        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case Buttons::RetryCancel:
+            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            break;
+    }
+    // The busy cursor must not hide that the program waits for the operator.
+    const bool wasBusy = busy_;
+    if (wasBusy) setBusy(false);
+    const int pressed = box.exec();
+    if (wasBusy) setBusy(true);
+    switch (pressed) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Cancel: return Answer::Cancel;
+        case QMessageBox::Retry: return Answer::Retry;
+        default: return buttons == Buttons::Ok ? Answer::Ok
+               : (pressed == QMessageBox::Ok ? Answer::Ok : Answer::Cancel);
+    }
+}
+
+std::optional<QString> QtInteraction::input(const QString& prompt, const QString& title,
+                                            const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), title.isEmpty() ? kAppTitle : title,
+                                               prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+QString QtInteraction::openFileName(const QString& title, const QString& filter,
+                                    const QString& startPath) {
+    return QFileDialog::getOpenFileName(dialogParent(), title, startPath, filter);
+}
+
+QString QtInteraction::saveFileName(const QString& title, const QString& filter,
+                                    const QString& startPath) {
+    return QFileDialog::getSaveFileName(dialogParent(), title, startPath, filter);
+}
+
+void QtInteraction::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtInteraction::endProgram(const QString& reason) {
+    if (endReason_) return;
+    endReason_ = reason;
+    QCoreApplication::exit(0);
+    // Start-up may end the program before the event loop runs; the queued quit ends it then.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace tv

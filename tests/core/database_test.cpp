@@ -1,0 +1,218 @@
+#include "database.h"
+
+#include <gtest/gtest.h>
+
+#include "qt_printers.h"
+
+#include <QDir>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "oracle_dialect.h"
+
+namespace tv {
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    DatabaseTest() : db(dir.filePath("ds"), {}, Database::OpenMode::Create) {}
+    QTemporaryDir dir;
+    Database db;
+};
+
+TEST_F(DatabaseTest, OpensOnlyAnExistingDataSourceUnlessAskedToCreate) {
+    EXPECT_TRUE(Database::exists(dir.filePath("ds")));
+    EXPECT_THROW(Database(dir.filePath("missing")), DbError);
+    EXPECT_FALSE(QDir(dir.filePath("missing")).exists());
+}
+
+TEST_F(DatabaseTest, SchemasAreAttachedFilesAndUnqualifiedCreatesGoToSystem) {
+    db.exec("CREATE TABLE SYSADM.T1 (A VARCHAR2(10))");
+    db.exec("create table t2 (b number)");
+    db.exec("INSERT INTO SYSADM.T1 VALUES (?)", {"x"});
+    EXPECT_EQ(db.scalar("SELECT OWNER FROM DBA_TABLES WHERE TABLE_NAME = 'T1'"), "SYSADM");
+    EXPECT_EQ(db.scalar("SELECT OWNER FROM DBA_TABLES WHERE TABLE_NAME = 'T2'"), "SYSTEM");
+    // Unqualified names resolve in the schemas, and the data is in the files.
+    EXPECT_EQ(db.scalar("SELECT A FROM T1"), "x");
+    Database second(dir.filePath("ds"));
+    EXPECT_EQ(second.scalar("SELECT COUNT(*) FROM SYSADM.T1").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT DUMMY FROM dual"), "X");
+}
+
+TEST_F(DatabaseTest, EmptyTextIsBoundAsNull) {
+    db.exec("CREATE TABLE SYSADM.T (A VARCHAR2(10), D DATE)");
+    db.exec("INSERT INTO SYSADM.T VALUES (?, ?)", {QString(""), QDate(2024, 3, 5)});
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T WHERE A IS NULL").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT D FROM SYSADM.T"), "2024-03-05");
+}
+
+TEST_F(DatabaseTest, LikeIsCaseSensitive) {
+    EXPECT_EQ(db.scalar("SELECT CASE WHEN 'LUVO' LIKE 'luv%' THEN 1 ELSE 0 END FROM dual").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT CASE WHEN 'LUVO' LIKE 'LUV%' THEN 1 ELSE 0 END FROM dual").toInt(), 1);
+}
+
+TEST_F(DatabaseTest, OracleDdlIsTranslated) {
+    db.exec("CREATE TABLE SYSADM.T (A VARCHAR2(10), N NUMBER(12,2))");
+    db.exec("INSERT INTO SYSADM.T (A) VALUES ('a')");
+    db.exec("ALTER TABLE SYSADM.T MODIFY A VARCHAR2(20)");  // a no-op here
+    db.exec("ALTER TABLE SYSADM.T ADD (B NUMBER(5) DEFAULT 0, C VARCHAR2(16) DEFAULT 'NCDEX')");
+    db.exec("ALTER TABLE SYSADM.T ADD D DATE");
+    EXPECT_EQ(db.scalar("SELECT B || '/' || C FROM SYSADM.T"), "0/NCDEX");
+
+    db.exec("CREATE INDEX SYSADM.T_IDX ON SYSADM.T(A)");
+    db.exec("create index t_idx2 on t(b)");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DBA_INDEXES WHERE OWNER = 'SYSADM' AND TABLE_NAME = 'T'").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT COLUMN_NAME FROM DBA_IND_COLUMNS WHERE INDEX_NAME = 'T_IDX2'"), "B");
+
+    db.exec("TRUNCATE TABLE SYSADM.T");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(), 0);
+    db.exec("ALTER TABLE SYSADM.T DROP CONSTRAINT SYS_C001");
+    db.exec("DROP TABLE SYSADM.T PURGE");
+    EXPECT_FALSE(db.hasRow("SELECT 1 FROM DBA_TABLES WHERE TABLE_NAME = 'T'"));
+}
+
+TEST_F(DatabaseTest, DeclaredTypesStayInTheCatalogue) {
+    db.exec("CREATE TABLE SYSADM.T (A VARCHAR2(10), N NUMBER(12,2), P NUMBER, D DATE, C CHAR(1))");
+    const QList<ColumnInfo> cols = db.columns("SYSADM", "t");
+    ASSERT_EQ(cols.size(), 5);
+    EXPECT_EQ(cols[0].baseType, "VARCHAR2");
+    EXPECT_EQ(cols[0].length, 10);
+    EXPECT_EQ(cols[1].precision, 12);
+    EXPECT_EQ(cols[1].scale, 2);
+    EXPECT_EQ(cols[2].precision, 0);
+    EXPECT_EQ(cols[3].baseType, "DATE");
+    EXPECT_EQ(cols[4].length, 1);
+    EXPECT_EQ(db.scalar("SELECT DATA_TYPE FROM DBA_TAB_COLUMNS WHERE TABLE_NAME = 'T' AND COLUMN_NAME = 'N'"),
+              "NUMBER");
+}
+
+TEST_F(DatabaseTest, SequencesGiveDistinctValuesPerRow) {
+    db.createSequence("SYSDBSEQUENCE");
+    EXPECT_EQ(db.nextSequence("SYSDBSEQUENCE"), 1);
+    db.exec("CREATE TABLE SYSADM.S (N NUMBER, K NUMBER)");
+    db.exec("CREATE TABLE SYSADM.SRC (K NUMBER)");
+    for (int k = 0; k < 3; ++k) db.exec("INSERT INTO SYSADM.SRC VALUES (?)", {k});
+    db.exec("INSERT INTO SYSADM.S SELECT sysadm.sysdbsequence.nextval, K FROM SYSADM.SRC");
+    EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT N) FROM SYSADM.S").toInt(), 3);
+    EXPECT_EQ(db.scalar("SELECT MAX(N) FROM SYSADM.S").toInt(), 4);
+    EXPECT_EQ(db.nextSequence("sysdbsequence"), 5);
+    EXPECT_EQ(db.scalar("SELECT OBJECT_TYPE FROM DBA_OBJECTS WHERE OBJECT_NAME = 'SYSDBSEQUENCE'"), "SEQUENCE");
+    try {
+        db.nextSequence("NOSUCH");
+        FAIL() << "a missing sequence must fail";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("sequence does not exist")) << e.message().toStdString();
+    }
+}
+
+TEST_F(DatabaseTest, OracleFunctionsKeepOracleSemantics) {
+    struct Case {
+        const char* expr;
+        QVariant expected;
+    } cases[] = {
+        {"NVL(NULL, 'x')", "x"},
+        {"DECODE(NULL, NULL, 'null', 'other')", "null"},  // DECODE matches NULL to NULL
+        {"DECODE('B', 'A', 1, 'B', 2, 9)", 2},
+        {"DECODE('Z', 'A', 1, 9)", 9},
+        {"DECODE(1, '1', 'one', 'x')", "one"},
+        {"TO_CHAR(TO_DATE('05-03-2024','dd-mm-yyyy'),'DDMONYYYY')", "05MAR2024"},
+        {"TO_DATE('05 MAR 2024','DD MON YYYY')", "2024-03-05"},
+        {"TO_DATE('05-MAR-2024')", "2024-03-05"},
+        {"TO_CHAR(0.5)", ".5"},
+        {"TO_CHAR(80.0)", "80"},
+        {"TO_NUMBER(' 12.5 ')", 12.5},
+        {"ROUND(2.345, 2)", 2.35},
+        {"ROUND(1234.5, -2)", 1200},
+        {"ROUND(-2.5)", -3},
+        {"TRUNC(-2.7)", -2},
+        {"TRUNC(TO_DATE('05-03-2024 10:30:00','dd-mm-yyyy hh24:mi:ss'))", "2024-03-05"},
+        {"LPAD('7', 3, '0')", "007"},
+        {"RPAD('ab', 4)", "ab  "},
+        {"LENGTH(TO_CHAR(SYSDATE, 'dd-mm-yyyy'))", 10},
+    };
+    for (const auto& c : cases) {
+        const QVariant v = db.scalar(QString("SELECT %1 FROM dual").arg(c.expr));
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble()) << c.expr;
+        else
+            EXPECT_EQ(v.toString(), c.expected.toString()) << c.expr;
+    }
+    for (const char* failing : {"TO_NUMBER('12ab')", "TO_DATE('31-02-2010','dd-mm-yyyy')"})
+        EXPECT_THROW(db.scalar(QString("SELECT %1 FROM dual").arg(failing)), DbError) << failing;
+}
+
+TEST_F(DatabaseTest, MinusAndLiteralsAreHandled) {
+    db.exec("CREATE TABLE SYSADM.A (X VARCHAR2(20))");
+    for (const char* v : {"1", "2", "minus"}) db.exec("INSERT INTO SYSADM.A VALUES (?)", {v});
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM (SELECT X FROM SYSADM.A MINUS SELECT '1' FROM dual)").toInt(), 2);
+    // Keywords inside quoted text are not rewritten.
+    EXPECT_EQ(db.scalar("SELECT X FROM SYSADM.A WHERE X = 'minus'"), "minus");
+    EXPECT_EQ(db.scalar("SELECT 'a@b sysdate x.nextval' FROM dual"), "a@b sysdate x.nextval");
+}
+
+TEST_F(DatabaseTest, DatabaseLinksAttachFromTheSettings) {
+    const QString boFile = dir.filePath("backoffice.db");
+    {
+        Database bo(dir.filePath("bo"), {}, Database::OpenMode::Create);
+        bo.exec("ATTACH DATABASE ? AS BOX", {boFile});
+        bo.exec("CREATE TABLE BOX.PARTYTRN (PARTY_CD VARCHAR2(10), AMT NUMBER)");
+        bo.exec("INSERT INTO BOX.PARTYTRN VALUES ('C1', 500)");
+    }
+    Database linked(dir.filePath("ds"), {{"currlink", boFile}});
+    EXPECT_EQ(linked.scalar("SELECT AMT FROM backoff.partytrn@CURRLINK WHERE PARTY_CD = ?", {"C1"}).toInt(), 500);
+    try {
+        linked.scalar("SELECT 1 FROM partytrn@NOLINK");
+        FAIL() << "an unknown link must fail";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("NOLINK"));
+    }
+}
+
+TEST_F(DatabaseTest, TransactionsRollBackUnlessCommitted) {
+    db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
+    {
+        Transaction tx(db);
+        db.exec("INSERT INTO SYSADM.T VALUES (1)");
+    }
+    {
+        Transaction outer(db);
+        db.exec("INSERT INTO SYSADM.T VALUES (2)");
+        {
+            Transaction inner(db);
+            db.exec("INSERT INTO SYSADM.T VALUES (3)");
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT SUM(A) FROM SYSADM.T").toInt(), 2);
+}
+
+TEST_F(DatabaseTest, ASecondProcessMayWriteWhileThisOneReads) {
+    db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
+    db.exec("INSERT INTO SYSADM.T VALUES (1)");
+    Database writer(dir.filePath("ds"));
+    QSqlQuery reading = db.query("SELECT A FROM SYSADM.T");
+    ASSERT_TRUE(reading.next());
+    writer.exec("INSERT INTO SYSADM.T VALUES (2)");  // WAL: no wait for the reader
+    reading.finish();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(), 2);
+}
+
+TEST_F(DatabaseTest, ErrorsCarryTheDatabasesMessage) {
+    try {
+        db.exec("SELECT * FROM SYSADM.NO_SUCH_TABLE");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("NO_SUCH_TABLE")) << e.message().toStdString();
+    }
+}
+
+TEST(CheckedIdentifier, AcceptsNamesAndRefusesSqlText) {
+    for (const char* ok : {"NC05012024", "SYSADM.NC05012024", "CUREPCAT$_PARAM_FILE", "A_B#1"})
+        EXPECT_EQ(checkedIdentifier(ok), ok);
+    for (const char* bad : {"", "1ABC", "T; DROP TABLE X", "A.B.C", "T'", "A B", "SYSADM.",
+                            "A123456789012345678901234567890"})
+        EXPECT_THROW(checkedIdentifier(bad), DbError) << bad;
+}
+
+}  // namespace
+}  // namespace tv

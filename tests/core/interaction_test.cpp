@@ -1,0 +1,52 @@
+#include "interaction.h"
+
+#include <gtest/gtest.h>
+
+#include "qt_printers.h"
+
+namespace tv {
+namespace {
+
+TEST(ScriptedInteraction, RecordsMessagesAndAnswersQuestionsFromTheQueue) {
+    ScriptedInteraction script;
+    Interaction& ui = script;  // the defaults are the interface's
+    EXPECT_EQ(ui.message("Saved", "Message", Icon::Information, Buttons::Ok), Answer::Ok);
+    script.queue("no");
+    EXPECT_EQ(ui.message("Are You Sure", "Confirm", Icon::Question, Buttons::YesNo), Answer::No);
+    script.queue("text=0.25");
+    EXPECT_EQ(ui.input("Rate?", "Rate"), "0.25");
+    script.queue("cancel");
+    EXPECT_EQ(ui.input("Rate?", {}), std::nullopt);
+    script.queue("file=/tmp/x.txt");
+    EXPECT_EQ(ui.openFileName("Open", "*.txt"), "/tmp/x.txt");
+    EXPECT_EQ(ui.message("Two\nlines"), Answer::Ok);
+    EXPECT_EQ(script.events(), (QStringList{"MESSAGE\tMessage\tSaved", "MESSAGE\tConfirm\tAre You Sure",
+                                        "INPUT\tRate\tRate?", "INPUT\tTERAVOLK\tRate?",
+                                        "FILE\tOpen", "MESSAGE\tTERAVOLK\tTwo\\nlines"}));
+    EXPECT_FALSE(script.hasQueuedReplies());
+}
+
+TEST(ScriptedInteraction, FailsLoudlyWhenTheScriptCannotAnswer) {
+    ScriptedInteraction ui;
+    EXPECT_THROW(ui.message("Proceed?", "Q", Icon::Question, Buttons::YesNo), ScriptError);
+    ui.queue("text=abc");
+    EXPECT_THROW(ui.message("Proceed?", "Q", Icon::Question, Buttons::YesNo), ScriptError);
+    ScriptedInteraction other;
+    other.queue("yes");
+    EXPECT_THROW(other.openFileName("Open", {}, {}), ScriptError);
+    EXPECT_THROW(other.queue("maybe"), ScriptError);
+}
+
+TEST(ScriptedInteraction, EndsOnceAndSaysWhy) {
+    ScriptedInteraction ui;
+    int ends = 0;
+    ui.onEnd = [&](const QString&) { ++ends; };
+    ui.endProgram("EXIT");
+    ui.endProgram("again");
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(ui.endReason(), "EXIT");
+    EXPECT_EQ(ui.events().last(), "END\tEXIT");
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,10 @@
+// Tests run with a QCoreApplication, so Qt's SQL driver plug-ins and standard paths work.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,79 @@
+// The one table of what the driver can reach: every window by its designer name and every public
+// procedure by its name. Arguments arrive as typed on the command line; dates as dd-mm-yyyy.
+// A by-reference argument that the procedure rewrites follows the result as a further field.
+
+#include "app_context.h"
+#include "date_helpers.h"
+#include "db_helpers.h"
+#include "driver.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+QString arg(const QStringList& args, int i) {
+    if (i >= args.size())
+        throw std::invalid_argument(QStringLiteral("missing argument %1").arg(i + 1).toStdString());
+    return args.at(i);
+}
+
+double number(const QStringList& args, int i) {
+    const auto v = parseNumber(arg(args, i));
+    if (!v) throw std::invalid_argument("not a number: " + arg(args, i).toStdString());
+    return *v;
+}
+
+QDate date(const QStringList& args, int i) {
+    const auto d = parseDdMmYyyy(arg(args, i));
+    if (!d) throw std::invalid_argument("not a date dd-mm-yyyy: " + arg(args, i).toStdString());
+    return *d;
+}
+
+}  // namespace
+
+void RegisterSystem(DriveRegistry& r) {
+    auto& p = r.procedures;
+    // Shared database and date helpers.
+    p["ShowError"] = [](AppContext& c, const QStringList& a) {
+        ShowError(c.ui(), a.join(' '));
+        return QString();
+    };
+    p["TableExists"] = [](AppContext& c, const QStringList& a) {
+        return boolText(TableExists(c.db(), arg(a, 0)));
+    };
+    p["ColumnExists"] = [](AppContext& c, const QStringList& a) {
+        return boolText(ColumnExists(c.db(), arg(a, 0), arg(a, 1)));
+    };
+    p["IndexExists"] = [](AppContext& c, const QStringList& a) {
+        return boolText(IndexExists(c.db(), arg(a, 0), arg(a, 1)));
+    };
+    p["PackageExists"] = [](AppContext& c, const QStringList& a) {
+        return boolText(PackageExists(c.db(), arg(a, 0)));
+    };
+    p["ToOraDate"] = [](AppContext&, const QStringList& a) {
+        return ddMmYyyy(ToOraDate(arg(a, 0)));
+    };
+    p["OraRound"] = [](AppContext&, const QStringList& a) {
+        return numberText(OraRound(number(a, 0), static_cast<int>(number(a, 1))));
+    };
+    p["OraFix"] = [](AppContext&, const QStringList& a) {
+        return numberText(OraFix(number(a, 0), a.size() > 1 ? static_cast<int>(number(a, 1)) : 0));
+    };
+    p["GetNextSequence"] = [](AppContext& c, const QStringList&) {
+        return QString::number(GetNextSequence(c.db()));
+    };
+    p["CheckDateText"] = [](AppContext&, const QStringList& a) {
+        QString text = a.value(0);
+        const bool ok = CheckDateText(text);
+        return boolText(ok) + '\t' + text;
+    };
+    p["SecondsToDateText"] = [](AppContext&, const QStringList& a) {
+        return SecondsToDateText(static_cast<qint32>(number(a, 0)));
+    };
+    p["NextWorkingDay"] = [](AppContext& c, const QStringList& a) {
+        return ddMmYyyy(NextWorkingDay(c.db(), date(a, 0), static_cast<int>(number(a, 1))));
+    };
+}
+
+}  // namespace tv

@@ -1,0 +1,371 @@
+#include "driver.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app_context.h"
+#include "application.h"
+#include "interaction.h"
+#include "oracle_values.h"
+#include "settings.h"
+
+namespace tv {
+
+namespace {
+
+void printLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const QString& reason) {
+    printLine(QStringLiteral("FAIL\t") + eventField(reason));
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+QString cellText(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return numberText(v.toDouble());
+    return v.toString();
+}
+
+class Driver {
+public:
+    Driver(AppContext& ctx, ScriptedInteraction& ui, DriveRegistry& registry, QStringList steps)
+        : ctx_(ctx), ui_(ui), registry_(registry), steps_(std::move(steps)) {}
+
+    void start() { QTimer::singleShot(0, [this] { runNext(); }); }
+    bool stepsLeft() const { return next_ < steps_.size(); }
+    void stop() { stopped_ = true; }
+
+private:
+    void runNext() {
+        if (stopped_) return;
+        if (next_ >= steps_.size()) {
+            stopped_ = true;
+            QCoreApplication::exit(0);
+            return;
+        }
+        const QString step = steps_[next_++];
+        int delay = 0;
+        if (step.startsWith(QLatin1String("wait:"))) {
+            bool ok = false;
+            delay = step.mid(5).toInt(&ok);
+            if (!ok || delay < 0) fail(QStringLiteral("bad wait: ") + step);
+        }
+        // The next step is queued first, so that it runs inside a modal window this one opens.
+        QTimer::singleShot(delay, [this] { runNext(); });
+        if (delay == 0 && !step.startsWith(QLatin1String("wait:"))) run(step);
+    }
+
+    QWidget* activeWindow() {
+        if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+        if (lastOpened_) return lastOpened_;
+        fail(QStringLiteral("no window is open"));
+    }
+
+    QObject* control(const QString& name) {
+        QWidget* w = activeWindow();
+        if (w->objectName() == name) return w;
+        QObject* c = w->findChild<QObject*>(name);
+        if (!c) fail(QStringLiteral("no control %1 in window %2").arg(name, w->objectName()));
+        return c;
+    }
+
+    static void requireUsable(QObject* c) {
+        if (auto* w = qobject_cast<QWidget*>(c); w && !w->isEnabled())
+            fail(QStringLiteral("control %1 is disabled").arg(c->objectName()));
+        if (auto* a = qobject_cast<QAction*>(c); a && !a->isEnabled())
+            fail(QStringLiteral("menu item %1 is disabled").arg(c->objectName()));
+    }
+
+    static std::pair<QString, QString> splitAssign(const QString& arg) {
+        const int eq = arg.indexOf('=');
+        if (eq <= 0) fail(QStringLiteral("expected CONTROL=VALUE: ") + arg);
+        return {arg.left(eq), arg.mid(eq + 1)};
+    }
+
+    void run(const QString& step) {
+        const int colon = step.indexOf(':');
+        const QString verb = colon < 0 ? step : step.left(colon);
+        const QString arg = colon < 0 ? QString() : step.mid(colon + 1);
+        if (verb == QLatin1String("sql")) return doSql(arg);
+        if (verb == QLatin1String("call")) return doCall(arg);
+        if (verb == QLatin1String("open")) return doOpen(arg);
+        if (verb == QLatin1String("set")) return doSet(arg);
+        if (verb == QLatin1String("key")) return doKey(arg);
+        if (verb == QLatin1String("click")) return doClick(arg);
+        if (verb == QLatin1String("get")) return doGet(arg);
+        if (verb == QLatin1String("state")) return doState(arg);
+        if (verb == QLatin1String("dump")) return doDump(arg);
+        if (verb == QLatin1String("caption"))
+            return printLine(QStringLiteral("CAPTION\t") +
+                             eventField(activeWindow()->windowTitle()));
+        if (verb == QLatin1String("answer")) {
+            auto reply = ScriptedInteraction::parseReply(arg);
+            if (!reply) fail(QStringLiteral("unknown answer: ") + arg);
+            ui_.queue(*reply);
+            return;
+        }
+        fail(QStringLiteral("unknown step: ") + step);
+    }
+
+    void doSql(const QString& sql) {
+        QSqlQuery q = ctx_.db().query(sql);
+        if (!q.isSelect()) return;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) cells << eventField(cellText(q.value(i)));
+            printLine(QStringLiteral("ROW\t") + cells.join('\t'));
+        }
+    }
+
+    void doCall(const QString& text) {
+        QStringList words = QProcess::splitCommand(text);
+        if (words.isEmpty()) fail(QStringLiteral("call: needs a procedure name"));
+        const QString name = words.takeFirst();
+        auto it = registry_.procedures.find(name);
+        if (it == registry_.procedures.end()) fail(QStringLiteral("unknown procedure: ") + name);
+        // Fields after the result (rewritten by-reference arguments) are tab-separated.
+        QStringList fields = (*it)(ctx_, words).split('\t');
+        for (QString& f : fields) f = eventField(f);
+        printLine(QStringLiteral("RESULT\t") + fields.join('\t'));
+    }
+
+    void doOpen(const QString& name) {
+        auto it = registry_.windows.find(name);
+        if (it == registry_.windows.end()) fail(QStringLiteral("unknown window: ") + name);
+        QWidget* w = it->create(ctx_);
+        if (!w) return;  // the window's load ended it (for example the program ended)
+        if (w->objectName().isEmpty()) w->setObjectName(name);
+        lastOpened_ = w;
+        if (!it->modal) {
+            w->show();
+            return;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->exec();
+        } else {
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+        }
+    }
+
+    void doSet(const QString& arg) {
+        const auto [name, value] = splitAssign(arg);
+        QObject* c = control(name);
+        requireUsable(c);
+        if (auto* e = qobject_cast<QLineEdit*>(c)) return e->setText(value);
+        if (auto* cb = qobject_cast<QComboBox*>(c)) {
+            if (cb->isEditable()) return cb->setEditText(value);
+            const int i = cb->findText(value);
+            if (i < 0) fail(QStringLiteral("%1 has no item %2").arg(name, value));
+            return cb->setCurrentIndex(i);
+        }
+        if (auto* d = qobject_cast<QDateEdit*>(c)) {
+            const auto date = parseDdMmYyyy(value);
+            if (!date) fail(QStringLiteral("not a date dd-mm-yyyy: ") + value);
+            return d->setDate(*date);
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && b->isCheckable()) {
+            if (value != QLatin1String("0") && value != QLatin1String("1"))
+                fail(QStringLiteral("%1 takes 0 or 1").arg(name));
+            return b->setChecked(value == QLatin1String("1"));
+        }
+        if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->setPlainText(value);
+        if (auto* t = qobject_cast<QTextEdit*>(c)) return t->setPlainText(value);
+        fail(QStringLiteral("%1 cannot be set").arg(name));
+    }
+
+    void doKey(const QString& arg) {
+        const auto [name, text] = splitAssign(arg);
+        QObject* c = control(name);
+        requireUsable(c);
+        auto* w = qobject_cast<QWidget*>(c);
+        if (!w) fail(QStringLiteral("%1 takes no keys").arg(name));
+        w->setFocus(Qt::OtherFocusReason);
+        static const QMap<QString, int> named = {{"ENTER", Qt::Key_Return}, {"TAB", Qt::Key_Tab},
+                                                 {"BACKSPACE", Qt::Key_Backspace},
+                                                 {"ESC", Qt::Key_Escape}, {"DEL", Qt::Key_Delete}};
+        auto send = [&](int key, const QString& keyText) {
+            QPointer<QWidget> target = w;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
+            QCoreApplication::sendEvent(target, &press);
+            if (!target) return;
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, keyText);
+            QCoreApplication::sendEvent(target, &release);
+        };
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == '{') {
+                const int close = text.indexOf('}', i);
+                const QString token = close > i ? text.mid(i + 1, close - i - 1) : QString();
+                if (named.contains(token)) {
+                    const int key = named.value(token);
+                    send(key, key == Qt::Key_Return ? QStringLiteral("\r")
+                              : key == Qt::Key_Tab  ? QStringLiteral("\t")
+                                                    : QString());
+                    i = close;
+                    continue;
+                }
+            }
+            const QChar ch = text[i];
+            int key = ch.unicode();
+            if (ch.toUpper() >= 'A' && ch.toUpper() <= 'Z') key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
+            send(key, QString(ch));
+        }
+    }
+
+    void doClick(const QString& name) {
+        QObject* c = control(name);
+        requireUsable(c);
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) return b->click();
+        if (auto* a = qobject_cast<QAction*>(c)) return a->trigger();
+        fail(QStringLiteral("%1 cannot be clicked").arg(name));
+    }
+
+    void doGet(const QString& name) {
+        QObject* c = control(name);
+        QString text;
+        if (auto* e = qobject_cast<QLineEdit*>(c))
+            text = e->text();
+        else if (auto* cb = qobject_cast<QComboBox*>(c))
+            text = cb->currentText();
+        else if (auto* d = qobject_cast<QDateEdit*>(c))
+            text = ddMmYyyy(d->date());
+        else if (auto* b = qobject_cast<QAbstractButton*>(c); b && b->isCheckable() &&
+                                                              (qobject_cast<QCheckBox*>(c) ||
+                                                               qobject_cast<QRadioButton*>(c)))
+            text = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        else if (auto* b = qobject_cast<QAbstractButton*>(c))
+            text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(c))
+            text = l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(c))
+            text = g->title();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(c))
+            text = t->toPlainText();
+        else if (auto* t = qobject_cast<QTextEdit*>(c))
+            text = t->toPlainText();
+        else if (auto* a = qobject_cast<QAction*>(c))
+            text = a->text();
+        else if (auto* w = qobject_cast<QWidget*>(c); w && w->isWindow())
+            text = w->windowTitle();
+        else
+            fail(QStringLiteral("%1 has no value to get").arg(name));
+        printLine(QStringLiteral("VALUE\t") + name + '\t' + eventField(text));
+    }
+
+    void doState(const QString& name) {
+        QObject* c = control(name);
+        bool visible = false, enabled = false;
+        if (auto* a = qobject_cast<QAction*>(c)) {
+            visible = a->isVisible();
+            enabled = a->isEnabled();
+        } else if (auto* w = qobject_cast<QWidget*>(c)) {
+            // The control's own visibility, as the operator's designer set it: a control on
+            // a tab page that is not in front still counts as visible.
+            visible = !w->isHidden();
+            enabled = w->isEnabled();
+        } else {
+            fail(QStringLiteral("%1 has no state").arg(name));
+        }
+        printLine(QStringLiteral("STATE\t%1\t%2\t%3").arg(name).arg(visible).arg(enabled));
+    }
+
+    void doDump(const QString& name) {
+        auto* view = qobject_cast<QAbstractItemView*>(control(name));
+        if (!view || !view->model()) fail(QStringLiteral("%1 is not a grid").arg(name));
+        auto* table = qobject_cast<QTableView*>(view);
+        const QAbstractItemModel* m = view->model();
+        QList<int> columns;
+        for (int col = 0; col < m->columnCount(); ++col) {
+            if (table && (table->isColumnHidden(col) || table->columnWidth(col) == 0)) continue;
+            columns << col;
+        }
+        QStringList header;
+        for (int col : columns)
+            header << eventField(m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
+        printLine(QStringLiteral("HEADER\t") + header.join('\t'));
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (table && table->isRowHidden(row)) continue;
+            QStringList cells;
+            for (int col : columns)
+                cells << eventField(cellText(m->data(m->index(row, col), Qt::DisplayRole)));
+            printLine(QStringLiteral("ROW\t") + cells.join('\t'));
+        }
+    }
+
+    AppContext& ctx_;
+    ScriptedInteraction& ui_;
+    DriveRegistry& registry_;
+    QStringList steps_;
+    qsizetype next_ = 0;
+    bool stopped_ = false;
+    QPointer<QWidget> lastOpened_;
+};
+
+}  // namespace
+
+int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& extra) {
+    // No display is needed: the windows run on the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv);
+
+    QStringList args = app.arguments().mid(1);
+    QString configFile = InstallationSettings::defaultFile();
+    if (args.size() >= 2 && args.front() == QLatin1String("--config")) {
+        configFile = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.isEmpty()) {
+        std::fputs("usage: teravolk-drive [--config FILE] STEP...\n", stderr);
+        return 1;
+    }
+
+    InstallationSettings settings(configFile);
+    ScriptedInteraction ui;
+    ui.onEvent = printLine;
+    ui.onFailure = [](const QString& why) { fail(why); };
+    app.setInteraction(&ui);
+    AppContext ctx(settings, ui);
+
+    DriveRegistry registry;
+    RegisterSystem(registry);
+    if (extra) extra(registry);
+
+    Driver driver(ctx, ui, registry, args);
+    ui.onEnd = [&driver](const QString&) {
+        driver.stop();
+        QCoreApplication::exit(0);
+    };
+    driver.start();
+    app.exec();
+    if (ui.endReason()) return driver.stepsLeft() ? 2 : 0;
+    return 0;
+}
+
+}  // namespace tv
