@@ -12,7 +12,7 @@
 namespace tv {
 
 class AppContext {
-public:
+  public:
     AppContext(InstallationSettings& settings, Interaction& ui) : settings_(settings), ui_(ui) {}
 
     InstallationSettings& settings() { return settings_; }
@@ -24,7 +24,7 @@ public:
     bool hasDb() const { return db_ != nullptr; }
     void closeDb() { db_.reset(); }
 
-private:
+  private:
     InstallationSettings& settings_;
     Interaction& ui_;
     std::unique_ptr<Database> db_;

@@ -31,10 +31,14 @@ QVariant boundValue(const QVariant& v) {
         case QMetaType::QString:
             if (v.toString().isEmpty()) return QVariant();  // Oracle keeps '' as NULL
             return v;
-        case QMetaType::QDate: return isoDateText(v.toDate());
-        case QMetaType::QDateTime: return isoDateTimeText(v.toDateTime());
-        case QMetaType::Bool: return v.toBool() ? 1 : 0;
-        default: return v;
+        case QMetaType::QDate:
+            return isoDateText(v.toDate());
+        case QMetaType::QDateTime:
+            return isoDateTimeText(v.toDateTime());
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        default:
+            return v;
     }
 }
 
@@ -82,9 +86,11 @@ bool Database::exists(const QString& folder) {
 Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode mode)
     : folder_(QDir(folder).absolutePath()),
       connectionName_(QStringLiteral("tv-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    for (auto it = links.cbegin(); it != links.cend(); ++it) links_[it.key().toUpper()] = it.value();
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        links_[it.key().toUpper()] = it.value();
     if (mode == OpenMode::Existing && !exists(folder_))
-        throw DbError(QStringLiteral("No database found in the data-source folder %1.").arg(folder_));
+        throw DbError(
+            QStringLiteral("No database found in the data-source folder %1.").arg(folder_));
     if (mode == OpenMode::Create && !QDir().mkpath(folder_))
         throw DbError(QStringLiteral("Cannot create the data-source folder %1.").arg(folder_));
     try {
@@ -103,7 +109,9 @@ Database::~Database() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase Database::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
 
 void Database::setUpConnection(OpenMode) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
@@ -135,7 +143,8 @@ void Database::setUpConnection(OpenMode) {
                             "LASTVAL INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1)")
                  .arg(QLatin1String(kSequenceTable)));
     runPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS SYSADM.%1 (OWNER VARCHAR2(30), "
-                            "OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(30))")
+                            "OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(30), SOURCE CLOB, "
+                            "UNIQUE (OWNER, OBJECT_NAME, OBJECT_TYPE))")
                  .arg(QLatin1String(kPackageTable)));
     for (const QString& view : dictionaryViewStatements()) runPlain(view);
 }
@@ -155,9 +164,22 @@ QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds)
 }
 
 QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
-    const Translation t = translateOracle(sql, [this](const QString& table) {
-        return schemaOf(table);
-    });
+    Catalogue catalogue;
+    catalogue.schemaOf = [this](const QString& table) { return schemaOf(table); };
+    catalogue.columnDefinitions = [this](const QString& table) {
+        const int dot = table.indexOf('.');
+        const QString schema = dot < 0 ? schemaOf(table) : table.left(dot);
+        const QString name = dot < 0 ? table : table.mid(dot + 1);
+        if (schema.isEmpty()) return QString();
+        QStringList defs;
+        for (const ColumnInfo& c : columns(schema, name))
+            defs << c.name + ' ' + c.declaredType +
+                        (c.defaultValue.isNull()
+                             ? QString()
+                             : QStringLiteral(" DEFAULT ") + c.defaultValue.toString());
+        return defs.join(QStringLiteral(", "));
+    };
+    const Translation t = translateOracle(sql, catalogue);
     for (const QString& link : t.links) attachLink(link);
     if (t.statements.isEmpty()) return QSqlQuery(connection());
     if (t.statements.size() == 1) return runTranslated(t.statements.front(), binds);
@@ -169,7 +191,9 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
     return last;
 }
 
-QSqlQuery Database::query(const QString& sql, const QVariantList& binds) { return run(sql, binds); }
+QSqlQuery Database::query(const QString& sql, const QVariantList& binds) {
+    return run(sql, binds);
+}
 
 int Database::exec(const QString& sql, const QVariantList& binds) {
     QSqlQuery q = run(sql, binds);
@@ -206,12 +230,12 @@ void Database::createSequence(const QString& name, qint64 startWith) {
 
 QList<ColumnInfo> Database::columns(const QString& schema, const QString& table) {
     QList<ColumnInfo> out;
-    QSqlQuery q = runTranslated(
-        QStringLiteral("SELECT p.name, p.type, p.dflt_value FROM %1.sqlite_master m, "
-                       "pragma_table_info(m.name, '%1') p WHERE m.type = 'table' AND "
-                       "UPPER(m.name) = UPPER(?) ORDER BY p.cid")
-            .arg(checkedIdentifier(schema)),
-        {table});
+    QSqlQuery q =
+        runTranslated(QStringLiteral("SELECT p.name, p.type, p.dflt_value FROM %1.sqlite_master m, "
+                                     "pragma_table_info(m.name, '%1') p WHERE m.type = 'table' AND "
+                                     "UPPER(m.name) = UPPER(?) ORDER BY p.cid")
+                          .arg(checkedIdentifier(schema)),
+                      {table});
     while (q.next()) {
         ColumnInfo c = parseDeclaredType(q.value(0).toString(), q.value(1).toString());
         c.defaultValue = q.value(2);

@@ -29,12 +29,12 @@
 namespace tv {
 
 class DbError : public std::runtime_error {
-public:
+  public:
     explicit DbError(const QString& message, const QString& sql = {});
     QString message() const { return message_; }
     QString sql() const { return sql_; }
 
-private:
+  private:
     QString message_;
     QString sql_;
 };
@@ -45,15 +45,15 @@ struct ColumnInfo {
     QString name;
     QString declaredType;
     QString baseType;
-    int length = 0;      // characters, for VARCHAR2 and CHAR
-    int precision = 0;   // 0 when not declared
+    int length = 0;     // characters, for VARCHAR2 and CHAR
+    int precision = 0;  // 0 when not declared
     int scale = 0;
     QVariant defaultValue;
 };
 ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType);
 
 class Database {
-public:
+  public:
     enum class OpenMode { Existing, Create };
 
     // Opens the data source in `folder`. Existing: throws DbError when the folder holds no
@@ -91,7 +91,7 @@ public:
     QString folder() const { return folder_; }
     QSqlDatabase connection() const;
 
-private:
+  private:
     friend class Transaction;
     QSqlQuery run(const QString& sql, const QVariantList& binds);
     QSqlQuery runTranslated(const QString& sql, const QVariantList& binds);
@@ -108,14 +108,14 @@ private:
 // Writes that stand or fall together: rolled back unless commit() is called. Nests through
 // savepoints.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-private:
+  private:
     Database& db_;
     QString savepoint_;
     bool done_ = false;

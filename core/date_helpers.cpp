@@ -11,7 +11,9 @@ QString NormaliseDateText(const QString& text) {
            (text.size() == 6 ? QStringLiteral("20") : QString()) + text.mid(4);
 }
 
-bool IsDateText(const QString& text) { return parseDdMmYyyy(text).has_value(); }
+bool IsDateText(const QString& text) {
+    return parseDdMmYyyy(text).has_value();
+}
 
 bool CheckDateText(QString& dateText) {
     dateText = NormaliseDateText(dateText);
@@ -38,8 +40,8 @@ QDate NextWorkingDay(Database& db, const QDate& baseDate, int offset) {
                        {candidate}))
             return candidate;
     }
-    throw DbError(QStringLiteral("No working day found within ten years of %1.")
-                      .arg(ddMmYyyy(baseDate)));
+    throw DbError(
+        QStringLiteral("No working day found within ten years of %1.").arg(ddMmYyyy(baseDate)));
 }
 
 }  // namespace tv

@@ -49,6 +49,8 @@ QDate ToOraDate(const QString& dateText) {
     return dt->date();
 }
 
-qint64 GetNextSequence(Database& db) { return db.nextSequence(QStringLiteral("SYSDBSEQUENCE")); }
+qint64 GetNextSequence(Database& db) {
+    return db.nextSequence(QStringLiteral("SYSDBSEQUENCE"));
+}
 
 }  // namespace tv

@@ -8,8 +8,8 @@ namespace tv {
 
 void CreateDataSource(const QString& folder, const InstallRequest& request) {
     if (Database::exists(folder))
-        throw DbError(QStringLiteral("A database exists already in %1; it is left as it is.")
-                          .arg(folder));
+        throw DbError(
+            QStringLiteral("A database exists already in %1; it is left as it is.").arg(folder));
     if (request.company.trimmed().isEmpty() || request.userId.trimmed().isEmpty() ||
         request.password.isEmpty())
         throw DbError(QStringLiteral("The company, the user id and the password are required."));

@@ -73,11 +73,15 @@ Answer ScriptedInteraction::message(const QString& text, const QString& title, I
                    buttons == Buttons::RetryCancel;
         if (r.kind != K::Button) return false;
         switch (buttons) {
-            case Buttons::OkCancel: return r.button == Answer::Ok;
+            case Buttons::OkCancel:
+                return r.button == Answer::Ok;
             case Buttons::YesNo:
-            case Buttons::YesNoCancel: return r.button == Answer::Yes || r.button == Answer::No;
-            case Buttons::RetryCancel: return r.button == Answer::Retry;
-            case Buttons::Ok: return true;
+            case Buttons::YesNoCancel:
+                return r.button == Answer::Yes || r.button == Answer::No;
+            case Buttons::RetryCancel:
+                return r.button == Answer::Retry;
+            case Buttons::Ok:
+                return true;
         }
         return false;
     }();

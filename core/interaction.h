@@ -21,7 +21,7 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 class Interaction {
-public:
+  public:
     virtual ~Interaction() = default;
 
     // A message box; returns the button pressed. An empty title shows the program's title.
@@ -44,13 +44,13 @@ public:
 
 // Keeps the busy cursor up for a scope; set back on every way out.
 class BusyCursor {
-public:
+  public:
     explicit BusyCursor(Interaction& ui) : ui_(ui) { ui_.setBusy(true); }
     ~BusyCursor() { ui_.setBusy(false); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
-private:
+  private:
     Interaction& ui_;
 };
 
@@ -61,7 +61,7 @@ struct ScriptError {
 };
 
 class ScriptedInteraction final : public Interaction {
-public:
+  public:
     struct Reply {
         enum class Kind { Button, Text, File, Cancel } kind;
         Answer button = Answer::Ok;
@@ -89,8 +89,7 @@ public:
     std::optional<QString> endReason() const { return endReason_; }
     std::function<void(const QString&)> onEnd;
 
-    Answer message(const QString& text, const QString& title, Icon icon,
-                   Buttons buttons) override;
+    Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
     QString openFileName(const QString& title, const QString& filter,
@@ -100,7 +99,7 @@ public:
     void setBusy(bool busy) override { busy_ = busy; }
     void endProgram(const QString& reason) override;
 
-private:
+  private:
     void record(const QString& line);
     [[noreturn]] void fail(const QString& why);
     QString fileChoice(const QString& title);

@@ -103,6 +103,8 @@ QString rewriteCode(QString code, QStringList& links) {
 
     code.replace(sysdate, QStringLiteral("datetime('now','localtime')"));
     code.replace(minus, QStringLiteral("EXCEPT"));
+    static const QRegularExpression noRow(QStringLiteral(R"(\bROWNUM\s*<\s*1\b)"), CI);
+    code.replace(noRow, QStringLiteral("0"));
 
     out.clear();
     last = 0;
@@ -120,8 +122,24 @@ QString rewriteCode(QString code, QStringList& links) {
 
 }  // namespace
 
-Translation translateOracle(const QString& sqlIn,
-                            const std::function<QString(const QString&)>& schemaOf) {
+namespace {
+
+QString sqlLiteral(const QString& text) {
+    QString s = text;
+    s.replace('\'', QStringLiteral("''"));
+    return '\'' + s + '\'';
+}
+
+// "SYSADM.RMSPKG" -> {"SYSADM", "RMSPKG"}; an unqualified name belongs to SYSTEM.
+std::pair<QString, QString> ownerAndName(const QString& qualified) {
+    const int dot = qualified.indexOf('.');
+    if (dot < 0) return {QStringLiteral("SYSTEM"), qualified.toUpper()};
+    return {qualified.left(dot).toUpper(), qualified.mid(dot + 1).toUpper()};
+}
+
+}  // namespace
+
+Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
     Translation t;
     QList<Segment> segs = splitLiterals(sqlIn);
     for (auto& seg : segs)
@@ -129,8 +147,57 @@ Translation translateOracle(const QString& sqlIn,
     QString sql = joinSegments(segs).trimmed();
     while (sql.endsWith(';')) sql.chop(1);
 
-    static const QRegularExpression truncate(
-        QStringLiteral(R"(^TRUNCATE\s+TABLE\s+(\S+)\s*$)"), CI);
+    static const QRegularExpression package(
+        QStringLiteral(
+            R"(^CREATE\s+(OR\s+REPLACE\s+)?PACKAGE\s+(BODY\s+)?([\w$#]+(?:\.[\w$#]+)?)\b)"),
+        CI);
+    static const QRegularExpression dropPackage(
+        QStringLiteral(R"(^DROP\s+PACKAGE\s+(BODY\s+)?([\w$#]+(?:\.[\w$#]+)?)\s*$)"), CI);
+    if (auto m = package.match(sqlIn.trimmed()); m.hasMatch()) {
+        const auto [owner, name] = ownerAndName(m.captured(3));
+        const QString type =
+            m.captured(2).isEmpty() ? QStringLiteral("PACKAGE") : QStringLiteral("PACKAGE BODY");
+        const QString key = QStringLiteral("OWNER = %1 AND OBJECT_NAME = %2 AND OBJECT_TYPE = %3")
+                                .arg(sqlLiteral(owner), sqlLiteral(name), sqlLiteral(type));
+        if (!m.captured(1).isEmpty())
+            t.statements << QStringLiteral("DELETE FROM SYSADM.%1 WHERE ")
+                                    .arg(QLatin1String(kPackageTable)) +
+                                key;
+        if (type == QLatin1String("PACKAGE BODY"))
+            t.statements << QStringLiteral(
+                                "SELECT TV_REQUIRE(COUNT(*), %1) FROM SYSADM.%2 WHERE OWNER = %3 "
+                                "AND OBJECT_NAME = %4 AND OBJECT_TYPE = 'PACKAGE'")
+                                .arg(sqlLiteral(
+                                         QStringLiteral("the package %1.%2 has no specification")
+                                             .arg(owner, name)),
+                                     QLatin1String(kPackageTable), sqlLiteral(owner),
+                                     sqlLiteral(name));
+        t.statements << QStringLiteral(
+                            "INSERT INTO SYSADM.%1 (OWNER, OBJECT_NAME, OBJECT_TYPE, SOURCE) "
+                            "VALUES (%2, %3, %4, %5)")
+                            .arg(QLatin1String(kPackageTable), sqlLiteral(owner), sqlLiteral(name),
+                                 sqlLiteral(type), sqlLiteral(sqlIn.trimmed()));
+        return t;
+    }
+    if (auto m = dropPackage.match(sql); m.hasMatch()) {
+        const auto [owner, name] = ownerAndName(m.captured(2));
+        const QString where = QStringLiteral("OWNER = %1 AND OBJECT_NAME = %2")
+                                  .arg(sqlLiteral(owner), sqlLiteral(name));
+        t.statements << QStringLiteral("SELECT TV_REQUIRE(COUNT(*), %1) FROM SYSADM.%2 WHERE %3")
+                            .arg(
+                                sqlLiteral(
+                                    QStringLiteral("object %1.%2 does not exist").arg(owner, name)),
+                                QLatin1String(kPackageTable), where);
+        t.statements << QStringLiteral("DELETE FROM SYSADM.%1 WHERE %2%3")
+                            .arg(QLatin1String(kPackageTable), where,
+                                 m.captured(1).isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" AND OBJECT_TYPE = 'PACKAGE BODY'"));
+        return t;
+    }
+
+    static const QRegularExpression truncate(QStringLiteral(R"(^TRUNCATE\s+TABLE\s+(\S+)\s*$)"),
+                                             CI);
     static const QRegularExpression alter(
         QStringLiteral(R"(^ALTER\s+TABLE\s+(\S+)\s+(MODIFY|ADD|DROP\s+CONSTRAINT)\b\s*(.*)$)"),
         CI | QRegularExpression::DotMatchesEverythingOption);
@@ -140,6 +207,10 @@ Translation translateOracle(const QString& sqlIn,
         CI | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression createUnqualified(
         QStringLiteral(R"(^CREATE\s+(TABLE|VIEW)\s+([A-Za-z][\w$#]*)(\s*\(|\s+AS\b))"), CI);
+    static const QRegularExpression createAsSelect(
+        QStringLiteral(R"(^CREATE\s+TABLE\s+([\w$#]+(?:\.[\w$#]+)?)\s+AS\s+SELECT\s+\*\s+FROM\s+)"
+                       R"(([\w$#]+(?:\.[\w$#]+)?)(\s+WHERE\s+.*)?$)"),
+        CI | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression dropTable(
         QStringLiteral(R"(^(DROP\s+TABLE\s+\S+)\s+(PURGE|CASCADE\s+CONSTRAINTS)\s*$)"), CI);
 
@@ -149,10 +220,22 @@ Translation translateOracle(const QString& sqlIn,
     }
     if (auto m = alter.match(sql); m.hasMatch()) {
         const QString verb = m.captured(2).toUpper();
-        if (verb != QLatin1String("ADD")) return t;  // MODIFY and DROP CONSTRAINT: nothing here
         QString rest = m.captured(3).trimmed();
-        if (rest.startsWith(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive)) return t;
         if (rest.startsWith('(') && rest.endsWith(')')) rest = rest.mid(1, rest.size() - 2);
+        if (verb == QLatin1String("MODIFY")) {
+            // The declared types stay; the table and the columns must exist, as Oracle
+            // requires.
+            QStringList columns;
+            for (const QString& def : splitTopLevel(rest))
+                columns << def.section(QRegularExpression(QStringLiteral(R"(\s+)")), 0, 0,
+                                       QString::SectionSkipEmpty);
+            t.statements << QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM ") + m.captured(1) +
+                                QStringLiteral(" WHERE 0");
+            return t;
+        }
+        if (verb != QLatin1String("ADD")) return t;  // DROP CONSTRAINT: none are kept
+        if (rest.startsWith(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive)) return t;
         for (const QString& column : splitTopLevel(rest))
             t.statements << QStringLiteral("ALTER TABLE ") + m.captured(1) +
                                 QStringLiteral(" ADD COLUMN ") + column;
@@ -162,12 +245,23 @@ Translation translateOracle(const QString& sqlIn,
         const QString table = m.captured(5);
         QString schema = m.captured(2);
         if (schema.isEmpty()) schema = m.captured(4);
-        if (schema.isEmpty()) schema = schemaOf(table);
+        if (schema.isEmpty()) schema = catalogue.schemaOf(table);
         if (schema.isEmpty()) schema = QStringLiteral("SYSTEM");
         t.statements << QStringLiteral("CREATE ") + m.captured(1) + QStringLiteral("INDEX ") +
                             schema + '.' + m.captured(3) + QStringLiteral(" ON ") + table + ' ' +
                             m.captured(6);
         return t;
+    }
+    if (auto m = createAsSelect.match(sql); m.hasMatch()) {
+        const QString columns = catalogue.columnDefinitions(m.captured(2));
+        if (!columns.isEmpty()) {
+            QString target = m.captured(1);
+            if (!target.contains('.')) target.prepend(QStringLiteral("SYSTEM."));
+            t.statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(target, columns);
+            t.statements << QStringLiteral("INSERT INTO %1 SELECT * FROM %2%3")
+                                .arg(target, m.captured(2), m.captured(3));
+            return t;
+        }
     }
     if (auto m = createUnqualified.match(sql); m.hasMatch()) {
         sql.insert(m.capturedStart(2), QStringLiteral("SYSTEM."));
@@ -191,7 +285,9 @@ QString argText(sqlite3_value* v) {
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
-bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool isNull(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 bool isNumeric(sqlite3_value* v) {
     const int t = sqlite3_value_type(v);
@@ -219,7 +315,9 @@ void resultError(sqlite3_context* ctx, const QString& message) {
     sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
-void copyValue(sqlite3_context* ctx, sqlite3_value* v) { sqlite3_result_value(ctx, v); }
+void copyValue(sqlite3_context* ctx, sqlite3_value* v) {
+    sqlite3_result_value(ctx, v);
+}
 
 void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
     copyValue(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
@@ -230,10 +328,10 @@ bool decodeEquals(sqlite3_value* a, sqlite3_value* b) {
     if (isNumeric(a) && isNumeric(b)) return sqlite3_value_double(a) == sqlite3_value_double(b);
     if (isNumeric(a) != isNumeric(b)) {
         // Oracle converts the other side to a number; a text that is none matches nothing.
-        const auto na = isNumeric(a) ? std::optional<double>(sqlite3_value_double(a))
-                                     : parseNumber(argText(a));
-        const auto nb = isNumeric(b) ? std::optional<double>(sqlite3_value_double(b))
-                                     : parseNumber(argText(b));
+        const auto na =
+            isNumeric(a) ? std::optional<double>(sqlite3_value_double(a)) : parseNumber(argText(a));
+        const auto nb =
+            isNumeric(b) ? std::optional<double>(sqlite3_value_double(b)) : parseNumber(argText(b));
         return na && nb && *na == *nb;
     }
     return argText(a) == argText(b);
@@ -257,7 +355,9 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
 }
 
-std::optional<QDateTime> dateArg(sqlite3_value* v) { return parseIsoDateTime(argText(v)); }
+std::optional<QDateTime> dateArg(sqlite3_value* v) {
+    return parseIsoDateTime(argText(v));
+}
 
 void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNull(argv[0])) {
@@ -269,7 +369,8 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QString mask = argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY");
     auto dt = parseDateMask(text, mask);
     if (!dt) {
-        resultError(ctx, QStringLiteral("not a valid date for the format %1: '%2'").arg(mask, text));
+        resultError(ctx,
+                    QStringLiteral("not a valid date for the format %1: '%2'").arg(mask, text));
         return;
     }
     resultText(ctx, isoDateTimeText(*dt));
@@ -368,8 +469,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text = isNumeric(argv[0]) ? numberText(sqlite3_value_double(argv[0]))
-                                            : argText(argv[0]);
+    const QString text =
+        isNumeric(argv[0]) ? numberText(sqlite3_value_double(argv[0])) : argText(argv[0]);
     const int width = sqlite3_value_int(argv[1]);
     const QString fill = argc > 2 ? argText(argv[2]) : QStringLiteral(" ");
     if (width <= 0 || fill.isEmpty()) {
@@ -386,8 +487,12 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     resultText(ctx, left ? padding + text : text + padding);
 }
 
-void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, true); }
-void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, false); }
+void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    pad(ctx, argc, argv, true);
+}
+void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    pad(ctx, argc, argv, false);
+}
 
 void fnNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3* db = sqlite3_context_db_handle(ctx);
@@ -419,6 +524,14 @@ void fnNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultError(ctx, err);
 }
 
+void fnRequire(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || sqlite3_value_double(argv[0]) == 0.0) {
+        resultError(ctx, argText(argv[1]));
+        return;
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
 }  // namespace
 
 void registerOracleFunctions(sqlite3* db) {
@@ -429,14 +542,23 @@ void registerOracleFunctions(sqlite3* db) {
         bool deterministic;
     };
     const Fn fns[] = {
-        {"NVL", 2, fnNvl, true},          {"DECODE", -1, fnDecode, true},
-        {"TO_DATE", 1, fnToDate, false},  {"TO_DATE", 2, fnToDate, false},
-        {"TO_CHAR", 1, fnToChar, true},   {"TO_CHAR", 2, fnToChar, true},
-        {"TO_NUMBER", 1, fnToNumber, true}, {"ROUND", 1, fnRound, true},
-        {"ROUND", 2, fnRound, true},      {"TRUNC", 1, fnTrunc, true},
-        {"TRUNC", 2, fnTrunc, true},      {"LPAD", 2, fnLpad, true},
-        {"LPAD", 3, fnLpad, true},        {"RPAD", 2, fnRpad, true},
-        {"RPAD", 3, fnRpad, true},        {"TV_NEXTVAL", 1, fnNextval, false},
+        {"NVL", 2, fnNvl, true},
+        {"DECODE", -1, fnDecode, true},
+        {"TO_DATE", 1, fnToDate, false},
+        {"TO_DATE", 2, fnToDate, false},
+        {"TO_CHAR", 1, fnToChar, true},
+        {"TO_CHAR", 2, fnToChar, true},
+        {"TO_NUMBER", 1, fnToNumber, true},
+        {"ROUND", 1, fnRound, true},
+        {"ROUND", 2, fnRound, true},
+        {"TRUNC", 1, fnTrunc, true},
+        {"TRUNC", 2, fnTrunc, true},
+        {"LPAD", 2, fnLpad, true},
+        {"LPAD", 3, fnLpad, true},
+        {"RPAD", 2, fnRpad, true},
+        {"RPAD", 3, fnRpad, true},
+        {"TV_NEXTVAL", 1, fnNextval, false},
+        {"TV_REQUIRE", 2, fnRequire, false},
     };
     for (const Fn& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -447,8 +569,7 @@ void registerOracleFunctions(sqlite3* db) {
 
 QStringList dictionaryViewStatements() {
     // Internal tables (TV_...) and SQLite's own stay out of the dictionary.
-    const QString hidden = QStringLiteral(
-        "m.name NOT LIKE 'sqlite%' AND m.name NOT IN ('%1','%2')")
+    const QString hidden = QStringLiteral("m.name NOT LIKE 'sqlite%' AND m.name NOT IN ('%1','%2')")
                                .arg(QLatin1String(kSequenceTable), QLatin1String(kPackageTable));
     auto perSchema = [&](const QString& select, const QString& extraWhere = {}) {
         QStringList parts;
@@ -461,9 +582,8 @@ QStringList dictionaryViewStatements() {
     };
     QStringList out;
     out << QStringLiteral("CREATE TEMP VIEW DBA_TABLES AS ") +
-               perSchema(QStringLiteral(
-                   "SELECT '{S}' AS OWNER, UPPER(m.name) AS TABLE_NAME "
-                   "FROM {S}.sqlite_master m WHERE m.type = 'table'"));
+               perSchema(QStringLiteral("SELECT '{S}' AS OWNER, UPPER(m.name) AS TABLE_NAME "
+                                        "FROM {S}.sqlite_master m WHERE m.type = 'table'"));
     out << QStringLiteral("CREATE TEMP VIEW DBA_TAB_COLUMNS AS ") +
                perSchema(QStringLiteral(
                    "SELECT '{S}' AS OWNER, UPPER(m.name) AS TABLE_NAME, UPPER(p.name) AS "
@@ -490,8 +610,9 @@ QStringList dictionaryViewStatements() {
                    "SELECT '{S}' AS OWNER, UPPER(m.name) AS OBJECT_NAME, UPPER(m.type) AS "
                    "OBJECT_TYPE FROM {S}.sqlite_master m WHERE m.type IN ('table', 'index', "
                    "'view')")) +
-               QStringLiteral(" UNION ALL SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM SYSADM.%1 "
-                              "UNION ALL SELECT 'SYSADM', NAME, 'SEQUENCE' FROM SYSADM.%2")
+               QStringLiteral(
+                   " UNION ALL SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM SYSADM.%1 "
+                   "UNION ALL SELECT 'SYSADM', NAME, 'SEQUENCE' FROM SYSADM.%2")
                    .arg(QLatin1String(kPackageTable), QLatin1String(kSequenceTable));
     out << QStringLiteral(
         "CREATE TEMP VIEW DBA_CONSTRAINTS AS SELECT NULL AS OWNER, NULL AS TABLE_NAME, "

@@ -6,13 +6,20 @@
 //
 // Translated in statement text (outside quoted literals):
 //   TRUNCATE TABLE t                     -> DELETE FROM t
-//   ALTER TABLE t MODIFY ...             -> nothing (SQLite keeps declared types as written)
+//   ALTER TABLE t MODIFY (c T, ...)      -> a check that t and its columns exist; the declared
+//                                           types stay as created
 //   ALTER TABLE t DROP CONSTRAINT c      -> nothing (no named constraints are kept)
 //   ALTER TABLE t ADD (c1 T1, c2 T2)     -> one ALTER TABLE t ADD COLUMN per column
 //   CREATE INDEX S.i ON S.t(c)           -> CREATE INDEX S.i ON t(c); an unqualified index goes
 //                                           to its table's schema
 //   CREATE TABLE/VIEW without a schema   -> in SYSTEM, the connection's own schema
 //   DROP TABLE t PURGE / CASCADE CONSTRAINTS -> DROP TABLE t
+//   CREATE TABLE t AS SELECT * FROM s [WHERE ...] -> t made with s's declared columns, then
+//                                           filled (SQLite's own form would lose the types)
+//   ROWNUM < 1                           -> 0 (no row)
+//   CREATE [OR REPLACE] PACKAGE [BODY] S.p ... / DROP PACKAGE S.p -> kept in SYSADM.TV_PACKAGE,
+//                                           so the dictionary sees the package; its procedures
+//                                           are C++ functions of the system
 //   [schema.]seq.NEXTVAL                 -> TV_NEXTVAL('SEQ')
 //   SYSDATE                              -> the local date and time as stored text
 //   MINUS                                -> EXCEPT
@@ -24,7 +31,8 @@
 // Registered functions (Oracle semantics): NVL, DECODE (NULL matches NULL), TO_DATE(text[,mask])
 // returning stored date text, TO_CHAR(date|number[,mask]), TO_NUMBER (fails on '12ab'),
 // TRUNC(date) and TRUNC(number[,digits]), ROUND(number[,digits]) with decimal halves away from
-// zero and negative digits, LPAD, RPAD, TV_NEXTVAL(name).
+// zero and negative digits, LPAD, RPAD, TV_NEXTVAL(name), TV_REQUIRE(condition, message)
+// (fails with the message when the condition is 0 or NULL).
 
 #include <QString>
 #include <QStringList>
@@ -39,9 +47,16 @@ struct Translation {
     QStringList links;       // database links the statements use
 };
 
-// `schemaOf` names the schema that holds an unqualified table ("" when none does).
-Translation translateOracle(const QString& sql,
-                            const std::function<QString(const QString&)>& schemaOf);
+// What the translation needs to know of the database.
+struct Catalogue {
+    // The schema that holds an unqualified table ("" when none does).
+    std::function<QString(const QString& table)> schemaOf;
+    // The column definitions of [schema.]table as declared ("A VARCHAR2(10), B NUMBER");
+    // empty when no such table.
+    std::function<QString(const QString& table)> columnDefinitions;
+};
+
+Translation translateOracle(const QString& sql, const Catalogue& catalogue);
 
 void registerOracleFunctions(sqlite3* db);
 

@@ -69,14 +69,33 @@ double decimalCut(double value, int places, bool roundHalfUp) {
     return fromDigits(d.negative, kept, lastExp);
 }
 
-const std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                             "MAY",     "JUNE",     "JULY",      "AUGUST",
-                                             "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const std::array<const char*, 12> kMonths = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                             "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                             "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
 const std::array<const char*, 7> kDays = {"MONDAY", "TUESDAY",  "WEDNESDAY", "THURSDAY",
                                           "FRIDAY", "SATURDAY", "SUNDAY"};
 
-enum class Element { Literal, Quoted, YYYY, YY, RRRR, RR, MONTH, MON, DD, MM, HH24, HH, MI, SS,
-                     AM, DAY, DY, D, FM };
+enum class Element {
+    Literal,
+    Quoted,
+    YYYY,
+    YY,
+    RRRR,
+    RR,
+    MONTH,
+    MON,
+    DD,
+    MM,
+    HH24,
+    HH,
+    MI,
+    SS,
+    AM,
+    DAY,
+    DY,
+    D,
+    FM
+};
 
 struct Token {
     Element element;
@@ -144,9 +163,13 @@ bool readDigits(const QString& text, int& pos, int maxDigits, int& out, int* cou
 
 }  // namespace
 
-double OraRound(double value, int digits) { return decimalCut(value, digits, true); }
+double OraRound(double value, int digits) {
+    return decimalCut(value, digits, true);
+}
 
-double OraFix(double value, int digits) { return decimalCut(value, digits, false); }
+double OraFix(double value, int digits) {
+    return decimalCut(value, digits, false);
+}
 
 QString numberText(double value) {
     if (!std::isfinite(value)) return QString::number(value);
@@ -291,20 +314,42 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
     auto pad2 = [](int v) { return QString::number(v).rightJustified(2, '0'); };
     for (const Token& tok : tokenizeMask(mask)) {
         switch (tok.element) {
-            case Element::FM: fill = !fill; break;
+            case Element::FM:
+                fill = !fill;
+                break;
             case Element::Literal:
-            case Element::Quoted: out += tok.text; break;
+            case Element::Quoted:
+                out += tok.text;
+                break;
             case Element::YYYY:
-            case Element::RRRR: out += QString::number(d.year()).rightJustified(4, '0'); break;
+            case Element::RRRR:
+                out += QString::number(d.year()).rightJustified(4, '0');
+                break;
             case Element::YY:
-            case Element::RR: out += pad2(d.year() % 100); break;
-            case Element::MM: out += pad2(d.month()); break;
-            case Element::DD: out += pad2(d.day()); break;
-            case Element::HH24: out += pad2(t.hour()); break;
-            case Element::HH: out += pad2(t.hour() % 12 == 0 ? 12 : t.hour() % 12); break;
-            case Element::MI: out += pad2(t.minute()); break;
-            case Element::SS: out += pad2(t.second()); break;
-            case Element::AM: out += applyCase(t.hour() < 12 ? "AM" : "PM", tok.text); break;
+            case Element::RR:
+                out += pad2(d.year() % 100);
+                break;
+            case Element::MM:
+                out += pad2(d.month());
+                break;
+            case Element::DD:
+                out += pad2(d.day());
+                break;
+            case Element::HH24:
+                out += pad2(t.hour());
+                break;
+            case Element::HH:
+                out += pad2(t.hour() % 12 == 0 ? 12 : t.hour() % 12);
+                break;
+            case Element::MI:
+                out += pad2(t.minute());
+                break;
+            case Element::SS:
+                out += pad2(t.second());
+                break;
+            case Element::AM:
+                out += applyCase(t.hour() < 12 ? "AM" : "PM", tok.text);
+                break;
             case Element::MON:
                 out += applyCase(QLatin1String(kMonths[d.month() - 1]).left(3), tok.text);
                 break;
@@ -321,13 +366,17 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
             case Element::DY:
                 out += applyCase(QLatin1String(kDays[d.dayOfWeek() - 1]).left(3), tok.text);
                 break;
-            case Element::D: out += QString::number(d.dayOfWeek() % 7 + 1); break;
+            case Element::D:
+                out += QString::number(d.dayOfWeek() % 7 + 1);
+                break;
         }
     }
     return out;
 }
 
-QString isoDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString isoDateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString isoDateTimeText(const QDateTime& value) {
     if (value.time() == QTime(0, 0)) return isoDateText(value.date());
@@ -360,7 +409,9 @@ std::optional<QDate> parseDdMmYyyy(const QString& text) {
     return date;
 }
 
-QString ddMmYyyy(const QDate& date) { return date.toString(QStringLiteral("dd-MM-yyyy")); }
+QString ddMmYyyy(const QDate& date) {
+    return date.toString(QStringLiteral("dd-MM-yyyy"));
+}
 
 QString monthAbbrev(int month) {
     if (month < 1 || month > 12) return {};

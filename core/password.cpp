@@ -13,17 +13,15 @@ constexpr int kIterations = 20000;
 constexpr int kKeyLength = 32;
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
-                                              password.toUpper().toUtf8(), salt, iterations,
-                                              kKeyLength);
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, password.toUpper().toUtf8(), salt, iterations, kKeyLength);
 }
 
 }  // namespace
 
 QString HashPassword(const QString& password) {
     QByteArray salt(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
-                                          salt.size() / 4);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(kIterations)
         .arg(QString::fromLatin1(salt.toHex()),
@@ -37,8 +35,8 @@ bool PasswordMatches(const QString& storedHash, const QString& typedPassword) {
     const int iterations = parts[1].toInt(&ok);
     if (!ok || iterations <= 0) return false;
     const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-    const QByteArray actual = derive(typedPassword, QByteArray::fromHex(parts[2].toLatin1()),
-                                     iterations);
+    const QByteArray actual =
+        derive(typedPassword, QByteArray::fromHex(parts[2].toLatin1()), iterations);
     if (expected.size() != actual.size()) return false;
     unsigned char diff = 0;  // no early exit: the time taken says nothing of the hash
     for (int i = 0; i < actual.size(); ++i) diff |= expected[i] ^ actual[i];

@@ -13,7 +13,7 @@ namespace tv {
 inline const QString kDataSourceName = QStringLiteral("TERAVOLK");
 
 class InstallationSettings {
-public:
+  public:
     static QString defaultFile();
 
     // Reads `file`, writing it with the defaults first when it does not exist.
@@ -31,7 +31,7 @@ public:
 
     void setValue(const QString& key, const QString& value);
 
-private:
+  private:
     QString value(const QString& key) const;
     QString file_;
 };

@@ -54,15 +54,17 @@ QString cellText(const QVariant& v) {
 }
 
 class Driver {
-public:
+  public:
     Driver(AppContext& ctx, ScriptedInteraction& ui, DriveRegistry& registry, QStringList steps)
         : ctx_(ctx), ui_(ui), registry_(registry), steps_(std::move(steps)) {}
 
-    void start() { QTimer::singleShot(0, [this] { runNext(); }); }
+    void start() {
+        QTimer::singleShot(0, [this] { runNext(); });
+    }
     bool stepsLeft() const { return next_ < steps_.size(); }
     void stop() { stopped_ = true; }
 
-private:
+  private:
     void runNext() {
         if (stopped_) return;
         if (next_ >= steps_.size()) {
@@ -208,9 +210,11 @@ private:
         auto* w = qobject_cast<QWidget*>(c);
         if (!w) fail(QStringLiteral("%1 takes no keys").arg(name));
         w->setFocus(Qt::OtherFocusReason);
-        static const QMap<QString, int> named = {{"ENTER", Qt::Key_Return}, {"TAB", Qt::Key_Tab},
+        static const QMap<QString, int> named = {{"ENTER", Qt::Key_Return},
+                                                 {"TAB", Qt::Key_Tab},
                                                  {"BACKSPACE", Qt::Key_Backspace},
-                                                 {"ESC", Qt::Key_Escape}, {"DEL", Qt::Key_Delete}};
+                                                 {"ESC", Qt::Key_Escape},
+                                                 {"DEL", Qt::Key_Delete}};
         auto send = [&](int key, const QString& keyText) {
             QPointer<QWidget> target = w;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
@@ -234,7 +238,8 @@ private:
             }
             const QChar ch = text[i];
             int key = ch.unicode();
-            if (ch.toUpper() >= 'A' && ch.toUpper() <= 'Z') key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
+            if (ch.toUpper() >= 'A' && ch.toUpper() <= 'Z')
+                key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
             send(key, QString(ch));
         }
     }
@@ -256,9 +261,9 @@ private:
             text = cb->currentText();
         else if (auto* d = qobject_cast<QDateEdit*>(c))
             text = ddMmYyyy(d->date());
-        else if (auto* b = qobject_cast<QAbstractButton*>(c); b && b->isCheckable() &&
-                                                              (qobject_cast<QCheckBox*>(c) ||
-                                                               qobject_cast<QRadioButton*>(c)))
+        else if (auto* b = qobject_cast<QAbstractButton*>(c);
+                 b && b->isCheckable() &&
+                 (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c)))
             text = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
         else if (auto* b = qobject_cast<QAbstractButton*>(c))
             text = b->text();

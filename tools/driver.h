@@ -53,6 +53,8 @@ void RegisterSystem(DriveRegistry& registry);
 int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& extra = {});
 
 // Boolean results print as the system shows them.
-inline QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+inline QString boolText(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 }  // namespace tv

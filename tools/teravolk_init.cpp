@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(
         QStringLiteral("Creates the database of the TERAVOLK data source."));
     parser.addHelpOption();
-    const QCommandLineOption company(QStringLiteral("company"),
-                                     QStringLiteral("The firm's name."), QStringLiteral("NAME"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The firm's name."),
+                                     QStringLiteral("NAME"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("The operator's user id."),
                                   QStringLiteral("ID"));
     const QCommandLineOption password(QStringLiteral("password"),
@@ -33,15 +33,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const tv::InstallationSettings settings(parser.isSet(config)
-                                                    ? parser.value(config)
-                                                    : tv::InstallationSettings::defaultFile());
+        const tv::InstallationSettings settings(
+            parser.isSet(config) ? parser.value(config) : tv::InstallationSettings::defaultFile());
         const QString folder = settings.dataSourceFolder();
         if (folder.isEmpty())
-            throw tv::DbError(QStringLiteral("The settings %1 name no folder for the data source %2.")
-                                  .arg(settings.file(), tv::kDataSourceName));
-        tv::CreateDataSource(folder, {parser.value(company), parser.value(user),
-                                      parser.value(password)});
+            throw tv::DbError(
+                QStringLiteral("The settings %1 name no folder for the data source %2.")
+                    .arg(settings.file(), tv::kDataSourceName));
+        tv::CreateDataSource(folder,
+                             {parser.value(company), parser.value(user), parser.value(password)});
         std::printf("teravolk-init: created the database of %s in %s\n",
                     qPrintable(tv::kDataSourceName), qPrintable(folder));
         return 0;

@@ -11,12 +11,12 @@ namespace tv {
 class Interaction;
 
 class Application : public QApplication {
-public:
+  public:
     Application(int& argc, char** argv);
     void setInteraction(Interaction* ui) { ui_ = ui; }
     bool notify(QObject* receiver, QEvent* event) override;
 
-private:
+  private:
     Interaction* ui_ = nullptr;
 };
 

@@ -21,6 +21,8 @@ bool ValidateDateBox(QLineEdit& box, Interaction& ui) {
     return false;
 }
 
-void SelectAllText(QLineEdit& box) { box.selectAll(); }
+void SelectAllText(QLineEdit& box) {
+    box.selectAll();
+}
 
 }  // namespace tv

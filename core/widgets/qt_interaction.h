@@ -9,9 +9,8 @@
 namespace tv {
 
 class QtInteraction final : public Interaction {
-public:
-    Answer message(const QString& text, const QString& title, Icon icon,
-                   Buttons buttons) override;
+  public:
+    Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
     QString openFileName(const QString& title, const QString& filter,
@@ -23,7 +22,7 @@ public:
 
     std::optional<QString> endReason() const { return endReason_; }
 
-private:
+  private:
     bool busy_ = false;
     std::optional<QString> endReason_;
 };

@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "qt_printers.h"
-
 #include <QDir>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include "oracle_dialect.h"
+#include "qt_printers.h"
 
 namespace tv {
 namespace {
 
 class DatabaseTest : public ::testing::Test {
-protected:
+  protected:
     DatabaseTest() : db(dir.filePath("ds"), {}, Database::OpenMode::Create) {}
     QTemporaryDir dir;
     Database db;
@@ -47,8 +46,10 @@ TEST_F(DatabaseTest, EmptyTextIsBoundAsNull) {
 }
 
 TEST_F(DatabaseTest, LikeIsCaseSensitive) {
-    EXPECT_EQ(db.scalar("SELECT CASE WHEN 'LUVO' LIKE 'luv%' THEN 1 ELSE 0 END FROM dual").toInt(), 0);
-    EXPECT_EQ(db.scalar("SELECT CASE WHEN 'LUVO' LIKE 'LUV%' THEN 1 ELSE 0 END FROM dual").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT CASE WHEN 'LUVO' LIKE 'luv%' THEN 1 ELSE 0 END FROM dual").toInt(),
+              0);
+    EXPECT_EQ(db.scalar("SELECT CASE WHEN 'LUVO' LIKE 'LUV%' THEN 1 ELSE 0 END FROM dual").toInt(),
+              1);
 }
 
 TEST_F(DatabaseTest, OracleDdlIsTranslated) {
@@ -61,8 +62,12 @@ TEST_F(DatabaseTest, OracleDdlIsTranslated) {
 
     db.exec("CREATE INDEX SYSADM.T_IDX ON SYSADM.T(A)");
     db.exec("create index t_idx2 on t(b)");
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DBA_INDEXES WHERE OWNER = 'SYSADM' AND TABLE_NAME = 'T'").toInt(), 2);
-    EXPECT_EQ(db.scalar("SELECT COLUMN_NAME FROM DBA_IND_COLUMNS WHERE INDEX_NAME = 'T_IDX2'"), "B");
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM DBA_INDEXES WHERE OWNER = 'SYSADM' AND TABLE_NAME = 'T'")
+            .toInt(),
+        2);
+    EXPECT_EQ(db.scalar("SELECT COLUMN_NAME FROM DBA_IND_COLUMNS WHERE INDEX_NAME = 'T_IDX2'"),
+              "B");
 
     db.exec("TRUNCATE TABLE SYSADM.T");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(), 0);
@@ -82,8 +87,10 @@ TEST_F(DatabaseTest, DeclaredTypesStayInTheCatalogue) {
     EXPECT_EQ(cols[2].precision, 0);
     EXPECT_EQ(cols[3].baseType, "DATE");
     EXPECT_EQ(cols[4].length, 1);
-    EXPECT_EQ(db.scalar("SELECT DATA_TYPE FROM DBA_TAB_COLUMNS WHERE TABLE_NAME = 'T' AND COLUMN_NAME = 'N'"),
-              "NUMBER");
+    EXPECT_EQ(
+        db.scalar(
+            "SELECT DATA_TYPE FROM DBA_TAB_COLUMNS WHERE TABLE_NAME = 'T' AND COLUMN_NAME = 'N'"),
+        "NUMBER");
 }
 
 TEST_F(DatabaseTest, SequencesGiveDistinctValuesPerRow) {
@@ -96,7 +103,8 @@ TEST_F(DatabaseTest, SequencesGiveDistinctValuesPerRow) {
     EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT N) FROM SYSADM.S").toInt(), 3);
     EXPECT_EQ(db.scalar("SELECT MAX(N) FROM SYSADM.S").toInt(), 4);
     EXPECT_EQ(db.nextSequence("sysdbsequence"), 5);
-    EXPECT_EQ(db.scalar("SELECT OBJECT_TYPE FROM DBA_OBJECTS WHERE OBJECT_NAME = 'SYSDBSEQUENCE'"), "SEQUENCE");
+    EXPECT_EQ(db.scalar("SELECT OBJECT_TYPE FROM DBA_OBJECTS WHERE OBJECT_NAME = 'SYSDBSEQUENCE'"),
+              "SEQUENCE");
     try {
         db.nextSequence("NOSUCH");
         FAIL() << "a missing sequence must fail";
@@ -144,7 +152,9 @@ TEST_F(DatabaseTest, OracleFunctionsKeepOracleSemantics) {
 TEST_F(DatabaseTest, MinusAndLiteralsAreHandled) {
     db.exec("CREATE TABLE SYSADM.A (X VARCHAR2(20))");
     for (const char* v : {"1", "2", "minus"}) db.exec("INSERT INTO SYSADM.A VALUES (?)", {v});
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM (SELECT X FROM SYSADM.A MINUS SELECT '1' FROM dual)").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM (SELECT X FROM SYSADM.A MINUS SELECT '1' FROM dual)")
+                  .toInt(),
+              2);
     // Keywords inside quoted text are not rewritten.
     EXPECT_EQ(db.scalar("SELECT X FROM SYSADM.A WHERE X = 'minus'"), "minus");
     EXPECT_EQ(db.scalar("SELECT 'a@b sysdate x.nextval' FROM dual"), "a@b sysdate x.nextval");
@@ -159,7 +169,9 @@ TEST_F(DatabaseTest, DatabaseLinksAttachFromTheSettings) {
         bo.exec("INSERT INTO BOX.PARTYTRN VALUES ('C1', 500)");
     }
     Database linked(dir.filePath("ds"), {{"currlink", boFile}});
-    EXPECT_EQ(linked.scalar("SELECT AMT FROM backoff.partytrn@CURRLINK WHERE PARTY_CD = ?", {"C1"}).toInt(), 500);
+    EXPECT_EQ(linked.scalar("SELECT AMT FROM backoff.partytrn@CURRLINK WHERE PARTY_CD = ?", {"C1"})
+                  .toInt(),
+              500);
     try {
         linked.scalar("SELECT 1 FROM partytrn@NOLINK");
         FAIL() << "an unknown link must fail";
@@ -212,6 +224,50 @@ TEST(CheckedIdentifier, AcceptsNamesAndRefusesSqlText) {
     for (const char* bad : {"", "1ABC", "T; DROP TABLE X", "A.B.C", "T'", "A B", "SYSADM.",
                             "A123456789012345678901234567890"})
         EXPECT_THROW(checkedIdentifier(bad), DbError) << bad;
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST_F(DatabaseTest, ModifyKeepsTypesButNeedsTheTableAndColumn) {
+    db.exec("CREATE TABLE SYSADM.T (A VARCHAR2(10), B NUMBER)");
+    db.exec("ALTER TABLE SYSADM.T MODIFY (A VARCHAR2(20), B NUMBER(5,2))");
+    EXPECT_EQ(db.columns("SYSADM", "T")[0].length, 10);
+    EXPECT_THROW(db.exec("ALTER TABLE SYSADM.NO_SUCH MODIFY STRIKEPRICE NUMBER"), DbError);
+    EXPECT_THROW(db.exec("ALTER TABLE SYSADM.T MODIFY STRIKEPRICE NUMBER"), DbError);
+}
+
+TEST_F(DatabaseTest, CreateAsSelectKeepsTheDeclaredTypes) {
+    db.exec("CREATE TABLE SYSADM.SRC (A VARCHAR2(10), N NUMBER(12,2) DEFAULT 0)");
+    db.exec("INSERT INTO SYSADM.SRC VALUES ('x', 1.5)");
+    db.exec("create table SYSADM.EMPTYCOPY as select * from SYSADM.SRC where rownum<1");
+    db.exec("CREATE TABLE SYSADM.FULLCOPY AS SELECT * FROM SYSADM.SRC");
+    const QList<ColumnInfo> cols = db.columns("SYSADM", "EMPTYCOPY");
+    ASSERT_EQ(cols.size(), 2);
+    EXPECT_EQ(cols[0].declaredType, "VARCHAR2(10)");
+    EXPECT_EQ(cols[1].declaredType, "NUMBER(12,2)");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.EMPTYCOPY").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT N FROM SYSADM.FULLCOPY").toDouble(), 1.5);
+}
+
+TEST_F(DatabaseTest, PackagesAreSeenByTheDictionary) {
+    const char* exists =
+        "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OBJECT_NAME = 'RMSPKG' AND OWNER = 'SYSADM' "
+        "AND OBJECT_TYPE = ?";
+    EXPECT_THROW(db.exec("DROP PACKAGE SYSADM.RMSPKG"), DbError);  // Oracle: no such object
+    EXPECT_THROW(db.exec("CREATE PACKAGE BODY SYSADM.RMSPKG AS END;"), DbError);
+    db.exec("CREATE OR REPLACE PACKAGE SYSADM.RMSPKG AS PROCEDURE UPD_LRATE(a NUMBER); END;");
+    db.exec("CREATE OR REPLACE PACKAGE BODY SYSADM.RMSPKG AS PROCEDURE UPD_LRATE(a NUMBER) IS "
+            "BEGIN NULL; END; END;");
+    EXPECT_EQ(db.scalar(exists, {"PACKAGE"}).toInt(), 1);
+    EXPECT_EQ(db.scalar(exists, {"PACKAGE BODY"}).toInt(), 1);
+    EXPECT_THROW(db.exec("CREATE PACKAGE SYSADM.RMSPKG AS END;"), DbError);  // exists already
+    db.exec("DROP PACKAGE SYSADM.RMSPKG");
+    EXPECT_EQ(db.scalar(exists, {"PACKAGE"}).toInt(), 0);
+    EXPECT_EQ(db.scalar(exists, {"PACKAGE BODY"}).toInt(), 0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(SecondsToDateText, CountsFrom1980) {
 }
 
 class NextWorkingDayTest : public ::testing::Test {
-protected:
+  protected:
     NextWorkingDayTest() {
         // 2024-03-09 is a Saturday; the Monday after it is a holiday; 2024-03-13 has a holiday
         // row with a time of day, which does not block that day.

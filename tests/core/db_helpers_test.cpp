@@ -11,7 +11,7 @@ namespace tv {
 namespace {
 
 class DbHelpersTest : public ::testing::Test {
-protected:
+  protected:
     testing::TempInstall install;
     Database& db = install.db();
 };
@@ -46,10 +46,12 @@ TEST_F(DbHelpersTest, IndexExistsMatchesNameAndOwner) {
 }
 
 TEST_F(DbHelpersTest, PackageExistsCountsOnlySysadmPackages) {
-    const QString insert = QString("INSERT INTO SYSADM.%1 VALUES (?, ?, ?)").arg(kPackageTable);
-    db.exec(insert, {"SYSTEM", "OTHERPKG", "PACKAGE"});
-    db.exec(insert, {"SYSADM", "BODYONLY", "PACKAGE BODY"});
-    db.exec(insert, {"SYSADM", "RMSPKG", "PACKAGE"});
+    db.exec("CREATE PACKAGE SYSTEM.OTHERPKG AS END;");
+    db.exec("CREATE PACKAGE SYSADM.RMSPKG AS END;");
+    // A body whose specification is gone: only the layer's own table can hold that.
+    db.exec(QString("INSERT INTO SYSADM.%1 (OWNER, OBJECT_NAME, OBJECT_TYPE) VALUES (?, ?, ?)")
+                .arg(kPackageTable),
+            {"SYSADM", "BODYONLY", "PACKAGE BODY"});
     EXPECT_TRUE(PackageExists(db, "RMSPKG"));
     EXPECT_FALSE(PackageExists(db, "OTHERPKG"));
     EXPECT_FALSE(PackageExists(db, "BODYONLY"));

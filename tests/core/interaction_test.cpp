@@ -20,9 +20,10 @@ TEST(ScriptedInteraction, RecordsMessagesAndAnswersQuestionsFromTheQueue) {
     script.queue("file=/tmp/x.txt");
     EXPECT_EQ(ui.openFileName("Open", "*.txt"), "/tmp/x.txt");
     EXPECT_EQ(ui.message("Two\nlines"), Answer::Ok);
-    EXPECT_EQ(script.events(), (QStringList{"MESSAGE\tMessage\tSaved", "MESSAGE\tConfirm\tAre You Sure",
-                                        "INPUT\tRate\tRate?", "INPUT\tTERAVOLK\tRate?",
-                                        "FILE\tOpen", "MESSAGE\tTERAVOLK\tTwo\\nlines"}));
+    EXPECT_EQ(script.events(),
+              (QStringList{"MESSAGE\tMessage\tSaved", "MESSAGE\tConfirm\tAre You Sure",
+                           "INPUT\tRate\tRate?", "INPUT\tTERAVOLK\tRate?", "FILE\tOpen",
+                           "MESSAGE\tTERAVOLK\tTwo\\nlines"}));
     EXPECT_FALSE(script.hasQueuedReplies());
 }
 

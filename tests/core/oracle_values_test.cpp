@@ -13,14 +13,13 @@ TEST(OraRound, RoundsDecimalHalvesAwayFromZero) {
         int digits;
         double expected;
     } cases[] = {
-        {2.345, 2, 2.35},     // 2.345 is 2.34499.. in binary: naive rounding gives 2.34
-        {1.005, 2, 1.01},     {1234.5, -2, 1200},  {1250, -2, 1300},  {2.5, 0, 3},
-        {-2.5, 0, -3},        {0.125, 2, 0.13},    {999.995, 2, 1000}, {-0.0049, 2, 0},
-        {123.456, 0, 123},    {49, -2, 0},         {50, -2, 100},     {0.1 + 0.2, 1, 0.3},
+        {2.345, 2, 2.35},  // 2.345 is 2.34499.. in binary: naive rounding gives 2.34
+        {1.005, 2, 1.01},  {1234.5, -2, 1200}, {1250, -2, 1300},   {2.5, 0, 3},
+        {-2.5, 0, -3},     {0.125, 2, 0.13},   {999.995, 2, 1000}, {-0.0049, 2, 0},
+        {123.456, 0, 123}, {49, -2, 0},        {50, -2, 100},      {0.1 + 0.2, 1, 0.3},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(OraRound(c.value, c.digits), c.expected)
-            << c.value << " at " << c.digits;
+        EXPECT_DOUBLE_EQ(OraRound(c.value, c.digits), c.expected) << c.value << " at " << c.digits;
 }
 
 TEST(OraFix, TruncatesTowardZero) {

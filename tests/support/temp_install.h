@@ -14,9 +14,10 @@
 namespace tv::testing {
 
 class TempInstall {
-public:
+  public:
     // `create`: make the database (company "TEST BROKING", operator TESTER / secret).
-    explicit TempInstall(bool create = true, const QString& company = QStringLiteral("TEST BROKING"));
+    explicit TempInstall(bool create = true,
+                         const QString& company = QStringLiteral("TEST BROKING"));
 
     QString root() const { return dir_.path(); }
     QString configFile() const;
@@ -25,7 +26,7 @@ public:
     // A connection of the test's own to the installation's database.
     Database& db();
 
-private:
+  private:
     QTemporaryDir dir_;
     std::unique_ptr<InstallationSettings> settings_;
     std::unique_ptr<Database> db_;

@@ -27,7 +27,7 @@ namespace {
 
 // Upper-cases typed letters, as the login boxes do.
 class UpperCaseKeys : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
@@ -87,9 +87,9 @@ QWidget* makeTestWindow(tv::AppContext& ctx) {
     grid->setItem(0, 0, new QTableWidgetItem("C1"));
     grid->setItem(0, 2, new QTableWidgetItem("1500.5"));
     grid->setItem(1, 0, new QTableWidgetItem("C2"));
-    for (QWidget* c : std::initializer_list<QWidget*>{text1, text2, combo, check, option, date, label,
-                                                      ticks, ask, openDialog, broken, validate,
-                                                      disabled, hidden, grid})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{text1, text2, combo, check, option, date, label, ticks,
+                                         ask, openDialog, broken, validate, disabled, hidden, grid})
         layout->addWidget(c);
 
     auto* menu = w->menuBar()->addMenu("&File");
@@ -104,7 +104,8 @@ QWidget* makeTestWindow(tv::AppContext& ctx) {
     tv::Interaction& ui = ctx.ui();
     QObject::connect(exitItem, &QAction::triggered, w, [&ui] { ui.endProgram("&Exit"); });
     QObject::connect(ask, &QPushButton::clicked, w, [&ui, label] {
-        const auto a = ui.message("Are You Sure", "Confirm", tv::Icon::Question, tv::Buttons::YesNo);
+        const auto a =
+            ui.message("Are You Sure", "Confirm", tv::Icon::Question, tv::Buttons::YesNo);
         label->setText(a == tv::Answer::Yes ? "yes" : "no");
     });
     QObject::connect(broken, &QPushButton::clicked, w, [label] {

@@ -25,62 +25,65 @@ DriveRun drive(const QString& program, const QString& config, const QStringList&
 }
 
 class DriveTest : public ::testing::Test {
-protected:
-    DriveRun fixture(const QStringList& steps) { return drive(DRIVE_FIXTURE, install.configFile(), steps); }
-    DriveRun program(const QStringList& steps) { return drive(DRIVE_PROGRAM, install.configFile(), steps); }
+  protected:
+    DriveRun fixture(const QStringList& steps) {
+        return drive(DRIVE_FIXTURE, install.configFile(), steps);
+    }
+    DriveRun program(const QStringList& steps) {
+        return drive(DRIVE_PROGRAM, install.configFile(), steps);
+    }
     testing::TempInstall install;
 };
 
 TEST_F(DriveTest, RunsSqlAndProceduresOfTheSystem) {
-    const DriveRun r = program({"sql:INSERT INTO SYSADM.HOLIDAY (HDATE) VALUES ('2024-03-11')",
-                           "sql:SELECT EXCHANGE, COMPANY FROM SYSADM.PARA ORDER BY EXCHANGE",
-                           "call:OraRound 2.345 2", "call:OraRound 1234.5 -2",
-                           "call:NextWorkingDay 09-03-2024 1", "call:TableExists PARA",
-                           "call:TableExists para", "call:ColumnExists para company",
-                           "call:CheckDateText 311210", "call:SecondsToDateText 86400",
-                           "call:ToOraDate 31-02-2010", "call:GetNextSequence"});
+    const DriveRun r = program(
+        {"sql:INSERT INTO SYSADM.HOLIDAY (HDATE) VALUES ('2024-03-11')",
+         "sql:SELECT EXCHANGE, COMPANY FROM SYSADM.PARA ORDER BY EXCHANGE", "call:OraRound 2.345 2",
+         "call:OraRound 1234.5 -2", "call:NextWorkingDay 09-03-2024 1", "call:TableExists PARA",
+         "call:TableExists para", "call:ColumnExists para company", "call:CheckDateText 311210",
+         "call:SecondsToDateText 86400", "call:ToOraDate 31-02-2010", "call:GetNextSequence"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.lines, (QStringList{"ROW\tMCX\tTEST BROKING", "ROW\tNSE\tTEST BROKING",
-                                    "RESULT\t2.35", "RESULT\t1200", "RESULT\t12-03-2024",
-                                    "RESULT\tTrue", "RESULT\tFalse", "RESULT\tTrue",
-                                    "RESULT\tTrue\t31-12-2010", "RESULT\t02JAN1980",
-                                    "MESSAGE\tError\tnot a valid date for the format dd-mm-yyyy: "
-                                    "'31-02-2010'",
-                                    "RESULT\t1"}));
+    EXPECT_EQ(r.lines,
+              (QStringList{"ROW\tMCX\tTEST BROKING", "ROW\tNSE\tTEST BROKING", "RESULT\t2.35",
+                           "RESULT\t1200", "RESULT\t12-03-2024", "RESULT\tTrue", "RESULT\tFalse",
+                           "RESULT\tTrue", "RESULT\tTrue\t31-12-2010", "RESULT\t02JAN1980",
+                           "MESSAGE\tError\tnot a valid date for the format dd-mm-yyyy: "
+                           "'31-02-2010'",
+                           "RESULT\t1"}));
 }
 
 TEST_F(DriveTest, ActsOnControlsAndShowsWhatTheOperatorSees) {
-    const DriveRun r = fixture({"open:TestWin", "caption", "set:Text1=hello", "get:Text1",
-                           "set:Combo1=MCX", "get:Combo1", "set:Check1=1", "get:Check1",
-                           "click:Option1", "get:Option1", "set:DTPicker1=05-03-2024",
-                           "get:DTPicker1", "key:Text2=abc{BACKSPACE}d", "get:Text2",
-                           "state:Label3", "state:Command5", "state:m_exit", "dump:Grid1"});
+    const DriveRun r =
+        fixture({"open:TestWin", "caption", "set:Text1=hello", "get:Text1", "set:Combo1=MCX",
+                 "get:Combo1", "set:Check1=1", "get:Check1", "click:Option1", "get:Option1",
+                 "set:DTPicker1=05-03-2024", "get:DTPicker1", "key:Text2=abc{BACKSPACE}d",
+                 "get:Text2", "state:Label3", "state:Command5", "state:m_exit", "dump:Grid1"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.lines, (QStringList{"CAPTION\tDriver Test", "VALUE\tText1\thello",
-                                    "VALUE\tCombo1\tMCX", "VALUE\tCheck1\t1", "VALUE\tOption1\t1",
-                                    "VALUE\tDTPicker1\t05-03-2024", "VALUE\tText2\tABD",
-                                    "STATE\tLabel3\t0\t1", "STATE\tCommand5\t1\t0",
-                                    "STATE\tm_exit\t1\t1", "HEADER\tClient\tMargin",
-                                    "ROW\tC1\t1500.5", "ROW\tC2\t"}));
+    EXPECT_EQ(r.lines,
+              (QStringList{"CAPTION\tDriver Test", "VALUE\tText1\thello", "VALUE\tCombo1\tMCX",
+                           "VALUE\tCheck1\t1", "VALUE\tOption1\t1", "VALUE\tDTPicker1\t05-03-2024",
+                           "VALUE\tText2\tABD", "STATE\tLabel3\t0\t1", "STATE\tCommand5\t1\t0",
+                           "STATE\tm_exit\t1\t1", "HEADER\tClient\tMargin", "ROW\tC1\t1500.5",
+                           "ROW\tC2\t"}));
 }
 
 TEST_F(DriveTest, QuestionsTakeQueuedAnswersAndModalWindowsDoNotBlock) {
-    const DriveRun r = fixture({"open:TestWin", "answer:yes", "click:Command1", "get:Label1",
-                           "click:Command2", "caption", "set:Text9=inside", "click:cmdOk",
-                           "caption", "get:Label1"});
+    const DriveRun r =
+        fixture({"open:TestWin", "answer:yes", "click:Command1", "get:Label1", "click:Command2",
+                 "caption", "set:Text9=inside", "click:cmdOk", "caption", "get:Label1"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.lines, (QStringList{"MESSAGE\tConfirm\tAre You Sure", "VALUE\tLabel1\tyes",
-                                    "CAPTION\tInner", "CAPTION\tDriver Test",
-                                    "VALUE\tLabel1\tdialog:inside"}));
+    EXPECT_EQ(r.lines,
+              (QStringList{"MESSAGE\tConfirm\tAre You Sure", "VALUE\tLabel1\tyes", "CAPTION\tInner",
+                           "CAPTION\tDriver Test", "VALUE\tLabel1\tdialog:inside"}));
 }
 
 TEST_F(DriveTest, UntrappedErrorsAreShownAndTheProgramGoesOn) {
-    const DriveRun r = fixture({"open:TestWin", "click:Command3", "get:Label1",
-                           "set:Text1=310210", "click:Command4", "get:Text1"});
+    const DriveRun r = fixture({"open:TestWin", "click:Command3", "get:Label1", "set:Text1=310210",
+                                "click:Command4", "get:Text1"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.lines, (QStringList{"MESSAGE\tError\tdivision by zero", "VALUE\tLabel1\tbefore",
-                                    "MESSAGE\tTERAVOLK\tInvalid Date",
-                                    "VALUE\tText1\t31-02-2010"}));
+    EXPECT_EQ(r.lines,
+              (QStringList{"MESSAGE\tError\tdivision by zero", "VALUE\tLabel1\tbefore",
+                           "MESSAGE\tTERAVOLK\tInvalid Date", "VALUE\tText1\t31-02-2010"}));
 }
 
 TEST_F(DriveTest, TimersRunWhileWaiting) {
