@@ -52,6 +52,12 @@ struct ColumnInfo {
 };
 ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType);
 
+// One statement with its bound values, for statements kept as data.
+struct Statement {
+    QString sql;
+    QVariantList binds;
+};
+
 class Database {
   public:
     enum class OpenMode { Existing, Create };
@@ -71,6 +77,7 @@ class Database {
     QSqlQuery query(const QString& sql, const QVariantList& binds = {});
     // Runs one statement and returns the number of rows it changed.
     int exec(const QString& sql, const QVariantList& binds = {});
+    int exec(const Statement& statement) { return exec(statement.sql, statement.binds); }
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     // True when the query returns at least one row.

@@ -74,6 +74,12 @@ void RegisterSystem(DriveRegistry& r) {
     p["NextWorkingDay"] = [](AppContext& c, const QStringList& a) {
         return ddMmYyyy(NextWorkingDay(c.db(), date(a, 0), static_cast<int>(number(a, 1))));
     };
+
+    // Schema upgrade run.
+
+    // Live broadcast rates.
+
+    // Start-up schema checks.
 }
 
 }  // namespace tv
