@@ -7,6 +7,7 @@
 #include "db_helpers.h"
 #include "driver.h"
 #include "oracle_values.h"
+#include "startup_checks.h"
 
 namespace tv {
 
@@ -80,6 +81,10 @@ void RegisterSystem(DriveRegistry& r) {
     // Live broadcast rates.
 
     // Start-up schema checks.
+    p["StartupSchemaChecks"] = [](AppContext& c, const QStringList& a) {
+        StartupSchemaChecks(c.db(), static_cast<int>(number(a, 0)));
+        return QString();
+    };
 }
 
 }  // namespace tv
