@@ -1,7 +1,7 @@
 #pragma once
 
 // The installer's part: a new data source with the base tables the system expects to find, the
-// firm's company rows and one operator.
+// firm's company rows and one operator, brought to the whole schema by the upgrade run.
 
 #include <QString>
 

@@ -6,7 +6,9 @@
 #include "date_helpers.h"
 #include "db_helpers.h"
 #include "driver.h"
+#include "live_rate.h"
 #include "oracle_values.h"
+#include "schema_upgrade.h"
 #include "startup_checks.h"
 
 namespace tv {
@@ -77,8 +79,19 @@ void RegisterSystem(DriveRegistry& r) {
     };
 
     // Schema upgrade run.
+    p["UpdateDatabase"] = [](AppContext& c, const QStringList&) {
+        const QString company =
+            c.db().scalar(QStringLiteral("select company from sysadm.para where exchange='MCX'"))
+                .toString();
+        return QString::number(UpdateDatabase(c.db(), c.ui(), company).failedSteps);
+    };
 
     // Live broadcast rates.
+    p["UPD_LRATE"] = [](AppContext& c, const QStringList& a) {
+        UPD_LRATE(c.db(), number(a, 0), number(a, 1), arg(a, 2), number(a, 3), number(a, 4),
+                  number(a, 5), number(a, 6), number(a, 7), number(a, 8));
+        return QString();
+    };
 
     // Start-up schema checks.
     p["StartupSchemaChecks"] = [](AppContext& c, const QStringList& a) {

@@ -1,1 +1,84 @@
-int main() { return 0; }
+// teravolk-lrate: stores one live broadcast rate by token, for a broadcast reader outside the
+// program. Each run is one call of RMSPKG.UPD_LRATE on the TERAVOLK data source and commits by
+// itself.
+//
+//   teravolk-lrate [--config FILE] [--] LTOKEN LRATE EXCH LHIGHRATE LLOWRATE LAVGRATE LTRDQTY
+//                  LCLOSERATE LTTIME
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <optional>
+
+#include "database.h"
+#include "live_rate.h"
+#include "oracle_values.h"
+#include "settings.h"
+
+namespace {
+
+const QStringList kArguments = {
+    QStringLiteral("LTOKEN"),    QStringLiteral("LRATE"),      QStringLiteral("EXCH"),
+    QStringLiteral("LHIGHRATE"), QStringLiteral("LLOWRATE"),   QStringLiteral("LAVGRATE"),
+    QStringLiteral("LTRDQTY"),   QStringLiteral("LCLOSERATE"), QStringLiteral("LTTIME")};
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "teravolk-lrate: %s\n", qPrintable(message));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Stores a live broadcast rate by token: EXCH H writes SECUMCURR (LTTIME in seconds from "
+        "01-01-1970), C writes SECUCDS and Y writes SECUBSX (from 01-01-1980); any other EXCH "
+        "writes nothing."));
+    parser.addHelpOption();
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("The installation settings file."),
+                                    QStringLiteral("FILE"));
+    parser.addOption(config);
+    for (const QString& name : kArguments) parser.addPositionalArgument(name, QString());
+    // A negative figure after the token is a value, not an option.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+
+    if (!parser.parse(app.arguments())) return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != kArguments.size())
+        return fail(QStringLiteral("expected %1 arguments (%2), got %3")
+                        .arg(kArguments.size())
+                        .arg(kArguments.join(' '))
+                        .arg(args.size()));
+    double numbers[9] = {};
+    for (int i = 0; i < args.size(); ++i) {
+        if (i == 2) continue;  // EXCH
+        const std::optional<double> v = tv::parseNumber(args.at(i));
+        if (!v)
+            return fail(
+                QStringLiteral("%1 is not a number: '%2'").arg(kArguments.at(i), args.at(i)));
+        numbers[i] = *v;
+    }
+
+    try {
+        const tv::InstallationSettings settings(
+            parser.isSet(config) ? parser.value(config) : tv::InstallationSettings::defaultFile());
+        const QString folder = settings.dataSourceFolder();
+        if (folder.isEmpty())
+            return fail(QStringLiteral("The settings %1 name no folder for the data source %2.")
+                            .arg(settings.file(), tv::kDataSourceName));
+        tv::Database db(folder, settings.links());
+        tv::UPD_LRATE(db, numbers[0], numbers[1], args.at(2), numbers[3], numbers[4], numbers[5],
+                      numbers[6], numbers[7], numbers[8]);
+        return 0;
+    } catch (const tv::DbError& e) {
+        return fail(e.message());
+    } catch (const std::exception& e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+}

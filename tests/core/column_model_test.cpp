@@ -162,6 +162,7 @@ TEST_F(CustomViewTest, McxAndUseColumnsLoseTheirWidthOnlyForQvxAndTolmera) {
 }
 
 TEST_F(CustomViewTest, WidthUpdatesMatchTheNamePrefixCaseSensitively) {
+    db.exec("DROP TABLE IF EXISTS SYSADM.CUSTOM_VIEW");
     db.exec(CustomViewCreateStatement());
     for (const char* name : {"MCX_X", "mcx_x", "Mcx_X", "USEFUL", "use_x", "XMCX", "XUSE"})
         db.exec("INSERT INTO SYSADM.CUSTOM_VIEW(FIELDNAME) VALUES(?)", {QString(name)});

@@ -47,12 +47,12 @@ TEST_F(DbHelpersTest, IndexExistsMatchesNameAndOwner) {
 
 TEST_F(DbHelpersTest, PackageExistsCountsOnlySysadmPackages) {
     db.exec("CREATE PACKAGE SYSTEM.OTHERPKG AS END;");
-    db.exec("CREATE PACKAGE SYSADM.RMSPKG AS END;");
+    db.exec("CREATE PACKAGE SYSADM.OWNPKG AS END;");
     // A body whose specification is gone: only the layer's own table can hold that.
     db.exec(QString("INSERT INTO SYSADM.%1 (OWNER, OBJECT_NAME, OBJECT_TYPE) VALUES (?, ?, ?)")
                 .arg(kPackageTable),
             {"SYSADM", "BODYONLY", "PACKAGE BODY"});
-    EXPECT_TRUE(PackageExists(db, "RMSPKG"));
+    EXPECT_TRUE(PackageExists(db, "OWNPKG"));
     EXPECT_FALSE(PackageExists(db, "OTHERPKG"));
     EXPECT_FALSE(PackageExists(db, "BODYONLY"));
 }

@@ -38,7 +38,7 @@ class DriveTest : public ::testing::Test {
 TEST_F(DriveTest, RunsSqlAndProceduresOfTheSystem) {
     const DriveRun r = program(
         {"sql:INSERT INTO SYSADM.HOLIDAY (HDATE) VALUES ('2024-03-11')",
-         "sql:SELECT EXCHANGE, COMPANY FROM SYSADM.PARA ORDER BY EXCHANGE", "call:OraRound 2.345 2",
+         "sql:SELECT EXCHANGE, COMPANY FROM SYSADM.PARA WHERE EXCHANGE <> 'BSE' ORDER BY EXCHANGE", "call:OraRound 2.345 2",
          "call:OraRound 1234.5 -2", "call:NextWorkingDay 09-03-2024 1", "call:TableExists PARA",
          "call:TableExists para", "call:ColumnExists para company", "call:CheckDateText 311210",
          "call:SecondsToDateText 86400", "call:ToOraDate 31-02-2010", "call:GetNextSequence"});
