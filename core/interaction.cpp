@@ -11,22 +11,22 @@ QString eventField(const QString& text) {
     return s;
 }
 
-std::optional<ScriptedInteraction::Reply> ScriptedInteraction::parseReply(const QString& spec) {
+std::optional<ScriptedInteraction::Reply> ScriptedInteraction::parseReply(const QString& answer) {
     using K = Reply::Kind;
-    const QString lower = spec.toLower();
+    const QString lower = answer.toLower();
     if (lower == "yes") return Reply{K::Button, Answer::Yes, {}};
     if (lower == "no") return Reply{K::Button, Answer::No, {}};
     if (lower == "ok") return Reply{K::Button, Answer::Ok, {}};
     if (lower == "retry") return Reply{K::Button, Answer::Retry, {}};
     if (lower == "cancel") return Reply{K::Cancel, Answer::Cancel, {}};
-    if (spec.startsWith("text=")) return Reply{K::Text, Answer::Ok, spec.mid(5)};
-    if (spec.startsWith("file=")) return Reply{K::File, Answer::Ok, spec.mid(5)};
+    if (answer.startsWith("text=")) return Reply{K::Text, Answer::Ok, answer.mid(5)};
+    if (answer.startsWith("file=")) return Reply{K::File, Answer::Ok, answer.mid(5)};
     return std::nullopt;
 }
 
-void ScriptedInteraction::queue(const QString& spec) {
-    auto reply = parseReply(spec);
-    if (!reply) throw ScriptError{QStringLiteral("unknown answer: ") + spec};
+void ScriptedInteraction::queue(const QString& answer) {
+    auto reply = parseReply(answer);
+    if (!reply) throw ScriptError{QStringLiteral("unknown answer: ") + answer};
     queue(*reply);
 }
 

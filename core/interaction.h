@@ -69,10 +69,10 @@ class ScriptedInteraction final : public Interaction {
     };
 
     // Parses "yes", "no", "ok", "cancel", "retry", "text=...", "file=PATH".
-    static std::optional<Reply> parseReply(const QString& spec);
+    static std::optional<Reply> parseReply(const QString& answer);
 
     void queue(const Reply& reply) { replies_.push_back(reply); }
-    void queue(const QString& spec);  // parseReply, ScriptError on a bad spec
+    void queue(const QString& answer);  // parseReply, ScriptError on a bad one
     bool hasQueuedReplies() const { return !replies_.empty(); }
 
     // Every event as one line: "MESSAGE\ttitle\ttext", "INPUT\ttitle\tprompt",
