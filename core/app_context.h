@@ -7,6 +7,7 @@
 
 #include "database.h"
 #include "interaction.h"
+#include "session.h"
 #include "settings.h"
 
 namespace tv {
@@ -17,6 +18,8 @@ class AppContext {
 
     InstallationSettings& settings() { return settings_; }
     Interaction& ui() { return ui_; }
+    // The running program's state: company, working date, settings globals.
+    Session& session() { return session_; }
 
     // The connection to the TERAVOLK data source, opened on first use; throws DbError when it
     // cannot be opened.
@@ -28,6 +31,7 @@ class AppContext {
     InstallationSettings& settings_;
     Interaction& ui_;
     std::unique_ptr<Database> db_;
+    Session session_;
 };
 
 // Runs an event handler: an error that the handler did not trap is shown like ShowError and

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the running program holds between windows: the company, the working date, the client
+// grid's column count, the refresh countdown and the settings loaded from the settings row.
+
+#include <QString>
+
+namespace tv {
+
+// The settings row (SYSADM.PARAMETER) as start-up loads it and the Parameters window's Exit
+// reloads it. Switches hold the column's text ("Y" switches on).
+struct SettingsGlobals {
+    QString TradeFile, NTradeFile, RateFile, NRateFile, UTradeFile, BTradeFile;
+    QString CurrLink, ProCurrLink, BackOffUser;
+    QString ProCode, MemberId;
+    QString UseEnable, BseEnable, NcdexEnable;
+    QString McxRateNew, McxTradeLoader, BseTradeLoader, BrRate;
+    QString OldExp, NewExp, SmsPrefix;
+};
+
+struct Session {
+    QString DataSource;   // always "TERAVOLK"
+    QString CompanyName;  // from the 'MCX' row of PARA
+    QString WorkingDate;  // "dd-MM-yyyy"
+    int GridCols = 0;     // columns of the client grid
+    int RefTime = 0;      // seconds to the next automatic refresh
+    SettingsGlobals settings;
+};
+
+}  // namespace tv

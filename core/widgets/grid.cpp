@@ -1,0 +1,703 @@
+#include "grid.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <optional>
+
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+constexpr double kDefaultWidthChars = 9.0;
+constexpr int kCellPadding = 6;  // pixels beside the characters of a column's width
+// Typed numbers are held to the grids' number range, -9,999,999.99 to 9,999,999.99.
+constexpr int kIntegerDigits = 7;
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Reads a number starting at pos: sign, digits with one decimal point, exponent. Returns the
+// count of characters read, 0 when no number starts there.
+qsizetype scanNumber(const QString& s, qsizetype pos, double* value) {
+    const qsizetype n = s.size();
+    qsizetype i = pos;
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+    int digits = 0;
+    while (i < n && isAsciiDigit(s[i])) ++i, ++digits;
+    if (i < n && s[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && isAsciiDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-'))) ++j;
+        const qsizetype firstExpDigit = j;
+        while (j < n && isAsciiDigit(s[j])) ++j;
+        if (j > firstExpDigit) i = j;
+    }
+    bool ok = false;
+    const double v = s.mid(pos, i - pos).toDouble(&ok);
+    *value = ok ? v : 0.0;
+    return i - pos;
+}
+
+// A text that is a number and nothing else, blanks around allowed.
+std::optional<double> wholeNumber(const QString& text) {
+    const QString t = text.trimmed();
+    double v = 0.0;
+    if (t.isEmpty() || scanNumber(t, 0, &v) != t.size()) return std::nullopt;
+    return v;
+}
+
+QString fixedNumber(double value, int decimals) {
+    double r = OraRound(value, decimals);
+    if (r == 0.0) r = 0.0;  // no "-0.00"
+    return QString::number(r, 'f', decimals);
+}
+
+// A number written into a text cell reads like the figure itself: 0.5, not .5.
+QString plainNumber(double value) {
+    QString s = numberText(value);
+    if (s.startsWith(QLatin1Char('.'))) s.prepend(QLatin1Char('0'));
+    if (s.startsWith(QLatin1String("-."))) s.insert(1, QLatin1Char('0'));
+    return s;
+}
+
+QRegularExpression typedNumberPattern(int decimals) {
+    QString pattern = QStringLiteral("[+-]?\\d{0,%1}").arg(kIntegerDigits);
+    if (decimals > 0) pattern += QStringLiteral("(\\.\\d{0,%1})?").arg(decimals);
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+struct TypeRange {
+    int from;
+    int to;  // -1: open-ended
+    CellType type;
+    int decimals;
+};
+
+struct ColumnInfo {
+    QString header;
+    QList<TypeRange> types;
+    bool button = false;
+    QString caption;
+    bool editable = false;
+};
+
+struct Cell {
+    QString raw;    // as written
+    QString shown;  // as the cell's type shows it
+};
+
+}  // namespace
+
+// Cells by row position; row and column indexes here are the model's, from 0.
+class GridModel : public QAbstractTableModel {
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    std::function<void(int, int)> onEdited;  // an editor's change, 0-based
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(cols_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const int c = index.column();
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return rows_[index.row()][c].shown;
+            case Qt::TextAlignmentRole: {
+                if (cols_[c].button) return int(Qt::AlignCenter);
+                const bool number = typeAt(c, index.row() + 1).type == CellType::Number;
+                return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            }
+            default:
+                return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= cols_.size()) return {};
+        if (role == Qt::DisplayRole) return cols_[section].header;
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const ColumnInfo& info = cols_[index.column()];
+        if (info.editable && !info.button) f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || role != Qt::EditRole) return false;
+        return enter(index.column(), index.row(), value.toString());
+    }
+
+    // An operator's typing: refused when the cell's editor would not take the text.
+    bool enter(int c, int r, const QString& text) {
+        if (!accepts(c, r, text)) return false;
+        const QString before = rows_[r][c].shown;
+        setCell(c, r, text);
+        if (rows_[r][c].shown != before && onEdited) onEdited(c, r);
+        return true;
+    }
+
+    bool accepts(int c, int r, const QString& text) const {
+        if (c < 0 || c >= cols_.size() || r < 0 || r >= rows_.size()) return false;
+        if (cols_[c].button || !cols_[c].editable) return false;
+        const TypeRange t = typeAt(c, r + 1);
+        if (t.type == CellType::Text || text.trimmed().isEmpty()) return true;
+        return typedNumberPattern(t.decimals).match(text.trimmed()).hasMatch() &&
+               wholeNumber(text).has_value();
+    }
+
+    TypeRange typeAt(int c, int row) const {
+        const auto& types = cols_[c].types;
+        for (auto it = types.crbegin(); it != types.crend(); ++it)
+            if (row >= it->from && (it->to < 0 || row <= it->to)) return *it;
+        return {1, -1, CellType::Text, 0};
+    }
+
+    const ColumnInfo& column(int c) const { return cols_[c]; }
+    const QString& shown(int c, int r) const { return rows_[r][c].shown; }
+
+    void setColumnCount(int n) {
+        n = std::max(n, 0);
+        const int old = columnCount();
+        if (n == old) return;
+        if (n > old) {
+            beginInsertColumns({}, old, n - 1);
+            cols_.resize(n);
+            for (auto& row : rows_) row.resize(n);
+            endInsertColumns();
+        } else {
+            beginRemoveColumns({}, n, old - 1);
+            cols_.resize(n);
+            for (auto& row : rows_) row.resize(n);
+            endRemoveColumns();
+        }
+    }
+
+    void setRowCount(int n) {
+        n = std::max(n, 0);
+        const int old = rowCount();
+        if (n == old) return;
+        if (n > old) {
+            beginInsertRows({}, old, n - 1);
+            rows_.resize(n, QList<Cell>(cols_.size()));
+            endInsertRows();
+        } else {
+            beginRemoveRows({}, n, old - 1);
+            rows_.resize(n);
+            endRemoveRows();
+        }
+        // An open-ended button column shows its caption in new rows too.
+        for (int c = 0; c < cols_.size(); ++c)
+            if (cols_[c].button) refresh(c, old, n - 1);
+    }
+
+    void grow(int c, int r) {
+        if (c >= columnCount()) setColumnCount(c + 1);
+        if (r >= rowCount()) setRowCount(r + 1);
+    }
+
+    void setCell(int c, int r, const QString& raw) {
+        grow(c, r);
+        Cell& cell = rows_[r][c];
+        cell.raw = raw;
+        cell.shown = showAs(c, r, raw);
+        changed(c, r, c, r);
+    }
+
+    void setHeader(int c, const QString& text) {
+        grow(c, -1);
+        cols_[c].header = text;
+        emit headerDataChanged(Qt::Horizontal, c, c);
+    }
+
+    ColumnInfo& columnForChange(int c) {
+        grow(c, -1);
+        return cols_[c];
+    }
+
+    // Shows the cells of rows first..last of column c again after a change of its settings.
+    void refresh(int c, int first, int last) {
+        first = std::max(first, 0);
+        last = std::min(last, rowCount() - 1);
+        for (int r = first; r <= last; ++r) rows_[r][c].shown = showAs(c, r, rows_[r][c].raw);
+        if (first <= last) changed(c, first, c, last);
+    }
+
+    void sortBy(int c, Qt::SortOrder order) {
+        const int n = rowCount();
+        bool numeric = n > 0;
+        for (int r = 0; r < n && numeric; ++r) numeric = typeAt(c, r + 1).type == CellType::Number;
+        struct Key {
+            bool empty;
+            double number;
+            QString text;
+        };
+        QList<Key> keys(n);
+        for (int r = 0; r < n; ++r) {
+            const auto& row = rows_[r];
+            keys[r].empty = std::all_of(row.cbegin(), row.cend(),
+                                        [](const Cell& cell) { return cell.raw.isEmpty(); });
+            keys[r].text = row[c].shown;
+            keys[r].number = numeric ? Grid::leadingNumber(row[c].shown) : 0.0;
+        }
+        QList<int> positions(n);
+        std::iota(positions.begin(), positions.end(), 0);
+        const bool descending = order == Qt::DescendingOrder;
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+            const Key& ka = keys[a];
+            const Key& kb = keys[b];
+            if (ka.empty != kb.empty) return kb.empty;  // empty rows stay below the data
+            if (ka.empty) return false;
+            const int cmp = numeric ? (ka.number < kb.number   ? -1
+                                       : ka.number > kb.number ? 1
+                                                               : 0)
+                                    : QString::compare(ka.text, kb.text, Qt::CaseInsensitive);
+            return descending ? cmp > 0 : cmp < 0;
+        });
+        QList<QList<Cell>> sorted;
+        sorted.reserve(n);
+        for (int i : positions) sorted.append(std::move(rows_[i]));
+        rows_ = std::move(sorted);
+        // Types belong to row positions, so moved cells take the look of their new place.
+        for (int r = 0; r < n; ++r)
+            for (int col = 0; col < cols_.size(); ++col)
+                rows_[r][col].shown = showAs(col, r, rows_[r][col].raw);
+        if (n > 0) changed(0, 0, columnCount() - 1, n - 1);
+    }
+
+    void beginQuiet() { ++quiet_; }
+    void endQuiet() {
+        if (quiet_ == 0 || --quiet_ > 0 || !dirty_) return;
+        dirty_ = false;
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+
+  private:
+    QString showAs(int c, int r, const QString& raw) const {
+        const ColumnInfo& info = cols_[c];
+        if (info.button) return info.caption;
+        const TypeRange t = typeAt(c, r + 1);
+        if (t.type == CellType::Number) {
+            if (auto v = wholeNumber(raw)) return fixedNumber(*v, t.decimals);
+        }
+        return raw;
+    }
+
+    void changed(int c1, int r1, int c2, int r2) {
+        if (quiet_ > 0) {
+            dirty_ = true;
+            return;
+        }
+        emit dataChanged(index(r1, c1), index(r2, c2));
+    }
+
+    QList<ColumnInfo> cols_;
+    QList<QList<Cell>> rows_;
+    int quiet_ = 0;
+    bool dirty_ = false;
+};
+
+namespace {
+
+// Paints button cells and gives editable cells their editor.
+class GridDelegate : public QStyledItemDelegate {
+  public:
+    GridDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!model_->column(index.column()).button) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionButton button;
+        button.rect = option.rect.adjusted(1, 1, -1, -1);
+        button.text = index.data(Qt::DisplayRole).toString();
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        const TypeRange t = model_->typeAt(index.column(), index.row() + 1);
+        if (t.type == CellType::Number) {
+            editor->setValidator(
+                new QRegularExpressionValidator(typedNumberPattern(t.decimals), editor));
+            editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return editor;
+    }
+
+  private:
+    GridModel* model_;
+};
+
+}  // namespace
+
+Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    setModel(model_);
+    setItemDelegate(new GridDelegate(model_, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(4);
+    header->setDefaultSectionSize(charsToPixels(kDefaultWidthChars));
+
+    connect(this, &QTableView::clicked, this, &Grid::onClicked);
+    connect(header, &QHeaderView::sectionClicked, this, &Grid::onHeaderClicked);
+    connect(header, &QHeaderView::sectionResized, this, &Grid::onSectionResized);
+    connect(model_, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int c = first; c <= last; ++c) applyColumnWidth(c + 1);
+            });
+    model_->onEdited = [this](int c, int r) { emit cellEdited(c + 1, r + 1); };
+}
+
+Grid::~Grid() = default;
+
+void Grid::setMaxCols(int cols) {
+    model_->setColumnCount(cols);
+    widthChars_.resize(model_->columnCount(), -1.0);
+}
+
+int Grid::maxCols() const {
+    return model_->columnCount();
+}
+
+void Grid::setMaxRows(int rows) {
+    model_->setRowCount(rows);
+}
+
+int Grid::maxRows() const {
+    return model_->rowCount();
+}
+
+void Grid::setHeaderText(int col, const QString& text) {
+    if (col < 1) return;
+    model_->setHeader(col - 1, text);
+}
+
+QString Grid::headerText(int col) const {
+    if (col < 1 || col > maxCols()) return {};
+    return model_->column(col - 1).header;
+}
+
+void Grid::setText(int col, int row, const QString& text) {
+    if (col < 1 || row < 0) return;
+    if (row == 0) return setHeaderText(col, text);
+    model_->setCell(col - 1, row - 1, text);
+}
+
+QString Grid::text(int col, int row) const {
+    if (row == 0) return headerText(col);
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows()) return {};
+    return model_->shown(col - 1, row - 1);
+}
+
+void Grid::setNumber(int col, int row, double value) {
+    setText(col, row, plainNumber(value));
+}
+
+void Grid::setRowTexts(int row, const QStringList& texts) {
+    if (row < 1) return;
+    beginUpdate();
+    for (int i = 0; i < texts.size(); ++i) model_->setCell(i, row - 1, texts[i]);
+    endUpdate();
+}
+
+void Grid::clearRow(int row) {
+    if (row < 1 || row > maxRows()) return;
+    beginUpdate();
+    for (int c = 0; c < maxCols(); ++c) model_->setCell(c, row - 1, QString());
+    endUpdate();
+}
+
+double Grid::value(int col, int row) const {
+    return leadingNumber(text(col, row));
+}
+
+double Grid::leadingNumber(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == QLatin1Char(' ') || text[start] == '\t')) ++start;
+    double v = 0.0;
+    return scanNumber(text, start, &v) > 0 ? v : 0.0;
+}
+
+void Grid::setColumnType(int col, CellType type, int decimals, int fromRow, int toRow) {
+    if (col < 1) return;
+    fromRow = std::max(fromRow, 1);
+    if (toRow >= 0 && toRow < fromRow) return;
+    ColumnInfo& info = model_->columnForChange(col - 1);
+    info.types.append({fromRow, toRow, type, std::clamp(decimals, 0, 15)});
+    model_->refresh(col - 1, fromRow - 1, toRow < 0 ? maxRows() - 1 : toRow - 1);
+}
+
+CellType Grid::cellType(int col, int row) const {
+    if (col < 1 || col > maxCols()) return CellType::Text;
+    return model_->typeAt(col - 1, row).type;
+}
+
+int Grid::cellDecimals(int col, int row) const {
+    if (col < 1 || col > maxCols()) return 0;
+    return model_->typeAt(col - 1, row).decimals;
+}
+
+void Grid::setColumnWidthChars(int col, double chars) {
+    if (col < 1) return;
+    if (col > maxCols()) setMaxCols(col);
+    widthChars_[col - 1] = std::max(chars, 0.0);
+    applyColumnWidth(col);
+}
+
+double Grid::columnWidthChars(int col) const {
+    if (col < 1 || col > maxCols()) return 0.0;
+    const double w = widthChars_.value(col - 1, -1.0);
+    return w < 0 ? kDefaultWidthChars : w;
+}
+
+void Grid::setHeaderRowHeight(int height) {
+    headerHeight_ = height;
+    QHeaderView* header = horizontalHeader();
+    if (height == 0) {
+        header->hide();
+        return;
+    }
+    header->show();
+    if (height > 0) {
+        header->setFixedHeight(height);
+    } else {
+        header->setMinimumHeight(0);
+        header->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+int Grid::headerRowHeight() const {
+    if (headerHeight_ == 0) return 0;
+    return headerHeight_ > 0 ? headerHeight_ : horizontalHeader()->sizeHint().height();
+}
+
+void Grid::setButtonColumn(int col, const QString& caption) {
+    if (col < 1) return;
+    ColumnInfo& info = model_->columnForChange(col - 1);
+    info.button = true;
+    info.caption = caption;
+    model_->refresh(col - 1, 0, maxRows() - 1);
+}
+
+bool Grid::isButtonColumn(int col) const {
+    return col >= 1 && col <= maxCols() && model_->column(col - 1).button;
+}
+
+void Grid::setColumnEditable(int col, bool editable) {
+    if (col < 1) return;
+    model_->columnForChange(col - 1).editable = editable;
+}
+
+bool Grid::isColumnEditable(int col) const {
+    return col >= 1 && col <= maxCols() && model_->column(col - 1).editable;
+}
+
+void Grid::setUserSort(bool on) {
+    userSort_ = on;
+    sortCol_ = 0;
+    sortOrder_ = Qt::AscendingOrder;
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(on);
+}
+
+bool Grid::userSort() const {
+    return userSort_;
+}
+
+void Grid::sortRows(int col, Qt::SortOrder order) {
+    if (col < 1 || col > maxCols()) return;
+    model_->sortBy(col - 1, order);
+    sortCol_ = col;
+    sortOrder_ = order;
+    horizontalHeader()->setSortIndicator(col - 1, order);
+}
+
+void Grid::clearRows() {
+    model_->setRowCount(0);
+}
+
+void Grid::fillRows(const QList<QStringList>& rows, int initialRows) {
+    beginUpdate();
+    model_->setRowCount(0);
+    model_->setRowCount(std::max(initialRows, static_cast<int>(rows.size()) + 1));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) model_->setCell(c, r, rows[r][c]);
+    endUpdate();
+}
+
+void Grid::beginUpdate() {
+    model_->beginQuiet();
+}
+
+void Grid::endUpdate() {
+    model_->endQuiet();
+}
+
+int Grid::activeRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+int Grid::activeCol() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 0;
+}
+
+void Grid::setActiveCell(int col, int row) {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows()) return;
+    setCurrentIndex(model_->index(row - 1, col - 1));
+}
+
+void Grid::clickCell(int col, int row) {
+    if (col < 1 || col > maxCols() || row < 0 || row > maxRows()) return;
+    if (row == 0) return onHeaderClicked(col - 1);
+    const QModelIndex index = model_->index(row - 1, col - 1);
+    setCurrentIndex(index);
+    onClicked(index);
+}
+
+bool Grid::enterText(int col, int row, const QString& text) {
+    if (col < 1 || row < 1) return false;
+    if (!model_->accepts(col - 1, row - 1, text)) return false;
+    setActiveCell(col, row);
+    return model_->enter(col - 1, row - 1, text);
+}
+
+Grid::Snapshot Grid::snapshot() const {
+    Snapshot s;
+    for (int col = 1; col <= maxCols(); ++col) {
+        if (isColumnHidden(col - 1) || columnWidth(col - 1) == 0) continue;
+        s.columns << col;
+        s.widths << columnWidthChars(col);
+        s.numeric << (cellType(col, 1) == CellType::Number);
+        if (!horizontalHeader()->isHidden()) s.headers << headerText(col);
+    }
+    s.rows.reserve(maxRows());
+    for (int row = 1; row <= maxRows(); ++row) {
+        QStringList cells;
+        cells.reserve(s.columns.size());
+        for (int col : s.columns) cells << model_->shown(col - 1, row - 1);
+        s.rows << cells;
+    }
+    return s;
+}
+
+void Grid::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && model_->column(i.column()).button && event->key() == Qt::Key_Space) {
+        emit buttonClicked(i.column() + 1, i.row() + 1);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void Grid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        horizontalHeader()->setDefaultSectionSize(charsToPixels(kDefaultWidthChars));
+        applyAllWidths();
+    }
+}
+
+void Grid::onClicked(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    emit cellClicked(col, row);
+    if (model_->column(index.column()).button) emit buttonClicked(col, row);
+}
+
+void Grid::onHeaderClicked(int section) {
+    const int col = section + 1;
+    if (userSort_) {
+        const bool again = col == sortCol_ && sortOrder_ == Qt::AscendingOrder;
+        sortRows(col, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    emit cellClicked(col, 0);
+}
+
+void Grid::onSectionResized(int section, int, int newSize) {
+    if (settingWidth_ || isColumnHidden(section)) return;
+    widthChars_.resize(maxCols(), -1.0);
+    widthChars_[section] = pixelsToChars(newSize);
+    emit columnWidthChanged(section + 1);
+}
+
+void Grid::applyColumnWidth(int col) {
+    widthChars_.resize(maxCols(), -1.0);
+    const double chars = columnWidthChars(col);
+    settingWidth_ = true;
+    if (chars <= 0.0) {
+        setColumnHidden(col - 1, true);
+    } else {
+        setColumnHidden(col - 1, false);
+        setColumnWidth(col - 1, charsToPixels(chars));
+    }
+    settingWidth_ = false;
+}
+
+void Grid::applyAllWidths() {
+    for (int col = 1; col <= maxCols(); ++col) applyColumnWidth(col);
+}
+
+int Grid::charsToPixels(double chars) const {
+    return qRound(chars * fontMetrics().averageCharWidth()) + kCellPadding;
+}
+
+double Grid::pixelsToChars(int pixels) const {
+    const int avg = std::max(fontMetrics().averageCharWidth(), 1);
+    return std::max(pixels - kCellPadding, 0) / static_cast<double>(avg);
+}
+
+}  // namespace tv
