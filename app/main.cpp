@@ -1,10 +1,8 @@
-// teravolk: the risk desk's program.
-
-#include <QMainWindow>
+// teravolk: the risk desk's program. The main window is the start-up object.
 
 #include "app_context.h"
 #include "application.h"
-#include "db_helpers.h"
+#include "main_window.h"
 #include "qt_interaction.h"
 #include "settings.h"
 
@@ -15,18 +13,9 @@ int main(int argc, char** argv) {
     tv::InstallationSettings settings;
     tv::AppContext ctx(settings, ui);
 
-    try {
-        ctx.db();
-    } catch (const std::exception& e) {
-        // The program cannot work without its database: say why and end.
-        tv::ShowError(ui, e);
-        return 1;
-    }
-
-    QMainWindow main;
-    main.setObjectName(QStringLiteral("Main"));
-    main.setWindowTitle(tv::kDataSourceName);
-    main.resize(1024, 700);
-    main.show();
-    return app.exec();
+    tv::MainWindow main(ctx);
+    if (!main.load()) return 1;
+    main.showMaximized();
+    const int rc = app.exec();
+    return ui.endReason() ? 0 : rc;
 }

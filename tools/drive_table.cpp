@@ -2,12 +2,17 @@
 // procedure by its name. Arguments arrive as typed on the command line; dates as dd-mm-yyyy.
 // A by-reference argument that the procedure rewrites follows the result as a further field.
 
+#include <QApplication>
+
 #include "app_context.h"
 #include "date_helpers.h"
 #include "db_helpers.h"
 #include "driver.h"
 #include "live_rate.h"
+#include "login_dialog.h"
+#include "main_window.h"
 #include "oracle_values.h"
+#include "parameter_window.h"
 #include "schema_upgrade.h"
 #include "startup_checks.h"
 
@@ -36,7 +41,44 @@ QDate date(const QStringList& args, int i) {
 }  // namespace
 
 void RegisterSystem(DriveRegistry& r) {
+    auto& w = r.windows;
+    // The start-up object: its load runs the whole start-up; a failed one ends the program.
+    w["Main"] = {[](AppContext& c) -> QWidget* {
+                     auto* main = new MainWindow(c);
+                     if (main->load()) return main;
+                     delete main;
+                     return nullptr;
+                 },
+                 false, [](QWidget* main) { static_cast<MainWindow*>(main)->activateFirstTime(); }};
+    w["login"] = {[](AppContext& c) -> QWidget* { return new LoginDialog(c, {}, {}); }, true};
+
     auto& p = r.procedures;
+    // Procedures of the main window act on the one that is open.
+    auto mainWindow = []() -> MainWindow& {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<MainWindow*>(w)) return *main;
+        throw std::invalid_argument("the main window is not open");
+    };
+    p["ShowTradeSummary"] = [mainWindow](AppContext&, const QStringList&) {
+        mainWindow().ShowTradeSummary();
+        return QString();
+    };
+    p["ShowGridTotal"] = [mainWindow](AppContext&, const QStringList&) {
+        mainWindow().ShowGridTotal();
+        return QString();
+    };
+    p["ShowGridTotal_1"] = [mainWindow](AppContext&, const QStringList&) {
+        mainWindow().ShowGridTotal_1();
+        return QString();
+    };
+    p["ShowGridTotal_2"] = [mainWindow](AppContext&, const QStringList&) {
+        mainWindow().ShowGridTotal_2();
+        return QString();
+    };
+    p["Grid_sort"] = [mainWindow](AppContext&, const QStringList&) {
+        mainWindow().Grid_sort();
+        return QString();
+    };
     // Shared database and date helpers.
     p["ShowError"] = [](AppContext& c, const QStringList& a) {
         ShowError(c.ui(), a.join(' '));
@@ -81,7 +123,8 @@ void RegisterSystem(DriveRegistry& r) {
     // Schema upgrade run.
     p["UpdateDatabase"] = [](AppContext& c, const QStringList&) {
         const QString company =
-            c.db().scalar(QStringLiteral("select company from sysadm.para where exchange='MCX'"))
+            c.db()
+                .scalar(QStringLiteral("select company from sysadm.para where exchange='MCX'"))
                 .toString();
         return QString::number(UpdateDatabase(c.db(), c.ui(), company).failedSteps);
     };
@@ -98,6 +141,10 @@ void RegisterSystem(DriveRegistry& r) {
         StartupSchemaChecks(c.db(), static_cast<int>(number(a, 0)));
         return QString();
     };
+
+    // System parameters window.
+    r.windows["Parameter"] = {[](AppContext& c) -> QWidget* { return new ParameterWindow(c, {}); },
+                              true};
 }
 
 }  // namespace tv

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -112,6 +113,12 @@ class Driver {
     }
 
     void run(const QString& step) {
+        // The window the steps act on is the one the operator works in: make it the active
+        // window, so focus moves (Enter, Tab) behave as on a screen.
+        QWidget* target = QApplication::activeModalWidget();
+        if (!target) target = lastOpened_;
+        if (target && target->isVisible() && QApplication::activeWindow() != target)
+            QApplication::setActiveWindow(target);
         const int colon = step.indexOf(':');
         const QString verb = colon < 0 ? step : step.left(colon);
         const QString arg = colon < 0 ? QString() : step.mid(colon + 1);
@@ -127,6 +134,12 @@ class Driver {
         if (verb == QLatin1String("caption"))
             return printLine(QStringLiteral("CAPTION\t") +
                              eventField(activeWindow()->windowTitle()));
+        if (verb == QLatin1String("shot")) {
+            // A picture of the active window as the operator would see it.
+            if (!activeWindow()->grab().save(arg, "PNG"))
+                fail(QStringLiteral("cannot write the picture ") + arg);
+            return;
+        }
         if (verb == QLatin1String("answer")) {
             auto reply = ScriptedInteraction::parseReply(arg);
             if (!reply) fail(QStringLiteral("unknown answer: ") + arg);
@@ -167,6 +180,7 @@ class Driver {
         lastOpened_ = w;
         if (!it->modal) {
             w->show();
+            if (it->afterShow) it->afterShow(w);
             return;
         }
         if (auto* dialog = qobject_cast<QDialog*>(w)) {
@@ -200,6 +214,12 @@ class Driver {
         }
         if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->setPlainText(value);
         if (auto* t = qobject_cast<QTextEdit*>(c)) return t->setPlainText(value);
+        if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
+            // A tab by its caption, as the operator picks it.
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == value) return tabs->setCurrentIndex(i);
+            fail(QStringLiteral("%1 has no tab %2").arg(name, value));
+        }
         fail(QStringLiteral("%1 cannot be set").arg(name));
     }
 
@@ -215,8 +235,11 @@ class Driver {
                                                  {"BACKSPACE", Qt::Key_Backspace},
                                                  {"ESC", Qt::Key_Escape},
                                                  {"DEL", Qt::Key_Delete}};
+        QWidget* window = w->window();
         auto send = [&](int key, const QString& keyText) {
+            // Keys go where the focus is, as typing does: Enter or Tab may move it on.
             QPointer<QWidget> target = w;
+            if (QWidget* f = QApplication::focusWidget(); f && f->window() == window) target = f;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
             QCoreApplication::sendEvent(target, &press);
             if (!target) return;
@@ -277,6 +300,8 @@ class Driver {
             text = t->toPlainText();
         else if (auto* a = qobject_cast<QAction*>(c))
             text = a->text();
+        else if (auto* tabs = qobject_cast<QTabWidget*>(c))
+            text = tabs->tabText(tabs->currentIndex());
         else if (auto* w = qobject_cast<QWidget*>(c); w && w->isWindow())
             text = w->windowTitle();
         else
@@ -339,6 +364,8 @@ int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& 
     // No display is needed: the windows run on the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
+    // Closing the last window is a step like any other; only the program's end stops the driver.
+    app.setQuitOnLastWindowClosed(false);
 
     QStringList args = app.arguments().mid(1);
     QString configFile = InstallationSettings::defaultFile();

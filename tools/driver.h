@@ -10,13 +10,15 @@
 //   sql:STATEMENT            a query prints ROW<TAB>v1<TAB>v2... per row
 //   call:NAME ARG...         RESULT<TAB>value (arguments split like a shell, "..." groups)
 //   open:WINDOW              creates, loads and shows a window by its designer name
-//   set:CONTROL=VALUE        text, combo text, check box / option 0 or 1, date dd-mm-yyyy
+//   set:CONTROL=VALUE        text, combo text, check box / option 0 or 1, date dd-mm-yyyy,
+//                            tab by its caption
 //   key:CONTROL=TEXT         types TEXT key by key ({ENTER} {TAB} {BACKSPACE} {ESC} {DEL})
 //   click:CONTROL            button, check box, option button, or menu item
 //   get:CONTROL              VALUE<TAB>name<TAB>text
 //   state:CONTROL            STATE<TAB>name<TAB>visible<TAB>enabled
 //   dump:GRID                HEADER<TAB>h1... then ROW<TAB>c1... as the grid shows them
 //   caption                  CAPTION<TAB>text of the active window
+//   shot:FILE.png            writes a picture of the active window
 //   answer:yes|no|ok|cancel|retry|text=...|file=PATH   queues an answer
 //   wait:MS                  runs the event loop for MS milliseconds
 // The active window is the top modal window, else the last opened one. Every message box
@@ -41,6 +43,8 @@ struct DriveRegistry {
     struct Window {
         std::function<QWidget*(AppContext&)> create;  // creates and loads, does not show
         bool modal = true;
+        // Runs once the window is shown (the main window's first activation: the login).
+        std::function<void(QWidget*)> afterShow = {};
     };
     QMap<QString, Procedure> procedures;
     QMap<QString, Window> windows;

@@ -1,0 +1,267 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <cmath>
+
+#include "app_context.h"
+#include "column_layout.h"
+#include "db_helpers.h"
+#include "firm_pattern.h"
+#include "grid.h"
+#include "login_dialog.h"
+#include "parameter_row.h"
+#include "parameter_window.h"
+#include "schema_upgrade.h"
+#include "settings_row.h"
+#include "startup_checks.h"
+#include "trade_summary.h"
+
+namespace tv {
+
+namespace {
+
+// Widths stored in twips; the screen works in pixels (96 per inch, 1440 twips per inch).
+int twipsToPixels(int twips) {
+    return twips / 15;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(kDataSourceName);
+    buildLayout();
+    buildMenus();
+    connectHandlers();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectHandlers() {
+    connect(menuItem(QStringLiteral("m_exit")), &QAction::triggered, this, [this] {
+        ctx_.closeDb();
+        ctx_.ui().endProgram(QStringLiteral("&Exit"));
+    });
+    connect(menuItem(QStringLiteral("m_update")), &QAction::triggered, this,
+            [this] { StartUpdate(ctx_.db(), ctx_.ui(), ctx_.session().CompanyName); });
+    connect(menuItem(QStringLiteral("m_parameters")), &QAction::triggered, this, [this] {
+        ParameterWindow window(
+            ctx_, [this](const MainWindowSettings& w) { Check1->setChecked(w.userIdImport); },
+            this);
+        window.exec();
+    });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 2) ShowTradeSummary();
+    });
+    connect(SMSTimer, &QTimer::timeout, this, [this] { smsTick(); });
+}
+
+void MainWindow::setMenuWindow(const QString& name, std::function<void()> open) {
+    QAction* item = menuItem(name);
+    if (!item) return;
+    connect(item, &QAction::triggered, this, [open = std::move(open)] { open(); });
+    item->setEnabled(true);
+}
+
+bool MainWindow::load() {
+    try {
+        startUp();
+        return true;
+    } catch (const std::exception& e) {
+        // Start-up cannot go on: say why and end the program. What was done before stays.
+        ShowError(ctx_.ui(), e);
+        ctx_.closeDb();
+        ctx_.ui().endProgram(QStringLiteral("start-up failed"));
+        return false;
+    }
+}
+
+void MainWindow::startUp() {
+    Session& session = ctx_.session();
+    firstActivation_ = true;
+    session.DataSource = kDataSourceName;
+    Database& db = ctx_.db();
+    smsCountdown_ = 120;
+
+    // Windows of other editions: never reachable in this one.
+    for (const char* name : {"m_daystart", "m_Expomgnimp", "m_margimp", "m_custom_view"}) {
+        QAction* item = menuItem(QLatin1String(name));
+        item->setEnabled(false);
+        item->setVisible(false);
+    }
+
+    {
+        QSqlQuery q = db.query(
+            QStringLiteral(" select company,add1,add2,add3,add4,to_char(finyrfrom,'dd-mm-yyyy'),"
+                           "to_char(finyrto,'dd-mm-yyyy') from sysadm.para where exchange='MCX'"));
+        if (!q.next())
+            throw DbError(
+                QStringLiteral("The company row is missing: SYSADM.PARA has no row for "
+                               "exchange 'MCX'."));
+        if (q.value(0).isNull())
+            throw DbError(
+                QStringLiteral("The company row of SYSADM.PARA (exchange 'MCX') has no "
+                               "company name."));
+        session.CompanyName = q.value(0).toString();
+        setWindowTitle(QStringLiteral("TERAVOLK ( %1 )").arg(session.CompanyName));
+    }
+
+    StartupSchemaChecks(db, 1);
+
+    for (Grid* totals : {Grid4, Grid5, Grid6}) totals->setHeaderRowHeight(0);
+
+    if (CompanyMatches(session.CompanyName, QStringLiteral("TOLM*"))) {
+        Command6->setVisible(true);
+        LBLSMS->setVisible(true);
+    }
+
+    Text1->setText(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+    session.WorkingDate = Text1->text();
+
+    StartupSchemaChecks(db, 2);
+    // The Parameters window's own columns, which its load adds, are needed from here on.
+    AddParameterWindowColumns(db);
+    ProLinkFillIn(db);
+    StartupSchemaChecks(db, 3);
+
+    const MainWindowSettings w = LoadSettings(db, session);
+    Check1->setChecked(w.userIdImport);
+    Grid9->setNumber(2, 1, w.mcxDeposit);
+    Grid9->setNumber(2, 2, w.ncdexDeposit);
+    if (w.grid1WidthTwips) {
+        const int width = twipsToPixels(*w.grid1WidthTwips);
+        for (QWidget* control : std::initializer_list<QWidget*>{Grid1, SSTab1, Grid4})
+            control->setFixedWidth(width);
+    }
+
+    layOutClientGrid();
+    Label14->setText(QStringLiteral("Next Data Refresh will start in: %1").arg(session.RefTime));
+    Grid_sort();
+
+    setWindowTitle(windowTitle() + QStringLiteral("( Version %1)").arg(TERAVOLK_REVISION));
+    writeFixedLabels();
+
+    if (CompanyMatches(session.CompanyName, QStringLiteral("ZUB*"))) Check12->setChecked(true);
+
+    SMSTimer->start();
+}
+
+void MainWindow::layOutClientGrid() {
+    const ClientGridLayout layout = LoadClientGridLayout(ctx_.db());
+    ctx_.session().GridCols = layout.gridCols;
+    Grid1->setMaxCols(layout.gridCols);
+    Grid4->setMaxCols(layout.gridCols);
+    for (const ModelColumn& c : layout.columns) {
+        Grid1->setHeaderText(c.column, c.header);
+        if (c.type == ModelColumn::Type::Text)
+            Grid1->setColumnType(c.column, CellType::Text);
+        else if (c.type == ModelColumn::Type::Number)
+            Grid1->setColumnType(c.column, CellType::Number, 0);
+        if (c.width) {
+            Grid1->setColumnWidthChars(c.column, *c.width);
+            Grid4->setColumnWidthChars(c.column, *c.width);
+        }
+    }
+}
+
+void MainWindow::writeFixedLabels() {
+    Grid9->setText(1, 1, QStringLiteral("MCXSX"));
+    Grid9->setText(1, 2, QStringLiteral("NSESX"));
+    if (UsesFixedClientGridHeaders(ctx_.session().CompanyName)) {
+        const QStringList headers = FixedClientGridHeaders();
+        for (int c = 1; c <= headers.size() && c <= Grid1->maxCols(); ++c)
+            Grid1->setHeaderText(c, headers[c - 1]);
+    }
+    Grid8->setHeaderText(2, QStringLiteral("MCX"));
+    Grid8->setHeaderText(3, QStringLiteral("NSE"));
+    Grid_Trade->setText(1, 1, QStringLiteral("MCX"));
+    Grid_Trade->setText(1, 2, QStringLiteral("NSE"));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && firstActivation_)
+        QTimer::singleShot(0, this, [this] { activateFirstTime(); });
+}
+
+void MainWindow::activateFirstTime() {
+    if (!firstActivation_) return;
+    // Cleared before the dialog runs, so that activations while it is open show no second one.
+    firstActivation_ = false;
+    LoginDialog login(
+        ctx_, [this] { DataTimer->start(); }, [this] { enterRestrictedMode(); }, this);
+    login.exec();
+}
+
+void MainWindow::enterRestrictedMode() {
+    Check3->setChecked(true);
+    Check3->setEnabled(false);
+    for (const char* name : {"m_master", "m_process", "m_dataref", "m_custom_view"})
+        menuItem(QLatin1String(name))->setEnabled(false);
+    DataTimer->start();
+}
+
+void MainWindow::smsTick() {
+    Command5->setVisible(CompanyMatches(ctx_.session().CompanyName, QStringLiteral("TOLMERA*")));
+}
+
+void MainWindow::ShowGridTotal() {
+    for (int c = 3; c <= Grid1->maxCols(); ++c) {
+        double sum = 0;
+        for (int r = 1; r <= Grid1->maxRows(); ++r) sum += Grid1->value(c, r);
+        // Lakhs at two decimals, a half going to the even digit.
+        const double lakhs = std::nearbyint(sum / 100000 * 100) / 100;
+        Grid4->setText(c, 1, QString::number(lakhs, 'f', 2));
+    }
+    Grid4->viewport()->update();
+}
+
+void MainWindow::ShowGridTotal_1() {
+    static const QList<int> totalled = {6, 7, 8, 9, 10, 11, 13, 14};
+    for (int c = 6; c <= Grid2->maxCols(); ++c) {
+        if (!totalled.contains(c)) continue;
+        double sum = 0;
+        for (int r = 1; r <= Grid2->maxRows(); ++r) sum += Grid2->value(c, r);
+        Grid5->setNumber(c, 1, sum);
+    }
+    Grid5->viewport()->update();
+}
+
+void MainWindow::ShowGridTotal_2() {
+    for (int c = 3; c <= Grid3->maxCols(); ++c) {
+        double sum = 0;
+        for (int r = 1; r <= Grid3->maxRows(); ++r) sum += Grid3->value(c, r);
+        Grid6->setNumber(c, 1, sum);
+    }
+    Grid6->viewport()->update();
+}
+
+void MainWindow::Grid_sort() {
+    Grid1->setUserSort(true);
+}
+
+void MainWindow::ShowTradeSummary() {
+    const QList<QVariantList> rows = TradeGridRows(TradeSummary(ctx_.db()));
+    Grid_Trade->beginUpdate();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 2; c <= rows[r].size(); ++c) {
+            const QVariant& v = rows[r][c - 1];
+            if (v.isNull())
+                Grid_Trade->setText(c, r + 1, QString());
+            else if (v.typeId() == QMetaType::QString)
+                Grid_Trade->setText(c, r + 1, v.toString());
+            else
+                Grid_Trade->setNumber(c, r + 1, v.toDouble());
+        }
+    Grid_Trade->endUpdate();
+}
+
+}  // namespace tv

@@ -1,0 +1,154 @@
+#pragma once
+
+// The main window: the start-up object of the program and the hub from which the operator
+// works all day. Controls keep their designer names as object names.
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace tv {
+
+class AppContext;
+class Grid;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The load handler: the whole start-up. False when start-up failed; the error has been
+    // shown and the program is ending.
+    bool load();
+    // The first activation shows the login dialog modally, once.
+    void activateFirstTime();
+
+    // Public procedures of the window.
+    void ShowGridTotal();
+    void ShowGridTotal_1();
+    void ShowGridTotal_2();
+    void Grid_sort();
+    void ShowTradeSummary();
+
+    // Registers a window that a menu item opens, by the item's name; items without one stay
+    // switched off.
+    void setMenuWindow(const QString& menuItem, std::function<void()> open);
+
+    AppContext& context() { return ctx_; }
+
+    // --- controls, under their designer names ----------------------------------------------
+    // Top band, first line.
+    QLabel* Label14 = nullptr;
+    QCheckBox* Check3 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QCheckBox* Check4 = nullptr;
+    QCheckBox* Check5 = nullptr;
+    QCheckBox* Check7 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QCheckBox* Check14 = nullptr;
+    // Top band, left block.
+    QLabel* Label9 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* Text11 = nullptr;
+    QCheckBox* Check10 = nullptr;
+    QCheckBox* Check11 = nullptr;
+    QLabel* Label15 = nullptr;
+    QCheckBox* Check6 = nullptr;
+    QCheckBox* Check12 = nullptr;
+    QCheckBox* Check8 = nullptr;
+    QCheckBox* Check13 = nullptr;
+    // Top band, right block.
+    Grid* Grid8 = nullptr;
+    Grid* Grid9 = nullptr;
+    QLabel* Label31 = nullptr;
+    QLineEdit* Text25 = nullptr;
+    QLabel* Label24 = nullptr;
+    QLineEdit* Text16 = nullptr;
+    QLabel* LBLSMS = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QPushButton* Command6 = nullptr;
+    Grid* grid11 = nullptr;
+    QPushButton* Command5 = nullptr;
+    // Middle band.
+    QTabWidget* SSTab1 = nullptr;
+    Grid* Grid1 = nullptr;
+    Grid* Grid4 = nullptr;
+    QLabel* lblSymbol = nullptr;  // the design names no label here
+    QLineEdit* Text5 = nullptr;
+    QLabel* lblExch = nullptr;
+    QLineEdit* Text12 = nullptr;
+    QLabel* lblExpDt = nullptr;
+    QLineEdit* Text14 = nullptr;
+    QLabel* lblStrk = nullptr;
+    QLineEdit* Text13 = nullptr;
+    QLabel* lblOpType = nullptr;
+    QLineEdit* Text15 = nullptr;
+    Grid* Grid7 = nullptr;
+    Grid* Grid_Trade = nullptr;
+    // Lower band.
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QCheckBox* Check9 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    Grid* Grid2 = nullptr;
+    Grid* Grid5 = nullptr;
+    Grid* Grid3 = nullptr;
+    Grid* Grid6 = nullptr;
+    // Margin-exceeded panel.
+    QFrame* Frame1 = nullptr;
+    QLabel* Label11 = nullptr;
+    Grid* Grid10 = nullptr;
+    QToolButton* Picture1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    // Footer.
+    QLabel* Label7 = nullptr;
+    // Hidden holders.
+    QLabel* Label6 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    // Timers.
+    QTimer* DataTimer = nullptr;
+    QTimer* SMSTimer = nullptr;
+    // Menu items by designer name (m_start, m_master, m_clientmaster, ..., m_exit).
+    QAction* menuItem(const QString& name) const;
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void buildLayout();  // main_window_layout.cpp
+    void buildMenus();   // main_window_layout.cpp
+    void connectHandlers();
+    void startUp();
+    void layOutClientGrid();
+    void writeFixedLabels();
+    void enterRestrictedMode();
+    void smsTick();
+
+    AppContext& ctx_;
+    bool firstActivation_ = true;
+    int smsCountdown_ = 120;
+};
+
+}  // namespace tv
