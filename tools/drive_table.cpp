@@ -14,6 +14,7 @@
 #include "oracle_values.h"
 #include "parameter_window.h"
 #include "schema_upgrade.h"
+#include "settings_row.h"
 #include "startup_checks.h"
 
 namespace tv {
@@ -74,6 +75,15 @@ void RegisterSystem(DriveRegistry& r) {
     p["ShowGridTotal_2"] = [mainWindow](AppContext&, const QStringList&) {
         mainWindow().ShowGridTotal_2();
         return QString();
+    };
+    // The settings loads; the result is the refresh countdown they set.
+    p["LoadSettings"] = [](AppContext& c, const QStringList&) {
+        LoadSettings(c.db(), c.session());
+        return QString::number(c.session().RefTime);
+    };
+    p["ReloadSettings"] = [](AppContext& c, const QStringList&) {
+        ReloadSettings(c.db(), c.session());
+        return QString::number(c.session().RefTime);
     };
     p["Grid_sort"] = [mainWindow](AppContext&, const QStringList&) {
         mainWindow().Grid_sort();

@@ -58,6 +58,17 @@ TEST(MainStartUp, LaysOutTheClientGridFromTheColumnModel) {
     EXPECT_EQ(header.last(), "SALE_TUR_STK");
 }
 
+TEST(MainStartUp, OtherColumnModelsKeepTheirOwnHeaders) {
+    // Over these models the fixed texts would put one column's title on another.
+    testing::TempInstall install(true, "ORB SECURITIES");
+    const DriveRun r = drive(install, kLogin + QStringList{"dump:Grid1"});
+    ASSERT_FALSE(r.lines.isEmpty());
+    const QStringList header = r.lines.first().split('\t').mid(1);
+    ASSERT_EQ(header.size(), 22);
+    EXPECT_EQ(header.mid(0, 4),
+              (QStringList{"CODE", "MCX_DEPOSIT", "NSE_DEPOSIT", "TOTAL_DEPOSIT"}));
+}
+
 TEST(MainStartUp, FirmPatternsSwitchTheirControls) {
     struct Case {
         const char* company;
