@@ -348,7 +348,7 @@ QString CreateTokenTableStatement(const QString& table) {
     return QLatin1String(layout->head) + columns.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-QString RmsPackageSpecification() {
+QString RmsPackageDeclaration() {
     return QStringList{
         QStringLiteral("create or replace PACKAGE SYSADM.RMSPKG AS"),
         QStringLiteral(" PROCEDURE UPD_LRATE(LTOKEN IN NUMBER,LRATE IN NUMBER,EXCH IN CHAR,"

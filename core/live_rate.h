@@ -16,8 +16,8 @@ class Database;
 // in schema SYSADM. Throws DbError for any other name.
 QString CreateTokenTableStatement(const QString& table);
 
-// The two statements that (re)create SYSADM.RMSPKG: the specification, then the body.
-QString RmsPackageSpecification();
+// The two statements that (re)create SYSADM.RMSPKG: the declaration, then the body.
+QString RmsPackageDeclaration();
 QString RmsPackageBody();
 
 // Writes a live rate into every row of a token: EXCH 'H' -> SECUMCURR (LTTIME counted in seconds

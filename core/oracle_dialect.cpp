@@ -168,7 +168,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
                                 "SELECT TV_REQUIRE(COUNT(*), %1) FROM SYSADM.%2 WHERE OWNER = %3 "
                                 "AND OBJECT_NAME = %4 AND OBJECT_TYPE = 'PACKAGE'")
                                 .arg(sqlLiteral(
-                                         QStringLiteral("the package %1.%2 has no specification")
+                                         QStringLiteral("the package %1.%2 has no declaration")
                                              .arg(owner, name)),
                                      QLatin1String(kPackageTable), sqlLiteral(owner),
                                      sqlLiteral(name));

@@ -22,7 +22,7 @@ enum class Probe {
     ColumnExists,  // the same through the shared ColumnExists
     Index,         // any index at all on that table in SYSADM
     Query,         // the probe text returns a row
-    Package,       // a package specification of that name in SYSADM
+    Package,       // a package declaration of that name in SYSADM
 };
 
 using Change = std::function<QList<Statement>(Database&, const QString& companyName)>;
@@ -362,7 +362,7 @@ const std::vector<Step>& upgradeSteps() {
                      QStringLiteral("RMSPKG"),
                      {},
                      false,
-                     fixed({{RmsPackageSpecification(), {}}, {RmsPackageBody(), {}}})});
+                     fixed({{RmsPackageDeclaration(), {}}, {RmsPackageBody(), {}}})});
         s.push_back(
             columnExists(126, "PARAMETER", "BR_RATE",
                          "ALTER TABLE SYSADM.PARAMETER ADD BR_RATE VARCHAR2(1)  DEFAULT 'N'"));

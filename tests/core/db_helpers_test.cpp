@@ -48,7 +48,7 @@ TEST_F(DbHelpersTest, IndexExistsMatchesNameAndOwner) {
 TEST_F(DbHelpersTest, PackageExistsCountsOnlySysadmPackages) {
     db.exec("CREATE PACKAGE SYSTEM.OTHERPKG AS END;");
     db.exec("CREATE PACKAGE SYSADM.OWNPKG AS END;");
-    // A body whose specification is gone: only the layer's own table can hold that.
+    // A body whose declaration is gone: only the layer's own table can hold that.
     db.exec(QString("INSERT INTO SYSADM.%1 (OWNER, OBJECT_NAME, OBJECT_TYPE) VALUES (?, ?, ?)")
                 .arg(kPackageTable),
             {"SYSADM", "BODYONLY", "PACKAGE BODY"});

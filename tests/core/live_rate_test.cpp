@@ -28,7 +28,7 @@ class LiveRateTest : public ::testing::Test {
     LiveRateTest() {
         for (const char* t : {"SECUCDS", "SECUBSX", "SECUMCURR", "SECUIDX"})
             db.exec(CreateTokenTableStatement(t));
-        db.exec(RmsPackageSpecification());
+        db.exec(RmsPackageDeclaration());
         db.exec(RmsPackageBody());
         for (const QString& t : kSegmentTables)
             for (int token : {101, 101, 202})
@@ -112,11 +112,11 @@ TEST(LiveRateTables, TokenTablesAreCreatedAsLaidOut) {
 }
 
 TEST(LiveRateTables, PackageTextsAreCrLfLinesThatTheUpgradeCanRunAgain) {
-    const QString specification = RmsPackageSpecification();
+    const QString declaration = RmsPackageDeclaration();
     const QString body = RmsPackageBody();
-    EXPECT_EQ(specification.split("\r\n").size(), 4);
+    EXPECT_EQ(declaration.split("\r\n").size(), 4);
     EXPECT_EQ(body.split("\r\n").size(), 24);
-    for (const QString& text : {specification, body}) {
+    for (const QString& text : {declaration, body}) {
         EXPECT_EQ(text.count('\n'), text.count("\r\n"));
         EXPECT_FALSE(text.endsWith('\n'));
     }
@@ -129,7 +129,7 @@ TEST(LiveRateTables, PackageTextsAreCrLfLinesThatTheUpgradeCanRunAgain) {
     for (int run = 0; run < 2; ++run) {
         if (PackageExists(db, "RMSPKG")) db.exec("DROP PACKAGE SYSADM.RMSPKG");
         ASSERT_FALSE(PackageExists(db, "RMSPKG"));
-        db.exec(specification);
+        db.exec(declaration);
         db.exec(body);
         EXPECT_TRUE(PackageExists(db, "RMSPKG"));
     }
@@ -196,7 +196,7 @@ TEST_F(LiveRateTest, WithoutThePackageTheCallFailsAndWritesNothing) {
     EXPECT_THROW(UPD_LRATE(db, 101, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400), DbError);
     EXPECT_THROW(UPD_LRATE(db, 101, 82.5, "N", 83, 82, 82.5, 1000, 82, 86400), DbError);
     EXPECT_EQ(ratedRows(), 0);
-    db.exec(RmsPackageSpecification());
+    db.exec(RmsPackageDeclaration());
     db.exec(RmsPackageBody());
     UPD_LRATE(db, 101, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400);
     EXPECT_EQ(ratedRows(), 2);
