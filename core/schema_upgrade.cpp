@@ -92,10 +92,9 @@ Statement parameterSeedRow() {
 // The BSE company row, copied from the NSE row(s) through the scratch table ORB, which stays.
 // The scratch table is dropped only when it is there: a missing one is the normal first run, not
 // an error to show.
-QList<Statement> copyNseRowAsBse(Database& db, const QString&) {
+QList<Statement> copyNseRowAsBse(Database&, const QString&) {
     QList<Statement> s;
-    if (tableInSysadm(db, QStringLiteral("ORB")))
-        s << Statement{QStringLiteral("DROP TABLE SYSADM.ORB"), {}};
+    s << Statement{QStringLiteral("DROP TABLE IF EXISTS SYSADM.ORB"), {}};
     s << Statement{QStringLiteral(
                        "CREATE TABLE SYSADM.ORB AS SELECT * FROM SYSADM.PARA WHERE EXCHANGE='NSE'"),
                    {}}
