@@ -1,5 +1,6 @@
 #include "login_dialog.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -111,9 +112,22 @@ void LoginDialog::defaultLogin() {
 }
 
 void LoginDialog::exitProgram() {
+    exiting_ = true;
     ctx_.closeDb();
     ctx_.ui().endProgram(QStringLiteral("EXIT"));
     reject();
+}
+
+void LoginDialog::reject() {
+    if (exiting_) QDialog::reject();
+}
+
+void LoginDialog::closeEvent(QCloseEvent* event) {
+    if (result() == QDialog::Accepted || exiting_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    exitProgram();
 }
 
 }  // namespace tv

@@ -31,8 +31,14 @@ class LoginDialog : public QDialog {
     QPushButton* Command1 = nullptr;
     QPushButton* Command3 = nullptr;
 
+    // Esc does nothing: the dialog has no cancel, and the main window must not be reached
+    // without a login.
+    void reject() override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the dialog from its title bar ends the program, as "EXIT" does.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     bool loginCheck();
@@ -42,6 +48,7 @@ class LoginDialog : public QDialog {
     AppContext& ctx_;
     std::function<void()> onLogin_;
     std::function<void()> onDefaultLogin_;
+    bool exiting_ = false;
 };
 
 }  // namespace tv

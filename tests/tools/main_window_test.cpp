@@ -123,6 +123,8 @@ TEST(Login, ChecksTheOperatorAndEnds) {
          {"VALUE\tText1\tTESTER", "VALUE\tText2\tSECRET"}},
         // EXIT ends the program at once.
         {{"open:Main", "click:Command1", "caption"}, {"END\tEXIT"}},
+        // Esc does not get past the login.
+        {{"open:Main", "key:Text1={ESC}", "caption"}, {"CAPTION\tLogin"}},
     };
     for (const auto& c : cases) {
         const DriveRun r = drive(install, c.steps);

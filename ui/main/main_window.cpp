@@ -218,7 +218,8 @@ void MainWindow::ShowGridTotal() {
         double sum = 0;
         for (int r = 1; r <= Grid1->maxRows(); ++r) sum += Grid1->value(c, r);
         // Lakhs at two decimals, a half going to the even digit.
-        const double lakhs = std::nearbyint(sum / 100000 * 100) / 100;
+        double lakhs = std::nearbyint(sum / 100000 * 100) / 100;
+        if (lakhs == 0) lakhs = 0;  // no "-0.00" for a small negative sum
         Grid4->setText(c, 1, QString::number(lakhs, 'f', 2));
     }
     Grid4->viewport()->update();
