@@ -7,6 +7,7 @@
 #include "date_helpers.h"
 #include "db_helpers.h"
 #include "oracle_values.h"
+#include "settings_row.h"
 
 namespace tv {
 
@@ -137,11 +138,7 @@ void AddParameterWindowColumns(Database& db) {
 
 ParameterFields LoadParameterFields(Database& db) {
     const QStringList gateways = GatewayNames(db);
-    QSqlQuery q = db.query(QStringLiteral("select * from sysadm.parameter"));
-    if (!q.next())
-        throw DbError(
-            QStringLiteral("The settings row is missing: SYSADM.PARAMETER has no row. Run "
-                           "\"Start Update\" to create it."));
+    QSqlQuery q = OpenSettingsRow(db);
     const QSqlRecord record = q.record();
     ParameterFields fields;
     for (const ParameterField& f : ParameterFieldTable()) {

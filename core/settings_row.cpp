@@ -16,12 +16,7 @@ constexpr double kDefaultRefTimeMinutes = 2;
 
 class Row {
   public:
-    explicit Row(Database& db) : q_(db.query(QStringLiteral("select * from sysadm.parameter"))) {
-        if (!q_.next())
-            throw DbError(
-                QStringLiteral("The settings row is missing: SYSADM.PARAMETER has no "
-                               "row. Run \"Start Update\" to create it."));
-    }
+    explicit Row(Database& db) : q_(OpenSettingsRow(db)) {}
     QVariant value(const char* column) const {
         const int i = q_.record().indexOf(QLatin1String(column));
         if (i < 0)
@@ -71,6 +66,15 @@ void loadCommon(const Row& row, Session& s, MainWindowSettings& w) {
 }
 
 }  // namespace
+
+QSqlQuery OpenSettingsRow(Database& db) {
+    QSqlQuery q = db.query(QStringLiteral("select * from sysadm.parameter"));
+    if (!q.next())
+        throw DbError(
+            QStringLiteral("The settings row is missing: SYSADM.PARAMETER has no row. "
+                           "Run \"Start Update\" to create it."));
+    return q;
+}
 
 int RefreshCountdown(double refTimeMinutes, const QString& companyName) {
     const double factor = CompanyMatches(companyName, QStringLiteral("YOT*")) ? 10 : 60;

@@ -3,6 +3,7 @@
 // The single settings row SYSADM.PARAMETER: loading it into the settings globals at start-up
 // and again when the operator leaves the Parameters window.
 
+#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,10 @@ struct MainWindowSettings {
     double ncdexDeposit = 0;             // Grid9 row 2
     std::optional<int> grid1WidthTwips;  // Grid1, SSTab1 and Grid4
 };
+
+// The settings row, positioned on it; throws DbError with a clear message when the table has
+// no row.
+QSqlQuery OpenSettingsRow(Database& db);
 
 // Seconds of the refresh countdown for REFTIME minutes: x 60, or x 10 for a firm matching
 // "YOT*", rounded half to even.

@@ -1,27 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
+#include "drive_run.h"
 #include "temp_install.h"
 
 namespace tv {
 namespace {
 
-struct DriveRun {
-    int exitCode;
-    QStringList lines;
-};
+using testing::DriveRun;
 
 DriveRun drive(const QString& program, const QString& config, const QStringList& steps) {
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(QStringList{"--config", config} + steps);
-    p.start();
-    p.waitForFinished(60000);
-    DriveRun r{p.exitCode(), {}};
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (!line.isEmpty()) r.lines << line;
-    return r;
+    return testing::RunDrive(program, config, steps);
 }
 
 class DriveTest : public ::testing::Test {
@@ -38,10 +26,11 @@ class DriveTest : public ::testing::Test {
 TEST_F(DriveTest, RunsSqlAndProceduresOfTheSystem) {
     const DriveRun r = program(
         {"sql:INSERT INTO SYSADM.HOLIDAY (HDATE) VALUES ('2024-03-11')",
-         "sql:SELECT EXCHANGE, COMPANY FROM SYSADM.PARA WHERE EXCHANGE <> 'BSE' ORDER BY EXCHANGE", "call:OraRound 2.345 2",
-         "call:OraRound 1234.5 -2", "call:NextWorkingDay 09-03-2024 1", "call:TableExists PARA",
-         "call:TableExists para", "call:ColumnExists para company", "call:CheckDateText 311210",
-         "call:SecondsToDateText 86400", "call:ToOraDate 31-02-2010", "call:GetNextSequence"});
+         "sql:SELECT EXCHANGE, COMPANY FROM SYSADM.PARA WHERE EXCHANGE <> 'BSE' ORDER BY EXCHANGE",
+         "call:OraRound 2.345 2", "call:OraRound 1234.5 -2", "call:NextWorkingDay 09-03-2024 1",
+         "call:TableExists PARA", "call:TableExists para", "call:ColumnExists para company",
+         "call:CheckDateText 311210", "call:SecondsToDateText 86400", "call:ToOraDate 31-02-2010",
+         "call:GetNextSequence"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.lines,
               (QStringList{"ROW\tMCX\tTEST BROKING", "ROW\tNSE\tTEST BROKING", "RESULT\t2.35",

@@ -3,27 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QProcess>
 
+#include "drive_run.h"
 #include "password.h"
 #include "temp_install.h"
 
 namespace tv {
 namespace {
 
-struct DriveRun {
-    int exitCode;
-    QStringList lines;
-};
+using testing::DriveRun;
 
 DriveRun drive(testing::TempInstall& install, const QStringList& steps) {
-    QProcess p;
-    p.start(DRIVE_PROGRAM, QStringList{"--config", install.configFile()} + steps);
-    p.waitForFinished(60000);
-    DriveRun r{p.exitCode(), {}};
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (!line.isEmpty()) r.lines << line;
-    return r;
+    return testing::RunDrive(DRIVE_PROGRAM, install.configFile(), steps);
 }
 
 // Logs the test operator in (TESTER / secret, typed in lower case: the boxes upper-case it).

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
+#include "drive_run.h"
 #include "startup_checks.h"
 #include "temp_install.h"
 
@@ -23,16 +22,9 @@ class ParameterWindowTest : public ::testing::Test {
     }
 
     QStringList drive(const QStringList& steps) {
-        QProcess p;
-        p.setProgram(DRIVE_PROGRAM);
-        p.setArguments(QStringList{"--config", install.configFile()} + steps);
-        p.start();
-        p.waitForFinished(60000);
-        EXPECT_EQ(p.exitCode(), 0) << steps.join(' ').toStdString();
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-            if (!line.isEmpty()) lines << line;
-        return lines;
+        const testing::DriveRun r = testing::RunDrive(DRIVE_PROGRAM, install.configFile(), steps);
+        EXPECT_EQ(r.exitCode, 0) << steps.join(' ').toStdString();
+        return r.lines;
     }
 
     testing::TempInstall install;
