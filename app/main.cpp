@@ -2,8 +2,12 @@
 
 #include <QTimer>
 
+#include <QDialog>
+#include <QPointer>
+
 #include "app_context.h"
 #include "application.h"
+#include "driver.h"
 #include "main_window.h"
 #include "qt_interaction.h"
 #include "settings.h"
@@ -14,6 +18,29 @@ int main(int argc, char** argv) {
     app.setInteraction(&ui);
     tv::InstallationSettings settings;
     tv::AppContext ctx(settings, ui);
+
+    // Every window of the system, reachable from the menus by its designer name.
+    tv::DriveRegistry registry;
+    tv::RegisterSystem(registry);
+    tv::ConnectWindows(ctx, registry, [&ctx, &registry](const QString& name) {
+        const auto& entry = registry.windows[name];
+        QWidget* w = entry.create(ctx);
+        if (!w) return;
+        if (w->objectName().isEmpty()) w->setObjectName(name);
+        if (!entry.modal) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+            return;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->exec();
+            delete dialog;
+        } else {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+        }
+    });
 
     tv::MainWindow main(ctx);
     if (!main.load()) return 1;

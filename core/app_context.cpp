@@ -13,4 +13,9 @@ Database& AppContext::db() {
     return *db_;
 }
 
+void AppContext::OpenWindow(const QString& window) {
+    if (!openWindow) throw std::runtime_error("no windows are known to this program");
+    openWindow(window);
+}
+
 }  // namespace tv

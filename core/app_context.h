@@ -3,6 +3,9 @@
 // What every window and module is given: the installation settings, the operator interaction and
 // the one database connection of the program.
 
+#include <QMap>
+#include <QString>
+#include <functional>
 #include <memory>
 
 #include "database.h"
@@ -26,6 +29,13 @@ class AppContext {
     Database& db();
     bool hasDb() const { return db_ != nullptr; }
     void closeDb() { db_.reset(); }
+
+    // Windows of every subsystem by designer name, so that a menu opens a window of a subsystem
+    // it does not depend on. The program's start fills both from the one table of windows.
+    std::function<void(const QString& window)> openWindow;
+    QMap<QString, QString> menuWindows;  // a main-window menu item -> the window it opens
+    // Opens a window by its designer name; throws when no such window is known.
+    void OpenWindow(const QString& window);
 
   private:
     InstallationSettings& settings_;

@@ -7,6 +7,8 @@
 #include "app_context.h"
 #include "date_helpers.h"
 #include "db_helpers.h"
+#include "drive_args.h"
+#include "drive_parts.h"
 #include "driver.h"
 #include "live_rate.h"
 #include "login_dialog.h"
@@ -19,27 +21,9 @@
 
 namespace tv {
 
-namespace {
-
-QString arg(const QStringList& args, int i) {
-    if (i >= args.size())
-        throw std::invalid_argument(QStringLiteral("missing argument %1").arg(i + 1).toStdString());
-    return args.at(i);
-}
-
-double number(const QStringList& args, int i) {
-    const auto v = parseNumber(arg(args, i));
-    if (!v) throw std::invalid_argument("not a number: " + arg(args, i).toStdString());
-    return *v;
-}
-
-QDate date(const QStringList& args, int i) {
-    const auto d = parseDdMmYyyy(arg(args, i));
-    if (!d) throw std::invalid_argument("not a date dd-mm-yyyy: " + arg(args, i).toStdString());
-    return *d;
-}
-
-}  // namespace
+using drive::arg;
+using drive::date;
+using drive::number;
 
 void RegisterSystem(DriveRegistry& r) {
     auto& w = r.windows;
@@ -155,6 +139,16 @@ void RegisterSystem(DriveRegistry& r) {
     // System parameters window.
     r.windows["Parameter"] = {[](AppContext& c) -> QWidget* { return new ParameterWindow(c, {}); },
                               true};
+
+    RegisterMainWindowParts(r);
+    RegisterFeeds(r);
+    RegisterRisk(r);
+    RegisterRiskImports(r);
+    RegisterEodImports(r);
+    RegisterDayProc(r);
+    RegisterReports(r);
+    RegisterMasters(r);
+    RegisterSms(r);
 }
 
 }  // namespace tv

@@ -64,6 +64,8 @@ class Driver {
     }
     bool stepsLeft() const { return next_ < steps_.size(); }
     void stop() { stopped_ = true; }
+    // A window opened by the program itself (a menu item) becomes the one the steps act on.
+    void openWindow(const QString& name) { doOpen(name); }
 
   private:
     void runNext() {
@@ -360,6 +362,18 @@ class Driver {
 
 }  // namespace
 
+void ConnectWindows(AppContext& ctx, const DriveRegistry& registry,
+                    std::function<void(const QString& name)> open) {
+    ctx.menuWindows.clear();
+    for (auto it = registry.windows.cbegin(); it != registry.windows.cend(); ++it)
+        if (!it->menuItem.isEmpty()) ctx.menuWindows.insert(it->menuItem, it.key());
+    ctx.openWindow = [&registry, open = std::move(open)](const QString& name) {
+        if (!registry.windows.contains(name))
+            throw std::invalid_argument("unknown window: " + name.toStdString());
+        open(name);
+    };
+}
+
 int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& extra) {
     // No display is needed: the windows run on the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -390,6 +404,7 @@ int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& 
     if (extra) extra(registry);
 
     Driver driver(ctx, ui, registry, args);
+    ConnectWindows(ctx, registry, [&driver](const QString& name) { driver.openWindow(name); });
     ui.onEnd = [&driver](const QString&) {
         driver.stop();
         QCoreApplication::exit(0);

@@ -45,6 +45,8 @@ struct DriveRegistry {
         bool modal = true;
         // Runs once the window is shown (the main window's first activation: the login).
         std::function<void(QWidget*)> afterShow = {};
+        // The main window's menu item that opens it, when one does.
+        QString menuItem = {};
     };
     QMap<QString, Procedure> procedures;
     QMap<QString, Window> windows;
@@ -52,6 +54,11 @@ struct DriveRegistry {
 
 // Fills the registry with every window and public procedure of the system.
 void RegisterSystem(DriveRegistry& registry);
+
+// Makes the registry's windows reachable through the context: AppContext::OpenWindow and the
+// main window's menu items. `open` shows one created window (modal or not).
+void ConnectWindows(AppContext& ctx, const DriveRegistry& registry,
+                    std::function<void(const QString& name)> open);
 
 // The driver's main: `extra` adds further registrations (the driver's own tests use it).
 int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& extra = {});

@@ -62,6 +62,9 @@ void MainWindow::connectHandlers() {
         if (index == 2) ShowTradeSummary();
     });
     connect(SMSTimer, &QTimer::timeout, this, [this] { smsTick(); });
+    // Menu items that open the windows of other subsystems.
+    for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it)
+        setMenuWindow(it.key(), [this, window = it.value()] { ctx_.OpenWindow(window); });
 }
 
 void MainWindow::setMenuWindow(const QString& name, std::function<void()> open) {

@@ -1,0 +1,20 @@
+#pragma once
+
+// Each subsystem registers its windows and public procedures in a file of its own
+// (tools/drive_<subsystem>.cpp), called from RegisterSystem.
+
+#include "driver.h"
+
+namespace tv {
+
+void RegisterMainWindowParts(DriveRegistry& r);  // ui/main beyond start-up: watch window, alerts
+void RegisterFeeds(DriveRegistry& r);            // feeds/
+void RegisterRisk(DriveRegistry& r);             // risk/
+void RegisterRiskImports(DriveRegistry& r);      // imports/risk/
+void RegisterEodImports(DriveRegistry& r);       // imports/eod/
+void RegisterDayProc(DriveRegistry& r);          // dayproc/
+void RegisterReports(DriveRegistry& r);          // reports/
+void RegisterMasters(DriveRegistry& r);          // masters/
+void RegisterSms(DriveRegistry& r);              // sms/
+
+}  // namespace tv
