@@ -24,6 +24,8 @@ struct Session {
     QString WorkingDate;  // "dd-MM-yyyy"
     int GridCols = 0;     // columns of the client grid
     int RefTime = 0;      // seconds to the next automatic refresh
+    // Set while an import replaces data the refresh reads; the refresh waits until it clears.
+    bool ImportRunning = false;
     SettingsGlobals settings;
 };
 

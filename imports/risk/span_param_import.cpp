@@ -1,0 +1,671 @@
+#include "span_param_import.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QXmlStreamReader>
+#include <cmath>
+
+#include "database.h"
+#include "db_helpers.h"
+#include "interaction.h"
+#include "oracle_values.h"
+#include "session.h"
+
+namespace tv {
+
+const SpanVariant& SpanVariantOf(SpanExchange exchange) {
+    static const QString oop = QStringLiteral("oopPf");
+    static const SpanVariant nse{"NSE", {oop}, "phyPf", "phy", false};
+    static const SpanVariant mcx{"MCX", {oop}, "phyPf", "phy", true};
+    static const SpanVariant use{"USE", {oop}, "phyPf", "phy", false};
+    static const SpanVariant bse{"BSE", {oop, "ooePf"}, "equityPf", "equity", false};
+    switch (exchange) {
+        case SpanExchange::NSE:
+            return nse;
+        case SpanExchange::MCX:
+            return mcx;
+        case SpanExchange::USE:
+            return use;
+        case SpanExchange::BSE:
+            return bse;
+    }
+    return nse;
+}
+
+namespace {
+
+// The longest leading part of a text that reads as a decimal number, and how many digits it
+// gives, so that rounding to a column's scale is needed only where the text goes beyond it.
+struct LeadingNumber {
+    double value = 0;
+    int decimals = 0;  // digits after the decimal point
+    int digits = 0;    // all digits of the mantissa
+    bool exponent = false;
+};
+
+LeadingNumber scanLeadingNumber(const QString& text) {
+    LeadingNumber r;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto digitAt = [&](qsizetype k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    while (digitAt(i)) ++i, ++r.digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (digitAt(i)) ++i, ++r.digits, ++r.decimals;
+    }
+    if (r.digits == 0) return {};
+    // An exponent counts only when digits follow it.
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        qsizetype k = i + 1;
+        if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
+        if (digitAt(k)) {
+            while (digitAt(k)) ++k;
+            i = k;
+            r.exponent = true;
+        }
+    }
+    r.value = QStringView(text).mid(start, i - start).toDouble();
+    return r;
+}
+
+// The value as the database would store it at `decimals` places (15 significant digits).
+double scaled(const LeadingNumber& n, int decimals) {
+    if (!n.exponent && n.decimals <= decimals && n.digits <= 15) return n.value;
+    return OraRound(n.value, decimals);
+}
+
+}  // namespace
+
+double SpanLeadingNumber(const QString& text) {
+    return scanLeadingNumber(text).value;
+}
+
+namespace {
+
+// Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left out
+// (exchange files often write 20261229) or be any punctuation.
+std::optional<QDate> settlementDate(const QString& text) {
+    if (const auto d = parseDateMask(text, QStringLiteral("YYYY-MM-DD"))) return d->date();
+    static const QRegularExpression packed(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const auto m = packed.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+struct Portfolio {
+    QString exchange;
+    QString symbol;
+};
+
+// A walk of the document in document order, element by element, building the rows.
+class SpanWalker {
+  public:
+    SpanWalker(QIODevice* device, const QString& path, const SpanVariant& variant,
+               const std::function<void()>& keepAlive)
+        : xml_(device), path_(path), variant_(variant), keepAlive_(keepAlive) {}
+
+    std::deque<SpanParamRow> walk() {
+        if (!nextChild()) fail(QStringLiteral("the file holds no XML document"));
+        bool clearingOrg = false;
+        while (nextChild()) {
+            if (name() != QLatin1String("pointInTime")) {
+                skip();
+                continue;
+            }
+            while (nextChild()) {
+                if (name() == QLatin1String("clearingOrg")) {
+                    clearingOrg = true;
+                    readClearingOrg();
+                } else {
+                    skip();
+                }
+            }
+        }
+        // The rest of the file must be well-formed too.
+        while (!xml_.atEnd()) xml_.readNext();
+        checkXml();
+        if (!clearingOrg) fail(QStringLiteral("no pointInTime/clearingOrg element"));
+        return std::move(rows_);
+    }
+
+  private:
+    [[noreturn]] void fail(const QString& what) const {
+        throw SpanFileError(QStringLiteral("%1, line %2: %3")
+                                .arg(QDir::toNativeSeparators(path_))
+                                .arg(xml_.lineNumber())
+                                .arg(what));
+    }
+    void checkXml() const {
+        if (xml_.hasError() && xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            fail(xml_.errorString());
+        if (xml_.hasError()) fail(QStringLiteral("the document ends before it is complete"));
+    }
+
+    // The next child element of the current one; false at the current one's end.
+    bool nextChild() {
+        const bool found = xml_.readNextStartElement();
+        checkXml();
+        if (found && keepAlive_ && (++elements_ & 0xFFF) == 0) keepAlive_();
+        return found;
+    }
+    QStringView name() const { return xml_.name(); }
+    void skip() {
+        xml_.skipCurrentElement();
+        checkXml();
+    }
+    QString text() {
+        const QString t = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+        checkXml();
+        return t.trimmed();
+    }
+    // A number at the six decimals of the table's number columns.
+    double number() { return scaled(scanLeadingNumber(text()), 6); }
+    QString date() {
+        const QString t = text();
+        // A file repeats a few expiries many thousand times.
+        if (t == lastDateText_) return lastDate_;
+        const auto d = settlementDate(t);
+        if (!d) fail(QStringLiteral("setlDate '%1' is not a date (YYYY-MM-DD)").arg(t));
+        lastDateText_ = t;
+        lastDate_ = isoDateText(*d);
+        return lastDate_;
+    }
+
+    // Children that must come in this order, each once; others are passed over.
+    struct Order {
+        QString container;
+        QStringList names;
+        int done = 0;
+    };
+    // The position of the current element in `order`, -1 when it is not one of them.
+    int step(Order& order) {
+        const int at = order.names.indexOf(name().toString());
+        if (at < 0) return -1;
+        if (at != order.done)
+            fail(QStringLiteral("%1 in %2 is out of place (expected %3)")
+                     .arg(order.names[at], order.container,
+                          order.done < order.names.size() ? order.names[order.done]
+                                                          : QStringLiteral("its end")));
+        ++order.done;
+        return at;
+    }
+    void finish(const Order& order) const {
+        if (order.done < order.names.size())
+            fail(QStringLiteral("%1 has no %2").arg(order.container, order.names[order.done]));
+    }
+
+    // The sixteen scenario values, and the delta that follows them where one is expected.
+    std::array<double, 16> readRiskArray(std::optional<double>* delta) {
+        std::array<double, 16> a{};
+        int n = 0;
+        while (nextChild()) {
+            if (name() == QLatin1String("a")) {
+                if (delta && delta->has_value()) fail(QStringLiteral("an a value after d in ra"));
+                if (n == 16) fail(QStringLiteral("ra holds more than 16 a values"));
+                a[n++] = number();
+            } else if (delta && name() == QLatin1String("d")) {
+                if (n < 16) fail(QStringLiteral("ra holds %1 a values, not 16").arg(n));
+                if (delta->has_value()) fail(QStringLiteral("ra holds a second d"));
+                *delta = number();
+            } else {
+                skip();
+            }
+        }
+        if (n < 16) fail(QStringLiteral("ra holds %1 a values, not 16").arg(n));
+        if (delta && !delta->has_value()) fail(QStringLiteral("ra has no d"));
+        return a;
+    }
+
+    void readClearingOrg() {
+        while (nextChild()) {
+            if (name() == QLatin1String("exchange"))
+                readExchange();
+            else if (name() == QLatin1String("ccDef"))
+                readCcDef();
+            else
+                skip();
+        }
+    }
+
+    void readExchange() {
+        bool exchRead = false;
+        bool portfolioRead = false;
+        while (nextChild()) {
+            const QString n = name().toString();
+            if (n == QLatin1String("exch")) {
+                currentExchange_ = text();
+                exchRead = true;
+            } else if (n == variant_.underlyingPortfolio) {
+                if (portfolioRead)
+                    fail(QStringLiteral("%1 after a futures or option portfolio").arg(n));
+                if (!exchRead) fail(QStringLiteral("%1 before the exchange's exch").arg(n));
+                readUnderlying();
+            } else if (n == QLatin1String("futPf")) {
+                portfolioRead = true;
+                readFutures();
+            } else if (variant_.optionPortfolios.contains(n)) {
+                portfolioRead = true;
+                readOptions();
+            } else {
+                skip();
+            }
+        }
+    }
+
+    Portfolio readUndPf() {
+        Portfolio p;
+        bool exch = false, pfCode = false;
+        while (nextChild()) {
+            if (name() == QLatin1String("exch")) {
+                p.exchange = text();
+                exch = true;
+            } else if (name() == QLatin1String("pfCode")) {
+                p.symbol = text();
+                pfCode = true;
+            } else {
+                skip();
+            }
+        }
+        if (!exch) fail(QStringLiteral("undPf has no exch"));
+        if (!pfCode) fail(QStringLiteral("undPf has no pfCode"));
+        return p;
+    }
+
+    void readFutures() {
+        std::optional<Portfolio> und;
+        while (nextChild()) {
+            if (name() == QLatin1String("undPf")) {
+                und = readUndPf();
+            } else if (name() == QLatin1String("fut")) {
+                if (!und) fail(QStringLiteral("fut before the portfolio's undPf"));
+                readFut(*und);
+            } else {
+                skip();
+            }
+        }
+    }
+
+    void readFut(const Portfolio& und) {
+        SpanParamRow row;
+        row.exchange = und.exchange;
+        row.symbol = und.symbol;
+        row.indexType = QStringLiteral("FUT");
+        row.delta = 1;
+        row.strike = 0;
+        Order order{"fut", {"p", "setlDate", "ra"}};
+        while (nextChild()) {
+            switch (step(order)) {
+                case 0:
+                    row.price = number();
+                    break;
+                case 1: {
+                    row.expDate = date();
+                    SpanParamRow price = row;
+                    price.instrumentType = QStringLiteral("C");
+                    send(price);
+                    break;
+                }
+                case 2:
+                    row.price = 0;
+                    row.para = readRiskArray(nullptr);
+                    send(row);
+                    break;
+                default:
+                    skip();
+            }
+        }
+        finish(order);
+    }
+
+    void readOptions() {
+        std::optional<Portfolio> und;
+        while (nextChild()) {
+            if (name() == QLatin1String("undPf")) {
+                und = readUndPf();
+                optionWritten_ = false;
+            } else if (name() == QLatin1String("series")) {
+                if (!und) fail(QStringLiteral("series before the portfolio's undPf"));
+                readSeries(*und);
+            } else {
+                skip();
+            }
+        }
+    }
+
+    void readSeries(const Portfolio& und) {
+        QString expiry;
+        while (nextChild()) {
+            if (name() == QLatin1String("setlDate")) {
+                expiry = date();
+            } else if (name() == QLatin1String("opt")) {
+                if (expiry.isEmpty()) fail(QStringLiteral("opt before the series' setlDate"));
+                readOpt(und, expiry);
+            } else {
+                skip();
+            }
+        }
+    }
+
+    void readOpt(const Portfolio& und, const QString& expiry) {
+        SpanParamRow row;
+        row.exchange = und.exchange;
+        row.symbol = und.symbol;
+        row.indexType = QStringLiteral("OPT");
+        row.expDate = expiry;
+        Order order{"opt", {"o", "k", "p", "d", "ra"}};
+        while (nextChild()) {
+            switch (step(order)) {
+                case 0:
+                    row.callPut = text();
+                    break;
+                // Kept as the file gives it: strikes in steps of 0.0025 are distinct series.
+                case 1:
+                    row.strike = scaled(scanLeadingNumber(text()), 400);
+                    break;
+                case 2:
+                    row.price = number();
+                    break;
+                case 3:
+                    row.delta = number();
+                    break;
+                case 4:
+                    row.para = readRiskArray(nullptr);
+                    if (!optionWritten_) row.instrumentType = QStringLiteral("C");
+                    optionWritten_ = true;
+                    send(row);
+                    break;
+                default:
+                    skip();
+            }
+        }
+        finish(order);
+    }
+
+    void readUnderlying() {
+        QString symbol;
+        bool pfCode = false, priced = false;
+        while (nextChild()) {
+            const QString n = name().toString();
+            if (n == QLatin1String("pfCode")) {
+                if (priced) fail(QStringLiteral("pfCode after %1").arg(variant_.underlyingElement));
+                symbol = text();
+                pfCode = true;
+            } else if (n == variant_.underlyingElement) {
+                if (!pfCode) fail(QStringLiteral("%1 before pfCode").arg(n));
+                if (priced)
+                    fail(QStringLiteral("a second %1 in %2").arg(n, variant_.underlyingPortfolio));
+                readPhy(symbol);
+                priced = true;
+            } else {
+                skip();
+            }
+        }
+    }
+
+    void readPhy(const QString& symbol) {
+        SpanParamRow row;
+        row.exchange = currentExchange_;
+        row.instrumentType = QStringLiteral("C");
+        row.symbol = symbol;
+        row.indexType = QStringLiteral("OPT");
+        row.strike = 0;
+        Order order{variant_.underlyingElement, {"p", "ra"}};
+        while (nextChild()) {
+            switch (step(order)) {
+                case 0:
+                    row.price = number();
+                    break;
+                case 1:
+                    row.para = readRiskArray(&row.delta);
+                    send(row);
+                    break;
+                default:
+                    skip();
+            }
+        }
+        finish(order);
+    }
+
+    void readCcDef() {
+        bool spreadWritten = false;
+        std::optional<QString> cc;
+        auto commodityRow = [&] {
+            if (!cc) fail(QStringLiteral("%1 before the ccDef's cc").arg(name()));
+            SpanParamRow row;
+            row.exchange = currentExchange_;
+            row.symbol = *cc;
+            row.indexType = QStringLiteral("OPT");
+            row.callPut = QStringLiteral("P");
+            return row;
+        };
+        while (nextChild()) {
+            if (name() == QLatin1String("cc")) {
+                cc = text();
+            } else if (name() == QLatin1String("somTiers")) {
+                SpanParamRow row = commodityRow();
+                row.instrumentType = QStringLiteral("S");
+                row.spreadVal = readSomTiers();
+                send(row);
+            } else if (name() == QLatin1String("dSpread")) {
+                SpanParamRow row = commodityRow();
+                row.delta = 0;
+                row.strike = 0;
+                while (nextChild()) {
+                    if (name() != QLatin1String("rate")) {
+                        skip();
+                        continue;
+                    }
+                    const std::optional<double> val = readRateVal(false);
+                    // Only the first rate of the ccDef is written; every rate is counted.
+                    row.written = !spreadWritten;
+                    if (row.written && !val) fail(QStringLiteral("rate has no val"));
+                    row.spreadVal = val.value_or(0);
+                    send(row);
+                    spreadWritten = true;
+                }
+            } else {
+                skip();
+            }
+        }
+    }
+
+    // The val of a rate; `single` refuses a second one.
+    std::optional<double> readRateVal(bool single) {
+        std::optional<double> val;
+        while (nextChild()) {
+            if (name() != QLatin1String("val")) {
+                skip();
+                continue;
+            }
+            if (single && val) fail(QStringLiteral("somTiers holds more than one val"));
+            val = number();
+        }
+        return val;
+    }
+
+    double readSomTiers() {
+        std::optional<double> val;
+        int tiers = 0;
+        while (nextChild()) {
+            if (name() != QLatin1String("tier")) {
+                skip();
+                continue;
+            }
+            if (++tiers > 1) fail(QStringLiteral("somTiers holds more than one tier"));
+            int rates = 0;
+            while (nextChild()) {
+                if (name() != QLatin1String("rate")) {
+                    skip();
+                    continue;
+                }
+                if (++rates > 1) fail(QStringLiteral("somTiers holds more than one rate"));
+                val = readRateVal(true);
+            }
+        }
+        if (!val) fail(QStringLiteral("somTiers has no tier/rate/val"));
+        return *val;
+    }
+
+    // What the table would refuse is refused here, with the line it comes from.
+    void checkText(const char* column, const QString& value, int width) const {
+        if (value.size() > width)
+            fail(QStringLiteral("%1 '%2' is longer than %3 characters")
+                     .arg(QLatin1String(column), value)
+                     .arg(width));
+    }
+    void checkNumber(const char* column, double value, double limit) const {
+        if (!std::isfinite(value) || std::fabs(value) >= limit)
+            fail(QStringLiteral("%1 %2 is too large for the column")
+                     .arg(QLatin1String(column), numberText(value)));
+    }
+
+    void send(const SpanParamRow& row) {
+        if (row.written) {
+            checkText("EXCHANGE", row.exchange, 6);
+            checkText("SYMBOL", row.symbol, 10);
+            checkText("CALLPUTFLAG", row.callPut, 1);
+            checkNumber("PRICE", row.price, 1e8);
+            for (double a : row.para) checkNumber("PARA", a, 1e8);
+            checkNumber("SPREADVAL", row.spreadVal, 1e8);
+            if (row.delta) checkNumber("DELTA", *row.delta, 1e3);
+            if (row.strike) checkNumber("STRIKEPRICE", *row.strike, 1e6);
+        }
+        rows_.push_back(row);
+    }
+
+    QXmlStreamReader xml_;
+    QString path_;
+    const SpanVariant& variant_;
+    const std::function<void()>& keepAlive_;
+    std::deque<SpanParamRow> rows_;
+    QString currentExchange_;
+    bool optionWritten_ = false;
+    unsigned elements_ = 0;
+    QString lastDateText_, lastDate_;
+};
+
+QVariant textValue(const QString& text) {
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+QVariant numberValue(const std::optional<double>& value) {
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
+}
+
+// Sets the flag the refresh cycle waits on, for the length of a scope.
+class ImportRunningFlag {
+  public:
+    explicit ImportRunningFlag(Session& s) : s_(s), was_(s.ImportRunning) {
+        s_.ImportRunning = true;
+    }
+    ~ImportRunningFlag() { s_.ImportRunning = was_; }
+    ImportRunningFlag(const ImportRunningFlag&) = delete;
+    ImportRunningFlag& operator=(const ImportRunningFlag&) = delete;
+
+  private:
+    Session& s_;
+    bool was_;
+};
+
+// The exchange's rows replaced by the file's, in one transaction.
+void ReplaceRows(Database& db, const SpanVariant& variant, const QString& workingDate,
+                 const std::deque<SpanParamRow>& rows, const std::function<void(int)>& onCount) {
+    Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE LIKE ?"),
+            {variant.prefix + '%'});
+    // One prepared statement for every row: a real file holds a hundred thousand of them.
+    QSqlQuery insert(db.connection());
+    const QString sql = QStringLiteral(
+        "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, WDATE, INSTRUMENT_TYPE, SYMBOL, "
+        "INDEXTYPE, EXPDATE, PRICE, PARA01, PARA02, PARA03, PARA04, PARA05, PARA06, PARA07, "
+        "PARA08, PARA09, PARA10, PARA11, PARA12, PARA13, PARA14, PARA15, PARA16, SPREADVAL, "
+        "DELTA, STRIKEPRICE, CALLPUTFLAG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!insert.prepare(sql)) throw DbError(insert.lastError().databaseText(), sql);
+    int count = 0;
+    for (const SpanParamRow& row : rows) {
+        if (row.written) {
+            int i = 0;
+            insert.bindValue(i++, textValue(row.exchange));
+            insert.bindValue(i++, workingDate);
+            insert.bindValue(i++, textValue(row.instrumentType));
+            insert.bindValue(i++, textValue(row.symbol));
+            insert.bindValue(i++, textValue(row.indexType));
+            insert.bindValue(i++, textValue(row.expDate));
+            insert.bindValue(i++, row.price);
+            for (double a : row.para) insert.bindValue(i++, a);
+            insert.bindValue(i++, row.spreadVal);
+            insert.bindValue(i++, numberValue(row.delta));
+            insert.bindValue(i++, numberValue(row.strike));
+            insert.bindValue(i++, textValue(row.callPut));
+            if (!insert.exec()) throw DbError(insert.lastError().databaseText(), sql);
+        }
+        if (onCount) onCount(++count);
+    }
+    if (variant.bringsCodesUnderMcx) {
+        db.exec(QStringLiteral(
+            "UPDATE SYSTEM.CUREPCAT$_PARAM_FILE SET EXCHANGE='MCX' WHERE EXCHANGE LIKE 'MCX%'"));
+        db.exec(QStringLiteral(
+            "UPDATE SYSTEM.CUREPCAT$_PARAM_FILE SET EXCHANGE='MCX' WHERE EXCHANGE='MSEI'"));
+    }
+    tx.commit();
+}
+
+}  // namespace
+
+std::deque<SpanParamRow> ReadSpanParamFile(const QString& path, const SpanVariant& variant,
+                                           const std::function<void()>& keepAlive) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SpanFileError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return SpanWalker(&file, path, variant, keepAlive).walk();
+}
+
+bool ImportSpanParams(Database& db, Interaction& ui, Session& session, SpanExchange exchange,
+                      const QString& path, const SpanImportHooks& hooks) {
+    if (path.isEmpty()) {
+        ui.message(QStringLiteral("File Name is Missing!"), QStringLiteral("Validate"),
+                   Icon::Information);
+        if (hooks.focusPath) hooks.focusPath();
+        return false;
+    }
+    if (!QFileInfo(path).isFile()) {
+        ui.message(QStringLiteral("Invalid File Name or Path.\nFile does not exist."));
+        return false;
+    }
+    ImportRunningFlag running(session);
+    try {
+        const SpanVariant& variant = SpanVariantOf(exchange);
+        QDate working = QDate::currentDate();
+        if (!session.WorkingDate.isEmpty()) working = ToOraDate(session.WorkingDate);
+        const auto rows = ReadSpanParamFile(path, variant, hooks.keepAlive);
+        if (hooks.onCount) hooks.onCount(0);
+        ReplaceRows(db, variant, isoDateText(working), rows, hooks.onCount);
+    } catch (const std::exception& e) {
+        ShowError(ui, e);
+        return false;
+    }
+    ui.message(QStringLiteral("Risk Parameter File Successfully Imported"),
+               QStringLiteral("Message"), Icon::Information);
+    return true;
+}
+
+void ShiftCommodityExpiries(Database& db) {
+    // Nothing to move where the commodity table was never made.
+    if (!TableExists(db, QStringLiteral("REPCAT$_PARAM_FILE"))) return;
+    db.exec(QStringLiteral(
+        "UPDATE SYSADM.REPCAT$_PARAM_FILE SET EXPDATE = CASE WHEN LENGTH(EXPDATE) > 10 "
+        "THEN DATETIME(EXPDATE, '-1 day') ELSE DATE(EXPDATE, '-1 day') END "
+        "WHERE EXPDATE IS NOT NULL"));
+}
+
+}  // namespace tv

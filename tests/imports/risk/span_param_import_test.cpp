@@ -1,0 +1,356 @@
+// The SPAN risk-parameter import: the rows each part of a file gives, per exchange, and the
+// files that are refused without touching the stored parameters.
+
+#include "span_param_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "interaction.h"
+#include "session.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+// Pieces of a SPAN document.
+QString el(const QString& name, const QString& body) {
+    return "<" + name + ">" + body + "</" + name + ">";
+}
+QString ra(int n = 16, double base = 1, const QString& tail = {}) {
+    QString s;
+    for (int i = 0; i < n; ++i) s += el("a", QString::number(base + i));
+    return el("ra", s + tail);
+}
+QString und(const QString& exch, const QString& pf) {
+    return el("undPf", el("exch", exch) + el("pfCode", pf));
+}
+QString fut(const QString& p, const QString& date, const QString& risk = ra()) {
+    return el("fut", el("p", p) + el("setlDate", date) + risk);
+}
+QString opt(const QString& o, const QString& k, const QString& p = "1.5",
+            const QString& d = "0.5") {
+    return el("opt", el("o", o) + el("k", k) + el("p", p) + el("d", d) + ra());
+}
+QString series(const QString& date, const QString& opts) {
+    return el("series", el("setlDate", date) + opts);
+}
+QString phyPf(const QString& pf, const QString& p, const QString& delta = "1",
+              const QString& pfName = "phyPf", const QString& phyName = "phy") {
+    return el(pfName, el("pfCode", pf) + el(phyName, el("p", p) + ra(16, 1, el("d", delta))));
+}
+QString rate(const QString& val) {
+    return el("rate", el("val", val));
+}
+QString doc(const QString& clearingOrgBody) {
+    return "<?xml version=\"1.0\"?>\n<spanFile>\n<!-- prices "
+           "-->\n<pointInTime><date>20261201</date>"
+           "\n<clearingOrg><ec>NSCCL</ec>\n" +
+           clearingOrgBody + "\n</clearingOrg></pointInTime></spanFile>\n";
+}
+QString exchange(const QString& exch, const QString& body) {
+    return el("exchange", el("exch", exch) + body);
+}
+
+class SpanImportTest : public ::testing::Test {
+  protected:
+    SpanImportTest() {
+        session.WorkingDate = "05-12-2026";
+        // Yesterday's rows of two exchanges, and one written under a code of its own.
+        for (const char* code : {"NSE", "MCX", "NSX"})
+            install.db().exec(
+                "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, SYMBOL) VALUES "
+                "(?, 'OLD')",
+                {QString(code)});
+    }
+
+    QString write(const QString& text, const QString& name = "span.xml") {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+        return path;
+    }
+
+    // Imports and returns the counts shown, in order.
+    QList<int> import(SpanExchange ex, const QString& path, bool expectOk = true) {
+        QList<int> counts;
+        SpanImportHooks hooks;
+        hooks.onCount = [&](int n) {
+            counts << n;
+            EXPECT_TRUE(session.ImportRunning);
+        };
+        EXPECT_EQ(ImportSpanParams(install.db(), ui, session, ex, path, hooks), expectOk);
+        EXPECT_FALSE(session.ImportRunning);
+        return counts;
+    }
+
+    // The stored rows of one exchange code prefix, in insert order, columns as text.
+    QStringList rows(const QString& prefix, const QString& columns =
+                                                "EXCHANGE, INSTRUMENT_TYPE, SYMBOL, INDEXTYPE, "
+                                                "EXPDATE, PRICE, PARA01, PARA16, SPREADVAL, "
+                                                "DELTA, STRIKEPRICE, CALLPUTFLAG") {
+        QSqlQuery q =
+            install.db().query("SELECT " + columns +
+                                   " FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE LIKE ? "
+                                   "ORDER BY ROWID",
+                               {prefix + "%"});
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << (q.isNull(i) ? QString("-") : q.value(i).toString());
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    testing::TempInstall install;
+    ScriptedInteraction ui;
+    Session session;
+    QTemporaryDir dir;
+};
+
+const QString kSuccess = "MESSAGE\tMessage\tRisk Parameter File Successfully Imported";
+
+TEST_F(SpanImportTest, FuturesPortfolioGivesAPriceRowAndARiskArrayRowPerFuture) {
+    const QString file =
+        doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83.1525", "2026-12-29") +
+                                            fut("83.4", "20270128") + fut("83.65", "2027-02-25"))));
+    EXPECT_EQ(import(SpanExchange::NSE, write(file)), (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(ui.messages(), QStringList{kSuccess});
+    EXPECT_EQ(rows("NSE"), (QStringList{"NSE|C|USDINR|FUT|2026-12-29|83.1525|0|0|0|1|0|-",
+                                        "NSE|-|USDINR|FUT|2026-12-29|0|1|16|0|1|0|-",
+                                        "NSE|C|USDINR|FUT|2027-01-28|83.4|0|0|0|1|0|-",
+                                        "NSE|-|USDINR|FUT|2027-01-28|0|1|16|0|1|0|-",
+                                        "NSE|C|USDINR|FUT|2027-02-25|83.65|0|0|0|1|0|-",
+                                        "NSE|-|USDINR|FUT|2027-02-25|0|1|16|0|1|0|-"}));
+    // Every row carries the working date, whatever the file's own date; MCX rows stay.
+    EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE "
+                                  "EXCHANGE = 'NSE' AND WDATE = '2026-12-05'"),
+              6);
+    EXPECT_EQ(rows("MCX", "SYMBOL"), QStringList{"OLD"});
+    // A code outside the exchange's prefix is not the exchange's: it stays.
+    EXPECT_EQ(rows("NSX", "SYMBOL"), QStringList{"OLD"});
+}
+
+TEST_F(SpanImportTest, OnlyTheFirstOptionOfEachPortfolioIsMarked) {
+    const QString series1 =
+        series("2026-12-29", opt("C", "83.25") + opt("P", "83.25") + opt("C", "0.5475"));
+    const QString series2 =
+        series("2027-01-28", opt("C", "0.55") + opt("P", "84") + opt("C", "84.5"));
+    const QString file = doc(exchange(
+        "NSE", el("oopPf", und("NSE", "USDINR") + series1 + series2) +
+                   el("oopPf", und("NSE", "JPYINR") + series("2026-12-29", opt("P", "0.5")))));
+    EXPECT_EQ(import(SpanExchange::NSE, write(file)).last(), 7);
+    EXPECT_EQ(
+        rows("NSE",
+             "INSTRUMENT_TYPE, SYMBOL, EXPDATE, STRIKEPRICE, CALLPUTFLAG, PRICE, "
+             "DELTA, PARA16"),
+        (QStringList{
+            "C|USDINR|2026-12-29|83.25|C|1.5|0.5|16", "-|USDINR|2026-12-29|83.25|P|1.5|0.5|16",
+            // Strikes keep their decimals, so these two series stay apart.
+            "-|USDINR|2026-12-29|0.5475|C|1.5|0.5|16", "-|USDINR|2027-01-28|0.55|C|1.5|0.5|16",
+            "-|USDINR|2027-01-28|84|P|1.5|0.5|16", "-|USDINR|2027-01-28|84.5|C|1.5|0.5|16",
+            "C|JPYINR|2026-12-29|0.5|P|1.5|0.5|16"}));
+}
+
+TEST_F(SpanImportTest, UnderlyingAndCombinedCommodityRows) {
+    const QString ccDef = el("ccDef", el("cc", "USDINR") + el("somTiers", el("tier", rate("250"))) +
+                                          el("dSpread", el("spread", "1") + rate("400")) +
+                                          el("dSpread", el("spread", "2") + rate("500")) +
+                                          el("dSpread", el("spread", "3") + rate("600")));
+    const QString file =
+        doc(exchange("NSE", phyPf("USDINR", "83.05", "0.98")) + exchange("NSEX", "") + ccDef +
+            el("ccDef", el("cc", "EURINR") + el("dSpread", rate("700"))) +
+            el("ccDef", el("cc", "GBPINR") + el("somTiers", el("tier", rate("90")))));
+    // One underlying row, then 4 counts for the first ccDef, 1 and 1 for the others.
+    EXPECT_EQ(import(SpanExchange::NSE, write(file)).last(), 7);
+    EXPECT_EQ(
+        rows("NSE"),
+        (QStringList{"NSE|C|USDINR|OPT|-|83.05|1|16|0|0.98|0|-",
+                     // The ccDef takes the code of the last exchange before it.
+                     "NSEX|S|USDINR|OPT|-|0|0|0|250|-|-|P", "NSEX|-|USDINR|OPT|-|0|0|0|400|0|0|P",
+                     "NSEX|-|EURINR|OPT|-|0|0|0|700|0|0|P", "NSEX|S|GBPINR|OPT|-|0|0|0|90|-|-|P"}));
+}
+
+TEST_F(SpanImportTest, McxCodesEndAsMcx) {
+    const QString file =
+        doc(exchange("MSEI", phyPf("USDINR", "83") +
+                                 el("futPf", und("MSEI", "USDINR") + fut("83", "2026-12-29")) +
+                                 el("futPf", und("MCXSX", "EURINR") + fut("90", "2026-12-29"))));
+    EXPECT_EQ(import(SpanExchange::MCX, write(file)).last(), 5);
+    EXPECT_EQ(rows("MCX", "EXCHANGE, SYMBOL, INDEXTYPE"),
+              (QStringList{"MCX|USDINR|OPT", "MCX|USDINR|FUT", "MCX|USDINR|FUT", "MCX|EURINR|FUT",
+                           "MCX|EURINR|FUT"}));
+    EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"});
+}
+
+TEST_F(SpanImportTest, BseReadsItsOwnPortfolioKinds) {
+    const QString file = doc(exchange(
+        "BSE", phyPf("EURINR", "90") + phyPf("USDINR", "83.1", "1", "equityPf", "equity") +
+                   el("oopPf", und("BSE", "USDINR") +
+                                   series("2026-12-29", opt("C", "83") + opt("P", "83"))) +
+                   el("ooePf", und("BSE", "EURINR") + series("2026-12-29", opt("C", "90")))));
+    EXPECT_EQ(import(SpanExchange::BSE, write(file)).last(), 4);
+    EXPECT_EQ(rows("BSE", "INSTRUMENT_TYPE, SYMBOL, INDEXTYPE, PRICE"),
+              (QStringList{"C|USDINR|OPT|83.1", "C|USDINR|OPT|1.5", "-|USDINR|OPT|1.5",
+                           "C|EURINR|OPT|1.5"}));
+    // The other exchanges read no ooePf and no equityPf (the rows go by the file's codes).
+    EXPECT_EQ(import(SpanExchange::USE, write(file)).last(), 3);
+    EXPECT_EQ(rows("BSE", "INSTRUMENT_TYPE, SYMBOL, INDEXTYPE, PRICE").mid(4),
+              (QStringList{"C|EURINR|OPT|90", "C|USDINR|OPT|1.5", "-|USDINR|OPT|1.5"}));
+}
+
+TEST_F(SpanImportTest, SettlementDatesInTheFormsTheDatabaseReads) {
+    struct Case {
+        const char* text;
+        const char* stored;
+    };
+    const Case cases[] = {{"2026-12-29", "2026-12-29"},
+                          {"20261229", "2026-12-29"},
+                          {"2026/12/29", "2026-12-29"},
+                          {" 2027-01-05 ", "2027-01-05"}};
+    for (const Case& c : cases) {
+        const QString file =
+            doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", c.text))));
+        import(SpanExchange::NSE, write(file));
+        EXPECT_EQ(rows("NSE", "EXPDATE"), (QStringList{c.stored, c.stored})) << c.text;
+    }
+}
+
+// A refused file: the error box names the file and line, and yesterday's rows all stay.
+TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
+    const QString futures = el("futPf", und("NSE", "USDINR") + fut("83", "2026-12-29"));
+    struct Case {
+        const char* what;
+        QString file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not XML", "this is not a span file", "line 1"},
+        {"cut short", doc(exchange("NSE", futures)).left(200), "line"},
+        {"no clearingOrg", "<spanFile><pointInTime><x/></pointInTime></spanFile>",
+         "no pointInTime/clearingOrg"},
+        {"15 a values",
+         doc(exchange(
+             "NSE", futures + el("futPf", und("NSE", "EURINR") + fut("90", "2026-12-29", ra(15))))),
+         "ra holds 15 a values, not 16"},
+        {"17 a values",
+         doc(exchange("NSE", el("futPf", und("NSE", "EURINR") + fut("90", "2026-12-29", ra(17))))),
+         "more than 16"},
+        {"ra before setlDate",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") +
+                                             el("fut", el("p", "83") + ra() +
+                                                           el("setlDate", "2026-12-29"))))),
+         "ra in fut is out of place"},
+        {"fut without ra",
+         doc(exchange("NSE",
+                      el("futPf", und("NSE", "USDINR") +
+                                      el("fut", el("p", "83") + el("setlDate", "2026-12-29"))))),
+         "fut has no ra"},
+        {"no undPf", doc(exchange("NSE", el("futPf", fut("83", "2026-12-29")))), "undPf"},
+        {"underlying after futures", doc(exchange("NSE", futures + phyPf("USDINR", "83"))),
+         "after a futures or option portfolio"},
+        {"second phy",
+         doc(exchange("NSE", el("phyPf", el("pfCode", "X") +
+                                             el("phy", el("p", "1") + ra(16, 1, el("d", "1"))) +
+                                             el("phy", el("p", "2") + ra(16, 1, el("d", "1")))))),
+         "a second phy"},
+        {"bad date",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "2026-13-45")))),
+         "setlDate '2026-13-45' is not a date"},
+        {"long symbol",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR-LONG") + fut("83", "2026-12-29")))),
+         "SYMBOL 'USDINR-LONG' is longer than 10"},
+        {"price too large",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("123456789", "2026-12-29")))),
+         "PRICE 123456789 is too large"},
+        {"two somTiers rates",
+         doc(el("ccDef", el("cc", "USDINR") + el("somTiers", el("tier", rate("1") + rate("2"))))),
+         "more than one rate"},
+    };
+    for (const Case& c : cases) {
+        ui.takeEvents();
+        const QString path = write(c.file, "bad.xml");
+        EXPECT_EQ(import(SpanExchange::NSE, path, false).size(), 0) << c.what;
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path))
+            << c.what << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.says)) << c.what << " " << shown[0].toStdString();
+        EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"}) << c.what;
+    }
+}
+
+TEST_F(SpanImportTest, MissingPathOrFileIsToldBeforeAnythingIsRead) {
+    bool focused = false;
+    SpanImportHooks hooks;
+    hooks.focusPath = [&] { focused = true; };
+    EXPECT_FALSE(ImportSpanParams(install.db(), ui, session, SpanExchange::USE, "", hooks));
+    EXPECT_TRUE(focused);
+    EXPECT_FALSE(ImportSpanParams(install.db(), ui, session, SpanExchange::USE,
+                                  dir.filePath("none.xml"), hooks));
+    EXPECT_EQ(
+        ui.messages(),
+        (QStringList{"MESSAGE\tValidate\tFile Name is Missing!",
+                     "MESSAGE\tTERAVOLK\tInvalid File Name or Path.\\nFile does not exist."}));
+    EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"});
+}
+
+TEST_F(SpanImportTest, NumbersAreTheLeadingNumberOfTheirText) {
+    const std::pair<const char*, double> cases[] = {{"12.5", 12.5}, {"  -3.25abc", -3.25},
+                                                    {"1e3", 1000},  {"2E-2x", 0.02},
+                                                    {"7e", 7},      {".5", 0.5},
+                                                    {"+4", 4},      {"abc", 0},
+                                                    {"", 0},        {"-", 0}};
+    for (const auto& [text, value] : cases)
+        EXPECT_DOUBLE_EQ(SpanLeadingNumber(text), value) << text;
+}
+
+TEST_F(SpanImportTest, ARealSizedFileImportsWithTheCountMoving) {
+    // 50,000 futures in 10 portfolios: 100,000 rows, written piece by piece.
+    const QStringList outer = doc(exchange("NSE", "#")).split('#');
+    const QString path = dir.filePath("big.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(outer[0].toUtf8());
+    const QByteArray risk = ra().toUtf8();
+    for (int pf = 0; pf < 10; ++pf) {
+        f.write("<futPf>" + und("NSE", QString("SYM%1").arg(pf)).toUtf8());
+        for (int i = 0; i < 5000; ++i)
+            f.write("<fut><p>" + QByteArray::number(80 + i * 0.0025) +
+                    "</p><setlDate>2026-12-29</setlDate>" + risk + "</fut>\n");
+        f.write("</futPf>");
+    }
+    f.write(outer[1].toUtf8());
+    f.close();
+
+    const QList<int> counts = import(SpanExchange::NSE, path);
+    ASSERT_EQ(counts.size(), 100001);
+    for (int i = 0; i < counts.size(); ++i) ASSERT_EQ(counts[i], i);
+    EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE "
+                                  "EXCHANGE = 'NSE'"),
+              100000);
+}
+
+TEST_F(SpanImportTest, CommodityExpiriesMoveOneDayEarlier) {
+    for (const char* e : {"2024-01-31", "2024-03-01 10:00:00"})
+        install.db().exec("INSERT INTO SYSADM.REPCAT$_PARAM_FILE (SYMBOL, EXPDATE) VALUES ('X', ?)",
+                          {QString(e)});
+    install.db().exec("INSERT INTO SYSADM.REPCAT$_PARAM_FILE (SYMBOL) VALUES ('N')");
+    ShiftCommodityExpiries(install.db());
+    ShiftCommodityExpiries(install.db());
+    QSqlQuery q = install.db().query(
+        "SELECT NVL(EXPDATE, '-') FROM SYSADM.REPCAT$_PARAM_FILE ORDER BY ROWID");
+    QStringList dates;
+    while (q.next()) dates << q.value(0).toString();
+    EXPECT_EQ(dates, (QStringList{"2024-01-29", "2024-02-28 10:00:00", "-"}));
+}
+
+}  // namespace
+}  // namespace tv
