@@ -643,6 +643,7 @@ bool ImportSpanParams(Database& db, Interaction& ui, Session& session, SpanExcha
         return false;
     }
     ImportRunningFlag running(session);
+    BusyCursor busy(ui);
     try {
         const SpanVariant& variant = SpanVariantOf(exchange);
         QDate working = QDate::currentDate();

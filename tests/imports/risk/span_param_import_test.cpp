@@ -118,16 +118,16 @@ class SpanImportTest : public ::testing::Test {
 const QString kSuccess = "MESSAGE\tMessage\tRisk Parameter File Successfully Imported";
 
 TEST_F(SpanImportTest, FuturesPortfolioGivesAPriceRowAndARiskArrayRowPerFuture) {
-    const QString file =
-        doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83.1525", "2026-12-29") +
-                                            fut("83.4", "20270128") + fut("83.65", "2027-02-25"))));
+    const QString file = doc(exchange(
+        "NSE", el("futPf", und("NSE", "USDINR") + fut("83.1525", "2026-12-29") +
+                               fut("83.4", "20270128") + fut("83.6500005", "2027-02-25"))));
     EXPECT_EQ(import(SpanExchange::NSE, write(file)), (QList<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(ui.messages(), QStringList{kSuccess});
     EXPECT_EQ(rows("NSE"), (QStringList{"NSE|C|USDINR|FUT|2026-12-29|83.1525|0|0|0|1|0|-",
                                         "NSE|-|USDINR|FUT|2026-12-29|0|1|16|0|1|0|-",
                                         "NSE|C|USDINR|FUT|2027-01-28|83.4|0|0|0|1|0|-",
                                         "NSE|-|USDINR|FUT|2027-01-28|0|1|16|0|1|0|-",
-                                        "NSE|C|USDINR|FUT|2027-02-25|83.65|0|0|0|1|0|-",
+                                        "NSE|C|USDINR|FUT|2027-02-25|83.650001|0|0|0|1|0|-",
                                         "NSE|-|USDINR|FUT|2027-02-25|0|1|16|0|1|0|-"}));
     // Every row carries the working date, whatever the file's own date; MCX rows stay.
     EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE "
@@ -285,6 +285,21 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
         EXPECT_TRUE(shown[0].contains(c.says)) << c.what << " " << shown[0].toStdString();
         EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"}) << c.what;
     }
+}
+
+TEST_F(SpanImportTest, ARowTheDatabaseRefusesUndoesTheWholeImport) {
+    QSqlQuery trigger(install.db().connection());
+    ASSERT_TRUE(
+        trigger.exec("CREATE TRIGGER SYSTEM.REFUSE_BAD BEFORE INSERT ON "
+                     "CUREPCAT$_PARAM_FILE WHEN NEW.SYMBOL = 'BAD' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString file =
+        doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "2026-12-29")) +
+                                el("futPf", und("NSE", "BAD") + fut("83", "2026-12-29"))));
+    EXPECT_EQ(import(SpanExchange::NSE, write(file), false).last(), 2);
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\trefused"});
+    EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"});
+    EXPECT_FALSE(ui.busy());
 }
 
 TEST_F(SpanImportTest, MissingPathOrFileIsToldBeforeAnythingIsRead) {
