@@ -4,15 +4,14 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "margin_file_dialog.h"
 #include "margin_file_support.h"
 
 namespace tv {
@@ -23,13 +22,8 @@ DailyMarginWindow::DailyMarginWindow(AppContext& ctx, SheetReader readSheet, QWi
     setWindowTitle(QStringLiteral("Daily Margin Import"));
     setModal(true);
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setMinimumWidth(320);
-    Command3 = new QToolButton(this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    Command3->setToolTip(QStringLiteral("Browse the file"));
+    Text1 = NewFileBox(this, "Text1");
+    Command3 = NewBrowseButton(this, QStringLiteral("Browse the file"));
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
@@ -43,11 +37,8 @@ DailyMarginWindow::DailyMarginWindow(AppContext& ctx, SheetReader readSheet, QWi
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setMaximumWidth(100);
-    Command1 = new QPushButton(QStringLiteral("&Import"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("&Exit"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    for (QPushButton* b : {Command1, Command2}) b->setAutoDefault(false);
+    Command1 = NewButton(this, "Command1", QStringLiteral("&Import"));
+    Command2 = NewButton(this, "Command2", QStringLiteral("&Exit"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("File Name"), this), 0, 0);
@@ -59,13 +50,9 @@ DailyMarginWindow::DailyMarginWindow(AppContext& ctx, SheetReader readSheet, QWi
     grid->addWidget(Check2, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Records"), this), 4, 0);
     grid->addWidget(Text2, 4, 1, Qt::AlignLeft);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
-    outer->addLayout(buttons);
+    outer->addLayout(NewButtonRow({Command1, Command2}));
 
     connect(Command3, &QToolButton::clicked, this, [this] { browse(); });
     connect(Command1, &QPushButton::clicked, this, [this] { importFile(); });
@@ -73,10 +60,7 @@ DailyMarginWindow::DailyMarginWindow(AppContext& ctx, SheetReader readSheet, QWi
 }
 
 void DailyMarginWindow::browse() {
-    const QString path =
-        ctx_.ui().openFileName(QStringLiteral("Open File To Import"),
-                               QStringLiteral("Comma Separated Files (*.TXT);;All Files (*.*)"));
-    if (!path.isEmpty()) Text1->setText(path);
+    BrowseFileInto(ctx_, Text1, QStringLiteral("Comma Separated Files (*.TXT);;All Files (*.*)"));
 }
 
 void DailyMarginWindow::showCount(int rows) {
