@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace tv {
@@ -56,6 +57,18 @@ TEST(WorkbookReader, ReadsTheFirstSheetBelowItsTitles) {
             << inlineStrings;
         EXPECT_EQ(ReadFirstSheet(path), sheet.rows);
     }
+}
+
+// The same kind of sheet in the older format, written once by a spreadsheet library.
+TEST(WorkbookReader, ReadsAnOlderFormatWorkbook) {
+    const QString path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                         QStringLiteral("/data/first_sheet.xls");
+    const WorkbookSheet sheet = ReadWorkbookFirstSheet(path);
+    EXPECT_EQ(sheet.name, "Margins");
+    EXPECT_EQ(sheet.titles, (QStringList{"Sr", "Date", "Code", "Symbol"}));
+    EXPECT_EQ(sheet.rows, (QList<QStringList>{{"1", "2010-01-25", "A&B <x>", "GOLD", "", "12.5"},
+                                              {},
+                                              {"100000", "2010-01-25 14:30:00"}}));
 }
 
 TEST(WorkbookReader, RefusesWhatIsNoWorkbook) {
