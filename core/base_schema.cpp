@@ -165,6 +165,12 @@ QStringList baseSchemaStatements() {
     PL NUMBER(18,2)
 ))"),
 
+        // Stock holding value per client, replaced whole by the stock holding import.
+        QStringLiteral(R"(CREATE TABLE SYSADM.HOLDING (
+    PARTY_CD VARCHAR2(10),
+    VALUE NUMBER
+))"),
+
         // Client ledger: the balances the margins are set against.
         QStringLiteral(R"(CREATE TABLE SYSADM.PARTYTRN (
     PARTY_CD VARCHAR2(10),

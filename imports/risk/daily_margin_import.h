@@ -1,0 +1,48 @@
+#pragma once
+
+// The daily margin import: an exchange's margin percentages per contract into SYSADM.DLYMGN,
+// from an NCDEX comma-separated file or the first sheet of an MCX workbook. After an NCDEX file
+// the latest exposure percentage of every symbol is copied into SYSADM.COMTMPER. Each import is
+// one transaction: a failure leaves both tables as they were.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tv {
+
+class Database;
+
+// Told the number of rows written so far, after each row.
+using RowProgress = std::function<void(int rows)>;
+
+// The first sheet of a workbook as rows of cell texts, the title row taken off.
+using SheetReader = std::function<QList<QStringList>(const QString& path)>;
+
+// The date of an NCDEX margin file: characters 8-9 of its name (without folder) are the day,
+// 10-11 the month, 12-15 the year.
+std::optional<QDate> NcdexMarginFileDate(const QString& path);
+
+// "Delete Margin Data": empties DLYMGN, every exchange's rows.
+void DeleteDailyMargin(Database& db);
+
+// Replaces the NCDEX rows of DLYMGN with the file's lines (the first line is a header; an empty
+// line ends the file), then copies the exposure percentages. `preExpiry` selects the layout with
+// the pre-expiry margin. Returns the rows written; throws ImportFileError naming the file and line.
+int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
+                           const RowProgress& progress = {});
+
+// Replaces the MCX rows of DLYMGN with the rows of the workbook's first sheet. Returns the rows
+// written; throws ImportFileError naming the file and the sheet's row.
+int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& readSheet,
+                         const RowProgress& progress = {});
+
+// The exposure-percentage step: for each symbol of the latest margin date its EXPMARGIN becomes
+// the MTMVALPER of COMTMPER, adding an instrument row where none exists. The 0 that MCX rows
+// carry there never overwrites a percentage already set.
+void CopyExposurePercentages(Database& db);
+
+}  // namespace tv

@@ -1,0 +1,137 @@
+#include "margin_file_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <cmath>
+
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+QString importErrorText(const QString& file, int line, const QString& reason, const QString& unit) {
+    return line > 0 ? QStringLiteral("%1, %2 %3: %4").arg(file, unit).arg(line).arg(reason)
+                    : QStringLiteral("%1: %2").arg(file, reason);
+}
+}  // namespace
+
+ImportFileError::ImportFileError(const QString& file, int line, const QString& reason,
+                                 const QString& unit)
+    : std::runtime_error(importErrorText(file, line, reason, unit).toStdString()),
+      message_(importErrorText(file, line, reason, unit)) {}
+
+QString FailureText(const std::exception& error) {
+    if (const auto* db = dynamic_cast<const DbError*>(&error)) return db->message();
+    return QString::fromStdString(error.what());
+}
+
+QStringList ReadTextFileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportFileError(path, 0,
+                              QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    const QString text = QString::fromLatin1(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        throw ImportFileError(path, 0,
+                              QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    if (text.isEmpty()) return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty()) lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return lines;
+}
+
+double LeadingNumber(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
+            s.append(c);
+
+    int i = 0;
+    const int n = static_cast<int>(s.size());
+    auto isDigit = [&](int at) {
+        return at < n && s[at] >= QLatin1Char('0') && s[at] <= QLatin1Char('9');
+    };
+    QString number;
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) number.append(s[i++]);
+    int digits = 0;
+    while (isDigit(i)) number.append(s[i++]), ++digits;
+    if (i < n && s[i] == QLatin1Char('.')) {
+        number.append(s[i++]);
+        while (isDigit(i)) number.append(s[i++]), ++digits;
+    }
+    if (digits == 0) return 0;
+    // An exponent counts only when digits follow it.
+    if (i < n && (s[i].toUpper() == QLatin1Char('E') || s[i].toUpper() == QLatin1Char('D'))) {
+        int j = i + 1;
+        QString exponent = QStringLiteral("e");
+        if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
+            exponent.append(s[j++]);
+        if (isDigit(j)) {
+            while (isDigit(j)) exponent.append(s[j++]);
+            number.append(exponent);
+        }
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+QVariant ColumnNumber(const ColumnInfo& column, double value) {
+    if (column.precision == 0) return value;
+    const double v = OraRound(value, column.scale);
+    if (std::fabs(v) >= std::pow(10.0, column.precision - column.scale))
+        throw std::invalid_argument(QStringLiteral("%1: %2 is larger than the column allows (%3)")
+                                        .arg(column.name, numberText(value), column.declaredType)
+                                        .toStdString());
+    if (column.scale == 0) return static_cast<qint64>(v);
+    return v;
+}
+
+QVariant ColumnValue(const ColumnInfo& column, const QString& text, const QStringList& dateMasks) {
+    if (text.isEmpty()) return {};
+    const QString type = column.baseType.toUpper();
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
+        type == QLatin1String("INTEGER")) {
+        const auto value = parseNumber(text);
+        if (!value)
+            throw std::invalid_argument(
+                QStringLiteral("%1: \"%2\" is not a number").arg(column.name, text).toStdString());
+        return ColumnNumber(column, *value);
+    }
+    if (type == QLatin1String("DATE")) {
+        for (const QString& mask : dateMasks.isEmpty() ? DefaultDateMasks() : dateMasks)
+            if (const auto value = parseDateMask(text.trimmed(), mask)) {
+                return value->time() == QTime(0, 0) ? isoDateText(value->date())
+                                                    : isoDateTimeText(*value);
+            }
+        throw std::invalid_argument(
+            QStringLiteral("%1: \"%2\" is not a date").arg(column.name, text).toStdString());
+    }
+    if (column.length > 0 && text.size() > column.length)
+        throw std::invalid_argument(QStringLiteral("%1: \"%2\" is longer than %3 characters")
+                                        .arg(column.name, text)
+                                        .arg(column.length)
+                                        .toStdString());
+    return text;
+}
+
+const QStringList& DefaultDateMasks() {
+    static const QStringList masks = {QStringLiteral("DD-MON-RR")};
+    return masks;
+}
+
+QMap<QString, ColumnInfo> TableColumns(Database& db, const QString& table) {
+    QMap<QString, ColumnInfo> byName;
+    for (const ColumnInfo& c : db.columns(QStringLiteral("SYSADM"), table))
+        byName.insert(c.name.toUpper(), c);
+    if (byName.isEmpty())
+        throw DbError(QStringLiteral("table or view does not exist: SYSADM.%1").arg(table));
+    return byName;
+}
+
+}  // namespace tv

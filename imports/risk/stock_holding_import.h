@@ -1,0 +1,22 @@
+#pragma once
+
+// The stock holding import: SYSADM.HOLDING is replaced with a file of one value per client, in
+// one transaction.
+
+#include <QString>
+#include <functional>
+
+namespace tv {
+
+class Database;
+
+// Told, after each row, the rows written so far and the client of the row.
+using HoldingProgress = std::function<void(int rows, const QString& client)>;
+
+// Every line is data: field 1 the client code as it stands, field 2 the value (the number it
+// begins with, 0 when none); further fields are ignored. Returns the rows written; throws
+// ImportFileError naming the file and line (an empty file, a line without a second field), and
+// then HOLDING is as it was.
+int ImportStockHolding(Database& db, const QString& path, const HoldingProgress& progress = {});
+
+}  // namespace tv

@@ -1,0 +1,191 @@
+#include "daily_margin_import.h"
+
+#include <gtest/gtest.h>
+
+#include "margin_file_support.h"
+#include "margin_import_fixture.h"
+
+namespace tv {
+namespace {
+
+using testing::MarginImportTest;
+
+TEST(NcdexMarginFileDate, IsReadFromCharactersEightToFifteenOfTheName) {
+    EXPECT_EQ(NcdexMarginFileDate("/data/in/MARGIN_25012010.txt"), QDate(2010, 1, 25));
+    EXPECT_EQ(NcdexMarginFileDate("NCDEXMG03022011"), QDate(2011, 2, 3));
+    EXPECT_EQ(NcdexMarginFileDate("/2502/MARGIN.txt"), std::nullopt);
+    EXPECT_EQ(NcdexMarginFileDate("MARGIN_31022010.txt"), std::nullopt);
+    EXPECT_EQ(NcdexMarginFileDate("MARGIN_2501201.txt"), std::nullopt);
+}
+
+class DailyMarginImport : public MarginImportTest {
+  protected:
+    const QString kColumns = QStringLiteral(
+        "SELECT MDATE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,INITMARGIN,EXPMARGIN,PREEXP,TOTMARGIN,"
+        "ADDMARGL,ADDMARGS,CASHMGNLNG,CASHMGNSHORT,EXCHANGE,DLYMARGIN,TENMGN FROM SYSADM.DLYMGN ");
+
+    void addMcxRow(const char* symbol, const char* date) {
+        db().exec(QStringLiteral("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN,EXCHANGE) "
+                                 "VALUES(?,?,0,'MCX')"),
+                  {QString(date), QString(symbol)});
+    }
+};
+
+TEST_F(DailyMarginImport, NcdexLayoutsPlaceTheFieldsByPreExpiry) {
+    const QByteArray line = "1,FUTCOM,GUAR,20-JAN-2010,10,5,2,17,3,4,1.5,2.5\n";
+    const struct {
+        bool preExpiry;
+        const char* row;
+    } cases[] = {
+        // With the pre-expiry margin field 10 is the short additional margin ...
+        {true, "2010-01-25|FUTCOM|GUAR|2010-01-20|10|5|2|17|3|4|1.5|2.5|NCDEX|-|-"},
+        // ... without it field 10 is not read; the cash margins stay in fields 11 and 12.
+        {false, "2010-01-25|FUTCOM|GUAR|2010-01-20|10|5|-|2|17|3|1.5|2.5|NCDEX|-|-"},
+    };
+    for (const auto& c : cases) {
+        const QString path = file("NCDEXMG25012010.txt", "header\n" + line);
+        EXPECT_EQ(ImportNcdexDailyMargin(db(), path, c.preExpiry), 1);
+        EXPECT_EQ(rows(kColumns), QStringList{c.row}) << c.preExpiry;
+    }
+}
+
+TEST_F(DailyMarginImport, NcdexReplacesOnlyNcdexRowsAndStopsAtAnEmptyLine) {
+    addMcxRow("GOLD", "2010-01-20");
+    db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN) VALUES('2010-01-20','OLD',1)");
+    const QString path = file("NCDEXMG25012010.txt",
+                              "h\r\n"
+                              "1,FUTCOM,GUAR,20-JAN-2010,10,5,2,17,3,4,,\r\n"
+                              "1,FUTCOM,JEERA,2010-02-20,11,6,2,17,3,4,,7\r\n"
+                              "\r\n"
+                              "1,FUTCOM,LATE,20-JAN-2010,1,1,1,1,1,1,1,1\r\n");
+    QList<int> shown;
+    EXPECT_EQ(ImportNcdexDailyMargin(db(), path, true, [&](int n) { shown << n; }), 2);
+    EXPECT_EQ(shown, (QList<int>{1, 2}));
+    EXPECT_EQ(rows("SELECT EXCHANGE,SYMBOL,EXPIRYDATE,CASHMGNSHORT FROM SYSADM.DLYMGN "
+                   "ORDER BY SYMBOL"),
+              (QStringList{"MCX|GOLD|-|-", "NCDEX|GUAR|2010-01-20|-", "NCDEX|JEERA|2010-02-20|7"}));
+}
+
+TEST_F(DailyMarginImport, HeaderOnlyFileEmptiesNcdexAndStillCopiesPercentages) {
+    db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN) VALUES('2010-01-20','OLD',1)");
+    addMcxRow("GOLD", "2010-01-22");
+    // A header-only file needs no date in its name.
+    EXPECT_EQ(ImportNcdexDailyMargin(db(), file("header.txt", "h\n"), true), 0);
+    EXPECT_EQ(rows("SELECT EXCHANGE,SYMBOL FROM SYSADM.DLYMGN"), QStringList{"MCX|GOLD"});
+    EXPECT_EQ(rows("SELECT INSTRUMENT,MTMVALPER FROM SYSADM.COMTMPER"), QStringList{"GOLD|0"});
+}
+
+TEST_F(DailyMarginImport, AFailingLineLeavesBothTablesAsTheyWere) {
+    db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN) VALUES('2010-01-20','OLD',1)");
+    db().exec("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) VALUES('OLD',9)");
+    const QByteArray good = "1,FUTCOM,GUAR,20-JAN-2010,10,5,2,17,3,4,1,1\n";
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* message;  // after the path
+    } cases[] = {
+        {"NCDEXMG25012010.txt", "h\n" + good + "1,FUTCOM,X,20-JAN-2010,1x,5,2,17,3,4,1,1\n",
+         ", line 3: INITMARGIN: \"1x\" is not a number"},
+        {"NCDEXMG25012010.txt", "h\n" + good + "1,FUTCOM,X,32-JAN-2010,1,5,2,17,3,4,1,1\n",
+         ", line 3: EXPIRYDATE: \"32-JAN-2010\" is not a date"},
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1\n",
+         ", line 2: 12 fields expected, 11 found"},
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1,123456789012345\n",
+         ", line 2: CASHMGNSHORT: 123456789012345 is larger than the column allows (NUMBER(14,2))"},
+        {"NCDEXMG99999999.txt", "h\n" + good,
+         ", line 2: characters 8 to 15 of the file name are not a date (ddmmyyyy)"},
+        {"empty.txt", "", ": the file is empty"},
+    };
+    for (const auto& c : cases) {
+        const QString path = file(c.name, c.content);
+        try {
+            ImportNcdexDailyMargin(db(), path, true);
+            ADD_FAILURE() << c.message;
+        } catch (const ImportFileError& e) {
+            EXPECT_EQ(e.message(), path + c.message);
+        }
+        EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"});
+        EXPECT_EQ(rows("SELECT INSTRUMENT,MTMVALPER FROM SYSADM.COMTMPER"), QStringList{"OLD|9"});
+    }
+}
+
+TEST_F(DailyMarginImport, PercentagesOfTheLatestDateGoToEveryRowOfTheInstrument) {
+    db().exec("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER,TYPE) VALUES('GUAR',1,'FUTCUR')");
+    db().exec("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER,TYPE) VALUES('GUAR',2,'OPTCUR')");
+    db().exec("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) VALUES('GOLD',4)");
+    db().exec("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) VALUES('SILVER',0)");
+    db().exec("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) VALUES('BLANK',3)");
+    // MCX rows of the latest date carry 0.
+    for (const char* symbol : {"GOLD", "SILVER", "COPPER"}) addMcxRow(symbol, "2010-01-25");
+    addMcxRow("OLDSYM", "2010-01-01");
+    const QString path = file("NCDEXMG25012010.txt",
+                              "h\n1,FUTCOM,GUAR,20-JAN-2010,10,5.5,2,17,3,4,1,1\n"
+                              "1,FUTCOM,CHANA,20-JAN-2010,10,3,2,17,3,4,1,1\n"
+                              "1,FUTCOM,BLANK,20-JAN-2010,10,,2,17,3,4,1,1\n");
+    ImportNcdexDailyMargin(db(), path, true);
+    EXPECT_EQ(rows("SELECT INSTRUMENT,MTMVALPER,TYPE FROM SYSADM.COMTMPER ORDER BY INSTRUMENT, "
+                   "TYPE"),
+              (QStringList{// A file without a percentage for a symbol leaves its row alone.
+                           "BLANK|3|-", "CHANA|3|-",
+                           // An MCX 0 is added for a new instrument, overwrites no percentage.
+                           "COPPER|0|-", "GOLD|4|-", "GUAR|5.5|FUTCUR", "GUAR|5.5|OPTCUR",
+                           "SILVER|0|-"}));
+}
+
+TEST_F(DailyMarginImport, McxSheetRowsReplaceTheMcxRows) {
+    db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN) VALUES('2010-01-20','NC',1)");
+    addMcxRow("OLD", "2010-01-20");
+    const QList<QStringList> sheet = {
+        {"x", "01/25/2010", "y", "GOLD", "02/05/2010", "6", "7", "8", "9", "10", "11", "12", "13"},
+        {"x", "2010-01-25", "y", "SILVER", "2010-03-05 00:00:00", "1.25", "", "3"},
+    };
+    QString readPath;
+    const auto reader = [&](const QString& p) {
+        readPath = p;
+        return sheet;
+    };
+    EXPECT_EQ(ImportMcxDailyMargin(db(), "/in/mcx.xlsx", reader), 2);
+    EXPECT_EQ(readPath, "/in/mcx.xlsx");
+    EXPECT_EQ(rows(kColumns + "WHERE EXCHANGE='MCX' ORDER BY SYMBOL"),
+              (QStringList{"2010-01-25|FUTCOM|GOLD|2010-02-05|6|0|0|8|9|10|11|12|MCX|13|7",
+                           "2010-01-25|FUTCOM|SILVER|2010-03-05|1.25|0|0|3|-|-|-|-|MCX|-|-"}));
+    EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN WHERE EXCHANGE<>'MCX'"), QStringList{"NC"});
+    // No percentage step after a workbook.
+    EXPECT_TRUE(rows("SELECT INSTRUMENT FROM SYSADM.COMTMPER").isEmpty());
+
+    EXPECT_EQ(ImportMcxDailyMargin(db(), "/in/titles-only.xlsx",
+                                   [](const QString&) { return QList<QStringList>(); }),
+              0);
+    EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"NC"});
+}
+
+TEST_F(DailyMarginImport, McxFailureNamesTheSheetRowAndChangesNothing) {
+    addMcxRow("OLD", "2010-01-20");
+    const QList<QStringList> sheet = {{"x", "01/25/2010", "y", "GOLD", "02/05/2010"},
+                                      {"x", "25/01/2010", "y", "SILVER", "02/05/2010"}};
+    try {
+        ImportMcxDailyMargin(db(), "/in/mcx.xlsx", [&](const QString&) { return sheet; });
+        ADD_FAILURE();
+    } catch (const ImportFileError& e) {
+        EXPECT_EQ(e.message(), "/in/mcx.xlsx, row 3: MDATE: \"25/01/2010\" is not a date");
+    }
+    try {
+        ImportMcxDailyMargin(db(), "/in/bad.xlsx", [](const QString&) -> QList<QStringList> {
+            throw std::runtime_error("/in/bad.xlsx: not a workbook (.xls or .xlsx)");
+        });
+        ADD_FAILURE();
+    } catch (const ImportFileError& e) {
+        EXPECT_EQ(e.message(), "/in/bad.xlsx: not a workbook (.xls or .xlsx)");
+    }
+    EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"});
+}
+
+TEST_F(DailyMarginImport, DeleteEmptiesEveryExchange) {
+    addMcxRow("OLD", "2010-01-20");
+    db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL) VALUES('2010-01-20','NC')");
+    DeleteDailyMargin(db());
+    EXPECT_TRUE(rows("SELECT * FROM SYSADM.DLYMGN").isEmpty());
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,58 @@
+#include "stock_holding_import.h"
+
+#include <gtest/gtest.h>
+
+#include "margin_file_support.h"
+#include "margin_import_fixture.h"
+
+namespace tv {
+namespace {
+
+using testing::MarginImportTest;
+
+class StockHoldingImport : public MarginImportTest {
+  protected:
+    StockHoldingImport() {
+        db().exec("INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES('OLD',1)");
+    }
+    QStringList table() { return rows("SELECT PARTY_CD,VALUE FROM SYSADM.HOLDING ORDER BY ROWID"); }
+};
+
+TEST_F(StockHoldingImport, EveryLineIsAClientValue) {
+    const QString path = file("hold.txt",
+                              "C001,2500.75\r\n"
+                              "C002,\r\n"
+                              "C001,-10,ignored\r\n"
+                              " C003 , 1 000x\r\n");
+    QStringList shown;
+    EXPECT_EQ(ImportStockHolding(db(), path,
+                                 [&](int n, const QString& c) { shown << QString::number(n) + c; }),
+              4);
+    EXPECT_EQ(shown, (QStringList{"1C001", "2C002", "3C001", "4 C003 "}));
+    EXPECT_EQ(table(), (QStringList{"C001|2500.75", "C002|0", "C001|-10", " C003 |1000"}));
+}
+
+TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
+    const struct {
+        QByteArray content;
+        const char* message;  // after the path
+    } cases[] = {
+        {"C001,5\nC002\n", ", line 2: the line has no second field"},
+        {"C001,5\n\n", ", line 2: the line has no second field"},
+        {"C0000000001,5\n", ", line 1: PARTY_CD: \"C0000000001\" is longer than 10 characters"},
+        {"", ": the file is empty"},
+    };
+    for (const auto& c : cases) {
+        const QString path = file("hold.txt", c.content);
+        try {
+            ImportStockHolding(db(), path);
+            ADD_FAILURE() << c.message;
+        } catch (const ImportFileError& e) {
+            EXPECT_EQ(e.message(), path + c.message);
+        }
+        EXPECT_EQ(table(), QStringList{"OLD|1"}) << c.message;
+    }
+}
+
+}  // namespace
+}  // namespace tv
