@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "app_context.h"
 #include "date_box.h"
@@ -99,8 +100,8 @@ void ContractImportWindow::buildControls() {
     connect(m_exit, &QAction::triggered, this, [this] { reject(); });
     connect(Command4, &QPushButton::clicked, this, [this] { updateFromBackOffice(); });
 
-    for (QWidget* w : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Text1),
-                       static_cast<QWidget*>(Text2)})
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Text1, Text2, Command1, Command2,
+                                                      Command3, Command4})
         w->installEventFilter(this);
 }
 
@@ -233,7 +234,11 @@ bool ContractImportWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
+            // Enter presses the button that has the focus, and moves on from a box.
+            if (auto* b = qobject_cast<QPushButton*>(w))
+                b->click();
+            else
+                focusNextChild();
             return true;
         }
     } else if (event->type() == QEvent::FocusOut && w == Text1) {

@@ -112,6 +112,14 @@ TEST_F(ContractImportWindowTest, ThePurgeSettingsAreThoseOfTheStart) {
     EXPECT_EQ(exchangesWithTheJulyContract(), "BSE,MCX,NSE");
 }
 
+TEST_F(ContractImportWindowTest, EnterWalksFromTheExchangeToImport) {
+    const QString bse = writeFile("bse.csv", {"header"});
+    EXPECT_EQ(drive({"open:contimp", "set:Combo1=BSE", "set:Text1=", "set:Text2=" + bse,
+                     "key:Combo1={ENTER}010608{ENTER}{ENTER}{ENTER}", "get:Text1", "get:Text3"}),
+              (QStringList{"MESSAGE\tTERAVOLK\tFile Successfully Imported",
+                           "VALUE\tText1\t01-06-2008", "VALUE\tText3\t0"}));
+}
+
 TEST_F(ContractImportWindowTest, BrowseSetsTheFileBoxEvenWhenCancelled) {
     EXPECT_EQ(drive({"open:contimp", "set:Text2=/typed.txt", "answer:cancel", "click:Command1",
                      "get:Text2", "answer:file=/x/a.txt", "click:Command1", "get:Text2",
