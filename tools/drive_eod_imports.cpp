@@ -1,12 +1,75 @@
 // The driver's table for imports/eod: its windows by designer name, its procedures by name.
 
+#include <QApplication>
+
+#include "app_context.h"
+#include "contract_import_window.h"
+#include "contract_name.h"
 #include "drive_args.h"
 #include "drive_parts.h"
+#include "oracle_values.h"
+#include "parameter_row.h"
+#include "settings_row.h"
+#include "startup_checks.h"
 
 namespace tv {
 
+namespace {
+
+// Without the main window the driver's run is the program's start: the settings row is brought
+// up to date and loaded into the settings globals once, as start-up does.
+void loadSettingsAtStart(AppContext& c) {
+    if (!c.session().DataSource.isEmpty()) return;
+    Database& db = c.db();
+    for (int group = 1; group <= 2; ++group) StartupSchemaChecks(db, group);
+    AddParameterWindowColumns(db);
+    ProLinkFillIn(db);
+    StartupSchemaChecks(db, 3);
+    LoadSettings(db, c.session());
+    c.session().DataSource = kDataSourceName;
+}
+
+template <class Window>
+Window& openWindow(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) return *window;
+    throw std::invalid_argument(std::string("the window ") + name + " is not open");
+}
+
+}  // namespace
+
 void RegisterEodImports(DriveRegistry& r) {
-    (void)r;
+    r.windows["contimp"] = {[](AppContext& c) -> QWidget* {
+                                loadSettingsAtStart(c);
+                                return new ContractImportWindow(c);
+                            },
+                            true,
+                            {},
+                            QStringLiteral("m_contimp")};
+
+    auto& p = r.procedures;
+    // The contract window's import procedures act on the open window.
+    p["NSE_import"] = [](AppContext&, const QStringList&) {
+        openWindow<ContractImportWindow>("contimp").NSE_import();
+        return QString();
+    };
+    p["MCX_IMPORT"] = [](AppContext&, const QStringList&) {
+        openWindow<ContractImportWindow>("contimp").MCX_IMPORT();
+        return QString();
+    };
+    p["BSEImport"] = [](AppContext&, const QStringList&) {
+        openWindow<ContractImportWindow>("contimp").BSEImport();
+        return QString();
+    };
+    // Contract names: type, symbol, expiry dd-mm-yyyy.
+    p["ContractName"] = [](AppContext&, const QStringList& a) {
+        return ContractName(drive::arg(a, 0), drive::arg(a, 1), drive::date(a, 2));
+    };
+    // Lot and multiplier of a symbol as written.
+    p["CurrencyLotRule"] = [](AppContext&, const QStringList& a) {
+        const CurrencyLot lot = CurrencyLotRule(drive::arg(a, 0));
+        return QString::number(lot.mktLot) + '\t' + numberText(lot.multiplier);
+    };
 }
 
 }  // namespace tv

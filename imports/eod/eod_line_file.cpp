@@ -1,0 +1,63 @@
+#include "eod_line_file.h"
+
+#include <QFileInfo>
+#include <QStringConverter>
+
+namespace tv {
+
+ImportError::ImportError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+bool EodFileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+EodLineFile::EodLineFile(const QString& path) : path_(path), file_(path) {
+    if (!EodFileExists(path))
+        throw ImportError(QStringLiteral("The file %1 is not found.").arg(path));
+    if (!file_.open(QIODevice::ReadOnly))
+        throw ImportError(
+            QStringLiteral("The file %1 cannot be read: %2").arg(path, file_.errorString()));
+    stream_.setDevice(&file_);
+    stream_.setEncoding(QStringConverter::Latin1);
+}
+
+bool EodLineFile::next() {
+    if (stream_.atEnd()) return false;
+    line_ = stream_.readLine();
+    if (line_.endsWith(QLatin1Char('\r'))) line_.chop(1);
+    ++lineNumber_;
+    return true;
+}
+
+QStringList EodLineFile::fields(QChar separator) const {
+    return line_.split(separator);
+}
+
+QStringList EodLineFile::fieldsAtLeast(int needed, QChar separator) const {
+    if (line_.isEmpty()) fail(QStringLiteral("the line is empty"));
+    QStringList f = fields(separator);
+    if (f.size() < needed)
+        fail(QStringLiteral("the line has %1 fields, %2 are needed").arg(f.size()).arg(needed));
+    return f;
+}
+
+void EodLineFile::fail(const QString& what) const {
+    throw ImportError(QStringLiteral("File %1, line %2: %3").arg(path_).arg(lineNumber_).arg(what));
+}
+
+void EodLineFile::forEachLine(const std::function<void()>& perLine) {
+    while (next()) {
+        try {
+            perLine();
+        } catch (const ImportError&) {
+            throw;
+        } catch (const std::exception& e) {
+            fail(QString::fromStdString(e.what()));
+        }
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,61 @@
+#pragma once
+
+// Reading an exchange's end-of-day text file line by line, as the contract, position, price and
+// security-master imports do: Latin-1, CR LF read as LF, fields split at a separator without any
+// quoting rule. A fault in a line is reported with the file and the line number.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <stdexcept>
+
+namespace tv {
+
+// A line that cannot be imported, or a file that cannot be read: the text names the file and,
+// where there is one, the line.
+class ImportError : public std::runtime_error {
+  public:
+    explicit ImportError(const QString& message);
+    QString message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+class EodLineFile {
+  public:
+    // Opens `path`; throws ImportError when it is missing or unreadable.
+    explicit EodLineFile(const QString& path);
+
+    // Moves to the next line; false at the end of the file.
+    bool next();
+    const QString& line() const { return line_; }
+    int lineNumber() const { return lineNumber_; }
+    QString path() const { return path_; }
+
+    // The current line split at `separator`; fields keep their blanks.
+    QStringList fields(QChar separator = QLatin1Char(',')) const;
+    // The fields, refused with "has N fields, needs M" when fewer than `needed`.
+    QStringList fieldsAtLeast(int needed, QChar separator = QLatin1Char(',')) const;
+
+    // Throws ImportError naming the file and the current line.
+    [[noreturn]] void fail(const QString& what) const;
+
+    // Runs `perLine` for each remaining line. Any error it throws (a database error included)
+    // ends the run as an ImportError naming the file and the line.
+    void forEachLine(const std::function<void()>& perLine);
+
+  private:
+    QString path_;
+    QFile file_;
+    QTextStream stream_;
+    QString line_;
+    int lineNumber_ = 0;
+};
+
+// True when `path` names an existing file (an empty path counts as missing).
+bool EodFileExists(const QString& path);
+
+}  // namespace tv

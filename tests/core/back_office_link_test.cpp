@@ -1,0 +1,89 @@
+#include "back_office_link.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "database.h"
+
+namespace tv {
+namespace {
+
+TEST(BackOfficeLink, NamesComeFromTheSettings) {
+    SettingsGlobals s;
+    s.CurrLink = "CURR";
+    s.ProCurrLink = "PRO";
+    EXPECT_EQ(BackOfficeLinkName(s, BackOffice::Currency), "CURR");
+    EXPECT_EQ(BackOfficeLinkName(s, BackOffice::Pro), "PRO");
+    EXPECT_EQ(BackOfficeLinkName(s, BackOffice::FxData), "FXDATA");
+}
+
+class BackOfficeLinkTest : public ::testing::Test {
+  protected:
+    BackOfficeLinkTest() {
+        const QString file = QDir(dir.path()).filePath("bo.db");
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bo-link-test");
+            c.setDatabaseName(file);
+            EXPECT_TRUE(c.open());
+            EXPECT_TRUE(QSqlQuery(c).exec("CREATE TABLE CHRG (PCODE TEXT, CHRG NUMBER)"));
+            EXPECT_TRUE(QSqlQuery(c).exec("INSERT INTO CHRG VALUES ('C1', 25)"));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("bo-link-test");
+        db = std::make_unique<Database>(
+            QDir(dir.path()).filePath("ds"),
+            QMap<QString, QString>{{"BOLINK", file},
+                                   {"GONE", QDir(dir.path()).filePath("gone.db")}},
+            Database::OpenMode::Create);
+    }
+
+    QString refusal(const QString& link) {
+        try {
+            OpenBackOfficeLink(*db, link);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(BackOfficeLinkTest, OnlyAListedLinkWithItsFileIsOpened) {
+    struct Case {
+        const char* link;
+        const char* refusal;
+    } cases[] = {
+        {"", "No back-office database link is set"},
+        {"BO LINK", "\"BO LINK\" is not a valid link name"},
+        {"X;DETACH", "\"X;DETACH\" is not a valid link name"},
+        {"NOLINK", "The database link NOLINK is not set up in the installation settings."},
+        {"GONE", "The database of link GONE is not found"},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(refusal(c.link).contains(c.refusal)) << c.link;
+
+    // Names are matched without regard to case; the answer is what statements use.
+    EXPECT_EQ(OpenBackOfficeLink(*db, " bolink "), "BOLINK");
+    EXPECT_EQ(db->scalar("SELECT CHRG FROM sysadm.chrg@BOLINK WHERE PCODE = ?", {"C1"}).toInt(),
+              25);
+}
+
+TEST_F(BackOfficeLinkTest, ALinkIsOpenedBeforeATransactionBegins) {
+    {
+        Transaction tx(*db);
+        EXPECT_TRUE(refusal("BOLINK").contains("must be opened before the transaction begins"));
+    }
+    OpenBackOfficeLink(*db, "BOLINK");
+    Transaction tx(*db);
+    EXPECT_EQ(OpenBackOfficeLink(*db, "BOLINK"), "BOLINK");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM CHRG@BOLINK").toInt(), 1);
+    tx.commit();
+}
+
+}  // namespace
+}  // namespace tv

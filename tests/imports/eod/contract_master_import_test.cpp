@@ -1,0 +1,435 @@
+#include "contract_master_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "interaction.h"
+#include "session.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+// Writes a fixture file; lines end as `eol` says.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QStringList& lines,
+                  const QString& eol = "\n") {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QString& line : lines) f.write((line + eol).toLatin1());
+    return path;
+}
+
+// A line of the MCX-SX contract file: 50 fields, the read ones filled.
+QString mcxLine(const QString& type, const QString& symbol, const QString& expiry,
+                const QString& lot = "1000", const QString& num = "1", const QString& den = "1") {
+    QStringList f(50, "x");
+    f[0] = type;
+    f[4] = symbol;
+    f[9] = expiry;
+    f[12] = " RS ";
+    f[13] = " USD ";
+    f[18] = lot;
+    f[48] = num;
+    f[49] = den;
+    return f.join(',');
+}
+
+// A line of the BSE contract file.
+QString bseLine(const QString& type, const QString& symbol, const QString& expiry,
+                const QString& optionType = " FF ") {
+    return QStringList{"1", "CDX", type, symbol, "a", "b", expiry, "c", optionType}.join(',');
+}
+
+class ContractImportTest : public ::testing::Test {
+  protected:
+    ContractImportJob job(const QString& file, const QString& date = "01-06-2008") {
+        ContractImportJob j;
+        j.businessDate = date;
+        j.file = file;
+        j.beforeWrite = [this] { ++purges; };
+        j.showCount = [this](int n) { shown << n; };
+        return j;
+    }
+
+    void addContract(const QString& name, const QString& exchange, int lot, double multiplier,
+                     const QString& expiry = "2008-06-26") {
+        install.db().exec(
+            "INSERT INTO SYSADM.COCONTRACTS (CONTNAME, EXCHANGE, MKTLOT, COMULTIPLIER, "
+            "EXPIRYDATE) VALUES (?, ?, ?, ?, ?)",
+            {name, exchange, lot, multiplier, expiry});
+    }
+
+    // name|symbol|expiry|lot|multiplier per row of an exchange, by name.
+    QStringList contracts(const QString& exchange) {
+        QStringList out;
+        QSqlQuery q = install.db().query(
+            "SELECT CONTNAME, SYMBOL, EXPIRYDATE, MKTLOT, COMULTIPLIER FROM SYSADM.COCONTRACTS "
+            "WHERE EXCHANGE = ? ORDER BY CONTNAME",
+            {exchange});
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 5; ++i) cells << q.value(i).toString();
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    testing::TempInstall install;
+    QTemporaryDir files;
+    ScriptedInteraction ui;
+    int purges = 0;
+    QList<int> shown;
+};
+
+const QString kDone = "MESSAGE\tTERAVOLK\tFile Successfully Imported";
+
+TEST_F(ContractImportTest, NseAddsEachNewContractOnceByTheCurrencyRule) {
+    const QString file = writeFile(files, "nse.txt",
+                                   {
+                                       "1,FUTCUR,USDINR,26-JUN-2008,0",
+                                       "1,FUTCUR,JPYINR,26-Jun-2008",
+                                       "1,FUTCUR,CHFINR,29-JUL-2008",
+                                       "1,FUTCUR, USDINR,28-AUG-2008",
+                                       "1,OPTCUR,USDINR,26-JUN-2008,40.25,CE",
+                                       "1,OPTCUR,USDINR,26-JUN-2008,41.00,PE",
+                                       "1,FUTCUR,EURINR,01-JUN-2008",
+                                       "1,FUTCUR,GBPINR,02-JUN-08",
+                                       "1,FUTCUR,USDINR,26-JUN-2008",
+                                   },
+                                   "\r\n");
+    addContract("FUTCURCHFINR29JUL2008", "MCX", 7, 1);
+    EXPECT_EQ(NSE_import(install.db(), ui, job(file)), 6);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
+    EXPECT_EQ(purges, 1);
+    EXPECT_EQ(shown, (QList<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(contracts("NSE"), (QStringList{
+                                    "FUTCURCHFINR29JUL2008|CHFINR|2008-07-29|2000|1",
+                                    "FUTCURGBPINR02JUN2008|GBPINR|2008-06-02|1000|1",
+                                    "FUTCURJPYINR26JUN2008|JPYINR|2008-06-26|100000|0.01",
+                                    "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
+                                    "FUTCURUSDINR28AUG2008| USDINR|2008-08-28|2000|1",
+                                    "OPTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
+                                }));
+
+    // A second run adds nothing and leaves the count box alone; existing contracts keep theirs.
+    install.db().exec("UPDATE SYSADM.COCONTRACTS SET MKTLOT = 5 WHERE EXCHANGE = 'NSE'");
+    shown.clear();
+    EXPECT_EQ(NSE_import(install.db(), ui, job(file)), 0);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(install.db()
+                  .scalar("SELECT COUNT(*) FROM SYSADM.COCONTRACTS WHERE "
+                          "EXCHANGE = 'NSE' AND MKTLOT = 5")
+                  .toInt(),
+              6);
+}
+
+TEST_F(ContractImportTest, AnUnreadableLineEndsTheRunKeepingTheContractsBefore) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int (*import)(Database&, Interaction&, const ContractImportJob&);
+        int added;
+        const char* fault;
+    } cases[] = {
+        {"nse-empty.txt",
+         {"1,FUTCUR,USDINR,26-JUN-2008", "", "1,FUTCUR,EURINR,26-JUN-2008"},
+         NSE_import,
+         1,
+         ", line 2: the line is empty"},
+        {"nse-short.txt",
+         {"1,FUTCUR,USDINR"},
+         NSE_import,
+         0,
+         ", line 1: the line has 3 fields, 4 are needed"},
+        {"nse-date.txt",
+         {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,EURINR,26/06/2008"},
+         NSE_import,
+         1,
+         ", line 2: the expiry date \"26/06/2008\" (field 4) is not a date"},
+        {"mcx-den.txt",
+         {mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
+          mcxLine("FUTCUR", "EURINR", "26-JUN-08", "1000", "1", "0")},
+         MCX_IMPORT,
+         1,
+         ", line 2: the multiplier denominator (field 50) is zero"},
+        {"mcx-lot.txt",
+         {mcxLine("FUTCUR", "USDINR", "26-JUN-08", "10O0")},
+         MCX_IMPORT,
+         0,
+         ", line 1: the market lot \"10O0\" (field 19) is not a number"},
+        {"mcx-short.txt",
+         {mcxLine("FUTCUR", "USDINR", "26-JUN-08").section(',', 0, 20)},
+         MCX_IMPORT,
+         0,
+         ", line 1: the line has 21 fields, 50 are needed"},
+        {"mcx-date.txt",
+         {mcxLine("FUTCUR", "USDINR", "2008-06-26")},
+         MCX_IMPORT,
+         0,
+         ", line 1: the expiry date \"2008-06-26\" (field 10) is not a date"},
+        {"bse-short.txt",
+         {"header", "1,CDX,FUTCUR,USDINR,a,b"},
+         BSEImport,
+         0,
+         ", line 2: the line has 6 fields, 7 are needed"},
+    };
+    for (const auto& c : cases) {
+        install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
+        const QString file = writeFile(files, c.name, c.lines);
+        EXPECT_EQ(c.import(install.db(), ui, job(file)), c.added) << c.name;
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tTERAVOLK\tFile " + file + c.fault})
+            << c.name;
+        EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.COCONTRACTS").toInt(), c.added)
+            << c.name;
+    }
+}
+
+TEST_F(ContractImportTest, DeleteTakesOnlyTheExchangesContractsAndNeedsAFileName) {
+    for (const char* exchange : {"NSE", "MCX", "BSE"})
+        addContract("FUTCURUSDINR26JUN2008", exchange, 1000, 1);
+    ContractImportJob noFile = job("");
+    noFile.deleteContracts = true;
+    EXPECT_EQ(NSE_import(install.db(), ui, noFile), 0);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tInformation\tSpecify the file to import."});
+    EXPECT_EQ(purges, 0);
+    EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.COCONTRACTS").toInt(), 3);
+
+    // The file is not read: it need not exist.
+    ContractImportJob del = job(files.filePath("never-read.txt"));
+    del.deleteContracts = true;
+    NSE_import(install.db(), ui, del);
+    MCX_IMPORT(install.db(), ui, del);
+    EXPECT_EQ(ui.takeEvents(), (QStringList{"MESSAGE\tMessage\tSuccessfully Deleted ",
+                                            "MESSAGE\tMessage\tSuccessfully Deleted "}));
+    EXPECT_EQ(purges, 2);
+    EXPECT_EQ(contracts("NSE"), QStringList{});
+    EXPECT_EQ(contracts("MCX"), QStringList{});
+    EXPECT_EQ(contracts("BSE").size(), 1);
+    // BSE has no such option: it imports.
+    const QString bse = writeFile(files, "bse.csv", {"header"});
+    EXPECT_EQ(BSEImport(install.db(), ui,
+                        [&] {
+                            ContractImportJob j = job(bse);
+                            j.deleteContracts = true;
+                            return j;
+                        }()),
+              0);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
+    EXPECT_EQ(contracts("BSE").size(), 1);
+}
+
+TEST_F(ContractImportTest, RefusedImportsWriteNothingAndRunNoPurge) {
+    addContract("FUTCURUSDINR26JUN2008", "NSE", 1000, 1);
+    const QString missing = files.filePath("missing.txt");
+    const QString good = writeFile(files, "nse.txt", {"1,FUTCUR,EURINR,26-JUN-2008"});
+    struct Case {
+        ContractImportJob job;
+        QString message;
+    } cases[] = {
+        {job(""), "MESSAGE\tInformation\tSpecify the file to import."},
+        {job(missing), "MESSAGE\tTERAVOLK\tThe file " + missing + " is not found."},
+        {job(good, "31-02-2008"), "MESSAGE\tTERAVOLK\tInvalid Date"},
+    };
+    for (auto import : {NSE_import, MCX_IMPORT, BSEImport})
+        for (const auto& c : cases) {
+            EXPECT_EQ(import(install.db(), ui, c.job), 0);
+            EXPECT_EQ(ui.takeEvents(), QStringList{c.message});
+        }
+    EXPECT_EQ(purges, 0);
+    EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JUN2008||2008-06-26|1000|1"});
+}
+
+TEST_F(ContractImportTest, McxTakesLotAndMultiplierFromTheFileAndUpdatesFutcom) {
+    addContract("FUTCOMGOLD26JUN2008", "MCX", 1, 1);
+    addContract("FUTCURGBPINR26JUN2008", "MCX", 7, 3);
+    const QString file =
+        writeFile(files, "mcx.csv",
+                  {
+                      "INSTRUMENT,A,B,C,SYMBOL,D,E,F,G,EXPIRY DATE,H,I",
+                      mcxLine("FUTCUR", " USDINR ", "26-JUN-08"),
+                      mcxLine("FUTCUR", "JPYINR", "26-jun-2008", "100000", "1", "100"),
+                      mcxLine("futcur", "EURINR", "26-JUN-08"),
+                      mcxLine(" FUTCUR", "EURINR", "26-JUN-08"),
+                      mcxLine("FUTCUR", "CHFINR", "01-JUN-08"),
+                      mcxLine("FUTCUR", "CHFINR", "02-JUN-08"),
+                      mcxLine("FUTCUR", "GBPINR", "26-JUN-08", "1", "1", "1"),
+                      mcxLine("FUTCOM", "GOLD", "26-JUN-08", "100", "1", "10"),
+                      mcxLine("FUTCOM", "SILVER", "26-JUN-08", "30", "1", "1"),
+                      mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
+                      "OPTSTK,short,line,but,ten,fields,passed,over,x,y",
+                  });
+    EXPECT_EQ(MCX_IMPORT(install.db(), ui, job(file)), 3);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
+    EXPECT_EQ(shown, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(contracts("MCX"), (QStringList{
+                                    "FUTCOMGOLD26JUN2008||2008-06-26|100|0.1",
+                                    "FUTCURCHFINR02JUN2008|CHFINR|2008-06-02|1000|1",
+                                    "FUTCURGBPINR26JUN2008||2008-06-26|7|3",
+                                    "FUTCURJPYINR26JUN2008|JPYINR|2008-06-26|100000|0.01",
+                                    "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
+                                }));
+    QSqlQuery q = install.db().query(
+        "SELECT INSTRUMENT_TYPE, OPTIONTYPE, PRICEUNIT, QTY, DELVLOT, DELVUNIT, MKTTYPE "
+        "FROM SYSADM.COCONTRACTS WHERE CONTNAME = 'FUTCURUSDINR26JUN2008'");
+    ASSERT_TRUE(q.next());
+    QStringList row;
+    for (int i = 0; i < 7; ++i) row << q.value(i).toString();
+    EXPECT_EQ(row, (QStringList{"FUTCUR", "FF", "RS", "USD", "1000", "USD", "F"}));
+}
+
+TEST_F(ContractImportTest, BseRerulesExistingContractsAndSkipsItsHeader) {
+    // An expired contract of the file is brought in line too.
+    addContract("FUTCUREURINR30MAY2008", "BSE", 5, 3, "2008-05-30");
+    const QString file = writeFile(files, "bse.csv",
+                                   {
+                                       "Header,with,too,few,fields",
+                                       bseLine(" FUTCUR ", " USDINR ", "26-JUN-08"),
+                                       bseLine("OPTCUR", "JPYINR", "26-JUN-2008", " CE "),
+                                       bseLine("FUTCUR", "EURINR", "30-MAY-08"),
+                                       bseLine("FUTCUR", "GBPINR", "01-JUN-08"),
+                                       bseLine("FUTCUR", "CHFINR", "28-AUG-08"),
+                                   });
+    EXPECT_EQ(BSEImport(install.db(), ui, job(file)), 3);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
+    EXPECT_EQ(shown, (QList<int>{0, 1, 2, 3}));
+    const QStringList expected = {
+        "FUTCURCHFINR28AUG2008|CHFINR|2008-08-28|2000|1",
+        "FUTCUREURINR30MAY2008||2008-05-30|1000|1",
+        "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|2000|1",
+        "OPTCURJPYINR26JUN2008|JPYINR|2008-06-26|100000|0.01",
+    };
+    EXPECT_EQ(contracts("BSE"), expected);
+    EXPECT_EQ(install.db().scalar("SELECT INSTRUMENT_TYPE || '/' || OPTIONTYPE || '/' || MKTTYPE "
+                                  "FROM SYSADM.COCONTRACTS WHERE CONTNAME LIKE 'OPTCUR%'"),
+              "OPTCUR/CE/F");
+
+    // A second run adds nothing and resets every listed contract to the rule.
+    install.db().exec("UPDATE SYSADM.COCONTRACTS SET MKTLOT = 9, COMULTIPLIER = 9");
+    shown.clear();
+    EXPECT_EQ(BSEImport(install.db(), ui, job(file)), 0);
+    EXPECT_EQ(shown, QList<int>{0});
+    EXPECT_EQ(contracts("BSE"), expected);
+
+    // A header alone is a complete file; no line at all is not.
+    const QString header = writeFile(files, "header.csv", {"Header"});
+    EXPECT_EQ(BSEImport(install.db(), ui, job(header)), 0);
+    const QString empty = writeFile(files, "empty.csv", {});
+    EXPECT_EQ(BSEImport(install.db(), ui, job(empty)), 0);
+    EXPECT_EQ(ui.takeEvents(),
+              (QStringList{kDone, kDone,
+                           "MESSAGE\tTERAVOLK\tFile " + empty +
+                               ": the file is empty; a header line is expected."}));
+}
+
+TEST_F(ContractImportTest, PurgeTakesTheChosenExchangesContractsOfTheNewExpiry) {
+    for (const char* exchange : {"NSE", "MCX", "BSE"}) {
+        addContract("FUTCURUSDINR28JUL2008", exchange, 1000, 1, "2008-07-28");
+        addContract("FUTCURUSDINR25JUN2008", exchange, 1000, 1, "2008-06-25");
+    }
+    SettingsGlobals settings;
+    settings.OldExp = "25-06-2008";
+    for (const QString& newExp : {QString(), QString("28-07-2008")}) {
+        settings.NewExp = newExp;
+        EXPECT_EQ(PurgeRolledExpiry(install.db(), settings, "BSE"), newExp.isEmpty() ? 0 : 1);
+    }
+    settings.OldExp.clear();
+    EXPECT_EQ(PurgeRolledExpiry(install.db(), settings, "NSE"), 0);
+    EXPECT_EQ(contracts("BSE"), QStringList{"FUTCURUSDINR25JUN2008||2008-06-25|1000|1"});
+    EXPECT_EQ(contracts("NSE").size(), 2);
+    EXPECT_EQ(contracts("MCX").size(), 2);
+}
+
+TEST(ChooseContractImport, BroadcastBoxesCountOnlyForTheirExchange) {
+    using K = ContractImportKind;
+    struct Case {
+        const char* exchange;
+        bool mcx, nse, bse;
+        K kind;
+    } cases[] = {
+        {"NSE", false, false, false, K::NseContracts}, {"NSE", true, false, true, K::NseContracts},
+        {"NSE", false, true, false, K::NseBroadcast},  {"MCX", false, true, true, K::McxContracts},
+        {"MCX", true, false, false, K::McxBroadcast},  {"BSE", true, true, false, K::BseContracts},
+        {"BSE", false, false, true, K::BseBroadcast},  {"", true, true, true, K::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseContractImport(c.exchange, c.mcx, c.nse, c.bse), c.kind) << c.exchange;
+}
+
+// The back office as a database file of its own.
+void makeBackOffice(const QString& file, const QStringList& statements) {
+    const QString connection = "backoffice-" + file;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", connection);
+        c.setDatabaseName(file);
+        ASSERT_TRUE(c.open());
+        for (const QString& s : statements) ASSERT_TRUE(QSqlQuery(c).exec(s)) << s.toStdString();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+const QString kFarTable =
+    "CREATE TABLE CUCONTRACTS (INSTRUMENT_TYPE TEXT, SYMBOL TEXT, EXPIRYDATE TEXT, "
+    "CONTNAME TEXT, MKTLOT NUMBER, COMULTIPLIER NUMBER, EXCHANGE TEXT, BRANCH TEXT)";
+
+TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
+    const QDir dir(files.path());
+    makeBackOffice(dir.filePath("bo.db"),
+                   {kFarTable,
+                    "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','USDINR','2001-01-26',"
+                    "'FUTCURUSDINR26JAN2001',1000,1,'NSE','X')",
+                    "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','EURINR','2030-01-29',"
+                    "'ODD NAME',3,2,'MCX','X')",
+                    "INSERT INTO CUCONTRACTS VALUES ('OPTCUR','JPYINR','2030-01-29',"
+                    "'OPTCURJPYINR29JAN2030',100000,0.01,'BSE','X')"});
+    makeBackOffice(dir.filePath("empty.db"), {kFarTable});
+    makeBackOffice(dir.filePath("notable.db"), {"CREATE TABLE OTHER (A TEXT)"});
+    for (const char* link : {"BOLINK", "EMPTYBO", "NOTABLE", "GONE"})
+        install.settings().setValue(QString("links/") + link,
+                                    dir.filePath(QString(link) == "BOLINK"    ? "bo.db"
+                                                 : QString(link) == "EMPTYBO" ? "empty.db"
+                                                 : QString(link) == "NOTABLE" ? "notable.db"
+                                                                              : "gone.db"));
+    addContract("FUTCURUSDINR26JUN2008", "NSE", 1000, 1);
+
+    struct Failure {
+        const char* link;
+        const char* cause;
+    } failures[] = {
+        {"", "(none)): No back-office database link is set"},
+        {"NOLINK", "NOLINK): The database link NOLINK is not set up"},
+        {"GONE", "GONE): The database of link GONE is not found"},
+        {"NOTABLE", "NOTABLE): no such table"},
+        {"EMPTYBO", "EMPTYBO): the back office holds no contract"},
+        {"BO'LINK",
+         "BO'LINK): The back-office database link name \"BO'LINK\" is not a valid link name"},
+    };
+    for (const auto& f : failures) {
+        EXPECT_FALSE(UpdateContractsFromBackOffice(install.db(), ui, f.link));
+        const QStringList events = ui.takeEvents();
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_TRUE(
+            events[0].startsWith("MESSAGE\tError\tContract Master Not Updated From Back "
+                                 "Office (link "))
+            << events[0].toStdString();
+        EXPECT_TRUE(events[0].contains(f.cause)) << events[0].toStdString();
+        EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JUN2008||2008-06-26|1000|1"});
+    }
+
+    EXPECT_TRUE(UpdateContractsFromBackOffice(install.db(), ui, "bolink"));
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tTERAVOLK\tContract Master Updated From Back Office"});
+    EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JAN2001|USDINR|2001-01-26|1000|1"});
+    EXPECT_EQ(contracts("MCX"), QStringList{"ODD NAME|EURINR|2030-01-29|3|2"});
+    EXPECT_EQ(contracts("BSE"), QStringList{"OPTCURJPYINR29JAN2030|JPYINR|2030-01-29|100000|0.01"});
+}
+
+}  // namespace
+}  // namespace tv
