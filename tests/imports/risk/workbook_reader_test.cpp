@@ -61,7 +61,7 @@ TEST(WorkbookReader, ReadsTheFirstSheetBelowItsTitles) {
 
 // The same kind of sheet in the older format, written once by a spreadsheet library.
 TEST(WorkbookReader, ReadsAnOlderFormatWorkbook) {
-    const QString path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+    const QString path = QStringLiteral(TEST_SOURCE_DIR) +
                          QStringLiteral("/data/first_sheet.xls");
     const WorkbookSheet sheet = ReadWorkbookFirstSheet(path);
     EXPECT_EQ(sheet.name, "Margins");
