@@ -15,7 +15,8 @@
 //              unload() is the exit itself, for menu items and code.
 //   Keys       bindKey(Qt::Key_F8, Command1): the key presses the button whichever control has
 //              the focus. addOption("m_show", "Show", Command1, Qt::Key_F8): an item of the
-//              window's "&Options" menu that presses the button, with its shortcut key.
+//              window's "&Options" menu that presses the button, with its shortcut key
+//              (addOption("m_exit", "Exit", nullptr) unloads the window).
 //              Enter presses a focused button and otherwise nothing (no default button).
 //   Text boxes setKeyFilter(Text1, KeyFilter::UpperCase | KeyFilter::EnterAsTab).
 //              onLeave(Text1, handler): runs when the focus leaves the box (its LostFocus).
@@ -32,7 +33,7 @@
 //              WORK/comp_margin.xlsx.
 //
 // Handlers that throw are reported like ShowError by the application object; the window stays
-// open with what it showed.
+// open with what it showed. masters/client_master_window.cpp is a window built this way.
 
 #include <QDialog>
 #include <QFlags>
