@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
             return;
         }
         if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            // A window that unloads itself on close is gone when exec() returns.
+            QPointer<QDialog> guard = dialog;
             dialog->exec();
-            delete dialog;
+            delete guard.data();
         } else {
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->setWindowModality(Qt::ApplicationModal);

@@ -121,6 +121,24 @@ QString ScriptedInteraction::saveFileName(const QString& title, const QString&, 
     return fileChoice(title);
 }
 
+PrintChoice ScriptedInteraction::choosePrinter(const QString& title) {
+    record(QStringLiteral("PRINT\t") + eventField(title));
+    if (replies_.empty()) fail(QStringLiteral("no answer queued for the print dialog: ") + title);
+    const Reply r = replies_.front();
+    PrintChoice choice;
+    using K = Reply::Kind;
+    if (r.kind == K::File && !r.text.isEmpty()) {
+        choice.target = PrintChoice::Target::File;
+        choice.file = r.text;
+    } else if (r.kind == K::Button && r.button == Answer::Ok) {
+        choice.target = PrintChoice::Target::Printer;
+    } else if (r.kind != K::Cancel) {
+        fail(QStringLiteral("the queued answer does not fit the print dialog: ") + title);
+    }
+    replies_.pop_front();
+    return choice;
+}
+
 void ScriptedInteraction::endProgram(const QString& reason) {
     if (endReason_) return;
     endReason_ = reason;

@@ -20,6 +20,15 @@ enum class Icon { None, Information, Question, Exclamation, Critical };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
+// Where a print goes, as the operator chose it in the print dialog.
+struct PrintChoice {
+    enum class Target { Cancel, Printer, File } target = Target::Cancel;
+    QString printerName;  // empty: the default printer
+    QString file;         // Target::File: a PDF file
+    int copies = 1;
+    bool landscape = false;
+};
+
 class Interaction {
   public:
     virtual ~Interaction() = default;
@@ -36,6 +45,12 @@ class Interaction {
                                  const QString& startPath = {}) = 0;
     virtual QString saveFileName(const QString& title, const QString& filter,
                                  const QString& startPath = {}) = 0;
+    // The print dialog: which printer, or which PDF file, a print titled `title` goes to. A
+    // form that cannot show one prints nothing.
+    virtual PrintChoice choosePrinter(const QString& title) {
+        (void)title;
+        return {};
+    }
     // The hourglass while a long operation runs.
     virtual void setBusy(bool busy) = 0;
     // Ends the program (the operator's exit, or a start-up that cannot go on).
@@ -68,7 +83,8 @@ class ScriptedInteraction final : public Interaction {
         QString text;
     };
 
-    // Parses "yes", "no", "ok", "cancel", "retry", "text=...", "file=PATH".
+    // Parses "yes", "no", "ok", "cancel", "retry", "text=...", "file=PATH". For the print
+    // dialog "ok" is the default printer and "file=PATH" a PDF file.
     static std::optional<Reply> parseReply(const QString& answer);
 
     void queue(const Reply& reply) { replies_.push_back(reply); }
@@ -76,7 +92,7 @@ class ScriptedInteraction final : public Interaction {
     bool hasQueuedReplies() const { return !replies_.empty(); }
 
     // Every event as one line: "MESSAGE\ttitle\ttext", "INPUT\ttitle\tprompt",
-    // "FILE\ttitle", "END\treason". Line breaks inside texts are written as "\n".
+    // "FILE\ttitle", "PRINT\ttitle", "END\treason". Line breaks inside texts are written as "\n".
     const QStringList& events() const { return events_; }
     QStringList takeEvents();
     QStringList messages() const;  // the MESSAGE lines only
@@ -96,6 +112,7 @@ class ScriptedInteraction final : public Interaction {
                          const QString& startPath) override;
     QString saveFileName(const QString& title, const QString& filter,
                          const QString& startPath) override;
+    PrintChoice choosePrinter(const QString& title) override;
     void setBusy(bool busy) override { busy_ = busy; }
     void endProgram(const QString& reason) override;
 

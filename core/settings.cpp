@@ -54,6 +54,16 @@ QString InstallationSettings::workFolder() const {
     return v.isEmpty() ? QDir(dataHome()).filePath(QStringLiteral("work")) : v;
 }
 
+QString InstallationSettings::workFile(const QString& name) const {
+    QString file = name;
+    file.replace('\\', '/');
+    file = file.section('/', -1).toLower();
+    if (file.endsWith(QLatin1String(".xls"))) file += 'x';
+    const QDir folder(workFolder());
+    folder.mkpath(QStringLiteral("."));
+    return folder.filePath(file);
+}
+
 QMap<QString, QString> InstallationSettings::links() const {
     QSettings s(file_, QSettings::IniFormat);
     s.beginGroup(QStringLiteral("links"));

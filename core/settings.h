@@ -24,6 +24,10 @@ class InstallationSettings {
     QString dataSourceFolder(const QString& name = kDataSourceName) const;
     // Where loader control files and logs are written (the program folder of the original).
     QString workFolder() const;
+    // A file the system keeps beside the program, in the working folder (made when missing):
+    // the name in lower case without any leading folder, an Excel workbook as ".xlsx"
+    // ("Comp_Margin.XLS" -> WORK/comp_margin.xlsx).
+    QString workFile(const QString& name) const;
     // Back-office database links: link name (upper case) -> database file.
     QMap<QString, QString> links() const;
     // The password of the default login; empty until the installation sets one.

@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,14 +23,23 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "app_context.h"
 #include "application.h"
+#include "grid.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "settings.h"
+
+// What a real key press goes through before its widget sees it: the focus widget's shortcut
+// override and the shortcut map (window shortcuts, menu items' shortcut keys).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
 
 namespace tv {
 
@@ -54,10 +65,46 @@ QString cellText(const QVariant& v) {
     return v.toString();
 }
 
+// The windows in the order they were shown. The steps act on the last one still shown; when it
+// closes, the one before it is again the one they act on.
+class WindowStack : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && ordinary(w)) {
+                drop(w);
+                windows_.emplace_back(w);
+            }
+        }
+        return false;
+    }
+
+    QWidget* top() {
+        while (!windows_.empty() && (!windows_.back() || !windows_.back()->isVisible()))
+            windows_.pop_back();
+        return windows_.empty() ? nullptr : windows_.back().data();
+    }
+
+  private:
+    static bool ordinary(const QWidget* w) {
+        const Qt::WindowType type = w->windowType();
+        return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+    }
+    void drop(QWidget* w) {
+        windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                      [w](const QPointer<QWidget>& p) { return !p || p == w; }),
+                       windows_.end());
+    }
+    std::vector<QPointer<QWidget>> windows_;
+};
+
 class Driver {
   public:
     Driver(AppContext& ctx, ScriptedInteraction& ui, DriveRegistry& registry, QStringList steps)
-        : ctx_(ctx), ui_(ui), registry_(registry), steps_(std::move(steps)) {}
+        : ctx_(ctx), ui_(ui), registry_(registry), steps_(std::move(steps)) {
+        qApp->installEventFilter(&windows_);
+    }
 
     void start() {
         QTimer::singleShot(0, [this] { runNext(); });
@@ -87,18 +134,25 @@ class Driver {
         if (delay == 0 && !step.startsWith(QLatin1String("wait:"))) run(step);
     }
 
+    QWidget* currentWindow() {
+        if (QWidget* w = windows_.top()) return w;
+        return lastOpened_;
+    }
+
     QWidget* activeWindow() {
-        if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-        if (lastOpened_) return lastOpened_;
+        if (QWidget* w = currentWindow()) return w;
         fail(QStringLiteral("no window is open"));
     }
 
     QObject* control(const QString& name) {
-        QWidget* w = activeWindow();
-        if (w->objectName() == name) return w;
-        QObject* c = w->findChild<QObject*>(name);
-        if (!c) fail(QStringLiteral("no control %1 in window %2").arg(name, w->objectName()));
-        return c;
+        QWidget* w = currentWindow();
+        if (w && w->objectName() == name) return w;
+        if (QObject* c = w ? w->findChild<QObject*>(name) : nullptr) return c;
+        // A window by its name, also one that is closed but still loaded.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name) return top;
+        if (!w) fail(QStringLiteral("no window is open"));
+        fail(QStringLiteral("no control %1 in window %2").arg(name, w->objectName()));
     }
 
     static void requireUsable(QObject* c) {
@@ -117,8 +171,7 @@ class Driver {
     void run(const QString& step) {
         // The window the steps act on is the one the operator works in: make it the active
         // window, so focus moves (Enter, Tab) behave as on a screen.
-        QWidget* target = QApplication::activeModalWidget();
-        if (!target) target = lastOpened_;
+        QWidget* target = currentWindow();
         if (target && target->isVisible() && QApplication::activeWindow() != target)
             QApplication::setActiveWindow(target);
         const int colon = step.indexOf(':');
@@ -133,6 +186,11 @@ class Driver {
         if (verb == QLatin1String("get")) return doGet(arg);
         if (verb == QLatin1String("state")) return doState(arg);
         if (verb == QLatin1String("dump")) return doDump(arg);
+        if (verb == QLatin1String("color")) return doColor(arg);
+        if (verb == QLatin1String("focus")) {
+            QWidget* f = QApplication::focusWidget();
+            return printLine(QStringLiteral("FOCUS\t") + (f ? f->objectName() : QString()));
+        }
         if (verb == QLatin1String("caption"))
             return printLine(QStringLiteral("CAPTION\t") +
                              eventField(activeWindow()->windowTitle()));
@@ -232,16 +290,26 @@ class Driver {
         auto* w = qobject_cast<QWidget*>(c);
         if (!w) fail(QStringLiteral("%1 takes no keys").arg(name));
         w->setFocus(Qt::OtherFocusReason);
-        static const QMap<QString, int> named = {{"ENTER", Qt::Key_Return},
-                                                 {"TAB", Qt::Key_Tab},
-                                                 {"BACKSPACE", Qt::Key_Backspace},
-                                                 {"ESC", Qt::Key_Escape},
-                                                 {"DEL", Qt::Key_Delete}};
+        static const QMap<QString, int> named = [] {
+            QMap<QString, int> keys = {{"ENTER", Qt::Key_Return},
+                                       {"TAB", Qt::Key_Tab},
+                                       {"BACKSPACE", Qt::Key_Backspace},
+                                       {"ESC", Qt::Key_Escape},
+                                       {"DEL", Qt::Key_Delete}};
+            for (int n = 1; n <= 12; ++n)
+                keys.insert(QStringLiteral("F%1").arg(n), Qt::Key_F1 + n - 1);
+            return keys;
+        }();
         QWidget* window = w->window();
         auto send = [&](int key, const QString& keyText) {
             // Keys go where the focus is, as typing does: Enter or Tab may move it on.
             QPointer<QWidget> target = w;
             if (QWidget* f = QApplication::focusWidget(); f && f->window() == window) target = f;
+            // A shortcut (a window's key, a menu item's key) takes the key first, as it does
+            // for a key pressed on the keyboard.
+            if (qt_sendShortcutOverrideEvent(target, 0, key, Qt::NoModifier, keyText, false, 1))
+                return;
+            if (!target) return;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
             QCoreApplication::sendEvent(target, &press);
             if (!target) return;
@@ -269,7 +337,44 @@ class Driver {
         }
     }
 
+    // GRID(COL,ROW) -> the grid's name and the cell, from 1; row 0 is the head row.
+    static bool cellAddress(const QString& arg, QString* name, int* col, int* row) {
+        const int open = arg.indexOf('(');
+        if (open <= 0 || !arg.endsWith(')')) return false;
+        const QStringList at = arg.mid(open + 1).chopped(1).split(',');
+        bool okCol = false, okRow = false;
+        *col = at.value(0).trimmed().toInt(&okCol);
+        *row = at.size() == 2 ? at.value(1).trimmed().toInt(&okRow) : 0;
+        *name = arg.left(open);
+        return okCol && okRow;
+    }
+
+    // click:GRID(COL,ROW): the operator's click on a cell, or on a column head with ROW 0.
+    void doClickCell(const QString& arg) {
+        QString name;
+        int col = 0, row = 0;
+        if (!cellAddress(arg, &name, &col, &row))
+            fail(QStringLiteral("expected click:GRID(COL,ROW): ") + arg);
+        auto* view = qobject_cast<QAbstractItemView*>(control(name));
+        if (!view || !view->model()) fail(QStringLiteral("%1 is not a grid").arg(name));
+        requireUsable(view);
+        const QAbstractItemModel* m = view->model();
+        if (col < 1 || row < 0 || col > m->columnCount() || row > m->rowCount())
+            fail(QStringLiteral("%1 has no cell (%2,%3)").arg(name).arg(col).arg(row));
+        if (auto* grid = qobject_cast<Grid*>(view)) return grid->clickCell(col, row);
+        auto* table = qobject_cast<QTableView*>(view);
+        if (row == 0) {
+            if (!table) fail(QStringLiteral("%1 has no column heads").arg(name));
+            emit table->horizontalHeader()->sectionClicked(col - 1);
+            return;
+        }
+        const QModelIndex index = m->index(row - 1, col - 1);
+        view->setCurrentIndex(index);
+        emit view->clicked(index);
+    }
+
     void doClick(const QString& name) {
+        if (name.endsWith(')')) return doClickCell(name);
         QObject* c = control(name);
         requireUsable(c);
         if (auto* b = qobject_cast<QAbstractButton*>(c)) return b->click();
@@ -351,12 +456,46 @@ class Driver {
         }
     }
 
+    // color:GRID(COL,ROW): the cell's back and text colours and whether it is bold.
+    void doColor(const QString& arg) {
+        QString name;
+        int col = 0, row = 0;
+        if (!cellAddress(arg, &name, &col, &row))
+            fail(QStringLiteral("expected color:GRID(COL,ROW): ") + arg);
+        auto* view = qobject_cast<QAbstractItemView*>(control(name));
+        if (!view || !view->model()) fail(QStringLiteral("%1 is not a grid").arg(name));
+        const QAbstractItemModel* m = view->model();
+        if (col < 1 || row < 1 || col > m->columnCount() || row > m->rowCount())
+            fail(QStringLiteral("%1 has no cell (%2,%3)").arg(name).arg(col).arg(row));
+        const QModelIndex index = m->index(row - 1, col - 1);
+        auto colour = [](const QVariant& v, const QColor& own) {
+            if (v.canConvert<QBrush>() && v.value<QBrush>().style() != Qt::NoBrush)
+                return v.value<QBrush>().color();
+            if (v.canConvert<QColor>() && v.value<QColor>().isValid()) return v.value<QColor>();
+            return own;
+        };
+        const QColor back =
+            colour(m->data(index, Qt::BackgroundRole), view->palette().color(QPalette::Base));
+        const QColor text =
+            colour(m->data(index, Qt::ForegroundRole), view->palette().color(QPalette::Text));
+        const QVariant font = m->data(index, Qt::FontRole);
+        const bool bold = font.isValid() ? font.value<QFont>().bold() : view->font().bold();
+        printLine(QStringLiteral("COLOR\t%1\t%2\t%3\t%4\t%5\t%6")
+                      .arg(name)
+                      .arg(col)
+                      .arg(row)
+                      .arg(back.name(QColor::HexRgb).toLower(), text.name(QColor::HexRgb).toLower())
+                      .arg(bold ? 1 : 0));
+    }
+
     AppContext& ctx_;
     ScriptedInteraction& ui_;
     DriveRegistry& registry_;
     QStringList steps_;
     qsizetype next_ = 0;
     bool stopped_ = false;
+    WindowStack windows_;
+    // The last window opened by a step, for a window that never shows (the stack is empty).
     QPointer<QWidget> lastOpened_;
 };
 

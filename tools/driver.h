@@ -11,20 +11,33 @@
 //   call:NAME ARG...         RESULT<TAB>value (arguments split like a shell, "..." groups)
 //   open:WINDOW              creates, loads and shows a window by its designer name
 //   set:CONTROL=VALUE        text, combo text, check box / option 0 or 1, date dd-mm-yyyy,
-//                            tab by its caption
-//   key:CONTROL=TEXT         types TEXT key by key ({ENTER} {TAB} {BACKSPACE} {ESC} {DEL})
+//                            tab by its caption; the text only: Change handlers run, leave
+//                            handlers (LostFocus) do not
+//   key:CONTROL=TEXT         puts the focus in CONTROL and types TEXT key by key ({ENTER} {TAB}
+//                            {BACKSPACE} {ESC} {DEL} {F1}..{F12}) as real key presses: window
+//                            and menu shortcut keys see them, and a focus that leaves a box
+//                            (Tab, Enter as Tab) runs its leave handler: key:Text1=c001{TAB}
 //   click:CONTROL            button, check box, option button, or menu item
+//   click:GRID(COL,ROW)      the operator's click on a grid cell (COL, ROW from 1), or on a
+//                            column head with ROW 0
+//   focus                    FOCUS<TAB>name of the control that has the focus
 //   get:CONTROL              VALUE<TAB>name<TAB>text
 //   state:CONTROL            STATE<TAB>name<TAB>visible<TAB>enabled
 //   dump:GRID                HEADER<TAB>h1... then ROW<TAB>c1... as the grid shows them
+//   color:GRID(COL,ROW)      COLOR<TAB>GRID<TAB>COL<TAB>ROW<TAB>back<TAB>text<TAB>bold: the cell's
+//                            colours as #rrggbb in lower case, bold 1 or 0 (COL, ROW from 1)
 //   caption                  CAPTION<TAB>text of the active window
 //   shot:FILE.png            writes a picture of the active window
-//   answer:yes|no|ok|cancel|retry|text=...|file=PATH   queues an answer
+//   answer:yes|no|ok|cancel|retry|text=...|file=PATH   queues an answer; the print dialog takes
+//                            file=PATH.pdf (prints to that PDF file), ok (the default printer)
+//                            or cancel (nothing printed)
 //   wait:MS                  runs the event loop for MS milliseconds
-// The active window is the top modal window, else the last opened one. Every message box
-// prints MESSAGE<TAB>title<TAB>text. A step that cannot be done prints FAIL<TAB>reason and the
-// driver exits 1. When the program ends it prints END<TAB>reason and exits 0, or 2 when steps
-// were left.
+// The active window is the one a step, the program or a click opened last (menu item, button,
+// grid click; modal or modeless) and that is still open; when it closes, the one before it is
+// again. A CONTROL not in the active window may name a loaded window itself. Every message box
+// prints MESSAGE<TAB>title<TAB>text, the print dialog PRINT<TAB>title. A step that cannot be
+// done prints FAIL<TAB>reason and the driver exits 1. When the program ends it prints
+// END<TAB>reason and exits 0, or 2 when steps were left.
 
 #include <QMap>
 #include <QString>

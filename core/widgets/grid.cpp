@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -102,6 +103,9 @@ struct ColumnInfo {
 struct Cell {
     QString raw;    // as written
     QString shown;  // as the cell's type shows it
+    QColor back;    // invalid: the grid's own
+    QColor fore;
+    bool bold = false;
 };
 
 }  // namespace
@@ -112,6 +116,7 @@ class GridModel : public QAbstractTableModel {
     using QAbstractTableModel::QAbstractTableModel;
 
     std::function<void(int, int)> onEdited;  // an editor's change, 0-based
+    std::function<QFont()> font_;            // the view's font, for bold cells
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -127,6 +132,20 @@ class GridModel : public QAbstractTableModel {
             case Qt::DisplayRole:
             case Qt::EditRole:
                 return rows_[index.row()][c].shown;
+            case Qt::BackgroundRole: {
+                const QColor& back = rows_[index.row()][c].back;
+                return back.isValid() ? QVariant(back) : QVariant();
+            }
+            case Qt::ForegroundRole: {
+                const QColor& fore = rows_[index.row()][c].fore;
+                return fore.isValid() ? QVariant(fore) : QVariant();
+            }
+            case Qt::FontRole: {
+                if (!rows_[index.row()][c].bold || !font_) return {};
+                QFont f = font_();
+                f.setBold(true);
+                return f;
+            }
             case Qt::TextAlignmentRole: {
                 if (cols_[c].button) return int(Qt::AlignCenter);
                 const bool number = typeAt(c, index.row() + 1).type == CellType::Number;
@@ -184,6 +203,14 @@ class GridModel : public QAbstractTableModel {
 
     const ColumnInfo& column(int c) const { return cols_[c]; }
     const QString& shown(int c, int r) const { return rows_[r][c].shown; }
+    const Cell& cell(int c, int r) const { return rows_[r][c]; }
+
+    // Colours and bold of one cell; the cell is made when it lies beyond the grid.
+    void setLook(int c, int r, const std::function<void(Cell&)>& change) {
+        grow(c, r);
+        change(rows_[r][c]);
+        changed(c, r, c, r);
+    }
 
     void setColumnCount(int n) {
         n = std::max(n, 0);
@@ -369,6 +396,7 @@ class GridDelegate : public QStyledItemDelegate {
 }  // namespace
 
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    model_->font_ = [this] { return font(); };
     setModel(model_);
     setItemDelegate(new GridDelegate(model_, this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -485,6 +513,53 @@ CellType Grid::cellType(int col, int row) const {
 int Grid::cellDecimals(int col, int row) const {
     if (col < 1 || col > maxCols()) return 0;
     return model_->typeAt(col - 1, row).decimals;
+}
+
+void Grid::setCellColors(int col, int row, const QColor& back, const QColor& fore) {
+    if (col < 1 || row < 1) return;
+    model_->setLook(col - 1, row - 1, [&](Cell& c) {
+        c.back = back;
+        c.fore = fore;
+    });
+}
+
+void Grid::setRowColors(int row, const QColor& back, const QColor& fore) {
+    beginUpdate();
+    for (int col = 1; col <= maxCols(); ++col) setCellColors(col, row, back, fore);
+    endUpdate();
+}
+
+void Grid::setCellBold(int col, int row, bool bold) {
+    if (col < 1 || row < 1) return;
+    model_->setLook(col - 1, row - 1, [bold](Cell& c) { c.bold = bold; });
+}
+
+void Grid::setRowBold(int row, bool bold) {
+    beginUpdate();
+    for (int col = 1; col <= maxCols(); ++col) setCellBold(col, row, bold);
+    endUpdate();
+}
+
+QColor Grid::cellBackColor(int col, int row) const {
+    if (col >= 1 && row >= 1 && col <= maxCols() && row <= maxRows()) {
+        const QColor& back = model_->cell(col - 1, row - 1).back;
+        if (back.isValid()) return back;
+    }
+    return palette().color(QPalette::Base);
+}
+
+QColor Grid::cellForeColor(int col, int row) const {
+    if (col >= 1 && row >= 1 && col <= maxCols() && row <= maxRows()) {
+        const QColor& fore = model_->cell(col - 1, row - 1).fore;
+        if (fore.isValid()) return fore;
+    }
+    return palette().color(QPalette::Text);
+}
+
+bool Grid::cellBold(int col, int row) const {
+    if (col >= 1 && row >= 1 && col <= maxCols() && row <= maxRows())
+        return model_->cell(col - 1, row - 1).bold || font().bold();
+    return font().bold();
 }
 
 void Grid::setColumnWidthChars(int col, double chars) {

@@ -11,6 +11,7 @@
 //
 // Writing a cell past the last row or column extends the grid.
 
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <QTableView>
@@ -57,6 +58,18 @@ class Grid : public QTableView {
     void setColumnType(int col, CellType type, int decimals = 0, int fromRow = 1, int toRow = -1);
     CellType cellType(int col, int row) const;
     int cellDecimals(int col, int row) const;
+
+    // Colours and bold type of cells; they stay with the cell when its text changes or rows are
+    // sorted, and a refill starts from plain cells. An invalid colour gives the grid's own back.
+    // The row forms set every column of the row.
+    void setCellColors(int col, int row, const QColor& back, const QColor& fore = {});
+    void setRowColors(int row, const QColor& back, const QColor& fore = {});
+    void setCellBold(int col, int row, bool bold);
+    void setRowBold(int row, bool bold);
+    // The colours and type as shown (the grid's own where the cell has none).
+    QColor cellBackColor(int col, int row) const;
+    QColor cellForeColor(int col, int row) const;
+    bool cellBold(int col, int row) const;
 
     // Widths in characters of the grid's font; 0 hides the column (it keeps its number).
     void setColumnWidthChars(int col, double chars);

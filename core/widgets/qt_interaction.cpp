@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace tv {
 
@@ -93,6 +95,29 @@ QString QtInteraction::openFileName(const QString& title, const QString& filter,
 QString QtInteraction::saveFileName(const QString& title, const QString& filter,
                                     const QString& startPath) {
     return QFileDialog::getSaveFileName(dialogParent(), title, startPath, filter);
+}
+
+PrintChoice QtInteraction::choosePrinter(const QString& title) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintDialog dialog(&printer, dialogParent());
+    dialog.setWindowTitle(title);
+    const bool wasBusy = busy_;
+    if (wasBusy) setBusy(false);
+    const int result = dialog.exec();
+    if (wasBusy) setBusy(true);
+    PrintChoice choice;
+    if (result != QDialog::Accepted) return choice;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        choice.target = PrintChoice::Target::File;
+        choice.file = printer.outputFileName();
+    } else {
+        choice.target = PrintChoice::Target::Printer;
+        choice.printerName = printer.printerName();
+    }
+    choice.copies = printer.copyCount();
+    choice.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    return choice;
 }
 
 void QtInteraction::setBusy(bool busy) {

@@ -17,6 +17,7 @@ class QtInteraction final : public Interaction {
                          const QString& startPath) override;
     QString saveFileName(const QString& title, const QString& filter,
                          const QString& startPath) override;
+    PrintChoice choosePrinter(const QString& title) override;
     void setBusy(bool busy) override;
     void endProgram(const QString& reason) override;
 

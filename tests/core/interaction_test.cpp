@@ -38,6 +38,25 @@ TEST(ScriptedInteraction, FailsLoudlyWhenTheScriptCannotAnswer) {
     EXPECT_THROW(other.queue("maybe"), ScriptError);
 }
 
+TEST(ScriptedInteraction, ThePrintDialogTakesAFileThePrinterOrCancel) {
+    ScriptedInteraction ui;
+    using T = PrintChoice::Target;
+    ui.queue("file=/tmp/grid.pdf");
+    ui.queue("ok");
+    ui.queue("cancel");
+    const PrintChoice file = ui.choosePrinter("Margin");
+    EXPECT_EQ(file.target, T::File);
+    EXPECT_EQ(file.file, "/tmp/grid.pdf");
+    const PrintChoice printer = ui.choosePrinter("Margin");
+    EXPECT_EQ(printer.target, T::Printer);
+    EXPECT_TRUE(printer.printerName.isEmpty());  // the default printer
+    EXPECT_EQ(ui.choosePrinter("Margin").target, T::Cancel);
+    EXPECT_EQ(ui.events(), QStringList(3, "PRINT\tMargin"));
+    EXPECT_THROW(ui.choosePrinter("Margin"), ScriptError);
+    ui.queue("yes");
+    EXPECT_THROW(ui.choosePrinter("Margin"), ScriptError);
+}
+
 TEST(ScriptedInteraction, EndsOnceAndSaysWhy) {
     ScriptedInteraction ui;
     int ends = 0;

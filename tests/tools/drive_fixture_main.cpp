@@ -22,6 +22,11 @@
 #include "app_context.h"
 #include "date_box.h"
 #include "driver.h"
+#include "excel_export.h"
+#include "grid.h"
+#include "grid_print.h"
+#include "oracle_values.h"
+#include "report_window.h"
 
 namespace {
 
@@ -37,6 +42,86 @@ class UpperCaseKeys : public QObject {
         QCoreApplication::sendEvent(target, &upper);
         return true;
     }
+};
+
+// A small report window on the shared conventions: a date box, an upper-casing box, a count of
+// records to show, a grid of 15 initial rows with a total, export and print.
+class TestReport : public tv::ReportWindow {
+  public:
+    explicit TestReport(tv::AppContext& ctx)
+        : ReportWindow(ctx, QStringLiteral("TestReport"), QStringLiteral("Test Report")) {
+        auto* layout = new QVBoxLayout(this);
+        auto edit = [&](const char* name, const QString& text = {}) {
+            auto* e = new QLineEdit(text, this);
+            e->setObjectName(name);
+            layout->addWidget(e);
+            return e;
+        };
+        auto* date = edit("Text1");
+        auto* upper = edit("Text2");
+        edit("Text3");
+        count_ = edit("Text4", QStringLiteral("0"));
+        leaves_ = new QLabel(QStringLiteral("0"), this);
+        leaves_->setObjectName("Label1");
+        total_ = new QLabel(this);
+        total_->setObjectName("Label2");
+        grid_ = new tv::Grid(this);
+        grid_->setObjectName("Grid1");
+        grid_->setMaxCols(2);
+        grid_->setHeaderText(1, "Code");
+        grid_->setHeaderText(2, "Amount");
+        grid_->setColumnType(2, tv::CellType::Number, 2);
+        grid_->setMaxRows(15);
+        auto button = [&](const char* name, const QString& caption) {
+            auto* b = new QPushButton(caption, this);
+            b->setObjectName(name);
+            layout->addWidget(b);
+            return b;
+        };
+        auto* show = button("Command1", "Show(F8)");
+        auto* exit = button("Command2", "Exit(Esc)");
+        auto* exportButton = button("Command3", "Export");
+        auto* print = button("Command4", "Print(F12)");
+        for (QWidget* w : std::initializer_list<QWidget*>{leaves_, total_, grid_})
+            layout->addWidget(w);
+
+        setExitButton(exit, tv::EscPresses::Yes);
+        bindKey(Qt::Key_F8, show);
+        addOption("m_print", "Print", print, QKeySequence(Qt::Key_F12));
+        addOption("m_exit", "Exit", nullptr);
+        setKeyFilter(upper, tv::KeyFilter::UpperCase | tv::KeyFilter::EnterAsTab);
+        addDateBox(date, tv::DateBox::Checked,
+                   [this] { leaves_->setText(QString::number(leaves_->text().toInt() + 1)); });
+        connect(show, &QPushButton::clicked, this, [this] { Show(); });
+        connect(exportButton, &QPushButton::clicked, this, [this, &ctx] {
+            tv::ExportGrid(*grid_, ctx.ui(), ctx.settings().workFile("\\Test_Report.XLS"),
+                           "Test Sheet", "File Exported Successfully");
+        });
+        connect(print, &QPushButton::clicked, this,
+                [this, &ctx] { tv::PrintGrid(*grid_, ctx.ui(), "Test Report"); });
+    }
+
+    // Record i has the amount i x 10.5, negative for every third; those rows are marked.
+    void Show() {
+        tv::Grid_sort(*grid_);
+        QList<QStringList> rows;
+        for (int i = 1; i <= count_->text().toInt(); ++i)
+            rows << QStringList{QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')),
+                                tv::numberText((i % 3 == 0 ? -10.5 : 10.5) * i)};
+        grid_->fillRows(rows, 15);
+        for (int row = 1; row <= rows.size(); ++row)
+            if (row % 3 == 0) {
+                grid_->setRowColors(row, QColor("#FFC0C0"), QColor("#FF0000"));
+                grid_->setRowBold(row, true);
+            }
+        total_->setText(tv::numberText(tv::ColumnTotal(*grid_, 2)));
+    }
+
+  private:
+    QLineEdit* count_;
+    QLabel* leaves_;
+    QLabel* total_;
+    tv::Grid* grid_;
 };
 
 QWidget* makeTestWindow(tv::AppContext& ctx) {
@@ -77,6 +162,11 @@ QWidget* makeTestWindow(tv::AppContext& ctx) {
     auto* disabled = new QPushButton("Off", central);
     disabled->setObjectName("Command5");
     disabled->setEnabled(false);
+    auto* report = new QPushButton("Report", central);
+    report->setObjectName("Command6");
+    QObject::connect(report, &QPushButton::clicked, w,
+                     [&ctx] { ctx.OpenWindow("TestReportModeless"); });
+    layout->addWidget(report);
     auto* hidden = new QLabel("hidden", central);
     hidden->setObjectName("Label3");
     hidden->hide();
@@ -142,5 +232,13 @@ QWidget* makeTestWindow(tv::AppContext& ctx) {
 int main(int argc, char** argv) {
     return tv::RunDriver(argc, argv, [](tv::DriveRegistry& r) {
         r.windows["TestWin"] = {makeTestWindow, false};
+        r.windows["TestReport"] = {
+            [](tv::AppContext& c) -> QWidget* { return tv::SingleInstance<TestReport>(c); }, true};
+        r.windows["TestReportModeless"] = {[](tv::AppContext& c) -> QWidget* {
+                                               auto* w = new TestReport(c);
+                                               w->setObjectName("TestReportModeless");
+                                               return w;
+                                           },
+                                           false};
     });
 }

@@ -1,0 +1,227 @@
+#include "client_master.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+#include "database.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+const QString kAccountGroup = QStringLiteral("Sundry Debtors/Creditors");
+
+// A stored figure as the boxes show it: 0.25, not .25.
+QString figureText(const QVariant& v) {
+    if (v.isNull()) return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) return v.toString();
+    QString s = numberText(d);
+    if (s.startsWith('.')) s.prepend('0');
+    if (s.startsWith(QLatin1String("-."))) s.insert(1, '0');
+    return s;
+}
+
+// Oracle's number test of a typed box: a number and nothing else, blanks around allowed.
+bool isNumericText(const QString& text) {
+    return parseNumber(text).has_value();
+}
+
+// A NUMBER(14,2) value from a box: NULL when empty, else the leading number at two decimals.
+QVariant figureValue(const QString& text, const QString& column) {
+    if (text.isEmpty()) return QVariant(QMetaType::fromType<double>());
+    const double v = OraRound(LeadingNumber(text), 2);
+    if (std::fabs(v) >= 1e12)
+        throw DbError(QStringLiteral("value larger than specified precision allowed for this "
+                                     "column (%1): %2")
+                          .arg(column, text));
+    return v;
+}
+
+// Text longer than its declared column is refused, as the database it was designed for does.
+void checkWidths(Database& db, const QList<std::pair<QString, QString>>& values) {
+    const QList<ColumnInfo> columns =
+        db.columns(QStringLiteral("SYSADM"), QStringLiteral("PARTYMST"));
+    for (const auto& [column, value] : values) {
+        for (const ColumnInfo& c : columns) {
+            if (c.name.compare(column, Qt::CaseInsensitive) != 0 || c.length <= 0) continue;
+            if (value.size() > c.length)
+                throw DbError(QStringLiteral("value too large for column "
+                                             "\"SYSADM\".\"PARTYMST\".\"%1\" (actual: %2, "
+                                             "maximum: %3)")
+                                  .arg(c.name)
+                                  .arg(value.size())
+                                  .arg(c.length));
+        }
+    }
+}
+
+// A back-office link as it may stand in a statement: a name of the installation's links, never
+// one of the system's own schemas.
+QString knownLink(const QMap<QString, QString>& links, const QString& link) {
+    const QString name = checkedIdentifier(link.trimmed()).toUpper();
+    if (!links.contains(name) || name == QLatin1String("SYSADM") || name == QLatin1String("SYSTEM"))
+        throw DbError(
+            QStringLiteral("The database link %1 is not set up in the installation settings.")
+                .arg(name));
+    return name;
+}
+
+}  // namespace
+
+double LeadingNumber(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    bool point = false;
+    int digits = 0;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return 0.0;
+    QString number = text.mid(start, i - start);
+    if (number.endsWith('.')) number.chop(1);
+    return number.toDouble();
+}
+
+std::optional<ClientFields> LookupClient(Database& db, const QString& code) {
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT PAR_NAME, BRANCHIND, GROUPCLIENT, EMAILNO, MOBILENOS, LIMIT_PER, "
+                       "EXPOMGN_PER, NSE_CHRG, MCX_CHRG, NSE_CHRG_OPT, USE_CHRG, BSE_CHRG, "
+                       "SMS_ENABLE FROM SYSADM.PARTYMST WHERE PAR_CODE = ?"),
+        {code});
+    if (!q.next()) return std::nullopt;
+    ClientFields f;
+    f.code = code;
+    f.name = q.value(0).toString();
+    f.branch = q.value(1).toString();
+    f.group = q.value(2).toString();
+    f.email = q.value(3).toString();
+    f.mobile = q.value(4).toString();
+    f.limitPer = figureText(q.value(5));
+    f.expoPer = figureText(q.value(6));
+    f.nseChrg = figureText(q.value(7));
+    f.mcxChrg = figureText(q.value(8));
+    f.nseOptChrg = figureText(q.value(9));
+    f.useChrg = figureText(q.value(10));
+    f.bseChrg = figureText(q.value(11));
+    f.smsEnable = q.value(12).isNull() ? QStringLiteral("N") : q.value(12).toString();
+    return f;
+}
+
+std::optional<ClientCheck> CheckClient(const ClientFields& f) {
+    if (f.code.isEmpty()) return ClientCheck{QStringLiteral("Code is Missing"), "Text1"};
+    if (f.name.isEmpty()) return ClientCheck{QStringLiteral("Client Name is Missing"), "Text2"};
+    if (f.branch.isEmpty()) return ClientCheck{QStringLiteral("Branch is Missing"), "Text3"};
+    if (!f.limitPer.isEmpty() && !isNumericText(f.limitPer))
+        return ClientCheck{QStringLiteral("Margin Exceed Limit must be Numeric"), "Text8"};
+    if (!f.expoPer.isEmpty() && !isNumericText(f.expoPer))
+        return ClientCheck{QStringLiteral("Exposure Margin % must be Numeric"), "Text9"};
+    return std::nullopt;
+}
+
+void SaveClient(Database& db, const ClientFields& f) {
+    const QString code = f.code.toUpper();
+    checkWidths(db, {{"PAR_CODE", code},
+                     {"PAR_NAME", f.name},
+                     {"BRANCHIND", f.branch},
+                     {"GROUPCLIENT", f.group},
+                     {"EMAILNO", f.email},
+                     {"MOBILENOS", f.mobile},
+                     {"SMS_ENABLE", f.smsEnable}});
+    const QVariantList values = {
+        code,
+        f.name,
+        f.branch,
+        f.group,
+        f.email,
+        f.mobile,
+        kAccountGroup,
+        kAccountGroup,
+        figureValue(f.limitPer, "LIMIT_PER"),
+        figureValue(f.expoPer, "EXPOMGN_PER"),
+        figureValue(f.nseChrg, "NSE_CHRG"),
+        figureValue(f.mcxChrg, "MCX_CHRG"),
+        figureValue(f.nseOptChrg, "NSE_CHRG_OPT"),
+        figureValue(f.useChrg, "USE_CHRG"),
+        figureValue(f.bseChrg, "BSE_CHRG"),
+        f.smsEnable,
+    };
+    // The first row of the code is the client's; a second one (a file import may add it) is
+    // left alone.
+    const QVariant row = db.scalar(
+        QStringLiteral("SELECT MIN(ROWID) FROM SYSADM.PARTYMST WHERE PAR_CODE = ?"), {code});
+    if (!row.isNull()) {
+        QVariantList binds = values;
+        binds << row;
+        db.exec(QStringLiteral("UPDATE SYSADM.PARTYMST SET PAR_CODE = ?, PAR_NAME = ?, "
+                               "BRANCHIND = ?, GROUPCLIENT = ?, EMAILNO = ?, MOBILENOS = ?, "
+                               "GROUPLEVEL1 = ?, GROUPCODE = ?, LIMIT_PER = ?, EXPOMGN_PER = ?, "
+                               "NSE_CHRG = ?, MCX_CHRG = ?, NSE_CHRG_OPT = ?, USE_CHRG = ?, "
+                               "BSE_CHRG = ?, SMS_ENABLE = ? WHERE ROWID = ?"),
+                binds);
+        return;
+    }
+    db.exec(QStringLiteral("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME, BRANCHIND, "
+                           "GROUPCLIENT, EMAILNO, MOBILENOS, GROUPLEVEL1, GROUPCODE, LIMIT_PER, "
+                           "EXPOMGN_PER, NSE_CHRG, MCX_CHRG, NSE_CHRG_OPT, USE_CHRG, BSE_CHRG, "
+                           "SMS_ENABLE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            values);
+}
+
+QList<QStringList> ClientList(Database& db, const QString& search, ClientListFilter filter) {
+    QString sql = QStringLiteral(
+        "SELECT PAR_CODE, PAR_NAME, BRANCHIND, GROUPCLIENT, MOBILENOS, EMAILNO "
+        "FROM SYSADM.PARTYMST WHERE PAR_CODE IS NOT NULL");
+    QVariantList binds;
+    if (!search.isEmpty()) {
+        sql += QStringLiteral(" AND UPPER(PAR_NAME) LIKE ?");
+        binds << search.toUpper() + '%';
+    }
+    if (filter == ClientListFilter::WithoutBranch) sql += QStringLiteral(" AND BRANCHIND IS NULL");
+    if (filter == ClientListFilter::WithoutGroup) sql += QStringLiteral(" AND GROUPCLIENT IS NULL");
+    QSqlQuery q = db.query(sql, binds);
+    QList<QStringList> rows;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 6; ++i) row << q.value(i).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+void UpdateBranchFromBackOffice(Database& db, const QMap<QString, QString>& links,
+                                const QString& currLink) {
+    if (currLink.isEmpty()) {
+        const QString fx = knownLink(links, QStringLiteral("FXDATA"));
+        for (const char* column : {"BRANCHIND", "GROUPCLIENT"}) {
+            db.exec(QStringLiteral(
+                        "UPDATE SYSADM.PARTYMST AS A SET %1 = (SELECT B.%1 FROM "
+                        "SYSADM.PARTYMST@%2 B WHERE B.PAR_CODE = A.PAR_CODE) WHERE A.%1 IS NULL")
+                        .arg(QLatin1String(column), fx));
+        }
+        return;
+    }
+    const QString link = knownLink(links, currLink);
+    const QString far = QStringLiteral("SYSADM.CUPARTYMST@") + link;
+    db.exec(QStringLiteral(
+                "UPDATE SYSADM.PARTYMST AS A SET "
+                "BRANCHIND = (SELECT B.BRANCHIND FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE), "
+                "GROUPCLIENT = (SELECT B.GROUPCLIENT FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE), "
+                "MOBILENOS = (SELECT B.MOBILENOS FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE) "
+                "WHERE EXISTS (SELECT 1 FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE)")
+                .arg(far));
+}
+
+}  // namespace tv
