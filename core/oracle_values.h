@@ -28,6 +28,12 @@ QString numberText(double value);
 // optional exponent, blanks around allowed. "12ab" is refused.
 std::optional<double> parseNumber(const QString& text);
 
+// The number a text begins with, as the system's Val reads it: blanks anywhere are passed over,
+// then an optional sign, digits, one decimal point and an optional exponent; reading stops at the
+// first character that cannot continue the number. A text that does not begin with a number
+// gives 0: "2500.75abc" -> 2500.75, "1 2" -> 12, "x" -> 0.
+double LeadingNumber(const QString& text);
+
 // Date (and time) text under an Oracle format mask. Masks are case-insensitive for the
 // elements (DD, MM, YYYY, YY, RR, MON, MONTH, HH24, HH, MI, SS); other characters must match
 // literally, except that blanks and separators are matched loosely as Oracle does. A "yy" mask

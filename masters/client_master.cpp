@@ -71,29 +71,6 @@ QString knownLink(const QMap<QString, QString>& links, const QString& link) {
 
 }  // namespace
 
-double LeadingNumber(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const qsizetype start = i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    bool point = false;
-    int digits = 0;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return 0.0;
-    QString number = text.mid(start, i - start);
-    if (number.endsWith('.')) number.chop(1);
-    return number.toDouble();
-}
 
 std::optional<ClientFields> LookupClient(Database& db, const QString& code) {
     QSqlQuery q = db.query(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oracle_values.h"
+
 // The client master: one row per client code in SYSADM.PARTYMST with the client's name, branch,
 // group, contact, SMS switch, two percentage limits and five turnover charge rates. The window
 // ClientMaster edits it through these functions; they take and give the window's boxes as text.
@@ -52,10 +54,6 @@ std::optional<ClientCheck> CheckClient(const ClientFields& fields);
 // than the column, a figure of more than 12 integer digits).
 void SaveClient(Database& db, const ClientFields& fields);
 
-// The leading-number rule of numeric entry boxes: leading blanks are skipped, then an optional
-// sign, digits and one decimal point are read up to the first other character; a text without
-// a leading number reads 0. "12abc" -> 12, " -3.5x" -> -3.5, "abc" -> 0, "1e5" -> 1.
-double LeadingNumber(const QString& text);
 
 // The client list: code, name, branch, group, mobile number, e-mail per client, in the order
 // the table holds them. `search` keeps the clients whose names begin with it in any case.

@@ -43,43 +43,6 @@ QStringList ReadTextFileLines(const QString& path) {
     return lines;
 }
 
-double LeadingNumber(const QString& text) {
-    QString s;
-    s.reserve(text.size());
-    for (const QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
-            c != QLatin1Char('\r'))
-            s.append(c);
-
-    int i = 0;
-    const int n = static_cast<int>(s.size());
-    auto isDigit = [&](int at) {
-        return at < n && s[at] >= QLatin1Char('0') && s[at] <= QLatin1Char('9');
-    };
-    QString number;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) number.append(s[i++]);
-    int digits = 0;
-    while (isDigit(i)) number.append(s[i++]), ++digits;
-    if (i < n && s[i] == QLatin1Char('.')) {
-        number.append(s[i++]);
-        while (isDigit(i)) number.append(s[i++]), ++digits;
-    }
-    if (digits == 0) return 0;
-    // An exponent counts only when digits follow it.
-    if (i < n && (s[i].toUpper() == QLatin1Char('E') || s[i].toUpper() == QLatin1Char('D'))) {
-        int j = i + 1;
-        QString exponent = QStringLiteral("e");
-        if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
-            exponent.append(s[j++]);
-        if (isDigit(j)) {
-            while (isDigit(j)) exponent.append(s[j++]);
-            number.append(exponent);
-        }
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
 
 QVariant ColumnNumber(const ColumnInfo& column, double value) {
     if (column.precision == 0) return value;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oracle_values.h"
+
 // What the daily-margin, exposure-percentage and stock holding imports share: reading a plain
 // text file as its lines, the leading number of a field, converting a field's text to what a
 // column of its declared type would store, and the error that names the file and line.
@@ -48,11 +50,6 @@ void AtLine(const QString& file, int line, Work&& work,
 // Throws ImportFileError when the file cannot be read.
 QStringList ReadTextFileLines(const QString& path);
 
-// The number a text begins with, as the system's Val reads it: blanks anywhere are passed over,
-// then an optional sign, digits, one decimal point and an optional exponent; reading stops at the
-// first character that cannot continue the number. A text that does not begin with a number
-// gives 0: "2500.75abc" -> 2500.75, "1 2" -> 12, "x" -> 0.
-double LeadingNumber(const QString& text);
 
 // A field's text as a column of its declared type stores it: a number is read strictly, rounded
 // to the column's scale and refused beyond its precision; a date is read with the first of

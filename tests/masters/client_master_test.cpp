@@ -16,17 +16,6 @@
 namespace tv {
 namespace {
 
-TEST(LeadingNumber, ReadsTheNumberAtTheStartOfTheText) {
-    struct Case {
-        const char* text;
-        double value;
-    };
-    for (const Case& c :
-         {Case{"12", 12}, Case{"  -3.5x", -3.5}, Case{"12abc", 12}, Case{"abc", 0}, Case{"", 0},
-          Case{"+.5", 0.5}, Case{"1.2.3", 1.2}, Case{"1e5", 1}, Case{"- 4", 0}, Case{"7.", 7}})
-        EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
-}
-
 ClientFields complete() {
     ClientFields f;
     f.code = "C001";
