@@ -88,25 +88,12 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
 TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInputs& in,
                            OnlineImportState& state, const ImportProgress& progress) {
     TradeImportResult result;
-    if (in.filePath.isEmpty()) {
-        ui.message(QStringLiteral("Specify the file to import."), QStringLiteral("Information"),
-                   Icon::Information);
-        return result;
-    }
-    progress.setImported(0);
-    progress.setRejected(0);
-    state.dateConfirmed = false;
-
-    const QList<TradeFileLine> lines = ReadTradeFile(in.filePath);
-    const QDate tradeDate = TradeDateOf(in.tradeDate);
-    // Only the first line's date is compared with the window's trade date.
-    state.lineFields = lines.first().fields;
-    const TradeLineReader first(in.filePath, lines.first(), 22);
-    if (first.date(21, QStringLiteral("DD MON YYYY"), 0, 11) != tradeDate) {
-        ui.message(QStringLiteral("File Doesn't Belongs To Given Date"), QStringLiteral("Message"),
-                   Icon::Information);
-        return result;
-    }
+    QDate tradeDate;
+    const auto opened =
+        OpenTradeFile(ui, in, state, progress, 21,
+                      QStringLiteral("File Doesn't Belongs To Given Date"), tradeDate);
+    if (!opened) return result;
+    const QList<TradeFileLine>& lines = *opened;
     // Every line is read before anything is written: a bad line refuses the whole file.
     QList<FoRecord> records;
     for (const TradeFileLine& line : lines) records.append(readRecord(in.filePath, line));

@@ -118,24 +118,13 @@ void fillClientCodes(Database& db, const QString& name, const OnlineImportInputs
 TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineImportInputs& in,
                                     OnlineImportState& state, const ImportProgress& progress) {
     TradeImportResult result;
-    if (in.filePath.isEmpty()) {
-        ui.message(QStringLiteral("Specify the file to import."), QStringLiteral("Information"),
-                   Icon::Information);
-        return result;
-    }
-    progress.setImported(0);
-    progress.setRejected(0);
-    state.dateConfirmed = false;
-
-    const QList<TradeFileLine> lines = ReadTradeFile(in.filePath);
-    const QDate tradeDate = TradeDateOf(in.tradeDate);
-    state.lineFields = lines.first().fields;
-    const TradeLineReader first(in.filePath, lines.first(), 24);
-    if (first.date(23, QStringLiteral("DD MON YYYY"), 0, 11) != tradeDate) {
-        ui.message(QStringLiteral("File Doesn't belong to given date"), QStringLiteral("Message"),
-                   Icon::Information);
-        return result;
-    }
+    QDate tradeDate;
+    const auto opened =
+        OpenTradeFile(ui, in, state, progress, 23,
+                      QStringLiteral("File Doesn't belong to given date"), tradeDate);
+    if (!opened) return result;
+    const QList<TradeFileLine>& lines = *opened;
+    // Every line is read before anything is written: a bad line refuses the whole file.
     QList<NcdexRecord> records;
     for (const TradeFileLine& line : lines)
         records.append(readRecord(in.filePath, line, tradeDate));

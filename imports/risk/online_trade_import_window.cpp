@@ -33,49 +33,39 @@ TrdImpOnline::TrdImpOnline(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     Timer1->start();
 }
 
+namespace {
+
+// A control under its designer name.
+template <class W, class... Args>
+W* control(QWidget* parent, const char* name, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+}  // namespace
+
 void TrdImpOnline::buildControls() {
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    Frame2 = new QGroupBox(QStringLiteral("Online Trade Import"), this);
-    named(Frame2, "Frame2");
-    Text1 = new QLineEdit(Frame2);
-    named(Text1, "Text1");
-    Text2 = new QLineEdit(Frame2);
-    named(Text2, "Text2");
-    Command1 = new QPushButton(QStringLiteral("..."), Frame2);
-    named(Command1, "Command1");
+    Frame2 = control<QGroupBox>(this, "Frame2", QStringLiteral("Online Trade Import"));
+    Text1 = control<QLineEdit>(Frame2, "Text1");
+    Text2 = control<QLineEdit>(Frame2, "Text2");
+    Command1 = control<QPushButton>(Frame2, "Command1", QStringLiteral("..."));
     Command1->setToolTip(QStringLiteral("Click to Browse the file"));
-    Text4 = new QLineEdit(Frame2);
-    named(Text4, "Text4");
-    Text5 = new QLineEdit(Frame2);
-    named(Text5, "Text5");
-    Text3 = new QLineEdit(Frame2);
-    named(Text3, "Text3");
-    Text6 = new QLineEdit(Frame2);
-    named(Text6, "Text6");
-    Label8 = new QLabel(Frame2);
-    named(Label8, "Label8");
-    Label11 = new QLabel(Frame2);
-    named(Label11, "Label11");
-    Command2 = new QPushButton(QStringLiteral("&Proceed"), Frame2);
-    named(Command2, "Command2");
-    Command3 = new QPushButton(QStringLiteral("&Exit"), Frame2);
-    named(Command3, "Command3");
-    Command4 = new QPushButton(QStringLiteral("&Stop Timer"), Frame2);
-    named(Command4, "Command4");
-    Command5 = new QPushButton(QStringLiteral("&Change Import Settings"), Frame2);
-    named(Command5, "Command5");
-    Frame1 = new QGroupBox(QStringLiteral("Import Basis"), Frame2);
-    named(Frame1, "Frame1");
-    Option1 = new QRadioButton(QStringLiteral("Actual"), Frame1);
-    named(Option1, "Option1");
-    Option2 = new QRadioButton(QStringLiteral("Short"), Frame1);
-    named(Option2, "Option2");
+    Text4 = control<QLineEdit>(Frame2, "Text4");
+    Text5 = control<QLineEdit>(Frame2, "Text5");
+    Text3 = control<QLineEdit>(Frame2, "Text3");
+    Text6 = control<QLineEdit>(Frame2, "Text6");
+    Label8 = control<QLabel>(Frame2, "Label8");
+    Label11 = control<QLabel>(Frame2, "Label11");
+    Command2 = control<QPushButton>(Frame2, "Command2", QStringLiteral("&Proceed"));
+    Command3 = control<QPushButton>(Frame2, "Command3", QStringLiteral("&Exit"));
+    Command4 = control<QPushButton>(Frame2, "Command4", QStringLiteral("&Stop Timer"));
+    Command5 = control<QPushButton>(Frame2, "Command5", QStringLiteral("&Change Import Settings"));
+    Frame1 = control<QGroupBox>(Frame2, "Frame1", QStringLiteral("Import Basis"));
+    Option1 = control<QRadioButton>(Frame1, "Option1", QStringLiteral("Actual"));
+    Option2 = control<QRadioButton>(Frame1, "Option2", QStringLiteral("Short"));
     Option2->setChecked(true);
-    Check1 = new QCheckBox(QStringLiteral("Calculate Brokerage"), Frame2);
-    named(Check1, "Check1");
+    Check1 = control<QCheckBox>(Frame2, "Check1", QStringLiteral("Calculate Brokerage"));
     Check1->setChecked(true);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "database.h"
+#include "interaction.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -81,6 +82,31 @@ QDate TradeDateOf(const QString& text) {
         throw TradeFileError(
             QStringLiteral("Trade Date \"%1\" is not a date (dd-mm-yyyy).").arg(text));
     return *d;
+}
+
+std::optional<QList<TradeFileLine>> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
+                                                  OnlineImportState& state,
+                                                  const ImportProgress& progress, int dateField,
+                                                  const QString& otherDayMessage,
+                                                  QDate& tradeDate) {
+    if (in.filePath.isEmpty()) {
+        ui.message(QStringLiteral("Specify the file to import."), QStringLiteral("Information"),
+                   Icon::Information);
+        return std::nullopt;
+    }
+    progress.setImported(0);
+    progress.setRejected(0);
+    state.dateConfirmed = false;
+    const QList<TradeFileLine> lines = ReadTradeFile(in.filePath);
+    tradeDate = TradeDateOf(in.tradeDate);
+    // Only the first line's date is compared with the window's trade date.
+    state.lineFields = lines.first().fields;
+    const TradeLineReader first(in.filePath, lines.first(), dateField + 1);
+    if (first.date(dateField, QStringLiteral("DD MON YYYY"), 0, 11) != tradeDate) {
+        ui.message(otherDayMessage, QStringLiteral("Message"), Icon::Information);
+        return std::nullopt;
+    }
+    return lines;
 }
 
 QString StagingTableName(const QString& prefix, const QDate& tradeDate) {

@@ -101,6 +101,18 @@ class TradeLineReader {
 // The text "dd-mm-yyyy" of the window's trade date; throws TradeFileError when it is not a date.
 QDate TradeDateOf(const QString& text);
 
+class Interaction;
+
+// The opening of a trade-file import: an empty path is refused with "Specify the file to
+// import."; the counts are cleared and the date-confirmed flag too; the file is read, and the
+// date that the first line carries in the first 11 characters of field `dateField` ("DD MON
+// YYYY") must be the window's trade date, else `otherDayMessage` is shown (title "Message").
+// Returns the file's lines and sets `tradeDate`, or returns nullopt when a check stopped it.
+std::optional<QList<TradeFileLine>> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
+                                                  OnlineImportState& state,
+                                                  const ImportProgress& progress, int dateField,
+                                                  const QString& otherDayMessage, QDate& tradeDate);
+
 // A day staging table name: prefix + ddmmyyyy of the trade date ("FO05032009").
 QString StagingTableName(const QString& prefix, const QDate& tradeDate);
 

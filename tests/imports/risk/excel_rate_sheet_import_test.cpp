@@ -9,6 +9,7 @@
 
 #include "database.h"
 #include "temp_install.h"
+#include "trade_import_test_rows.h"
 #include "workbook_reader.h"
 
 namespace tv {
@@ -55,16 +56,10 @@ class ExcelRateSheetTest : public ::testing::Test {
         return path;
     }
     QStringList prices() {
-        QStringList out;
-        QSqlQuery q = db().query(
+        return testing::QueryRows(
+            db(),
             "select wdate,contname,closprice,expirydate,optiontype,exchange,strikeprice from "
             "sysadm.codailyprice order by wdate,exchange,contname");
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-            out << cells.join('|');
-        }
-        return out;
     }
     Database& db() { return install.db(); }
 

@@ -9,6 +9,7 @@
 #include "database.h"
 #include "interaction.h"
 #include "temp_install.h"
+#include "trade_import_test_rows.h"
 
 namespace tv {
 namespace {
@@ -67,19 +68,8 @@ class FoTradeImportTest : public ::testing::Test {
         progress.status = [this](const QString& s) { statuses << s; };
         return FOimport(db(), ui, in, state, progress);
     }
-    QStringList rows(const QString& sql) {
-        QStringList out;
-        QSqlQuery q = db().query(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-            out << cells.join('|');
-        }
-        return out;
-    }
-    int count(const QString& table) {
-        return db().scalar("select count(*) from sysadm." + table).toInt();
-    }
+    QStringList rows(const QString& sql) { return testing::QueryRows(db(), sql); }
+    int count(const QString& table) { return testing::RowCount(db(), table); }
     Database& db() { return install.db(); }
 
     testing::TempInstall install;

@@ -9,6 +9,7 @@
 #include "database.h"
 #include "interaction.h"
 #include "temp_install.h"
+#include "trade_import_test_rows.h"
 
 namespace tv {
 namespace {
@@ -85,19 +86,8 @@ class NcdexTradeImportTest : public ::testing::Test {
         f.write((lines.join("\n") + "\n").toLatin1());
     }
     TradeImportResult run() { return ncdexdirectimport(db(), ui, in, state, {}); }
-    QStringList rows(const QString& sql) {
-        QStringList out;
-        QSqlQuery q = db().query(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-            out << cells.join('|');
-        }
-        return out;
-    }
-    int count(const QString& table) {
-        return db().scalar("select count(*) from sysadm." + table).toInt();
-    }
+    QStringList rows(const QString& sql) { return testing::QueryRows(db(), sql); }
+    int count(const QString& table) { return testing::RowCount(db(), table); }
     Database& db() { return install.db(); }
 
     testing::TempInstall install;
