@@ -82,6 +82,12 @@ TEST_F(OnlineTradeImportWindowTest, ProceedChecksTheBoxesInOrder) {
                            "MESSAGE\tInformation\tSpecify the file to import."}));
 }
 
+TEST_F(OnlineTradeImportWindowTest, TheTradeDateIsCheckedWhenTheBoxIsLeft) {
+    EXPECT_EQ(drive({"open:TrdImpOnline", "click:Command4", "set:Text1=", "key:Text1=050309{TAB}",
+                     "get:Text1", "set:Text1=", "key:Text1=31-02-2009{TAB}"}),
+              (QStringList{"VALUE\tText1\t05-03-2009", "MESSAGE\tTERAVOLK\tInvalid Date"}));
+}
+
 TEST_F(OnlineTradeImportWindowTest, TheCountdownImportsAtZeroAndStartsAgain) {
     setTrade(tradeFile(), 1);
     EXPECT_EQ(
