@@ -234,6 +234,71 @@ QStringList baseSchemaStatements() {
     BROKERCODE VARCHAR2(10)
 ))"),
 
+        // The F&O product line's trade table, kept apart from COTRNMAST: the online trade import
+        // fills it and its day copies are made from it; brought-forward rows carry TRADESTATUS
+        // 'BF' and a POSTINGFLAG.
+        QStringLiteral(R"(CREATE TABLE SYSADM.FOTRNMAST (
+    EXCHANGE VARCHAR2(10),
+    TRADENO NUMBER(20),
+    TRADE_DATE DATE,
+    INSTRUMENT_TYPE VARCHAR2(10),
+    SYMBOL VARCHAR2(20),
+    EXPIRYDATE DATE,
+    STRIKEPRICE NUMBER,
+    OPTIONTYPE VARCHAR2(10),
+    TRADEPRICE NUMBER(18,4),
+    TRADE_TIME VARCHAR2(20),
+    TRN_QTY NUMBER,
+    BRANCHID VARCHAR2(10),
+    USERID VARCHAR2(25),
+    ORDERNO NUMBER(20),
+    ORGCLIENTID VARCHAR2(20),
+    CLIENTCODE VARCHAR2(15),
+    SECURITYNAME VARCHAR2(50),
+    BOOKTYPE VARCHAR2(5),
+    BOOKTYPENAME VARCHAR2(10),
+    MKT_TYPE VARCHAR2(5),
+    OPENCLOSFLAG VARCHAR2(10),
+    NETPRICE NUMBER(18,4),
+    TRN_SLNO NUMBER(12),
+    IMP_FLAG VARCHAR2(1),
+    TRADESTATUS VARCHAR2(5),
+    BROKFLAG VARCHAR2(2),
+    TMID VARCHAR2(20),
+    BUYSELLIND VARCHAR2(1),
+    TRN_BROK NUMBER(18,4),
+    BROKROUND NUMBER(18,4),
+    MULTIPLIER NUMBER,
+    POSTINGFLAG VARCHAR2(1)
+))"),
+
+        // Prices of the F&O contracts per date.
+        QStringLiteral(R"(CREATE TABLE SYSADM.FODAILYPRICE (
+    WDATE DATE,
+    CONTNAME VARCHAR2(50),
+    STRIKEPRICE NUMBER,
+    CLOSPRICE NUMBER(18,4),
+    EXPIRYDATE DATE,
+    OPTIONTYPE VARCHAR2(10),
+    FLAG VARCHAR2(1)
+))"),
+
+        // The F&O line's terminal list: record type 'A' names the terminals whose trades the
+        // online import takes.
+        QStringLiteral(R"(CREATE TABLE SYSADM.FOBRANCHFILE (
+    EXCHANGE VARCHAR2(10),
+    BRANCHCODE VARCHAR2(15),
+    CLIENTID VARCHAR2(15),
+    RECORDTYPE VARCHAR2(1)
+))"),
+
+        // Clients' short codes per exchange, as the exchanges' trade files may carry them.
+        QStringLiteral(R"(CREATE TABLE SYSADM.PARTYMST_FIXES (
+    PARTY_CD VARCHAR2(10),
+    SHORTCODE VARCHAR2(20),
+    EXCHANGE VARCHAR2(10)
+))"),
+
         // Commodity risk parameters. Nothing fills it here, but start-up retypes its STRIKEPRICE
         // and the data refresh empties it, so it has to exist; the columns follow the currency
         // risk-parameter table.

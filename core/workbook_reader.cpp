@@ -8,368 +8,581 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
+
+#include "oracle_values.h"
 
 namespace tv {
 
+WorkbookError::WorkbookError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+QVariant WorkbookTable::value(int row, int column) const {
+    if (row < 0 || row >= rows.size()) return {};
+    const QVariantList& cells = rows.at(row);
+    if (column < 0 || column >= cells.size()) return {};
+    return cells.at(column);
+}
+
+QString WorkbookTable::text(int row, int column) const {
+    return WorkbookCellText(value(row, column));
+}
+
+int WorkbookTable::column(const QString& heading) const {
+    for (int i = 0; i < headings.size(); ++i)
+        if (headings.at(i).compare(heading, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString WorkbookCellText(const QVariant& cell) {
+    if (cell.isNull()) return {};
+    switch (cell.typeId()) {
+        case QMetaType::Double: {
+            const double v = cell.toDouble();
+            if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+                return QString::number(static_cast<qint64>(v));
+            return QString::number(v, 'g', 15);
+        }
+        case QMetaType::QDate:
+            return formatDateMask(QDateTime(cell.toDate(), QTime(0, 0)),
+                                  QStringLiteral("DD-MON-YYYY"));
+        case QMetaType::QDateTime:
+            return formatDateMask(cell.toDateTime(), QStringLiteral("DD-MON-YYYY HH24:MI:SS"));
+        case QMetaType::Bool:
+            return cell.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        default:
+            return cell.toString();
+    }
+}
+
 namespace {
 
+// The sheet as stored: rows of typed cells, ragged, the heading row first.
+struct RawSheet {
+    QString name;
+    QList<QVariantList> rows;
+};
+
 [[noreturn]] void fail(const QString& path, const QString& why) {
-    throw std::runtime_error(QStringLiteral("%1: %2").arg(path, why).toStdString());
+    throw WorkbookError(QStringLiteral("Workbook %1: %2").arg(path, why));
 }
 
-QString numberCell(double value) {
-    return QString::number(value, 'g', 15);
+void setCell(RawSheet& sheet, int row, int column, const QVariant& value) {
+    if (row < 0 || column < 0) return;
+    while (sheet.rows.size() <= row) sheet.rows.append(QVariantList());
+    QVariantList& cells = sheet.rows[row];
+    while (cells.size() <= column) cells.append(QVariant());
+    cells[column] = value;
 }
 
-// Rows as read: trailing empty cells and trailing empty rows are left off.
-void tidy(QList<QStringList>& rows) {
-    for (QStringList& row : rows)
-        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-    while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
+// An Excel serial day number as a date (with its time of day when it has one).
+QVariant serialToDate(double serial, bool date1904) {
+    double days = std::floor(serial);
+    int seconds = static_cast<int>(std::lround((serial - days) * 86400.0));
+    if (seconds >= 86400) {
+        days += 1;
+        seconds -= 86400;
+    }
+    QDate base;
+    if (date1904)
+        base = QDate(1904, 1, 1);
+    else
+        // Serial 60 is the 29 February 1900 that never was; the days before it count from the
+        // last day of 1899.
+        base = serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const QDate date = base.addDays(static_cast<qint64>(days));
+    if (seconds == 0) return date;
+    return QDateTime(date, QTime(0, 0).addSecs(seconds));
 }
 
-WorkbookSheet split(QString name, QList<QStringList> rows) {
-    tidy(rows);
-    WorkbookSheet sheet;
-    sheet.name = std::move(name);
-    if (!rows.isEmpty()) sheet.titles = rows.takeFirst();
-    sheet.rows = std::move(rows);
-    return sheet;
-}
-
-// ---- .xlsx: a zip of XML parts ----
+// ---- .xlsx ---------------------------------------------------------------------------------
 
 class ZipArchive {
   public:
     explicit ZipArchive(const QString& path) : path_(path) {
         int error = 0;
-        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-        if (!zip_) fail(path, QStringLiteral("not a workbook that can be read"));
+        archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        if (!archive_) fail(path, QStringLiteral("the file is no readable .xlsx workbook"));
     }
     ~ZipArchive() {
-        if (zip_) zip_discard(zip_);
+        if (archive_) zip_discard(archive_);
     }
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     bool has(const QString& name) const {
-        return zip_name_locate(zip_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+        return zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
     }
 
     QByteArray read(const QString& name) const {
-        const zip_int64_t index = zip_name_locate(zip_, name.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index < 0) fail(path_, QStringLiteral("the workbook has no part %1").arg(name));
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
-            fail(path_, QStringLiteral("the part %1 cannot be read").arg(name));
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
-            zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0), &zip_fclose);
-        if (!file) fail(path_, QStringLiteral("the part %1 cannot be read").arg(name));
+        const zip_int64_t index =
+            zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0) fail(path_, QStringLiteral("part %1 is missing").arg(name));
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+        if (!file) fail(path_, QStringLiteral("part %1 cannot be read").arg(name));
         QByteArray data;
         char buffer[65536];
         zip_int64_t n = 0;
-        while ((n = zip_fread(file.get(), buffer, sizeof buffer)) > 0)
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
             data.append(buffer, static_cast<qsizetype>(n));
-        if (n < 0) fail(path_, QStringLiteral("the part %1 cannot be read").arg(name));
+        zip_fclose(file);
+        if (n < 0) fail(path_, QStringLiteral("part %1 is damaged").arg(name));
         return data;
     }
 
   private:
     QString path_;
-    zip_t* zip_ = nullptr;
+    zip_t* archive_ = nullptr;
 };
 
-// The text of an element and everything inside it, phonetic runs left out.
-QString elementText(QXmlStreamReader& xml) {
-    QString text;
-    int depth = 1;
-    int phonetic = 0;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            if (xml.name() == QLatin1String("rPh")) phonetic = depth;
-        } else if (xml.isEndElement()) {
-            if (phonetic == depth) phonetic = 0;
-            --depth;
-        } else if (xml.isCharacters() && phonetic == 0) {
-            text += xml.text();
-        }
-    }
-    return text;
+QString attribute(const QXmlStreamReader& xml, QStringView localName) {
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        if (a.name() == localName) return a.value().toString();
+    return {};
 }
 
-QStringList sharedStrings(const QByteArray& data) {
-    QStringList strings;
-    QXmlStreamReader xml(data);
+void checkXml(const QXmlStreamReader& xml, const QString& path, const QString& part) {
+    if (xml.hasError())
+        fail(path, QStringLiteral("part %1 is damaged (%2)").arg(part, xml.errorString()));
+}
+
+struct XlsxSheetRef {
+    QString name;
+    QString part;
+};
+
+struct XlsxBook {
+    QList<XlsxSheetRef> sheets;
+    bool date1904 = false;
+};
+
+QString resolvePart(const QString& target) {
+    if (target.startsWith('/')) return target.mid(1);
+    QString part = QStringLiteral("xl/") + target;
+    // "xl/../x" -> "x"
+    static const QRegularExpression up(QStringLiteral("[^/]+/\\.\\./"));
+    while (part.contains(up)) part.replace(up, QString());
+    return part;
+}
+
+XlsxBook readXlsxBook(const ZipArchive& zip, const QString& path) {
+    XlsxBook book;
+    QHash<QString, QString> targets;
+    {
+        const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
+        QXmlStreamReader xml(zip.read(part));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
+                targets.insert(attribute(xml, u"Id"), attribute(xml, u"Target"));
+        }
+        checkXml(xml, path, part);
+    }
+    const QString part = QStringLiteral("xl/workbook.xml");
+    QXmlStreamReader xml(zip.read(part));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si")) strings << elementText(xml);
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("workbookPr")) {
+            const QString v = attribute(xml, u"date1904");
+            book.date1904 = v == QLatin1String("1") || v.compare(u"true", Qt::CaseInsensitive) == 0;
+        } else if (xml.name() == QLatin1String("sheet")) {
+            const QString target = targets.value(attribute(xml, u"id"));
+            if (target.isEmpty()) continue;
+            book.sheets.append({attribute(xml, u"name"), resolvePart(target)});
+        }
     }
+    checkXml(xml, path, part);
+    return book;
+}
+
+QStringList readSharedStrings(const ZipArchive& zip, const QString& path) {
+    QStringList strings;
+    const QString part = QStringLiteral("xl/sharedStrings.xml");
+    if (!zip.has(part)) return strings;
+    QXmlStreamReader xml(zip.read(part));
+    QString current;
+    bool inItem = false;
+    int phonetic = 0;  // inside <rPh>: reading aids, not the cell's text
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("si")) {
+                inItem = true;
+                current.clear();
+            } else if (xml.name() == QLatin1String("rPh")) {
+                ++phonetic;
+            } else if (xml.name() == QLatin1String("t") && inItem && phonetic == 0) {
+                current += xml.readElementText();
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("si")) {
+                strings.append(current);
+                inItem = false;
+            } else if (xml.name() == QLatin1String("rPh")) {
+                --phonetic;
+            }
+        }
+    }
+    checkXml(xml, path, part);
     return strings;
 }
 
-bool isBuiltInDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-           (id >= 50 && id <= 58);
-}
-
-// A number format shows a date or time when it has date or time parts outside quoted text,
-// escapes and bracketed sections (colours, conditions).
-bool isDateFormatCode(const QString& code) {
-    bool quoted = false;
-    int bracket = 0;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (quoted) {
-            if (c == QLatin1Char('"')) quoted = false;
-            continue;
-        }
-        if (c == QLatin1Char('"'))
-            quoted = true;
-        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*'))
-            ++i;
-        else if (c == QLatin1Char('['))
-            ++bracket;
-        else if (c == QLatin1Char(']'))
-            bracket = std::max(0, bracket - 1);
-        else if (bracket == 0 && QStringLiteral("dmyhsDMYHS").contains(c))
-            return true;
+// A number format shows a date when it has day, month, year, hour or second elements outside
+// quoted text, escapes and [colour] sections.
+bool isDateFormatCode(QString code) {
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|\\\\.|_.|\\*."));
+    static const QRegularExpression bracket(QStringLiteral("\\[[^\\]]*\\]"));
+    code.remove(quoted);
+    code.remove(bracket);
+    for (const QChar c : code) {
+        const QChar l = c.toLower();
+        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') return true;
     }
     return false;
 }
 
-// For each cell style (the s attribute of a cell), whether it shows a date.
-QList<bool> dateStyles(const QByteArray& data) {
-    QHash<int, bool> customDate;
-    QList<bool> styles;
-    QXmlStreamReader xml(data);
+bool isBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
+           (id >= 50 && id <= 58);
+}
+
+// Which cell styles (index into cellXfs) show dates.
+QList<bool> readDateStyles(const ZipArchive& zip, const QString& path) {
+    QList<bool> dateStyles;
+    const QString part = QStringLiteral("xl/styles.xml");
+    if (!zip.has(part)) return dateStyles;
+    QXmlStreamReader xml(zip.read(part));
+    QHash<int, bool> customIsDate;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
-            const auto attrs = xml.attributes();
-            if (xml.name() == QLatin1String("numFmt"))
-                customDate.insert(
-                    attrs.value(QLatin1String("numFmtId")).toInt(),
-                    isDateFormatCode(attrs.value(QLatin1String("formatCode")).toString()));
-            else if (xml.name() == QLatin1String("cellXfs"))
+            if (xml.name() == QLatin1String("numFmt")) {
+                customIsDate.insert(attribute(xml, u"numFmtId").toInt(),
+                                    isDateFormatCode(attribute(xml, u"formatCode")));
+            } else if (xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == QLatin1String("xf")) {
-                const int id = attrs.value(QLatin1String("numFmtId")).toInt();
-                styles << (customDate.contains(id) ? customDate.value(id)
-                                                   : isBuiltInDateFormat(id));
+            } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+                const int id = attribute(xml, u"numFmtId").toInt();
+                dateStyles.append(customIsDate.contains(id) ? customIsDate.value(id)
+                                                            : isBuiltInDateFormat(id));
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
-    return styles;
+    checkXml(xml, path, part);
+    return dateStyles;
 }
 
-QString serialDateText(double serial, bool base1904) {
-    const QDateTime base(base1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
-    const qint64 seconds = std::llround(serial * 86400.0);
-    const QDateTime value = base.addSecs(seconds);
-    if (value.time() == QTime(0, 0)) return value.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-// "BC12" -> column 55 (from 0), or -1.
-int columnOfReference(QStringView ref) {
-    int column = 0;
-    int letters = 0;
-    for (const QChar c : ref) {
-        if (c.isLetter()) {
-            column = column * 26 + (c.toUpper().unicode() - 'A' + 1);
-            ++letters;
-        } else {
-            break;
-        }
+// "BC12" -> column 54 (from 0), row 11 (from 0); false when it is no cell reference.
+bool parseCellRef(const QString& ref, int& row, int& column) {
+    int i = 0;
+    int col = 0;
+    while (i < ref.size() && ref.at(i).isLetter()) {
+        col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+        ++i;
     }
-    return letters ? column - 1 : -1;
+    if (i == 0 || i == ref.size()) return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || r < 1) return false;
+    row = r - 1;
+    column = col - 1;
+    return true;
 }
 
-// The first sheet's part, through the workbook's relationships.
-QString firstSheetPart(const ZipArchive& zip, const QString& path, QString& sheetName,
-                       bool& base1904) {
-    QString relationId;
-    {
-        QXmlStreamReader xml(zip.read(QStringLiteral("xl/workbook.xml")));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement()) continue;
-            if (xml.name() == QLatin1String("workbookPr")) {
-                const QString v = xml.attributes().value(QLatin1String("date1904")).toString();
-                base1904 = v == QLatin1String("1") ||
-                           v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            } else if (xml.name() == QLatin1String("sheet") && relationId.isEmpty()) {
-                sheetName = xml.attributes().value(QLatin1String("name")).toString();
-                for (const QXmlStreamAttribute& a : xml.attributes())
-                    if (a.name() == QLatin1String("id")) relationId = a.value().toString();
-            }
-        }
-    }
-    if (relationId.isEmpty()) fail(path, QStringLiteral("the workbook has no sheet"));
-    QXmlStreamReader xml(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
-            xml.attributes().value(QLatin1String("Id")) == relationId) {
-            QString target = xml.attributes().value(QLatin1String("Target")).toString();
-            if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
-            return QStringLiteral("xl/") + target;
-        }
-    }
-    fail(path, QStringLiteral("the workbook's first sheet cannot be found"));
+QVariant isoCellDate(const QString& text) {
+    const auto dt = QDateTime::fromString(text.left(19), Qt::ISODate);
+    if (dt.isValid()) return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+    const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+    return d.isValid() ? QVariant(d) : QVariant(text);
 }
 
-WorkbookSheet readXlsx(const QString& path) {
-    ZipArchive zip(path);
-    QString sheetName;
-    bool base1904 = false;
-    const QString part = firstSheetPart(zip, path, sheetName, base1904);
-    const QStringList strings =
-        zip.has(QStringLiteral("xl/sharedStrings.xml"))
-            ? sharedStrings(zip.read(QStringLiteral("xl/sharedStrings.xml")))
-            : QStringList();
-    const QList<bool> dates = zip.has(QStringLiteral("xl/styles.xml"))
-                                  ? dateStyles(zip.read(QStringLiteral("xl/styles.xml")))
-                                  : QList<bool>();
-
-    QList<QStringList> rows;
-    QXmlStreamReader xml(zip.read(part));
-    int rowIndex = -1;
-    int columnIndex = -1;
+RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxSheetRef& ref,
+                       bool date1904) {
+    const QStringList strings = readSharedStrings(zip, path);
+    const QList<bool> dateStyles = readDateStyles(zip, path);
+    RawSheet sheet;
+    sheet.name = ref.name;
+    QXmlStreamReader xml(zip.read(ref.part));
+    int row = -1;
+    int column = -1;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
-            const int r = xml.attributes().value(QLatin1String("r")).toInt();
-            rowIndex = r > 0 ? r - 1 : rowIndex + 1;
-            columnIndex = -1;
-            while (rows.size() <= rowIndex) rows.append(QStringList());
-        } else if (xml.name() == QLatin1String("c") && rowIndex >= 0) {
-            const auto attrs = xml.attributes();
-            const int c = columnOfReference(attrs.value(QLatin1String("r")));
-            columnIndex = c >= 0 ? c : columnIndex + 1;
-            const QString type = attrs.value(QLatin1String("t")).toString();
-            const int style = attrs.value(QLatin1String("s")).toInt();
-            QString value, inlineText;
-            bool hasInline = false;
-            // The cell's value and inline text.
-            while (!(xml.isEndElement() && xml.name() == QLatin1String("c")) && !xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement() && xml.name() == QLatin1String("v"))
-                    value = xml.readElementText();
-                else if (xml.isStartElement() && xml.name() == QLatin1String("is")) {
-                    inlineText = elementText(xml);
-                    hasInline = true;
+            bool ok = false;
+            const int r = attribute(xml, u"r").toInt(&ok);
+            row = ok && r >= 1 ? r - 1 : row + 1;
+            column = -1;
+        } else if (xml.name() == QLatin1String("c")) {
+            int r = row;
+            int c = column + 1;
+            parseCellRef(attribute(xml, u"r"), r, c);
+            if (r != row) row = r;  // a cell outside a <row>, or a stray reference
+            column = c;
+            const QString type = attribute(xml, u"t");
+            const int style = attribute(xml, u"s").toInt();
+            QString raw;
+            bool hasValue = false;
+            // The cell's children: <v>, <f>, <is><t>..</t></is>.
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("v")) {
+                    raw = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    QString text;
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == QLatin1String("t")) {
+                            text += xml.readElementText();
+                        } else if (xml.name() == QLatin1String("r")) {
+                            while (xml.readNextStartElement()) {
+                                if (xml.name() == QLatin1String("t"))
+                                    text += xml.readElementText();
+                                else
+                                    xml.skipCurrentElement();
+                            }
+                        } else {
+                            xml.skipCurrentElement();
+                        }
+                    }
+                    raw = text;
+                    hasValue = true;
+                } else {
+                    xml.skipCurrentElement();
                 }
             }
-            QString text;
+            if (!hasValue) continue;
+            QVariant value;
             if (type == QLatin1String("s")) {
-                text = strings.value(value.toInt());
-            } else if (type == QLatin1String("inlineStr")) {
-                text = hasInline ? inlineText : value;
-            } else if (type == QLatin1String("str") || type == QLatin1String("d")) {
-                text = value;
-            } else if (type == QLatin1String("b")) {
-                text = value.isEmpty()               ? QString()
-                       : value == QLatin1String("0") ? QStringLiteral("FALSE")
-                                                     : QStringLiteral("TRUE");
-            } else if (type == QLatin1String("e")) {
-                text.clear();
-            } else if (!value.isEmpty()) {
                 bool ok = false;
-                const double number = value.toDouble(&ok);
-                text = !ok                  ? value
-                       : dates.value(style) ? serialDateText(number, base1904)
-                                            : numberCell(number);
+                const int index = raw.trimmed().toInt(&ok);
+                if (!ok || index < 0 || index >= strings.size())
+                    fail(path, QStringLiteral("cell %1 of sheet %2 names no shared text")
+                                   .arg(attribute(xml, u"r"), ref.name));
+                value = strings.at(index);
+            } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
+                value = raw;
+            } else if (type == QLatin1String("b")) {
+                value = raw.trimmed() == QLatin1String("1");
+            } else if (type == QLatin1String("e")) {
+                value = QVariant();  // #N/A, #DIV/0! and the like read as empty
+            } else if (type == QLatin1String("d")) {
+                value = isoCellDate(raw.trimmed());
+            } else {
+                bool ok = false;
+                const double v = raw.trimmed().toDouble(&ok);
+                if (!ok) {
+                    value = raw;
+                } else if (style >= 0 && style < dateStyles.size() && dateStyles.at(style)) {
+                    value = serialToDate(v, date1904);
+                } else {
+                    value = v;
+                }
             }
-            QStringList& row = rows[rowIndex];
-            while (row.size() <= columnIndex) row.append(QString());
-            row[columnIndex] = text;
+            setCell(sheet, row, column, value);
         }
     }
-    if (xml.hasError())
-        fail(path, QStringLiteral("the sheet cannot be read (%1)").arg(xml.errorString()));
-    return split(sheetName, std::move(rows));
+    checkXml(xml, path, ref.part);
+    return sheet;
 }
 
-// ---- .xls: through freexl ----
+// ---- .xls ----------------------------------------------------------------------------------
 
-WorkbookSheet readXls(const QString& path) {
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle) freexl_close(handle);
-        fail(path, QStringLiteral("not a workbook that can be read"));
+class XlsFile {
+  public:
+    explicit XlsFile(const QString& path) : path_(path) {
+        const int rc = freexl_open(QFile::encodeName(path).constData(), &handle_);
+        if (rc != FREEXL_OK) {
+            handle_ = nullptr;
+            fail(path, QStringLiteral("the file is no readable .xls workbook (error %1)").arg(rc));
+        }
     }
-    std::unique_ptr<const void, int (*)(const void*)> closer(handle, &freexl_close);
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
-        fail(path, QStringLiteral("the workbook has no sheet"));
-    const char* name = nullptr;
-    QString sheetName;
-    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
-        sheetName = QString::fromUtf8(name);
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    if (freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
-        fail(path, QStringLiteral("the sheet cannot be read"));
+    ~XlsFile() {
+        if (handle_) freexl_close(handle_);
+    }
+    XlsFile(const XlsFile&) = delete;
+    XlsFile& operator=(const XlsFile&) = delete;
 
-    QList<QStringList> rows;
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        QStringList row;
-        for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue cell;
-            QString text;
-            if (freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK) {
+    QStringList sheetNames() const {
+        unsigned int count = 0;
+        check(freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count), "its sheets");
+        QStringList names;
+        for (unsigned int i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            check(freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name),
+                  "a sheet name");
+            names.append(QString::fromUtf8(name ? name : ""));
+        }
+        return names;
+    }
+
+    RawSheet read(int index, const QString& name) const {
+        RawSheet sheet;
+        sheet.name = name;
+        check(freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)),
+              "sheet " + name);
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        check(freexl_worksheet_dimensions(handle_, &rows, &columns), "sheet " + name);
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue cell;
+                check(freexl_get_cell_value(handle_, r, c, &cell),
+                      QStringLiteral("a cell of sheet %1").arg(name));
+                QVariant value;
                 switch (cell.type) {
                     case FREEXL_CELL_INT:
-                        text = QString::number(cell.value.int_value);
+                        value = static_cast<double>(cell.value.int_value);
                         break;
                     case FREEXL_CELL_DOUBLE:
-                        text = numberCell(cell.value.double_value);
+                        value = cell.value.double_value;
                         break;
                     case FREEXL_CELL_TEXT:
                     case FREEXL_CELL_SST_TEXT:
+                        value = QString::fromUtf8(cell.value.text_value);
+                        break;
                     case FREEXL_CELL_DATE:
                     case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME:
-                        text = QString::fromUtf8(cell.value.text_value);
+                        value = isoCellDate(QString::fromUtf8(cell.value.text_value));
                         break;
+                    case FREEXL_CELL_TIME: {
+                        const QTime t =
+                            QTime::fromString(QString::fromUtf8(cell.value.text_value), "HH:mm:ss");
+                        value = t.isValid() ? QVariant(t.msecsSinceStartOfDay() / 86400000.0)
+                                            : QVariant(QString::fromUtf8(cell.value.text_value));
+                        break;
+                    }
                     default:
                         break;
                 }
+                if (!value.isNull()) setCell(sheet, static_cast<int>(r), c, value);
             }
-            row << text;
         }
-        rows << row;
+        return sheet;
     }
-    return split(sheetName, std::move(rows));
+
+  private:
+    void check(int rc, const QString& what) const {
+        if (rc != FREEXL_OK)
+            fail(path_, QStringLiteral("%1 cannot be read (error %2)").arg(what).arg(rc));
+    }
+
+    QString path_;
+    const void* handle_ = nullptr;
+};
+
+// ---- both ----------------------------------------------------------------------------------
+
+enum class Format { Xls, Xlsx };
+
+Format formatOf(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) fail(path, QStringLiteral("the file does not exist"));
+    if (!file.open(QIODevice::ReadOnly)) fail(path, QStringLiteral("the file cannot be opened"));
+    const QByteArray head = file.read(8);
+    if (head.startsWith("PK\x03\x04")) return Format::Xlsx;
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return Format::Xls;
+    fail(path, QStringLiteral("the file is not an Excel workbook"));
+}
+
+int sheetIndex(const QStringList& names, const QString& sheet, const QString& path) {
+    if (names.isEmpty()) fail(path, QStringLiteral("the workbook has no sheet"));
+    if (sheet.isEmpty()) return 0;
+    // A sheet may be named as Jet lists it, with a closing "$".
+    QString wanted = sheet;
+    if (wanted.endsWith('$')) wanted.chop(1);
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0) return i;
+    fail(path, QStringLiteral("there is no sheet named %1").arg(sheet));
+}
+
+enum class Kind { Number, Text, Date, Logical };
+
+Kind kindOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            return Kind::Number;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return Kind::Date;
+        case QMetaType::Bool:
+            return Kind::Logical;
+        default:
+            return Kind::Text;
+    }
+}
+
+WorkbookTable toTable(RawSheet raw) {
+    WorkbookTable table;
+    table.sheetName = raw.name;
+    // Trailing rows without a value are the sheet's formatting, not data.
+    auto empty = [](const QVariantList& row) {
+        for (const QVariant& v : row)
+            if (!v.isNull()) return false;
+        return true;
+    };
+    while (!raw.rows.isEmpty() && empty(raw.rows.last())) raw.rows.removeLast();
+    int width = 0;
+    for (const QVariantList& row : raw.rows) width = std::max(width, int(row.size()));
+    while (width > 0) {
+        bool used = false;
+        for (const QVariantList& row : raw.rows)
+            if (row.size() >= width && !row.at(width - 1).isNull()) used = true;
+        if (used) break;
+        --width;
+    }
+
+    const QVariantList heads = raw.rows.isEmpty() ? QVariantList() : raw.rows.first();
+    for (int c = 0; c < width; ++c) {
+        const QString head = c < heads.size() ? WorkbookCellText(heads.at(c)) : QString();
+        table.headings.append(head.trimmed().isEmpty() ? QStringLiteral("F%1").arg(c + 1) : head);
+    }
+    for (int r = 1; r < raw.rows.size(); ++r) {
+        QVariantList cells = raw.rows.at(r).mid(0, width);
+        while (cells.size() < width) cells.append(QVariant());
+        table.rows.append(cells);
+    }
+    for (int c = 0; c < width; ++c) {
+        QSet<int> kinds;
+        for (const QVariantList& row : table.rows)
+            if (!row.at(c).isNull()) kinds.insert(static_cast<int>(kindOf(row.at(c))));
+        if (kinds.size() < 2) continue;
+        for (QVariantList& row : table.rows)
+            if (!row.at(c).isNull()) row[c] = WorkbookCellText(row.at(c));
+    }
+    return table;
 }
 
 }  // namespace
 
-WorkbookSheet ReadWorkbookFirstSheet(const QString& path) {
-    if (!QFileInfo(path).isFile()) fail(path, QStringLiteral("the file does not exist"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fail(path, QStringLiteral("the file cannot be read"));
-    // The format by its first bytes: a zip for .xlsx, a compound document for .xls.
-    const QByteArray magic = file.read(4);
-    file.close();
-    if (magic.startsWith("PK")) return readXlsx(path);
-    if (magic == QByteArray::fromHex("D0CF11E0")) return readXls(path);
-    fail(path, QStringLiteral("not a workbook (.xls or .xlsx)"));
+QStringList WorkbookSheetNames(const QString& path) {
+    if (formatOf(path) == Format::Xls) return XlsFile(path).sheetNames();
+    ZipArchive zip(path);
+    QStringList names;
+    for (const XlsxSheetRef& s : readXlsxBook(zip, path).sheets) names.append(s.name);
+    return names;
 }
 
-QList<QStringList> ReadFirstSheet(const QString& path) {
-    return ReadWorkbookFirstSheet(path).rows;
+WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet) {
+    if (formatOf(path) == Format::Xls) {
+        XlsFile file(path);
+        const QStringList names = file.sheetNames();
+        const int index = sheetIndex(names, sheet, path);
+        return toTable(file.read(index, names.at(index)));
+    }
+    ZipArchive zip(path);
+    const XlsxBook book = readXlsxBook(zip, path);
+    QStringList names;
+    for (const XlsxSheetRef& s : book.sheets) names.append(s.name);
+    const int index = sheetIndex(names, sheet, path);
+    return toTable(readXlsxSheet(zip, path, book.sheets.at(index), book.date1904));
 }
 
 }  // namespace tv

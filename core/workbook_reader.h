@@ -1,29 +1,74 @@
 #pragma once
 
-// Reading a spreadsheet workbook as a table: its first worksheet, the first row taken as the
-// column titles, every further row as the texts of its cells by position. A column that mixes
-// numbers and text comes through as text throughout. .xlsx workbooks are read through their
-// XML parts, .xls workbooks through freexl.
+// Reads one worksheet of an Excel workbook as a table, the way the imports have always read
+// workbooks: the first row holds the column headings, the rows below it are the data, and the
+// cells are taken by position.
+//
+// Formats: .xls (BIFF, through libfreexl) and .xlsx (Office Open XML, through libzip and Qt's
+// XML stream reader). The format is told by the file's content, not its extension, so an .xlsx
+// saved under an .xls name still reads.
+//
+// Cell values (QVariant):
+//   - an empty cell is a null QVariant (isNull());
+//   - a number is a double;
+//   - a date is a QDate, a date with a time of day a QDateTime (a cell counts as a date when its
+//     number format is a date format; a bare time of day stays a number, the fraction of a day);
+//   - text is a QString; a cell holding only blanks keeps them;
+//   - a logical cell is a bool.
+// Mixed columns are read as text: when a column holds cells of more than one of these kinds
+// (empty cells aside), every cell of that column is given as its text (numbers without a
+// trailing ".0", dates as "DD-MON-YYYY", with " HH24:MI:SS" when they carry a time, logical
+// cells as "TRUE"/"FALSE"). All data rows decide, not a sample of the first few.
+//
+// Shape: the table is as wide as the widest row, headings included; a heading cell that is empty
+// is named "F" + its column number counted from 1 ("F3"). Rows run from the second row of the
+// sheet to its last row that holds a value; empty rows in between are kept as rows of null cells.
+// Every row has exactly `headings.size()` cells.
+//
+// Failures (a missing or unreadable file, a file that is no workbook, a workbook without sheets,
+// a named sheet that does not exist, a damaged part) throw WorkbookError with a message that
+// names the file.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <stdexcept>
 
 namespace tv {
 
-struct WorkbookSheet {
-    QString name;
-    QStringList titles;       // the first row
-    QList<QStringList> rows;  // the rows below it; trailing empty cells are left off
+class WorkbookError : public std::runtime_error {
+  public:
+    explicit WorkbookError(const QString& message);
+    QString message() const { return message_; }
+
+  private:
+    QString message_;
 };
 
-// Cells as text: a number as its shortest decimal form ("12.5", "100000"), a date cell as ISO
-// text ("yyyy-mm-dd", with " hh:mm:ss" when it carries a time), a boolean as "TRUE"/"FALSE",
-// an empty or error cell as empty text. Empty rows between rows with data are kept (as empty
-// lists). Throws std::runtime_error naming the file when it cannot be read as a workbook.
-WorkbookSheet ReadWorkbookFirstSheet(const QString& path);
+struct WorkbookTable {
+    QString sheetName;
+    QStringList headings;
+    QList<QVariantList> rows;
 
-// Only the rows below the titles.
-QList<QStringList> ReadFirstSheet(const QString& path);
+    int columnCount() const { return static_cast<int>(headings.size()); }
+    int rowCount() const { return static_cast<int>(rows.size()); }
+    // The cell at (row, column), both from 0 (row 0 is the first data row); null outside the
+    // table.
+    QVariant value(int row, int column) const;
+    // The cell as text (empty for a null cell), as the mixed-column rule writes it.
+    QString text(int row, int column) const;
+    // The column with this heading (compared without case), or -1.
+    int column(const QString& heading) const;
+};
+
+// The worksheet names in the workbook's own order (the order of its tabs).
+QStringList WorkbookSheetNames(const QString& path);
+
+// Reads the worksheet named `sheet`, or the first worksheet when `sheet` is empty.
+WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet = {});
+
+// A cell's value as the mixed-column rule writes it as text.
+QString WorkbookCellText(const QVariant& cell);
 
 }  // namespace tv

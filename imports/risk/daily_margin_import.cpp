@@ -1,5 +1,9 @@
 #include "daily_margin_import.h"
 
+#include <QDateTime>
+
+#include "workbook_reader.h"
+
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <vector>
@@ -31,9 +35,11 @@ constexpr int kNcdexFields = 12;
 // comes last: its mask would read "05-02-10" as a date of the year 5.
 const QStringList kNcdexDateMasks = {QStringLiteral("DD-MON-RR"), QStringLiteral("DD-MM-RR"),
                                      QStringLiteral("YYYY-MM-DD")};
-// Month/day/year cells of the MCX sheet; a reader may also hand a date cell over as ISO text.
+// Month/day/year cells of the MCX sheet; a date cell comes as ISO text, or as DD-MON-YYYY in a
+// column that mixes dates with text.
 const QStringList kMcxDateMasks = {QStringLiteral("MM/DD/YYYY"), QStringLiteral("YYYY-MM-DD"),
-                                   QStringLiteral("YYYY-MM-DD HH24:MI:SS")};
+                                   QStringLiteral("YYYY-MM-DD HH24:MI:SS"),
+                                   QStringLiteral("DD-MON-YYYY")};
 
 ColumnInfo columnOf(const QMap<QString, ColumnInfo>& columns, const QString& name) {
     const auto it = columns.find(name);
@@ -184,6 +190,26 @@ void CopyExposurePercentages(Database& db) {
                     (mcxZero ? QStringLiteral(" AND NVL(MTMVALPER,0)=0") : QString()),
                 {percentage, p.symbol});
     }
+}
+
+QList<QStringList> ReadFirstSheet(const QString& path) {
+    const WorkbookTable table = ReadWorkbookTable(path);
+    QList<QStringList> rows;
+    rows.reserve(table.rowCount());
+    for (const QVariantList& cells : table.rows) {
+        QStringList texts;
+        for (const QVariant& cell : cells) {
+            if (cell.typeId() == QMetaType::QDate)
+                texts << cell.toDate().toString(Qt::ISODate);
+            else if (cell.typeId() == QMetaType::QDateTime)
+                texts << cell.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            else
+                texts << WorkbookCellText(cell);
+        }
+        while (!texts.isEmpty() && texts.last().isEmpty()) texts.removeLast();
+        rows << texts;
+    }
+    return rows;
 }
 
 }  // namespace tv

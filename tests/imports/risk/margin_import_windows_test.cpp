@@ -78,7 +78,8 @@ TEST_F(MarginImportWindows, DailyMarginReadsAnMcxWorkbook) {
         (QStringList{"MESSAGE\tInformation\tFile Imported Successfully", "VALUE\tText2\t2",
                      "ROW\t2010-01-25\tGOLD\t2010-02-05\t6\t7\t13\tMCX",
                      "ROW\t2010-01-25\tSILVER\t2010-02-05\t\t\t\tMCX", "RESULT\t",
-                     "MESSAGE\tError\t" + install.configFile() + ": not a workbook (.xls or .xlsx)",
+                     "MESSAGE\tError\t" + install.configFile() + ": Workbook " +
+                         install.configFile() + ": the file is not an Excel workbook",
                      "RESULT\t"}));
 }
 

@@ -1,0 +1,246 @@
+#include "online_trade_import_window.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app_context.h"
+#include "date_box.h"
+#include "excel_rate_sheet_import.h"
+#include "fo_trade_import.h"
+#include "ncdex_trade_import.h"
+#include "online_import_settings.h"
+
+namespace tv {
+
+TrdImpOnline::TrdImpOnline(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("TrdImpOnline"));
+    setWindowTitle(QStringLiteral("Online Trade Import"));
+    setModal(true);
+    buildControls();
+    load();
+    // The countdown runs from the moment the window opens.
+    Timer1->start();
+}
+
+namespace {
+
+// A control under its designer name.
+template <class W, class... Args>
+W* control(QWidget* parent, const char* name, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+}  // namespace
+
+void TrdImpOnline::buildControls() {
+    Frame2 = control<QGroupBox>(this, "Frame2", QStringLiteral("Online Trade Import"));
+    Text1 = control<QLineEdit>(Frame2, "Text1");
+    Text2 = control<QLineEdit>(Frame2, "Text2");
+    Command1 = control<QPushButton>(Frame2, "Command1", QStringLiteral("..."));
+    Command1->setToolTip(QStringLiteral("Click to Browse the file"));
+    Text4 = control<QLineEdit>(Frame2, "Text4");
+    Text5 = control<QLineEdit>(Frame2, "Text5");
+    Text3 = control<QLineEdit>(Frame2, "Text3");
+    Text6 = control<QLineEdit>(Frame2, "Text6");
+    Label8 = control<QLabel>(Frame2, "Label8");
+    Label11 = control<QLabel>(Frame2, "Label11");
+    Command2 = control<QPushButton>(Frame2, "Command2", QStringLiteral("&Proceed"));
+    Command3 = control<QPushButton>(Frame2, "Command3", QStringLiteral("&Exit"));
+    Command4 = control<QPushButton>(Frame2, "Command4", QStringLiteral("&Stop Timer"));
+    Command5 = control<QPushButton>(Frame2, "Command5", QStringLiteral("&Change Import Settings"));
+    Frame1 = control<QGroupBox>(Frame2, "Frame1", QStringLiteral("Import Basis"));
+    Option1 = control<QRadioButton>(Frame1, "Option1", QStringLiteral("Actual"));
+    Option2 = control<QRadioButton>(Frame1, "Option2", QStringLiteral("Short"));
+    Option2->setChecked(true);
+    Check1 = control<QCheckBox>(Frame2, "Check1", QStringLiteral("Calculate Brokerage"));
+    Check1->setChecked(true);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    for (QLineEdit* counts : {Text3, Text6}) counts->setReadOnly(true);
+    for (QPushButton* b : {Command1, Command2, Command3, Command4, Command5})
+        b->setAutoDefault(false);
+
+    auto* basis = new QHBoxLayout(Frame1);
+    basis->addWidget(Option1);
+    basis->addWidget(Option2);
+
+    auto* grid = new QGridLayout(Frame2);
+    int row = 0;
+    auto line = [&](const QString& label, QWidget* w, QWidget* extra = nullptr) {
+        grid->addWidget(new QLabel(label, Frame2), row, 0);
+        grid->addWidget(w, row, 1);
+        if (extra) grid->addWidget(extra, row, 2);
+        ++row;
+    };
+    line(QStringLiteral("Trade Date"), Text1);
+    line(QStringLiteral("Trade File to Import"), Text2, Command1);
+    line(QStringLiteral("Pro Code"), Text4);
+    line(QStringLiteral("Exchange Code"), Text5);
+    line(QStringLiteral("Imported Records"), Text3);
+    line(QStringLiteral("Rejected Records"), Text6);
+    line(QStringLiteral("Status"), Label8);
+    line(QStringLiteral("Trade File will be imported in:"), Label11);
+    grid->addWidget(Frame1, row, 0, 1, 2);
+    grid->addWidget(Check1, row++, 2);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {Command2, Command4, Command5, Command3}) buttons->addWidget(b);
+    grid->addLayout(buttons, row, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Frame2);
+    resize(560, 420);
+
+    Text1->installEventFilter(this);
+    Text4->installEventFilter(this);
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { RunGuarded(ctx_.ui(), [this] { browse(); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { accept(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        RunGuarded(ctx_.ui(), [this] { ctx_.OpenWindow(QStringLiteral("imp_sett")); });
+    });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+}
+
+void TrdImpOnline::load() {
+    const OnlineImportSetup setup = LoadOnlineImportSetup(ctx_.db());
+    Text1->setText(setup.tradeDate);
+    if (!setup.exchangeCode.isEmpty()) Text5->setText(setup.exchangeCode);
+    Text2->setText(setup.tradeFile);
+    interval_ = setup.interval;
+    countdown_ = interval_;
+}
+
+void TrdImpOnline::browse() {
+    const QString file = ctx_.ui().openFileName(QString(), QString(), TradeFileFolder(ctx_.db()));
+    // A cancelled dialog leaves the path as it was.
+    if (!file.isEmpty()) Text2->setText(file);
+}
+
+OnlineImportInputs TrdImpOnline::inputs() const {
+    OnlineImportInputs in;
+    in.tradeDate = Text1->text();
+    in.filePath = Text2->text();
+    in.proCode = Text4->text();
+    in.exchangeCode = Text5->text();
+    in.actualBasis = Option1->isChecked();
+    return in;
+}
+
+ImportProgress TrdImpOnline::progress() {
+    ImportProgress p;
+    p.status = [this](const QString& s) {
+        Label8->setText(s);
+        Label8->repaint();
+    };
+    p.imported = [this](int n) {
+        Text3->setText(QString::number(n));
+        Text3->repaint();
+    };
+    p.rejected = [this](int n) {
+        Text6->setText(QString::number(n));
+        Text6->repaint();
+    };
+    return p;
+}
+
+void TrdImpOnline::FOimport() {
+    tv::FOimport(ctx_.db(), ctx_.ui(), inputs(), state_, progress());
+}
+
+void TrdImpOnline::NCDEXImport() {
+    tv::NCDEXImport(ctx_.db(), ctx_.ui(), inputs(), state_);
+}
+
+void TrdImpOnline::ncdex_buy(const QString& clientCode) {
+    tv::ncdex_buy(ctx_.db(), state_, clientCode, progress());
+}
+
+void TrdImpOnline::ncdex_sale(const QString& clientCode) {
+    tv::ncdex_sale(ctx_.db(), state_, clientCode, progress());
+}
+
+void TrdImpOnline::ncdexdirectimport() {
+    tv::ncdexdirectimport(ctx_.db(), ctx_.ui(), inputs(), state_, progress());
+}
+
+void TrdImpOnline::excelimport(const QString& priceDate, const QString& path,
+                               const QString& exchange) {
+    tv::excelimport(ctx_.db(), priceDate, path, exchange, state_);
+}
+
+void TrdImpOnline::Command2_Click() {
+    const QString validate = QStringLiteral("Validate");
+    if (Text1->text().isEmpty()) {
+        ctx_.ui().message(QStringLiteral("Trade Date is Missing!"), validate, Icon::Information);
+        return;
+    }
+    if (Text4->text().isEmpty()) {
+        ctx_.ui().message(QStringLiteral("Pro Code is Missing!"), validate, Icon::Information);
+        return;
+    }
+    if (Text5->text().isEmpty()) {
+        ctx_.ui().message(QStringLiteral("Exchange Code is Missing!"), validate, Icon::Information);
+        return;
+    }
+    RunGuarded(ctx_.ui(), [this] { FOimport(); });
+    Text3->clear();
+    Text6->clear();
+}
+
+void TrdImpOnline::Command4_Click() {
+    if (Timer1->isActive()) {
+        Timer1->stop();
+        Command4->setText(QStringLiteral("&Start Timer"));
+    } else {
+        Timer1->start();
+        Command4->setText(QStringLiteral("&Stop Timer"));
+    }
+}
+
+void TrdImpOnline::Timer1_Timer() {
+    --countdown_;
+    Label11->setText(QString::number(countdown_));
+    Label11->repaint();
+    if (countdown_ != 0) return;
+    // The next tick must not start a second import while this one waits on a message box.
+    Timer1->blockSignals(true);
+    Command2_Click();
+    Timer1->blockSignals(false);
+    countdown_ = interval_;
+}
+
+bool TrdImpOnline::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            ValidateDateBox(*Text1, ctx_.ui());
+    } else if (watched == Text4 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString upper = key->text().toUpper();
+        if (!key->text().isEmpty() && upper != key->text()) {
+            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), upper);
+            QCoreApplication::sendEvent(Text4, &typed);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tv

@@ -1,0 +1,196 @@
+#include "trade_file_staging.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "database.h"
+#include "interaction.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+TradeFileError::TradeFileError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+QList<TradeFileLine> ReadTradeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TradeFileError(
+            QStringLiteral("%1: the file cannot be read (%2).").arg(path, file.errorString()));
+    const QString all = QString::fromLatin1(file.readAll());
+    QList<TradeFileLine> lines;
+    const QStringList texts = all.split('\n');
+    for (int i = 0; i < texts.size(); ++i) {
+        QString text = texts.at(i);
+        if (text.endsWith('\r')) text.chop(1);
+        if (text.trimmed().isEmpty()) continue;  // a blank line holds no trade
+        lines.append({i + 1, text, text.split(',')});
+    }
+    if (lines.isEmpty())
+        throw TradeFileError(QStringLiteral("%1: the file holds no trade.").arg(path));
+    return lines;
+}
+
+TradeLineReader::TradeLineReader(const QString& path, const TradeFileLine& line, int neededFields)
+    : path_(path), line_(line) {
+    if (line.fields.size() < neededFields)
+        refuse(QStringLiteral("%1 fields where %2 are needed")
+                   .arg(line.fields.size())
+                   .arg(neededFields));
+}
+
+void TradeLineReader::refuse(const QString& why) const {
+    if (line_.number <= 0) throw TradeFileError(QStringLiteral("%1: %2.").arg(path_, why));
+    throw TradeFileError(QStringLiteral("%1, line %2: %3; nothing of the file was imported.")
+                             .arg(path_)
+                             .arg(line_.number)
+                             .arg(why));
+}
+
+QString TradeLineReader::field(int i) const {
+    if (i >= line_.fields.size()) refuse(QStringLiteral("field %1 is missing").arg(i + 1));
+    return line_.fields.at(i);
+}
+
+double TradeLineReader::number(int i) const {
+    const auto v = parseNumber(field(i));
+    if (!v) refuse(QStringLiteral("field %1 (\"%2\") is not a number").arg(i + 1).arg(field(i)));
+    return *v;
+}
+
+qint64 TradeLineReader::wholeNumber(int i) const {
+    // Digits alone are read exactly: trade and order numbers may pass what a double holds.
+    static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?)(\\d{1,18})\\s*$"));
+    const auto m = digits.match(field(i));
+    if (m.hasMatch()) {
+        const qint64 v = m.captured(2).toLongLong();
+        return m.captured(1) == QLatin1String("-") ? -v : v;
+    }
+    return static_cast<qint64>(OraRound(number(i), 0));
+}
+
+QDate TradeLineReader::date(int i, const QString& mask, int from, int length) const {
+    const QString text = field(i).mid(from, length).trimmed();
+    const auto d = parseDateMask(text, mask);
+    if (!d) refuse(QStringLiteral("field %1 (\"%2\") is not a date %3").arg(i + 1).arg(text, mask));
+    return d->date();
+}
+
+QDate TradeDateOf(const QString& text) {
+    const auto d = parseDdMmYyyy(text.trimmed());
+    if (!d)
+        throw TradeFileError(
+            QStringLiteral("Trade Date \"%1\" is not a date (dd-mm-yyyy).").arg(text));
+    return *d;
+}
+
+std::optional<QList<TradeFileLine>> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
+                                                  OnlineImportState& state,
+                                                  const ImportProgress& progress, int dateField,
+                                                  const QString& otherDayMessage,
+                                                  QDate& tradeDate) {
+    if (in.filePath.isEmpty()) {
+        ui.message(QStringLiteral("Specify the file to import."), QStringLiteral("Information"),
+                   Icon::Information);
+        return std::nullopt;
+    }
+    progress.setImported(0);
+    progress.setRejected(0);
+    state.dateConfirmed = false;
+    const QList<TradeFileLine> lines = ReadTradeFile(in.filePath);
+    tradeDate = TradeDateOf(in.tradeDate);
+    // Only the first line's date is compared with the window's trade date.
+    state.lineFields = lines.first().fields;
+    const TradeLineReader first(in.filePath, lines.first(), dateField + 1);
+    if (first.date(dateField, QStringLiteral("DD MON YYYY"), 0, 11) != tradeDate) {
+        ui.message(otherDayMessage, QStringLiteral("Message"), Icon::Information);
+        return std::nullopt;
+    }
+    return lines;
+}
+
+QString StagingTableName(const QString& prefix, const QDate& tradeDate) {
+    return prefix + tradeDate.toString(QStringLiteral("ddMMyyyy"));
+}
+
+namespace {
+
+QString qualified(const QString& name) {
+    return checkedIdentifier(QStringLiteral("SYSADM.") + name);
+}
+
+}  // namespace
+
+void EnsureStagingTable(Database& db, const QString& name, const QString& source) {
+    if (db.hasRow(QStringLiteral("select table_name from dba_tables where table_name=? and "
+                                 "owner='SYSADM'"),
+                  {name}))
+        return;
+    db.exec(QStringLiteral("create table %1 as select * from %2 where rownum<1")
+                .arg(qualified(name), qualified(source)));
+    db.exec(QStringLiteral("create index %1_idx on %1(tradeno,orderno,trade_time,trn_qty)")
+                .arg(qualified(name)));
+}
+
+void EnsureFlagIndex(Database& db, const QString& name) {
+    if (db.hasRow(QStringLiteral("select index_name from dba_ind_columns where table_name=? "
+                                 "and column_name='IMP_FLAG'"),
+                  {name}))
+        return;
+    db.exec(QStringLiteral("create index %1_idx1 on %1(imp_flag)").arg(qualified(name)));
+}
+
+QSet<QString> ListedTerminals(Database& db, const QString& sql) {
+    QSet<QString> codes;
+    QSqlQuery q = db.query(sql);
+    while (q.next())
+        if (!q.value(0).isNull()) codes.insert(q.value(0).toString());
+    return codes;
+}
+
+bool IsStaged(Database& db, const QString& name, qint64 tradeNo, qint64 orderNo,
+              const QString& tradeTime, qint64 quantity) {
+    // An empty trade time is NULL, and must still find its twin.
+    return db.hasRow(QStringLiteral("select 1 from %1 where tradeno=? and orderno=? and "
+                                    "trade_time is ? and trn_qty=?")
+                         .arg(qualified(name)),
+                     {tradeNo, orderNo, tradeTime, quantity});
+}
+
+void InsertStaged(Database& db, const QString& name, const StagedTrade& trade) {
+    QStringList marks;
+    for (qsizetype i = 0; i < trade.columns.size(); ++i) marks << QStringLiteral("?");
+    db.exec(QStringLiteral("insert into %1(%2) values(%3)")
+                .arg(qualified(name), trade.columns.join(','), marks.join(',')),
+            trade.values);
+}
+
+void TransferStaged(Database& db, const QString& name, const QString& target,
+                    const QStringList& columns, const QString& exchangeCode,
+                    const ImportProgress& progress) {
+    auto selectList = [&](bool mirrored) {
+        QStringList out;
+        for (const QString& c : columns) {
+            if (c == QLatin1String("trn_slno"))
+                out << QStringLiteral("sysadm.sysdbsequence.nextval");
+            else if (mirrored && c == QLatin1String("trn_qty"))
+                out << QStringLiteral("0-trn_qty");
+            else if (mirrored && c == QLatin1String("clientcode"))
+                out << QStringLiteral("?");
+            else
+                out << c;
+        }
+        return out.join(',');
+    };
+    const QString insert =
+        QStringLiteral("insert into %1(%2) select %3 from %4 where imp_flag is null");
+    progress.setStatus(QStringLiteral("Transferring to Main"));
+    db.exec(insert.arg(qualified(target), columns.join(','), selectList(false), qualified(name)));
+    progress.setStatus(QStringLiteral("Importing Exchange Trades"));
+    db.exec(insert.arg(qualified(target), columns.join(','), selectList(true), qualified(name)),
+            {exchangeCode});
+    db.exec(
+        QStringLiteral("update %1 set imp_flag='Y' where imp_flag is null").arg(qualified(name)));
+}
+
+}  // namespace tv

@@ -1,0 +1,150 @@
+#pragma once
+
+// What the online trade import window shares with its trade-file imports: the window's boxes as
+// the imports read them, the progress they write back, the state the window keeps between runs,
+// the reading of trade files, and the per-day staging table through which each trade reaches the
+// trade table once.
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace tv {
+
+class Database;
+
+// A trade file the import refuses: the message names the file and, where there is one, the line.
+class TradeFileError : public std::runtime_error {
+  public:
+    explicit TradeFileError(const QString& message);
+    QString message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+// The window's boxes as the imports read them.
+struct OnlineImportInputs {
+    QString tradeDate;         // Text1, dd-mm-yyyy
+    QString filePath;          // Text2
+    QString proCode;           // Text4
+    QString exchangeCode;      // Text5
+    bool actualBasis = false;  // Option1 "Actual" (else "Short")
+};
+
+// Where the imports report progress: Label8, Text3, Text6. Any may be left empty.
+struct ImportProgress {
+    std::function<void(const QString&)> status;
+    std::function<void(int)> imported;
+    std::function<void(int)> rejected;
+
+    void setStatus(const QString& s) const {
+        if (status) status(s);
+    }
+    void setImported(int n) const {
+        if (imported) imported(n);
+    }
+    void setRejected(int n) const {
+        if (rejected) rejected(n);
+    }
+};
+
+// What the window keeps between its procedures.
+struct OnlineImportState {
+    QStringList lineFields;  // the last line read, split at ","
+    QString statement;       // the statement last built
+    int importedCount = 0;   // the window's imported-record count
+    bool dateConfirmed = false;
+};
+
+// The outcome of one run of a trade-file import.
+struct TradeImportResult {
+    bool ran = false;  // false when a check stopped it before anything was read or written
+    int imported = 0;
+    int rejected = 0;
+};
+
+// One line of a trade file with its number in the file (from 1).
+struct TradeFileLine {
+    int number = 0;
+    QString text;
+    QStringList fields;
+};
+
+// The non-blank lines of a trade file, split at ",". The files come from the exchanges'
+// terminals: Latin-1, lines ended by CR LF or LF. Throws TradeFileError when the file cannot be
+// read or holds no line.
+QList<TradeFileLine> ReadTradeFile(const QString& path);
+
+// Field readers: each throws TradeFileError naming the file, the line and the field when the
+// field is missing or does not hold what is wanted.
+class TradeLineReader {
+  public:
+    TradeLineReader(const QString& path, const TradeFileLine& line, int neededFields);
+    QString field(int i) const;  // as read
+    QString trimmed(int i) const { return field(i).trimmed(); }
+    double number(int i) const;       // the field's numeric value (blanks around allowed)
+    qint64 wholeNumber(int i) const;  // a number made whole, to the nearest
+    QDate date(int i, const QString& mask, int from = 0, int length = -1) const;
+    [[noreturn]] void refuse(const QString& why) const;
+
+  private:
+    QString path_;
+    const TradeFileLine& line_;
+};
+
+// The text "dd-mm-yyyy" of the window's trade date; throws TradeFileError when it is not a date.
+QDate TradeDateOf(const QString& text);
+
+class Interaction;
+
+// The opening of a trade-file import: an empty path is refused with "Specify the file to
+// import."; the counts are cleared and the date-confirmed flag too; the file is read, and the
+// date that the first line carries in the first 11 characters of field `dateField` ("DD MON
+// YYYY") must be the window's trade date, else `otherDayMessage` is shown (title "Message").
+// Returns the file's lines and sets `tradeDate`, or returns nullopt when a check stopped it.
+std::optional<QList<TradeFileLine>> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
+                                                  OnlineImportState& state,
+                                                  const ImportProgress& progress, int dateField,
+                                                  const QString& otherDayMessage, QDate& tradeDate);
+
+// A day staging table name: prefix + ddmmyyyy of the trade date ("FO05032009").
+QString StagingTableName(const QString& prefix, const QDate& tradeDate);
+
+// Creates SYSADM.<name> as an empty copy of SYSADM.<source> with its "_idx" index, when missing.
+void EnsureStagingTable(Database& db, const QString& name, const QString& source);
+// Creates the "_idx1" index on IMP_FLAG when the table has no index on that column.
+void EnsureFlagIndex(Database& db, const QString& name);
+
+// The terminal codes whose trades are imported (empty: every terminal's).
+QSet<QString> ListedTerminals(Database& db, const QString& sql);
+
+// A trade as staged: column name -> value, in the order of insertion.
+struct StagedTrade {
+    QStringList columns;
+    QVariantList values;
+    void set(const QString& column, const QVariant& value) {
+        columns << column;
+        values << value;
+    }
+};
+
+// True when the staging table already holds the trade (trade number, order number, trade time
+// and signed quantity, each compared as the column's type).
+bool IsStaged(Database& db, const QString& name, qint64 tradeNo, qint64 orderNo,
+              const QString& tradeTime, qint64 quantity);
+void InsertStaged(Database& db, const QString& name, const StagedTrade& trade);
+
+// Copies the waiting rows (IMP_FLAG NULL) of the staging table into `target`: once as they are
+// and once mirrored (quantity negated, client code = `exchangeCode`), each row with its own
+// serial number; then marks them transferred. `columns` are the columns copied.
+void TransferStaged(Database& db, const QString& name, const QString& target,
+                    const QStringList& columns, const QString& exchangeCode,
+                    const ImportProgress& progress);
+
+}  // namespace tv
