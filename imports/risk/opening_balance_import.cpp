@@ -1,6 +1,7 @@
 #include "opening_balance_import.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "database.h"
 #include "import_text_file.h"
@@ -60,11 +61,6 @@ void showFailure(Interaction& ui, const std::exception& e) {
     ui.message(text, QStringLiteral("Error"), Icon::Exclamation);
 }
 
-void showDone(Interaction& ui) {
-    ui.message(QStringLiteral("File Successfully Updated"), QStringLiteral("Message"),
-               Icon::Information);
-}
-
 bool fileMissing(Interaction& ui, const QString& path) {
     if (QFileInfo(path).isFile()) return false;
     ui.message(QStringLiteral("File Doesn't Exist"), QStringLiteral("Validate"), Icon::Exclamation);
@@ -73,8 +69,13 @@ bool fileMissing(Interaction& ui, const QString& path) {
 
 }  // namespace
 
-int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDate,
-                         const LedgerProgress& progress) {
+namespace {
+
+// A balance file replaces the ledger: `writeLine` writes the row of one line (fields, line
+// number) and returns the client shown in the status, or nothing for a line without a balance.
+template <class WriteLine>
+int replaceLedgerFromFile(Database& db, const QString& path, QChar separator, int fields,
+                          const LedgerProgress& progress, WriteLine&& writeLine) {
     const QStringList lines = linesOf(path);
     const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"));
     Transaction tx(db);
@@ -82,39 +83,44 @@ int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDa
     deleting(progress);
     int rows = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const QStringList f = SplitImportLine(lines[i], ',', 3, path, i + 1);
-        const double balance = LeadingNumber(f[2]);
-        if (balance == 0) continue;
-        widths.check(QStringLiteral("EXCHANGE"), f[0], path, i + 1);
-        widths.check(QStringLiteral("PARTY_CD"), f[1], path, i + 1);
-        insertBalance(db, f[1], f[0], entryDate, balance);
-        report(progress, f[1], ++rows);
+        const QStringList f = SplitImportLine(lines[i], separator, fields, path, i + 1);
+        const std::optional<QString> client = writeLine(f, widths, i + 1);
+        if (client) report(progress, *client, ++rows);
     }
     tx.commit();
     return rows;
 }
 
+}  // namespace
+
+int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDate,
+                         const LedgerProgress& progress) {
+    return replaceLedgerFromFile(
+        db, path, ',', 3, progress,
+        [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
+            const double balance = LeadingNumber(f[2]);
+            if (balance == 0) return std::nullopt;
+            widths.check(QStringLiteral("EXCHANGE"), f[0], path, line);
+            widths.check(QStringLiteral("PARTY_CD"), f[1], path, line);
+            insertBalance(db, f[1], f[0], entryDate, balance);
+            return f[1];
+        });
+}
+
 int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDate,
                          const LedgerProgress& progress) {
-    const QStringList lines = linesOf(path);
-    const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"));
-    Transaction tx(db);
-    db.exec(QStringLiteral("truncate table sysadm.partytrn"));
-    deleting(progress);
-    int rows = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList f = SplitImportLine(lines[i], '|', 4, path, i + 1);
-        const double balance = LeadingNumber(f[3]);
-        if (balance == 0) continue;
-        const QString client = f[0].trimmed();
-        widths.check(QStringLiteral("PARTY_CD"), client, path, i + 1);
-        // The last non-zero line of a client wins.
-        db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
-        insertBalance(db, client, QStringLiteral("MCX"), entryDate, balance);
-        report(progress, f[0], ++rows);
-    }
-    tx.commit();
-    return rows;
+    return replaceLedgerFromFile(
+        db, path, '|', 4, progress,
+        [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
+            const double balance = LeadingNumber(f[3]);
+            if (balance == 0) return std::nullopt;
+            const QString client = f[0].trimmed();
+            widths.check(QStringLiteral("PARTY_CD"), client, path, line);
+            // The last non-zero line of a client wins.
+            db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
+            insertBalance(db, client, QStringLiteral("MCX"), entryDate, balance);
+            return f[0];
+        });
 }
 
 int PullBackOfficeBalances(Database& db, const QString& link, const QString& backOffUser,
@@ -172,44 +178,45 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
     return rows;
 }
 
-bool finimport(Database& db, Interaction& ui, const QString& path, const QString& dateText,
-               const LedgerProgress& progress) {
-    if (fileMissing(ui, path)) return false;
+namespace {
+
+// Runs one source; the outcome is shown as the window shows it.
+template <class Run>
+bool runAndReport(Interaction& ui, Run&& run) {
     try {
-        ImportOrbellBalances(db, path, entryDateOf(dateText), progress);
+        run();
     } catch (const std::exception& e) {
         showFailure(ui, e);
         return false;
     }
-    showDone(ui);
+    ui.message(QStringLiteral("File Successfully Updated"), QStringLiteral("Message"),
+               Icon::Information);
     return true;
+}
+
+}  // namespace
+
+bool finimport(Database& db, Interaction& ui, const QString& path, const QString& dateText,
+               const LedgerProgress& progress) {
+    if (fileMissing(ui, path)) return false;
+    return runAndReport(ui,
+                        [&] { ImportOrbellBalances(db, path, entryDateOf(dateText), progress); });
 }
 
 bool finimport1(Database& db, Interaction& ui, const QString& path, const QString& dateText,
                 const LedgerProgress& progress) {
     if (fileMissing(ui, path)) return false;
-    try {
-        ImportDravinBalances(db, path, entryDateOf(dateText), progress);
-    } catch (const std::exception& e) {
-        showFailure(ui, e);
-        return false;
-    }
-    showDone(ui);
-    return true;
+    return runAndReport(ui,
+                        [&] { ImportDravinBalances(db, path, entryDateOf(dateText), progress); });
 }
 
 bool depositupd(Database& db, Interaction& ui, const QString& link, const QString& backOffUser,
                 BalanceFileFormat clientMaster, bool includeMargin, const QDate& workingDate,
                 const LedgerProgress& progress) {
-    try {
+    return runAndReport(ui, [&] {
         PullBackOfficeBalances(db, link, backOffUser, clientMaster, includeMargin, workingDate,
                                progress);
-    } catch (const std::exception& e) {
-        showFailure(ui, e);
-        return false;
-    }
-    showDone(ui);
-    return true;
+    });
 }
 
 bool RunOpeningBalanceImport(Database& db, Interaction& ui, const OpeningBalanceRequest& request,
