@@ -182,6 +182,22 @@ QStringList baseSchemaStatements() {
     VALUE_DATE DATE
 ))"),
 
+        // The exchanges' client margins from their MG13 files; no key, a re-import replaces
+        // the rows of its exchange and dates.
+        QStringLiteral(R"(CREATE TABLE SYSADM.FOMARGIN (
+    WDATE DATE,
+    ACTUALCODE VARCHAR2(20),
+    MARGIN NUMBER,
+    INITMARGIN NUMBER,
+    MTMVALUE NUMBER,
+    SLNO NUMBER,
+    RECORDMIRROR VARCHAR2(500),
+    FILETYPE VARCHAR2(10),
+    EXCHANGE VARCHAR2(10),
+    SPLMGN NUMBER,
+    CLIENTCD VARCHAR2(20)
+))"),
+
         // Daily margin percentages; the upgrade run adds the cash, daily and tender margins and
         // the exchange.
         QStringLiteral(R"(CREATE TABLE SYSADM.DLYMGN (

@@ -1,0 +1,30 @@
+#pragma once
+
+// The exchanges' client-margin (MG13) files into SYSADM.FOMARGIN: one line per client with the
+// margins the exchange computed for it on a trading date. A file replaces the MG13 rows of its
+// exchange for every date it holds, in one transaction: a file with a bad line changes nothing.
+
+#include <QString>
+#include <functional>
+
+namespace tv {
+
+class Database;
+class Interaction;
+
+// The count box of the calling window: given "1", "2", ... after each row written.
+using CountBox = std::function<void(const QString& count)>;
+
+// The NSE file: date (dd-mm-yyyy or dd-MON-yyyy), client, initial margin, MTM value, total
+// margin, special margin. True when every line was imported; false after a message: the missing
+// file ("Margin File is Missing or Invalid") or the error box naming the failing line.
+bool ImportMarginFile_NSE(Database& db, Interaction& ui, const QString& Path,
+                          const CountBox& countBox = {});
+
+// The MCX file: date (ddMONyyyy) in field 1, client in 5, special margin in 7, margin in 11. A
+// first line whose date is not of that form is refused ("File Does not Belong to Given Trade
+// Date ") before anything is touched.
+bool ImportMarginFile_MCX(Database& db, Interaction& ui, const QString& Path,
+                          const CountBox& countBox = {});
+
+}  // namespace tv

@@ -1,0 +1,89 @@
+#include "import_text_file.h"
+
+#include <QFile>
+
+namespace tv {
+
+QStringList ReadImportLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportError(
+            QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
+    const QString text = QString::fromLatin1(file.readAll());
+    if (text.isEmpty()) return {};
+    QStringList lines = text.split('\n');
+    if (lines.back().isEmpty()) lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith('\r')) line.chop(1);
+    return lines;
+}
+
+QString LineMessage(const QString& path, int lineNumber, const QString& what) {
+    return QStringLiteral("%1, line %2: %3").arg(path).arg(lineNumber).arg(what);
+}
+
+QStringList SplitImportLine(const QString& line, QChar separator, int needed, const QString& path,
+                            int lineNumber) {
+    const QStringList fields = line.split(separator);
+    if (fields.size() < needed)
+        throw ImportError(
+            LineMessage(path, lineNumber,
+                        QStringLiteral("%1 field(s) separated by '%2' are needed, the line has %3.")
+                            .arg(needed)
+                            .arg(separator)
+                            .arg(fields.size())));
+    return fields;
+}
+
+double LeadingNumber(const QString& field) {
+    QString number;
+    bool digits = false, point = false, exponent = false;
+    for (const QChar c : field) {
+        if (c == ' ' || c == '\t') continue;
+        if (c.isDigit() && c.unicode() < 128) {
+            number += c;
+            digits = true;
+        } else if ((c == '+' || c == '-') && (number.isEmpty() || number.back() == 'E')) {
+            number += c;
+        } else if (c == '.' && !point && !exponent) {
+            number += c;
+            point = true;
+        } else if ((c == 'e' || c == 'E') && digits && !exponent) {
+            number += 'E';
+            exponent = true;
+        } else {
+            break;
+        }
+    }
+    // A trailing exponent mark or sign without digits belongs to no number.
+    while (!number.isEmpty() && !number.back().isDigit() && number.back() != '.') number.chop(1);
+    if (!digits) return 0.0;
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+TextWidths::TextWidths(Database& db, const QString& schema, const QString& table)
+    : columns_(db.columns(schema, table)) {
+    if (columns_.isEmpty())
+        throw DbError(QStringLiteral("The table %1.%2 does not exist.").arg(schema, table));
+}
+
+int TextWidths::width(const QString& column) const {
+    for (const ColumnInfo& c : columns_)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.length;
+    return 0;
+}
+
+void TextWidths::check(const QString& column, const QString& value, const QString& path,
+                       int lineNumber) const {
+    const int w = width(column);
+    if (w > 0 && value.size() > w)
+        throw ImportError(LineMessage(path, lineNumber,
+                                      QStringLiteral("'%1' is longer than the %2 characters of %3.")
+                                          .arg(value)
+                                          .arg(w)
+                                          .arg(column)));
+}
+
+}  // namespace tv

@@ -1,0 +1,61 @@
+#pragma once
+
+// Reading the back office's and the exchanges' text files for the ledger, terminal-id and
+// client-margin imports: whole lines, fields, the leading number of a field, and the failures
+// that name the file and the line.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+#include "database.h"
+
+namespace tv {
+
+// A failure of an import that names what went wrong (file, line, field); shown to the operator
+// as it stands.
+class ImportError : public std::runtime_error {
+  public:
+    explicit ImportError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+// The lines of a text file in the order they stand. The files come from Windows programs:
+// Latin-1, lines ended by CR LF or LF; a final line end does not make an empty last line.
+// Throws ImportError when the file cannot be read.
+QStringList ReadImportLines(const QString& path);
+
+// "FILE, line N: WHAT"
+QString LineMessage(const QString& path, int lineNumber, const QString& what);
+
+// The line split at `separator`, verbatim; throws ImportError naming the line when it has fewer
+// than `needed` fields.
+QStringList SplitImportLine(const QString& line, QChar separator, int needed, const QString& path,
+                            int lineNumber);
+
+// The number a field begins with: blanks anywhere are passed over, then an optional sign, digits
+// with one decimal point and an optional exponent; reading stops at the first other character.
+// A field that does not begin with a number reads as 0: "1500.50" -> 1500.5, " -2 00x" -> -200.
+double LeadingNumber(const QString& field);
+
+// The declared text widths of a table's columns, so that a value the database would refuse for
+// its width is refused here, with the line that carries it.
+class TextWidths {
+  public:
+    TextWidths(Database& db, const QString& schema, const QString& table);
+    // Throws ImportError naming the line, the column and the value when `value` is too long.
+    void check(const QString& column, const QString& value, const QString& path,
+               int lineNumber) const;
+    // The declared width of a text column, 0 when the column has none.
+    int width(const QString& column) const;
+
+  private:
+    QList<ColumnInfo> columns_;
+};
+
+}  // namespace tv

@@ -1,0 +1,244 @@
+#include "opening_balance_import.h"
+
+#include <QFileInfo>
+#include <optional>
+
+#include "database.h"
+#include "import_text_file.h"
+#include "interaction.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO SYSADM.PARTYTRN (PARTY_CD, EXCHANGE, WDATE, CREDIT, DEBIT, TRN_TYPE, "
+    "VALUE_DATE) VALUES (?, ?, ?, ?, ?, 'O', ?)");
+
+// A balance goes into exactly one amount column: in the client's favour as CREDIT, owed as
+// DEBIT. The columns keep two decimals.
+void insertBalance(Database& db, const QString& client, const QString& exchange, const QDate& date,
+                   double balance) {
+    const double credit = balance > 0 ? OraRound(balance, 2) : 0.0;
+    const double debit = balance < 0 ? OraRound(-balance, 2) : 0.0;
+    const QString iso = isoDateText(date);
+    db.exec(kInsert, {client, exchange, iso, credit, debit, iso});
+}
+
+QDate entryDateOf(const QString& dateText) {
+    const auto d = parseDateMask(dateText.trimmed(), QStringLiteral("dd-mm-yyyy"));
+    if (!d)
+        throw ImportError(
+            QStringLiteral("The date '%1' is not a date (dd-mm-yyyy).").arg(dateText));
+    return d->date();
+}
+
+void report(const LedgerProgress& progress, const QString& client, int rows) {
+    if (progress.status) progress.status(QStringLiteral("Importing For Client ") + client);
+    if (progress.count) progress.count(rows);
+}
+
+void deleting(const LedgerProgress& progress) {
+    if (progress.status) progress.status(QStringLiteral("Deleting Previous Financial"));
+}
+
+QStringList linesOf(const QString& path) {
+    const QStringList lines = ReadImportLines(path);
+    if (lines.isEmpty()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
+    return lines;
+}
+
+void showFailure(Interaction& ui, const std::exception& e) {
+    QString text;
+    if (const auto* i = dynamic_cast<const ImportError*>(&e))
+        text = i->message();
+    else if (const auto* d = dynamic_cast<const DbError*>(&e))
+        text = d->message();
+    else
+        text = QString::fromStdString(e.what());
+    ui.setBusy(false);
+    ui.message(text, QStringLiteral("Error"), Icon::Exclamation);
+}
+
+bool fileMissing(Interaction& ui, const QString& path) {
+    if (QFileInfo(path).isFile()) return false;
+    ui.message(QStringLiteral("File Doesn't Exist"), QStringLiteral("Validate"), Icon::Exclamation);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// A balance file replaces the ledger: `writeLine` writes the row of one line (fields, line
+// number) and returns the client shown in the status, or nothing for a line without a balance.
+template <class WriteLine>
+int replaceLedgerFromFile(Database& db, const QString& path, QChar separator, int fields,
+                          const LedgerProgress& progress, WriteLine&& writeLine) {
+    const QStringList lines = linesOf(path);
+    const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"));
+    Transaction tx(db);
+    db.exec(QStringLiteral("truncate table sysadm.partytrn"));
+    deleting(progress);
+    int rows = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList f = SplitImportLine(lines[i], separator, fields, path, i + 1);
+        const std::optional<QString> client = writeLine(f, widths, i + 1);
+        if (client) report(progress, *client, ++rows);
+    }
+    tx.commit();
+    return rows;
+}
+
+}  // namespace
+
+int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDate,
+                         const LedgerProgress& progress) {
+    return replaceLedgerFromFile(
+        db, path, ',', 3, progress,
+        [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
+            const double balance = LeadingNumber(f[2]);
+            if (balance == 0) return std::nullopt;
+            widths.check(QStringLiteral("EXCHANGE"), f[0], path, line);
+            widths.check(QStringLiteral("PARTY_CD"), f[1], path, line);
+            insertBalance(db, f[1], f[0], entryDate, balance);
+            return f[1];
+        });
+}
+
+int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDate,
+                         const LedgerProgress& progress) {
+    return replaceLedgerFromFile(
+        db, path, '|', 4, progress,
+        [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
+            const double balance = LeadingNumber(f[3]);
+            if (balance == 0) return std::nullopt;
+            const QString client = f[0].trimmed();
+            widths.check(QStringLiteral("PARTY_CD"), client, path, line);
+            // The last non-zero line of a client wins.
+            db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
+            insertBalance(db, client, QStringLiteral("MCX"), entryDate, balance);
+            return f[0];
+        });
+}
+
+int PullBackOfficeBalances(Database& db, const QString& link, const QString& backOffUser,
+                           BalanceFileFormat clientMaster, bool includeMargin,
+                           const QDate& workingDate, const LedgerProgress& progress) {
+    if (link.trimmed().isEmpty())
+        throw ImportError(
+            QStringLiteral("The database link to the back office (BackOffice Link in the "
+                           "Parameters) is not set."));
+    const QString owner = checkedIdentifier(
+        backOffUser.trimmed().isEmpty() ? QStringLiteral("SYSADM") : backOffUser.trimmed());
+    const QString at = '@' + checkedIdentifier(link.trimmed());
+    // A database cannot be attached inside a transaction: reach the back office first, so an
+    // unreachable one fails before the ledger is touched.
+    db.attachLink(link.trimmed());
+
+    const QString master = clientMaster == BalanceFileFormat::Orbell ? QStringLiteral("CUPARTYMST")
+                                                                     : QStringLiteral("partymst");
+    const QString margin = includeMargin
+                               ? QString()
+                               : QStringLiteral(
+                                     " AND (T.SCRIPCD IS NULL OR T.SCRIPCD NOT IN ('CDSMarg', "
+                                     "'CDSMAR'))");
+    // Binary sums of decimal amounts are rounded, so that a ledger that nets to nothing is 0.
+    const QString sql =
+        QStringLiteral(
+            "SELECT A.PARTY_CD, A.EXCHANGE, ROUND(SUM(A.BAL), 9) AS BAL FROM "
+            "(SELECT T.PARTY_CD, T.EXCHANGE, SUM(NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0)) AS BAL "
+            "FROM %1.partytrn%2 T WHERE T.PARTY_CD IS NOT NULL AND T.WDATE <= ?%3 "
+            "GROUP BY T.PARTY_CD, T.EXCHANGE) A, %1.%4%2 B "
+            "WHERE B.PAR_CODE = A.PARTY_CD AND B.GROUPCODE = 'Sundry Debtors/Creditors' "
+            "GROUP BY A.PARTY_CD, A.EXCHANGE HAVING ROUND(SUM(A.BAL), 9) <> 0")
+            .arg(owner, at, margin, master);
+
+    Transaction tx(db);
+    db.exec(QStringLiteral("truncate table sysadm.partytrn"));
+    deleting(progress);
+    struct Row {
+        QString client, exchange;
+        double balance;
+    };
+    QList<Row> found;
+    {
+        QSqlQuery q = db.query(sql, {isoDateText(workingDate)});
+        while (q.next())
+            found.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+    }
+    int rows = 0;
+    for (const Row& r : found) {
+        insertBalance(db, r.client, r.exchange, workingDate, r.balance);
+        report(progress, r.client, ++rows);
+    }
+    db.exec(QStringLiteral("UPDATE SYSADM.PARTYTRN SET EXCHANGE='MCX' WHERE EXCHANGE='MCXSE'"));
+    tx.commit();
+    return rows;
+}
+
+namespace {
+
+// Runs one source; the outcome is shown as the window shows it.
+template <class Run>
+bool runAndReport(Interaction& ui, Run&& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        showFailure(ui, e);
+        return false;
+    }
+    ui.message(QStringLiteral("File Successfully Updated"), QStringLiteral("Message"),
+               Icon::Information);
+    return true;
+}
+
+}  // namespace
+
+bool finimport(Database& db, Interaction& ui, const QString& path, const QString& dateText,
+               const LedgerProgress& progress) {
+    if (fileMissing(ui, path)) return false;
+    return runAndReport(ui,
+                        [&] { ImportOrbellBalances(db, path, entryDateOf(dateText), progress); });
+}
+
+bool finimport1(Database& db, Interaction& ui, const QString& path, const QString& dateText,
+                const LedgerProgress& progress) {
+    if (fileMissing(ui, path)) return false;
+    return runAndReport(ui,
+                        [&] { ImportDravinBalances(db, path, entryDateOf(dateText), progress); });
+}
+
+bool depositupd(Database& db, Interaction& ui, const QString& link, const QString& backOffUser,
+                BalanceFileFormat clientMaster, bool includeMargin, const QDate& workingDate,
+                const LedgerProgress& progress) {
+    return runAndReport(ui, [&] {
+        PullBackOfficeBalances(db, link, backOffUser, clientMaster, includeMargin, workingDate,
+                               progress);
+    });
+}
+
+bool RunOpeningBalanceImport(Database& db, Interaction& ui, const OpeningBalanceRequest& request,
+                             const LedgerProgress& progress) {
+    if (progress.status) progress.status(QString());
+    if (progress.count) progress.count(0);
+    if (request.backOfficeLink)
+        return depositupd(db, ui, request.currLink, request.backOffUser, request.format,
+                          request.includeMargin, request.workingDate, progress);
+    if (request.dateText.trimmed().isEmpty()) {
+        ui.message(QStringLiteral("Please Specify Date"), QStringLiteral("Validate"),
+                   Icon::Exclamation);
+        return false;
+    }
+    if (request.fileName.trimmed().isEmpty()) {
+        ui.message(QStringLiteral("File Name Can't Blank"), QStringLiteral("Validate"),
+                   Icon::Exclamation);
+        return false;
+    }
+    if (request.format == BalanceFileFormat::Orbell)
+        return finimport(db, ui, request.fileName, request.dateText, progress);
+    return finimport1(db, ui, request.fileName, request.dateText, progress);
+}
+
+}  // namespace tv

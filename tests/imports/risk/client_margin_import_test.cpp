@@ -1,0 +1,130 @@
+#include "client_margin_import.h"
+
+#include <gtest/gtest.h>
+
+#include "drive_run.h"
+#include "risk_import_fixture.h"
+
+namespace tv {
+namespace {
+
+class ClientMarginImportTest : public ::testing::Test, public testing::RiskImportFixture {
+  protected:
+    ClientMarginImportTest() {
+        // Rows of an earlier day and of the other exchange stay through an import.
+        db().exec(
+            "INSERT INTO SYSADM.FOMARGIN (WDATE, CLIENTCD, MARGIN, EXCHANGE, FILETYPE) "
+            "VALUES ('2026-03-04', 'OLD', 1, 'NSE', 'MG13'), "
+            "('2026-03-05', 'MCXC', 2, 'MCX', 'MG13')");
+    }
+    QStringList margins(const QString& exchange) {
+        return rows(
+            "SELECT WDATE, ACTUALCODE, CLIENTCD, MARGIN, INITMARGIN, MTMVALUE, SPLMGN, "
+            "RECORDMIRROR, FILETYPE FROM SYSADM.FOMARGIN WHERE EXCHANGE = '" +
+            exchange + "' ORDER BY SLNO, CLIENTCD");
+    }
+    QList<qint64> serials() {
+        QList<qint64> out;
+        for (const QString& s : rows("SELECT SLNO FROM SYSADM.FOMARGIN WHERE SLNO IS NOT NULL "
+                                     "ORDER BY SLNO"))
+            out << s.toLongLong();
+        return out;
+    }
+    QStringList counts;
+    CountBox countBox() {
+        return [this](const QString& n) { counts << n; };
+    }
+};
+
+TEST_F(ClientMarginImportTest, NseLinesBecomeRowsAndAReimportReplacesThem) {
+    const QString path = writeFile("nse_mg13.csv",
+                                   "05-03-2026,C001,100.5,-20,80.5,7,x\r\n"
+                                   "05-MAR-2026,C002,1e2,0,100,,\r\n");
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_TRUE(ImportMarginFile_NSE(db(), ui, path, countBox()));
+        EXPECT_EQ(margins("NSE"),
+                  (QStringList{"2026-03-04|NULL|OLD|1|NULL|NULL|NULL|NULL|MG13",
+                               "2026-03-05|C001|C001|80.5|100.5|-20|7|05-03-2026,C001,100.5,-20,"
+                               "80.5,7,x|MG13",
+                               "2026-03-05|C002|C002|100|100|0|NULL|05-MAR-2026,C002,1e2,0,100,,|"
+                               "MG13"}));
+    }
+    EXPECT_EQ(counts, (QStringList{"1", "2", "1", "2"}));
+    // New serial numbers on the second run, increasing within a file.
+    const QList<qint64> slno = serials();
+    ASSERT_EQ(slno.size(), 2);
+    EXPECT_LT(slno[0], slno[1]);
+    EXPECT_GT(slno[0], 2);
+    EXPECT_EQ(margins("MCX"), QStringList{"2026-03-05|NULL|MCXC|2|NULL|NULL|NULL|NULL|MG13"});
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(ClientMarginImportTest, AReimportReplacesEveryDateTheFileHolds) {
+    EXPECT_TRUE(ImportMarginFile_NSE(
+        db(), ui, writeFile("a.csv", "05-03-2026,C1,1,1,1,1\n04-03-2026,C2,2,2,2,2\n")));
+    EXPECT_EQ(margins("NSE").size(), 2);  // the earlier 04-03 row went with the file's dates
+    EXPECT_TRUE(ImportMarginFile_NSE(db(), ui, writeFile("b.csv", "04-03-2026,C3,3,3,3,3\n")));
+    EXPECT_EQ(rows("SELECT WDATE, CLIENTCD FROM SYSADM.FOMARGIN WHERE EXCHANGE = 'NSE' ORDER BY "
+                   "WDATE"),
+              (QStringList{"2026-03-04|C3", "2026-03-05|C1"}));
+}
+
+TEST_F(ClientMarginImportTest, McxLinesReadFieldsOneFiveSevenAndEleven) {
+    const QString path = writeFile("mcx_mg13.csv",
+                                   "05MAR2026,a,b,c,M001,d,12.5,e,f,g,900.25\n"
+                                   "05MAR2026,a,b,c,M002,d,,e,f,g,x,more\n");
+    EXPECT_TRUE(ImportMarginFile_MCX(db(), ui, path, countBox()));
+    EXPECT_EQ(margins("MCX"), (QStringList{"2026-03-05|M001|M001|900.25|NULL|NULL|12.5|NULL|MG13",
+                                           "2026-03-05|M002|M002|0|NULL|NULL|0|NULL|MG13"}));
+    EXPECT_EQ(counts, (QStringList{"1", "2"}));
+    EXPECT_EQ(margins("NSE").size(), 1);
+}
+
+TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
+    const QStringList before = rows("SELECT * FROM SYSADM.FOMARGIN ORDER BY rowid");
+    struct Case {
+        bool mcx;
+        QString path;
+        const char* expected;  // the message shown, or a part of the error box
+    } cases[] = {
+        {false, "", "MESSAGE\tImport\tMargin File is Missing or Invalid"},
+        {true, writeFile("x", "") + ".none", "MESSAGE\tImport\tMissing or Invalid Margin File"},
+        {true, writeFile("m1.csv", "05-03-2026,a,b,c,M1,d,1,e,f,g,2\n"),
+         "MESSAGE\tValidate\tFile Does not Belong to Given Trade Date "},
+        {true, writeFile("m2.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,2\n05MAR2026,a,b\n"),
+         "line 2: 11 field(s)"},
+        {false, writeFile("n1.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1\n"),
+         "line 2: 6 field(s)"},
+        {false, writeFile("n2.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1,12ab\n"),
+         "line 2: the special margin '12ab'"},
+        {false, writeFile("n3.csv", "05-03-2026,C1,1,1,1,1\n\n"), "line 2: 6 field(s)"},
+        {false, writeFile("n4.csv", "31-02-2026,C1,1,1,1,1\n"), "line 1: '31-02-2026' is not"},
+        {false, writeFile("n5.csv", ""), "is empty"},
+    };
+    for (const auto& c : cases) {
+        const bool ok = c.mcx ? ImportMarginFile_MCX(db(), ui, c.path, countBox())
+                              : ImportMarginFile_NSE(db(), ui, c.path, countBox());
+        EXPECT_FALSE(ok) << c.expected;
+        const QStringList shown = ui.takeEvents();
+        ASSERT_EQ(shown.size(), 1) << c.expected;
+        EXPECT_TRUE(shown[0] == c.expected ||
+                    (shown[0].startsWith("MESSAGE\tError\t") && shown[0].contains(c.expected)))
+            << shown[0].toStdString();
+        EXPECT_EQ(rows("SELECT * FROM SYSADM.FOMARGIN ORDER BY rowid"), before) << c.expected;
+    }
+}
+
+TEST_F(ClientMarginImportTest, TheDriverCallsReturnTheCountBox) {
+    const QString path = writeFile("nse.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1,1\n");
+    const testing::DriveRun r =
+        testing::RunDrive(DRIVE_PROGRAM, install.configFile(),
+                          {"call:ImportMarginFile_NSE \"" + path + "\" 0",
+                           "call:ImportMarginFile_MCX " + path + ".none 7"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines,
+              (QStringList{"RESULT\tTrue\t2", "MESSAGE\tImport\tMissing or Invalid Margin File",
+                           "RESULT\tFalse\t7"}));
+}
+
+}  // namespace
+}  // namespace tv
