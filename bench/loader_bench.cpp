@@ -50,6 +50,8 @@ double runLoader(const QString& root, const QString& file, qint64 records) {
     Database db(QDir(root).filePath("TERAVOLK"));
     const QString work = QDir(root).filePath("work");
     const LoaderJob job = NseTradeJob(file);
+    // Both load into an empty table: the earlier round's rows go before the clock starts.
+    db.exec("DELETE FROM SYSADM.TRNSE");
     WriteControlFile(job, work);
     QElapsedTimer t;
     t.start();

@@ -654,6 +654,85 @@ Kind kindOf(const QString& baseType) {
     return Kind::Other;
 }
 
+// The commits of a load: each batch is a savepoint, which is a transaction of its own and nests
+// inside a caller's. The three statements are prepared once for the whole load.
+class BatchCommits {
+  public:
+    explicit BatchCommits(sqlite3* db) : db_(db) {
+        prepare("SAVEPOINT tv_loader_batch", &begin_);
+        prepare("RELEASE tv_loader_batch", &release_);
+        prepare("ROLLBACK TO tv_loader_batch", &rollback_);
+    }
+    ~BatchCommits() {
+        if (open_) {
+            sqlite3_step(rollback_);
+            sqlite3_reset(rollback_);
+            sqlite3_step(release_);
+            sqlite3_reset(release_);
+        }
+        sqlite3_finalize(begin_);
+        sqlite3_finalize(release_);
+        sqlite3_finalize(rollback_);
+    }
+    BatchCommits(const BatchCommits&) = delete;
+    BatchCommits& operator=(const BatchCommits&) = delete;
+
+    bool open() const { return open_; }
+    void begin() {
+        run(begin_);
+        open_ = true;
+    }
+    void commit() {
+        run(release_);
+        open_ = false;
+    }
+
+  private:
+    void prepare(const char* sql, sqlite3_stmt** stmt) {
+        if (sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromLatin1(sql));
+    }
+    void run(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* release_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    bool open_ = false;
+};
+
+// The write-ahead log is copied into the database once, at the end of the load, rather than
+// every thousand pages: each copy waits for the disk, and the frequent commits of a load would
+// otherwise pay for one every few hundred records.
+class CheckpointAtEnd {
+  public:
+    CheckpointAtEnd(sqlite3* db, const QString& schema) : db_(db), schema_(schema.toUtf8()) {
+        // The setting in force before the load, put back afterwards.
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA wal_autocheckpoint", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            old_ = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        sqlite3_wal_autocheckpoint(db_, 0);
+    }
+    ~CheckpointAtEnd() {
+        sqlite3_wal_autocheckpoint(db_, old_);
+        sqlite3_wal_checkpoint_v2(db_, schema_.constData(), SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr);
+    }
+    CheckpointAtEnd(const CheckpointAtEnd&) = delete;
+    CheckpointAtEnd& operator=(const CheckpointAtEnd&) = delete;
+
+  private:
+    sqlite3* db_;
+    QByteArray schema_;
+    int old_ = 1000;
+};
+
 sqlite3* rawHandle(Database& db) {
     const QVariant handle = db.connection().driver()->handle();
     sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
@@ -711,17 +790,16 @@ void load(Database& db, const Control& c, const QString& controlPath, LoaderResu
 
     sqlite3* raw = rawHandle(db);
     RecordLoader loader(raw, c, targets);
-    std::optional<Transaction> batch;
+    CheckpointAtEnd checkpoint(raw, c.schema);
+    BatchCommits batch(raw);
     int inBatch = 0;
-    QByteArray buffer;
-    const qint64 chunk = 1 << 20;
     qint64 lineNo = 0;
     QString why;
     auto handleLine = [&](const char* p, int len) {
         if (len > 0 && p[len - 1] == '\r') --len;
         ++lineNo;
         ++r.read;
-        if (!batch) batch.emplace(db);
+        if (!batch.open()) batch.begin();
         switch (loader.load(p, len, why)) {
             case RecordLoader::Outcome::Loaded:
                 ++r.loaded;
@@ -739,31 +817,29 @@ void load(Database& db, const Control& c, const QString& controlPath, LoaderResu
                 break;
         }
         if (++inBatch >= c.rows) {
-            batch->commit();
-            batch.reset();
+            batch.commit();
             inBatch = 0;
         }
     };
-    // Lines are taken from 1 MB blocks; a line split across blocks is carried over.
-    qint64 start = 0;
-    while (true) {
-        const QByteArray block = data.read(chunk);
-        if (block.isEmpty()) break;
-        buffer.remove(0, start);
-        buffer += block;
-        start = 0;
-        const char* base = buffer.constData();
-        const qint64 size = buffer.size();
-        while (true) {
-            const char* nl = static_cast<const char*>(memchr(base + start, '\n', size - start));
-            if (!nl) break;
-            handleLine(base + start, static_cast<int>(nl - (base + start)));
-            start = nl - base + 1;
+    // The file is read through a mapping where the system gives one, else whole.
+    QByteArray whole;
+    const char* base = nullptr;
+    const qint64 size = data.size();
+    if (size > 0) {
+        base = reinterpret_cast<const char*>(data.map(0, size));
+        if (!base) {
+            whole = data.readAll();
+            base = whole.constData();
         }
     }
-    if (start < buffer.size())
-        handleLine(buffer.constData() + start, static_cast<int>(buffer.size() - start));
-    if (batch) batch->commit();
+    qint64 start = 0;
+    while (start < size) {
+        const char* nl = static_cast<const char*>(memchr(base + start, '\n', size - start));
+        const qint64 end = nl ? nl - base : size;
+        handleLine(base + start, static_cast<int>(end - start));
+        start = end + 1;
+    }
+    if (batch.open()) batch.commit();
 }
 
 }  // namespace
