@@ -67,14 +67,18 @@ const char* const kDeleteDuplicates =
     " SYSADM.COTRNMAST c where c.EXCHANGE='NSE' and c.TRADENO=s.tradeno and c.ORDERNO=s.orderno"
     " and c.UNIT=decode(s.buysellind,'2',0-s.trn_qty,s.trn_qty))";
 
-// True when a quoted field of the line holds the delimiter.
-bool hasQuotedComma(const QString& line) {
+// True when a quoted field up to the date's (the 22nd) holds a comma: the date check splits at
+// every comma and would read another field as the date.
+bool hasQuotedCommaBeforeDate(const QString& line) {
     bool quoted = false;
+    int field = 1;
     for (const QChar c : line) {
-        if (c == QLatin1Char('"'))
+        if (c == QLatin1Char('"')) {
             quoted = !quoted;
-        else if (quoted && c == QLatin1Char(','))
-            return true;
+        } else if (c == QLatin1Char(',')) {
+            if (quoted) return true;
+            if (++field > 22) return false;
+        }
     }
     return false;
 }
@@ -105,7 +109,7 @@ std::optional<QDate> NseFileDate(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     QString line = QString::fromLatin1(f.readLine());
     while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (hasQuotedComma(line)) return std::nullopt;
+    if (hasQuotedCommaBeforeDate(line)) return std::nullopt;
     const QStringList fields = line.split(QLatin1Char(','));
     if (fields.size() < 22) return std::nullopt;
     const QString text = fields.at(21).left(11);

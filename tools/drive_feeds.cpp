@@ -12,7 +12,9 @@
 #include "feed_context.h"
 #include "main_window.h"
 #include "nse_trade_import.h"
+#include "parameter_row.h"
 #include "settings_row.h"
+#include "startup_checks.h"
 
 namespace tv {
 
@@ -29,13 +31,20 @@ StatusLine MainStatusLine() {
 Session& DriveSession(AppContext& c) {
     Session& s = c.session();
     if (s.WorkingDate.isEmpty()) {
-        // The main window has not started: what its start-up would have set.
-        s.CompanyName =
-            c.db()
-                .scalar(QStringLiteral("select company from sysadm.para where exchange='MCX'"))
+        // The main window has not started: what its start-up would have set, with the schema
+        // additions its start-up makes before it reads the settings row.
+        Database& db = c.db();
+        const QString company =
+            db.scalar(QStringLiteral("select company from sysadm.para where exchange='MCX'"))
                 .toString();
+        StartupSchemaChecks(db, 1);
+        StartupSchemaChecks(db, 2);
+        AddParameterWindowColumns(db);
+        ProLinkFillIn(db);
+        StartupSchemaChecks(db, 3);
+        LoadSettings(db, s);
+        s.CompanyName = company;
         s.WorkingDate = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-        LoadSettings(c.db(), s);
     }
     return s;
 }
