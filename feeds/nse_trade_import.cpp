@@ -63,9 +63,9 @@ const char* const kClientFilter =
 // number and signed lots. Lots are compared with lots (UNIT), so the contract master's lot size
 // plays no part and a trade whose contract is missing is recognised too.
 const char* const kDeleteDuplicates =
-    " delete from SYSADM.TRNSE AS s where s.tradestatus='16' or exists (select 1 from"
-    " SYSADM.COTRNMAST c where c.EXCHANGE='NSE' and c.TRADENO=s.tradeno and c.ORDERNO=s.orderno"
-    " and c.UNIT=decode(s.buysellind,'2',0-s.trn_qty,s.trn_qty))";
+    " delete from SYSADM.TRNSE where (tradeno,orderno,decode(buysellind,'2',0-trn_qty,trn_qty))"
+    " in (select tradeno,orderno,unit from SYSADM.COTRNMAST WHERE EXCHANGE='NSE')"
+    " or tradestatus='16'";
 
 // True when a quoted field up to the date's (the 22nd) holds a comma: the date check splits at
 // every comma and would read another field as the date.

@@ -74,19 +74,32 @@ void fixUp(Database& db, const Session& session, const QString& exchange, const 
     };
 
     Transaction tx(db);
+    // The contract's values come from the master joined once, not looked up row by row: a
+    // trade without a contract is first cleared, then the matched trades are set. Two master
+    // rows for a traded contract are an error, as for the map lookups.
+    const QString contracts = QStringLiteral(
+        " FROM (SELECT CONTNAME, COUNT(*) N, MAX(COMULTIPLIER) MULT, MAX(MKTLOT) LOT FROM "
+        "SYSADM.COCONTRACTS WHERE EXCHANGE = ? GROUP BY CONTNAME) AS c WHERE c.CONTNAME = "
+        "t.SECURITYNAME AND ");
+    const QString ambiguous = QStringLiteral(
+        "CASE WHEN c.N > 1 THEN TV_REQUIRE(0, 'single-row subquery returns more than one row: "
+        "COCONTRACTS %1') ELSE c.%2 END");
     show("Updating Multiplier");
-    const QString contract = QStringLiteral(
-        "FROM SYSADM.COCONTRACTS c WHERE c.CONTNAME = t.SECURITYNAME AND "
-        "c.EXCHANGE = ?");
-    update(QStringLiteral("MULTIPLIER = ") + singleRow(QStringLiteral("c.COMULTIPLIER"), contract),
-           day + QStringLiteral(" AND t.IMP_FLAG IS NULL"), {exchange, wd, exchange});
+    const QString step1 = day + QStringLiteral(" AND t.IMP_FLAG IS NULL");
+    update(QStringLiteral("MULTIPLIER = NULL"), step1, {wd, exchange});
+    db.exec(QStringLiteral("UPDATE SYSADM.COTRNMAST AS t SET MULTIPLIER = ") +
+                ambiguous.arg(QStringLiteral("COMULTIPLIER"), QStringLiteral("MULT")) + contracts +
+                step1,
+            {exchange, wd, exchange});
 
     show("Updating trn_qty");
-    update(
-        QStringLiteral("TRN_QTY = DECODE(t.BUYSELLIND,'2',-1,1) * ABS(t.UNIT) * ") +
-            singleRow(QStringLiteral("c.MKTLOT"), contract),
-        day + QStringLiteral(" AND NVL(t.IMP_FLAG,' ') <> 'Y' AND NVL(t.TRADESTATUS,' ') <> 'CF'"),
-        {exchange, wd, exchange});
+    const QString step2 =
+        day + QStringLiteral(" AND NVL(t.IMP_FLAG,' ') <> 'Y' AND NVL(t.TRADESTATUS,' ') <> 'CF'");
+    update(QStringLiteral("TRN_QTY = NULL"), step2, {wd, exchange});
+    db.exec(QStringLiteral("UPDATE SYSADM.COTRNMAST AS t SET TRN_QTY = "
+                           "DECODE(t.BUYSELLIND,'2',-1,1) * ABS(t.UNIT) * ") +
+                ambiguous.arg(QStringLiteral("MKTLOT"), QStringLiteral("LOT")) + contracts + step2,
+            {exchange, wd, exchange});
 
     const QString terminalByCtcl = QStringLiteral("FROM SYSADM.COBRANCHFILE m WHERE ") + user +
                                    QStringLiteral(" AND ") + ctclMatch +

@@ -145,6 +145,7 @@ TEST_F(NseTradeImportTest, CopiesTradesAndFixesThemUp) {
     NseTrade sale{1};
     sale.side = "2";
     sale.lots = 3;
+    sale.date = "05 JAN 2024 10:15:01";  // the month in any letter case
     NseTrade yen{2};
     yen.symbol = "JPYINR";
     yen.lots = 2;

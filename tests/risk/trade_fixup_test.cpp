@@ -207,6 +207,18 @@ TEST_F(TradeFixupTest, AmbiguousMapFailsWithNothingChangedAndMarksOnlyOnSuccess)
     EXPECT_EQ(db.scalar("SELECT IMP_FLAG FROM SYSADM.NC05012024").toString(), "Y");
 }
 
+TEST_F(TradeFixupTest, TwoMasterRowsForATradedContractAreAnError) {
+    trade(1, Trade{}, "1", 2);
+    db.exec(
+        "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, CONTNAME, MKTLOT, COMULTIPLIER) VALUES "
+        "('NSE', 'FUTCUREURINR25JAN2024', 1000, 1), ('NSE', 'FUTCUREURINR25JAN2024', 1000, 1)");
+    validate();  // not traded: no matter
+    EXPECT_EQ(value(1, "TRN_QTY"), QVariant(2000));
+    db.exec("UPDATE SYSADM.COTRNMAST SET SECURITYNAME = 'FUTCUREURINR25JAN2024', TRN_QTY = 2");
+    EXPECT_THROW(validate(), DbError);
+    EXPECT_EQ(value(1, "TRN_QTY"), QVariant(2));
+}
+
 TEST_F(TradeFixupTest, OpenContAddsMissingContractsByTheJpyRule) {
     db.exec(
         "INSERT INTO SYSADM.NC05012024 (SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, SECURITYNAME, "
