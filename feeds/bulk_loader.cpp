@@ -62,6 +62,8 @@ void WriteControlFile(const LoaderJob& job, const QString& workFolder) {
 
 namespace {
 
+constexpr qint64 kListedRejections = 1000;
+
 // ---- The control file -------------------------------------------------------------------------
 
 struct ParseError {
@@ -805,11 +807,16 @@ void load(Database& db, const Control& c, const QString& controlPath, LoaderResu
                 ++r.loaded;
                 break;
             case RecordLoader::Outcome::Rejected: {
-                ++r.rejected;
-                const QString line =
-                    QStringLiteral("Record %1: Rejected - %2").arg(lineNo).arg(why);
-                r.rejections << line;
-                log += line + QLatin1Char('\n');
+                // A file of garbage must not fill the memory: the first rejections are listed,
+                // all are counted.
+                if (++r.rejected <= kListedRejections) {
+                    const QString line =
+                        QStringLiteral("Record %1: Rejected - %2").arg(lineNo).arg(why);
+                    r.rejections << line;
+                    log += line + QLatin1Char('\n');
+                } else if (r.rejected == kListedRejections + 1) {
+                    log += QStringLiteral("Further rejected records are counted, not listed.\n");
+                }
                 break;
             }
             case RecordLoader::Outcome::Discarded:

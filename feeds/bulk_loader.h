@@ -90,7 +90,8 @@ struct LoaderResult {
     qint64 rejected = 0;     // records that did not fit their columns
     qint64 discarded = 0;    // records failing the WHEN condition or all NULL
     QString error;           // why a load could not run at all; empty otherwise
-    QStringList rejections;  // "Record N: Rejected - ..." with the reason, in file order
+    QStringList rejections;  // "Record N: Rejected - ..." with the reason, in file order; the
+                             // first 1000 (the log lists the same)
 };
 
 // Runs the job whose control file has just been written: deletes the job's old log, reads the
