@@ -4,8 +4,17 @@
 // (tools/drive_<subsystem>.cpp), called from RegisterSystem.
 
 #include "driver.h"
+#include "feed_context.h"
 
 namespace tv {
+
+struct Session;
+
+// The main window's status label as a status line for imports (nothing when it is not open).
+StatusLine MainStatusLine();
+// The session the procedures run in: when the main window has not started, the firm, today's
+// working date and the settings row are loaded as its start-up would.
+Session& DriveSession(AppContext& c);
 
 void RegisterMainWindowParts(DriveRegistry& r);  // ui/main beyond start-up: watch window, alerts
 void RegisterFeeds(DriveRegistry& r);            // feeds/

@@ -1,0 +1,885 @@
+#include "bulk_loader.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QTextStream>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+QString ControlFileText(const LoaderJob& job) {
+    const ControlFileStyle& s = job.style;
+    QStringList lines;
+    lines << s.optionsLine.arg(job.rows) << s.loadLine
+          << QStringLiteral(" INFILE '") + job.dataFile + QLatin1Char('\'')
+          << s.intoPrefix + job.table + QStringLiteral(" TRUNCATE");
+    if (!job.whenLine.isEmpty()) lines << job.whenLine;
+    lines << s.fieldsLine << s.nullColsLine;
+    for (int i = 0; i < job.fields.size(); ++i) {
+        const LoaderField& f = job.fields.at(i);
+        QString line = i == 0 ? QStringLiteral(" (") : s.laterFieldIndent;
+        line += f.column;
+        if (f.trimmed) line += QStringLiteral(" \"trim(:%1)\"").arg(f.column);
+        const bool last = i == job.fields.size() - 1;
+        if (!last) {
+            line += f.blankBeforeComma ? QStringLiteral(" ,") : QStringLiteral(",");
+        } else if (!s.closeOnOwnLine) {
+            line += QLatin1Char(')');
+        }
+        lines << line;
+    }
+    if (s.closeOnOwnLine) lines << QStringLiteral(" )");
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QString WorkFile(const QString& workFolder, const QString& name) {
+    return QDir(workFolder).filePath(name.toLower());
+}
+
+void WriteControlFile(const LoaderJob& job, const QString& workFolder) {
+    QDir().mkpath(workFolder);
+    QFile f(WorkFile(workFolder, job.controlFile));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+    const QByteArray text = ControlFileText(job).toLatin1();
+    if (f.write(text) != text.size())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+}
+
+namespace {
+
+constexpr qint64 kListedRejections = 1000;
+
+// ---- The control file -------------------------------------------------------------------------
+
+struct ParseError {
+    QString what;
+};
+
+struct Token {
+    enum Kind { Word, Single, Double, Punct, End } kind;
+    QString text;
+};
+
+QList<Token> tokenize(const QString& text) {
+    QList<Token> out;
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int close = text.indexOf(c, i + 1);
+            if (close < 0) throw ParseError{QStringLiteral("unterminated quoted string")};
+            out << Token{c == QLatin1Char('\'') ? Token::Single : Token::Double,
+                         text.mid(i + 1, close - i - 1)};
+            i = close + 1;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+                   c == QLatin1Char('#') || c == QLatin1Char('.')) {
+            int j = i;
+            while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_') ||
+                             text.at(j) == QLatin1Char('$') || text.at(j) == QLatin1Char('#') ||
+                             text.at(j) == QLatin1Char('.')))
+                ++j;
+            out << Token{Token::Word, text.mid(i, j - i)};
+            i = j;
+        } else if ((c == QLatin1Char('<') || c == QLatin1Char('!')) && i + 1 < n &&
+                   (text.at(i + 1) == QLatin1Char('>') || text.at(i + 1) == QLatin1Char('='))) {
+            out << Token{Token::Punct, text.mid(i, 2)};
+            i += 2;
+        } else {
+            out << Token{Token::Punct, QString(c)};
+            ++i;
+        }
+    }
+    out << Token{Token::End, {}};
+    return out;
+}
+
+enum class Trim { None, Both, Left, Right };
+
+struct ControlField {
+    QString column;
+    Trim trim = Trim::None;
+};
+
+struct Condition {
+    int start = 0, end = 0;  // 1-based positions; 0 for a field comparison
+    QString column;
+    bool equal = true;
+    QByteArray literal;
+};
+
+struct Control {
+    int rows = 64;
+    QString dataFile;
+    QString schema = QStringLiteral("SYSADM");
+    QString table;
+    bool truncate = false;
+    QList<Condition> when;
+    char delimiter = ',';
+    char enclosure = 0;
+    bool trailingNullCols = false;
+    QList<ControlField> fields;
+};
+
+class ControlParser {
+  public:
+    explicit ControlParser(const QString& text) : t_(tokenize(text)) {}
+
+    Control parse() {
+        Control c;
+        if (isWord("OPTIONS")) {
+            next();
+            expect(QStringLiteral("("));
+            while (!isPunct(QStringLiteral(")"))) {
+                const QString name = word();
+                expect(QStringLiteral("="));
+                const QString value = any();
+                if (name.compare(QLatin1String("ROWS"), Qt::CaseInsensitive) == 0) {
+                    bool ok = false;
+                    c.rows = value.toInt(&ok);
+                    if (!ok || c.rows < 1) throw ParseError{QStringLiteral("bad ROWS value")};
+                }
+                if (isPunct(QStringLiteral(","))) next();
+            }
+            next();
+        }
+        expectWord("LOAD");
+        expectWord("DATA");
+        expectWord("INFILE");
+        if (peek().kind != Token::Single) throw ParseError{QStringLiteral("INFILE needs a name")};
+        c.dataFile = next().text;
+        expectWord("INTO");
+        expectWord("TABLE");
+        const QString table = word();
+        const int dot = table.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            c.schema = table.left(dot).toUpper();
+            c.table = table.mid(dot + 1).toUpper();
+        } else {
+            c.table = table.toUpper();
+        }
+        if (isWord("TRUNCATE") || isWord("REPLACE")) {
+            c.truncate = true;
+            next();
+        } else if (isWord("APPEND") || isWord("INSERT")) {
+            next();
+        }
+        if (isWord("WHEN")) {
+            next();
+            c.when << condition();
+            while (isWord("AND")) {
+                next();
+                c.when << condition();
+            }
+        }
+        expectWord("FIELDS");
+        expectWord("TERMINATED");
+        expectWord("BY");
+        c.delimiter = singleChar();
+        if (isWord("OPTIONALLY")) next();
+        if (isWord("ENCLOSED")) {
+            next();
+            expectWord("BY");
+            c.enclosure = singleChar();
+        }
+        if (isWord("TRAILING")) {
+            next();
+            expectWord("NULLCOLS");
+            c.trailingNullCols = true;
+        }
+        expect(QStringLiteral("("));
+        while (true) {
+            ControlField f;
+            f.column = word().toUpper();
+            if (peek().kind == Token::Double) f.trim = sqlString(next().text, f.column);
+            c.fields << f;
+            if (isPunct(QStringLiteral(","))) {
+                next();
+                continue;
+            }
+            expect(QStringLiteral(")"));
+            break;
+        }
+        return c;
+    }
+
+  private:
+    const Token& peek() const { return t_.at(pos_); }
+    const Token& next() {
+        const Token& t = t_.at(pos_);
+        if (t.kind != Token::End) ++pos_;
+        return t;
+    }
+    bool isWord(const char* w) const {
+        return peek().kind == Token::Word &&
+               peek().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    }
+    bool isPunct(const QString& p) const { return peek().kind == Token::Punct && peek().text == p; }
+    QString word() {
+        if (peek().kind != Token::Word)
+            throw ParseError{QStringLiteral("a name expected near '%1'").arg(peek().text)};
+        return next().text;
+    }
+    QString any() {
+        if (peek().kind == Token::End) throw ParseError{QStringLiteral("unexpected end")};
+        return next().text;
+    }
+    void expectWord(const char* w) {
+        if (!isWord(w))
+            throw ParseError{
+                QStringLiteral("%1 expected near '%2'").arg(QLatin1String(w), peek().text)};
+        next();
+    }
+    void expect(const QString& p) {
+        if (!isPunct(p))
+            throw ParseError{QStringLiteral("'%1' expected near '%2'").arg(p, peek().text)};
+        next();
+    }
+    char singleChar() {
+        if (peek().kind != Token::Single || peek().text.size() != 1)
+            throw ParseError{QStringLiteral("a one-character string expected")};
+        return next().text.at(0).toLatin1();
+    }
+    Condition condition() {
+        Condition c;
+        if (isPunct(QStringLiteral("("))) {
+            next();
+            c.start = word().toInt();
+            expect(QStringLiteral(":"));
+            c.end = word().toInt();
+            expect(QStringLiteral(")"));
+            if (c.start < 1 || c.end < c.start)
+                throw ParseError{QStringLiteral("bad positions in the WHEN condition")};
+        } else {
+            c.column = word().toUpper();
+        }
+        if (isPunct(QStringLiteral("="))) {
+            c.equal = true;
+        } else if (isPunct(QStringLiteral("<>")) || isPunct(QStringLiteral("!="))) {
+            c.equal = false;
+        } else {
+            throw ParseError{QStringLiteral("=, <> or != expected in the WHEN condition")};
+        }
+        next();
+        if (peek().kind != Token::Single)
+            throw ParseError{QStringLiteral("a quoted text expected in the WHEN condition")};
+        c.literal = next().text.toLatin1();
+        return c;
+    }
+    static Trim sqlString(const QString& text, const QString& column) {
+        static const struct {
+            const char* name;
+            Trim trim;
+        } kinds[] = {{"trim", Trim::Both}, {"ltrim", Trim::Left}, {"rtrim", Trim::Right}};
+        QString s = text;
+        s.remove(QLatin1Char(' '));
+        for (const auto& k : kinds)
+            if (s.compare(QStringLiteral("%1(:%2)").arg(QLatin1String(k.name), column),
+                          Qt::CaseInsensitive) == 0)
+                return k.trim;
+        throw ParseError{QStringLiteral("unsupported SQL string \"%1\" for %2").arg(text, column)};
+    }
+
+    QList<Token> t_;
+    int pos_ = 0;
+};
+
+// ---- Values -----------------------------------------------------------------------------------
+
+enum class Kind { Text, Number, Date, Other };
+
+struct Target {
+    QString column;
+    Kind kind = Kind::Other;
+    int length = 0;     // text: maximum characters, 0 for no limit
+    int precision = 0;  // number: 0 for NUMBER without precision
+    int scale = 0;
+    Trim trim = Trim::None;
+};
+
+// One field of a record as read: bytes of the line or of the unquoting buffer.
+struct FieldValue {
+    const char* p = nullptr;
+    int len = 0;
+    bool present = false;
+};
+
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A number as the database takes it: sign, digits, one point, exponent, blanks around.
+struct ParsedNumber {
+    bool integral = false;
+    qint64 whole = 0;  // when integral
+    double value = 0;
+};
+
+std::optional<ParsedNumber> parseNumberBytes(const char* p, int len) {
+    int i = 0;
+    while (i < len && isBlank(p[i])) ++i;
+    while (len > i && isBlank(p[len - 1])) --len;
+    if (i >= len) return std::nullopt;
+    const int begin = i;
+    if (p[i] == '+' || p[i] == '-') ++i;
+    int digits = 0;
+    while (i < len && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+    bool simple = true;
+    if (i < len && p[i] == '.') {
+        simple = false;
+        ++i;
+        while (i < len && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < len && (p[i] == 'e' || p[i] == 'E')) {
+        simple = false;
+        ++i;
+        if (i < len && (p[i] == '+' || p[i] == '-')) ++i;
+        int expDigits = 0;
+        while (i < len && p[i] >= '0' && p[i] <= '9') ++i, ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != len) return std::nullopt;
+    ParsedNumber n;
+    const char* first = p + begin;
+    if (*first == '+') ++first;
+    if (simple) {
+        qint64 v = 0;
+        const auto r = std::from_chars(first, p + len, v);
+        if (r.ec == std::errc() && r.ptr == p + len) {
+            n.integral = true;
+            n.whole = v;
+            n.value = static_cast<double>(v);
+            return n;
+        }
+    }
+    const std::string s(first, p + len);
+    n.value = std::strtod(s.c_str(), nullptr);
+    if (!std::isfinite(n.value)) return std::nullopt;
+    return n;
+}
+
+int integerDigits(qint64 v) {
+    if (v < 0) v = -v;
+    int d = 0;
+    while (v > 0) v /= 10, ++d;
+    return d;
+}
+
+QString latin1(const char* p, int len) {
+    return QString::fromLatin1(p, len);
+}
+
+class RecordLoader {
+  public:
+    RecordLoader(sqlite3* db, const Control& control, QList<Target> targets)
+        : db_(db), c_(control), targets_(std::move(targets)) {
+        values_.resize(targets_.size());
+        unquoted_.resize(targets_.size());
+        utf8_.resize(targets_.size());
+        QStringList cols, marks;
+        for (const Target& t : targets_) {
+            cols << QLatin1Char('"') + t.column + QLatin1Char('"');
+            marks << QStringLiteral("?");
+        }
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO %1.\"%2\" (%3) VALUES (%4)")
+                .arg(c_.schema, c_.table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                .toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt_, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromUtf8(sql));
+    }
+    ~RecordLoader() { sqlite3_finalize(stmt_); }
+    RecordLoader(const RecordLoader&) = delete;
+    RecordLoader& operator=(const RecordLoader&) = delete;
+
+    enum class Outcome { Loaded, Rejected, Discarded };
+
+    // Loads one record (the line without its line end). On a rejection `why` says why.
+    Outcome load(const char* line, int len, QString& why) {
+        if (!split(line, len, why)) return Outcome::Rejected;
+        if (!whenHolds(line, len)) return Outcome::Discarded;
+        bool anyValue = false;
+        for (int i = 0; i < targets_.size(); ++i) {
+            applyTrim(values_[i], targets_.at(i).trim);
+            if (values_[i].len > 0) anyValue = true;
+        }
+        if (!anyValue) return Outcome::Discarded;
+        sqlite3_reset(stmt_);
+        for (int i = 0; i < targets_.size(); ++i)
+            if (!bind(i, why)) return Outcome::Rejected;
+        const int rc = sqlite3_step(stmt_);
+        if (rc != SQLITE_DONE) {
+            why = QStringLiteral("Error on table %1.%2: %3")
+                      .arg(c_.schema, c_.table, QString::fromUtf8(sqlite3_errmsg(db_)));
+            sqlite3_reset(stmt_);
+            return Outcome::Rejected;
+        }
+        return Outcome::Loaded;
+    }
+
+  private:
+    bool split(const char* line, int len, QString& why) {
+        for (FieldValue& v : values_) v = FieldValue{};
+        int pos = 0;
+        int field = 0;
+        const int count = static_cast<int>(targets_.size());
+        while (field < count) {
+            while (pos < len && isBlank(line[pos])) ++pos;
+            FieldValue& v = values_[field];
+            v.present = true;
+            if (c_.enclosure && pos < len && line[pos] == c_.enclosure) {
+                ++pos;
+                std::string& buf = unquoted_[field];
+                buf.clear();
+                bool closed = false;
+                while (pos < len) {
+                    if (line[pos] == c_.enclosure) {
+                        if (pos + 1 < len && line[pos + 1] == c_.enclosure) {
+                            buf.push_back(c_.enclosure);
+                            pos += 2;
+                            continue;
+                        }
+                        closed = true;
+                        ++pos;
+                        break;
+                    }
+                    buf.push_back(line[pos++]);
+                }
+                if (!closed) {
+                    why = QStringLiteral("no closing quote for column %1")
+                              .arg(targets_.at(field).column);
+                    return false;
+                }
+                while (pos < len && isBlank(line[pos])) ++pos;
+                if (pos < len && line[pos] != c_.delimiter) {
+                    why = QStringLiteral("text after the closing quote of column %1")
+                              .arg(targets_.at(field).column);
+                    return false;
+                }
+                v.p = buf.data();
+                v.len = static_cast<int>(buf.size());
+            } else {
+                const int start = pos;
+                while (pos < len && line[pos] != c_.delimiter) ++pos;
+                v.p = line + start;
+                v.len = pos - start;
+            }
+            ++field;
+            if (pos >= len) break;
+            ++pos;  // the delimiter
+            if (pos >= len && field < count) {
+                // A delimiter ends the line: one more, empty field.
+                values_[field].present = true;
+                ++field;
+                break;
+            }
+        }
+        if (field < count && !c_.trailingNullCols) {
+            why = QStringLiteral("column %1 not found before the end of the record")
+                      .arg(targets_.at(field).column);
+            return false;
+        }
+        return true;
+    }
+
+    bool whenHolds(const char* line, int len) const {
+        for (const Condition& cond : c_.when) {
+            QByteArray actual;
+            if (cond.start > 0) {
+                if (cond.start <= len)
+                    actual =
+                        QByteArray(line + cond.start - 1, std::min(cond.end, len) - cond.start + 1);
+            } else {
+                for (int i = 0; i < targets_.size(); ++i)
+                    if (targets_.at(i).column == cond.column)
+                        actual = QByteArray(values_[i].p, values_[i].len);
+            }
+            if ((actual == cond.literal) != cond.equal) return false;
+        }
+        return true;
+    }
+
+    static void applyTrim(FieldValue& v, Trim trim) {
+        if (trim == Trim::Both || trim == Trim::Left)
+            while (v.len > 0 && *v.p == ' ') ++v.p, --v.len;
+        if (trim == Trim::Both || trim == Trim::Right)
+            while (v.len > 0 && v.p[v.len - 1] == ' ') --v.len;
+    }
+
+    bool bind(int i, QString& why) {
+        const Target& t = targets_.at(i);
+        const FieldValue& v = values_[i];
+        const int col = i + 1;
+        if (v.len == 0) {
+            sqlite3_bind_null(stmt_, col);
+            return true;
+        }
+        switch (t.kind) {
+            case Kind::Text:
+                if (t.length > 0 && v.len > t.length) {
+                    why = QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                              .arg(t.column)
+                              .arg(v.len)
+                              .arg(t.length);
+                    return false;
+                }
+                bindText(i, v);
+                return true;
+            case Kind::Number: {
+                const auto n = parseNumberBytes(v.p, v.len);
+                if (!n) {
+                    why = QStringLiteral("invalid number for column %1: '%2'")
+                              .arg(t.column, latin1(v.p, v.len));
+                    return false;
+                }
+                if (t.precision == 0) {
+                    if (n->integral)
+                        sqlite3_bind_int64(stmt_, col, n->whole);
+                    else
+                        sqlite3_bind_double(stmt_, col, n->value);
+                    return true;
+                }
+                const int wholeDigits = t.precision - t.scale;
+                if (t.scale == 0) {
+                    qint64 whole = n->whole;
+                    if (!n->integral) {
+                        const double r = OraRound(n->value, 0);
+                        if (std::fabs(r) >= 9.0e18)
+                            whole = std::numeric_limits<qint64>::max();
+                        else
+                            whole = static_cast<qint64>(r);
+                    }
+                    if (integerDigits(whole) > wholeDigits) {
+                        why = QStringLiteral("value larger than the precision of column %1: '%2'")
+                                  .arg(t.column, latin1(v.p, v.len));
+                        return false;
+                    }
+                    sqlite3_bind_int64(stmt_, col, whole);
+                    return true;
+                }
+                const double r =
+                    n->integral && t.scale >= 0 ? n->value : OraRound(n->value, t.scale);
+                if (std::fabs(r) >= std::pow(10.0, wholeDigits)) {
+                    why = QStringLiteral("value larger than the precision of column %1: '%2'")
+                              .arg(t.column, latin1(v.p, v.len));
+                    return false;
+                }
+                if (n->integral)
+                    sqlite3_bind_int64(stmt_, col, n->whole);
+                else
+                    sqlite3_bind_double(stmt_, col, r);
+                return true;
+            }
+            case Kind::Date: {
+                const auto d = parseDateMask(latin1(v.p, v.len), QStringLiteral("DD-MON-YYYY"));
+                if (!d) {
+                    why = QStringLiteral("not a date DD-MON-YYYY for column %1: '%2'")
+                              .arg(t.column, latin1(v.p, v.len));
+                    return false;
+                }
+                const QByteArray iso = isoDateTimeText(*d).toUtf8();
+                utf8_[i].assign(iso.constData(), iso.size());
+                sqlite3_bind_text(stmt_, col, utf8_[i].data(), static_cast<int>(utf8_[i].size()),
+                                  SQLITE_STATIC);
+                return true;
+            }
+            case Kind::Other:
+                bindText(i, v);
+                return true;
+        }
+        return true;
+    }
+
+    // Latin-1 bytes as UTF-8; plain ASCII goes as it is.
+    void bindText(int i, const FieldValue& v) {
+        bool ascii = true;
+        for (int k = 0; k < v.len; ++k)
+            if (static_cast<unsigned char>(v.p[k]) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            sqlite3_bind_text(stmt_, i + 1, v.p, v.len, SQLITE_STATIC);
+            return;
+        }
+        std::string& out = utf8_[i];
+        out.clear();
+        for (int k = 0; k < v.len; ++k) {
+            const auto c = static_cast<unsigned char>(v.p[k]);
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+            } else {
+                out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+        }
+        sqlite3_bind_text(stmt_, i + 1, out.data(), static_cast<int>(out.size()), SQLITE_STATIC);
+    }
+
+    sqlite3* db_;
+    const Control& c_;
+    QList<Target> targets_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::vector<FieldValue> values_;
+    std::vector<std::string> unquoted_;
+    std::vector<std::string> utf8_;
+};
+
+Kind kindOf(const QString& baseType) {
+    const QString t = baseType.toUpper();
+    if (t == QLatin1String("VARCHAR2") || t == QLatin1String("VARCHAR") ||
+        t == QLatin1String("CHAR") || t == QLatin1String("NVARCHAR2") ||
+        t == QLatin1String("NCHAR"))
+        return Kind::Text;
+    if (t == QLatin1String("NUMBER") || t == QLatin1String("INTEGER") ||
+        t == QLatin1String("NUMERIC") || t == QLatin1String("FLOAT"))
+        return Kind::Number;
+    if (t == QLatin1String("DATE")) return Kind::Date;
+    return Kind::Other;
+}
+
+// The commits of a load: each batch is a savepoint, which is a transaction of its own and nests
+// inside a caller's. The three statements are prepared once for the whole load.
+class BatchCommits {
+  public:
+    explicit BatchCommits(sqlite3* db) : db_(db) {
+        prepare("SAVEPOINT tv_loader_batch", &begin_);
+        prepare("RELEASE tv_loader_batch", &release_);
+        prepare("ROLLBACK TO tv_loader_batch", &rollback_);
+    }
+    ~BatchCommits() {
+        if (open_) {
+            sqlite3_step(rollback_);
+            sqlite3_reset(rollback_);
+            sqlite3_step(release_);
+            sqlite3_reset(release_);
+        }
+        sqlite3_finalize(begin_);
+        sqlite3_finalize(release_);
+        sqlite3_finalize(rollback_);
+    }
+    BatchCommits(const BatchCommits&) = delete;
+    BatchCommits& operator=(const BatchCommits&) = delete;
+
+    bool open() const { return open_; }
+    void begin() {
+        run(begin_);
+        open_ = true;
+    }
+    void commit() {
+        run(release_);
+        open_ = false;
+    }
+
+  private:
+    void prepare(const char* sql, sqlite3_stmt** stmt) {
+        if (sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromLatin1(sql));
+    }
+    void run(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* release_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    bool open_ = false;
+};
+
+// The write-ahead log is copied into the database once, at the end of the load, rather than
+// every thousand pages: each copy waits for the disk, and the frequent commits of a load would
+// otherwise pay for one every few hundred records.
+class CheckpointAtEnd {
+  public:
+    CheckpointAtEnd(sqlite3* db, const QString& schema) : db_(db), schema_(schema.toUtf8()) {
+        // The setting in force before the load, put back afterwards.
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA wal_autocheckpoint", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            old_ = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        sqlite3_wal_autocheckpoint(db_, 0);
+    }
+    ~CheckpointAtEnd() {
+        sqlite3_wal_autocheckpoint(db_, old_);
+        sqlite3_wal_checkpoint_v2(db_, schema_.constData(), SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr);
+    }
+    CheckpointAtEnd(const CheckpointAtEnd&) = delete;
+    CheckpointAtEnd& operator=(const CheckpointAtEnd&) = delete;
+
+  private:
+    sqlite3* db_;
+    QByteArray schema_;
+    int old_ = 1000;
+};
+
+sqlite3* rawHandle(Database& db) {
+    const QVariant handle = db.connection().driver()->handle();
+    sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
+    return raw;
+}
+
+QString summaryText(const Control& c, const LoaderResult& r) {
+    QString s;
+    QTextStream out(&s);
+    out << "\nTable " << c.schema << '.' << c.table << ":\n"
+        << "  " << r.loaded << " Rows successfully loaded.\n"
+        << "  " << r.rejected << " Rows not loaded due to data errors.\n"
+        << "  " << r.discarded
+        << " Rows not loaded because all WHEN clauses were failed or all fields were null.\n\n"
+        << "Total logical records read:      " << r.read << '\n'
+        << "Total logical records rejected:  " << r.rejected << '\n'
+        << "Total logical records discarded: " << r.discarded << '\n';
+    return s;
+}
+
+void load(Database& db, const Control& c, const QString& controlPath, LoaderResult& r,
+          QString& log) {
+    const QList<ColumnInfo> columns = db.columns(c.schema, c.table);
+    if (columns.isEmpty())
+        throw ParseError{QStringLiteral("table %1.%2 does not exist").arg(c.schema, c.table)};
+    QList<Target> targets;
+    for (const ControlField& f : c.fields) {
+        const ColumnInfo* info = nullptr;
+        for (const ColumnInfo& ci : columns)
+            if (ci.name.compare(f.column, Qt::CaseInsensitive) == 0) info = &ci;
+        if (!info)
+            throw ParseError{QStringLiteral("column %1 not found in table %2.%3")
+                                 .arg(f.column, c.schema, c.table)};
+        Target t;
+        t.column = info->name;
+        t.kind = kindOf(info->baseType);
+        t.length = info->length;
+        t.precision = info->precision;
+        t.scale = info->scale;
+        t.trim = f.trim;
+        targets << t;
+    }
+    QFile data(c.dataFile);
+    if (!data.open(QIODevice::ReadOnly))
+        throw ParseError{
+            QStringLiteral("unable to open data file %1: %2").arg(c.dataFile, data.errorString())};
+
+    QTextStream(&log) << "Control File:  " << controlPath << "\nData File:     " << c.dataFile
+                      << "\nTable " << c.schema << '.' << c.table << ", "
+                      << (c.truncate ? "TRUNCATE" : "APPEND") << ", " << c.rows
+                      << " rows per commit\n\n";
+
+    if (c.truncate) db.exec(QStringLiteral("DELETE FROM %1.\"%2\"").arg(c.schema, c.table));
+
+    sqlite3* raw = rawHandle(db);
+    RecordLoader loader(raw, c, targets);
+    CheckpointAtEnd checkpoint(raw, c.schema);
+    BatchCommits batch(raw);
+    int inBatch = 0;
+    qint64 lineNo = 0;
+    QString why;
+    auto handleLine = [&](const char* p, int len) {
+        if (len > 0 && p[len - 1] == '\r') --len;
+        ++lineNo;
+        ++r.read;
+        if (!batch.open()) batch.begin();
+        switch (loader.load(p, len, why)) {
+            case RecordLoader::Outcome::Loaded:
+                ++r.loaded;
+                break;
+            case RecordLoader::Outcome::Rejected: {
+                // A file of garbage must not fill the memory: the first rejections are listed,
+                // all are counted.
+                if (++r.rejected <= kListedRejections) {
+                    const QString line =
+                        QStringLiteral("Record %1: Rejected - %2").arg(lineNo).arg(why);
+                    r.rejections << line;
+                    log += line + QLatin1Char('\n');
+                } else if (r.rejected == kListedRejections + 1) {
+                    log += QStringLiteral("Further rejected records are counted, not listed.\n");
+                }
+                break;
+            }
+            case RecordLoader::Outcome::Discarded:
+                ++r.discarded;
+                break;
+        }
+        if (++inBatch >= c.rows) {
+            batch.commit();
+            inBatch = 0;
+        }
+    };
+    // The file is read through a mapping where the system gives one, else whole.
+    QByteArray whole;
+    const char* base = nullptr;
+    const qint64 size = data.size();
+    if (size > 0) {
+        base = reinterpret_cast<const char*>(data.map(0, size));
+        if (!base) {
+            whole = data.readAll();
+            base = whole.constData();
+        }
+    }
+    qint64 start = 0;
+    while (start < size) {
+        const char* nl = static_cast<const char*>(memchr(base + start, '\n', size - start));
+        const qint64 end = nl ? nl - base : size;
+        handleLine(base + start, static_cast<int>(end - start));
+        start = end + 1;
+    }
+    if (batch.open()) batch.commit();
+}
+
+}  // namespace
+
+LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder) {
+    LoaderResult r;
+    const QString controlPath = WorkFile(workFolder, job.controlFile);
+    const QString logPath = WorkFile(workFolder, job.logFile);
+    // An old summary must never be read as this run's.
+    QFile::remove(logPath);
+    QString log;
+    try {
+        QFile cf(controlPath);
+        if (!cf.open(QIODevice::ReadOnly))
+            throw ParseError{QStringLiteral("unable to open control file %1").arg(controlPath)};
+        const Control control = ControlParser(QString::fromLatin1(cf.readAll())).parse();
+        cf.close();
+        load(db, control, controlPath, r, log);
+        log += summaryText(control, r);
+        r.success = r.rejected == 0;
+    } catch (const ParseError& e) {
+        r.error = e.what;
+    } catch (const DbError& e) {
+        r.error = e.message();
+    }
+    if (!r.error.isEmpty()) {
+        r.success = false;
+        log += QStringLiteral("Load abandoned: %1\n").arg(r.error);
+    }
+    QFile lf(logPath);
+    if (lf.open(QIODevice::WriteOnly | QIODevice::Truncate)) lf.write(log.toUtf8());
+    QFile::remove(controlPath);
+    return r;
+}
+
+}  // namespace tv

@@ -1,0 +1,103 @@
+#pragma once
+
+// The bulk loader: fills a staging table of SYSADM from a comma-separated text file, in the
+// program's own process, as the exchange-file imports have always loaded their files.
+//
+// A load is described by a LoaderJob. An importer
+//   1. checks its data file (existence, date) with its own messages,
+//   2. writes the job's control file into the working folder (WriteControlFile),
+//   3. runs RunLoader, which reads that control file, empties and fills the staging table, writes
+//      the log with its summary ("Total logical records rejected:" and the count) and deletes the
+//      control file,
+//   4. goes on with its own SQL only when the result is a success; on a failure it shows its
+//      "import Aborted" message. Rows the loader accepted stay in the staging table either way.
+//
+// How records are read (the rules every exchange file relies on):
+// - A record is one line; CR LF and LF line ends read the same. Text is Latin-1.
+// - Fields are split at commas; a field may be enclosed in double quotes (a doubled quote inside
+//   stands for one). Blanks before an unenclosed field and around an enclosed one are dropped.
+// - Fields map to the control file's columns by position; fields beyond the list are ignored.
+//   Missing trailing fields load as NULL (TRAILING NULLCOLS), and so does an empty field.
+// - A field with the SQL string "trim(:NAME)" is trimmed of blanks (an all-blank field is NULL);
+//   "ltrim(:NAME)" and "rtrim(:NAME)" trim one side.
+// - Each value is converted to its column's declared type: text must fit VARCHAR2(n); a NUMBER
+//   column takes only a number, rounded to the column's scale and within its precision; a DATE
+//   column reads DD-MON-YYYY. A record with a value that does not fit is rejected and counted,
+//   the others load. Records failing the WHEN condition, and records whose fields are all NULL
+//   (a blank line), are discarded, not rejected.
+// - Commits every `rows` records, one prepared insert reused for every record.
+// - The load succeeds when no record was rejected, also when the file holds no record at all.
+//   A load that cannot run at all (no data file, no such table, a control file it cannot read)
+//   fails; its log says why and has no summary.
+//
+// A WHEN condition is one or more comparisons joined by AND: "(start:end) <> 'text'" compares
+// the record's characters start to end, "COLUMN = 'text'" a field as read; = , <> and != work.
+//
+// Files in the working folder (the program folder of the original) are one lower-case name, so
+// "imp_NSE.sql" and "IMP_nse.SQL" name the same file.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tv {
+
+class Database;
+
+struct LoaderField {
+    QString column;                 // staging-table column, as written in the control file
+    bool trimmed = false;           // loaded through the SQL string "trim(:COLUMN)"
+    bool blankBeforeComma = false;  // the line is written "COLUMN ... ," (layout only)
+};
+
+// How a job's control file is laid out. Only the text differs between jobs; every layout reads
+// the same. The defaults give the trade-file jobs' text.
+struct ControlFileStyle {
+    QString optionsLine = QStringLiteral(" options (rows=%1,silent=feedback) ");  // %1: rows
+    QString loadLine = QStringLiteral(" Load Data");
+    QString intoPrefix = QStringLiteral("INTO TABLE SYSADM.");  // followed by the table
+    QString fieldsLine = QStringLiteral("FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'");
+    QString nullColsLine = QStringLiteral("TRAILING NULLCOLS");
+    QString laterFieldIndent = QStringLiteral(" ");  // before every field line but the first
+    bool closeOnOwnLine = false;  // the last field ends without ")", then a line " )"
+};
+
+struct LoaderJob {
+    QString controlFile;  // name in the working folder, e.g. "imp_NSE.sql"
+    QString logFile;      // e.g. "imp_nse.log"
+    QString table;        // staging table of SYSADM as written in the control file, e.g. "trnse"
+    QString dataFile;     // full path of the file to load
+    int rows = 100;       // rows per commit
+    QString whenLine;     // the whole WHEN line as written; empty for none
+    QList<LoaderField> fields;
+    ControlFileStyle style;
+};
+
+// The job's control file text, each line ended by CR LF.
+QString ControlFileText(const LoaderJob& job);
+
+// A file of the working folder: the folder joined with the name in lower case.
+QString WorkFile(const QString& workFolder, const QString& name);
+
+// Writes the control file into the working folder (made when missing), overwriting an older one.
+// Throws std::runtime_error when it cannot be written.
+void WriteControlFile(const LoaderJob& job, const QString& workFolder);
+
+struct LoaderResult {
+    bool success = false;
+    qint64 read = 0;         // logical records read
+    qint64 loaded = 0;       // rows inserted
+    qint64 rejected = 0;     // records that did not fit their columns
+    qint64 discarded = 0;    // records failing the WHEN condition or all NULL
+    QString error;           // why a load could not run at all; empty otherwise
+    QStringList rejections;  // "Record N: Rejected - ..." with the reason, in file order; the
+                             // first 1000 (the log lists the same)
+};
+
+// Runs the job whose control file has just been written: deletes the job's old log, reads the
+// control file, loads, writes the log and deletes the control file. Shows nothing itself.
+// Database errors other than a record that does not fit make the load fail, with the reason in
+// the log and in `error`.
+LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder);
+
+}  // namespace tv

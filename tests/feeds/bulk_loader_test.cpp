@@ -1,0 +1,190 @@
+#include "bulk_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "database.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+class BulkLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db.exec(
+            "CREATE TABLE SYSADM.STAGE_T (NO NUMBER(5), NAME VARCHAR2(5), PRICE NUMBER(8,2), "
+            "D DATE, NOTE VARCHAR2(10))");
+    }
+    LoaderJob job(const QByteArray& data, const QString& when = {}) {
+        const QString path = dir.filePath("data.csv");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        LoaderJob j;
+        j.controlFile = "imp_TEST.sql";
+        j.logFile = "IMP_test.log";
+        j.table = "stage_t";
+        j.dataFile = path;
+        j.rows = 2;
+        j.whenLine = when;
+        j.fields = {{"NO", true}, {"NAME", true}, {"PRICE"}, {"D"}, {"NOTE"}};
+        return j;
+    }
+    LoaderResult run(const LoaderJob& j) {
+        WriteControlFile(j, work());
+        return RunLoader(db, j, work());
+    }
+    QString work() const { return dir.filePath("work"); }
+    QList<QStringList> rows() {
+        QList<QStringList> out;
+        QSqlQuery q = db.query(
+            "SELECT NO, NAME, PRICE, D, NOTE, typeof(NO), typeof(PRICE) FROM SYSADM.STAGE_T "
+            "ORDER BY rowid");
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < 7; ++i)
+                r << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            out << r;
+        }
+        return out;
+    }
+    QString log(const LoaderJob& j) {
+        QFile f(WorkFile(work(), j.logFile));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    testing::TempInstall install;
+    Database& db = install.db();
+};
+
+TEST_F(BulkLoaderTest, ReadsFieldsAsTheExchangeFilesWriteThem) {
+    const LoaderResult r =
+        run(job("1,\"a,b\",2.5,05-JAN-2024,\"x\"\"y\"\r\n"  // quoted comma and quote, CR LF
+                "  2 ,  ab  ,  3,,  n  \r\n"                // trims; leading blanks dropped
+                "3,abc\n"                                   // short record: the rest NULL
+                "4, \"q\" ,2.345,05-jan-2024,  \n"  // blanks around quotes, rounding to scale
+                "5,\"\",,,\n"                       // empty quoted and trailing fields
+                "6,   ,7,,"));                      // last line without a line end
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.read, 6);
+    EXPECT_EQ(r.loaded, 6);
+    const QList<QStringList> expected = {
+        {"1", "a,b", "2.5", "2024-01-05", "x\"y", "integer", "real"},
+        {"2", "ab", "3", "<null>", "n  ", "integer", "integer"},
+        {"3", "abc", "<null>", "<null>", "<null>", "integer", "null"},
+        {"4", "q", "2.35", "2024-01-05", "<null>", "integer", "real"},
+        {"5", "<null>", "<null>", "<null>", "<null>", "integer", "null"},
+        {"6", "<null>", "7", "<null>", "<null>", "integer", "integer"},
+    };
+    EXPECT_EQ(rows(), expected);
+}
+
+TEST_F(BulkLoaderTest, RejectsRecordsThatDoNotFitAndLoadsTheRest) {
+    const LoaderJob j =
+        job("1,ok\n"
+            "2,toolong\n"          // VARCHAR2(5)
+            "3,ok,12ab\n"          // not a number
+            "123456,ok\n"          // beyond NUMBER(5)
+            "4,ok,1234567.5\n"     // beyond NUMBER(8,2)
+            "5,ok,,31-FEB-2024\n"  // no such date
+            "6,\"open\n"           // no closing quote
+            "7,ok\n");
+    const LoaderResult r = run(j);
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.rejected, 6);
+    EXPECT_EQ(r.loaded, 2);
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows().at(1).at(0), "7");
+    ASSERT_EQ(r.rejections.size(), 6);
+    EXPECT_TRUE(
+        r.rejections.at(0).startsWith("Record 2: Rejected - value too large for column NAME"))
+        << r.rejections.at(0).toStdString();
+    EXPECT_TRUE(r.rejections.at(1).contains("invalid number for column PRICE"));
+    const QString text = log(j);
+    EXPECT_TRUE(text.contains("Total logical records rejected:  6")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Record 7: Rejected - no closing quote for column NAME"));
+}
+
+TEST_F(BulkLoaderTest, EmptyFileSucceedsAndEmptiesTheTable) {
+    db.exec("INSERT INTO SYSADM.STAGE_T (NO) VALUES (99)");
+    const LoaderJob j = job("");
+    const LoaderResult r = run(j);
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.read, 0);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(log(j).contains("Total logical records rejected:  0"));
+}
+
+TEST_F(BulkLoaderTest, BlankLinesAndWhenFailuresAreDiscardedNotRejected) {
+    const LoaderResult r = run(job("NO,NAME\n1,keep\n\n2,ASSET\n3,keep\r\n\r\n",
+                                   " WHEN (01:02)<>'NO'  and nAme <> 'ASSET'  "));
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.loaded, 2);
+    EXPECT_EQ(r.discarded, 4);
+    EXPECT_EQ(r.rejected, 0);
+}
+
+TEST_F(BulkLoaderTest, ControlFileGoesAndTheLogStaysAndIsReplaced) {
+    const LoaderJob j = job("1,a\n");
+    QDir().mkpath(work());
+    QFile old(WorkFile(work(), j.logFile));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("Total logical records rejected:  10\n");
+    old.close();
+    WriteControlFile(j, work());
+    // Mixed-case names of the one file.
+    EXPECT_TRUE(QFile::exists(QDir(work()).filePath("imp_test.sql")));
+    EXPECT_TRUE(RunLoader(db, j, work()).success);
+    EXPECT_FALSE(QFile::exists(QDir(work()).filePath("imp_test.sql")));
+    EXPECT_TRUE(log(j).contains("Total logical records rejected:  0"));
+    EXPECT_FALSE(log(j).contains("rejected:  10"));
+}
+
+TEST_F(BulkLoaderTest, ALoadThatCannotRunFailsWithItsReasonInTheLog) {
+    LoaderJob missing = job("1,a\n");
+    missing.dataFile = dir.filePath("nowhere.csv");
+    LoaderResult r = run(missing);
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.error.contains("nowhere.csv"));
+    EXPECT_FALSE(log(missing).contains("Total logical records rejected"));
+
+    LoaderJob noTable = job("1,a\n");
+    noTable.table = "NO_SUCH_T";
+    r = run(noTable);
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.error.contains("NO_SUCH_T"));
+
+    // No control file written: nothing to run.
+    r = RunLoader(db, job("1,a\n"), work());
+    EXPECT_FALSE(r.success);
+}
+
+TEST_F(BulkLoaderTest, ControlFileTextOfARateStyleJob) {
+    LoaderJob j;
+    j.controlFile = "imp_forate.sql";
+    j.table = "LOADER_CORATE";
+    j.dataFile = "/data/mw.txt";
+    j.rows = 1000;
+    j.whenLine = " WHEN (01:13)<>'TimeOfLogging'  and instrUment <> 'ASSET'  ";
+    j.fields = {{"A", true}, {"B", true}};
+    j.style.optionsLine = " options (rows=%1,silent=feedback)";
+    j.style.intoPrefix = " INTO TABLE SYSADM.";
+    j.style.fieldsLine = " " + j.style.fieldsLine;
+    j.style.nullColsLine = " TRAILING NULLCOLS";
+    j.style.laterFieldIndent = "  ";
+    j.style.closeOnOwnLine = true;
+    EXPECT_EQ(ControlFileText(j),
+              " options (rows=1000,silent=feedback)\r\n Load Data\r\n INFILE '/data/mw.txt'\r\n"
+              " INTO TABLE SYSADM.LOADER_CORATE TRUNCATE\r\n"
+              " WHEN (01:13)<>'TimeOfLogging'  and instrUment <> 'ASSET'  \r\n"
+              " FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'\r\n TRAILING NULLCOLS\r\n"
+              " (A \"trim(:A)\",\r\n  B \"trim(:B)\"\r\n )\r\n");
+}
+
+}  // namespace
+}  // namespace tv
