@@ -19,12 +19,16 @@
 // - LIKE is case-sensitive, as in Oracle.
 // - Failures throw DbError with the database's message.
 
+#include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
+
+#include "oracle_dialect.h"
 
 namespace tv {
 
@@ -101,7 +105,13 @@ class Database {
   private:
     friend class Transaction;
     QSqlQuery run(const QString& sql, const QVariantList& binds);
+    QSqlQuery runAll(const Translation& t, const QVariantList& binds);
     QSqlQuery runTranslated(const QString& sql, const QVariantList& binds);
+    // Runs a statement whose query `use` reads before it is finished; reuses a prepared query.
+    void runFinished(const QString& sql, const QVariantList& binds,
+                     const std::function<void(QSqlQuery&)>& use);
+    const Translation& translate(const QString& sql);
+    Translation prepareRun(const QString& sql, bool& ddl);
     void runPlain(const QString& sql);
     void setUpConnection(OpenMode mode);
 
@@ -110,6 +120,13 @@ class Database {
     QString connectionName_;
     int transactionDepth_ = 0;
     int savepointCounter_ = 0;
+    // Each distinct statement text is translated once, and prepared once for exec, scalar and
+    // hasRow; both are emptied by DDL run here. Bounded, since some statements carry values
+    // written into their text.
+    static constexpr int kTranslationLimit = 4096;
+    static constexpr int kPreparedLimit = 256;
+    QHash<QString, Translation> translations_;
+    QHash<QString, QSqlQuery> prepared_;
 };
 
 // Writes that stand or fall together: rolled back unless commit() is called. Nests through

@@ -45,6 +45,7 @@ namespace tv {
 struct Translation {
     QStringList statements;  // to run in order; empty for a statement that is a no-op here
     QStringList links;       // database links the statements use
+    QString error;           // set when the statement cannot be translated; names the form
 };
 
 // What the translation needs to know of the database.
