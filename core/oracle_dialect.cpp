@@ -195,8 +195,8 @@ std::optional<QList<Token>> tokenize(const QString& sql, QString& error) {
             i = j;
         } else if (c.isLetter() || c == '_') {
             int j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_' || sql[j] == '$' ||
-                             sql[j] == '#'))
+            while (j < n &&
+                   (sql[j].isLetterOrNumber() || sql[j] == '_' || sql[j] == '$' || sql[j] == '#'))
                 ++j;
             push(Token::Word, i, j);
             i = j;
@@ -225,10 +225,10 @@ std::optional<QList<Token>> tokenize(const QString& sql, QString& error) {
 }
 
 struct Node {
-    Token token;               // for a group: the opening parenthesis
+    Token token;  // for a group: the opening parenthesis
     bool group = false;
-    QList<Node> children;      // a group's content
-    Token close;               // a group's closing parenthesis (empty text when missing)
+    QList<Node> children;  // a group's content
+    Token close;           // a group's closing parenthesis (empty text when missing)
 };
 
 QList<Node> buildTree(const QList<Token>& tokens, int& i, bool nested) {
@@ -260,29 +260,32 @@ struct Expr {
 // Words that are clauses, operators or punctuation of SQL: never an operand.
 bool isKeyword(const QString& word) {
     static const QSet<QString> words = {
-        "SELECT", "FROM",   "WHERE",     "AND",    "OR",       "NOT",      "IN",       "IS",
-        "LIKE",   "GLOB",   "BETWEEN",   "AS",     "ON",       "JOIN",     "LEFT",     "RIGHT",
-        "INNER",  "OUTER",  "CROSS",     "NATURAL", "USING",   "GROUP",    "BY",       "ORDER",
-        "HAVING", "UNION",  "ALL",       "EXCEPT", "INTERSECT", "MINUS",   "SET",      "VALUES",
-        "INTO",   "INSERT", "UPDATE",    "DELETE", "WHEN",     "THEN",     "ELSE",     "END",
-        "DISTINCT", "ASC",  "DESC",      "EXISTS", "CREATE",   "TABLE",    "VIEW",     "INDEX",
-        "DROP",   "ALTER",  "ADD",       "MODIFY", "COLUMN",   "PRIMARY",  "KEY",      "UNIQUE",
-        "CHECK",  "DEFAULT", "CONSTRAINT", "REFERENCES", "FOREIGN", "LIMIT", "OFFSET", "ESCAPE",
-        "COLLATE", "PRAGMA", "WITH",     "RETURNING", "PRIOR",  "CONNECT",  "START",    "ANY",
-        "SOME",   "NULLS",  "FIRST",     "LAST",   "OVER",     "PARTITION", "FOR",     "OF",
-        "IF",     "TRUNCATE", "PURGE",   "CASCADE", "CONSTRAINTS", "REPLACE_", "RENAME", "TO"};
+        "SELECT",      "FROM",     "WHERE",      "AND",        "OR",        "NOT",      "IN",
+        "IS",          "LIKE",     "GLOB",       "BETWEEN",    "AS",        "ON",       "JOIN",
+        "LEFT",        "RIGHT",    "INNER",      "OUTER",      "CROSS",     "NATURAL",  "USING",
+        "GROUP",       "BY",       "ORDER",      "HAVING",     "UNION",     "ALL",      "EXCEPT",
+        "INTERSECT",   "MINUS",    "SET",        "VALUES",     "INTO",      "INSERT",   "UPDATE",
+        "DELETE",      "WHEN",     "THEN",       "ELSE",       "END",       "DISTINCT", "ASC",
+        "DESC",        "EXISTS",   "CREATE",     "TABLE",      "VIEW",      "INDEX",    "DROP",
+        "ALTER",       "ADD",      "MODIFY",     "COLUMN",     "PRIMARY",   "KEY",      "UNIQUE",
+        "CHECK",       "DEFAULT",  "CONSTRAINT", "REFERENCES", "FOREIGN",   "LIMIT",    "OFFSET",
+        "ESCAPE",      "COLLATE",  "PRAGMA",     "WITH",       "RETURNING", "PRIOR",    "CONNECT",
+        "START",       "ANY",      "SOME",       "NULLS",      "FIRST",     "LAST",     "OVER",
+        "PARTITION",   "FOR",      "OF",         "IF",         "TRUNCATE",  "PURGE",    "CASCADE",
+        "CONSTRAINTS", "REPLACE_", "RENAME",     "TO"};
     return words.contains(word.toUpper());
 }
 
 Type functionType(const QString& name, const QList<Type>& args) {
-    static const QSet<QString> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "DATE",
-                                        "DATETIME"};
+    static const QSet<QString> dates = {"TO_DATE",  "ADD_MONTHS", "LAST_DAY",
+                                        "NEXT_DAY", "DATE",       "DATETIME"};
     static const QSet<QString> numbers = {
-        "TO_NUMBER", "LENGTH", "INSTR", "COUNT", "SUM", "AVG", "ABS", "MOD", "SIGN", "CEIL",
-        "FLOOR", "POWER", "SQRT", "TOTAL", "TV_DIV", "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN"};
-    static const QSet<QString> texts = {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "TRIM", "LTRIM",
-                                        "RTRIM", "REPLACE", "LPAD", "RPAD", "TV_CONCAT", "CHR",
-                                        "INITCAP"};
+        "TO_NUMBER", "LENGTH", "INSTR",  "COUNT",      "SUM",       "AVG",
+        "ABS",       "MOD",    "SIGN",   "CEIL",       "FLOOR",     "POWER",
+        "SQRT",      "TOTAL",  "TV_DIV", "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN"};
+    static const QSet<QString> texts = {"TO_CHAR",   "SUBSTR", "UPPER",   "LOWER", "TRIM",
+                                        "LTRIM",     "RTRIM",  "REPLACE", "LPAD",  "RPAD",
+                                        "TV_CONCAT", "CHR",    "INITCAP"};
     static const QSet<QString> likeFirst = {"TRUNC", "ROUND", "MAX", "MIN"};
     static const QSet<QString> firstKnown = {"NVL", "COALESCE", "IFNULL"};
     const QString u = name.toUpper();
@@ -366,8 +369,8 @@ class ExprRewriter {
   private:
     QString emitNode(const Node& node) {
         if (!node.group) return node.token.space + node.token.text;
-        return node.token.space + node.token.text + emitSequence(node.children) +
-               node.close.space + node.close.text;
+        return node.token.space + node.token.text + emitSequence(node.children) + node.close.space +
+               node.close.text;
     }
 
     static int precedence(const Node& node) {
@@ -408,8 +411,12 @@ class ExprRewriter {
         Expr out;
         out.lead = l.lead;
         if (op == QLatin1String("||")) {
-            out.concat = l.concat.isEmpty() ? QStringList{lb} : l.concat;
-            out.concat << rb;
+            // A date joins the text in the default date format, as Oracle writes it.
+            auto part = [](const Expr& e, const QString& body) {
+                return e.type == Type::Date ? QStringLiteral("TO_CHAR(") + body + ')' : body;
+            };
+            out.concat = l.concat.isEmpty() ? QStringList{part(l, lb)} : l.concat;
+            out.concat << part(r, rb);
             out.body = QStringLiteral("TV_CONCAT(") + out.concat.join(QStringLiteral(", ")) + ')';
             out.type = Type::Text;
             return out;
@@ -994,7 +1001,6 @@ void fnRequire(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, 1);
 }
 
-
 // --- arithmetic, concatenation and text as Oracle's ------------------------------------------
 
 // An operand of + and - as Oracle sees it: a number, or a date (stored ISO text).
@@ -1027,7 +1033,8 @@ std::optional<Operand> operandOf(sqlite3_context* ctx, sqlite3_value* v) {
     if (text.isEmpty()) return o;
     if (auto dt = parseIsoDateTime(text)) {
         o.kind = Operand::Date;
-        o.seconds = dt->date().toJulianDay() * kDaySeconds + dt->time().msecsSinceStartOfDay() / 1000;
+        o.seconds =
+            dt->date().toJulianDay() * kDaySeconds + dt->time().msecsSinceStartOfDay() / 1000;
         return o;
     }
     if (auto n = parseNumber(text)) {
@@ -1044,13 +1051,15 @@ double realOf(const Operand& o) {
 }
 
 void resultDate(sqlite3_context* ctx, qint64 seconds) {
-    const qint64 day = seconds >= 0 ? seconds / kDaySeconds : -((-seconds + kDaySeconds - 1) / kDaySeconds);
+    const qint64 day =
+        seconds >= 0 ? seconds / kDaySeconds : -((-seconds + kDaySeconds - 1) / kDaySeconds);
     const QDate date = QDate::fromJulianDay(day);
     if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
         resultError(ctx, QStringLiteral("a date out of range"));
         return;
     }
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>((seconds - day * kDaySeconds) * 1000));
+    const QTime time =
+        QTime::fromMSecsSinceStartOfDay(static_cast<int>((seconds - day * kDaySeconds) * 1000));
     resultText(ctx, isoDateTimeText(QDateTime(date, time)));
 }
 
@@ -1253,7 +1262,8 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const qint64 start = argc > 2 ? static_cast<qint64>(sqlite3_value_double(argv[2])) : 1;
     const qint64 nth = argc > 3 ? static_cast<qint64>(sqlite3_value_double(argv[3])) : 1;
     if (nth < 1) {
-        resultError(ctx, QStringLiteral("INSTR: the occurrence must be 1 or more, not %1").arg(nth));
+        resultError(ctx,
+                    QStringLiteral("INSTR: the occurrence must be 1 or more, not %1").arg(nth));
         return;
     }
     if (s.isEmpty() || sub.isEmpty()) {  // Oracle: empty text is NULL
