@@ -9,9 +9,11 @@
 //   object in SYSTEM, as Oracle does for the connection's own schema.
 // - A back-office database link "table@LINK" is the attached database "LINK.table"; the link's
 //   file comes from the installation settings and is attached on first use.
-// - Every statement passes the Oracle dialect translation (oracle_dialect.h); Oracle functions
-//   (NVL, DECODE, TO_DATE, TO_CHAR, TO_NUMBER, TRUNC, ROUND, LPAD, RPAD) are registered on the
-//   connection with Oracle's semantics, and the dictionary views DBA_TABLES, DBA_TAB_COLUMNS,
+// - Every statement passes the Oracle dialect translation (oracle_dialect.h: division, ||, ''
+//   as NULL, date arithmetic), once per distinct text; a statement it cannot translate throws
+//   DbError naming the form. Oracle functions (NVL, DECODE, TO_DATE, TO_CHAR, TO_NUMBER, TRUNC,
+//   ROUND, LPAD, RPAD, INSTR and the text functions) are registered on the connection with
+//   Oracle's semantics, and the dictionary views DBA_TABLES, DBA_TAB_COLUMNS,
 //   DBA_INDEXES, DBA_IND_COLUMNS, DBA_OBJECTS and DBA_CONSTRAINTS exist as views over the
 //   attached schemas (names upper-cased, as Oracle keeps them).
 // - Values always travel as bound parameters. Empty text is bound as NULL, because Oracle stores
