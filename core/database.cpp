@@ -181,6 +181,21 @@ const Translation& Database::translate(const QString& sql) {
                              : QStringLiteral(" DEFAULT ") + c.defaultValue.toString());
         return defs.join(QStringLiteral(", "));
     };
+    catalogue.columnTypes = [this](const QString& table) {
+        auto it = columnTypes_.constFind(table);
+        if (it != columnTypes_.constEnd()) return it.value();
+        const int dot = table.indexOf('.');
+        const QString schema = dot < 0 ? schemaOf(table) : table.left(dot);
+        const QString name = dot < 0 ? table : table.mid(dot + 1);
+        QHash<QString, QString> types;
+        static const QRegularExpression plainName(QStringLiteral(R"(^[A-Za-z][\w$#]*$)"));
+        if (!schema.isEmpty() && plainName.match(schema).hasMatch() &&
+            (schema.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ||
+             schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0))
+            for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
+        columnTypes_.insert(table, types);
+        return types;
+    };
     Translation t = translateOracle(sql, catalogue);
     if (!t.error.isEmpty()) throw DbError(t.error, sql);
     if (translations_.size() >= kTranslationLimit) translations_.clear();
@@ -198,6 +213,7 @@ Translation Database::prepareRun(const QString& sql, bool& ddl) {
         // Translations may depend on the catalogue, and a prepared query must not hold a table
         // that is being dropped.
         translations_.clear();
+        columnTypes_.clear();
         prepared_.clear();
     }
     return t;

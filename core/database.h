@@ -123,11 +123,13 @@ class Database {
     int transactionDepth_ = 0;
     int savepointCounter_ = 0;
     // Each distinct statement text is translated once, and prepared once for exec, scalar and
-    // hasRow; both are emptied by DDL run here. Bounded, since some statements carry values
-    // written into their text.
+    // hasRow; the caches are emptied by DDL run through this object (DDL run by another program
+    // on the same files is not seen until the next start). Bounded, since some statements carry
+    // values written into their text.
     static constexpr int kTranslationLimit = 4096;
     static constexpr int kPreparedLimit = 256;
     QHash<QString, Translation> translations_;
+    QHash<QString, QHash<QString, QString>> columnTypes_;  // what translations read of tables
     QHash<QString, QSqlQuery> prepared_;
 };
 

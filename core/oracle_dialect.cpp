@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
@@ -255,6 +256,7 @@ struct Expr {
     QString body;
     Type type = Type::Unknown;
     QStringList concat;  // the operands of a || chain, when this is one
+    QStringList name;    // a column operand: [qualifier,] column, upper-cased
 };
 
 // Words that are clauses, operators or punctuation of SQL: never an operand.
@@ -274,6 +276,68 @@ bool isKeyword(const QString& word) {
         "PARTITION",   "FOR",      "OF",         "IF",         "TRUNCATE",  "PURGE",    "CASCADE",
         "CONSTRAINTS", "REPLACE_", "RENAME",     "TO"};
     return words.contains(word.toUpper());
+}
+
+// The tables a statement names (after FROM, JOIN, UPDATE, INTO and in FROM lists), with their
+// aliases, so a column operand can be typed from the catalogue.
+struct TableRef {
+    QString table;
+    QString alias;
+};
+
+void collectTables(const QList<Node>& seq, QList<TableRef>& out) {
+    bool inFrom = false, expect = false;
+    static const QSet<QString> ends = {"WHERE",  "GROUP",  "ORDER",     "HAVING", "SET",   "UNION",
+                                       "EXCEPT", "MINUS",  "INTERSECT", "ON",     "USING", "LIMIT",
+                                       "VALUES", "SELECT", "CONNECT",   "START"};
+    for (int i = 0; i < seq.size(); ++i) {
+        const Node& n = seq[i];
+        if (n.group) {
+            collectTables(n.children, out);
+            expect = false;
+            continue;
+        }
+        const QString u = n.token.text.toUpper();
+        if (n.token.kind == Token::Comma) {
+            expect = inFrom;
+            continue;
+        }
+        if (n.token.kind != Token::Word) {
+            expect = false;
+            continue;
+        }
+        if (u == QLatin1String("FROM") || u == QLatin1String("JOIN") ||
+            u == QLatin1String("UPDATE") || u == QLatin1String("INTO")) {
+            inFrom = u == QLatin1String("FROM") || u == QLatin1String("JOIN");
+            expect = true;
+            continue;
+        }
+        if (ends.contains(u)) {
+            inFrom = expect = false;
+            continue;
+        }
+        if (!expect || isKeyword(u)) continue;
+        expect = false;
+        TableRef ref{u, {}};
+        if (i + 2 < seq.size() && !seq[i + 1].group &&
+            seq[i + 1].token.text == QLatin1String(".") && !seq[i + 2].group &&
+            seq[i + 2].token.kind == Token::Word) {
+            ref.table = u + '.' + seq[i + 2].token.text.toUpper();
+            i += 2;
+        }
+        if (i + 1 < seq.size() && !seq[i + 1].group && seq[i + 1].token.kind == Token::Op &&
+            seq[i + 1].token.text == QLatin1String("@"))
+            continue;  // a linked table: not in the catalogue
+        int a = i + 1;
+        if (a < seq.size() && !seq[a].group && seq[a].token.text.toUpper() == QLatin1String("AS"))
+            ++a;
+        if (a < seq.size() && !seq[a].group && seq[a].token.kind == Token::Word &&
+            !isKeyword(seq[a].token.text)) {
+            ref.alias = seq[a].token.text.toUpper();
+            i = a;
+        }
+        out.append(ref);
+    }
 }
 
 Type functionType(const QString& name, const QList<Type>& args) {
@@ -304,9 +368,23 @@ bool numeric(Type t) {
     return t == Type::Number || t == Type::Null;
 }
 
+Type declaredType(const QString& declared) {
+    const QString t = declared.section('(', 0, 0).trimmed().toUpper();
+    if (t == QLatin1String("DATE") || t.startsWith(QLatin1String("TIMESTAMP"))) return Type::Date;
+    static const QSet<QString> numbers = {"NUMBER", "INTEGER", "INT",     "FLOAT",    "REAL",
+                                          "DOUBLE", "DECIMAL", "NUMERIC", "SMALLINT", "BIGINT"};
+    if (numbers.contains(t)) return Type::Number;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t == QLatin1String("TEXT"))
+        return Type::Text;
+    return Type::Unknown;
+}
+
 class ExprRewriter {
   public:
     QString error;
+    QList<TableRef> tables;
+    const Catalogue* catalogue = nullptr;
 
     // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
     // one expression (Unknown otherwise).
@@ -322,6 +400,7 @@ class ExprRewriter {
             int bodyStart = 0, end = 0;
             Type type = Type::Unknown;
             bool comparison = false;
+            Expr expr;
         } last;
         while (i < seq.size() && error.isEmpty()) {
             const Node& node = seq[i];
@@ -338,17 +417,19 @@ class ExprRewriter {
                 itemType = e->type;
                 if (last.comparison) {
                     // Oracle compares a date with a text by reading the text as a date.
-                    if (last.type == Type::Date && e->type == Type::Text)
-                        e->body = QStringLiteral("TO_DATE(") + e->body + ')';
-                    else if (last.type == Type::Text && e->type == Type::Date) {
+                    const Type left = last.type == Type::Unknown ? typed(last.expr) : last.type;
+                    const Type right = typed(*e);
+                    if (left == Type::Date && right == Type::Text)
+                        e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
+                    else if (left == Type::Text && right == Type::Date) {
                         out.insert(last.end, ')');
-                        out.insert(last.bodyStart, QStringLiteral("TO_DATE("));
+                        out.insert(last.bodyStart, QStringLiteral("TV_AS_DATE("));
                     }
                 }
                 out += e->lead;
                 const int bodyStart = static_cast<int>(out.size());
                 out += e->body;
-                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false};
+                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false, *e};
                 continue;
             }
             ++itemParts;
@@ -367,6 +448,38 @@ class ExprRewriter {
     }
 
   private:
+    QHash<QString, QHash<QString, QString>> columnsOf;  // table -> column -> declared type
+
+    const QHash<QString, QString>& columnsOfTable(const QString& table) {
+        auto it = columnsOf.find(table);
+        if (it == columnsOf.end())
+            it = columnsOf.insert(table, catalogue && catalogue->columnTypes
+                                             ? catalogue->columnTypes(table)
+                                             : QHash<QString, QString>());
+        return it.value();
+    }
+
+    // The type of a column operand from the tables the statement names: known only when every
+    // table that has such a column agrees.
+    Type typed(const Expr& e) {
+        if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
+        const QString column = e.name.last();
+        const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
+        std::optional<Type> found;
+        for (const TableRef& ref : tables) {
+            if (!qualifier.isEmpty() && qualifier != ref.alias && qualifier != ref.table &&
+                qualifier != ref.table.section('.', -1))
+                continue;
+            const auto& cols = columnsOfTable(ref.table);
+            auto c = cols.constFind(column);
+            if (c == cols.constEnd()) continue;
+            const Type t = declaredType(c.value());
+            if (found && *found != t) return Type::Unknown;
+            found = t;
+        }
+        return found.value_or(Type::Unknown);
+    }
+
     QString emitNode(const Node& node) {
         if (!node.group) return node.token.space + node.token.text;
         return node.token.space + node.token.text + emitSequence(node.children) + node.close.space +
@@ -405,8 +518,12 @@ class ExprRewriter {
         return left;
     }
 
-    Expr combine(Expr l, const Token& opToken, const Expr& r) {
+    Expr combine(Expr l, const Token& opToken, Expr r) {
         const QString op = opToken.text;
+        if (op == QLatin1String("||") || op == QLatin1String("+") || op == QLatin1String("-")) {
+            l.type = typed(l);
+            r.type = typed(r);
+        }
         const QString lb = l.body, rb = r.body.trimmed();
         Expr out;
         out.lead = l.lead;
@@ -539,6 +656,7 @@ class ExprRewriter {
         }
         // A name, qualified or not: table.column, schema.table.column, alias.*.
         e.body = t.text;
+        if (t.kind == Token::Word && e.type == Type::Unknown) e.name << upper;
         ++i;
         while (i + 1 < seq.size() && !seq[i].group && seq[i].token.kind == Token::Op &&
                seq[i].token.text == QLatin1String(".") && seq[i + 1].token.space.isEmpty() &&
@@ -547,6 +665,7 @@ class ExprRewriter {
                 seq[i + 1].token.text == QLatin1String("*"))) {
             e.body += seq[i].token.space + QLatin1Char('.') + seq[i + 1].token.text;
             e.type = Type::Unknown;
+            if (!e.name.isEmpty()) e.name << seq[i + 1].token.text.toUpper();
             i += 2;
         }
         return e;
@@ -634,6 +753,8 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
             int at = 0;
             const QList<Node> tree = buildTree(*tokens, at, false);
             ExprRewriter rewriter;
+            collectTables(tree, rewriter.tables);
+            rewriter.catalogue = &catalogue;
             rewritten = rewriter.emitSequence(tree);
             error = rewriter.error;
         }
@@ -1110,6 +1231,24 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
     sqlite3_result_double(ctx, plus ? realOf(*a) + realOf(*b) : realOf(*a) - realOf(*b));
 }
 
+// A text read as a date where Oracle would convert it: the default format DD-MON-YYYY, or the
+// stored form.
+void fnAsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString text = argText(argv[0]);
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto dt = parseIsoDateTime(text);
+    if (!dt) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
+    if (!dt) {
+        resultError(ctx,
+                    QStringLiteral("not a valid date for the format DD-MON-YYYY: '%1'").arg(text));
+        return;
+    }
+    resultText(ctx, isoDateTimeText(*dt));
+}
+
 void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
     arithmetic(ctx, argv, true);
 }
@@ -1326,6 +1465,7 @@ void registerOracleFunctions(sqlite3* db) {
         {"TV_NEXTVAL", 1, fnNextval, false},
         {"TV_REQUIRE", 2, fnRequire, false},
         {"TV_PLUS", 2, fnPlus, true},
+        {"TV_AS_DATE", 1, fnAsDate, true},
         {"TV_MINUS", 2, fnMinus, true},
         {"TV_DIV", 2, fnDiv, true},
         {"TV_CONCAT", -1, fnConcat, true},

@@ -135,6 +135,15 @@ TEST_F(OracleDialectTest, StatementsGiveOraclesAnswers) {
         {nullptr,
          "SELECT MAX(EXPDATE) - MIN(EXPDATE), MAX(EXPDATE + 0.5) FROM SYSADM.REPCAT$_PARAM_FILE",
          {"32", "2010-02-28 12:00:00"}},
+        // A DATE column is a date where Oracle converts: joined into text, compared with text
+        // (in the default format, or the stored form).
+        {nullptr,
+         "SELECT SYMBOL || '-' || EXPDATE FROM SYSADM.REPCAT$_PARAM_FILE WHERE SYMBOL = 'A'",
+         {"A-27-JAN-2010"}},
+        {nullptr,
+         "SELECT COUNT(*) FROM SYSADM.REPCAT$_PARAM_FILE p, dual WHERE p.EXPDATE = '27-JAN-2010' "
+         "OR '01-MAR-2010' = EXPDATE OR p.EXPDATE = '2010-02-28'",
+         {"2"}},
         // A bound date is a date, as the ports bind them.
         {nullptr, "SELECT ? + 1, ? - ? FROM dual", {"2024-03-01", "1.25"}},
     };
@@ -169,6 +178,8 @@ TEST_F(OracleDialectTest, SysdateMovesByDaysAndKeepsItsTime) {
 }
 
 TEST_F(OracleDialectTest, WhatHasNoMeaningIsAnErrorNamingIt) {
+    db.exec("CREATE TABLE SYSADM.R (EXPDATE DATE)");
+    db.exec("INSERT INTO SYSADM.R VALUES ('2010-01-05')");
     struct Case {
         const char* sql;
         const char* named;
@@ -177,6 +188,8 @@ TEST_F(OracleDialectTest, WhatHasNoMeaningIsAnErrorNamingIt) {
         {"SELECT SYSDATE + TO_DATE('05-01-2010','DD-MM-YYYY') FROM dual", "sum of two dates"},
         {"SELECT 1 - SYSDATE FROM dual", "subtracted from a number"},
         {"SELECT SYSDATE * 2 FROM dual", "product or a quotient"},
+        {"SELECT EXPDATE + EXPDATE FROM SYSADM.R", "sum of two dates"},
+        {"SELECT COUNT(*) FROM SYSADM.R WHERE EXPDATE = '2010/01/05'", "not a valid date"},
         {"SELECT ? + ? FROM dual", "a date cannot be added to a date"},
         {"SELECT 'abc' + 1 FROM dual", "invalid number"},
         {"SELECT INSTR('abc','b',1,0) FROM dual", "occurrence"},
@@ -228,6 +241,15 @@ TEST_F(OracleDialectTest, RepeatedStatementsStayRightAcrossSchemaChanges) {
     db.exec("CREATE INDEX TI ON T(A)");
     EXPECT_EQ(db.scalar("SELECT OWNER FROM DBA_INDEXES WHERE INDEX_NAME = 'TI'"), "SYSADM");
     EXPECT_TRUE(db.scalar("SELECT SUM(A)/COUNT(*) FROM T WHERE A >= ?", {0}).isNull());
+    // A column's declared type is read afresh once the table changes.
+    db.exec("CREATE TABLE SYSADM.C (X DATE)");
+    db.exec("INSERT INTO SYSADM.C VALUES ('2010-01-05')");
+    const char* joined = "SELECT 'on ' || X FROM SYSADM.C";
+    EXPECT_EQ(db.scalar(joined), "on 05-JAN-2010");
+    db.exec("DROP TABLE SYSADM.C");
+    db.exec("CREATE TABLE SYSADM.C (X VARCHAR2(10))");
+    db.exec("INSERT INTO SYSADM.C VALUES ('2010-01-05')");
+    EXPECT_EQ(db.scalar(joined), "on 2010-01-05");
 }
 
 }  // namespace
