@@ -1184,31 +1184,41 @@ void resultDate(sqlite3_context* ctx, qint64 seconds) {
     resultText(ctx, isoDateTimeText(QDateTime(date, time)));
 }
 
+// Both operands of an arithmetic function; false when the result is already given (NULL for a
+// NULL operand, or an error).
+bool operands(sqlite3_context* ctx, sqlite3_value** argv, Operand& a, Operand& b) {
+    const auto first = operandOf(ctx, argv[0]);
+    if (!first) return false;
+    const auto second = operandOf(ctx, argv[1]);
+    if (!second) return false;
+    if (first->kind == Operand::Null || second->kind == Operand::Null) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    a = *first;
+    b = *second;
+    return true;
+}
+
 // A number of days as whole seconds: a date keeps seconds, as Oracle's does.
 qint64 daySeconds(const Operand& o) {
     return std::llround(realOf(o) * kDaySeconds);
 }
 
 void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
-    const auto a = operandOf(ctx, argv[0]);
-    if (!a) return;
-    const auto b = operandOf(ctx, argv[1]);
-    if (!b) return;
-    if (a->kind == Operand::Null || b->kind == Operand::Null) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const bool aDate = a->kind == Operand::Date, bDate = b->kind == Operand::Date;
+    Operand a, b;
+    if (!operands(ctx, argv, a, b)) return;
+    const bool aDate = a.kind == Operand::Date, bDate = b.kind == Operand::Date;
     if (aDate && bDate) {
         if (plus) {
             resultError(ctx, QStringLiteral("a date cannot be added to a date"));
             return;
         }
-        resultNumber(ctx, static_cast<double>(a->seconds - b->seconds) / kDaySeconds);
+        resultNumber(ctx, static_cast<double>(a.seconds - b.seconds) / kDaySeconds);
         return;
     }
     if (aDate) {
-        resultDate(ctx, a->seconds + (plus ? daySeconds(*b) : -daySeconds(*b)));
+        resultDate(ctx, a.seconds + (plus ? daySeconds(b) : -daySeconds(b)));
         return;
     }
     if (bDate) {
@@ -1216,19 +1226,19 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
             resultError(ctx, QStringLiteral("a date cannot be subtracted from a number"));
             return;
         }
-        resultDate(ctx, b->seconds + daySeconds(*a));
+        resultDate(ctx, b.seconds + daySeconds(a));
         return;
     }
-    if (a->kind == Operand::Integer && b->kind == Operand::Integer) {
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer) {
         sqlite3_int64 r;
-        const bool overflow = plus ? __builtin_add_overflow(a->integer, b->integer, &r)
-                                   : __builtin_sub_overflow(a->integer, b->integer, &r);
+        const bool overflow = plus ? __builtin_add_overflow(a.integer, b.integer, &r)
+                                   : __builtin_sub_overflow(a.integer, b.integer, &r);
         if (!overflow) {
             sqlite3_result_int64(ctx, r);
             return;
         }
     }
-    sqlite3_result_double(ctx, plus ? realOf(*a) + realOf(*b) : realOf(*a) - realOf(*b));
+    sqlite3_result_double(ctx, plus ? realOf(a) + realOf(b) : realOf(a) - realOf(b));
 }
 
 // A text read as a date where Oracle would convert it: the default format DD-MON-YYYY, or the
@@ -1257,28 +1267,22 @@ void fnMinus(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto a = operandOf(ctx, argv[0]);
-    if (!a) return;
-    const auto b = operandOf(ctx, argv[1]);
-    if (!b) return;
-    if (a->kind == Operand::Null || b->kind == Operand::Null) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (a->kind == Operand::Date || b->kind == Operand::Date) {
+    Operand a, b;
+    if (!operands(ctx, argv, a, b)) return;
+    if (a.kind == Operand::Date || b.kind == Operand::Date) {
         resultError(ctx, QStringLiteral("a date cannot be divided"));
         return;
     }
-    if (realOf(*b) == 0.0) {
+    if (realOf(b) == 0.0) {
         resultError(ctx, QStringLiteral("divisor is equal to zero"));
         return;
     }
-    if (a->kind == Operand::Integer && b->kind == Operand::Integer && b->integer != -1 &&
-        a->integer % b->integer == 0) {
-        sqlite3_result_int64(ctx, a->integer / b->integer);
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer && b.integer != -1 &&
+        a.integer % b.integer == 0) {
+        sqlite3_result_int64(ctx, a.integer / b.integer);
         return;
     }
-    sqlite3_result_double(ctx, realOf(*a) / realOf(*b));
+    sqlite3_result_double(ctx, realOf(a) / realOf(b));
 }
 
 // A value as Oracle writes it in text: numbers without a trailing ".0", 0.5 as ".5".
@@ -1299,6 +1303,16 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QString s;
     for (int i = 0; i < argc; ++i) s += valueText(argv[i]);
     resultText(ctx, s);  // NULL when every operand was NULL or empty
+}
+
+// True (with a NULL result) when an argument is NULL.
+bool anyNull(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+    return false;
 }
 
 // The text functions give NULL where the result is empty, as Oracle's do.
@@ -1348,11 +1362,7 @@ void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // Oracle's SUBSTR: position 0 is 1, a negative position counts from the end, a length below 1
 // gives NULL.
 void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (isNull(argv[i])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+    if (anyNull(ctx, argc, argv)) return;
     const QList<uint> s = valueText(argv[0]).toUcs4();
     const qint64 size = s.size();
     qint64 pos = static_cast<qint64>(sqlite3_value_double(argv[1]));
@@ -1391,11 +1401,7 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // Oracle's INSTR: the position of the n-th occurrence from a start position; a negative start
 // searches backwards from that many characters before the end. 0 when not found.
 void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (isNull(argv[i])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
+    if (anyNull(ctx, argc, argv)) return;
     const QString s = valueText(argv[0]);
     const QString sub = valueText(argv[1]);
     const qint64 start = argc > 2 ? static_cast<qint64>(sqlite3_value_double(argv[2])) : 1;

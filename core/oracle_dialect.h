@@ -48,7 +48,8 @@
 // alias or not; the catalogue is read once per statement text (and again after DDL).
 // Not translated: "dual" is a real one-row table; a column whose type is not known here (of a
 // sub-query, of a linked table, named in two tables with different types) is a date for + and -
-// by its value only, and is joined or compared as it is stored; a scalar sub-query of two rows
+// by its value only, and is joined or compared as it is stored; a text in an IN list or a
+// BETWEEN against a date stays text (write TO_DATE there); a scalar sub-query of two rows
 // gives the first; NUMBER(p,s) and VARCHAR2(n) are not enforced; CREATE TABLE ... AS SELECT
 // other than the form above loses declared types, so day tables are made from their DDL. The
 // other rules of the porting notes stay with the statements.
@@ -60,9 +61,9 @@
 // start searches backwards from the end), TV_NEXTVAL(name), TV_REQUIRE(condition, message)
 // (fails with the message when the condition is 0 or NULL), TV_PLUS, TV_MINUS, TV_DIV,
 // TV_CONCAT, TV_AS_DATE (above). SQLite's LENGTH, UPPER, LOWER, TRIM, LTRIM, RTRIM, SUBSTR and
-// REPLACE are replaced by Oracle's: an empty result is NULL, LTRIM/RTRIM take a set of characters,
-// SUBSTR reads position 0 as 1 and a negative position from the end, REPLACE with a NULL or missing
-// replacement removes the sought text.
+// REPLACE are replaced by Oracle's: an empty result is NULL, LTRIM/RTRIM take a set of
+// characters, SUBSTR reads position 0 as 1 and a negative position from the end, REPLACE with a
+// NULL or missing replacement removes the sought text.
 
 #include <QHash>
 #include <QString>
