@@ -102,6 +102,7 @@ Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode
 }
 
 Database::~Database() {
+    prepared_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) db.close();
@@ -163,7 +164,8 @@ QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds)
     return q;
 }
 
-QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
+const Translation& Database::translate(const QString& sql) {
+    if (auto it = translations_.constFind(sql); it != translations_.constEnd()) return it.value();
     Catalogue catalogue;
     catalogue.schemaOf = [this](const QString& table) { return schemaOf(table); };
     catalogue.columnDefinitions = [this](const QString& table) {
@@ -179,8 +181,50 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
                              : QStringLiteral(" DEFAULT ") + c.defaultValue.toString());
         return defs.join(QStringLiteral(", "));
     };
-    const Translation t = translateOracle(sql, catalogue);
+    catalogue.columnTypes = [this](const QString& table) {
+        auto it = columnTypes_.constFind(table);
+        if (it != columnTypes_.constEnd()) return it.value();
+        const int dot = table.indexOf('.');
+        const QString schema = dot < 0 ? schemaOf(table) : table.left(dot);
+        const QString name = dot < 0 ? table : table.mid(dot + 1);
+        QHash<QString, QString> types;
+        static const QRegularExpression plainName(QStringLiteral(R"(^[A-Za-z][\w$#]*$)"));
+        if (!schema.isEmpty() && plainName.match(schema).hasMatch() &&
+            (schema.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ||
+             schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0))
+            for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
+        columnTypes_.insert(table, types);
+        return types;
+    };
+    Translation t = translateOracle(sql, catalogue);
+    if (!t.error.isEmpty()) throw DbError(t.error, sql);
+    if (translations_.size() >= kTranslationLimit) translations_.clear();
+    return translations_.insert(sql, std::move(t)).value();
+}
+
+// The translation of a statement, with the links it needs attached; DDL empties the caches.
+Translation Database::prepareRun(const QString& sql, bool& ddl) {
+    Translation t = translate(sql);  // a copy: DDL below empties the cache
     for (const QString& link : t.links) attachLink(link);
+    static const QRegularExpression ddlStart(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|RENAME)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    ddl = ddlStart.match(sql).hasMatch();
+    if (ddl) {
+        // Translations may depend on the catalogue, and a prepared query must not hold a table
+        // that is being dropped.
+        translations_.clear();
+        columnTypes_.clear();
+        prepared_.clear();
+    }
+    return t;
+}
+
+QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
+    bool ddl = false;
+    return runAll(prepareRun(sql, ddl), binds);
+}
+
+QSqlQuery Database::runAll(const Translation& t, const QVariantList& binds) {
     if (t.statements.isEmpty()) return QSqlQuery(connection());
     if (t.statements.size() == 1) return runTranslated(t.statements.front(), binds);
     // One Oracle statement that is several here stands or falls as one.
@@ -191,29 +235,59 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
     return last;
 }
 
+void Database::runFinished(const QString& sql, const QVariantList& binds,
+                           const std::function<void(QSqlQuery&)>& use) {
+    bool ddl = false;
+    const Translation t = prepareRun(sql, ddl);
+    if (t.statements.size() != 1 || ddl) {
+        QSqlQuery q = t.statements.size() == 1 ? runTranslated(t.statements.front(), binds)
+                                               : runAll(t, binds);
+        use(q);
+        q.finish();
+        return;
+    }
+    // The query is finished before this returns, so one prepared query per text serves every
+    // call.
+    const QString& text = t.statements.front();
+    auto it = prepared_.find(text);
+    if (it == prepared_.end()) {
+        if (prepared_.size() >= kPreparedLimit) prepared_.clear();
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(text)) throw DbError(q.lastError().databaseText(), text);
+        it = prepared_.emplace(text, std::move(q));
+    }
+    QSqlQuery& q = it.value();
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, boundValue(binds[i]));
+    struct Finish {
+        QSqlQuery& q;
+        ~Finish() { q.finish(); }
+    } finish{q};
+    if (!q.exec()) throw DbError(q.lastError().databaseText(), text);
+    use(q);
+}
+
 QSqlQuery Database::query(const QString& sql, const QVariantList& binds) {
     return run(sql, binds);
 }
 
 int Database::exec(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q = run(sql, binds);
-    const int n = q.isActive() ? q.numRowsAffected() : 0;
-    q.finish();
+    int n = 0;
+    runFinished(sql, binds, [&](QSqlQuery& q) { n = q.isActive() ? q.numRowsAffected() : 0; });
     return n;
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q = run(sql, binds);
     QVariant v;
-    if (q.next()) v = q.value(0);
-    q.finish();
+    runFinished(sql, binds, [&](QSqlQuery& q) {
+        if (q.next()) v = q.value(0);
+    });
     return v;
 }
 
 bool Database::hasRow(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q = run(sql, binds);
-    const bool found = q.next();
-    q.finish();
+    bool found = false;
+    runFinished(sql, binds, [&](QSqlQuery& q) { found = q.next(); });
     return found;
 }
 

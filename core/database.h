@@ -9,9 +9,11 @@
 //   object in SYSTEM, as Oracle does for the connection's own schema.
 // - A back-office database link "table@LINK" is the attached database "LINK.table"; the link's
 //   file comes from the installation settings and is attached on first use.
-// - Every statement passes the Oracle dialect translation (oracle_dialect.h); Oracle functions
-//   (NVL, DECODE, TO_DATE, TO_CHAR, TO_NUMBER, TRUNC, ROUND, LPAD, RPAD) are registered on the
-//   connection with Oracle's semantics, and the dictionary views DBA_TABLES, DBA_TAB_COLUMNS,
+// - Every statement passes the Oracle dialect translation (oracle_dialect.h: division, ||, ''
+//   as NULL, date arithmetic), once per distinct text; a statement it cannot translate throws
+//   DbError naming the form. Oracle functions (NVL, DECODE, TO_DATE, TO_CHAR, TO_NUMBER, TRUNC,
+//   ROUND, LPAD, RPAD, INSTR and the text functions) are registered on the connection with
+//   Oracle's semantics, and the dictionary views DBA_TABLES, DBA_TAB_COLUMNS,
 //   DBA_INDEXES, DBA_IND_COLUMNS, DBA_OBJECTS and DBA_CONSTRAINTS exist as views over the
 //   attached schemas (names upper-cased, as Oracle keeps them).
 // - Values always travel as bound parameters. Empty text is bound as NULL, because Oracle stores
@@ -19,12 +21,16 @@
 // - LIKE is case-sensitive, as in Oracle.
 // - Failures throw DbError with the database's message.
 
+#include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
+
+#include "oracle_dialect.h"
 
 namespace tv {
 
@@ -101,7 +107,13 @@ class Database {
   private:
     friend class Transaction;
     QSqlQuery run(const QString& sql, const QVariantList& binds);
+    QSqlQuery runAll(const Translation& t, const QVariantList& binds);
     QSqlQuery runTranslated(const QString& sql, const QVariantList& binds);
+    // Runs a statement whose query `use` reads before it is finished; reuses a prepared query.
+    void runFinished(const QString& sql, const QVariantList& binds,
+                     const std::function<void(QSqlQuery&)>& use);
+    const Translation& translate(const QString& sql);
+    Translation prepareRun(const QString& sql, bool& ddl);
     void runPlain(const QString& sql);
     void setUpConnection(OpenMode mode);
 
@@ -110,6 +122,15 @@ class Database {
     QString connectionName_;
     int transactionDepth_ = 0;
     int savepointCounter_ = 0;
+    // Each distinct statement text is translated once, and prepared once for exec, scalar and
+    // hasRow; the caches are emptied by DDL run through this object (DDL run by another program
+    // on the same files is not seen until the next start). Bounded, since some statements carry
+    // values written into their text.
+    static constexpr int kTranslationLimit = 4096;
+    static constexpr int kPreparedLimit = 256;
+    QHash<QString, Translation> translations_;
+    QHash<QString, QHash<QString, QString>> columnTypes_;  // what translations read of tables
+    QHash<QString, QSqlQuery> prepared_;
 };
 
 // Writes that stand or fall together: rolled back unless commit() is called. Nests through

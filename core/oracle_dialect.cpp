@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
+#include <optional>
 
 #include "oracle_values.h"
 
@@ -120,6 +124,572 @@ QString rewriteCode(QString code, QStringList& links) {
     return out;
 }
 
+// --- expressions ----------------------------------------------------------------------------
+//
+// Oracle's arithmetic, concatenation and empty text, rewritten on a token tree of the statement:
+// a/b -> TV_DIV(a, b); a + b and a - b on anything not known to be a number -> TV_PLUS/TV_MINUS
+// (which do date arithmetic when an operand is a date); a || b || c -> TV_CONCAT(a, b, c);
+// '' -> NULL. Operands are told apart from keywords, so aliases, lists and clauses end an
+// expression. Comments are dropped.
+
+struct Token {
+    enum Kind { Word, Number, String, QuotedId, Bind, Op, Open, Close, Comma, Other };
+    Kind kind = Other;
+    QString text;
+    QString space;  // the whitespace before the token, kept so unchanged text stays as written
+};
+
+std::optional<QList<Token>> tokenize(const QString& sql, QString& error) {
+    QList<Token> out;
+    QString space;
+    const int n = sql.size();
+    int i = 0;
+    auto push = [&](Token::Kind kind, int from, int to) {
+        out.append({kind, sql.mid(from, to - from), space});
+        space.clear();
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            space += c;
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+            space += ' ';
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0) {
+                error = QStringLiteral("a comment is not closed");
+                return std::nullopt;
+            }
+            i = end + 2;
+            space += ' ';
+        } else if (c == '\'' || c == '"') {
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    error = QStringLiteral("a quoted text is not closed");
+                    return std::nullopt;
+                }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            push(c == '\'' ? Token::String : Token::QuotedId, i, j + 1);
+            i = j + 1;
+        } else if (c.isDigit() || (c == '.' && i + 1 < n && sql[i + 1].isDigit())) {
+            int j = i;
+            while (j < n && (sql[j].isDigit() || sql[j] == '.')) ++j;
+            if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
+                int k = j + 1;
+                if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
+                if (k < n && sql[k].isDigit()) {
+                    j = k;
+                    while (j < n && sql[j].isDigit()) ++j;
+                }
+            }
+            push(Token::Number, i, j);
+            i = j;
+        } else if (c.isLetter() || c == '_') {
+            int j = i + 1;
+            while (j < n &&
+                   (sql[j].isLetterOrNumber() || sql[j] == '_' || sql[j] == '$' || sql[j] == '#'))
+                ++j;
+            push(Token::Word, i, j);
+            i = j;
+        } else if (c == '?' || (c == ':' && i + 1 < n && (sql[i + 1].isLetter()))) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_')) ++j;
+            push(Token::Bind, i, j);
+            i = j;
+        } else if (c == '(') {
+            push(Token::Open, i, i + 1), ++i;
+        } else if (c == ')') {
+            push(Token::Close, i, i + 1), ++i;
+        } else if (c == ',') {
+            push(Token::Comma, i, i + 1), ++i;
+        } else {
+            static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "==", "<<", ">>"};
+            int len = 1;
+            for (const char* op : twoChar)
+                if (QStringView(sql).mid(i, 2) == QLatin1String(op)) len = 2;
+            push(Token::Op, i, i + len);
+            i += len;
+        }
+    }
+    if (!space.isEmpty()) out.append({Token::Other, QString(), space});
+    return out;
+}
+
+struct Node {
+    Token token;  // for a group: the opening parenthesis
+    bool group = false;
+    QList<Node> children;  // a group's content
+    Token close;           // a group's closing parenthesis (empty text when missing)
+};
+
+QList<Node> buildTree(const QList<Token>& tokens, int& i, bool nested) {
+    QList<Node> seq;
+    while (i < tokens.size()) {
+        const Token& t = tokens[i];
+        if (t.kind == Token::Close && nested) return seq;
+        ++i;
+        if (t.kind != Token::Open) {
+            seq.append({t, false, {}, {}});
+            continue;
+        }
+        Node g{t, true, buildTree(tokens, i, true), {}};
+        if (i < tokens.size()) g.close = tokens[i++];
+        seq.append(std::move(g));
+    }
+    return seq;
+}
+
+enum class Type { Unknown, Number, Date, Text, Null };
+
+struct Expr {
+    QString lead;  // whitespace before it
+    QString body;
+    Type type = Type::Unknown;
+    QStringList concat;  // the operands of a || chain, when this is one
+    QStringList name;    // a column operand: [qualifier,] column, upper-cased
+};
+
+// Words that are clauses, operators or punctuation of SQL: never an operand.
+bool isKeyword(const QString& word) {
+    static const QSet<QString> words = {
+        "SELECT",      "FROM",     "WHERE",      "AND",        "OR",        "NOT",      "IN",
+        "IS",          "LIKE",     "GLOB",       "BETWEEN",    "AS",        "ON",       "JOIN",
+        "LEFT",        "RIGHT",    "INNER",      "OUTER",      "CROSS",     "NATURAL",  "USING",
+        "GROUP",       "BY",       "ORDER",      "HAVING",     "UNION",     "ALL",      "EXCEPT",
+        "INTERSECT",   "MINUS",    "SET",        "VALUES",     "INTO",      "INSERT",   "UPDATE",
+        "DELETE",      "WHEN",     "THEN",       "ELSE",       "END",       "DISTINCT", "ASC",
+        "DESC",        "EXISTS",   "CREATE",     "TABLE",      "VIEW",      "INDEX",    "DROP",
+        "ALTER",       "ADD",      "MODIFY",     "COLUMN",     "PRIMARY",   "KEY",      "UNIQUE",
+        "CHECK",       "DEFAULT",  "CONSTRAINT", "REFERENCES", "FOREIGN",   "LIMIT",    "OFFSET",
+        "ESCAPE",      "COLLATE",  "PRAGMA",     "WITH",       "RETURNING", "PRIOR",    "CONNECT",
+        "START",       "ANY",      "SOME",       "NULLS",      "FIRST",     "LAST",     "OVER",
+        "PARTITION",   "FOR",      "OF",         "IF",         "TRUNCATE",  "PURGE",    "CASCADE",
+        "CONSTRAINTS", "REPLACE_", "RENAME",     "TO"};
+    return words.contains(word.toUpper());
+}
+
+// The tables a statement names (after FROM, JOIN, UPDATE, INTO and in FROM lists), with their
+// aliases, so a column operand can be typed from the catalogue.
+struct TableRef {
+    QString table;
+    QString alias;
+};
+
+void collectTables(const QList<Node>& seq, QList<TableRef>& out) {
+    bool inFrom = false, expect = false;
+    static const QSet<QString> ends = {"WHERE",  "GROUP",  "ORDER",     "HAVING", "SET",   "UNION",
+                                       "EXCEPT", "MINUS",  "INTERSECT", "ON",     "USING", "LIMIT",
+                                       "VALUES", "SELECT", "CONNECT",   "START"};
+    for (int i = 0; i < seq.size(); ++i) {
+        const Node& n = seq[i];
+        if (n.group) {
+            collectTables(n.children, out);
+            expect = false;
+            continue;
+        }
+        const QString u = n.token.text.toUpper();
+        if (n.token.kind == Token::Comma) {
+            expect = inFrom;
+            continue;
+        }
+        if (n.token.kind != Token::Word) {
+            expect = false;
+            continue;
+        }
+        if (u == QLatin1String("FROM") || u == QLatin1String("JOIN") ||
+            u == QLatin1String("UPDATE") || u == QLatin1String("INTO")) {
+            inFrom = u == QLatin1String("FROM") || u == QLatin1String("JOIN");
+            expect = true;
+            continue;
+        }
+        if (ends.contains(u)) {
+            inFrom = expect = false;
+            continue;
+        }
+        if (!expect || isKeyword(u)) continue;
+        expect = false;
+        TableRef ref{u, {}};
+        if (i + 2 < seq.size() && !seq[i + 1].group &&
+            seq[i + 1].token.text == QLatin1String(".") && !seq[i + 2].group &&
+            seq[i + 2].token.kind == Token::Word) {
+            ref.table = u + '.' + seq[i + 2].token.text.toUpper();
+            i += 2;
+        }
+        if (i + 1 < seq.size() && !seq[i + 1].group && seq[i + 1].token.kind == Token::Op &&
+            seq[i + 1].token.text == QLatin1String("@"))
+            continue;  // a linked table: not in the catalogue
+        int a = i + 1;
+        if (a < seq.size() && !seq[a].group && seq[a].token.text.toUpper() == QLatin1String("AS"))
+            ++a;
+        if (a < seq.size() && !seq[a].group && seq[a].token.kind == Token::Word &&
+            !isKeyword(seq[a].token.text)) {
+            ref.alias = seq[a].token.text.toUpper();
+            i = a;
+        }
+        out.append(ref);
+    }
+}
+
+Type functionType(const QString& name, const QList<Type>& args) {
+    static const QSet<QString> dates = {"TO_DATE",  "ADD_MONTHS", "LAST_DAY",
+                                        "NEXT_DAY", "DATE",       "DATETIME"};
+    static const QSet<QString> numbers = {
+        "TO_NUMBER", "LENGTH", "INSTR",  "COUNT",      "SUM",       "AVG",
+        "ABS",       "MOD",    "SIGN",   "CEIL",       "FLOOR",     "POWER",
+        "SQRT",      "TOTAL",  "TV_DIV", "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN"};
+    static const QSet<QString> texts = {"TO_CHAR",   "SUBSTR", "UPPER",   "LOWER", "TRIM",
+                                        "LTRIM",     "RTRIM",  "REPLACE", "LPAD",  "RPAD",
+                                        "TV_CONCAT", "CHR",    "INITCAP"};
+    static const QSet<QString> likeFirst = {"TRUNC", "ROUND", "MAX", "MIN"};
+    static const QSet<QString> firstKnown = {"NVL", "COALESCE", "IFNULL"};
+    const QString u = name.toUpper();
+    if (dates.contains(u)) return Type::Date;
+    if (numbers.contains(u)) return Type::Number;
+    if (texts.contains(u)) return Type::Text;
+    if (likeFirst.contains(u) && !args.isEmpty())
+        return args[0] == Type::Date || args[0] == Type::Number ? args[0] : Type::Unknown;
+    if (firstKnown.contains(u))
+        for (Type t : args)
+            if (t != Type::Null) return t;
+    return Type::Unknown;
+}
+
+bool numeric(Type t) {
+    return t == Type::Number || t == Type::Null;
+}
+
+Type declaredType(const QString& declared) {
+    const QString t = declared.section('(', 0, 0).trimmed().toUpper();
+    if (t == QLatin1String("DATE") || t.startsWith(QLatin1String("TIMESTAMP"))) return Type::Date;
+    static const QSet<QString> numbers = {"NUMBER", "INTEGER", "INT",     "FLOAT",    "REAL",
+                                          "DOUBLE", "DECIMAL", "NUMERIC", "SMALLINT", "BIGINT"};
+    if (numbers.contains(t)) return Type::Number;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t == QLatin1String("TEXT"))
+        return Type::Text;
+    return Type::Unknown;
+}
+
+class ExprRewriter {
+  public:
+    QString error;
+    QList<TableRef> tables;
+    const Catalogue* catalogue = nullptr;
+
+    // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
+    // one expression (Unknown otherwise).
+    QString emitSequence(const QList<Node>& seq, QList<Type>* types = nullptr) {
+        QString out;
+        int i = 0;
+        Type itemType = Type::Unknown;
+        int itemParts = 0;
+        // The last expression and the comparison after it, for Oracle's comparison of a date
+        // with a text: the text is read as a date.
+        struct Pending {
+            bool open = false;
+            int bodyStart = 0, end = 0;
+            Type type = Type::Unknown;
+            bool comparison = false;
+            Expr expr;
+        } last;
+        while (i < seq.size() && error.isEmpty()) {
+            const Node& node = seq[i];
+            if (!node.group && node.token.kind == Token::Comma) {
+                if (types) types->append(itemParts == 1 ? itemType : Type::Unknown);
+                itemParts = 0;
+                out += node.token.space + node.token.text;
+                last = {};
+                ++i;
+                continue;
+            }
+            if (auto e = parseExpression(seq, i, 1)) {
+                ++itemParts;
+                itemType = e->type;
+                if (last.comparison) {
+                    // Oracle compares a date with a text by reading the text as a date.
+                    const Type left = last.type == Type::Unknown ? typed(last.expr) : last.type;
+                    const Type right = typed(*e);
+                    if (left == Type::Date && right == Type::Text)
+                        e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
+                    else if (left == Type::Text && right == Type::Date) {
+                        out.insert(last.end, ')');
+                        out.insert(last.bodyStart, QStringLiteral("TV_AS_DATE("));
+                    }
+                }
+                out += e->lead;
+                const int bodyStart = static_cast<int>(out.size());
+                out += e->body;
+                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false, *e};
+                continue;
+            }
+            ++itemParts;
+            static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "=="};
+            const bool isComparison = !node.group && node.token.kind == Token::Op &&
+                                      comparisons.contains(node.token.text);
+            if (isComparison && last.open && !last.comparison)
+                last.comparison = true;
+            else
+                last = {};
+            out += emitNode(node);
+            ++i;
+        }
+        if (types) types->append(itemParts == 1 ? itemType : Type::Unknown);
+        return out;
+    }
+
+  private:
+    QHash<QString, QHash<QString, QString>> columnsOf;  // table -> column -> declared type
+
+    const QHash<QString, QString>& columnsOfTable(const QString& table) {
+        auto it = columnsOf.find(table);
+        if (it == columnsOf.end())
+            it = columnsOf.insert(table, catalogue && catalogue->columnTypes
+                                             ? catalogue->columnTypes(table)
+                                             : QHash<QString, QString>());
+        return it.value();
+    }
+
+    // The type of a column operand from the tables the statement names: known only when every
+    // table that has such a column agrees.
+    Type typed(const Expr& e) {
+        if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
+        const QString column = e.name.last();
+        const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
+        std::optional<Type> found;
+        for (const TableRef& ref : tables) {
+            if (!qualifier.isEmpty() && qualifier != ref.alias && qualifier != ref.table &&
+                qualifier != ref.table.section('.', -1))
+                continue;
+            const auto& cols = columnsOfTable(ref.table);
+            auto c = cols.constFind(column);
+            if (c == cols.constEnd()) continue;
+            const Type t = declaredType(c.value());
+            if (found && *found != t) return Type::Unknown;
+            found = t;
+        }
+        return found.value_or(Type::Unknown);
+    }
+
+    QString emitNode(const Node& node) {
+        if (!node.group) return node.token.space + node.token.text;
+        return node.token.space + node.token.text + emitSequence(node.children) + node.close.space +
+               node.close.text;
+    }
+
+    static int precedence(const Node& node) {
+        if (node.group || node.token.kind != Token::Op) return 0;
+        const QString& op = node.token.text;
+        if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("||"))
+            return 1;
+        if (op == QLatin1String("*") || op == QLatin1String("/") || op == QLatin1String("%"))
+            return 2;
+        return 0;
+    }
+
+    void refuse(const QString& what, const Expr& l, const Expr& r, const QString& op) {
+        if (error.isEmpty())
+            error = QStringLiteral("Oracle date arithmetic that has no meaning here (%1): %2 %3 %4")
+                        .arg(what, l.body.trimmed(), op, r.body.trimmed());
+    }
+
+    std::optional<Expr> parseExpression(const QList<Node>& seq, int& i, int minPrec) {
+        auto left = parseOperand(seq, i);
+        if (!left) return std::nullopt;
+        while (i < seq.size() && error.isEmpty()) {
+            const int prec = precedence(seq[i]);
+            if (prec == 0 || prec < minPrec) break;
+            int j = i + 1;
+            auto right = parseExpression(seq, j, prec + 1);
+            if (!right) break;  // not an operator here (a trailing '*' and the like)
+            const Token& op = seq[i].token;
+            i = j;
+            left = combine(*left, op, *right);
+        }
+        return left;
+    }
+
+    Expr combine(Expr l, const Token& opToken, Expr r) {
+        const QString op = opToken.text;
+        if (op == QLatin1String("||") || op == QLatin1String("+") || op == QLatin1String("-")) {
+            l.type = typed(l);
+            r.type = typed(r);
+        }
+        const QString lb = l.body, rb = r.body.trimmed();
+        Expr out;
+        out.lead = l.lead;
+        if (op == QLatin1String("||")) {
+            // A date joins the text in the default date format, as Oracle writes it.
+            auto part = [](const Expr& e, const QString& body) {
+                return e.type == Type::Date ? QStringLiteral("TO_CHAR(") + body + ')' : body;
+            };
+            out.concat = l.concat.isEmpty() ? QStringList{part(l, lb)} : l.concat;
+            out.concat << part(r, rb);
+            out.body = QStringLiteral("TV_CONCAT(") + out.concat.join(QStringLiteral(", ")) + ')';
+            out.type = Type::Text;
+            return out;
+        }
+        if (op == QLatin1String("*") || op == QLatin1String("/") || op == QLatin1String("%")) {
+            if (l.type == Type::Date || r.type == Type::Date) {
+                refuse(QStringLiteral("a date in a product or a quotient"), l, r, op);
+                return out;
+            }
+            out.type = Type::Number;
+            if (op == QLatin1String("/"))
+                out.body = QStringLiteral("TV_DIV(") + lb + QStringLiteral(", ") + rb + ')';
+            else
+                out.body = lb + opToken.space + op + r.lead + r.body;
+            return out;
+        }
+        // + and -
+        if (numeric(l.type) && numeric(r.type)) {
+            out.type = Type::Number;
+            out.body = lb + opToken.space + op + r.lead + r.body;
+            return out;
+        }
+        const bool plus = op == QLatin1String("+");
+        if (plus && l.type == Type::Date && r.type == Type::Date) {
+            refuse(QStringLiteral("the sum of two dates"), l, r, op);
+            return out;
+        }
+        if (!plus && numeric(l.type) && r.type == Type::Date) {
+            refuse(QStringLiteral("a date subtracted from a number"), l, r, op);
+            return out;
+        }
+        out.body = (plus ? QStringLiteral("TV_PLUS(") : QStringLiteral("TV_MINUS(")) + lb +
+                   QStringLiteral(", ") + rb + ')';
+        if (l.type == Type::Date && r.type == Type::Date)
+            out.type = Type::Number;
+        else if ((l.type == Type::Date && numeric(r.type)) ||
+                 (plus && numeric(l.type) && r.type == Type::Date))
+            out.type = Type::Date;
+        else if (plus && (l.type == Type::Date || r.type == Type::Date))
+            out.type = Type::Date;
+        return out;
+    }
+
+    std::optional<Expr> parseOperand(const QList<Node>& seq, int& i) {
+        if (i >= seq.size()) return std::nullopt;
+        const Node& node = seq[i];
+        Expr e;
+        e.lead = node.token.space;
+        if (node.group) {
+            QList<Type> types;
+            const QString inner = emitSequence(node.children, &types);
+            e.body = node.token.text + inner + node.close.space + node.close.text;
+            if (types.size() == 1) e.type = types[0];
+            ++i;
+            return e;
+        }
+        const Token& t = node.token;
+        switch (t.kind) {
+            case Token::Op: {
+                if (t.text != QLatin1String("-") && t.text != QLatin1String("+"))
+                    return std::nullopt;
+                int j = i + 1;
+                auto inner = parseOperand(seq, j);
+                if (!inner) return std::nullopt;
+                i = j;
+                QString lead = inner->lead;
+                if (lead.isEmpty() && inner->body.startsWith('-')) lead = QStringLiteral(" ");
+                e.body = t.text + lead + inner->body;
+                e.type = numeric(inner->type) ? Type::Number : Type::Unknown;
+                return e;
+            }
+            case Token::Number:
+                e.body = t.text;
+                e.type = Type::Number;
+                ++i;
+                return e;
+            case Token::String:
+                ++i;
+                if (t.text == QLatin1String("''")) {  // Oracle: the empty text is NULL
+                    e.body = QStringLiteral("NULL");
+                    e.type = Type::Null;
+                } else {
+                    e.body = t.text;
+                    e.type = Type::Text;
+                }
+                return e;
+            case Token::Bind:
+                e.body = t.text;
+                ++i;
+                return e;
+            case Token::Word:
+            case Token::QuotedId:
+                break;
+            default:
+                return std::nullopt;
+        }
+        const QString upper = t.text.toUpper();
+        if (t.kind == Token::Word) {
+            if (upper == QLatin1String("CASE")) return parseCase(seq, i);
+            if (isKeyword(upper)) return std::nullopt;
+            if (i + 1 < seq.size() && seq[i + 1].group) {  // a function call
+                const Node& args = seq[i + 1];
+                QList<Type> types;
+                const QString inner = emitSequence(args.children, &types);
+                e.body = t.text + args.token.space + args.token.text + inner + args.close.space +
+                         args.close.text;
+                e.type = functionType(upper, types);
+                i += 2;
+                return e;
+            }
+            if (upper == QLatin1String("NULL")) {
+                e.body = t.text;
+                e.type = Type::Null;
+                ++i;
+                return e;
+            }
+            if (upper == QLatin1String("SYSDATE") || upper == QLatin1String("CURRENT_DATE") ||
+                upper == QLatin1String("CURRENT_TIMESTAMP"))
+                e.type = Type::Date;
+        }
+        // A name, qualified or not: table.column, schema.table.column, alias.*.
+        e.body = t.text;
+        if (t.kind == Token::Word && e.type == Type::Unknown) e.name << upper;
+        ++i;
+        while (i + 1 < seq.size() && !seq[i].group && seq[i].token.kind == Token::Op &&
+               seq[i].token.text == QLatin1String(".") && seq[i + 1].token.space.isEmpty() &&
+               !seq[i + 1].group &&
+               (seq[i + 1].token.kind == Token::Word || seq[i + 1].token.kind == Token::QuotedId ||
+                seq[i + 1].token.text == QLatin1String("*"))) {
+            e.body += seq[i].token.space + QLatin1Char('.') + seq[i + 1].token.text;
+            e.type = Type::Unknown;
+            if (!e.name.isEmpty()) e.name << seq[i + 1].token.text.toUpper();
+            i += 2;
+        }
+        return e;
+    }
+
+    std::optional<Expr> parseCase(const QList<Node>& seq, int& i) {
+        Expr e;
+        e.lead = seq[i].token.space;
+        int depth = 0;
+        int j = i;
+        for (; j < seq.size(); ++j) {
+            if (seq[j].group || seq[j].token.kind != Token::Word) continue;
+            const QString w = seq[j].token.text.toUpper();
+            if (w == QLatin1String("CASE")) ++depth;
+            if (w == QLatin1String("END") && --depth == 0) break;
+        }
+        if (j >= seq.size()) return std::nullopt;
+        const QList<Node> inner = seq.mid(i + 1, j - i - 1);
+        e.body = seq[i].token.text + emitSequence(inner) + seq[j].token.space + seq[j].token.text;
+        i = j + 1;
+        return e;
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -141,11 +711,6 @@ std::pair<QString, QString> ownerAndName(const QString& qualified) {
 
 Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
     Translation t;
-    QList<Segment> segs = splitLiterals(sqlIn);
-    for (auto& seg : segs)
-        if (!seg.literal) seg.text = rewriteCode(seg.text, t.links);
-    QString sql = joinSegments(segs).trimmed();
-    while (sql.endsWith(';')) sql.chop(1);
 
     static const QRegularExpression package(
         QStringLiteral(
@@ -179,6 +744,31 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
                                  sqlLiteral(type), sqlLiteral(sqlIn.trimmed()));
         return t;
     }
+    // The expressions first: Oracle's arithmetic, concatenation and empty text.
+    QString rewritten;
+    {
+        QString error;
+        const auto tokens = tokenize(sqlIn, error);
+        if (tokens) {
+            int at = 0;
+            const QList<Node> tree = buildTree(*tokens, at, false);
+            ExprRewriter rewriter;
+            collectTables(tree, rewriter.tables);
+            rewriter.catalogue = &catalogue;
+            rewritten = rewriter.emitSequence(tree);
+            error = rewriter.error;
+        }
+        if (!error.isEmpty()) {
+            t.error = error;
+            return t;
+        }
+    }
+    QList<Segment> segs = splitLiterals(rewritten);
+    for (auto& seg : segs)
+        if (!seg.literal) seg.text = rewriteCode(seg.text, t.links);
+    QString sql = joinSegments(segs).trimmed();
+    while (sql.endsWith(';')) sql.chop(1);
+
     if (auto m = dropPackage.match(sql); m.hasMatch()) {
         const auto [owner, name] = ownerAndName(m.captured(2));
         const QString where = QStringLiteral("OWNER = %1 AND OBJECT_NAME = %2")
@@ -532,6 +1122,327 @@ void fnRequire(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, 1);
 }
 
+// --- arithmetic, concatenation and text as Oracle's ------------------------------------------
+
+// An operand of + and - as Oracle sees it: a number, or a date (stored ISO text).
+struct Operand {
+    enum Kind { Null, Integer, Real, Date } kind = Null;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    qint64 seconds = 0;  // a date: seconds since the start of the Julian day count
+};
+
+constexpr qint64 kDaySeconds = 86400;
+
+std::optional<Operand> operandOf(sqlite3_context* ctx, sqlite3_value* v) {
+    Operand o;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            return o;
+        case SQLITE_INTEGER:
+            o.kind = Operand::Integer;
+            o.integer = sqlite3_value_int64(v);
+            return o;
+        case SQLITE_FLOAT:
+            o.kind = Operand::Real;
+            o.real = sqlite3_value_double(v);
+            return o;
+        default:
+            break;
+    }
+    const QString text = argText(v);
+    if (text.isEmpty()) return o;
+    if (auto dt = parseIsoDateTime(text)) {
+        o.kind = Operand::Date;
+        o.seconds =
+            dt->date().toJulianDay() * kDaySeconds + dt->time().msecsSinceStartOfDay() / 1000;
+        return o;
+    }
+    if (auto n = parseNumber(text)) {
+        o.kind = Operand::Real;
+        o.real = *n;
+        return o;
+    }
+    resultError(ctx, QStringLiteral("invalid number: '%1'").arg(text));
+    return std::nullopt;
+}
+
+double realOf(const Operand& o) {
+    return o.kind == Operand::Integer ? static_cast<double>(o.integer) : o.real;
+}
+
+void resultDate(sqlite3_context* ctx, qint64 seconds) {
+    const qint64 day =
+        seconds >= 0 ? seconds / kDaySeconds : -((-seconds + kDaySeconds - 1) / kDaySeconds);
+    const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        resultError(ctx, QStringLiteral("a date out of range"));
+        return;
+    }
+    const QTime time =
+        QTime::fromMSecsSinceStartOfDay(static_cast<int>((seconds - day * kDaySeconds) * 1000));
+    resultText(ctx, isoDateTimeText(QDateTime(date, time)));
+}
+
+// Both operands of an arithmetic function; false when the result is already given (NULL for a
+// NULL operand, or an error).
+bool operands(sqlite3_context* ctx, sqlite3_value** argv, Operand& a, Operand& b) {
+    const auto first = operandOf(ctx, argv[0]);
+    if (!first) return false;
+    const auto second = operandOf(ctx, argv[1]);
+    if (!second) return false;
+    if (first->kind == Operand::Null || second->kind == Operand::Null) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    a = *first;
+    b = *second;
+    return true;
+}
+
+// A number of days as whole seconds: a date keeps seconds, as Oracle's does.
+qint64 daySeconds(const Operand& o) {
+    return std::llround(realOf(o) * kDaySeconds);
+}
+
+void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
+    Operand a, b;
+    if (!operands(ctx, argv, a, b)) return;
+    const bool aDate = a.kind == Operand::Date, bDate = b.kind == Operand::Date;
+    if (aDate && bDate) {
+        if (plus) {
+            resultError(ctx, QStringLiteral("a date cannot be added to a date"));
+            return;
+        }
+        resultNumber(ctx, static_cast<double>(a.seconds - b.seconds) / kDaySeconds);
+        return;
+    }
+    if (aDate) {
+        resultDate(ctx, a.seconds + (plus ? daySeconds(b) : -daySeconds(b)));
+        return;
+    }
+    if (bDate) {
+        if (!plus) {
+            resultError(ctx, QStringLiteral("a date cannot be subtracted from a number"));
+            return;
+        }
+        resultDate(ctx, b.seconds + daySeconds(a));
+        return;
+    }
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer) {
+        sqlite3_int64 r;
+        const bool overflow = plus ? __builtin_add_overflow(a.integer, b.integer, &r)
+                                   : __builtin_sub_overflow(a.integer, b.integer, &r);
+        if (!overflow) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    sqlite3_result_double(ctx, plus ? realOf(a) + realOf(b) : realOf(a) - realOf(b));
+}
+
+// A text read as a date where Oracle would convert it: the default format DD-MON-YYYY, or the
+// stored form.
+void fnAsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString text = argText(argv[0]);
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto dt = parseIsoDateTime(text);
+    if (!dt) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
+    if (!dt) {
+        resultError(ctx,
+                    QStringLiteral("not a valid date for the format DD-MON-YYYY: '%1'").arg(text));
+        return;
+    }
+    resultText(ctx, isoDateTimeText(*dt));
+}
+
+void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    arithmetic(ctx, argv, true);
+}
+void fnMinus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    arithmetic(ctx, argv, false);
+}
+
+void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Operand a, b;
+    if (!operands(ctx, argv, a, b)) return;
+    if (a.kind == Operand::Date || b.kind == Operand::Date) {
+        resultError(ctx, QStringLiteral("a date cannot be divided"));
+        return;
+    }
+    if (realOf(b) == 0.0) {
+        resultError(ctx, QStringLiteral("divisor is equal to zero"));
+        return;
+    }
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer && b.integer != -1 &&
+        a.integer % b.integer == 0) {
+        sqlite3_result_int64(ctx, a.integer / b.integer);
+        return;
+    }
+    sqlite3_result_double(ctx, realOf(a) / realOf(b));
+}
+
+// A value as Oracle writes it in text: numbers without a trailing ".0", 0.5 as ".5".
+QString valueText(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return numberText(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return {};
+        default:
+            return argText(v);
+    }
+}
+
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QString s;
+    for (int i = 0; i < argc; ++i) s += valueText(argv[i]);
+    resultText(ctx, s);  // NULL when every operand was NULL or empty
+}
+
+// True (with a NULL result) when an argument is NULL.
+bool anyNull(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+    return false;
+}
+
+// The text functions give NULL where the result is empty, as Oracle's do.
+void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    }
+    const QString s = valueText(argv[0]);
+    if (s.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, s.toUcs4().size());
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    resultText(ctx, valueText(argv[0]).toUpper());
+}
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    resultText(ctx, valueText(argv[0]).toLower());
+}
+
+void trimText(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = valueText(argv[0]);
+    const QString set = argc > 1 ? valueText(argv[1]) : QStringLiteral(" ");
+    qsizetype from = 0, to = s.size();
+    if (left)
+        while (from < to && set.contains(s[from])) ++from;
+    if (right)
+        while (to > from && set.contains(s[to - 1])) --to;
+    resultText(ctx, s.mid(from, to - from));
+}
+void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    trimText(ctx, argc, argv, true, true);
+}
+void fnLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    trimText(ctx, argc, argv, true, false);
+}
+void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    trimText(ctx, argc, argv, false, true);
+}
+
+// Oracle's SUBSTR: position 0 is 1, a negative position counts from the end, a length below 1
+// gives NULL.
+void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(ctx, argc, argv)) return;
+    const QList<uint> s = valueText(argv[0]).toUcs4();
+    const qint64 size = s.size();
+    qint64 pos = static_cast<qint64>(sqlite3_value_double(argv[1]));
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = size + pos + 1;
+    if (pos < 1 || pos > size) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 len = size - pos + 1;
+    if (argc > 2) {
+        const double want = sqlite3_value_double(argv[2]);
+        if (want < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        len = std::min<qint64>(len, static_cast<qint64>(want));
+    }
+    resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(s.constData()) + pos - 1,
+                                      static_cast<qsizetype>(len)));
+}
+
+// Oracle's REPLACE: a NULL or missing replacement removes the searched text; a NULL searched
+// text leaves the text as it is.
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = valueText(argv[0]);
+    const QString from = valueText(argv[1]);
+    if (!from.isEmpty()) s.replace(from, argc > 2 ? valueText(argv[2]) : QString());
+    resultText(ctx, s);
+}
+
+// Oracle's INSTR: the position of the n-th occurrence from a start position; a negative start
+// searches backwards from that many characters before the end. 0 when not found.
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(ctx, argc, argv)) return;
+    const QString s = valueText(argv[0]);
+    const QString sub = valueText(argv[1]);
+    const qint64 start = argc > 2 ? static_cast<qint64>(sqlite3_value_double(argv[2])) : 1;
+    const qint64 nth = argc > 3 ? static_cast<qint64>(sqlite3_value_double(argv[3])) : 1;
+    if (nth < 1) {
+        resultError(ctx,
+                    QStringLiteral("INSTR: the occurrence must be 1 or more, not %1").arg(nth));
+        return;
+    }
+    if (s.isEmpty() || sub.isEmpty()) {  // Oracle: empty text is NULL
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (start == 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    // Positions in characters (code points), as Oracle counts them.
+    const QList<uint> hay = s.toUcs4(), needle = sub.toUcs4();
+    const qint64 n = hay.size(), m = needle.size();
+    auto matchesAt = [&](qint64 p) {
+        if (p < 0 || p + m > n) return false;
+        return std::equal(needle.begin(), needle.end(), hay.begin() + p);
+    };
+    qint64 found = 0;
+    if (start > 0) {
+        for (qint64 p = start - 1; p + m <= n; ++p)
+            if (matchesAt(p) && ++found == nth) {
+                sqlite3_result_int64(ctx, p + 1);
+                return;
+            }
+    } else {
+        for (qint64 p = n + start; p >= 0; --p)
+            if (matchesAt(p) && ++found == nth) {
+                sqlite3_result_int64(ctx, p + 1);
+                return;
+            }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
 }  // namespace
 
 void registerOracleFunctions(sqlite3* db) {
@@ -559,6 +1470,28 @@ void registerOracleFunctions(sqlite3* db) {
         {"RPAD", 3, fnRpad, true},
         {"TV_NEXTVAL", 1, fnNextval, false},
         {"TV_REQUIRE", 2, fnRequire, false},
+        {"TV_PLUS", 2, fnPlus, true},
+        {"TV_AS_DATE", 1, fnAsDate, true},
+        {"TV_MINUS", 2, fnMinus, true},
+        {"TV_DIV", 2, fnDiv, true},
+        {"TV_CONCAT", -1, fnConcat, true},
+        // SQLite's own of the same name and arity, replaced by Oracle's.
+        {"LENGTH", 1, fnLength, true},
+        {"UPPER", 1, fnUpper, true},
+        {"LOWER", 1, fnLower, true},
+        {"TRIM", 1, fnTrim, true},
+        {"TRIM", 2, fnTrim, true},
+        {"LTRIM", 1, fnLtrim, true},
+        {"LTRIM", 2, fnLtrim, true},
+        {"RTRIM", 1, fnRtrim, true},
+        {"RTRIM", 2, fnRtrim, true},
+        {"SUBSTR", 2, fnSubstr, true},
+        {"SUBSTR", 3, fnSubstr, true},
+        {"REPLACE", 2, fnReplace, true},
+        {"REPLACE", 3, fnReplace, true},
+        {"INSTR", 2, fnInstr, true},
+        {"INSTR", 3, fnInstr, true},
+        {"INSTR", 4, fnInstr, true},
     };
     for (const Fn& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -4,7 +4,26 @@
 // are registered on the connection here. Everything else in the system writes SQL as the
 // system always did (tables, columns, schema names), with values bound as parameters.
 //
-// Translated in statement text (outside quoted literals):
+// Translated in statement text (outside quoted literals; comments are dropped):
+//   a / b                                -> TV_DIV(a, b): the exact quotient (7/2 is 3.5, an
+//                                           exact integer quotient stays an integer); a divisor
+//                                           of zero is an error, as in Oracle
+//   a + b, a - b                         -> kept when both are known numbers; otherwise
+//                                           TV_PLUS/TV_MINUS, which decide by the values: a date
+//                                           (stored text) +/- a number of days (fractions are
+//                                           times of day, kept to the second) is a date;
+//                                           date - date is the days between, as a number; date +
+//                                           date and number - date are errors. A form known to
+//                                           be meaningless (the sum of two dates, a date in a
+//                                           product or quotient) refuses the statement with an
+//                                           error naming it
+//   a || b || c                          -> TV_CONCAT(a, b, c): NULL operands are skipped, NULL
+//                                           only when every operand is; numbers are written as
+//                                           Oracle writes them (80, .5); a date in the default
+//                                           format DD-MON-YYYY
+//   ''                                   -> NULL (Oracle's empty text)
+//   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
+//                                           format DD-MON-YYYY, or the stored form)
 //   TRUNCATE TABLE t                     -> DELETE FROM t
 //   ALTER TABLE t MODIFY (c T, ...)      -> a check that t and its columns exist; the declared
 //                                           types stay as created
@@ -24,16 +43,29 @@
 //   SYSDATE                              -> the local date and time as stored text
 //   MINUS                                -> EXCEPT
 //   [schema.]table@LINK                  -> LINK.table (the link is attached first)
-// Not translated: "dual" is a real one-row table; date arithmetic on text must use SQLite's
-// date functions; || with a NULL operand must be wrapped in NVL; CREATE TABLE ... AS SELECT loses
-// declared types, so day tables are made from their DDL.
+// A date is known from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or
+// from a column declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO),
+// alias or not; the catalogue is read once per statement text (and again after DDL).
+// Not translated: "dual" is a real one-row table; a column whose type is not known here (of a
+// sub-query, of a linked table, named in two tables with different types) is a date for + and -
+// by its value only, and is joined or compared as it is stored; a text in an IN list or a
+// BETWEEN against a date stays text (write TO_DATE there); a scalar sub-query of two rows
+// gives the first; NUMBER(p,s) and VARCHAR2(n) are not enforced; CREATE TABLE ... AS SELECT
+// other than the form above loses declared types, so day tables are made from their DDL. The
+// other rules of the porting notes stay with the statements.
 //
 // Registered functions (Oracle semantics): NVL, DECODE (NULL matches NULL), TO_DATE(text[,mask])
 // returning stored date text, TO_CHAR(date|number[,mask]), TO_NUMBER (fails on '12ab'),
 // TRUNC(date) and TRUNC(number[,digits]), ROUND(number[,digits]) with decimal halves away from
-// zero and negative digits, LPAD, RPAD, TV_NEXTVAL(name), TV_REQUIRE(condition, message)
-// (fails with the message when the condition is 0 or NULL).
+// zero and negative digits, LPAD, RPAD, INSTR(text, sought[, start[, occurrence]]) (a negative
+// start searches backwards from the end), TV_NEXTVAL(name), TV_REQUIRE(condition, message)
+// (fails with the message when the condition is 0 or NULL), TV_PLUS, TV_MINUS, TV_DIV,
+// TV_CONCAT, TV_AS_DATE (above). SQLite's LENGTH, UPPER, LOWER, TRIM, LTRIM, RTRIM, SUBSTR and
+// REPLACE are replaced by Oracle's: an empty result is NULL, LTRIM/RTRIM take a set of
+// characters, SUBSTR reads position 0 as 1 and a negative position from the end, REPLACE with a
+// NULL or missing replacement removes the sought text.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -45,6 +77,7 @@ namespace tv {
 struct Translation {
     QStringList statements;  // to run in order; empty for a statement that is a no-op here
     QStringList links;       // database links the statements use
+    QString error;           // set when the statement cannot be translated; names the form
 };
 
 // What the translation needs to know of the database.
@@ -54,6 +87,9 @@ struct Catalogue {
     // The column definitions of [schema.]table as declared ("A VARCHAR2(10), B NUMBER");
     // empty when no such table.
     std::function<QString(const QString& table)> columnDefinitions;
+    // The declared types of [schema.]table's columns by upper-case name ("DATE", "NUMBER(12,2)");
+    // empty when no such table. Optional.
+    std::function<QHash<QString, QString>(const QString& table)> columnTypes;
 };
 
 Translation translateOracle(const QString& sql, const Catalogue& catalogue);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app_context.h"
+#include "client_margin_import.h"
 #include "daily_margin_import.h"
 #include "daily_margin_window.h"
 #include "drive_args.h"
@@ -10,14 +11,11 @@
 #include "excel_rate_sheet_import.h"
 #include "expo_margin_import_window.h"
 #include "online_trade_import_window.h"
+#include "opening_balance_window.h"
 #include "risk_param_file_window.h"
 #include "stock_holding_window.h"
-#include "trade_import_settings_window.h"
-#include "client_margin_import.h"
-#include "drive_args.h"
-#include "drive_parts.h"
-#include "opening_balance_window.h"
 #include "terminal_id_window.h"
+#include "trade_import_settings_window.h"
 
 namespace tv {
 
@@ -85,10 +83,6 @@ void RegisterRiskImports(DriveRegistry& r) {
         openWindowOf<ExpoMarginImportWindow>("ExpoMgnImp").MCX_IMPORT();
         return QString();
     };
-    r.procedures["finimport"] = [](AppContext&, const QStringList&) {
-        openWindowOf<StockHoldingWindow>("HoldValImp").finimport();
-        return QString();
-    };
     // --- Online trade import window, its settings windows and its import procedures ---
     {
         r.windows["TrdImpOnline"] = {[](AppContext& c) -> QWidget* { return new TrdImpOnline(c); },
@@ -154,7 +148,6 @@ void RegisterRiskImports(DriveRegistry& r) {
         };
     }
     // --- end of the online trade import ---
-void RegisterRiskImports(DriveRegistry& r) {
     // --- Opening ledger balances, terminal-id map, client-margin (MG13) files ---
     {
         r.windows["finImp"] = {
@@ -169,9 +162,21 @@ void RegisterRiskImports(DriveRegistry& r) {
                     return *window;
             throw std::invalid_argument("the window finImp is not open");
         };
-        r.procedures["finimport"] = [finImp](AppContext&, const QStringList&) {
-            finImp().finimport();
-            return QString();
+        // Two windows have a public procedure of this name: the ledger import and the stock
+        // holding import. It acts on whichever of them is open.
+        r.procedures["finimport"] = [](AppContext&, const QStringList&) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible()) continue;
+                if (auto* ledger = qobject_cast<FinImpWindow*>(w)) {
+                    ledger->finimport();
+                    return QString();
+                }
+                if (auto* holding = qobject_cast<StockHoldingWindow*>(w)) {
+                    holding->finimport();
+                    return QString();
+                }
+            }
+            throw std::invalid_argument("neither finImp nor HoldValImp is open");
         };
         r.procedures["finimport1"] = [finImp](AppContext&, const QStringList&) {
             finImp().finimport1();

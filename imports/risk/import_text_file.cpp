@@ -35,33 +35,6 @@ QStringList SplitImportLine(const QString& line, QChar separator, int needed, co
     return fields;
 }
 
-double LeadingNumber(const QString& field) {
-    QString number;
-    bool digits = false, point = false, exponent = false;
-    for (const QChar c : field) {
-        if (c == ' ' || c == '\t') continue;
-        if (c.isDigit() && c.unicode() < 128) {
-            number += c;
-            digits = true;
-        } else if ((c == '+' || c == '-') && (number.isEmpty() || number.back() == 'E')) {
-            number += c;
-        } else if (c == '.' && !point && !exponent) {
-            number += c;
-            point = true;
-        } else if ((c == 'e' || c == 'E') && digits && !exponent) {
-            number += 'E';
-            exponent = true;
-        } else {
-            break;
-        }
-    }
-    // A trailing exponent mark or sign without digits belongs to no number.
-    while (!number.isEmpty() && !number.back().isDigit() && number.back() != '.') number.chop(1);
-    if (!digits) return 0.0;
-    bool ok = false;
-    const double v = number.toDouble(&ok);
-    return ok ? v : 0.0;
-}
 
 TextWidths::TextWidths(Database& db, const QString& schema, const QString& table)
     : columns_(db.columns(schema, table)) {

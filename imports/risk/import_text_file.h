@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oracle_values.h"
+
 // Reading the back office's and the exchanges' text files for the ledger, terminal-id and
 // client-margin imports: whole lines, fields, the leading number of a field, and the failures
 // that name the file and the line.
@@ -38,10 +40,6 @@ QString LineMessage(const QString& path, int lineNumber, const QString& what);
 QStringList SplitImportLine(const QString& line, QChar separator, int needed, const QString& path,
                             int lineNumber);
 
-// The number a field begins with: blanks anywhere are passed over, then an optional sign, digits
-// with one decimal point and an optional exponent; reading stops at the first other character.
-// A field that does not begin with a number reads as 0: "1500.50" -> 1500.5, " -2 00x" -> -200.
-double LeadingNumber(const QString& field);
 
 // The declared text widths of a table's columns, so that a value the database would refuse for
 // its width is refused here, with the line that carries it.

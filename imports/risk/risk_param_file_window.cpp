@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "app_context.h"
+#include "client_margin_import.h"
 
 namespace tv {
 
@@ -125,6 +126,15 @@ void RiskParamFileWindow::build() {
             [this] { marginImport(importNseMargin, rows_[4]); });
     connect(rows_[5].import, &QPushButton::clicked, this,
             [this] { marginImport(importMcxMargin, rows_[5]); });
+    // The client-margin (MG13) files of rows 5 and 6; the count shows in the row's status box.
+    auto marginFile = [this](auto import) {
+        return [this, import](const QString& path, QLineEdit* status) {
+            return import(ctx_.db(), ctx_.ui(), path,
+                          [status](const QString& count) { status->setText(count); });
+        };
+    };
+    importNseMargin = marginFile(&ImportMarginFile_NSE);
+    importMcxMargin = marginFile(&ImportMarginFile_MCX);
 
     exit_ = new QPushButton(QStringLiteral("Exit"), this);
     exit_->setObjectName(QStringLiteral("Command2"));

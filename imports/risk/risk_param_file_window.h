@@ -29,7 +29,7 @@ class RiskParamFileWindow : public QDialog {
     bool RISKPARAM_BSE() { return importSpan(SpanExchange::BSE); }
 
     // The client-margin imports of rows 5 and 6: the path and the row's status box; true when
-    // the file was imported.
+    // the file was imported. Set to the MG13 imports at construction.
     using MarginImport = std::function<bool(const QString& path, QLineEdit* status)>;
     MarginImport importNseMargin;
     MarginImport importMcxMargin;

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "database.h"
+#include "oracle_values.h"
+#include "qt_printers.h"
+
+namespace tv {
+namespace {
+
+class OracleDialectTest : public ::testing::Test {
+  protected:
+    OracleDialectTest() : db(dir.filePath("ds"), {}, Database::OpenMode::Create) {}
+
+    // Every column of the first row, as text ("NULL" for a null).
+    QStringList row(const QString& sql) {
+        QSqlQuery q = db.query(sql);
+        QStringList out;
+        if (!q.next()) return {"no row"};
+        for (int i = 0; i < q.record().count(); ++i)
+            out << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+// Each statement as a port sends it, with the answer Oracle gives (dates in their stored form).
+TEST_F(OracleDialectTest, StatementsGiveOraclesAnswers) {
+    db.exec("CREATE TABLE SYSADM.SECUCDS (LTIME NUMBER, TRNDATE DATE, RATE NUMBER)");
+    db.exec("INSERT INTO SYSADM.SECUCDS VALUES (?, ?, ?)", {86461, "2010-01-05 09:00:00", 45.5});
+    db.exec("INSERT INTO SYSADM.SECUCDS VALUES (?, ?, ?)", {90000, "2010-01-05 10:00:00", 0});
+    db.exec("INSERT INTO SYSADM.SECUCDS VALUES (?, ?, ?)", {3600, "2010-01-05 11:00:00", 45.2});
+    db.exec("INSERT INTO SYSADM.SECUCDS VALUES (?, ?, ?)", {999999, "2010-01-06 09:00:00", 45});
+    db.exec("CREATE TABLE SYSADM.HOLIDAY (HDATE DATE)");
+    db.exec("INSERT INTO SYSADM.HOLIDAY VALUES ('2010-01-06')");
+    db.exec("CREATE TABLE SYSADM.REPCAT$_PARAM_FILE (SYMBOL VARCHAR2(10), EXPDATE DATE)");
+    db.exec(
+        "INSERT INTO SYSADM.REPCAT$_PARAM_FILE VALUES ('A', '2010-01-28'), ('B', NULL), "
+        "('C', '2010-03-01')");
+    db.exec("CREATE TABLE SYSADM.TICK (LTIME NUMBER, TRNDATE DATE)");
+    db.exec("INSERT INTO SYSADM.TICK VALUES (86461, NULL)");
+
+    struct Case {
+        const char* before;  // a statement run first, or null
+        const char* sql;
+        QStringList expected;
+    } cases[] = {
+        {nullptr, "SELECT 7/2 FROM dual", {"3.5"}},
+        {nullptr, "SELECT (86461/3600)/24 FROM dual", {"1.0007060185185186"}},
+        {nullptr, "SELECT 'a' || NULL || 'b' FROM dual", {"ab"}},
+        {nullptr, "SELECT NVL('', 'x') FROM dual", {"x"}},
+        {nullptr,
+         "SELECT LENGTH(''), TRIM('  '), SUBSTR('abc', 5) FROM dual",
+         {"NULL", "NULL", "NULL"}},
+        {nullptr, "SELECT TO_DATE('05-01-2010','DD-MM-YYYY')+1 FROM dual", {"2010-01-06"}},
+        {nullptr,
+         "SELECT TO_DATE('06-01-2010','DD-MM-YYYY')-TO_DATE('05-01-2010','DD-MM-YYYY') FROM dual",
+         {"1"}},
+        {nullptr,
+         "SELECT TO_DATE('01-01-1980','DD-MM-YYYY')+((86461/3600)/24) FROM dual",
+         {"1980-01-02 00:01:01"}},
+        {nullptr, "SELECT INSTR('abcabc','c',1,2) FROM dual", {"6"}},
+        // Division and concatenation around them.
+        {nullptr,
+         "SELECT 2500/1000, 6/3, 10 - 7/2, 2 + 7/2*2, -7/2 FROM dual",
+         {"2.5", "2", "6.5", "9", "-3.5"}},
+        {nullptr,
+         "SELECT NULL || '', 'S' || 80.0 || '-' || 0.5 || '-' || 2500/1000 FROM dual",
+         {"NULL", "S80-.5-2.5"}},
+        {nullptr,
+         "SELECT 'UPTO ' || TO_DATE('05-01-2010','DD-MM-YYYY') FROM dual",
+         {"UPTO 05-JAN-2010"}},
+        // Text functions: empty text is NULL.
+        {nullptr,
+         "SELECT LTRIM('000','0'), RTRIM('ab  '), UPPER(''), LOWER('AB'), REPLACE('a-b','-'), "
+         "REPLACE('a-b','-',NULL), REPLACE('ab',NULL,'x') FROM dual",
+         {"NULL", "ab", "NULL", "ab", "ab", "ab", "ab"}},
+        {nullptr,
+         "SELECT SUBSTR('abcdef',0,2), SUBSTR('abcdef',-3), SUBSTR('abcdef',-3,2), "
+         "SUBSTR('abc',2,0) FROM dual",
+         {"ab", "def", "de", "NULL"}},
+        {nullptr, "SELECT COUNT(*) FROM dual WHERE TRIM('  ') IS NULL AND '' IS NULL", {"1"}},
+        {nullptr,
+         "SELECT INSTR('abcabc','c'), INSTR('abcabc','c',4), INSTR('abcabc','c',-1), "
+         "INSTR('abcabc','c',-1,2), INSTR('abcabc','bc',-1), INSTR('abc','z'), INSTR('abc','') "
+         "FROM dual",
+         {"3", "6", "6", "3", "5", "0", "NULL"}},
+        // The forms of the imports: epoch seconds to a date-time.
+        {"UPDATE SYSADM.TICK SET TRNDATE=TO_DATE(TO_CHAR(TO_DATE('19700101','YYYYMMDD') + "
+         "((LTIME/3600)/24),'YYYYMMDD HH24:MI:SS'),'YYYYMMDD HH24:MI:SS') ",
+         "SELECT TRNDATE FROM SYSADM.TICK",
+         {"1970-01-02 00:01:01"}},
+        {nullptr,
+         "SELECT MAX(TO_DATE('01-01-1980','DD-MM-YYYY')+((LTIME/3600)/24)) FROM SYSADM.SECUCDS "
+         "WHERE TO_CHAR(TRNDATE,'DD-MON-YYYY')=TO_DATE('05-01-2010','DD-MM-YYYY') AND RATE<>0 ",
+         {"1980-01-02 00:01:01"}},
+        // A date moved by days, with its day name; the holiday probe.
+        {nullptr,
+         "select to_date('05-JAN-2010')+-1, to_char(to_date('05-JAN-2010')+-1,'Day') from dual ",
+         {"2010-01-04", "Monday   "}},
+        {nullptr,
+         "select hdate from sysadm.holiday where  hdate=to_date('05-JAN-2010')+1",
+         {"2010-01-06"}},
+        // The file-date checks: differences of dates in days.
+        {nullptr,
+         "select to_date('05-01-2010','dd-mm-yy')-to_date('05 JAN 2010','DD MON YYYY') from dual",
+         {"0"}},
+        {nullptr,
+         "select to_date('05-01-2010','dd-mm-yyyy')-to_date('04-JAN-2010','DD-MON-YYYY') from "
+         "dual",
+         {"1"}},
+        {nullptr,
+         "select to_date('05-01-2010','dd-mm-yyyy')-to_date('06-JAN-2010') from dual",
+         {"-1"}},
+        {nullptr,
+         "SELECT TO_DATE('28-JAN-10','DD-MON-YY')-TO_DATE('05-01-2010','DD-MM-YYYY')FROM DUAL",
+         {"23"}},
+        // A DATE column moved by a day, compared, and ordered by a difference.
+        {"update sysADM.repcat$_param_file set expdate=expdate-1 where expdate is not null ",
+         "SELECT EXPDATE FROM SYSADM.REPCAT$_PARAM_FILE WHERE SYMBOL = 'A'",
+         {"2010-01-27"}},
+        {nullptr,
+         "SELECT NVL(EXPDATE, 'none') FROM SYSADM.REPCAT$_PARAM_FILE WHERE SYMBOL = 'B'",
+         {"none"}},
+        {nullptr,
+         "SELECT SYMBOL FROM SYSADM.REPCAT$_PARAM_FILE WHERE EXPDATE + 1 > "
+         "TO_DATE('01-02-2010','DD-MM-YYYY') ORDER BY EXPDATE - TO_DATE('01-01-2010','DD-MM-YYYY') "
+         "DESC",
+         {"C"}},
+        {nullptr,
+         "SELECT MAX(EXPDATE) - MIN(EXPDATE), MAX(EXPDATE + 0.5) FROM SYSADM.REPCAT$_PARAM_FILE",
+         {"32", "2010-02-28 12:00:00"}},
+        // A DATE column is a date where Oracle converts: joined into text, compared with text
+        // (in the default format, or the stored form).
+        {nullptr,
+         "SELECT SYMBOL || '-' || EXPDATE FROM SYSADM.REPCAT$_PARAM_FILE WHERE SYMBOL = 'A'",
+         {"A-27-JAN-2010"}},
+        {nullptr,
+         "SELECT COUNT(*) FROM SYSADM.REPCAT$_PARAM_FILE p, dual WHERE p.EXPDATE = '27-JAN-2010' "
+         "OR '01-MAR-2010' = EXPDATE OR p.EXPDATE = '2010-02-28'",
+         {"2"}},
+        // A bound date is a date, as the ports bind them.
+        {nullptr, "SELECT ? + 1, ? - ? FROM dual", {"2024-03-01", "1.25"}},
+    };
+    const QVariantList dateBinds = {QDate(2024, 2, 29), QDateTime(QDate(2024, 3, 2), QTime(6, 0)),
+                                    QDate(2024, 3, 1)};
+    for (const Case& c : cases) {
+        try {
+            if (c.before) db.exec(c.before);
+            QStringList got;
+            if (QString(c.sql).contains('?')) {
+                QSqlQuery q = db.query(c.sql, dateBinds);
+                ASSERT_TRUE(q.next()) << c.sql;
+                for (int i = 0; i < q.record().count(); ++i) got << q.value(i).toString();
+            } else {
+                got = row(c.sql);
+            }
+            EXPECT_EQ(got, c.expected) << c.sql;
+        } catch (const DbError& e) {
+            ADD_FAILURE() << c.sql << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(OracleDialectTest, SysdateMovesByDaysAndKeepsItsTime) {
+    const QDateTime before = QDateTime::currentDateTime().addDays(-1);
+    const auto got = parseIsoDateTime(db.scalar("SELECT SYSDATE-1 FROM dual").toString());
+    const QDateTime after = QDateTime::currentDateTime().addDays(-1);
+    ASSERT_TRUE(got);
+    EXPECT_GE(*got, before.addSecs(-1));
+    EXPECT_LE(*got, after);
+    EXPECT_EQ(db.scalar("SELECT TRUNC(SYSDATE) - TRUNC(SYSDATE - 3) FROM dual").toInt(), 3);
+}
+
+TEST_F(OracleDialectTest, WhatHasNoMeaningIsAnErrorNamingIt) {
+    db.exec("CREATE TABLE SYSADM.R (EXPDATE DATE)");
+    db.exec("INSERT INTO SYSADM.R VALUES ('2010-01-05')");
+    struct Case {
+        const char* sql;
+        const char* named;
+    } cases[] = {
+        {"SELECT 1/0 FROM dual", "divisor is equal to zero"},
+        {"SELECT SYSDATE + TO_DATE('05-01-2010','DD-MM-YYYY') FROM dual", "sum of two dates"},
+        {"SELECT 1 - SYSDATE FROM dual", "subtracted from a number"},
+        {"SELECT SYSDATE * 2 FROM dual", "product or a quotient"},
+        {"SELECT EXPDATE + EXPDATE FROM SYSADM.R", "sum of two dates"},
+        {"SELECT COUNT(*) FROM SYSADM.R WHERE EXPDATE = '2010/01/05'", "not a valid date"},
+        {"SELECT ? + ? FROM dual", "a date cannot be added to a date"},
+        {"SELECT 'abc' + 1 FROM dual", "invalid number"},
+        {"SELECT INSTR('abc','b',1,0) FROM dual", "occurrence"},
+    };
+    for (const Case& c : cases) {
+        try {
+            db.scalar(c.sql, QString(c.sql).contains('?')
+                                 ? QVariantList{QDate(2010, 1, 5), QDate(2010, 1, 6)}
+                                 : QVariantList{});
+            ADD_FAILURE() << c.sql << " gave no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(c.named))
+                << c.sql << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(OracleDialectTest, QuotedTextAndCommentsAreLeftAlone) {
+    EXPECT_EQ(
+        row("SELECT 'it''s', 'a''''b', '', 'x/y || z - 1' /* don't '' 1/2 */ FROM dual -- ''"),
+        QStringList({"it's", "a''b", "NULL", "x/y || z - 1"}));
+    EXPECT_EQ(row("SELECT \"DUMMY\" || '-' || 'a''b' FROM dual"), QStringList({"X-a'b"}));
+    // Stars of a select list and of COUNT are no products.
+    EXPECT_EQ(row("SELECT d.*, COUNT(*) FROM dual d"), QStringList({"X", "1"}));
+}
+
+TEST_F(OracleDialectTest, RepeatedStatementsStayRightAcrossSchemaChanges) {
+    // The same texts, run many times with other values, and around DDL that changes what they
+    // refer to.
+    db.exec("CREATE TABLE T (A NUMBER, B VARCHAR2(10))");
+    for (int i = 0; i < 50; ++i)
+        db.exec("INSERT INTO T (A, B) VALUES (?, ?)", {i, QString::number(i)});
+    EXPECT_EQ(db.scalar("SELECT SUM(A)/COUNT(*) FROM T WHERE A >= ?", {48}).toDouble(), 48.5);
+    EXPECT_EQ(db.scalar("SELECT SUM(A)/COUNT(*) FROM T WHERE A >= ?", {0}).toDouble(), 24.5);
+    {
+        // A query still being read while the same text runs again.
+        QSqlQuery outer = db.query("SELECT A FROM T WHERE A < ? ORDER BY A", {3});
+        int seen = 0;
+        while (outer.next()) {
+            EXPECT_EQ(db.scalar("SELECT A FROM T WHERE A < ? ORDER BY A", {10}).toInt(), 0);
+            ++seen;
+        }
+        EXPECT_EQ(seen, 3);
+    }
+    db.exec("CREATE INDEX TI ON T(A)");
+    EXPECT_EQ(db.scalar("SELECT OWNER FROM DBA_INDEXES WHERE INDEX_NAME = 'TI'"), "SYSTEM");
+    db.exec("DROP TABLE T");
+    db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
+    db.exec("CREATE INDEX TI ON T(A)");
+    EXPECT_EQ(db.scalar("SELECT OWNER FROM DBA_INDEXES WHERE INDEX_NAME = 'TI'"), "SYSADM");
+    EXPECT_TRUE(db.scalar("SELECT SUM(A)/COUNT(*) FROM T WHERE A >= ?", {0}).isNull());
+    // A column's declared type is read afresh once the table changes.
+    db.exec("CREATE TABLE SYSADM.C (X DATE)");
+    db.exec("INSERT INTO SYSADM.C VALUES ('2010-01-05')");
+    const char* joined = "SELECT 'on ' || X FROM SYSADM.C";
+    EXPECT_EQ(db.scalar(joined), "on 05-JAN-2010");
+    db.exec("DROP TABLE SYSADM.C");
+    db.exec("CREATE TABLE SYSADM.C (X VARCHAR2(10))");
+    db.exec("INSERT INTO SYSADM.C VALUES ('2010-01-05')");
+    EXPECT_EQ(db.scalar(joined), "on 2010-01-05");
+}
+
+}  // namespace
+}  // namespace tv
