@@ -61,6 +61,22 @@ void RegisterEodImports(DriveRegistry& r) {
         openWindow<ContractImportWindow>("contimp").BSEImport();
         return QString();
     };
+
+    // --- Broadcast security masters -----------------------------------------------------
+    // The contract window's broadcast loads, on the open window like its other imports.
+    p["MCX_SECUMCURR_IMPORT"] = [](AppContext&, const QStringList&) {
+        openWindow<ContractImportWindow>("contimp").MCX_SECUMCURR_IMPORT();
+        return QString();
+    };
+    p["NSE_SECUCDS_IMPORT"] = [](AppContext&, const QStringList&) {
+        openWindow<ContractImportWindow>("contimp").NSE_SECUCDS_IMPORT();
+        return QString();
+    };
+    p["BSE_SECUBSX_Import"] = [](AppContext&, const QStringList&) {
+        openWindow<ContractImportWindow>("contimp").BSE_SECUBSX_Import();
+        return QString();
+    };
+
     // Contract names: type, symbol, expiry dd-mm-yyyy.
     p["ContractName"] = [](AppContext&, const QStringList& a) {
         return ContractName(drive::arg(a, 0), drive::arg(a, 1), drive::date(a, 2));

@@ -20,6 +20,7 @@
 #include "app_context.h"
 #include "date_box.h"
 #include "oracle_values.h"
+#include "security_master_import.h"
 
 namespace tv {
 
@@ -215,11 +216,20 @@ void ContractImportWindow::BSEImport() {
     tv::BSEImport(ctx_.db(), ctx_.ui(), job());
 }
 
-// The broadcast security masters are loaded by their own imports; until those are in place
-// these choices do nothing.
-void ContractImportWindow::MCX_SECUMCURR_IMPORT() {}
-void ContractImportWindow::NSE_SECUCDS_IMPORT() {}
-void ContractImportWindow::BSE_SECUBSX_Import() {}
+void ContractImportWindow::MCX_SECUMCURR_IMPORT() {
+    records_ = 0;
+    tv::MCX_SECUMCURR_IMPORT(ctx_.db(), ctx_.ui(), job());
+}
+
+void ContractImportWindow::NSE_SECUCDS_IMPORT() {
+    records_ = 0;
+    tv::NSE_SECUCDS_IMPORT(ctx_.db(), ctx_.ui(), job());
+}
+
+void ContractImportWindow::BSE_SECUBSX_Import() {
+    records_ = 0;
+    tv::BSE_SECUBSX_Import(ctx_.db(), ctx_.ui(), job());
+}
 
 void ContractImportWindow::updateFromBackOffice() {
     RunGuarded(ctx_.ui(), [this] {

@@ -1,0 +1,337 @@
+#include "security_master_import.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "database.h"
+#include "date_helpers.h"
+#include "eod_line_file.h"
+#include "interaction.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+const QChar kNseSeparator = QLatin1Char('|');
+const QChar kCsvSeparator = QLatin1Char(',');
+const QString kFileDate = QStringLiteral("DD-MON-YYYY");
+
+// One value of a row with the file position it came from (0 for a value of the program's own).
+// A number or a date is given as such; text given for a number or date column is read as the
+// file writes it: a number as the database would convert it, a date as DD-MON-YYYY. Empty text
+// is NULL.
+struct Cell {
+    QVariant value;
+    int position = 0;
+};
+
+bool isNumberColumn(const ColumnInfo& c) {
+    return c.baseType.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) == 0;
+}
+
+bool isDateColumn(const ColumnInfo& c) {
+    return c.baseType.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0;
+}
+
+QString describe(const Cell& cell) {
+    const QString value = cell.value.typeId() == QMetaType::Double
+                              ? numberText(cell.value.toDouble())
+                              : cell.value.toString();
+    if (cell.position == 0) return QStringLiteral("the value \"%1\"").arg(value);
+    return QStringLiteral("field %1 \"%2\"").arg(cell.position).arg(value);
+}
+
+// A DD-MON-YYYY date field; blanks round it are passed over, an empty field is no date.
+std::optional<QDate> fileDate(const EodLineFile& file, const QString& field, int position) {
+    const QString text = field.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    const auto parsed = parseDateMask(text, kFileDate);
+    if (!parsed)
+        file.fail(
+            QStringLiteral("field %1 \"%2\" is not a date DD-MON-YYYY").arg(position).arg(field));
+    return parsed->date();
+}
+
+// The rows of one token table, read and checked in full before the table is touched.
+class MasterRows {
+  public:
+    MasterRows(Database& db, const QString& table, const QStringList& columns) : table_(table) {
+        const QList<ColumnInfo> layout = db.columns(QStringLiteral("SYSADM"), table);
+        if (layout.isEmpty())
+            throw ImportError(QStringLiteral("The table SYSADM.%1 is missing; the schema update "
+                                             "makes it.")
+                                  .arg(table));
+        for (const QString& name : columns) {
+            auto it = std::find_if(layout.begin(), layout.end(),
+                                   [&](const ColumnInfo& c) { return c.name == name; });
+            if (it == layout.end())
+                throw ImportError(
+                    QStringLiteral("The table SYSADM.%1 has no column %2.").arg(table, name));
+            columns_ << *it;
+        }
+    }
+
+    // Adds one row, its cells in column order; a value its column cannot hold fails the line.
+    void add(const EodLineFile& file, const QList<Cell>& cells) {
+        QVariantList row;
+        row.reserve(cells.size());
+        for (qsizetype i = 0; i < cells.size(); ++i) row << stored(file, columns_[i], cells[i]);
+        rows_.push_back(std::move(row));
+    }
+
+    int size() const { return static_cast<int>(rows_.size()); }
+
+    // Empties the table and writes the rows, all in one transaction.
+    void replace(Database& db) const {
+        QStringList names;
+        QStringList marks;
+        for (const ColumnInfo& c : columns_) {
+            names << c.name;
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT INTO SYSADM.%1(%2) VALUES (%3)")
+                                .arg(table_, names.join(','), marks.join(','));
+        Transaction tx(db);
+        db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.") + table_);
+        // One prepared statement for every row.
+        QSqlQuery insert(db.connection());
+        if (!insert.prepare(sql)) throw DbError(insert.lastError().databaseText(), sql);
+        for (const QVariantList& row : rows_) {
+            for (qsizetype i = 0; i < row.size(); ++i) insert.bindValue(int(i), row[i]);
+            if (!insert.exec()) throw DbError(insert.lastError().databaseText(), sql);
+        }
+        tx.commit();
+    }
+
+  private:
+    // The value as the column stores it: numbers rounded to the column's scale, and refused,
+    // as the database would refuse them, when they do not fit.
+    static QVariant stored(const EodLineFile& file, const ColumnInfo& column, const Cell& cell) {
+        const QVariant& v = cell.value;
+        if (v.isNull()) return {};
+        const bool text = v.typeId() == QMetaType::QString;
+        if (text && v.toString().trimmed().isEmpty() &&
+            (isNumberColumn(column) || isDateColumn(column) || v.toString().isEmpty()))
+            return {};
+        if (isNumberColumn(column)) {
+            double number = 0;
+            if (text) {
+                const auto parsed = parseNumber(v.toString());
+                if (!parsed)
+                    file.fail(QStringLiteral("%1 is not a number for %2")
+                                  .arg(describe(cell), column.name));
+                number = *parsed;
+            } else {
+                number = v.toDouble();
+            }
+            const double rounded = OraRound(number, column.scale);
+            if (column.precision > 0 &&
+                std::fabs(rounded) >= std::pow(10.0, column.precision - column.scale))
+                file.fail(
+                    QStringLiteral("%1 is too large for %2 NUMBER(%3)")
+                        .arg(describe(cell), column.name,
+                             column.scale > 0
+                                 ? QStringLiteral("%1,%2").arg(column.precision).arg(column.scale)
+                                 : QString::number(column.precision)));
+            if (column.scale <= 0) return static_cast<qint64>(rounded);
+            return rounded;
+        }
+        if (isDateColumn(column)) {
+            if (v.typeId() == QMetaType::QDate) return isoDateText(v.toDate());
+            return isoDateText(*fileDate(file, v.toString(), cell.position));
+        }
+        const QString value = v.toString();
+        if (column.length > 0 && value.size() > column.length)
+            file.fail(QStringLiteral("%1 is longer than the %2 characters of %3")
+                          .arg(describe(cell))
+                          .arg(column.length)
+                          .arg(column.name));
+        return value;
+    }
+
+    QString table_;
+    QList<ColumnInfo> columns_;
+    std::vector<QVariantList> rows_;
+};
+
+// How one exchange's file is loaded.
+struct MasterLoad {
+    QString table;
+    QStringList columns;  // of the insert, in order
+    bool header;          // the first line is a header, never loaded
+    // Reads the current line into `rows` when it is loaded; returns whether it is counted.
+    std::function<bool(const EodLineFile&, MasterRows&)> readLine;
+    QString doneText;
+    QString doneTitle;
+    Icon doneIcon;
+};
+
+// The common frame of the three loads.
+int runLoad(Database& db, Interaction& ui, const ContractImportJob& job, const MasterLoad& load) {
+    if (job.file.isEmpty()) {
+        ui.message(QStringLiteral("Specify the file to import."), QStringLiteral("Information"),
+                   Icon::Information);
+        return 0;
+    }
+    auto show = [&](int count) {
+        if (job.showCount) job.showCount(count);
+    };
+    auto refuse = [&](const QString& why) {
+        ui.message(why + QStringLiteral("\nSYSADM.%1 is unchanged.").arg(load.table),
+                   QStringLiteral("Error"), Icon::Exclamation);
+        return 0;
+    };
+    int count = 0;
+    try {
+        MasterRows rows(db, load.table, load.columns);
+        EodLineFile file(job.file);
+        if (job.beforeWrite) job.beforeWrite();
+        if (load.header && !file.next())
+            throw ImportError(
+                QStringLiteral("File %1: the file is empty; a header line is expected.")
+                    .arg(job.file));
+        show(0);
+        file.forEachLine([&] {
+            if (load.readLine(file, rows)) ++count;
+        });
+        try {
+            rows.replace(db);
+        } catch (const DbError& e) {
+            return refuse(QStringLiteral("File %1: SYSADM.%2 could not be replaced: %3")
+                              .arg(job.file, load.table, e.message()));
+        }
+    } catch (const ImportError& e) {
+        return refuse(e.message());
+    } catch (const DbError& e) {
+        return refuse(QStringLiteral("File %1: %2").arg(job.file, e.message()));
+    }
+    show(count);
+    ui.message(load.doneText, load.doneTitle, load.doneIcon);
+    return count;
+}
+
+// The first three characters of the instrument type as the file writes it.
+bool isFuture(const QString& instrument) {
+    return instrument.startsWith(QLatin1String("FUT"));
+}
+
+// A strike as the broadcast files write it, in units of 10^-7; a future has none.
+QVariant strike(bool future, const QString& field) {
+    if (future) return 0.0;
+    return LeadingNumber(field) / 1e7;
+}
+
+QVariant optionType(bool future, const QString& field) {
+    if (future) return QStringLiteral("FX");
+    return field.toUpper();
+}
+
+// The NSE expiry: whole seconds from 1 January 1980, to the nearest second; the day is kept.
+QDate nseExpiry(const EodLineFile& file, const QString& field) {
+    const double seconds = std::nearbyint(LeadingNumber(field));
+    if (seconds < std::numeric_limits<qint32>::min() ||
+        seconds > std::numeric_limits<qint32>::max())
+        file.fail(QStringLiteral("field 7 \"%1\": the expiry lies outside the seconds a 32-bit "
+                                 "count can hold")
+                      .arg(field));
+    const QString text = SecondsToDateText(static_cast<qint32>(seconds));
+    return parseDateMask(text, QStringLiteral("DDMONYYYY"))->date();
+}
+
+}  // namespace
+
+int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
+    MasterLoad load;
+    load.table = QStringLiteral("SECUCDS");
+    load.columns = QStringList{"TOKEN",  "ASSTOKEN", "INSTRUMENT", "SYMBC", "SERIES", "EXPDATE",
+                               "STRIKE", "CALLPUT",  "TICKSIZE",   "NAME",  "LOT"};
+    load.header = true;
+    load.readLine = [](const EodLineFile& file, MasterRows& rows) {
+        const QString instrument = file.fieldsAtLeast(3, kNseSeparator)[2];
+        // Other lines are read and counted, but not loaded.
+        const bool future = isFuture(instrument);
+        if (!future && !instrument.startsWith(QLatin1String("OPT"))) return true;
+        const QStringList f = file.fieldsAtLeast(54, kNseSeparator);
+        auto number = [&](int position) { return Cell{LeadingNumber(f[position - 1]), position}; };
+        auto capitals = [&](int position) { return Cell{f[position - 1].toUpper(), position}; };
+        rows.add(file, {number(1), number(2), capitals(3), capitals(4), capitals(5),
+                        Cell{nseExpiry(file, f[6]), 7}, Cell{strike(future, f[7]), 8},
+                        Cell{optionType(future, f[8]), 9}, number(33), capitals(54), number(51)});
+        return true;
+    };
+    load.doneText = QStringLiteral("File Successfully Updated");
+    load.doneTitle = QStringLiteral("Message");
+    load.doneIcon = Icon::Information;
+    return runLoad(db, ui, job, load);
+}
+
+int MCX_SECUMCURR_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
+    // Column and file position; the columns are filled in this order.
+    static const std::vector<std::pair<QString, int>> kFields = {
+        {"INSTRUMENT", 1},  {"INSTID", 2},    {"TOKEN", 3},      {"ASSTOKEN", 4},
+        {"SYMBH", 5},       {"ASSSYMBMH", 6}, {"COMGROUP", 7},   {"CALLPUT", 8},
+        {"STRIKE", 9},      {"EXPDATE", 10},  {"BASEPRICE", 11}, {"DESCRIPTION", 12},
+        {"UNIT", 13},       {"METRIC", 14},   {"LOT", 19},       {"TICK", 20},
+        {"NEARMON", 21},    {"FARMON", 22},   {"STARTDATE", 23}, {"ENDDATE", 24},
+        {"EXPROCDATE", 29}, {"DELETED", 45},  {"REMARKS", 46},   {"CURCODE", 55},
+        {"FILLER3", 56},    {"CONTMONTH", 59}};
+    // Text columns that keep a date, as DD-MON-YYYY text.
+    static const QStringList kDateTexts = {"STARTDATE", "ENDDATE", "EXPROCDATE"};
+
+    MasterLoad load;
+    load.table = QStringLiteral("SECUMCURR");
+    for (const auto& field : kFields) load.columns << field.first;
+    load.header = false;
+    load.readLine = [](const EodLineFile& file, MasterRows& rows) {
+        const QStringList f = file.fieldsAtLeast(59, kCsvSeparator);
+        QList<Cell> cells;
+        for (const auto& [column, position] : kFields) {
+            const QString& field = f[position - 1];
+            if (kDateTexts.contains(column)) {
+                const auto date = fileDate(file, field, position);
+                cells << Cell{
+                    date ? formatDateMask(QDateTime(*date, QTime(0, 0)), kFileDate) : QString(),
+                    position};
+            } else {
+                cells << Cell{field.trimmed(), position};
+            }
+        }
+        rows.add(file, cells);
+        return true;
+    };
+    load.doneText = QStringLiteral("File Successfully Imported");
+    load.doneIcon = Icon::None;
+    return runLoad(db, ui, job, load);
+}
+
+int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& job) {
+    MasterLoad load;
+    load.table = QStringLiteral("SECUBSX");
+    load.columns = QStringList{"TOKEN",   "INSTRUMENT", "ASSETCODE", "EXPDATE", "STRIKE",
+                               "CALLPUT", "LOTSIZE",    "LOTMULTI",  "SCRIP"};
+    load.header = true;
+    load.readLine = [](const EodLineFile& file, MasterRows& rows) {
+        const QStringList f = file.fieldsAtLeast(54, kCsvSeparator);
+        const bool future = isFuture(f[2]);
+        // The multiplier goes into the row as a bare number: an empty one has no value to give.
+        if (f[51].trimmed().isEmpty())
+            file.fail(QStringLiteral("field 52, the lot multiplier, is empty"));
+        rows.add(file, {Cell{f[0], 1}, Cell{f[2].trimmed(), 3}, Cell{f[3], 4}, Cell{f[6], 7},
+                        Cell{strike(future, f[7]), 8}, Cell{optionType(future, f[8]), 9},
+                        Cell{1.0, 0}, Cell{f[51], 52}, Cell{f[53], 54}});
+        return true;
+    };
+    load.doneText = QStringLiteral("File Successfully Imported");
+    load.doneIcon = Icon::None;
+    return runLoad(db, ui, job, load);
+}
+
+}  // namespace tv

@@ -1,0 +1,386 @@
+#include "security_master_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "drive_run.h"
+#include "interaction.h"
+#include "live_rate.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+using Load = int (*)(Database&, Interaction&, const ContractImportJob&);
+
+// A line of the NSE broadcast file: 54 "|"-separated fields, the read ones filled.
+QString nseLine(const QString& token, const QString& instrument, const QString& expiry,
+                const QString& strike, const QString& optionType,
+                const QString& name = "usdinr contract") {
+    QStringList f(54, "z");
+    f[0] = token;
+    f[1] = "7";
+    f[2] = instrument;
+    f[3] = "usdinr";
+    f[4] = "xx";
+    f[6] = expiry;
+    f[7] = strike;
+    f[8] = optionType;
+    f[32] = "25";
+    f[50] = "1";
+    f[53] = name;
+    return f.join('|');
+}
+
+// A line of the MCX-SX product master: 59 fields; `set` fills positions (counted from 1).
+QString mcxLine(const QList<std::pair<int, QString>>& set) {
+    QStringList f(59, "");
+    for (int i = 0; i < 59; ++i) f[i] = QString::number(i + 1);
+    const QList<std::pair<int, QString>> base = {{1, "FUTCUR"},
+                                                 {2, "FC"},
+                                                 {3, "5001"},
+                                                 {4, "9"},
+                                                 {5, "USDINR"},
+                                                 {6, "USD"},
+                                                 {7, "CURRENCY"},
+                                                 {8, "XX"},
+                                                 {9, "0"},
+                                                 {10, "27-NOV-2012"},
+                                                 {11, "55.25"},
+                                                 {12, "US DOLLAR"},
+                                                 {13, "1000"},
+                                                 {14, "RS"},
+                                                 {19, "1"},
+                                                 {20, "0.0025"},
+                                                 {21, "201211"},
+                                                 {22, "201212"},
+                                                 {23, "01-NOV-2012"},
+                                                 {24, "27-NOV-2012"},
+                                                 {29, "29-NOV-2012"},
+                                                 {45, "N"},
+                                                 {46, "none"},
+                                                 {55, "INR"},
+                                                 {56, "F3"},
+                                                 {59, "NOV2012"}};
+    for (const auto& [position, value] : base) f[position - 1] = value;
+    for (const auto& [position, value] : set) f[position - 1] = value;
+    return f.join(',');
+}
+
+// A line of the BSE broadcast file: 54 fields.
+QString bseLine(const QString& token, const QString& instrument, const QString& strike,
+                const QString& optionType, const QString& lotMulti = "1000") {
+    QStringList f(54, "q");
+    f[0] = token;
+    f[2] = instrument;
+    f[3] = "USDINR";
+    f[6] = "26-DEC-2012";
+    f[7] = strike;
+    f[8] = optionType;
+    f[51] = lotMulti;
+    f[53] = "BSE scrip";
+    return f.join(',');
+}
+
+class SecurityMasterTest : public ::testing::Test {
+  protected:
+    QString writeFile(const QString& name, const QStringList& lines, const QString& eol = "\n") {
+        const QString path = QDir(files.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QString& line : lines) f.write((line + eol).toLatin1());
+        return path;
+    }
+
+    ContractImportJob job(const QString& file) {
+        ContractImportJob j;
+        j.businessDate = "01-06-2012";
+        j.file = file;
+        j.beforeWrite = [this] { ++purges; };
+        j.showCount = [this](int n) { shown << n; };
+        return j;
+    }
+
+    // The rows of a query, each as its values joined by '|', NULL as "-".
+    QStringList rows(const QString& sql) {
+        QStringList out;
+        QSqlQuery q = install.db().query(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << (q.value(i).isNull() ? QString("-") : q.value(i).toString());
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    // Every row of a table, every column, by token: what a load must keep when it fails.
+    QStringList table(const QString& name) {
+        return rows("SELECT * FROM SYSADM." + name + " ORDER BY TOKEN");
+    }
+
+    testing::TempInstall install;
+    QTemporaryDir files;
+    ScriptedInteraction ui;
+    int purges = 0;
+    QList<int> shown;
+};
+
+const QString kNseDone = "MESSAGE\tMessage\tFile Successfully Updated";
+const QString kImported = "MESSAGE\tTERAVOLK\tFile Successfully Imported";
+
+TEST_F(SecurityMasterTest, NseLoadsFuturesAndOptionsAndCountsEveryLine) {
+    const QString file =
+        writeFile("cd_contract.txt",
+                  {
+                      "NEATCD|header",
+                      // A future: strike 0 and "FX", whatever the file holds.
+                      nseLine("101", "FUTCUR", "0", "825000000", "XX"),
+                      nseLine("102", "OPTCUR", "86399", "825000000", "XX"),
+                      nseLine("103", "OPTCUR", "86400", "7725000000", "ce"),
+                      // Only "OPT" and "FUT" in capitals are loaded; the others are counted.
+                      nseLine("104", "fut", "0", "0", "XX"),
+                      nseLine("105", "INDEX", "0", "0", "XX"),
+                      "106|7|IRF",
+                      // Numbers are read as far as they go; 1230768000 seconds is 1 January 2019.
+                      nseLine(" 107abc", "FUTIRF", "1230768000.4", "x", "pe", "Name"),
+                  },
+                  "\r\n");
+    EXPECT_EQ(NSE_SECUCDS_IMPORT(install.db(), ui, job(file)), 7);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kNseDone});
+    EXPECT_EQ(shown, (QList<int>{0, 7}));
+    EXPECT_EQ(purges, 1);
+    EXPECT_EQ(rows("SELECT TOKEN, ASSTOKEN, INSTRUMENT, SYMBC, SERIES, EXPDATE, STRIKE, CALLPUT, "
+                   "TICKSIZE, NAME, LOT, RATE FROM SYSADM.SECUCDS ORDER BY TOKEN"),
+              (QStringList{
+                  "101|7|FUTCUR|USDINR|XX|1980-01-01|0|FX|25|USDINR CONTRACT|1|-",
+                  "102|7|OPTCUR|USDINR|XX|1980-01-01|82.5|XX|25|USDINR CONTRACT|1|-",
+                  "103|7|OPTCUR|USDINR|XX|1980-01-02|772.5|CE|25|USDINR CONTRACT|1|-",
+                  "107|7|FUTIRF|USDINR|XX|2019-01-01|0|FX|25|NAME|1|-",
+              }));
+}
+
+TEST_F(SecurityMasterTest, AFileReadWholeReplacesTheTableEvenWhenItHoldsNoContract) {
+    const QString full = writeFile("full.txt", {"h", nseLine("101", "FUTCUR", "0", "0", "XX")});
+    NSE_SECUCDS_IMPORT(install.db(), ui, job(full));
+    const QString header = writeFile("header.txt", {"h"});
+    const QString mcxEmpty = writeFile("mcx.csv", {});
+    install.db().exec("INSERT INTO SYSADM.SECUMCURR (TOKEN, SYMBH) VALUES (1, 'OLD')");
+    ui.takeEvents();
+    shown.clear();
+
+    EXPECT_EQ(NSE_SECUCDS_IMPORT(install.db(), ui, job(header)), 0);
+    EXPECT_EQ(MCX_SECUMCURR_IMPORT(install.db(), ui, job(mcxEmpty)), 0);
+    EXPECT_EQ(ui.takeEvents(), (QStringList{kNseDone, kImported}));
+    EXPECT_EQ(shown, (QList<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(table("SECUCDS").isEmpty());
+    EXPECT_TRUE(table("SECUMCURR").isEmpty());
+}
+
+TEST_F(SecurityMasterTest, McxLoadsEveryLineTrimmedWithItsDates) {
+    const QString file = writeFile("MCX-SX_ProductMaster.csv",
+                                   {
+                                       // The first line is a contract like the others.
+                                       mcxLine({{5, " USDINR  "}, {12, " US DOLLAR "}, {46, "  "}}),
+                                       mcxLine({{1, "OPTCUR"},
+                                                {3, "5002"},
+                                                {8, "CE"},
+                                                {9, " 55.5 "},
+                                                {10, " 27-nov-2012"},
+                                                {23, ""},
+                                                {29, "  "}}),
+                                   },
+                                   "\r\n");
+    EXPECT_EQ(MCX_SECUMCURR_IMPORT(install.db(), ui, job(file)), 2);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kImported});
+    EXPECT_EQ(shown, (QList<int>{0, 2}));
+    EXPECT_EQ(rows("SELECT INSTRUMENT, INSTID, TOKEN, ASSTOKEN, SYMBH, ASSSYMBMH, COMGROUP, "
+                   "CALLPUT, STRIKE, EXPDATE, BASEPRICE, DESCRIPTION, UNIT, METRIC FROM "
+                   "SYSADM.SECUMCURR ORDER BY TOKEN"),
+              (QStringList{
+                  "FUTCUR|FC|5001|9|USDINR|USD|CURRENCY|XX|0|2012-11-27|55.25|US DOLLAR|1000|RS",
+                  "OPTCUR|FC|5002|9|USDINR|USD|CURRENCY|CE|55.5|2012-11-27|55.25|US DOLLAR|1000|RS",
+              }));
+    EXPECT_EQ(rows("SELECT LOT, TICK, NEARMON, FARMON, STARTDATE, ENDDATE, EXPROCDATE, DELETED, "
+                   "REMARKS, CURCODE, FILLER3, CONTMONTH, AUCTUIDBUY, RATE FROM SYSADM.SECUMCURR "
+                   "ORDER BY TOKEN"),
+              (QStringList{
+                  "1|0.0025|201211|201212|01-NOV-2012|27-NOV-2012|29-NOV-2012|N|-|INR|F3|"
+                  "NOV2012|-|-",
+                  "1|0.0025|201211|201212|-|27-NOV-2012|-|N|none|INR|F3|NOV2012|-|-",
+              }));
+}
+
+TEST_F(SecurityMasterTest, BseLoadsEveryLineAfterTheHeaderWithLotSizeOne) {
+    const QString file = writeFile(
+        "BFX_CODDMMYY.csv",
+        {
+            "Token,header",
+            bseLine("301", "FUTCUR", "825000000", "xx", "1000"),
+            bseLine("302", "OPTCUR", "825000000", "ce", " 5 "),
+            // The future test reads the type as written: a blank in front makes an option.
+            bseLine("303", " FUTCUR ", "7725000000", "pe", "1"),
+        });
+    EXPECT_EQ(BSE_SECUBSX_Import(install.db(), ui, job(file)), 3);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kImported});
+    EXPECT_EQ(shown, (QList<int>{0, 3}));
+    EXPECT_EQ(rows("SELECT TOKEN, INSTRUMENT, ASSETCODE, EXPDATE, STRIKE, CALLPUT, LOTSIZE, "
+                   "LOTMULTI, SCRIP, PORDUCT, RATE FROM SYSADM.SECUBSX ORDER BY TOKEN"),
+              (QStringList{
+                  "301|FUTCUR|USDINR|2012-12-26|0|FX|1|1000|BSE scrip|-|-",
+                  "302|OPTCUR|USDINR|2012-12-26|82.5|CE|1|5|BSE scrip|-|-",
+                  "303|FUTCUR|USDINR|2012-12-26|772.5|PE|1|1|BSE scrip|-|-",
+              }));
+}
+
+TEST_F(SecurityMasterTest, NoFileNamedTouchesNothing) {
+    install.db().exec("INSERT INTO SYSADM.SECUBSX (TOKEN) VALUES (1)");
+    for (Load load : {&NSE_SECUCDS_IMPORT, &MCX_SECUMCURR_IMPORT, &BSE_SECUBSX_Import})
+        EXPECT_EQ(load(install.db(), ui, job("")), 0);
+    EXPECT_EQ(ui.takeEvents(), QStringList(3, "MESSAGE\tInformation\tSpecify the file to import."));
+    EXPECT_EQ(purges, 0);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(table("SECUBSX").size(), 1);
+}
+
+TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
+    // Each table holds a loaded contract with a live rate.
+    const QString nse = writeFile("nse.txt", {"h", nseLine("101", "FUTCUR", "0", "0", "XX")});
+    const QString mcx = writeFile("mcx.csv", {mcxLine({{3, "101"}})});
+    const QString bse = writeFile("bse.csv", {"h", bseLine("101", "FUTCUR", "0", "XX")});
+    NSE_SECUCDS_IMPORT(install.db(), ui, job(nse));
+    MCX_SECUMCURR_IMPORT(install.db(), ui, job(mcx));
+    BSE_SECUBSX_Import(install.db(), ui, job(bse));
+    for (const char* exch : {"C", "H", "Y"})
+        UPD_LRATE(install.db(), 101, 82.5, exch, 83, 82, 82.25, 1000, 82, 86400);
+    const QStringList before = table("SECUCDS") + table("SECUMCURR") + table("SECUBSX");
+    ASSERT_EQ(before.size(), 3);
+    for (const QString& row : before) EXPECT_TRUE(row.contains("|82.5|")) << row.toStdString();
+    ui.takeEvents();
+
+    const QString good = nseLine("201", "OPTCUR", "0", "1", "CE");
+    struct Case {
+        const char* name;
+        Load load;
+        QStringList lines;
+        bool missing;   // no file at all
+        QString fault;  // what the message says after the file's name
+    } cases[] = {
+        {"missing file", &NSE_SECUCDS_IMPORT, {}, true, " is not found."},
+        {"NSE empty file", &NSE_SECUCDS_IMPORT, {}, false, ": the file is empty"},
+        {"NSE blank line at the end",
+         &NSE_SECUCDS_IMPORT,
+         {"h", good, ""},
+         false,
+         ", line 3: the line is empty"},
+        {"NSE line without an instrument type",
+         &NSE_SECUCDS_IMPORT,
+         {"h", good, "1|2"},
+         false,
+         ", line 3: the line has 2 fields, 3 are needed"},
+        {"NSE contract line too short",
+         &NSE_SECUCDS_IMPORT,
+         {"h", "1|2|FUTCUR|x"},
+         false,
+         ", line 2: the line has 4 fields, 54 are needed"},
+        {"NSE expiry beyond 32 bits",
+         &NSE_SECUCDS_IMPORT,
+         {"h", good, nseLine("202", "FUTCUR", "2147483648", "0", "XX")},
+         false,
+         ", line 3: field 7 \"2147483648\": the expiry lies outside"},
+        {"NSE name longer than 25",
+         &NSE_SECUCDS_IMPORT,
+         {"h", nseLine("202", "FUTCUR", "0", "0", "XX", QString(26, 'n'))},
+         false,
+         ", line 2: field 54 \"" + QString(26, 'N') +
+             "\" is longer than the 25 characters of NAME"},
+        {"NSE token too large",
+         &NSE_SECUCDS_IMPORT,
+         {"h", nseLine("12345678901", "FUTCUR", "0", "0", "XX")},
+         false,
+         ", line 2: field 1 \"12345678901\" is too large for TOKEN NUMBER(10)"},
+        {"MCX short line",
+         &MCX_SECUMCURR_IMPORT,
+         {mcxLine({}), mcxLine({}).section(',', 0, 57)},
+         false,
+         ", line 2: the line has 58 fields, 59 are needed"},
+        {"MCX header line",
+         &MCX_SECUMCURR_IMPORT,
+         {mcxLine({{10, "EXPIRY"}})},
+         false,
+         ", line 1: field 10 \"EXPIRY\" is not a date DD-MON-YYYY"},
+        {"MCX token not a number",
+         &MCX_SECUMCURR_IMPORT,
+         {mcxLine({{3, "12ab"}})},
+         false,
+         ", line 1: field 3 \"12ab\" is not a number for TOKEN"},
+        {"BSE empty file", &BSE_SECUBSX_Import, {}, false, ": the file is empty"},
+        {"BSE empty multiplier",
+         &BSE_SECUBSX_Import,
+         {"h", bseLine("1", "FUTCUR", "0", "XX"), bseLine("2", "FUTCUR", "0", "XX", " ")},
+         false,
+         ", line 3: field 52, the lot multiplier, is empty"},
+        {"BSE multiplier not a number",
+         &BSE_SECUBSX_Import,
+         {"h", bseLine("2", "FUTCUR", "0", "XX", "1 2")},
+         false,
+         ", line 2: field 52 \"1 2\" is not a number for LOTMULTI"},
+        {"BSE short line",
+         &BSE_SECUBSX_Import,
+         {"h", "1,2,FUTCUR"},
+         false,
+         ", line 2: the line has 3 fields, 54 are needed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            c.missing ? QDir(files.path()).filePath("none.txt") : writeFile("bad.txt", c.lines);
+        shown.clear();
+        EXPECT_EQ(c.load(install.db(), ui, job(path)), 0);
+        const QStringList events = ui.takeEvents();
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t")) << events[0].toStdString();
+        EXPECT_TRUE(events[0].contains(path + c.fault)) << events[0].toStdString();
+        EXPECT_TRUE(events[0].endsWith(" is unchanged.")) << events[0].toStdString();
+        EXPECT_EQ(table("SECUCDS") + table("SECUMCURR") + table("SECUBSX"), before);
+    }
+}
+
+TEST_F(SecurityMasterTest, TheLiveRateReachesAFreshlyLoadedTokenAndAReloadClearsIt) {
+    const QString nse = writeFile("nse.txt", {"h", nseLine("4711", "FUTCUR", "0", "0", "XX")});
+    NSE_SECUCDS_IMPORT(install.db(), ui, job(nse));
+    UPD_LRATE(install.db(), 4711, 82.5, "C", 83, 82, 82.25, 1000, 82, 86400 + 3600);
+    const QString rated = "SELECT TOKEN, RATE, LTIME, TRNDATE FROM SYSADM.SECUCDS";
+    EXPECT_EQ(rows(rated), QStringList{"4711|82.5|90000|1980-01-02 01:00:00"});
+    NSE_SECUCDS_IMPORT(install.db(), ui, job(nse));
+    EXPECT_EQ(rows(rated), QStringList{"4711|-|-|-"});
+}
+
+// The loads as the operator runs them: the contract window's broadcast boxes, then a rate by
+// token through the driver.
+TEST_F(SecurityMasterTest, TheContractWindowRunsTheLoadOfTheTickedBroadcastBox) {
+    const QString nse =
+        writeFile("cd_contract.txt", {"h", nseLine("11", "FUTCUR", "0", "0", "XX"), "1|2|CASH"});
+    const QString mcx = writeFile("mcx.csv", {mcxLine({{3, "22"}})});
+    const QString bse = writeFile("bse.csv", {"h", bseLine("33", "FUTCUR", "0", "XX")});
+    const testing::DriveRun r = testing::RunDrive(
+        DRIVE_PROGRAM, install.configFile(),
+        {"open:contimp", "set:Check4=1", "set:Text2=" + nse, "click:Command2", "get:Text3",
+         "set:Combo1=MCX", "set:Check3=1", "set:Text2=" + mcx, "click:Command2", "get:Text3",
+         "set:Combo1=BSE", "set:Check5=1", "set:Text2=" + bse, "click:m_import", "get:Text3",
+         "call:UPD_LRATE 22 55.5 H 56 55 55.25 100 55 60",
+         "sql:SELECT 'C', TOKEN, RATE FROM SYSADM.SECUCDS UNION ALL SELECT 'H', TOKEN, RATE "
+         "FROM SYSADM.SECUMCURR UNION ALL SELECT 'Y', TOKEN, RATE FROM SYSADM.SECUBSX"});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(r.lines, (QStringList{kNseDone, "VALUE\tText3\t2", kImported, "VALUE\tText3\t1",
+                                    kImported, "VALUE\tText3\t1", "RESULT\t", "ROW\tC\t11\t",
+                                    "ROW\tH\t22\t55.5", "ROW\tY\t33\t"}));
+}
+
+}  // namespace
+}  // namespace tv
