@@ -5,6 +5,8 @@
 #include "client_master_window.h"
 #include "drive_args.h"
 #include "drive_parts.h"
+#include "terminal_id_window.h"
+#include "terminal_list_dialog.h"
 
 namespace tv {
 
@@ -32,6 +34,28 @@ void RegisterMasters(DriveRegistry& r) {
     };
     r.procedures["ShowClientList"] = [](AppContext&, const QStringList&) {
         openWindow<ClientMasterWindow>("ClientMaster").ShowClientList();
+        return QString();
+    };
+
+    // Terminal-id map: the maintenance window with its list, and its list dialog.
+    r.windows["cruser"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<TerminalIdWindow>(c); },
+        true,
+        {},
+        "m_cruser"};
+    r.windows["useridhelp"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<TerminalListDialog>(c); }, true};
+    r.procedures["ListID_Detail"] = [](AppContext&, const QStringList& a) {
+        const QString dup = drive::arg(a, 0);
+        if (dup.compare("True", Qt::CaseInsensitive) != 0 &&
+            dup.compare("False", Qt::CaseInsensitive) != 0)
+            throw std::invalid_argument("Dup_Checking is True or False: " + dup.toStdString());
+        openWindow<TerminalIdWindow>("cruser").ListID_Detail(
+            dup.compare("True", Qt::CaseInsensitive) == 0);
+        return QString();
+    };
+    r.procedures["showlist"] = [](AppContext&, const QStringList&) {
+        openWindow<TerminalListDialog>("useridhelp").showlist();
         return QString();
     };
 }
