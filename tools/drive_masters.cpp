@@ -5,7 +5,7 @@
 #include "client_master_window.h"
 #include "drive_args.h"
 #include "drive_parts.h"
-#include "terminal_id_window.h"
+#include "terminal_id_maintenance_window.h"
 #include "terminal_list_dialog.h"
 
 namespace tv {

@@ -423,11 +423,13 @@ TEST_F(TerminalIdMapTest, WindowExportsTheList) {
                "click:Picture2"}),
         (QStringList{"FILE\tOpen File To Export", "MESSAGE\tValidate\tEnter Filename to Export",
                      "FILE\tOpen File To Export", "MESSAGE\tMessage\tFile Exported Successfully"}));
-    const WorkbookSheet sheet = ReadWorkbookFirstSheet(file);
-    EXPECT_EQ(sheet.name, "Userid");
-    EXPECT_EQ(sheet.titles,
+    const WorkbookTable sheet = ReadWorkbookTable(file);
+    EXPECT_EQ(sheet.sheetName, "Userid");
+    EXPECT_EQ(sheet.headings,
               (QStringList{"Client Code", "User ID", "Pro Code", "CTCL ID", "Login ID"}));
-    EXPECT_EQ(sheet.rows.value(0), (QStringList{"CL1", "045", "PR1", "111", "LG1"}));
+    QStringList first;
+    for (int c = 0; c < sheet.columnCount(); ++c) first << sheet.text(0, c);
+    EXPECT_EQ(first, (QStringList{"CL1", "045", "PR1", "111", "LG1"}));
 }
 
 TEST_F(TerminalIdMapTest, HelpListsTheChosenKindAndExportsWithXlsAppended) {

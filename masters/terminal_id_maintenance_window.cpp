@@ -1,4 +1,4 @@
-#include "terminal_id_window.h"
+#include "terminal_id_maintenance_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
