@@ -141,6 +141,17 @@ TEST_F(PositionImportWindowTest, BrowseFillsTheFileBoxUnlessCancelled) {
                            "FILE\tOpen File To Import", "VALUE\tText1\t/x/pos.csv"}));
 }
 
+TEST_F(PositionImportWindowTest, TheProceduresRunOnTheOpenWindow) {
+    // NSE_import is also the contract window's: the open window decides.
+    EXPECT_EQ(
+        drive({"open:PS03Imp", "call:NSE_import", "call:MCXImportNew_curr", "call:import_orbell"}),
+        (QStringList{"MESSAGE\tValidate\tPRO Code is Missing!", "RESULT\t",
+                     "MESSAGE\tValidate\tPRO Code is Missing!", "RESULT\t",
+                     "MESSAGE\tValidate\tInvalid or Missing File!", "RESULT\t"}));
+    EXPECT_EQ(drive({"open:contimp", "call:NSE_import"}),
+              (QStringList{"MESSAGE\tInformation\tSpecify the file to import.", "RESULT\t"}));
+}
+
 TEST_F(PositionImportWindowTest, TheMainMenuItemOpensTheWindow) {
     EXPECT_EQ(
         drive({"open:Main", "key:Text1=tester", "key:Text2=secret", "click:Command2",
