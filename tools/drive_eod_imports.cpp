@@ -9,6 +9,7 @@
 #include "drive_parts.h"
 #include "oracle_values.h"
 #include "parameter_row.h"
+#include "position_import_window.h"
 #include "settings_row.h"
 #include "startup_checks.h"
 
@@ -34,6 +35,13 @@ Window& openWindow(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) return *window;
     throw std::invalid_argument(std::string("the window ") + name + " is not open");
+}
+
+PositionImportWindow* openPositionWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<PositionImportWindow*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 }  // namespace
@@ -86,6 +94,35 @@ void RegisterEodImports(DriveRegistry& r) {
         const CurrencyLot lot = CurrencyLotRule(drive::arg(a, 0));
         return QString::number(lot.mktLot) + '\t' + numberText(lot.multiplier);
     };
+
+    // --- Position file import ------------------------------------------------------------
+    r.windows["PS03Imp"] = {[](AppContext& c) -> QWidget* {
+                                loadSettingsAtStart(c);
+                                return new PositionImportWindow(c);
+                            },
+                            true,
+                            {},
+                            QStringLiteral("m_posimp")};
+    // The position window's import procedures act on the open window. NSE_import is also the
+    // contract window's: it runs in whichever of the two is open.
+    p["NSE_import"] = [](AppContext&, const QStringList&) {
+        if (PositionImportWindow* positions = openPositionWindow())
+            positions->NSE_import();
+        else
+            openWindow<ContractImportWindow>("contimp").NSE_import();
+        return QString();
+    };
+    auto onPositionWindow = [](void (PositionImportWindow::*procedure)()) {
+        return [procedure](AppContext&, const QStringList&) {
+            (openWindow<PositionImportWindow>("PS03Imp").*procedure)();
+            return QString();
+        };
+    };
+    p["NSE_import_NEW"] = onPositionWindow(&PositionImportWindow::NSE_import_NEW);
+    p["MCXImport_curr"] = onPositionWindow(&PositionImportWindow::MCXImport_curr);
+    p["MCXImportNew_curr"] = onPositionWindow(&PositionImportWindow::MCXImportNew_curr);
+    p["BSEImportNew_curr"] = onPositionWindow(&PositionImportWindow::BSEImportNew_curr);
+    p["import_orbell"] = onPositionWindow(&PositionImportWindow::import_orbell);
 }
 
 }  // namespace tv

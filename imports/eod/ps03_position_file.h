@@ -1,0 +1,59 @@
+#pragma once
+
+// The exchanges' end-of-day position file in the PS03 layout: 37 fields a line, no quoting. NSE
+// writes it as it is; BSE puts one header line in front and writes the expiry with blanks
+// ("26 JUN 2008"). The position import stores every line in POSITION; the closing-price import
+// reads the settlement price from it.
+//
+// Positions count from 1, as the layout does:
+//   1 file date (DD-MON-YYYY)   2 segment   3 settlement type   4 clearing member
+//   5 member type   6 trading member   7 account type   8 client code
+//   9 instrument type   10 symbol   11 expiry (DD-MON-YYYY)   12 strike   13 option type ("FF"
+//   for futures)   14 corporate-action level   15..37 quantities (lots) and values, in the
+//   column order of POSITION: 15 BFLONGQTY, 17 BFSHORTQTY, 19 BOPEN_QTY, 21 SOPEN_QTY,
+//   33 SETTPRICE (the settlement price).
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace tv {
+
+class EodLineFile;
+
+inline constexpr int kPs03Fields = 37;
+inline constexpr int kPs03SettlementPrice = 33;
+
+// The POSITION column that each position of the layout fills, positions 1 to 37 in order
+// (CONTNAME and EXCHANGE are not in the file).
+const QStringList& Ps03Columns();
+
+// True for the positions whose POSITION column is a number (12 and 14 to 37).
+bool Ps03IsNumber(int position);
+
+// A date as these files write it: DD-MON-YYYY, the month in any case, separators and blanks
+// read loosely ("26 JUN 2008" too). nullopt when the text is no date.
+std::optional<QDate> Ps03Date(const QString& text);
+
+// One line of the layout, read strictly: a short line, a date that is no date or a number field
+// that is empty or not a number is refused with the file, the line and the field.
+struct Ps03Record {
+    QStringList fields;                             // the fields as written, at least 37
+    QDate fileDate;                                 // position 1
+    QDate expiry;                                   // position 11
+    std::array<double, kPs03Fields + 1> numbers{};  // by position; 0 where the field is text
+
+    QString field(int position) const { return fields.at(position - 1); }
+    double number(int position) const { return numbers.at(position); }
+    double settlementPrice() const { return number(kPs03SettlementPrice); }
+    // The contract name POSITION keeps: trimmed instrument type, trimmed symbol and the trimmed
+    // expiry text with every `expirySeparator` taken out ("-" for NSE, " " for BSE), joined.
+    QString contractName(QChar expirySeparator = QLatin1Char('-')) const;
+};
+
+// Reads the current line of `file`.
+Ps03Record ReadPs03Record(const EodLineFile& file);
+
+}  // namespace tv
