@@ -210,6 +210,31 @@ TEST_F(TradeTableReports, TradeDetailsFilters) {
     }
 }
 
+TEST_F(TradeTableReports, AContractWithoutALotSizeShowsNoLotsAndNoError) {
+    // A zero lot would be a division error for the whole report: the lots are left empty.
+    Database& db = install.db();
+    db.exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C6', 'CLIENT C6')");
+    db.exec(
+        "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+        "CONTNAME, MKTLOT) VALUES ('MCX', 'FUTCUR', 'AUDINR', '2099-01-29', "
+        "'FUTCURAUDINR29JAN2099', 0)");
+    db.exec(
+        "INSERT INTO SYSADM.COTRNMAST (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, "
+        "EXPIRYDATE, OPTIONTYPE, SECURITYNAME, TRADE_DATE, TRADESTATUS, TRN_QTY, TRADEPRICE, "
+        "TRADENO) VALUES ('MCX', 'C6', 'FUTCUR', 'AUDINR', '2099-01-29', 'FX', "
+        "'FUTCURAUDINR29JAN2099', '2099-01-15', '11', 2000, 55, 701)");
+    NetPositionFilter f;
+    f.client = "C6";
+    EXPECT_EQ(netPosition(f),
+              QList<QStringList>{
+                  split("MCX|C6|FUTCUR|AUDINR0FX|29-01-2099|0||110000||0||-110000|0|-110000|0")});
+    TradeDetailsFilter t;
+    t.client = "C6";
+    const QList<QStringList> rows = TradeDetails(install.db(), t);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][6], "");
+}
+
 TEST_F(TradeTableReports, ContractSymbolsAreDistinct) {
     QStringList symbols = ContractSymbols(install.db());
     symbols.sort();

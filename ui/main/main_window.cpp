@@ -64,8 +64,7 @@ void MainWindow::connectHandlers() {
     connect(SMSTimer, &QTimer::timeout, this, [this] { smsTick(); });
     connect(Command3, &QPushButton::clicked, this,
             [this] { ctx_.OpenWindow(QStringLiteral("optpos")); });
-    connect(Grid2, &Grid::cellClicked, this,
-            [this](int col, int row) { openTradeBook(col, row); });
+    connect(Grid2, &Grid::cellClicked, this, [this](int col, int row) { openTradeBook(col, row); });
     // Menu items that open the windows of other subsystems.
     for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it)
         setMenuWindow(it.key(), [this, window = it.value()] { ctx_.OpenWindow(window); });
