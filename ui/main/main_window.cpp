@@ -62,9 +62,27 @@ void MainWindow::connectHandlers() {
         if (index == 2) ShowTradeSummary();
     });
     connect(SMSTimer, &QTimer::timeout, this, [this] { smsTick(); });
+    connect(Command3, &QPushButton::clicked, this,
+            [this] { ctx_.OpenWindow(QStringLiteral("optpos")); });
+    connect(Grid2, &Grid::cellClicked, this, [this](int col, int row) { openTradeBook(col, row); });
     // Menu items that open the windows of other subsystems.
     for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it)
         setMenuWindow(it.key(), [this, window = it.value()] { ctx_.OpenWindow(window); });
+}
+
+void MainWindow::openTradeBook(int col, int row) {
+    if (Check9->isChecked() || col != 2 || row == 0) return;
+    const QString exchange = Grid2->text(1, row);
+    const QString symbol = Grid2->text(2, row);
+    if (exchange.isEmpty() || symbol.isEmpty()) return;
+    // The trade book takes exchange, client and symbol from this property as it opens, lists
+    // them and is shown modally.
+    setProperty("TradeBookHandOver", QStringList{exchange, Text3->text(), symbol});
+    struct Clear {
+        QObject* window;
+        ~Clear() { window->setProperty("TradeBookHandOver", QVariant()); }
+    } clear{this};
+    ctx_.OpenWindow(QStringLiteral("TradeInfo"));
 }
 
 void MainWindow::setMenuWindow(const QString& name, std::function<void()> open) {

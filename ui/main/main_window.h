@@ -137,6 +137,8 @@ class MainWindow : public QMainWindow {
     void changeEvent(QEvent* event) override;
 
   private:
+    // A click in the position grid: the symbol column opens the client's trade book.
+    void openTradeBook(int col, int row);
     void buildLayout();  // main_window_layout.cpp
     void buildMenus();   // main_window_layout.cpp
     void connectHandlers();

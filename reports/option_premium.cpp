@@ -1,0 +1,28 @@
+#include "option_premium.h"
+
+#include <QSqlQuery>
+
+#include "database.h"
+#include "trade_table_text.h"
+
+namespace tv {
+
+QList<QStringList> OptionPremium(Database& db, const QString& client) {
+    QString sql = QStringLiteral(
+        " SELECT CLIENTCODE,0-SUM(DECODE(TRADESTATUS,'11',TRN_QTY,0)*TRADEPRICE*MULTIPLIER) "
+        "OPT_TODAY,0-SUM(TRN_QTY*TRADEPRICE*MULTIPLIER) OPT_ALL FROM SYSADM.COTRNMAST "
+        "WHERE INSTRUMENT_TYPE LIKE 'OPT%'");
+    QVariantList binds;
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND CLIENTCODE = ?");
+        binds << client;
+    }
+    sql += QStringLiteral(" GROUP BY CLIENTCODE");
+    QSqlQuery q = db.query(sql, binds);
+    QList<QStringList> rows;
+    while (q.next())
+        rows << QStringList{CellText(q.value(0)), CellText(q.value(1)), CellText(q.value(2))};
+    return rows;
+}
+
+}  // namespace tv
