@@ -2,11 +2,18 @@
 
 #include "drive_args.h"
 #include "drive_parts.h"
+#include "report_window.h"
+#include "span_per_lot_window.h"
 
 namespace tv {
 
 void RegisterReports(DriveRegistry& r) {
-    (void)r;
+    // Per-lot symbol margin.
+    r.windows["SPAN_PER"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<SpanPerLotWindow>(c); },
+        true,
+        {},
+        "symmar"};
 }
 
 }  // namespace tv
