@@ -45,8 +45,7 @@ void RegisterMasters(DriveRegistry& r) {
         {},
         "m_Expomgn"};
     r.windows["Add_Mar"] = {
-        [](AppContext& c) -> QWidget* { return SingleInstance<MarginDetailPopupWindow>(c); },
-        true};
+        [](AppContext& c) -> QWidget* { return SingleInstance<MarginDetailPopupWindow>(c); }, true};
     r.windows["MarginBenMaster"] = {
         [](AppContext& c) -> QWidget* { return SingleInstance<MarginBenefitWindow>(c); },
         true,

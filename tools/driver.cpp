@@ -296,7 +296,11 @@ class Driver {
         if (col < 1 || row < 1 || col > grid->maxCols() || row > grid->maxRows())
             fail(QStringLiteral("%1 has no cell (%2,%3)").arg(name).arg(col).arg(row));
         if (!grid->enterText(col, row, value))
-            fail(QStringLiteral("%1 (%2,%3) does not take %4").arg(name).arg(col).arg(row).arg(value));
+            fail(QStringLiteral("%1 (%2,%3) does not take %4")
+                     .arg(name)
+                     .arg(col)
+                     .arg(row)
+                     .arg(value));
     }
 
     void doKey(const QString& arg) {
