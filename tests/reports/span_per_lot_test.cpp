@@ -185,6 +185,15 @@ TEST_F(SpanPerLotTest, TheWindowShowsPrintsAndReplacesALongerResult) {
     EXPECT_TRUE(QFileInfo(pdf).size() > 0);
 }
 
+TEST_F(SpanPerLotTest, WithoutAnExpiryShowFindsNothingAndTheGridIsExported) {
+    workedExamples();
+    const QString file = install.settings().workFile("SymbolMargin.xls");
+    EXPECT_EQ(drive({"open:SPAN_PER", "click:Command1", "state:Command3", "click:Command4"}),
+              (QStringList{"STATE\tCommand3\t1\t1",
+                           "MESSAGE\tMessage\tFile Successfully Exported : " + file}));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
 TEST_F(SpanPerLotTest, AMissingLotSizeBlocksTheReport) {
     workedExamples();
     percentage("XAUINR", QVariant(), 5, "OPTCUR");
