@@ -21,7 +21,7 @@ class TerminalListDialog : public ReportWindow {
     explicit TerminalListDialog(AppContext& ctx, QWidget* parent = nullptr);
 
     // Lists v_ex's rows of kind v_type by the two filters.
-    void showlist();
+    Q_INVOKABLE void showlist();
     void exportList();  // Picture1
 
     QString v_ex;    // the exchange

@@ -7,6 +7,9 @@
 #include "drive_parts.h"
 #include "terminal_id_maintenance_window.h"
 #include "terminal_list_dialog.h"
+#include "expo_margin_window.h"
+#include "margin_benefit_window.h"
+#include "margin_detail_popup_window.h"
 
 namespace tv {
 
@@ -54,9 +57,32 @@ void RegisterMasters(DriveRegistry& r) {
             dup.compare("True", Qt::CaseInsensitive) == 0);
         return QString();
     };
+
+    // Exposure-margin percentages, the margin-detail popup and the margin-benefit pairs.
+    r.windows["ExpoMgnPer"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ExpoMarginWindow>(c); },
+        true,
+        {},
+        "m_Expomgn"};
+    r.windows["Add_Mar"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<MarginDetailPopupWindow>(c); }, true};
+    r.windows["MarginBenMaster"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<MarginBenefitWindow>(c); },
+        true,
+        {},
+        "m_marginbenmst"};
+    // Several windows have a public showlist: it acts on the one in front (the modal one), else
+    // on any open window that has one.
     r.procedures["showlist"] = [](AppContext&, const QStringList&) {
-        openWindow<TerminalListDialog>("useridhelp").showlist();
-        return QString();
+        QList<QWidget*> candidates;
+        if (QWidget* front = QApplication::activeModalWidget()) candidates << front;
+        candidates << QApplication::topLevelWidgets();
+        for (QWidget* w : candidates)
+            if (w->isVisible() && w->metaObject()->indexOfMethod("showlist()") >= 0) {
+                QMetaObject::invokeMethod(w, "showlist", Qt::DirectConnection);
+                return QString();
+            }
+        throw std::invalid_argument("no window with showlist is open");
     };
 }
 

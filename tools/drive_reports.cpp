@@ -8,6 +8,8 @@
 #include "drive_parts.h"
 #include "option_premium_window.h"
 #include "trade_details_window.h"
+#include "report_window.h"
+#include "span_per_lot_window.h"
 
 namespace tv {
 
@@ -45,6 +47,12 @@ void RegisterReports(DriveRegistry& r) {
         openReport<ClientTradeBookWindow>("TradeInfo").ShowTrade();
         return QString();
     };
+    // Per-lot symbol margin.
+    r.windows["SPAN_PER"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<SpanPerLotWindow>(c); },
+        true,
+        {},
+        "symmar"};
 }
 
 }  // namespace tv

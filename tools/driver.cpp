@@ -253,6 +253,7 @@ class Driver {
 
     void doSet(const QString& arg) {
         const auto [name, value] = splitAssign(arg);
+        if (name.endsWith(')')) return doSetCell(name, value);
         QObject* c = control(name);
         requireUsable(c);
         if (auto* e = qobject_cast<QLineEdit*>(c)) return e->setText(value);
@@ -281,6 +282,25 @@ class Driver {
             fail(QStringLiteral("%1 has no tab %2").arg(name, value));
         }
         fail(QStringLiteral("%1 cannot be set").arg(name));
+    }
+
+    // set:GRID(COL,ROW)=TEXT: the operator types TEXT into an editable cell.
+    void doSetCell(const QString& address, const QString& value) {
+        QString name;
+        int col = 0, row = 0;
+        if (!cellAddress(address, &name, &col, &row))
+            fail(QStringLiteral("expected set:GRID(COL,ROW)=TEXT: ") + address);
+        auto* grid = qobject_cast<Grid*>(control(name));
+        if (!grid) fail(QStringLiteral("%1 is not a grid").arg(name));
+        requireUsable(grid);
+        if (col < 1 || row < 1 || col > grid->maxCols() || row > grid->maxRows())
+            fail(QStringLiteral("%1 has no cell (%2,%3)").arg(name).arg(col).arg(row));
+        if (!grid->enterText(col, row, value))
+            fail(QStringLiteral("%1 (%2,%3) does not take %4")
+                     .arg(name)
+                     .arg(col)
+                     .arg(row)
+                     .arg(value));
     }
 
     void doKey(const QString& arg) {

@@ -13,6 +13,7 @@
 //   set:CONTROL=VALUE        text, combo text, check box / option 0 or 1, date dd-mm-yyyy,
 //                            tab by its caption; the text only: Change handlers run, leave
 //                            handlers (LostFocus) do not
+//   set:GRID(COL,ROW)=TEXT   types TEXT into an editable grid cell (COL, ROW from 1)
 //   key:CONTROL=TEXT         puts the focus in CONTROL and types TEXT key by key ({ENTER} {TAB}
 //                            {BACKSPACE} {ESC} {DEL} {F1}..{F12}) as real key presses: window
 //                            and menu shortcut keys see them, and a focus that leaves a box

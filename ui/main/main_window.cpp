@@ -65,6 +65,7 @@ void MainWindow::connectHandlers() {
     connect(Command3, &QPushButton::clicked, this,
             [this] { ctx_.OpenWindow(QStringLiteral("optpos")); });
     connect(Grid2, &Grid::cellClicked, this, [this](int col, int row) { openTradeBook(col, row); });
+    connect(Grid3, &Grid::cellClicked, this, [this] { showMarginDetail(); });
     // Menu items that open the windows of other subsystems.
     for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it)
         setMenuWindow(it.key(), [this, window = it.value()] { ctx_.OpenWindow(window); });
@@ -228,6 +229,16 @@ void MainWindow::enterRestrictedMode() {
     for (const char* name : {"m_master", "m_process", "m_dataref", "m_custom_view"})
         menuItem(QLatin1String(name))->setEnabled(false);
     DataTimer->start();
+}
+
+void MainWindow::showMarginDetail() {
+    // The grid's active cell decides, as the click handler always read it.
+    if (Grid3->activeCol() != 5) return;
+    const int row = Grid3->activeRow();
+    Session& session = ctx_.session();
+    session.exch = Grid3->text(1, row);
+    session.sym = Grid3->text(2, row);
+    if (!session.exch.isEmpty()) RunGuarded(ctx_.ui(), [this] { ctx_.OpenWindow("Add_Mar"); });
 }
 
 void MainWindow::smsTick() {

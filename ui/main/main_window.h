@@ -146,6 +146,8 @@ class MainWindow : public QMainWindow {
     void layOutClientGrid();
     void writeFixedLabels();
     void enterRestrictedMode();
+    // A click in the additional-margin column of Grid3 opens the margin-detail popup.
+    void showMarginDetail();
     void smsTick();
 
     AppContext& ctx_;

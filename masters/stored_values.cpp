@@ -1,0 +1,51 @@
+#include "stored_values.h"
+
+#include <cmath>
+
+#include "oracle_values.h"
+
+namespace tv {
+
+QString FigureText(const QVariant& value) {
+    if (value.isNull()) return {};
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok) return value.toString();
+    QString s = numberText(d);
+    if (s.startsWith('.')) s.prepend('0');
+    if (s.startsWith(QLatin1String("-."))) s.insert(1, '0');
+    return s;
+}
+
+ColumnFit::ColumnFit(Database& db, const QString& schema, const QString& table)
+    : schema_(schema.toUpper()), table_(table.toUpper()), columns_(db.columns(schema, table)) {}
+
+const ColumnInfo* ColumnFit::find(const QString& column) const {
+    for (const ColumnInfo& c : columns_)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+double ColumnFit::number(const QString& column, double value) const {
+    const ColumnInfo* c = find(column);
+    if (!c || c->precision <= 0) return value;
+    const double rounded = OraRound(value, c->scale);
+    if (std::fabs(rounded) >= std::pow(10.0, c->precision - c->scale))
+        throw DbError(QStringLiteral("value larger than specified precision allowed for this "
+                                     "column \"%1\".\"%2\".\"%3\": %4")
+                          .arg(schema_, table_, c->name, numberText(value)));
+    return rounded;
+}
+
+const QString& ColumnFit::text(const QString& column, const QString& value) const {
+    const ColumnInfo* c = find(column);
+    if (c && c->length > 0 && value.size() > c->length)
+        throw DbError(QStringLiteral("value too large for column \"%1\".\"%2\".\"%3\" (actual: "
+                                     "%4, maximum: %5)")
+                          .arg(schema_, table_, c->name)
+                          .arg(value.size())
+                          .arg(c->length));
+    return value;
+}
+
+}  // namespace tv
