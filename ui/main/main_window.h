@@ -41,6 +41,8 @@ class MainWindow : public QMainWindow {
     void ShowGridTotal_2();
     void Grid_sort();
     void ShowTradeSummary();
+    // Sends the pending trade confirmations (the SMS timer and "Send SMS").
+    void CM_CONF_SMS();
 
     // Registers a window that a menu item opens, by the item's name; items without one stay
     // switched off.
@@ -145,6 +147,7 @@ class MainWindow : public QMainWindow {
     void writeFixedLabels();
     void enterRestrictedMode();
     void smsTick();
+    void sendSmsNow();  // "Send SMS"
 
     AppContext& ctx_;
     bool firstActivation_ = true;
