@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "date_box.h"
 #include "grid.h"
 #include "sms_log.h"
 
@@ -68,6 +69,8 @@ Statement SmsLogWindow::GetQuery() const {
 }
 
 void SmsLogWindow::Command1_Click() {
+    // A date typed and not yet left is checked here, so that no wrong date filters silently.
+    if (!ValidateDateBox(*Text2, ctx().ui())) return;
     lastQuery_ = GetQuery();
     const QList<QStringList> rows = SmsLogRows(ctx().db(), lastQuery_);
     Grid1->fillRows(rows, 10);

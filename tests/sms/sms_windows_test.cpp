@@ -109,9 +109,11 @@ TEST(SmsLogWindow, FiltersByClientAndTradeDate) {
     expected << "VALUE\tText2\t05-01-2026" << header << row("B02", "05-01-2026");
     for (int i = 0; i < 9; ++i) expected << empty;
     ASSERT_EQ(r.lines.mid(0, expected.size()), expected) << r.lines.join('\n').toStdString();
-    ASSERT_EQ(r.lines.size(), expected.size() + 1);
-    EXPECT_TRUE(r.lines.last().startsWith("MESSAGE\t") && r.lines.last().endsWith("Invalid Date"))
-        << r.lines.last().toStdString();
+    // A wrong date is refused when the box is left, and by "Show" when it was not.
+    ASSERT_EQ(r.lines.size(), expected.size() + 1) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(r.lines.last(), "MESSAGE\tTERAVOLK\tInvalid Date");
+    const DriveRun show = drive(f, {"open:SMSLOG", "set:Text2=99-99-2026", "click:Command1"});
+    EXPECT_EQ(show.lines, QStringList{"MESSAGE\tTERAVOLK\tInvalid Date"});
 }
 
 TEST(MainWindowSms, MenuItemsOpenTheWindowsAndSendSmsWorksOnlyForTheFirm) {
