@@ -22,6 +22,7 @@
 #include "schema_upgrade.h"
 #include "settings_row.h"
 #include "startup_checks.h"
+#include "trade_confirmation.h"
 #include "trade_summary.h"
 
 namespace tv {
@@ -66,6 +67,7 @@ void MainWindow::connectHandlers() {
             [this] { ctx_.OpenWindow(QStringLiteral("optpos")); });
     connect(Grid2, &Grid::cellClicked, this, [this](int col, int row) { openTradeBook(col, row); });
     connect(Grid3, &Grid::cellClicked, this, [this] { showMarginDetail(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { sendSmsNow(); });
     // Menu items that open the windows of other subsystems.
     for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it)
         setMenuWindow(it.key(), [this, window = it.value()] { ctx_.OpenWindow(window); });
@@ -242,7 +244,32 @@ void MainWindow::showMarginDetail() {
 }
 
 void MainWindow::smsTick() {
-    Command5->setVisible(CompanyMatches(ctx_.session().CompanyName, QStringLiteral("TOLMERA*")));
+    const QString& company = ctx_.session().CompanyName;
+    if (!CompanyMatches(company, QStringLiteral("TOLMERA*"))) {
+        Command5->setVisible(false);
+        return;
+    }
+    // The countdown waits while a run is under way (a tick behind its error box).
+    if (ConfirmationRunning()) return;
+    --smsCountdown_;
+    LBLSMS->setText(QStringLiteral("SMS will be send in %1 Min ")
+                        .arg(QString::number(smsCountdown_ / 60.0, 'f', 2)));
+    Command5->setVisible(true);
+    if (smsCountdown_ == 0) {
+        if (CompanyMatches(company, QStringLiteral("TOLMERA*"))) CM_CONF_SMS();
+        smsCountdown_ = 120;
+    }
+}
+
+void MainWindow::sendSmsNow() {
+    if (!CompanyMatches(ctx_.session().CompanyName, QStringLiteral("TOLMERA*"))) return;
+    SMSTimer->stop();
+    CM_CONF_SMS();
+    SMSTimer->start();
+}
+
+void MainWindow::CM_CONF_SMS() {
+    tv::CM_CONF_SMS(ctx_.db(), ctx_.ui(), ctx_.settings(), ctx_.session().settings.SmsPrefix);
 }
 
 void MainWindow::ShowGridTotal() {

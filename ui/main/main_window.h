@@ -41,6 +41,8 @@ class MainWindow : public QMainWindow {
     void ShowGridTotal_2();
     void Grid_sort();
     void ShowTradeSummary();
+    // Sends the pending trade confirmations (the SMS timer and "Send SMS").
+    void CM_CONF_SMS();
 
     // Registers a window that a menu item opens, by the item's name; items without one stay
     // switched off.
@@ -149,6 +151,7 @@ class MainWindow : public QMainWindow {
     // A click in the additional-margin column of Grid3 opens the margin-detail popup.
     void showMarginDetail();
     void smsTick();
+    void sendSmsNow();  // "Send SMS"
 
     AppContext& ctx_;
     bool firstActivation_ = true;

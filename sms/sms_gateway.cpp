@@ -1,0 +1,355 @@
+#include "sms_gateway.h"
+
+#include <QDeadlineTimer>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QUrl>
+#include <memory>
+
+#include "database.h"
+#include "settings.h"
+
+namespace tv {
+
+namespace {
+
+// The secrets key of a gateway's password: the name in hex, so that any name (blanks, slashes,
+// case) is a key of its own.
+QString passwordKey(const QString& gateway) {
+    return QStringLiteral("secrets/sms_gateway_password_") +
+           QString::fromLatin1(gateway.toUtf8().toHex());
+}
+
+void storePassword(InstallationSettings& settings, const QString& gateway,
+                   const QString& password) {
+    QSettings s(settings.file(), QSettings::IniFormat);
+    if (password.isEmpty())
+        s.remove(passwordKey(gateway));
+    else
+        s.setValue(passwordKey(gateway), password);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        throw DbError(QStringLiteral("The SMS gateway password could not be stored in %1.")
+                          .arg(settings.file()));
+}
+
+QString text(const QSqlQuery& q, const char* column) {
+    return q.value(QLatin1String(column)).toString();
+}
+
+}  // namespace
+
+GatewaySettings& LoadedGateway() {
+    static GatewaySettings loaded;
+    return loaded;
+}
+
+QString GatewayPassword(const InstallationSettings& settings, const QString& gateway) {
+    QSettings s(settings.file(), QSettings::IniFormat);
+    return s.value(passwordKey(gateway)).toString();
+}
+
+void LoadGatewaySettings(Database& db, const InstallationSettings& settings, const QString& name) {
+    GatewaySettings& g = LoadedGateway();
+    g = {};
+    QSqlQuery q =
+        db.query(QStringLiteral("select * from sysadm.msgsetting where msggateway = ?"), {name});
+    if (!q.next()) return;
+    g.MsgUserId = text(q, "MSGUSERID");
+    g.MsgIPin = text(q, "MSGIPIN");
+    g.MsgSender = text(q, "MSGSENDER");
+    g.MsgPwd = GatewayPassword(settings, name);
+    if (g.MsgPwd.isEmpty()) g.MsgPwd = text(q, "MSGPWD");
+}
+
+QString URLEncode(const QString& text) {
+    QString out;
+    out.reserve(text.size() * 3);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '?':
+                out += QLatin1String("%3f");
+                break;
+            case '=':
+                out += QLatin1String("%3D");
+                break;
+            case '<':
+                out += QLatin1String("%3C");
+                break;
+            case '>':
+                out += QLatin1String("%3E");
+                break;
+            case '&':
+                out += QLatin1String("%26");
+                break;
+            case '+':
+                out += QLatin1String("%2B");
+                break;
+            case '#':
+                out += QLatin1String("%23");
+                break;
+            case '%':
+                out += QLatin1String("%25");
+                break;
+            case '*':
+                out += QLatin1String("%2A");
+                break;
+            case '!':
+                out += QLatin1String("%21");
+                break;
+            case '\'':
+                out += QLatin1String("%27");
+                break;
+            case '\\':
+                out += QLatin1String("%5C");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const QString& mobile,
+                        QString& message, const QString& inserted) {
+    message = smsPrefix.left(5) + inserted + smsPrefix.mid(5, 14) + message;
+    if (gateway != kPinnacleGateway) return {};
+    const GatewaySettings& g = LoadedGateway();
+    return g.MsgIPin + QStringLiteral("username=") + g.MsgUserId + QStringLiteral("&pass=") +
+           g.MsgPwd + QStringLiteral("&senderid=") + g.MsgSender +
+           QStringLiteral("&dest_mobileno=") + mobile + QStringLiteral("&message=") + message +
+           QStringLiteral("&response=Y");
+}
+
+QString RedactPassword(const QString& text, const QString& password) {
+    if (password.isEmpty()) return text;
+    QString out = text;
+    const QString stars = QStringLiteral("****");
+    out.replace(password, stars);
+    // As it travels in an address, and as a transfer error may quote it.
+    out.replace(QString::fromLatin1(QUrl::toPercentEncoding(password)), stars);
+    out.replace(URLEncode(password), stars);
+    return out;
+}
+
+// --- the settings table ----------------------------------------------------------------------
+
+void UpgradeGatewayTable(Database& db) {
+    const auto missing = [&db](const QString& probe) { return !db.hasRow(probe); };
+    if (missing(QStringLiteral(
+            "select * from DBA_TAB_COLUMNS WHERE TABLE_NAME='MSGSETTING' AND OWNER='SYSADM'")))
+        db.exec(QStringLiteral(
+            " CREATE TABLE SYSADM.MSGSETTING ( MSGGATEWAY VARCHAR2(30),MSGUSERID VARCHaR2(30), "
+            "MSGPWD VARCHAR2(30),MSGSENDER VARCHAR2(30),msgIPIN VARCHAR2(100))"));
+    if (missing(QStringLiteral("select * from DBA_TAB_COLUMNS WHERE TABLE_NAME='MSGSETTING' and "
+                               "column_name='MSGIPIN'  AND OWNER='SYSADM'")))
+        db.exec(QStringLiteral(" ALTER TABLE SYSADM.MSGSETTING ADD MSGIPIN VARCHAR2(30)"));
+    if (missing(QStringLiteral("select * from DBA_TAB_COLUMNS WHERE TABLE_NAME='MSGSETTING' and "
+                               "column_name='MSGSENDERCDMA'  AND OWNER='SYSADM'")))
+        db.exec(QStringLiteral(" ALTER TABLE SYSADM.MSGSETTING ADD MSGSENDERCDMA VARCHAR2(30)"));
+    db.exec(QStringLiteral("alter table sysadm.msgsetting modify msgipin varchar2(100)"));
+}
+
+std::optional<GatewayRow> LookupGatewayRow(Database& db, const InstallationSettings& settings,
+                                           const QString& gateway) {
+    QSqlQuery q =
+        db.query(QStringLiteral("SELECT * FROM SYSADM.MSGSETTING WHERE MSGGATEWAY = ?"), {gateway});
+    if (!q.next()) return std::nullopt;
+    GatewayRow row;
+    row.gateway = gateway;
+    row.userId = text(q, "MSGUSERID");
+    row.sender = text(q, "MSGSENDER");
+    row.senderCdma = text(q, "MSGSENDERCDMA");
+    row.ipin = text(q, "MSGIPIN");
+    row.password = GatewayPassword(settings, gateway);
+    if (row.password.isEmpty()) row.password = text(q, "MSGPWD");
+    return row;
+}
+
+std::optional<QString> CheckGatewayRow(const GatewayRow& row) {
+    for (const QString* value : {&row.gateway, &row.sender, &row.userId, &row.password, &row.ipin})
+        if (value->trimmed().isEmpty()) return QStringLiteral("All Values Are Manditory");
+    return std::nullopt;
+}
+
+void SaveGatewayRow(Database& db, InstallationSettings& settings, const GatewayRow& row) {
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM SYSADM.MSGSETTING WHERE MSGGATEWAY = ?"), {row.gateway});
+    // The password column stays empty: the password is kept in the installation's secrets.
+    db.exec(QStringLiteral("INSERT INTO SYSADM.MSGSETTING(MSGGATEWAY,MSGSENDER,MSGUSERID,MSGPwd,"
+                           "msgipin,MSGSENDERCDMA) VALUES (?,?,?,NULL,?,?)"),
+            {row.gateway, row.sender.trimmed(), row.userId, row.ipin, row.senderCdma});
+    storePassword(settings, row.gateway, row.password);
+    t.commit();
+}
+
+void DeleteGatewayRow(Database& db, InstallationSettings& settings, const QString& gateway) {
+    db.exec(QStringLiteral("DELETE FROM SYSADM.MSGSETTING WHERE MSGGATEWAY = ?"), {gateway});
+    storePassword(settings, gateway, QString());
+}
+
+// --- the transfer ------------------------------------------------------------------------------
+
+namespace {
+
+// The address as it goes on the wire: what cannot stand in an address is percent-encoded, the
+// rest (the caller's own encodings among it) is left exactly as built.
+QByteArray wireAddress(const QString& address) {
+    static const QByteArray unsafe = QByteArrayLiteral("\"<>\\^`{|}");
+    QByteArray out;
+    for (const char ch : address.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b <= 0x20 || b >= 0x7F || unsafe.contains(ch)) {
+            out += '%';
+            out += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+struct Target {
+    bool tls = false;
+    QString host;
+    quint16 port = 80;
+    QByteArray hostHeader;
+    QByteArray path;  // path and query, as sent
+};
+
+std::optional<Target> parseTarget(const QByteArray& wire) {
+    Target t;
+    QByteArray rest;
+    if (wire.toLower().startsWith("http://")) {
+        rest = wire.mid(7);
+    } else if (wire.toLower().startsWith("https://")) {
+        t.tls = true;
+        t.port = 443;
+        rest = wire.mid(8);
+    } else {
+        return std::nullopt;
+    }
+    qsizetype end = rest.size();
+    for (const char stop : {'/', '?', '#'})
+        if (const qsizetype i = rest.indexOf(stop); i >= 0 && i < end) end = i;
+    const QByteArray authority = rest.left(end);
+    t.path = rest.mid(end);
+    if (const qsizetype hash = t.path.indexOf('#'); hash >= 0) t.path.truncate(hash);
+    if (t.path.isEmpty() || t.path.startsWith('?')) t.path.prepend('/');
+    if (authority.isEmpty() || authority.contains('@')) return std::nullopt;
+    t.hostHeader = authority;
+    QByteArray host = authority;
+    QByteArray port;
+    if (host.startsWith('[')) {
+        const qsizetype close = host.indexOf(']');
+        if (close < 0) return std::nullopt;
+        port = host.mid(close + 1);
+        host = host.mid(1, close - 1);
+        if (!port.isEmpty() && !port.startsWith(':')) return std::nullopt;
+        port = port.mid(1);
+    } else if (const qsizetype colon = host.lastIndexOf(':'); colon >= 0) {
+        port = host.mid(colon + 1);
+        host.truncate(colon);
+    }
+    if (host.isEmpty()) return std::nullopt;
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const uint p = port.toUInt(&ok);
+        if (!ok || p == 0 || p > 65535) return std::nullopt;
+        t.port = static_cast<quint16>(p);
+    }
+    t.host = QString::fromLatin1(host);
+    return t;
+}
+
+}  // namespace
+
+HttpResult HttpGet(const QString& address, const QString& password, int timeoutMs) {
+    HttpResult result;
+    const auto target = parseTarget(wireAddress(address));
+    if (!target) {
+        result.error = RedactPassword(
+            QStringLiteral("The SMS gateway address is not an http address: \"%1\". Check \"SMS "
+                           "IPin\" in the SMS gateway settings.")
+                .arg(address),
+            password);
+        return result;
+    }
+    // The socket's own blocking waits: the calling thread handles no timers and no input until
+    // the gateway has answered, so no refresh and no second run can start inside the request.
+    const QDeadlineTimer deadline(timeoutMs);
+    std::unique_ptr<QTcpSocket> socket;
+    if (target->tls) {
+        if (!QSslSocket::supportsSsl()) {
+            result.error = QStringLiteral("The SMS gateway needs https, which is not available.");
+            return result;
+        }
+        auto* ssl = new QSslSocket;
+        socket.reset(ssl);
+        ssl->connectToHostEncrypted(target->host, target->port);
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(target->host, target->port);
+    }
+    const auto timedOut = [&] {
+        result.error = QStringLiteral("The SMS gateway %1 did not answer within %2 seconds.")
+                           .arg(target->host)
+                           .arg(timeoutMs / 1000.0);
+        return result;
+    };
+    const auto failed = [&] {
+        if (socket->error() == QAbstractSocket::SocketTimeoutError) return timedOut();
+        result.error = RedactPassword(QStringLiteral("The SMS gateway %1 could not be reached: %2")
+                                          .arg(target->host, socket->errorString()),
+                                      password);
+        return result;
+    };
+    if (!socket->waitForConnected(std::max<qint64>(1, deadline.remainingTime()))) return failed();
+    if (target->tls && !static_cast<QSslSocket*>(socket.get())
+                            ->waitForEncrypted(std::max<qint64>(1, deadline.remainingTime())))
+        return failed();
+    socket->write("GET " + target->path + " HTTP/1.1\r\nHost: " + target->hostHeader +
+                  "\r\nUser-Agent: TERAVOLK\r\nConnection: close\r\n\r\n");
+    while (socket->bytesToWrite() > 0)
+        if (!socket->waitForBytesWritten(std::max<qint64>(1, deadline.remainingTime())))
+            return failed();
+
+    // Only the status line counts; the reply's text is not looked at.
+    QByteArray head;
+    while (!head.contains("\r\n") && !head.contains('\n')) {
+        if (deadline.hasExpired()) return timedOut();
+        if (socket->bytesAvailable() == 0 &&
+            !socket->waitForReadyRead(std::max<qint64>(1, deadline.remainingTime()))) {
+            if (socket->error() == QAbstractSocket::RemoteHostClosedError && !head.isEmpty()) break;
+            if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
+                result.error = QStringLiteral(
+                                   "The SMS gateway %1 closed the connection without "
+                                   "an answer.")
+                                   .arg(target->host);
+                return result;
+            }
+            return failed();
+        }
+        head += socket->readAll();
+    }
+    socket->abort();
+    const QByteArray statusLine = head.left(head.indexOf('\n')).trimmed();
+    const QList<QByteArray> parts = statusLine.split(' ');
+    bool ok = false;
+    if (parts.size() >= 2 && parts[0].startsWith("HTTP/")) result.status = parts[1].toInt(&ok);
+    if (!ok) {
+        result.error = QStringLiteral("The SMS gateway %1 gave no HTTP answer.").arg(target->host);
+        return result;
+    }
+    result.accepted = result.status >= 200 && result.status <= 299;
+    if (!result.accepted)
+        result.error = RedactPassword(
+            QStringLiteral("The SMS gateway %1 refused the message: %2")
+                .arg(target->host, QString::fromLatin1(statusLine.mid(parts[0].size() + 1))),
+            password);
+    return result;
+}
+
+}  // namespace tv

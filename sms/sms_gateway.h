@@ -1,0 +1,105 @@
+#pragma once
+
+// The SMS gateway client: the gateway settings table SYSADM.MSGSETTING (one row per gateway
+// name), the settings of the gateway in use, the request address of one message, and the HTTP
+// GET that hands it to the gateway.
+//
+// A gateway's password is not kept in MSGSETTING: it lives in the installation settings'
+// [secrets] section under the gateway's name, so the database never holds it in the clear. A row
+// written by an older release may still carry MSGPWD; it is used until the gateway is saved again.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tv {
+
+class Database;
+class InstallationSettings;
+
+// The gateway whose name "PINNACLE" is the one protocol the system speaks.
+inline const QString kPinnacleGateway = QStringLiteral("PINNACLE");
+
+// The settings of the gateway in use, as LoadGatewaySettings leaves them.
+struct GatewaySettings {
+    QString MsgUserId;
+    QString MsgPwd;
+    QString MsgIPin;  // base address; the query keys follow it with no separator of their own
+    QString MsgSender;
+};
+
+// The loaded settings, held between the load and the requests of one run.
+GatewaySettings& LoadedGateway();
+
+// Loads the row of `name` (compared exactly: case and trailing spaces count) and its password.
+// A name without a row, and a NULL column, give empty strings.
+void LoadGatewaySettings(Database& db, const InstallationSettings& settings, const QString& name);
+
+// Percent-encodes the twelve characters ? = < > & + # % * ! ' \ ("?" as "%3f"); every other
+// character is left as it is.
+QString URLEncode(const QString& text);
+
+// Rewrites `message` as characters 1-5 of the prefix, `inserted`, characters 6-19 of the prefix
+// and the message, for every gateway. For "PINNACLE" returns the request address built from the
+// loaded settings: MsgIPin, then username, pass, senderid, dest_mobileno, message and
+// response=Y; for any other name an empty address. Nothing is encoded here.
+QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const QString& mobile,
+                        QString& message, const QString& inserted);
+
+// A text safe to show or log: every occurrence of `password` (as typed and as it may appear in
+// an address) is replaced by "****".
+QString RedactPassword(const QString& text, const QString& password);
+
+// --- the gateway settings table -------------------------------------------------------------
+
+// Brings MSGSETTING to its current layout: made when missing, MSGIPIN and MSGSENDERCDMA added
+// when missing, MSGIPIN widened to 100 characters.
+void UpgradeGatewayTable(Database& db);
+
+// One gateway's row as the settings window edits it.
+struct GatewayRow {
+    QString gateway;     // MSGGATEWAY
+    QString sender;      // MSGSENDER (GSM)
+    QString senderCdma;  // MSGSENDERCDMA, the only optional value
+    QString userId;      // MSGUSERID
+    QString password;    // kept in the installation's secrets
+    QString ipin;        // MSGIPIN
+};
+
+// The row of `gateway` exactly as named, with its password; nullopt when there is none.
+std::optional<GatewayRow> LookupGatewayRow(Database& db, const InstallationSettings& settings,
+                                           const QString& gateway);
+
+// The message of a row that cannot be saved: the gateway, GSM sender, user id, password and
+// address are mandatory (blanks alone count as empty). nullopt when it can be saved.
+std::optional<QString> CheckGatewayRow(const GatewayRow& row);
+
+// Replaces the row of the gateway in one transaction (the GSM sender trimmed, the rest as
+// typed) and stores the password in the secrets. Throws DbError, changing nothing, on a failure.
+void SaveGatewayRow(Database& db, InstallationSettings& settings, const GatewayRow& row);
+
+// Removes the row of the gateway and its stored password.
+void DeleteGatewayRow(Database& db, InstallationSettings& settings, const QString& gateway);
+
+// The gateway's stored password; empty when none is stored.
+QString GatewayPassword(const InstallationSettings& settings, const QString& gateway);
+
+// --- the transfer ---------------------------------------------------------------------------
+
+struct HttpResult {
+    bool accepted = false;  // the gateway answered with a 2xx status
+    int status = 0;         // the HTTP status, 0 when none came
+    QString error;          // why it was not accepted, with no password in it
+};
+
+// The time a request may take before it counts as failed.
+inline constexpr int kGatewayTimeoutMs = 30000;
+
+// One HTTP GET of `address`. Only what cannot stand in an address (blanks, line breaks, other
+// control characters and characters outside ASCII, and " ` ^ { | }) is percent-encoded on the
+// way out; the rest goes as built. The calling thread waits, handling no timers or input, until
+// the gateway answers or `timeoutMs` has passed. `password` is redacted from any error text.
+HttpResult HttpGet(const QString& address, const QString& password,
+                   int timeoutMs = kGatewayTimeoutMs);
+
+}  // namespace tv

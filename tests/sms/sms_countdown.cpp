@@ -1,0 +1,68 @@
+// The main window's SMS countdown: its run at zero, the restart at 120, and other firms.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include "app_context.h"
+#include "interaction.h"
+#include "loopback_gateway.h"
+#include "main_window.h"
+#include "sms_fixture.h"
+
+namespace tv {
+namespace {
+
+TEST(SmsCountdown, RunsAtZeroAndStartsAgainAt120OnlyForTheFirm) {
+    const struct {
+        const char* company;
+        int requestsAfter120;
+        const char* labelAfter1;
+        const char* labelAt120;
+        const char* labelAt121;
+    } cases[] = {
+        {"TOLMERA CAPITAL", 1, "SMS will be send in 1.98 Min ", "SMS will be send in 0.00 Min ",
+         "SMS will be send in 1.98 Min "},
+        {"TOLM TRADERS", 0, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        testing::SmsFixture f(c.company);
+        testing::LoopbackGateway gateway;
+        f.setGateway(gateway.base());
+        f.setDefaultGateway("PINNACLE");
+        f.addClient("A01", "98");
+        f.addTrade("A01");
+        ScriptedInteraction ui;
+        AppContext ctx(f.install.settings(), ui);
+        MainWindow w(ctx);
+        ASSERT_TRUE(w.load());
+
+        // Seen after each tick's own handler has run.
+        QStringList labels;
+        QList<int> requests;
+        QObject::connect(w.SMSTimer, &QTimer::timeout, &w, [&] {
+            labels << w.LBLSMS->text();
+            requests << gateway.targets().size();
+            if (labels.size() == 121) w.SMSTimer->stop();
+        });
+        w.SMSTimer->setInterval(1);
+        const QDeadlineTimer deadline(30000);
+        while (labels.size() < 121 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(labels.size(), 121) << c.company;
+        EXPECT_EQ(requests[118], 0) << c.company;
+        EXPECT_EQ(requests[119], c.requestsAfter120) << c.company;
+        EXPECT_EQ(requests[120], c.requestsAfter120) << c.company;
+        EXPECT_EQ(labels[0], c.labelAfter1) << c.company;
+        EXPECT_EQ(labels[119], c.labelAt120) << c.company;
+        EXPECT_EQ(labels[120], c.labelAt121) << c.company;
+        EXPECT_EQ(f.marks(), QStringList{c.requestsAfter120 ? "A01=Y" : "A01="});
+        EXPECT_EQ(ui.messages(), QStringList()) << c.company;
+    }
+}
+
+}  // namespace
+}  // namespace tv
