@@ -12,95 +12,97 @@ namespace tv {
 namespace {
 
 // The trades are summed per contract series first, so the lookups below run once per series
-// rather than once per trade. Every conditional sum gives 0, not empty, when no row qualifies;
-// a row whose price or strike is empty adds nothing to the sums it is a factor of. The
-// multiplier is part of the series, so the money sums are multiplied by it afterwards.
-const char* const kSeriesSums = R"(
-SELECT F.EXCHANGE, F.CLIENTCODE, F.INSTRUMENT_TYPE, F.SYMBOL, F.EXPIRYDATE, F.SECURITYNAME,
-       F.OPTIONTYPE, F.STRIKEPRICE, F.MULTIPLIER AS M,
-       SUM(CASE WHEN F.TRADESTATUS = '13' THEN F.TRN_QTY ELSE 0 END) AS BFQ,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' AND F.TRN_QTY > 0 THEN F.TRN_QTY ELSE 0 END) AS PURQ,
-       SUM(CASE WHEN F.TRN_QTY > 0 THEN F.TRN_QTY * F.TRADEPRICE ELSE 0 END) AS PURV,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' AND F.TRN_QTY < 0 THEN -F.TRN_QTY ELSE 0 END) AS SALEQ,
-       SUM(CASE WHEN F.TRN_QTY < 0 THEN -F.TRN_QTY * F.TRADEPRICE ELSE 0 END) AS SALEV,
-       SUM(F.TRN_QTY) AS NQ,
-       SUM(F.TRN_QTY * F.TRADEPRICE) AS NV,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' THEN F.TRN_QTY ELSE 0 END) AS TQ,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' THEN F.TRN_QTY * F.TRADEPRICE ELSE 0 END) AS TV,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' THEN ABS(F.TRN_QTY) * F.TRADEPRICE ELSE 0 END) AS TURNV,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' AND F.TRN_QTY > 0 THEN F.TRN_QTY * F.TRADEPRICE ELSE 0 END) AS BUYV,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' AND F.TRN_QTY < 0 THEN -F.TRN_QTY * F.TRADEPRICE ELSE 0 END) AS SELLV,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' AND F.TRN_QTY > 0 THEN F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE) ELSE 0 END) AS BUYSTK,
-       SUM(CASE WHEN IFNULL(F.TRADESTATUS, '') <> '13' AND F.TRN_QTY < 0 THEN -F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE) ELSE 0 END) AS SELLSTK
-  FROM SYSADM.COTRNMAST F
- WHERE %1 AND F.TRADE_DATE <= ? AND F.EXPIRYDATE >= ?
- GROUP BY F.EXCHANGE, F.CLIENTCODE, F.INSTRUMENT_TYPE, F.SYMBOL, F.EXPIRYDATE, F.SECURITYNAME,
-          F.OPTIONTYPE, F.STRIKEPRICE, F.MULTIPLIER)";
-
-// The series with their contract (by name; a series without one gives no position), the
+// rather than once per trade. A conditional sum multiplies by its condition (1 or 0) and gives
+// 0, not empty, when no row qualifies; a row whose price or strike is empty adds nothing to the
+// sums it is a factor of. The
+// multiplier is part of the series, so the money sums are multiplied by it afterwards. The
+// series also carry the keys they are looked up by.
+//
+// Then the series with their contract (by name; a series without one gives no position), the
 // working date's price, the lot for the lot conversion, the margin percentages and the option
 // delta. Where the tables hold several rows for one key the last one written is taken, so a
-// duplicate never doubles a position.
-const char* const kSeriesJoined = R"(
+// duplicate never doubles a position. Each lookup table is made once and joined by its key,
+// the series leading (CROSS JOIN keeps that order).
+const char* const kSeries = R"(
+WITH T AS MATERIALIZED (
+SELECT F.EXCHANGE, F.CLIENTCODE, F.INSTRUMENT_TYPE, F.SYMBOL, F.EXPIRYDATE, F.SECURITYNAME,
+       F.OPTIONTYPE, F.STRIKEPRICE, F.MULTIPLIER AS M,
+       SUBSTR(F.SECURITYNAME, 1, LENGTH(F.SECURITYNAME) - 9) AS NAMEKEY,
+       IFNULL(F.STRIKEPRICE, 0) AS STK, ROUND(IFNULL(F.STRIKEPRICE, 0), 2) AS STK2,
+       SUBSTR(F.EXPIRYDATE, 1, 10) AS EXPD, SUBSTR(F.OPTIONTYPE, 1, 1) AS CP,
+       F.INSTRUMENT_TYPE LIKE 'FUT%' AS ISFUT,
+       TOTAL(F.TRN_QTY * (F.TRADESTATUS = '13')) AS BFQ,
+       TOTAL(F.TRN_QTY * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0)) AS PURQ,
+       TOTAL(F.TRN_QTY * F.TRADEPRICE * (F.TRN_QTY > 0)) AS PURV,
+       TOTAL(-F.TRN_QTY * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0)) AS SALEQ,
+       TOTAL(-F.TRN_QTY * F.TRADEPRICE * (F.TRN_QTY < 0)) AS SALEV,
+       SUM(F.TRN_QTY) AS NQ,
+       SUM(F.TRN_QTY * F.TRADEPRICE) AS NV,
+       TOTAL(F.TRN_QTY * (F.TRADESTATUS IS NOT '13')) AS TQ,
+       TOTAL(F.TRN_QTY * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13')) AS TV,
+       TOTAL(ABS(F.TRN_QTY) * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13')) AS TURNV,
+       TOTAL(F.TRN_QTY * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0)) AS BUYV,
+       TOTAL(-F.TRN_QTY * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0)) AS SELLV,
+       TOTAL(F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE) * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0)) AS BUYSTK,
+       TOTAL(-F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE) * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0)) AS SELLSTK
+  FROM SYSADM.COTRNMAST F
+ WHERE %1 AND F.TRADE_DATE <= ? AND F.EXPIRYDATE >= ?
+ GROUP BY F.CLIENTCODE, F.SECURITYNAME, F.STRIKEPRICE, F.OPTIONTYPE, F.EXCHANGE,
+          F.INSTRUMENT_TYPE, F.SYMBOL, F.EXPIRYDATE, F.MULTIPLIER),
+C AS MATERIALIZED (
+SELECT EXCHANGE, CONTNAME, MKTLOT, COMULTIPLIER FROM SYSADM.COCONTRACTS
+ WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.COCONTRACTS GROUP BY EXCHANGE, CONTNAME)),
+P AS MATERIALIZED (
+SELECT rowid AS RID, EXCHANGE, SUBSTR(CONTNAME, 1, LENGTH(CONTNAME) - 9) AS NAMEKEY,
+       IFNULL(STRIKEPRICE, 0) AS STK, SUBSTR(EXPIRYDATE, 1, 10) AS EXPD, OPTIONTYPE, CLOSPRICE
+  FROM SYSADM.CODAILYPRICE WHERE WDATE = ?),
+PO AS MATERIALIZED (
+SELECT * FROM P WHERE RID IN (SELECT MAX(RID) FROM P
+                               GROUP BY EXCHANGE, NAMEKEY, STK, EXPD, OPTIONTYPE)),
+PF AS MATERIALIZED (
+SELECT * FROM P WHERE RID IN (SELECT MAX(RID) FROM P GROUP BY EXCHANGE, NAMEKEY, STK, EXPD)),
+L AS MATERIALIZED (
+SELECT EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE, MKTLOT FROM SYSADM.COCONTRACTS
+ WHERE EXCHANGE IN ('NSE', 'MCX', 'BSE', 'USE')
+   AND rowid IN (SELECT MAX(rowid) FROM SYSADM.COCONTRACTS
+                  GROUP BY EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE)),
+D AS MATERIALIZED (
+SELECT EXCHANGE, SYMBOL, EXPIRYDATE, ADDMARGS, ADDMARGL, CASHMGNSHORT, CASHMGNLNG, DLYMARGIN,
+       TENMGN FROM SYSADM.DLYMGN
+ WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.DLYMGN GROUP BY EXCHANGE, SYMBOL, EXPIRYDATE)),
+R AS MATERIALIZED (
+SELECT EXCHANGE, SYMBOL, SUBSTR(EXPDATE, 1, 10) AS EXPD, CALLPUTFLAG,
+       ROUND(IFNULL(STRIKEPRICE, 0), 2) AS STK, DELTA
+  FROM SYSTEM.CUREPCAT$_PARAM_FILE
+ WHERE rowid IN (SELECT MIN(rowid) FROM SYSTEM.CUREPCAT$_PARAM_FILE
+                  WHERE INDEXTYPE = 'OPT' AND EXPDATE IS NOT NULL
+                  GROUP BY EXCHANGE, SYMBOL, SUBSTR(EXPDATE, 1, 10), CALLPUTFLAG,
+                           ROUND(IFNULL(STRIKEPRICE, 0), 2))),
+J AS (
 SELECT T.*, C.MKTLOT AS CLOT, C.COMULTIPLIER AS CMULT,
-       NVL(CASE WHEN T.INSTRUMENT_TYPE LIKE 'FUT%' THEN PF.CLOSPRICE ELSE PO.CLOSPRICE END, 0) AS CL,
+       IFNULL(CASE WHEN T.ISFUT THEN PF.CLOSPRICE ELSE PO.CLOSPRICE END, 0) AS CL,
        L.MKTLOT AS LOT, D.ADDMARGS, D.ADDMARGL, D.CASHMGNSHORT, D.CASHMGNLNG,
-       NVL(D.DLYMARGIN, 0) AS DLYM, NVL(D.TENMGN, 0) AS TENM,
+       IFNULL(D.DLYMARGIN, 0) AS DLYM, IFNULL(D.TENMGN, 0) AS TENM,
        R.DELTA AS RDELTA, R.EXCHANGE AS REXCH
-  FROM (%1) T
-  JOIN (SELECT EXCHANGE, CONTNAME, MKTLOT, COMULTIPLIER FROM SYSADM.COCONTRACTS
-         WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.COCONTRACTS GROUP BY EXCHANGE, CONTNAME)) C
-    ON C.EXCHANGE = T.EXCHANGE AND C.CONTNAME = T.SECURITYNAME
-  LEFT JOIN (SELECT EXCHANGE, SUBSTR(CONTNAME, 1, LENGTH(CONTNAME) - 9) AS NAMEKEY,
-                    NVL(STRIKEPRICE, 0) AS STK, SUBSTR(EXPIRYDATE, 1, 10) AS EXPD, OPTIONTYPE,
-                    CLOSPRICE
-               FROM SYSADM.CODAILYPRICE
-              WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.CODAILYPRICE WHERE WDATE = ?
-                               GROUP BY EXCHANGE, SUBSTR(CONTNAME, 1, LENGTH(CONTNAME) - 9),
-                                        NVL(STRIKEPRICE, 0), SUBSTR(EXPIRYDATE, 1, 10),
-                                        OPTIONTYPE)) PO
-    ON PO.EXCHANGE = T.EXCHANGE
-   AND PO.NAMEKEY = SUBSTR(T.SECURITYNAME, 1, LENGTH(T.SECURITYNAME) - 9)
-   AND PO.STK = NVL(T.STRIKEPRICE, 0) AND PO.EXPD = SUBSTR(T.EXPIRYDATE, 1, 10)
-   AND PO.OPTIONTYPE = T.OPTIONTYPE AND T.INSTRUMENT_TYPE NOT LIKE 'FUT%'
-  LEFT JOIN (SELECT EXCHANGE, SUBSTR(CONTNAME, 1, LENGTH(CONTNAME) - 9) AS NAMEKEY,
-                    NVL(STRIKEPRICE, 0) AS STK, SUBSTR(EXPIRYDATE, 1, 10) AS EXPD, CLOSPRICE
-               FROM SYSADM.CODAILYPRICE
-              WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.CODAILYPRICE WHERE WDATE = ?
-                               GROUP BY EXCHANGE, SUBSTR(CONTNAME, 1, LENGTH(CONTNAME) - 9),
-                                        NVL(STRIKEPRICE, 0), SUBSTR(EXPIRYDATE, 1, 10))) PF
-    ON PF.EXCHANGE = T.EXCHANGE
-   AND PF.NAMEKEY = SUBSTR(T.SECURITYNAME, 1, LENGTH(T.SECURITYNAME) - 9)
-   AND PF.STK = NVL(T.STRIKEPRICE, 0) AND PF.EXPD = SUBSTR(T.EXPIRYDATE, 1, 10)
-   AND T.INSTRUMENT_TYPE LIKE 'FUT%'
-  LEFT JOIN (SELECT EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE, MKTLOT FROM SYSADM.COCONTRACTS
-              WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.COCONTRACTS
-                               GROUP BY EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE)) L
-    ON L.EXCHANGE = T.EXCHANGE AND T.EXCHANGE IN ('NSE', 'MCX', 'BSE', 'USE')
-   AND L.SYMBOL = T.SYMBOL AND L.EXPIRYDATE = T.EXPIRYDATE
-   AND L.INSTRUMENT_TYPE = T.INSTRUMENT_TYPE
-  LEFT JOIN (SELECT EXCHANGE, SYMBOL, EXPIRYDATE, ADDMARGS, ADDMARGL, CASHMGNSHORT, CASHMGNLNG,
-                    DLYMARGIN, TENMGN FROM SYSADM.DLYMGN
-              WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.DLYMGN
-                               GROUP BY EXCHANGE, SYMBOL, EXPIRYDATE)) D
-    ON D.EXCHANGE = T.EXCHANGE AND D.SYMBOL = T.SYMBOL AND D.EXPIRYDATE = T.EXPIRYDATE
-  LEFT JOIN (SELECT EXCHANGE, SYMBOL, SUBSTR(EXPDATE, 1, 10) AS EXPD, CALLPUTFLAG,
-                    ROUND(NVL(STRIKEPRICE, 0), 2) AS STK, DELTA
-               FROM SYSTEM.CUREPCAT$_PARAM_FILE
-              WHERE rowid IN (SELECT MIN(rowid) FROM SYSTEM.CUREPCAT$_PARAM_FILE
-                               WHERE INDEXTYPE = 'OPT' AND EXPDATE IS NOT NULL
-                               GROUP BY EXCHANGE, SYMBOL, SUBSTR(EXPDATE, 1, 10), CALLPUTFLAG,
-                                        ROUND(NVL(STRIKEPRICE, 0), 2))) R
-    ON R.EXCHANGE = T.EXCHANGE AND R.SYMBOL = T.SYMBOL
-   AND R.EXPD = SUBSTR(T.EXPIRYDATE, 1, 10)
-   AND R.CALLPUTFLAG = SUBSTR(T.OPTIONTYPE, 1, 1)
-   AND R.STK = ROUND(NVL(T.STRIKEPRICE, 0), 2))";
+  FROM T
+  CROSS JOIN C ON C.EXCHANGE = T.EXCHANGE AND C.CONTNAME = T.SECURITYNAME
+  LEFT JOIN PO ON PO.EXCHANGE = T.EXCHANGE AND PO.NAMEKEY = T.NAMEKEY AND PO.STK = T.STK
+   AND PO.EXPD = T.EXPD AND PO.OPTIONTYPE = T.OPTIONTYPE AND NOT T.ISFUT
+  LEFT JOIN PF ON PF.EXCHANGE = T.EXCHANGE AND PF.NAMEKEY = T.NAMEKEY AND PF.STK = T.STK
+   AND PF.EXPD = T.EXPD AND T.ISFUT
+  LEFT JOIN L ON L.EXCHANGE = T.EXCHANGE AND L.SYMBOL = T.SYMBOL
+   AND L.EXPIRYDATE = T.EXPIRYDATE AND L.INSTRUMENT_TYPE = T.INSTRUMENT_TYPE
+  LEFT JOIN D ON D.EXCHANGE = T.EXCHANGE AND D.SYMBOL = T.SYMBOL
+   AND D.EXPIRYDATE = T.EXPIRYDATE
+  LEFT JOIN R ON R.EXCHANGE = T.EXCHANGE AND R.SYMBOL = T.SYMBOL AND R.EXPD = T.EXPD
+   AND R.CALLPUTFLAG = T.CP AND R.STK = T.STK2))";
 
 // The stored row. Values go in at their column's scale (quantities and lots whole, money to two
 // decimals), and the lots and the delta are worked from the stored figures. A lot of 0 leaves
 // that row's lots empty and its brought-forward quantity in units; a multiplier of 0 leaves its
 // average rate empty: neither takes the client's other positions with it.
 const char* const kInsert = R"(
+%3
 INSERT INTO SYSADM.NETPOS (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE,
     STRIKEPRICE, BFQTY, PURQTY, PUR_VALUE, SALEQTY, SALE_VALUE, NET_QTY, NET_VALUE, CLOSE_RATE,
     MTM, EXPO, LOTSIZE, SAMEDAY_PL, MULTIPLIER, AVGRATE, ADDMARGIN, SAMEDAY_NETVALUE, TURN,
@@ -124,12 +126,12 @@ SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE,
        ROUND(TV * M, 2),
        TURNV * M, BUYV * M, SELLV * M, BUYSTK * M, SELLSTK * M,
        LOTS,
-       CASE WHEN NVL(OPTIONTYPE, 'FX') = 'FX' THEN LOTS
+       CASE WHEN IFNULL(OPTIONTYPE, 'FX') = 'FX' THEN LOTS
             WHEN REXCH IS NULL THEN NULL
-            ELSE LOTS * NVL(RDELTA, 1) END
+            ELSE LOTS * IFNULL(RDELTA, 1) END
   FROM (SELECT J.*, CASE WHEN LOT IS NULL OR LOT = 0 THEN NULL
                          ELSE ROUND(ROUND(NQ) / CAST(LOT AS REAL)) END AS LOTS
-          FROM (%3) J))";
+          FROM J))";
 
 // Option rows of a (client, symbol, exchange) that holds neither a short option nor an open
 // future.
@@ -145,15 +147,14 @@ UPDATE SYSADM.NETPOS SET CLIENTCODE_OLD = '*'
 int insertPositions(Database& db, const QString& tradeFilter, const QVariantList& filterBinds,
                     const NetPositionOptions& options) {
     const QString date = isoDateText(ToOraDate(options.workingDate));
-    const QString sums = QString::fromLatin1(kSeriesSums).arg(tradeFilter);
-    const QString joined = QString::fromLatin1(kSeriesJoined).arg(sums);
+    const QString series = QString::fromLatin1(kSeries).arg(tradeFilter);
     const QString avgQty = options.includeBfInAvgRate ? QStringLiteral("NQ") : QStringLiteral("TQ");
     const QString avgValue =
         options.includeBfInAvgRate ? QStringLiteral("NV") : QStringLiteral("TV");
-    const QString insert = QString::fromLatin1(kInsert).arg(avgQty, avgValue, joined);
-    // Binds in text order: the trade filter, the trade dates, then the price date twice.
+    const QString insert = QString::fromLatin1(kInsert).arg(avgQty, avgValue, series);
+    // Binds in text order: the trade filter, the trade dates, then the price date.
     QVariantList binds = filterBinds;
-    binds << date << date << date << date;
+    binds << date << date << date;
     return db.exec(insert, binds);
 }
 

@@ -22,6 +22,20 @@ QDate storedDate(const QVariant& v) {
     return parseIsoDate(v.toString().left(10)).value_or(QDate());
 }
 
+// The few expiry dates of a day's positions, each read once.
+class DateReader {
+  public:
+    QDate operator()(const QVariant& v) {
+        const QString text = v.toString();
+        auto it = cache_.constFind(text);
+        if (it == cache_.constEnd()) it = cache_.insert(text, storedDate(v));
+        return *it;
+    }
+
+  private:
+    QHash<QString, QDate> cache_;
+};
+
 const char* const kParamColumns =
     "EXCHANGE, SYMBOL, INDEXTYPE, INSTRUMENT_TYPE, EXPDATE, STRIKEPRICE, CALLPUTFLAG, PRICE, "
     "DELTA, SPREADVAL, PARA01, PARA02, PARA03, PARA04, PARA05, PARA06, PARA07, PARA08, PARA09, "
@@ -58,11 +72,11 @@ SELECT N.CODE, N.SYMBOL, N.EXCHANGE, N.INSTRUMENT_TYPE, N.EXPIRYDATE, N.STRIKEPR
    AND C.INSTRUMENT_TYPE = N.INSTRUMENT_TYPE
 )";
 
-SpanPosition position(const QSqlQuery& q) {
+SpanPosition position(const QSqlQuery& q, DateReader& dates) {
     SpanPosition p;
     const QString symbol = q.value(1).toString();
     p.instrumentType = q.value(3).toString();
-    p.expiry = storedDate(q.value(4));
+    p.expiry = dates(q.value(4));
     p.strike = optionalNumber(q.value(5));
     p.optionType = q.value(6).toString();
     p.netQty = q.value(7).toDouble();
@@ -95,7 +109,8 @@ SpanInput LoadSpanInput(Database& db, const QString& client, const QString& symb
         db.query(QString::fromLatin1(kPositions) +
                      QStringLiteral(" WHERE N.CODE = ? AND N.SYMBOL = ? AND N.EXCHANGE = ?"),
                  {client, symbol, exchange});
-    while (q.next()) in.positions << position(q);
+    DateReader dates;
+    while (q.next()) in.positions << position(q, dates);
     in.params = LoadRiskParams(db, exchange, symbol);
     in.clientInMaster =
         db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.PARTYMST WHERE PAR_CODE = ?"), {client});
@@ -133,6 +148,7 @@ QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expiryda
     QList<SymbolKey> order;
     {
         QSqlQuery q = db.query(QString::fromLatin1(kPositions));
+        DateReader dates;
         while (q.next()) {
             const SymbolKey key{q.value(0).toString(), q.value(1).toString(),
                                 q.value(2).toString()};
@@ -141,7 +157,7 @@ QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expiryda
                 it = inputs.insert(key, SpanInput{});
                 order << key;
             }
-            it->positions << position(q);
+            it->positions << position(q, dates);
         }
     }
     QHash<QPair<QString, QString>, QList<RiskParamRow>> params;
