@@ -6,7 +6,9 @@
 // quantities, values, MTM and turnover, the lots (MKTLOT, BFQTY in lots) and the delta-weighted
 // lots (DLTA); then the option rows of symbols held only long are marked '*' in CLIENTCODE_OLD.
 //
-// The refresh empties NETPOS before it computes; these functions only add rows.
+// The refresh empties NETPOS before it computes; these functions only add rows. A refresh of
+// many clients calls InsertAllNetPositions once before its per-client loop: one pass over the
+// trades instead of one per (client, exchange) pair, with the same rows.
 
 #include <QString>
 

@@ -8,6 +8,11 @@
 // code, the symbol, the as-of date "dd-mm-yyyy" (only positions expiring on or after it count),
 // the near expiry "dd-mm-yyyy" or empty, and the exchange code. An as-of date that is no date
 // throws DbError; so does a near expiry that is no date, where the spread charge reads it.
+//
+// Each procedure reads the client's positions afresh. A refresh that computes every client
+// takes SpanMarginsForAll once (one read of NETPOS and the parameters) and looks its figures
+// up; the position and parameter rows are also there for other margins of the same positions
+// (LoadSpanInput, LoadRiskParams).
 
 #include <QHash>
 #include <QList>
