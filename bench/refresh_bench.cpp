@@ -1,0 +1,203 @@
+// The refresh's net positions and SPAN margins for a busy day: 2,000 clients, 3 symbols and
+// 4 expiries from 200,000 trades, beside a bare GROUP BY of the same trades by client and
+// contract, timed in the same run.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <random>
+
+#include "database.h"
+#include "installer.h"
+#include "net_positions.h"
+#include "oracle_values.h"
+#include "span_margin_data.h"
+
+using namespace tv;
+
+namespace {
+
+const int kClients = 2000;
+const int kTrades = 200000;
+const char* const kSymbols[] = {"USDINR", "EURINR", "JPYINR"};
+const double kBase[] = {82, 90, 60};
+const QDate kExpiries[] = {QDate(2026, 12, 29), QDate(2027, 1, 27), QDate(2027, 2, 24),
+                           QDate(2027, 3, 29)};
+const int kStrikes = 8;
+const QString kDay = QStringLiteral("2026-12-13");
+
+QString contractName(const QString& type, const QString& symbol, const QDate& expiry) {
+    return type + symbol + QString::number(expiry.day()).rightJustified(2, '0') +
+           monthAbbrev(expiry.month()) + QString::number(expiry.year());
+}
+
+double strikeOf(int symbol, int k) {
+    return kBase[symbol] - 2 + k * 0.5;
+}
+
+void exec(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) throw DbError(q.lastError().text());
+}
+
+void makeDay(Database& db) {
+    std::mt19937 rng(20261213);
+    Transaction tx(db);
+    QSqlQuery contract(db.connection());
+    contract.prepare(
+        "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, "
+        "EXPIRYDATE, MKTLOT, COMULTIPLIER) VALUES ('NSE', ?, ?, ?, ?, ?, ?)");
+    QSqlQuery price(db.connection());
+    price.prepare(
+        "INSERT INTO SYSADM.CODAILYPRICE (WDATE, CONTNAME, STRIKEPRICE, OPTIONTYPE, EXPIRYDATE, "
+        "EXCHANGE, CLOSPRICE) VALUES (?, ?, ?, ?, ?, 'NSE', ?)");
+    QSqlQuery param(db.connection());
+    param.prepare(
+        "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, SYMBOL, INDEXTYPE, INSTRUMENT_TYPE, "
+        "EXPDATE, STRIKEPRICE, CALLPUTFLAG, PRICE, DELTA, SPREADVAL, PARA01, PARA02, PARA03, "
+        "PARA04, PARA05, PARA06, PARA07, PARA08, PARA09, PARA10, PARA11, PARA12, PARA13, "
+        "PARA14, PARA15, PARA16) VALUES ('NSE', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::uniform_real_distribution<double> scenario(-400, 400);
+    auto paramRow = [&](const QString& symbol, const char* index, QVariant kind, QVariant exp,
+                        QVariant strike, QVariant cp, double prem, QVariant delta, double spread,
+                        bool risk) {
+        QVariantList v{symbol, QString(index), kind, exp, strike, cp, prem, delta, spread};
+        for (int i = 0; i < 16; ++i) v << (risk ? scenario(rng) : 0.0);
+        exec(param, v);
+    };
+    for (int s = 0; s < 3; ++s) {
+        const QString symbol = kSymbols[s];
+        const bool yen = symbol.startsWith("JPY");
+        const int lot = yen ? 100000 : 1000;
+        const double mult = yen ? 0.01 : 1;
+        bool firstOption = true;
+        for (const QDate& e : kExpiries) {
+            const QString exp = isoDateText(e);
+            exec(contract, {contractName("FUTCUR", symbol, e), "FUTCUR", symbol, exp, lot, mult});
+            exec(contract, {contractName("OPTCUR", symbol, e), "OPTCUR", symbol, exp, lot, mult});
+            exec(price, {kDay, contractName("FUTCUR", symbol, e), 0, "FX", exp, kBase[s] + 0.3});
+            paramRow(symbol, "FUT", "C", exp, 0, QVariant(), kBase[s], 1, 0, false);
+            paramRow(symbol, "FUT", QVariant(), exp, 0, QVariant(), 0, 1, 0, true);
+            for (int k = 0; k < kStrikes; ++k)
+                for (const char* cp : {"CE", "PE"}) {
+                    exec(price, {kDay, contractName("OPTCUR", symbol, e), strikeOf(s, k), cp, exp,
+                                 0.4 + k * 0.05});
+                    paramRow(symbol, "OPT", firstOption ? QVariant("C") : QVariant(), exp,
+                             strikeOf(s, k), QString(cp).left(1), 0.4 + k * 0.05,
+                             cp[0] == 'C' ? 0.6 - k * 0.05 : -0.4 + k * 0.05, 0, true);
+                    firstOption = false;
+                }
+            db.exec(
+                "INSERT INTO SYSADM.DLYMGN (EXCHANGE, SYMBOL, EXPIRYDATE, ADDMARGL, ADDMARGS, "
+                "CASHMGNLNG, CASHMGNSHORT) VALUES ('NSE', ?, ?, 1, 1, 0.5, 0.5)",
+                {symbol, exp});
+        }
+        paramRow(symbol, "OPT", "C", QVariant(), QVariant(), QVariant(), kBase[s], 1, 0, false);
+        paramRow(symbol, "OPT", "S", QVariant(), QVariant(), "P", 0, QVariant(), 300, false);
+        paramRow(symbol, "OPT", QVariant(), QVariant(), 0, "P", 0, 0, 150, false);
+    }
+    QSqlQuery client(db.connection());
+    client.prepare("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES (?, ?)");
+    for (int c = 1; c <= kClients; ++c) {
+        const QString code = QStringLiteral("C%1").arg(c, 4, 10, QChar('0'));
+        exec(client, {code, QStringLiteral("Client ") + code});
+    }
+    QSqlQuery trade(db.connection());
+    trade.prepare(
+        "INSERT INTO SYSADM.COTRNMAST (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+        "SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRN_QTY, TRADEPRICE, TRADE_DATE, TRADESTATUS, "
+        "MULTIPLIER) VALUES ('NSE', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::uniform_int_distribution<int> pick(0, 1 << 30);
+    for (int t = 0; t < kTrades; ++t) {
+        const int s = pick(rng) % 3;
+        const QDate& e = kExpiries[pick(rng) % 4];
+        const bool option = pick(rng) % 10 < 3;
+        const bool bf = pick(rng) % 10 == 0;
+        const QString symbol = kSymbols[s];
+        const bool yen = symbol.startsWith("JPY");
+        const int lot = yen ? 100000 : 1000;
+        const int lots = (pick(rng) % 5 + 1) * (pick(rng) % 2 ? 1 : -1);
+        const QString type = option ? "OPTCUR" : "FUTCUR";
+        const int k = pick(rng) % kStrikes;
+        exec(trade, {QStringLiteral("C%1").arg(pick(rng) % kClients + 1, 4, 10, QChar('0')), type,
+                     symbol, isoDateText(e), contractName(type, symbol, e),
+                     option ? QString(pick(rng) % 2 ? "CE" : "PE") : QString("FX"),
+                     option ? strikeOf(s, k) : 0.0, lots * lot,
+                     option ? 0.4 + k * 0.05 : kBase[s] + (pick(rng) % 100) / 100.0,
+                     bf ? QString("2026-12-12") : kDay, bf ? "13" : "11", yen ? 0.01 : 1.0});
+    }
+    tx.commit();
+}
+
+struct Timing {
+    double netPositions = 0;
+    double span = 0;
+    double total() const { return netPositions + span; }
+};
+
+Timing refresh(Database& db, int& rows, int& margins) {
+    db.exec("DELETE FROM SYSADM.NETPOS");
+    QElapsedTimer timer;
+    timer.start();
+    rows = InsertAllNetPositions(db, {}, {QStringLiteral("13-12-2026"), false});
+    Timing t;
+    t.netPositions = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    margins = SpanMarginsForAll(db, QStringLiteral("13-12-2026"), QString()).size();
+    t.span = timer.nsecsElapsed() / 1e6;
+    return t;
+}
+
+double groupBy(Database& db, int& groups) {
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery q = db.query(
+        "SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, SUM(TRN_QTY), "
+        "SUM(TRN_QTY * TRADEPRICE) FROM SYSADM.COTRNMAST "
+        "GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE");
+    groups = 0;
+    while (q.next()) ++groups;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("BENCH_KEEP"));
+    if (!dir.autoRemove()) QTextStream(stderr) << dir.path() << "\n";
+    const QString folder = dir.filePath("TERAVOLK");
+    CreateDataSource(folder, {"BENCH BROKING", "BENCH", "bench"});
+    Database db(folder);
+    out << "making " << kTrades << " trades of " << kClients << " clients..." << Qt::endl;
+    makeDay(db);
+
+    // The best of three runs of each, interleaved, so that both see the same machine.
+    Timing best{1e300, 1e300};
+    double bestRef = 1e300;
+    int rows = 0, margins = 0, groups = 0;
+    for (int run = 0; run < 3; ++run) {
+        bestRef = std::min(bestRef, groupBy(db, groups));
+        const Timing t = refresh(db, rows, margins);
+        if (t.total() < best.total()) best = t;
+    }
+    out << QStringLiteral(
+               "refresh: %1 ms (NETPOS %2 rows: %3 ms; SPAN of %4 client symbols: "
+               "%5 ms)\n")
+               .arg(best.total(), 0, 'f', 1)
+               .arg(rows)
+               .arg(best.netPositions, 0, 'f', 1)
+               .arg(margins)
+               .arg(best.span, 0, 'f', 1);
+    out << QStringLiteral("reference (GROUP BY client and contract, %1 groups): %2 ms\n")
+               .arg(groups)
+               .arg(bestRef, 0, 'f', 1);
+    out << QStringLiteral("ratio: %1 (aim: within 10)\n").arg(best.total() / bestRef, 0, 'f', 2);
+    return 0;
+}

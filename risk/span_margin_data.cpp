@@ -1,0 +1,190 @@
+#include "span_margin_data.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "database.h"
+#include "db_helpers.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+std::optional<double> optionalNumber(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    return v.toDouble();
+}
+
+QDate storedDate(const QVariant& v) {
+    if (v.isNull()) return {};
+    return parseIsoDate(v.toString().left(10)).value_or(QDate());
+}
+
+// The few expiry dates of a day's positions, each read once.
+class DateReader {
+  public:
+    QDate operator()(const QVariant& v) {
+        const QString text = v.toString();
+        auto it = cache_.constFind(text);
+        if (it == cache_.constEnd()) it = cache_.insert(text, storedDate(v));
+        return *it;
+    }
+
+  private:
+    QHash<QString, QDate> cache_;
+};
+
+const char* const kParamColumns =
+    "EXCHANGE, SYMBOL, INDEXTYPE, INSTRUMENT_TYPE, EXPDATE, STRIKEPRICE, CALLPUTFLAG, PRICE, "
+    "DELTA, SPREADVAL, PARA01, PARA02, PARA03, PARA04, PARA05, PARA06, PARA07, PARA08, PARA09, "
+    "PARA10, PARA11, PARA12, PARA13, PARA14, PARA15, PARA16";
+
+RiskParamRow paramRow(const QSqlQuery& q) {
+    RiskParamRow r;
+    r.exchange = q.value(0).toString();
+    r.symbol = q.value(1).toString();
+    r.indexType = q.value(2).toString();
+    r.instrumentType = q.value(3).toString();
+    r.expDate = storedDate(q.value(4));
+    r.strike = optionalNumber(q.value(5));
+    r.callPut = q.value(6).toString();
+    r.price = optionalNumber(q.value(7));
+    r.delta = optionalNumber(q.value(8));
+    r.spreadVal = optionalNumber(q.value(9));
+    for (int i = 0; i < 16; ++i) r.para[i] = optionalNumber(q.value(10 + i));
+    return r;
+}
+
+// The positions with the market lot of their contract (the contract master first, then the lot
+// the position was written with, then the symbol's usual lot) and their multiplier.
+const char* const kPositions = R"(
+SELECT N.CODE, N.SYMBOL, N.EXCHANGE, N.INSTRUMENT_TYPE, N.EXPIRYDATE, N.STRIKEPRICE,
+       N.OPTIONTYPE, N.NET_QTY, N.CLIENTCODE_OLD,
+       COALESCE(NULLIF(C.MKTLOT, 0), NULLIF(N.LOTSIZE, 0)), COALESCE(N.MULTIPLIER, C.COMULTIPLIER)
+  FROM SYSADM.NETPOS N
+  LEFT JOIN (SELECT EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE, MKTLOT, COMULTIPLIER
+               FROM SYSADM.COCONTRACTS
+              WHERE rowid IN (SELECT MAX(rowid) FROM SYSADM.COCONTRACTS
+                               GROUP BY EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE)) C
+    ON C.EXCHANGE = N.EXCHANGE AND C.SYMBOL = N.SYMBOL AND C.EXPIRYDATE = N.EXPIRYDATE
+   AND C.INSTRUMENT_TYPE = N.INSTRUMENT_TYPE
+)";
+
+SpanPosition position(const QSqlQuery& q, DateReader& dates) {
+    SpanPosition p;
+    const QString symbol = q.value(1).toString();
+    p.instrumentType = q.value(3).toString();
+    p.expiry = dates(q.value(4));
+    p.strike = optionalNumber(q.value(5));
+    p.optionType = q.value(6).toString();
+    p.netQty = q.value(7).toDouble();
+    p.longOnlyMark = q.value(8).toString() == QLatin1String("*");
+    p.lotSize = optionalNumber(q.value(9)).value_or(FallbackLotSize(symbol));
+    p.multiplier = optionalNumber(q.value(10)).value_or(FallbackMultiplier(symbol));
+    return p;
+}
+
+QDate asOfDate(const QString& dateText) {
+    return ToOraDate(dateText);
+}
+
+}  // namespace
+
+QList<RiskParamRow> LoadRiskParams(Database& db, const QString& exchange, const QString& symbol) {
+    QList<RiskParamRow> rows;
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM SYSTEM.CUREPCAT$_PARAM_FILE "
+                                          "WHERE EXCHANGE = ? AND SYMBOL = ? ORDER BY rowid")
+                               .arg(QLatin1String(kParamColumns)),
+                           {exchange, symbol});
+    while (q.next()) rows << paramRow(q);
+    return rows;
+}
+
+SpanInput LoadSpanInput(Database& db, const QString& client, const QString& symbol,
+                        const QString& exchange) {
+    SpanInput in;
+    QSqlQuery q =
+        db.query(QString::fromLatin1(kPositions) +
+                     QStringLiteral(" WHERE N.CODE = ? AND N.SYMBOL = ? AND N.EXCHANGE = ?"),
+                 {client, symbol, exchange});
+    DateReader dates;
+    while (q.next()) in.positions << position(q, dates);
+    in.params = LoadRiskParams(db, exchange, symbol);
+    in.clientInMaster =
+        db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.PARTYMST WHERE PAR_CODE = ?"), {client});
+    return in;
+}
+
+ScanResult scan_CURR(Database& db, const QString& client, const QString& Symbol,
+                     const QString& ExpDate, const QString& NearExp, const QString& EXCHANGE) {
+    const QDate asOf = asOfDate(ExpDate);
+    return ScanRisk(LoadSpanInput(db, client, Symbol, EXCHANGE), asOf, NearExp);
+}
+
+double NOV_CURR(Database& db, const QString& client, const QString& Symbol, const QString& ExpDate,
+                const QString& EXCHANGE) {
+    const QDate asOf = asOfDate(ExpDate);
+    return NetOptionValue(LoadSpanInput(db, client, Symbol, EXCHANGE), asOf);
+}
+
+double INTRA_CURR(Database& db, const QString& client, const QString& Symbol,
+                  const QString& ExpDate, const QString& NearExp, const QString& EXCHANGE) {
+    const QDate asOf = asOfDate(ExpDate);
+    return CalendarSpreadCharge(LoadSpanInput(db, client, Symbol, EXCHANGE), asOf, NearExp);
+}
+
+double SpanMargin_CURR(Database& db, const QString& client, const QString& Symbol,
+                       const QString& Expirydate, const QString& NearExp, const QString& EXCHANGE) {
+    const QDate asOf = asOfDate(Expirydate);
+    return SpanMargin(LoadSpanInput(db, client, Symbol, EXCHANGE), asOf, NearExp);
+}
+
+QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expirydate,
+                                           const QString& NearExp) {
+    const QDate asOf = asOfDate(Expirydate);
+    QHash<SymbolKey, SpanInput> inputs;
+    QList<SymbolKey> order;
+    {
+        QSqlQuery q = db.query(QString::fromLatin1(kPositions));
+        DateReader dates;
+        while (q.next()) {
+            const SymbolKey key{q.value(0).toString(), q.value(1).toString(),
+                                q.value(2).toString()};
+            auto it = inputs.find(key);
+            if (it == inputs.end()) {
+                it = inputs.insert(key, SpanInput{});
+                order << key;
+            }
+            it->positions << position(q, dates);
+        }
+    }
+    QHash<QPair<QString, QString>, QList<RiskParamRow>> params;
+    {
+        QSqlQuery q =
+            db.query(QStringLiteral("SELECT %1 FROM SYSTEM.CUREPCAT$_PARAM_FILE ORDER BY rowid")
+                         .arg(QLatin1String(kParamColumns)));
+        while (q.next()) {
+            RiskParamRow r = paramRow(q);
+            params[{r.exchange, r.symbol}] << std::move(r);
+        }
+    }
+    QSet<QString> known;
+    {
+        QSqlQuery q =
+            db.query(QStringLiteral("SELECT DISTINCT PAR_CODE FROM SYSADM.PARTYMST "
+                                    "WHERE PAR_CODE IN (SELECT CODE FROM SYSADM.NETPOS)"));
+        while (q.next()) known.insert(q.value(0).toString());
+    }
+    QHash<SymbolKey, double> margins;
+    for (const SymbolKey& key : order) {
+        SpanInput& in = inputs[key];
+        in.params = params.value({key.exchange, key.symbol});
+        in.clientInMaster = known.contains(key.client);
+        margins.insert(key, SpanMargin(in, asOf, NearExp));
+    }
+    return margins;
+}
+
+}  // namespace tv
