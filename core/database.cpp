@@ -136,7 +136,10 @@ void Database::setUpConnection(OpenMode) {
     for (const char* schema : kSchemas) {
         runPlain(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(schema)));
         runPlain(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(QLatin1String(schema)));
+        // The refresh sorts and groups the day's trades: keep its pages in memory.
+        runPlain(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(QLatin1String(schema)));
     }
+    runPlain(QStringLiteral("PRAGMA temp_store = MEMORY"));
     runPlain(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     runPlain(QStringLiteral("CREATE TABLE main.DUAL (DUMMY VARCHAR2(1))"));
     runPlain(QStringLiteral("INSERT INTO main.DUAL VALUES ('X')"));
