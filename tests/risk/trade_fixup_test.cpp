@@ -15,7 +15,7 @@ struct Terminal {
     QVariant ctcl;
     QVariant pro;
     QVariant client;
-    QVariant type;
+    QVariant type = {};
 };
 
 struct Trade {
