@@ -12,9 +12,11 @@
 
 #include "database.h"
 #include "installer.h"
+#include "live_margin.h"
 #include "net_positions.h"
 #include "oracle_values.h"
 #include "span_margin_data.h"
+#include "symbol_margin.h"
 
 using namespace tv;
 
@@ -99,12 +101,15 @@ void makeDay(Database& db) {
         paramRow(symbol, "OPT", "C", QVariant(), QVariant(), QVariant(), kBase[s], 1, 0, false);
         paramRow(symbol, "OPT", "S", QVariant(), QVariant(), "P", 0, QVariant(), 300, false);
         paramRow(symbol, "OPT", QVariant(), QVariant(), 0, "P", 0, 0, 150, false);
+        db.exec("INSERT INTO SYSADM.COMTMPER (INSTRUMENT, MTMVALPER) VALUES (?, 2)", {symbol});
     }
     QSqlQuery client(db.connection());
     client.prepare("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES (?, ?)");
     for (int c = 1; c <= kClients; ++c) {
         const QString code = QStringLiteral("C%1").arg(c, 4, 10, QChar('0'));
         exec(client, {code, QStringLiteral("Client ") + code});
+        db.exec("INSERT INTO SYSADM.PARTYTRN (PARTY_CD, EXCHANGE, CREDIT) VALUES (?, 'NSE', ?)",
+                {code, 100000 + c});
     }
     QSqlQuery trade(db.connection());
     trade.prepare(
@@ -136,7 +141,10 @@ void makeDay(Database& db) {
 struct Timing {
     double netPositions = 0;
     double span = 0;
+    double symbolMargins = 0;  // SPAN again, MTM value and the inserts
+    double liveMargins = 0;
     double total() const { return netPositions + span; }
+    double margins() const { return symbolMargins + liveMargins; }
 };
 
 Timing refresh(Database& db, int& rows, int& margins) {
@@ -149,6 +157,16 @@ Timing refresh(Database& db, int& rows, int& margins) {
     timer.restart();
     margins = SpanMarginsForAll(db, QStringLiteral("13-12-2026"), QString()).size();
     t.span = timer.nsecsElapsed() / 1e6;
+    db.exec("DELETE FROM SYSADM.SYMBOLMARGIN");
+    db.exec("DELETE FROM SYSADM.LIVEMARGIN");
+    timer.restart();
+    InsertAllSymbolMargins(db, {QStringLiteral("13-12-2026"), QString(), false});
+    t.symbolMargins = timer.nsecsElapsed() / 1e6;
+    QStringList clients;
+    for (int c = 1; c <= kClients; ++c) clients << QStringLiteral("C%1").arg(c, 4, 10, QChar('0'));
+    timer.restart();
+    InsertAllLiveMargins(db, clients);
+    t.liveMargins = timer.nsecsElapsed() / 1e6;
     return t;
 }
 
@@ -179,13 +197,20 @@ int main(int argc, char** argv) {
     makeDay(db);
 
     // The best of three runs of each, interleaved, so that both see the same machine.
-    Timing best{1e300, 1e300};
+    Timing best{1e300, 1e300, 5e299, 5e299};
     double bestRef = 1e300;
     int rows = 0, margins = 0, groups = 0;
     for (int run = 0; run < 3; ++run) {
         bestRef = std::min(bestRef, groupBy(db, groups));
         const Timing t = refresh(db, rows, margins);
-        if (t.total() < best.total()) best = t;
+        if (t.total() < best.total()) {
+            best.netPositions = t.netPositions;
+            best.span = t.span;
+        }
+        if (t.margins() < best.margins()) {
+            best.symbolMargins = t.symbolMargins;
+            best.liveMargins = t.liveMargins;
+        }
     }
     out << QStringLiteral(
                "refresh: %1 ms (NETPOS %2 rows: %3 ms; SPAN of %4 client symbols: "
@@ -198,6 +223,12 @@ int main(int argc, char** argv) {
     out << QStringLiteral("reference (GROUP BY client and contract, %1 groups): %2 ms\n")
                .arg(groups)
                .arg(bestRef, 0, 'f', 1);
+    out << QStringLiteral(
+               "margins: %1 ms (SYMBOLMARGIN with SPAN and MTM value: %2 ms; LIVEMARGIN: %3 ms)\n")
+               .arg(best.margins(), 0, 'f', 1)
+               .arg(best.symbolMargins, 0, 'f', 1)
+               .arg(best.liveMargins, 0, 'f', 1);
+    out << QStringLiteral("margins ratio: %1\n").arg(best.margins() / bestRef, 0, 'f', 2);
     out << QStringLiteral("ratio: %1 (aim: within 10)\n").arg(best.total() / bestRef, 0, 'f', 2);
     return 0;
 }

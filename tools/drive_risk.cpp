@@ -3,9 +3,10 @@
 #include "app_context.h"
 #include "drive_args.h"
 #include "drive_parts.h"
-#include "trade_fixup.h"
+#include "mtm_value_margin.h"
 #include "oracle_values.h"
 #include "span_margin_data.h"
+#include "trade_fixup.h"
 
 namespace tv {
 
@@ -73,6 +74,16 @@ void RegisterRisk(DriveRegistry& r) {
                 return numberText(OraRound(
                     SpanMargin_CURR(c.db(), arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4)),
                     2));
+            },
+            3);
+    }
+    // MTM-value margin over the stored net positions, exposure percentages and prices.
+    {
+        using drive::arg;
+        r.procedures["MTMValue_CURR"] = shownErrors(
+            [](AppContext& c, const QStringList& a) {
+                return numberText(
+                    MTMValue_CURR(c.db(), arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4)));
             },
             3);
     }
