@@ -188,6 +188,14 @@ TEST_F(RateImportTest, NseImportWritesTheLatestSnapshotOncePerKey) {
               "2026-12-26");
     EXPECT_EQ(text4, (QStringList{"", "", "", ""}));
     EXPECT_EQ(label11, "Idle");
+
+    // A log with only its header changes no price and still ends the import as done.
+    const QStringList before = prices();
+    label11.clear();
+    RateImport_New(context(), session.WorkingDate, writeLog({}), screen(false, false));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(prices(), before);
+    EXPECT_EQ(label11, "Idle");
 }
 
 TEST_F(RateImportTest, FileMustExistAndCarryTheWorkingDate) {
