@@ -1,8 +1,10 @@
 // The driver's table for feeds: its windows by designer name, its procedures by name.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "app_context.h"
 #include "bulk_loader.h"
@@ -11,8 +13,10 @@
 #include "drive_parts.h"
 #include "feed_context.h"
 #include "main_window.h"
+#include "market_watch_staging.h"
 #include "nse_trade_import.h"
 #include "parameter_row.h"
+#include "rate_import.h"
 #include "settings_row.h"
 #include "startup_checks.h"
 
@@ -56,6 +60,39 @@ FeedContext feedContext(AppContext& c) {
                        MainStatusLine()};
 }
 
+// The main window's switches and boxes that the rate imports use, when the window is open.
+RateImportScreen mainRateScreen() {
+    MainWindow* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MainWindow*>(w)) main = m;
+    if (!main) return {};
+    return RateImportScreen{
+        [main] { return main->Check5->isChecked(); },
+        [main] { return main->Check7->isChecked(); },
+        [main](const QString& text) { main->Text4->setText(text); },
+        [main](const QString& text) {
+            main->Label11->setText(text);
+            main->Label11->repaint();
+        },
+    };
+}
+
+using RateImportProc = void (*)(const FeedContext&, const QString&, const QString&,
+                                const RateImportScreen&);
+
+// RateImport_X CLOSDATE FILENAME: the rate date is the working date the import runs on.
+DriveRegistry::Procedure rateImportProcedure(RateImportProc import) {
+    return [import](AppContext& c, const QStringList& a) {
+        const QString closDate = drive::arg(a, 0);
+        const QString fileName = drive::arg(a, 1);
+        Session session = DriveSession(c);
+        if (!closDate.isEmpty()) session.WorkingDate = closDate;
+        const FeedContext fc{c.db(), c.ui(), session, c.settings().workFolder(), MainStatusLine()};
+        import(fc, closDate, fileName, mainRateScreen());
+        return QString();
+    };
+}
+
 }  // namespace
 
 void RegisterFeeds(DriveRegistry& r) {
@@ -77,6 +114,15 @@ void RegisterFeeds(DriveRegistry& r) {
         return boolText(
             RunLoader(fc.db, NseTradeJob(fc.session.settings.TradeFile), fc.workFolder).success);
     };
+
+    // Market-watch staging and the rate imports into the daily-price table.
+    p["sqlfile_forate"] = [](AppContext& c, const QStringList& a) {
+        sqlfile_forate(feedContext(c), drive::arg(a, 0));
+        return QString();
+    };
+    p["RateImport_New"] = rateImportProcedure(&RateImport_New);
+    p["RateImport_NewMCX"] = rateImportProcedure(&RateImport_NewMCX);
+    p["RateImport_NewUSE"] = rateImportProcedure(&RateImport_NewUSE);
 }
 
 }  // namespace tv

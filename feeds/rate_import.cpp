@@ -1,0 +1,354 @@
+#include "rate_import.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlQuery>
+#include <QStringList>
+#include <stdexcept>
+
+#include "bulk_loader.h"
+#include "daily_price.h"
+#include "database.h"
+#include "db_helpers.h"
+#include "interaction.h"
+#include "market_watch_staging.h"
+#include "oracle_values.h"
+#include "session.h"
+
+namespace tv {
+
+namespace {
+
+// Which exchanges an import's option steps work on.
+enum class OptionScope { NseOnly, EveryExchange, None };
+
+struct Member {
+    QString exchange;
+    bool alsoAsMcx;     // every price written a second time under "MCX"
+    bool symbolCut;     // contract name with the symbol's first three characters
+    bool dropUnpriced;  // snapshot records with last traded price 0 write nothing
+    bool volume;        // VOLTRADEDTODAY written
+    OptionScope options;
+};
+
+const Member kNse{QStringLiteral("NSE"), true, false, true, true, OptionScope::NseOnly};
+const Member kMcx{QStringLiteral("MCX"), false, false, true, true, OptionScope::EveryExchange};
+const Member kUse{QStringLiteral("USE"), false, true, false, false, OptionScope::None};
+
+QString contractExpr(const Member& m) {
+    return m.symbolCut ? QStringLiteral("l.instrument||SUBSTR(l.symbol,1,3)||l.expirydate")
+                       : QStringLiteral("l.instrument||l.symbol||l.expirydate");
+}
+// A function's arguments are all evaluated, so DECODE would read the future's "XX" as a number.
+const QString kStrikeExpr =
+    QStringLiteral("case when l.strikeprice='XX' then 0 else to_number(l.strikeprice) end");
+const QString kOptionTypeExpr = QStringLiteral("decode(l.optiontype,'XX','FX',l.optiontype)");
+
+// The records of the latest time of logging: their TIMEOFLOGGING texts as stored ("9:15:00" and
+// "09:15:00" are one time). Empty when the log holds no record.
+QStringList latestSnapshot(Database& db, const QString& fileName) {
+    QSqlQuery q = db.query(QStringLiteral(
+        "select distinct TIMEOFLOGGING from SYSADM.loader_Corate where TIMEOFLOGGING is not null"));
+    QMap<QTime, QStringList> byTime;
+    while (q.next()) {
+        const QString text = q.value(0).toString();
+        const auto t = LoggingTime(text);
+        if (!t)
+            throw std::runtime_error(QStringLiteral("%1: the time of logging '%2' is not a time")
+                                         .arg(fileName, text)
+                                         .toStdString());
+        byTime[*t] << text;
+    }
+    return byTime.isEmpty() ? QStringList() : byTime.last();
+}
+
+// The SQL condition selecting the snapshot's records, with its values.
+struct Snapshot {
+    QString where = QStringLiteral("1=0");
+    QVariantList binds;
+};
+
+Snapshot snapshotCondition(const QStringList& times) {
+    if (times.isEmpty()) return {QStringLiteral("1=0"), {}};
+    QStringList marks;
+    QVariantList binds;
+    for (const QString& t : times) {
+        marks << QStringLiteral("?");
+        binds << t;
+    }
+    return {QStringLiteral("l.TIMEOFLOGGING in (%1)").arg(marks.join(QLatin1Char(','))), binds};
+}
+
+// Refuses a snapshot record whose fields would not convert when written as a price, before any
+// price is changed.
+void checkSnapshotFields(Database& db, const Member& m, const Snapshot& s,
+                         const QString& fileName) {
+    QSqlQuery q = db.query(QStringLiteral("select TIMEOFLOGGING,instrument,symbol,expirydate,"
+                                          "strikeprice,voltradedtoday from SYSADM.loader_Corate l "
+                                          "where ") +
+                               s.where,
+                           s.binds);
+    while (q.next()) {
+        const QString time = q.value(0).toString();
+        const QString contract =
+            q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
+        auto refuse = [&](const QString& field, const QString& value, const QString& what) {
+            throw std::runtime_error(QStringLiteral("%1: the %2 '%3' of %4 logged at %5 is not %6")
+                                         .arg(fileName, field, value, contract, time, what)
+                                         .toStdString());
+        };
+        const QString expiry = q.value(3).toString();
+        if (!expiry.isEmpty() && !parseDateMask(expiry, QStringLiteral("DDMONYYYY")))
+            refuse(QStringLiteral("expiry"), expiry, QStringLiteral("a date ddMONyyyy"));
+        const QString strike = q.value(4).toString();
+        if (!strike.isEmpty() && strike != QLatin1String("XX") && !parseNumber(strike))
+            refuse(QStringLiteral("strike price"), strike, QStringLiteral("a number"));
+        const QString volume = q.value(5).toString();
+        if (m.volume && !volume.isEmpty() && !parseNumber(volume))
+            refuse(QStringLiteral("volume traded today"), volume, QStringLiteral("a number"));
+    }
+}
+
+// Removes the day's prices of the contracts that the snapshot prices anew, compared column by
+// column with the values the new rows receive.
+void deleteRepriced(Database& db, const Member& m, const QString& exchange,
+                    const QString& workingDate, const Snapshot& s) {
+    QString sql = QStringLiteral(
+                      " delete from SYSADM.codailyprice as d where d.wdate=to_date(?,'dd-mm-yyyy')"
+                      " AND d.EXCHANGE=? and exists (select 1 from SYSADM.loader_Corate l"
+                      " where %1=d.contname and %2=d.strikeprice and %3=d.optiontype and ")
+                      .arg(contractExpr(m), kStrikeExpr, kOptionTypeExpr) +
+                  s.where + QStringLiteral(")");
+    db.exec(sql, QVariantList{workingDate, exchange} + s.binds);
+}
+
+void insertSnapshot(Database& db, const Member& m, const QString& exchange,
+                    const QString& workingDate, const Snapshot& s) {
+    const QString sql =
+        QStringLiteral(
+            " insert into SYSADM.codailyprice(wdate,contname,strikeprice,closprice,expirydate,"
+            "optiontype,EXCHANGE%1)"
+            " select to_date(?,'dd-mm-yyyy') wdate,%2 Contname,%3 Strikeprice,"
+            " l.LASTTRADEDPRICE closprice,to_date(l.expirydate,'ddMONyyyy') ExpiryDate,"
+            " %4 optiontype,?%5 from SYSADM.loader_Corate l where ")
+            .arg(m.volume ? QStringLiteral(",voltradedtoday") : QString(), contractExpr(m),
+                 kStrikeExpr, kOptionTypeExpr,
+                 m.volume ? QStringLiteral(",to_number(l.voltradedtoday)") : QString()) +
+        s.where + QStringLiteral(" order by l.rowid");
+    db.exec(sql, QVariantList{workingDate, exchange} + s.binds);
+}
+
+// The option's price from its future's price F at strike K: `putAbove` is a put's price when F
+// is above K, `callBelow` a call's when it is not. Of two futures of one contract the one
+// written last counts; an option without a future gets no price.
+QString optionFromFuture(OptionScope scope, const QString& putAbove, const QString& callBelow) {
+    const QString nse =
+        scope == OptionScope::NseOnly ? QStringLiteral(" AND B.EXCHANGE='NSE'") : QString();
+    return QStringLiteral(
+               "UPDATE SYSADM.CODAILYPRICE AS A SET CLOSPRICE=(SELECT ROUND(CASE A.OPTIONTYPE"
+               " WHEN 'PE' THEN CASE WHEN B.CLOSPRICE-A.STRIKEPRICE>0 THEN %1"
+               " ELSE A.STRIKEPRICE-B.CLOSPRICE END"
+               " WHEN 'CE' THEN CASE WHEN B.CLOSPRICE-A.STRIKEPRICE>0"
+               " THEN B.CLOSPRICE-A.STRIKEPRICE ELSE %2 END END,4)"
+               " FROM SYSADM.CODAILYPRICE B WHERE B.WDATE=A.WDATE AND B.OPTIONTYPE='FX'%3"
+               " AND SUBSTR(A.CONTNAME,7,40)=SUBSTR(B.CONTNAME,7,40) AND A.EXCHANGE=B.EXCHANGE"
+               " ORDER BY B.ROWID DESC LIMIT 1)"
+               " WHERE A.WDATE=to_date(?,'dd-mm-yyyy') AND A.OPTIONTYPE IN ('CE','PE')")
+               .arg(putAbove, callBelow, nse) +
+           (scope == OptionScope::NseOnly ? QStringLiteral(" AND A.EXCHANGE='NSE'") : QString());
+}
+
+// NSE options of the day still at 0 take the price of the last stored trade of the same option
+// (greatest ROWID among NSE trades of that contract, strike and type); none gives no price.
+const char* const kOptionFromLastTrade =
+    " UPDATE SYSADM.CODAILYPRICE AS C SET CLOSPRICE=(SELECT TRADEPRICE FROM ( "
+    " SELECT OPTIONTYPE,STRIKEPRICE,SECURITYNAME,TRADEPRICE FROM SYSADM.COTRNMAST WHERE ROWID IN ( "
+    " SELECT MAX(ROWID) RID FROM SYSADM.COTRNMAST C1 "
+    " WHERE  OPTIONTYPE IN ('CE','PE') AND EXCHANGE='NSE' GROUP BY OPTIONTYPE,STRIKEPRICE,"
+    "SECURITYNAME) "
+    " AND OPTIONTYPE IN ('CE','PE') AND EXCHANGE='NSE' ) A "
+    " Where C.STRIKEPRICE = A.STRIKEPRICE And C.OPTIONTYPE = A.OPTIONTYPE"
+    " And C.CONTNAME = A.SECURITYNAME ) WHERE "
+    " C.CLOSPRICE=0 AND C.OPTIONTYPE IN ('CE','PE') AND C.WDATE=to_date(?,'dd-mm-yyyy')"
+    " AND C.EXCHANGE='NSE' ";
+
+QString description(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->message();
+    return QString::fromStdString(e.what());
+}
+
+// The error trap: runs the steps in order; an error it passes over lets the import go on with
+// the next step, any other ends the run and is returned for the error box.
+std::optional<QString> firstFailure(const QList<std::function<void()>>& steps) {
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            const QString d = description(e);
+            if (!IsPassedOverImportError(d)) return d;
+        }
+    }
+    return std::nullopt;
+}
+
+bool trapped(const FeedContext& fc, const QList<std::function<void()>>& steps) {
+    const auto failure = firstFailure(steps);
+    if (failure) ShowError(fc.ui, *failure);
+    return !failure;
+}
+
+void runRateImport(const FeedContext& fc, const Member& m, const QString& fileName,
+                   const RateImportScreen& screen) {
+    Database& db = fc.db;
+    const QString workingDate = fc.session.WorkingDate;
+    auto setClientCode = [&](const QString& text) {
+        if (screen.setClientCode) screen.setClientCode(text);
+    };
+    setClientCode(QString());
+
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        fc.ui.message(QStringLiteral("File Name is Missing or Invalid!"),
+                      QStringLiteral("Validate"), Icon::Exclamation);
+        return;
+    }
+    bool sameDate = false;
+    const bool checked =
+        trapped(fc, {[&] {
+                         // The file must be readable; its first line is not used, and an empty file
+                         // will do.
+                         QFile f(fileName);
+                         if (!f.open(QIODevice::ReadOnly))
+                             throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
+                                                          .arg(fileName, f.errorString())
+                                                          .toStdString());
+                         f.readLine();
+                     },
+                     [&] { sameDate = RateFileMatchesDate(fileName, workingDate); }});
+    if (!checked) return;
+    if (!sameDate) {
+        fc.ui.message(QStringLiteral("File Dosn't Belongs To Given Date"),
+                      QStringLiteral("Validate"), Icon::Exclamation);
+        return;
+    }
+
+    LoaderResult load;
+    const bool loaded =
+        trapped(fc, {[&] { db.exec(QStringLiteral("truncate table SYSADM.loader_Corate ")); },
+                     [&] { sqlfile_forate(fc, fileName); },
+                     [&] { load = RunLoader(db, MarketWatchJob(fileName), fc.workFolder); }});
+    if (!loaded) return;
+    if (!load.success) {
+        if (!load.error.isEmpty()) {
+            // The loader could not run at all: its reason, as for any other failure.
+            ShowError(fc.ui, load.error);
+        } else {
+            fc.ui.message(QStringLiteral("import Aborted"), QStringLiteral("validate"),
+                          Icon::Information);
+        }
+        return;
+    }
+
+    // From here the day's prices change as one: a failure leaves them as they were, rolled back
+    // before the error is shown.
+    Snapshot snapshot;
+    const QList<std::function<void()>> steps = {
+        [&] { snapshot = snapshotCondition(latestSnapshot(db, fileName)); },
+        [&] { checkSnapshotFields(db, m, snapshot, fileName); },
+        [&] {
+            // Unpriced records go first, so that only the contracts priced anew lose their
+            // earlier price of the day.
+            if (m.dropUnpriced)
+                db.exec(QStringLiteral("DELETE FROM SYSADM.LOADER_CORATE WHERE LASTTRADEDPRICE=0"));
+        },
+        [&] { deleteRepriced(db, m, m.exchange, workingDate, snapshot); },
+        [&] { insertSnapshot(db, m, m.exchange, workingDate, snapshot); },
+        [&] {
+            if (m.alsoAsMcx) insertSnapshot(db, m, QStringLiteral("MCX"), workingDate, snapshot);
+        },
+        [&] { RemoveDuplicatePrices(db, ToOraDate(workingDate)); },
+    };
+    auto ticked = [](const std::function<bool()>& box) { return box && box(); };
+    QList<std::function<void()>> optionSteps;
+    if (m.options != OptionScope::None) {
+        optionSteps = {
+            [&] {
+                if (ticked(screen.optRateFromFuture))
+                    db.exec(optionFromFuture(m.options, QStringLiteral("A.CLOSPRICE"),
+                                             QStringLiteral("A.CLOSPRICE")) +
+                                QStringLiteral(" AND (A.CLOSPRICE=0 OR A.VOLTRADEDTODAY=0)"),
+                            {workingDate});
+            },
+            [&] {
+                if (!ticked(screen.optRateFromFuture) && !ticked(screen.expiryClosing))
+                    db.exec(QString::fromLatin1(kOptionFromLastTrade), {workingDate});
+            },
+            [&] {
+                if (ticked(screen.expiryClosing))
+                    db.exec(optionFromFuture(m.options, QStringLiteral("0"), QStringLiteral("0")),
+                            {workingDate});
+            },
+        };
+    }
+    std::optional<QString> failure;
+    {
+        Transaction tx(db);
+        failure =
+            firstFailure(steps + optionSteps + QList<std::function<void()>>{[&] { tx.commit(); }});
+    }
+    if (failure) {
+        ShowError(fc.ui, *failure);
+        return;
+    }
+
+    setClientCode(QString());
+    if (screen.setMarginStatus) screen.setMarginStatus(QStringLiteral("Idle"));
+}
+
+}  // namespace
+
+bool RateFileMatchesDate(const QString& fileName, const QString& workingDate) {
+    QString base = fileName.mid(
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))) +
+        1);
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) base.truncate(dot);
+    const QDate date = ToOraDate(workingDate);
+    const QString expected =
+        formatDateMask(QDateTime(date, QTime(0, 0)), QStringLiteral("DDMONYYYY")).toUpper();
+    return base.right(9).toUpper() == expected;
+}
+
+std::optional<QTime> LoggingTime(const QString& text) {
+    const QString t = text.trimmed();
+    static const char* const kForms[] = {"H:m:s",   "H:m",    "H:m:s.z", "h:m:s AP",
+                                         "h:m:sAP", "h:m AP", "h:mAP"};
+    for (const char* form : kForms) {
+        const QTime time = QTime::fromString(t, QString::fromLatin1(form));
+        if (time.isValid()) return time;
+    }
+    return std::nullopt;
+}
+
+bool IsPassedOverImportError(const QString& description) {
+    const QString d = description.toUpper();
+    return d.contains(QLatin1String("INPUT PAST")) ||
+           d.contains(QLatin1String("SUBSCRIPT OUT OF RANGE"));
+}
+
+void RateImport_New(const FeedContext& fc, const QString&, const QString& FileName,
+                    const RateImportScreen& screen) {
+    runRateImport(fc, kNse, FileName, screen);
+}
+
+void RateImport_NewMCX(const FeedContext& fc, const QString&, const QString& FileName,
+                       const RateImportScreen& screen) {
+    runRateImport(fc, kMcx, FileName, screen);
+}
+
+void RateImport_NewUSE(const FeedContext& fc, const QString&, const QString& FileName,
+                       const RateImportScreen& screen) {
+    runRateImport(fc, kUse, FileName, screen);
+}
+
+}  // namespace tv
