@@ -88,6 +88,15 @@ QStringList baseSchemaStatements() {
     EXCHANGE VARCHAR2(10)
 ))"),
 
+        // The closing price of each future on its expiry date, per exchange; no key, an import
+        // replaces the rows of its exchange and date.
+        QStringLiteral(R"(CREATE TABLE SYSADM.COSYMBOLCLOSPRICE (
+    WDATE DATE,
+    SYMBOL VARCHAR2(20),
+    CLOSPRICE NUMBER(18,4),
+    EXCHANGE VARCHAR2(10)
+))"),
+
         // Contract master. The multiplier comes from a division in the MCX-SX file, so it is
         // kept unscaled.
         QStringLiteral(R"(CREATE TABLE SYSADM.COCONTRACTS (

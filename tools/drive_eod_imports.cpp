@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app_context.h"
+#include "closing_price_window.h"
 #include "contract_import_window.h"
 #include "contract_name.h"
 #include "drive_args.h"
@@ -123,6 +124,35 @@ void RegisterEodImports(DriveRegistry& r) {
     p["MCXImportNew_curr"] = onPositionWindow(&PositionImportWindow::MCXImportNew_curr);
     p["BSEImportNew_curr"] = onPositionWindow(&PositionImportWindow::BSEImportNew_curr);
     p["import_orbell"] = onPositionWindow(&PositionImportWindow::import_orbell);
+
+    // --- Closing price import ------------------------------------------------------------
+    r.windows["clos_imp"] = {[](AppContext& c) -> QWidget* {
+                                 loadSettingsAtStart(c);
+                                 return new ClosingPriceWindow(c);
+                             },
+                             true,
+                             {},
+                             QStringLiteral("cnimp")};
+    auto onClosingWindow = [](void (ClosingPriceWindow::*procedure)()) {
+        return [procedure](AppContext&, const QStringList&) {
+            (openWindow<ClosingPriceWindow>("clos_imp").*procedure)();
+            return QString();
+        };
+    };
+    p["cnmktimport"] = onClosingWindow(&ClosingPriceWindow::cnmktimport);
+    p["ps03import_NSE"] = onClosingWindow(&ClosingPriceWindow::ps03import_NSE);
+    p["MCXImport"] = onClosingWindow(&ClosingPriceWindow::MCXImport);
+    // BSEImport is also the contract window's: it runs in whichever of the two is open.
+    p["BSEImport"] = [](AppContext&, const QStringList&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<ClosingPriceWindow*>(w);
+                window && window->isVisible()) {
+                window->BSEImport();
+                return QString();
+            }
+        openWindow<ContractImportWindow>("contimp").BSEImport();
+        return QString();
+    };
 }
 
 }  // namespace tv

@@ -1,0 +1,499 @@
+#include "closing_price_import.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+#include "contract_name.h"
+#include "database.h"
+#include "eod_line_file.h"
+#include "interaction.h"
+#include "oracle_values.h"
+#include "ps03_position_file.h"
+#include "session.h"
+
+namespace tv {
+
+namespace {
+
+const QString kValidate = QStringLiteral("Validate");
+const QString kMessage = QStringLiteral("Message");
+const QString kNse = QStringLiteral("NSE");
+const QString kFx = QStringLiteral("FX");
+
+const QString kInsertPrice = QStringLiteral(
+    "INSERT INTO SYSADM.CODAILYPRICE (WDATE,CONTNAME,CLOSPRICE,EXPIRYDATE,OPTIONTYPE,EXCHANGE,"
+    "STRIKEPRICE) VALUES (?,?,?,?,?,?,?)");
+
+// The symbol is the name without its 6-character type and 9-character expiry; a name too short
+// to hold both has none (NULL), as the database's SUBSTR gives for a length of 0 or less.
+const QString kSymbolCloseSelect = QStringLiteral(
+    "INSERT INTO SYSADM.COSYMBOLCLOSPRICE (WDATE,SYMBOL,CLOSPRICE,EXCHANGE) SELECT WDATE,"
+    "CASE WHEN LENGTH(CONTNAME)>15 THEN SUBSTR(CONTNAME,7,LENGTH(CONTNAME)-15) END,CLOSPRICE,"
+    "EXCHANGE FROM SYSADM.CODAILYPRICE ");
+
+// Sets the flag the refresh cycle waits on for a scope.
+class ImportRunningScope {
+  public:
+    explicit ImportRunningScope(Session& s) : s_(s), was_(s.ImportRunning) {
+        s_.ImportRunning = true;
+    }
+    ~ImportRunningScope() { s_.ImportRunning = was_; }
+    ImportRunningScope(const ImportRunningScope&) = delete;
+    ImportRunningScope& operator=(const ImportRunningScope&) = delete;
+
+  private:
+    Session& s_;
+    bool was_;
+};
+
+struct PriceRow {
+    QDate wdate;
+    QString contname;
+    double closprice = 0;
+    QDate expiry;
+    QString optionType;
+    QVariant strike;  // NULL when the file gives none
+};
+
+class ClosingPriceRun {
+  public:
+    ClosingPriceRun(Database& db, Interaction& ui, Session& session, ClosingImport which,
+                    const ClosingImportJob& job)
+        : db_(db), ui_(ui), session_(session), which_(which), job_(job) {}
+
+    ClosingImportResult run();
+
+  private:
+    QString exchange() const {
+        switch (which_) {
+            case ClosingImport::MCXImport:
+                return QStringLiteral("MCX");
+            case ClosingImport::BSEImport:
+                return QStringLiteral("BSE");
+            default:
+                return kNse;
+        }
+    }
+    QString tradeDate() const { return isoDateText(tradeDate_); }
+
+    bool fileMissing();
+    bool deleteOnlyRun();
+    bool checkFirstLine();
+    bool reimportAgreed();
+    void replaceOldRows();
+    void rows();
+    void row();
+    std::optional<PriceRow> mcxRow();
+    PriceRow bseRow();
+    PriceRow closingRateRow();
+    std::optional<PriceRow> positionRow();
+    void symbolCloseRows();
+    void completed();
+    void deletePrices();
+    void deleteSymbolClose();
+    QDate dateField(const QStringList& f, int index, const char* what) const;
+    double numberField(const QStringList& f, int index, const char* what) const;
+    void show(int count) {
+        count_ = count;
+        if (job_.showCount) job_.showCount(count);
+    }
+
+    Database& db_;
+    Interaction& ui_;
+    Session& session_;
+    ClosingImport which_;
+    const ClosingImportJob& job_;
+    QDate tradeDate_;
+    std::unique_ptr<EodLineFile> file_;
+    int count_ = 0;
+    bool replace_ = false;
+    // Contract, strike and option type already priced in this run (position file).
+    QSet<QString> priced_;
+};
+
+ClosingImportResult ClosingPriceRun::run() {
+    using R = ClosingImportResult;
+    count_ = job_.countFrom;
+    if (fileMissing()) return R::Stopped;
+    const auto date = parseDdMmYyyy(job_.tradeDate.trimmed());
+    if (!date) {
+        ui_.message(QStringLiteral("Invalid Date"));
+        return R::Stopped;
+    }
+    tradeDate_ = *date;
+    try {
+        if (deleteOnlyRun()) return R::Deleted;
+        if (which_ != ClosingImport::cnmktimport) count_ = 0;
+        file_ = std::make_unique<EodLineFile>(job_.file);
+        if (!file_->next())
+            throw ImportError(QStringLiteral("File %1: the file is empty.").arg(job_.file));
+        if (!checkFirstLine() || !reimportAgreed()) return R::Stopped;
+        ImportRunningScope running(session_);
+        Transaction tx(db_);
+        replaceOldRows();
+        rows();
+        symbolCloseRows();
+        tx.commit();
+    } catch (const ImportError& e) {
+        file_.reset();
+        ui_.message(e.message() + QStringLiteral("\nNo closing price was changed."),
+                    QStringLiteral("Error"), Icon::Critical);
+        return R::Failed;
+    } catch (const DbError& e) {
+        const QString where =
+            file_ && file_->lineNumber() > 0
+                ? QStringLiteral("File %1, line %2: ").arg(job_.file).arg(file_->lineNumber())
+                : QString();
+        file_.reset();
+        ui_.message(where + e.message() + QStringLiteral("\nNo closing price was changed."),
+                    QStringLiteral("Error"), Icon::Critical);
+        return R::Failed;
+    }
+    file_.reset();
+    completed();
+    return R::Imported;
+}
+
+bool ClosingPriceRun::fileMissing() {
+    if (EodFileExists(job_.file)) return false;
+    switch (which_) {
+        case ClosingImport::cnmktimport:
+            // This import has no delete-only run: the tick is not consulted.
+            ui_.message(QStringLiteral("File Name is Missing or Invalid!"), kValidate,
+                        Icon::Exclamation);
+            return true;
+        case ClosingImport::ps03import_NSE:
+            if (job_.deleteOnly) return false;
+            ui_.message(QStringLiteral("Missing or Invalid File Name!"), kValidate,
+                        Icon::Information);
+            break;
+        case ClosingImport::MCXImport:
+        case ClosingImport::BSEImport:
+            if (job_.deleteOnly) return false;
+            ui_.message(QStringLiteral("Missing or Invalid File!"), kValidate, Icon::Information);
+            break;
+    }
+    if (job_.focusFile) job_.focusFile();
+    return true;
+}
+
+// The bhavcopies delete the date's prices of the exchange instead of importing when the box is
+// ticked; the position file does so only when there is no file to import.
+bool ClosingPriceRun::deleteOnlyRun() {
+    switch (which_) {
+        case ClosingImport::cnmktimport:
+            return false;
+        case ClosingImport::ps03import_NSE:
+            if (!job_.deleteOnly || EodFileExists(job_.file)) return false;
+            break;
+        case ClosingImport::MCXImport:
+        case ClosingImport::BSEImport:
+            if (!job_.deleteOnly) return false;
+            break;
+    }
+    {
+        ImportRunningScope running(session_);
+        deletePrices();
+    }
+    ui_.message(QStringLiteral("Closing Rates Successfully Deleted"), QStringLiteral("Information"),
+                Icon::Information);
+    return true;
+}
+
+// The date and kind of the file, from its first line. False when the file is refused (the
+// operator has been told).
+bool ClosingPriceRun::checkFirstLine() {
+    const QStringList f = file_->fields();
+    auto field = [&](int i) { return i < f.size() ? f[i] : QString(); };
+    switch (which_) {
+        case ClosingImport::cnmktimport: {
+            const QString type = field(1).trimmed();
+            if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD")) {
+                ui_.message(QStringLiteral("This is not a Valid NSE Currency Closing Rate File!"),
+                            kValidate, Icon::Information);
+                return false;
+            }
+            return true;
+        }
+        case ClosingImport::ps03import_NSE: {
+            const auto date = Ps03Date(field(0));
+            if (!date)
+                file_->fail(
+                    QStringLiteral("the file date \"%1\" (field 1) is not a date").arg(field(0)));
+            if (*date != tradeDate_) {
+                ui_.message(QStringLiteral("File Does not Belong to Given Date!"), kValidate,
+                            Icon::Information);
+                return false;
+            }
+            const QString type = field(8).trimmed();
+            if (field(1).trimmed() != QLatin1String("X") ||
+                (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD"))) {
+                ui_.message(QStringLiteral("Not a Valid NSE Currency Position File!"), kValidate,
+                            Icon::Information);
+                return false;
+            }
+            return true;
+        }
+        case ClosingImport::MCXImport:
+        case ClosingImport::BSEImport: {
+            // The MCX-SX date is DDMONYYYY; a BSE date that is no date never matches.
+            const std::optional<QDate> date = ClosingFileDate(field(0));
+            if (which_ == ClosingImport::MCXImport && !date)
+                file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date DDMONYYYY")
+                                .arg(field(0)));
+            if (!date || *date != tradeDate_) {
+                ui_.message(QStringLiteral("File doesn't Belong to Given Date"),
+                            QStringLiteral("Error"), Icon::Critical);
+                return false;
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+// The bhavcopies ask before replacing the prices a date has; asked before the transaction
+// starts, so that nothing waits on the operator's answer.
+bool ClosingPriceRun::reimportAgreed() {
+    if (which_ != ClosingImport::MCXImport && which_ != ClosingImport::BSEImport) return true;
+    replace_ = db_.hasRow(
+        QStringLiteral("select wdate from SYSADM.CODAILYPRICE where wdate=? and exchange=?"),
+        {tradeDate(), exchange()});
+    return !replace_ ||
+           ui_.message(QStringLiteral("Rates Already Imported! Want to Reimport?"),
+                       QStringLiteral("Confirm"), Icon::Question, Buttons::YesNo) == Answer::Yes;
+}
+
+// Inside the run's transaction: the closing-rate file replaces the date's NSE prices and
+// symbol-close rows, the position file the prices only, a bhavcopy both once agreed.
+void ClosingPriceRun::replaceOldRows() {
+    switch (which_) {
+        case ClosingImport::cnmktimport:
+            deletePrices();
+            deleteSymbolClose();
+            return;
+        case ClosingImport::ps03import_NSE:
+            deletePrices();
+            return;
+        case ClosingImport::MCXImport:
+        case ClosingImport::BSEImport:
+            if (!replace_) return;
+            deletePrices();
+            deleteSymbolClose();
+            return;
+    }
+}
+
+void ClosingPriceRun::deletePrices() {
+    db_.exec(QStringLiteral("DELETE FROM SYSADM.CODAILYPRICE WHERE WDATE=? AND EXCHANGE=?"),
+             {tradeDate(), exchange()});
+}
+
+void ClosingPriceRun::deleteSymbolClose() {
+    db_.exec(QStringLiteral("DELETE FROM SYSADM.COSYMBOLCLOSPRICE WHERE WDATE=? AND EXCHANGE=?"),
+             {tradeDate(), exchange()});
+}
+
+void ClosingPriceRun::rows() {
+    auto guarded = [&] {
+        try {
+            row();
+        } catch (const ImportError&) {
+            throw;
+        } catch (const std::exception& e) {
+            file_->fail(QString::fromStdString(e.what()));
+        }
+    };
+    guarded();  // the first line, read with the checks
+    file_->forEachLine(guarded);
+}
+
+void ClosingPriceRun::row() {
+    std::optional<PriceRow> r;
+    switch (which_) {
+        case ClosingImport::cnmktimport:
+            r = closingRateRow();
+            break;
+        case ClosingImport::ps03import_NSE:
+            r = positionRow();
+            break;
+        case ClosingImport::MCXImport:
+            r = mcxRow();
+            break;
+        case ClosingImport::BSEImport:
+            r = bseRow();
+            break;
+    }
+    if (!r) return;
+    db_.exec(kInsertPrice, {isoDateText(r->wdate), r->contname, r->closprice,
+                            isoDateText(r->expiry), r->optionType, exchange(), r->strike});
+    show(count_ + 1);
+    if (which_ == ClosingImport::cnmktimport && job_.yield) job_.yield();
+}
+
+QDate ClosingPriceRun::dateField(const QStringList& f, int index, const char* what) const {
+    const auto d = ClosingFileDate(f[index]);
+    if (!d)
+        file_->fail(QStringLiteral("the %1 \"%2\" (field %3) is not a date")
+                        .arg(QLatin1String(what), f[index])
+                        .arg(index + 1));
+    return *d;
+}
+
+// A price or strike that the file gives as it stands must be a number.
+double ClosingPriceRun::numberField(const QStringList& f, int index, const char* what) const {
+    const auto n = parseNumber(f[index]);
+    if (!n)
+        file_->fail(QStringLiteral("the %1 \"%2\" (field %3) is not a number")
+                        .arg(QLatin1String(what), f[index])
+                        .arg(index + 1));
+    return *n;
+}
+
+// MCX-SX bhavcopy: futures only, the type compared as written.
+std::optional<PriceRow> ClosingPriceRun::mcxRow() {
+    const QString type = file_->fieldsAtLeast(5)[4];
+    if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRF")) return std::nullopt;
+    const QStringList f = file_->fieldsAtLeast(21);
+    PriceRow r;
+    r.wdate = dateField(f, 0, "trade date");
+    r.strike = numberField(f, 1, "strike price");
+    r.contname = f[4].trimmed() + f[5].trimmed() + f[6].trimmed();
+    r.expiry = dateField(f, 6, "expiry date");
+    r.closprice = numberField(f, 20, "closing price");
+    r.optionType = kFx;
+    return r;
+}
+
+// BSE bhavcopy: every line, futures and options.
+PriceRow ClosingPriceRun::bseRow() {
+    const QStringList f = file_->fieldsAtLeast(18);
+    PriceRow r;
+    r.wdate = dateField(f, 0, "trade date");
+    r.expiry = dateField(f, 3, "expiry date");
+    r.contname = f[1].trimmed() + f[2].trimmed() + ContractExpiryText(r.expiry);
+    r.strike = numberField(f, 4, "strike price");
+    r.optionType = f[5].trimmed().isEmpty() ? kFx : f[5].trimmed();
+    r.closprice = numberField(f, 17, "closing price");
+    return r;
+}
+
+// NSE closing-rate file: every line, priced on the trade date.
+PriceRow ClosingPriceRun::closingRateRow() {
+    const QStringList f = file_->fieldsAtLeast(19);
+    PriceRow r;
+    r.wdate = tradeDate_;
+    r.expiry = dateField(f, 3, "expiry date");
+    r.contname = f[1].trimmed() + f[2].trimmed() + ContractExpiryText(r.expiry);
+    const QString strike = f[4].trimmed();
+    if (!strike.isEmpty()) r.strike = numberField(f, 4, "strike price");
+    r.closprice = LeadingNumber(f[18]);
+    const QString option = f[5].trimmed();
+    r.optionType = option == QLatin1String("FF") ? kFx : option;
+    return r;
+}
+
+// NSE position file: the first line of each contract, strike and option type gives its
+// settlement price; the file holds one line per client.
+std::optional<PriceRow> ClosingPriceRun::positionRow() {
+    const QStringList f = file_->fieldsAtLeast(33);
+    PriceRow r;
+    r.wdate = tradeDate_;
+    r.optionType = f[12] == QLatin1String("FF") ? kFx : f[12];
+    QString expiryText = f[10].trimmed();
+    expiryText.remove(QLatin1Char('-'));
+    r.contname = f[8].trimmed() + f[9].trimmed() + expiryText;
+    const double strike = LeadingNumber(f[11]);
+    r.strike = strike;
+    // Every row of the date was deleted first, so only this run's rows can match. A row
+    // without an option type (NULL) never matches one.
+    if (!r.optionType.isEmpty()) {
+        const QString key =
+            r.contname + QLatin1Char('\t') + numberText(strike) + QLatin1Char('\t') + r.optionType;
+        if (priced_.contains(key)) return std::nullopt;
+        priced_.insert(key);
+    }
+    const auto expiry = Ps03Date(f[10]);
+    if (!expiry)
+        file_->fail(QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(f[10]));
+    r.expiry = *expiry;
+    r.closprice = LeadingNumber(f[32]);
+    return r;
+}
+
+void ClosingPriceRun::symbolCloseRows() {
+    switch (which_) {
+        case ClosingImport::ps03import_NSE:
+            return;
+        case ClosingImport::MCXImport:
+            db_.exec(kSymbolCloseSelect + QStringLiteral("WHERE EXCHANGE=? AND WDATE=? AND "
+                                                         "WDATE=EXPIRYDATE"),
+                     {exchange(), tradeDate()});
+            return;
+        case ClosingImport::cnmktimport:
+        case ClosingImport::BSEImport:
+            db_.exec(kSymbolCloseSelect + QStringLiteral("WHERE WDATE=? AND EXCHANGE=? AND "
+                                                         "OPTIONTYPE LIKE 'F%' AND EXPIRYDATE=?"),
+                     {tradeDate(), exchange(), tradeDate()});
+            return;
+    }
+}
+
+void ClosingPriceRun::completed() {
+    switch (which_) {
+        case ClosingImport::cnmktimport:
+            ui_.message(QStringLiteral("Closing Price Successfully Imported"), kMessage,
+                        Icon::Information);
+            return;
+        case ClosingImport::ps03import_NSE:
+            ui_.message(QStringLiteral("File Imported Successfully!"), kMessage, Icon::Information);
+            return;
+        case ClosingImport::MCXImport:
+        case ClosingImport::BSEImport:
+            ui_.message(QStringLiteral("File Successfully Imported"));
+            return;
+    }
+}
+
+}  // namespace
+
+std::optional<ClosingFileKind> FileKindForExchange(Database& db, const QString& exchange) {
+    if (exchange != kNse) return ClosingFileKind::Bhavcopy;
+    // A data source without the NSE company row reads as the default, the closing-rate file.
+    const QVariant value = db.scalar(
+        QStringLiteral("SELECT NVL(defclospricetype,'C') defclospricetype FROM SYSADM.PARA WHERE "
+                       "EXCHANGE='NSE'"));
+    const QString type = value.isNull() ? QStringLiteral("C") : value.toString();
+    if (type == QLatin1String("C")) return ClosingFileKind::NseClosingRate;
+    if (type == QLatin1String("P")) return ClosingFileKind::NsePosition;
+    return std::nullopt;
+}
+
+std::optional<ClosingImport> ChooseClosingImport(const QString& exchange, ClosingFileKind kind) {
+    if (exchange == QLatin1String("MCX")) return ClosingImport::MCXImport;
+    if (exchange == QLatin1String("BSE")) return ClosingImport::BSEImport;
+    if (exchange == kNse && kind == ClosingFileKind::NseClosingRate)
+        return ClosingImport::cnmktimport;
+    if (exchange == kNse && kind == ClosingFileKind::NsePosition)
+        return ClosingImport::ps03import_NSE;
+    return std::nullopt;
+}
+
+ClosingImportResult ImportClosingPrices(Database& db, Interaction& ui, Session& session,
+                                        ClosingImport which, const ClosingImportJob& job) {
+    return ClosingPriceRun(db, ui, session, which, job).run();
+}
+
+std::optional<QDate> ClosingFileDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    // A month name or a month number: the masks are tried in that order.
+    for (const char* mask : {"DD-MON-YYYY", "DDMONYYYY", "DD-MM-YYYY"}) {
+        if (const auto parsed = parseDateMask(t, QLatin1String(mask))) return parsed->date();
+    }
+    return std::nullopt;
+}
+
+}  // namespace tv

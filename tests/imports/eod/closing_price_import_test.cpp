@@ -1,0 +1,474 @@
+#include "closing_price_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "interaction.h"
+#include "session.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+using I = ClosingImport;
+using R = ClosingImportResult;
+
+const QString kDate = "28-01-2013";
+const QString kOk = "MESSAGE\tTERAVOLK\tFile Successfully Imported";
+const QString kCnOk = "MESSAGE\tMessage\tClosing Price Successfully Imported";
+const QString kPsOk = "MESSAGE\tMessage\tFile Imported Successfully!";
+const QString kDeleted = "MESSAGE\tInformation\tClosing Rates Successfully Deleted";
+const QString kAsk = "MESSAGE\tConfirm\tRates Already Imported! Want to Reimport?";
+
+// NSE closing-rate line: 19 fields.
+QString cn(const QString& type, const QString& symbol, const QString& expiry, const QString& strike,
+           const QString& option, const QString& close) {
+    QStringList f(19, "0");
+    f[0] = "CDS";
+    f[1] = type;
+    f[2] = symbol;
+    f[3] = expiry;
+    f[4] = strike;
+    f[5] = option;
+    f[18] = close;
+    return f.join(',');
+}
+
+// NSE position line: 37 fields.
+QString ps(const QString& client, const QString& type, const QString& expiry, const QString& strike,
+           const QString& option, const QString& sett, const QString& date = "28-JAN-2013",
+           const QString& segment = "X") {
+    QStringList f(37, "0");
+    f[0] = date;
+    f[1] = segment;
+    f[7] = client;
+    f[8] = type;
+    f[9] = "USDINR";
+    f[10] = expiry;
+    f[11] = strike;
+    f[12] = option;
+    f[32] = sett;
+    return f.join(',');
+}
+
+// MCX-SX bhavcopy line: 21 fields.
+QString mcx(const QString& type, const QString& symbol, const QString& expiry, const QString& close,
+            const QString& date = "28JAN2013") {
+    QStringList f(21, "0");
+    f[0] = date;
+    f[1] = "0";
+    f[4] = type;
+    f[5] = symbol;
+    f[6] = expiry;
+    f[20] = close;
+    return f.join(',');
+}
+
+// BSE bhavcopy line: 18 fields.
+QString bse(const QString& type, const QString& expiry, const QString& strike,
+            const QString& option, const QString& close, const QString& date = "28-Jan-2013") {
+    QStringList f(18, "0");
+    f[0] = date;
+    f[1] = type;
+    f[2] = "USDINR";
+    f[3] = expiry;
+    f[4] = strike;
+    f[5] = option;
+    f[17] = close;
+    return f.join(',');
+}
+
+class ClosingPriceImportTest : public ::testing::Test {
+  protected:
+    Database& db() { return install.db(); }
+
+    QString writeFile(const QStringList& lines) {
+        const QString path = files.filePath(QString("f%1.txt").arg(++fileCount));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& line : lines) f.write((line + "\r\n").toLatin1());
+        return path;
+    }
+
+    R run(I which, const QString& file, bool deleteOnly = false, int countFrom = 0) {
+        ClosingImportJob job;
+        job.tradeDate = kDate;
+        job.file = file;
+        job.deleteOnly = deleteOnly;
+        job.countFrom = countFrom;
+        job.showCount = [this](int n) { counts << n; };
+        job.yield = yield;
+        return ImportClosingPrices(db(), ui, session, which, job);
+    }
+
+    QStringList table(const QString& sql) {
+        QSqlQuery q = db().query(sql);
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    QStringList prices() {
+        return table(
+            "SELECT WDATE, CONTNAME, STRIKEPRICE, CLOSPRICE, EXPIRYDATE, OPTIONTYPE, EXCHANGE "
+            "FROM SYSADM.CODAILYPRICE ORDER BY EXCHANGE, WDATE, CONTNAME, OPTIONTYPE, "
+            "STRIKEPRICE");
+    }
+    QStringList symbolClose() {
+        return table(
+            "SELECT WDATE, SYMBOL, CLOSPRICE, EXCHANGE FROM SYSADM.COSYMBOLCLOSPRICE ORDER BY "
+            "EXCHANGE, WDATE, SYMBOL");
+    }
+
+    // A price and a symbol-close row of each exchange on the trade date and one the day before.
+    void seed() {
+        for (const char* ex : {"BSE", "MCX", "NSE"}) {
+            for (const char* day : {"2013-01-27", "2013-01-28"}) {
+                db().exec(
+                    "INSERT INTO SYSADM.CODAILYPRICE (WDATE, CONTNAME, STRIKEPRICE, CLOSPRICE, "
+                    "EXPIRYDATE, OPTIONTYPE, EXCHANGE) VALUES (?, 'OLD', 0, 1, ?, 'FX', ?)",
+                    {QString(day), QString(day), QString(ex)});
+                db().exec(
+                    "INSERT INTO SYSADM.COSYMBOLCLOSPRICE (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) "
+                    "VALUES (?, 'OLD', 1, ?)",
+                    {QString(day), QString(ex)});
+            }
+        }
+    }
+
+    testing::TempInstall install;
+    QTemporaryDir files;
+    int fileCount = 0;
+    ScriptedInteraction ui;
+    Session session;
+    QList<int> counts;
+    std::function<void()> yield;
+};
+
+TEST_F(ClosingPriceImportTest, FileKindFollowsTheExchangeAndTheNseSetting) {
+    struct Case {
+        QVariant setting;
+        const char* exchange;
+        std::optional<ClosingFileKind> kind;
+    };
+    using K = ClosingFileKind;
+    const Case cases[] = {
+        {QVariant(), "NSE", K::NseClosingRate},
+        {"C", "NSE", K::NseClosingRate},
+        {"P", "NSE", K::NsePosition},
+        {"X", "NSE", std::nullopt},
+        {"P", "MCX", K::Bhavcopy},
+        {"P", "BSE", K::Bhavcopy},
+    };
+    for (const Case& c : cases) {
+        db().exec("UPDATE SYSADM.PARA SET DEFCLOSPRICETYPE=? WHERE EXCHANGE='NSE'", {c.setting});
+        EXPECT_EQ(FileKindForExchange(db(), c.exchange), c.kind)
+            << c.exchange << " " << c.setting.toString().toStdString();
+    }
+    // No NSE company row reads as the default.
+    db().exec("DELETE FROM SYSADM.PARA WHERE EXCHANGE='NSE'");
+    EXPECT_EQ(FileKindForExchange(db(), "NSE"), K::NseClosingRate);
+
+    EXPECT_EQ(ChooseClosingImport("MCX", K::NseClosingRate), I::MCXImport);
+    EXPECT_EQ(ChooseClosingImport("BSE", K::NsePosition), I::BSEImport);
+    EXPECT_EQ(ChooseClosingImport("NSE", K::NseClosingRate), I::cnmktimport);
+    EXPECT_EQ(ChooseClosingImport("NSE", K::NsePosition), I::ps03import_NSE);
+    EXPECT_EQ(ChooseClosingImport("NSE", K::Bhavcopy), std::nullopt);
+    EXPECT_EQ(ChooseClosingImport("", K::NseClosingRate), std::nullopt);
+}
+
+TEST_F(ClosingPriceImportTest, ClosingRateFileTakesEveryLineAndReplacesTheDatesNsePrices) {
+    seed();
+    const QString file = writeFile({
+        cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54.25"),
+        cn("OPTCUR", "USDINR", "28-01-2013", " 55.5 ", " CE ", "0.75x"),
+        cn("FUTCUR", "EURINR", "26-02-2013", "", "FF", ""),
+        cn(" FUTIRD ", " NSE10Y ", "28/01/2013", "0", "XX", "101"),
+    });
+    EXPECT_EQ(run(I::cnmktimport, file, false, 5), R::Imported);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kCnOk});
+    EXPECT_EQ(counts, (QList<int>{6, 7, 8, 9}));
+    EXPECT_EQ(prices(), (QStringList{
+                            "2013-01-27|OLD|0|1|2013-01-27|FX|BSE",
+                            "2013-01-28|OLD|0|1|2013-01-28|FX|BSE",
+                            "2013-01-27|OLD|0|1|2013-01-27|FX|MCX",
+                            "2013-01-28|OLD|0|1|2013-01-28|FX|MCX",
+                            "2013-01-27|OLD|0|1|2013-01-27|FX|NSE",
+                            "2013-01-28|FUTCUREURINR26FEB2013||0|2013-02-26|FX|NSE",
+                            "2013-01-28|FUTCURUSDINR28JAN2013|0|54.25|2013-01-28|FX|NSE",
+                            "2013-01-28|FUTIRDNSE10Y28JAN2013|0|101|2013-01-28|XX|NSE",
+                            "2013-01-28|OPTCURUSDINR28JAN2013|55.5|0.75|2013-01-28|CE|NSE",
+                        }));
+    // Futures only (option type beginning with F), expiring on the date.
+    EXPECT_EQ(symbolClose(), (QStringList{"2013-01-27|OLD|1|BSE", "2013-01-28|OLD|1|BSE",
+                                          "2013-01-27|OLD|1|MCX", "2013-01-28|OLD|1|MCX",
+                                          "2013-01-27|OLD|1|NSE", "2013-01-28|USDINR|54.25|NSE"}));
+
+    // Again, counting on: the same rows, no question.
+    counts.clear();
+    const QStringList before = prices();
+    EXPECT_EQ(run(I::cnmktimport, file, false, 9), R::Imported);
+    EXPECT_EQ(counts.last(), 13);
+    EXPECT_EQ(prices(), before);
+    EXPECT_EQ(symbolClose().size(), 6);
+}
+
+TEST_F(ClosingPriceImportTest, ClosingRateFileRefusals) {
+    seed();
+    const QStringList before = prices();
+    const QString optionFirst = writeFile({cn("OPTCUR", "USDINR", "28-01-2013", "55", "CE", "1"),
+                                           cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54")});
+    const QString missing = files.filePath("none.txt");
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {optionFirst, "MESSAGE\tValidate\tThis is not a Valid NSE Currency Closing Rate File!"},
+        // The tick gives no delete-only run here.
+        {missing, "MESSAGE\tValidate\tFile Name is Missing or Invalid!"},
+        {"", "MESSAGE\tValidate\tFile Name is Missing or Invalid!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(I::cnmktimport, c.file, true), R::Stopped);
+        EXPECT_EQ(ui.takeEvents(), QStringList{c.message});
+    }
+    EXPECT_EQ(prices(), before);
+    EXPECT_TRUE(counts.isEmpty());
+}
+
+TEST_F(ClosingPriceImportTest, PositionFileTakesTheFirstLineOfEachContractStrikeAndType) {
+    seed();
+    QStringList lines;
+    for (int client = 1; client <= 40; ++client)
+        lines << ps(QString("C%1").arg(client), "FUTCUR", "28-JAN-2013", "0", "FF",
+                    QString::number(54 + client / 100.0));
+    lines << ps("C1", "OPTCUR", "28-Jan-2013", "55.00", "CE", "0.5")
+          << ps("C2", "OPTCUR", "28-Jan-2013", "55", "CE", "0.9")    // same strike
+          << ps("C3", "OPTCUR", "28-Jan-2013", "55.5", "CE", "0.6")  // another strike
+          << ps("C4", "OPTCUR", "28-Jan-2013", "55", "PE", "0.7");   // another type
+    EXPECT_EQ(run(I::ps03import_NSE, writeFile(lines), true), R::Imported);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kPsOk});
+    EXPECT_EQ(counts, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(table("SELECT CONTNAME, STRIKEPRICE, CLOSPRICE, EXPIRYDATE, OPTIONTYPE FROM "
+                    "SYSADM.CODAILYPRICE WHERE EXCHANGE='NSE' AND WDATE='2013-01-28' ORDER BY "
+                    "CONTNAME, OPTIONTYPE, STRIKEPRICE"),
+              (QStringList{"FUTCURUSDINR28JAN2013|0|54.01|2013-01-28|FX",
+                           "OPTCURUSDINR28Jan2013|55|0.5|2013-01-28|CE",
+                           "OPTCURUSDINR28Jan2013|55.5|0.6|2013-01-28|CE",
+                           "OPTCURUSDINR28Jan2013|55|0.7|2013-01-28|PE"}));
+    // The date's symbol-close rows are not touched.
+    EXPECT_EQ(symbolClose().size(), 6);
+}
+
+TEST_F(ClosingPriceImportTest, PositionFileRefusalsComeBeforeAnyDelete) {
+    seed();
+    const QStringList before = prices();
+    const QString fut = ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54");
+    struct Case {
+        QStringList lines;
+        QString message;
+    };
+    const Case cases[] = {
+        {{ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54", "27-JAN-2013")},
+         "MESSAGE\tValidate\tFile Does not Belong to Given Date!"},
+        {{ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54", "28-JAN-2013", "Y"), fut},
+         "MESSAGE\tValidate\tNot a Valid NSE Currency Position File!"},
+        {{ps("C1", "OPTCUR", "28-JAN-2013", "55", "CE", "1"), fut},
+         "MESSAGE\tValidate\tNot a Valid NSE Currency Position File!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(I::ps03import_NSE, writeFile(c.lines)), R::Stopped);
+        EXPECT_EQ(ui.takeEvents(), QStringList{c.message});
+    }
+    EXPECT_EQ(run(I::ps03import_NSE, ""), R::Stopped);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tMissing or Invalid File Name!"});
+    EXPECT_EQ(prices(), before);
+
+    // Ticked without a file: the date's NSE prices go, nothing else.
+    EXPECT_EQ(run(I::ps03import_NSE, "", true), R::Deleted);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kDeleted});
+    EXPECT_EQ(prices().size(), before.size() - 1);
+    EXPECT_FALSE(prices().contains("2013-01-28|OLD|0|1|2013-01-28|FX|NSE"));
+    EXPECT_EQ(symbolClose().size(), 6);
+}
+
+TEST_F(ClosingPriceImportTest, McxBhavcopyTakesFuturesAsWrittenAndTheirExpiryClose) {
+    const QString file = writeFile({
+        mcx("OPTCUR", "USDINR", "28JAN2013", "1"),  // first line: filtered, date still tested
+        mcx("FUTCUR", "USDINR", "28JAN2013", "54.3"), mcx("futcur", "USDINR", "28JAN2013", "54.3"),
+        mcx(" FUTCUR", "EURINR", "28JAN2013", "70"),
+        mcx("FUTIRF", " GS2022 ", "26FEB2013", "99.5", "29JAN2013"),  // its own date
+        "x,y,z,w,OPTCUR",  // a filtered line needs only the type
+    });
+    EXPECT_EQ(run(I::MCXImport, file), R::Imported);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kOk});
+    EXPECT_EQ(counts, (QList<int>{1, 2}));
+    EXPECT_EQ(prices(), (QStringList{"2013-01-28|FUTCURUSDINR28JAN2013|0|54.3|2013-01-28|FX|MCX",
+                                     "2013-01-29|FUTIRFGS202226FEB2013|0|99.5|2013-02-26|FX|MCX"}));
+    EXPECT_EQ(symbolClose(), QStringList{"2013-01-28|USDINR|54.3|MCX"});
+
+    // A first line of another date is refused, even though its type is filtered out.
+    EXPECT_EQ(run(I::MCXImport, writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1", "27JAN2013"),
+                                           mcx("FUTCUR", "USDINR", "28JAN2013", "54.3")})),
+              R::Stopped);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile doesn't Belong to Given Date"});
+
+    // Only filtered lines: nothing written, no count shown, still a success.
+    db().exec("DELETE FROM SYSADM.CODAILYPRICE");
+    counts.clear();
+    EXPECT_EQ(run(I::MCXImport, writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1")})),
+              R::Imported);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kOk});
+    EXPECT_TRUE(counts.isEmpty());
+    EXPECT_TRUE(prices().isEmpty());
+}
+
+TEST_F(ClosingPriceImportTest, BseBhavcopyOptionTypesAndFuturesCloseOnce) {
+    const QString file = writeFile({
+        bse("FUTCUR", "28-Jan-2013", "0", "", "54.1"),
+        bse("FUTCUR", "28 JAN 2013", "0", "   ", "54.2"),
+        bse("OPTCUR", "28JAN2013", "55", " CE ", "0.4"),
+        bse("FUTCUR", "26-02-2013", "0", "", "55.0"),
+    });
+    EXPECT_EQ(run(I::BSEImport, file), R::Imported);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kOk});
+    EXPECT_EQ(counts, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(
+        table("SELECT CONTNAME, STRIKEPRICE, EXPIRYDATE, OPTIONTYPE FROM "
+              "SYSADM.CODAILYPRICE ORDER BY CLOSPRICE"),
+        (QStringList{
+            "OPTCURUSDINR28JAN2013|55|2013-01-28|CE", "FUTCURUSDINR28JAN2013|0|2013-01-28|FX",
+            "FUTCURUSDINR28JAN2013|0|2013-01-28|FX", "FUTCURUSDINR26FEB2013|0|2013-02-26|FX"}));
+    EXPECT_EQ(symbolClose(),
+              (QStringList{"2013-01-28|USDINR|54.1|BSE", "2013-01-28|USDINR|54.2|BSE"}));
+}
+
+TEST_F(ClosingPriceImportTest, ReimportQuestionReplacesOneExchangeAndDate) {
+    seed();
+    const QStringList before = prices();
+    const QStringList closeBefore = symbolClose();
+    const QString file = writeFile({bse("FUTCUR", "28-Jan-2013", "0", "", "54.1")});
+
+    ui.queue("no");
+    EXPECT_EQ(run(I::BSEImport, file), R::Stopped);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kAsk});
+    EXPECT_EQ(prices(), before);
+    EXPECT_EQ(symbolClose(), closeBefore);
+
+    ui.queue("yes");
+    EXPECT_EQ(run(I::BSEImport, file), R::Imported);
+    EXPECT_EQ(ui.takeEvents(), (QStringList{kAsk, kOk}));
+    QStringList expected = before;
+    expected[1] = "2013-01-28|FUTCURUSDINR28JAN2013|0|54.1|2013-01-28|FX|BSE";
+    EXPECT_EQ(prices(), expected);
+    QStringList expectedClose = closeBefore;
+    expectedClose[1] = "2013-01-28|USDINR|54.1|BSE";
+    EXPECT_EQ(symbolClose(), expectedClose);
+}
+
+TEST_F(ClosingPriceImportTest, DeleteOnlyRunNeedsNoFileAndKeepsSymbolClose) {
+    seed();
+    for (I which : {I::MCXImport, I::BSEImport}) {
+        EXPECT_EQ(run(which, "", true), R::Deleted);
+        EXPECT_EQ(ui.takeEvents(), QStringList{kDeleted});
+    }
+    EXPECT_EQ(table("SELECT EXCHANGE FROM SYSADM.CODAILYPRICE WHERE WDATE='2013-01-28'"),
+              QStringList{"NSE"});
+    EXPECT_EQ(prices().size(), 4);
+    EXPECT_EQ(symbolClose().size(), 6);
+    // Unticked, the empty name is a missing file.
+    EXPECT_EQ(run(I::MCXImport, ""), R::Stopped);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tMissing or Invalid File!"});
+}
+
+TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
+    seed();
+    const QStringList before = prices();
+    const QStringList closeBefore = symbolClose();
+    struct Case {
+        I which;
+        QStringList lines;
+        QString fault;
+    };
+    const QString cnOk = cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54");
+    const QString psOk = ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54");
+    const QString mcxOk = mcx("FUTCUR", "USDINR", "28JAN2013", "54");
+    const QString bseOk = bse("FUTCUR", "28-Jan-2013", "0", "", "54");
+    const Case cases[] = {
+        {I::cnmktimport, {cnOk, "1,FUTCUR,USDINR"}, "has 3 fields"},
+        {I::cnmktimport, {cnOk, ""}, "line 2"},
+        {I::cnmktimport,
+         {cnOk, cn("FUTCUR", "USDINR", "31-02-2013", "0", "FF", "1")},
+         "31-02-2013"},
+        {I::cnmktimport, {cnOk, cn("OPTCUR", "USDINR", "28-01-2013", "5x", "CE", "1")}, "5x"},
+        {I::ps03import_NSE, {psOk, ps("C2", "FUTCUR", "28-XYZ-2013", "0", "FF", "1")}, "28-XYZ"},
+        {I::ps03import_NSE, {psOk, "28-JAN-2013,X"}, "line 2"},
+        {I::MCXImport, {mcxOk, mcx("FUTCUR", "EURINR", "28JAN2013", "")}, "closing price"},
+        {I::MCXImport, {mcxOk, "28JAN2013,0,0,0,FUTCUR"}, "line 2"},
+        {I::BSEImport, {bseOk, bse("OPTCUR", "28-Jan-2013", "abc", "CE", "1")}, "strike"},
+        {I::BSEImport, {bseOk, bse("FUTCUR", "someday", "0", "", "1")}, "someday"},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(c.lines);
+        // The bhavcopies ask, as the date has prices already.
+        if (c.which == I::MCXImport || c.which == I::BSEImport) ui.queue("yes");
+        EXPECT_EQ(run(c.which, path), R::Failed) << c.fault.toStdString();
+        const QStringList events = ui.takeEvents();
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_TRUE(events.last().startsWith("MESSAGE\tError\t")) << events.last().toStdString();
+        EXPECT_TRUE(events.last().contains(path)) << events.last().toStdString();
+        EXPECT_TRUE(events.last().contains(c.fault)) << events.last().toStdString();
+        EXPECT_EQ(prices(), before) << c.fault.toStdString();
+        EXPECT_EQ(symbolClose(), closeBefore) << c.fault.toStdString();
+        EXPECT_FALSE(session.ImportRunning);
+    }
+}
+
+TEST_F(ClosingPriceImportTest, ARefreshStartedDuringAClosingRateImportWaitsForIt) {
+    QStringList lines;
+    for (int i = 1; i <= 5; ++i)
+        lines << cn("FUTCUR", QString("SYM%1").arg(i), "28-01-2013", "0", "FF", "1");
+    const QString file = writeFile(lines);
+
+    // The refresh keeps to the flag the imports set: while it is up, it tries again later.
+    int attempts = 0;
+    QList<int> pricesSeen;
+    std::function<void()> refresh = [&] {
+        ++attempts;
+        if (session.ImportRunning) {
+            QTimer::singleShot(0, refresh);
+            return;
+        }
+        pricesSeen << db().scalar("SELECT COUNT(*) FROM SYSADM.CODAILYPRICE").toInt();
+    };
+    // Even when the import lets every queued event run between rows.
+    yield = [] { QCoreApplication::processEvents(); };
+    QTimer::singleShot(0, refresh);
+    EXPECT_EQ(run(I::cnmktimport, file), R::Imported);
+    EXPECT_GT(attempts, 1);  // it came up during the import
+    EXPECT_TRUE(pricesSeen.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pricesSeen, QList<int>{5});
+}
+
+TEST(ClosingFileDate, ReadsTheFilesDateForms) {
+    const QDate d(2013, 1, 28);
+    for (const char* text : {"28-01-2013", "28/01/2013", "28-JAN-2013", "28-Jan-2013",
+                             "28 JAN 2013", "28JAN2013", "28jan2013", " 28-01-2013 "})
+        EXPECT_EQ(ClosingFileDate(text), d) << text;
+    for (const char* text : {"", "31-02-2013", "28-XYZ-2013", "someday", "2013-01-28x"})
+        EXPECT_EQ(ClosingFileDate(text), std::nullopt) << text;
+}
+
+}  // namespace
+}  // namespace tv
