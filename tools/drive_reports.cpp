@@ -2,10 +2,15 @@
 
 #include <QApplication>
 
+#include "app_context.h"
+#include "client_detail_window.h"
 #include "client_trade_book_window.h"
+#include "deposit_report_window.h"
 #include "detailed_net_position_window.h"
 #include "drive_args.h"
 #include "drive_parts.h"
+#include "mtm_summary_window.h"
+#include "open_position_window.h"
 #include "option_premium_window.h"
 #include "trade_details_window.h"
 #include "report_window.h"
@@ -53,6 +58,39 @@ void RegisterReports(DriveRegistry& r) {
         true,
         {},
         "symmar"};
+
+    // --- Deposit report, open-position drill-down, MTM summary, client position detail: no
+    // menu item or window opens them.
+    r.windows["DepositRep"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<DepositReportWindow>(c); }, false};
+    r.windows["Open_Pos"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<OpenPositionWindow>(c); }, false};
+    r.windows["MTMSumm"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<MtmSummaryWindow>(c); }, false};
+    r.windows["ClientDetail"] = {
+        [](AppContext& c) -> QWidget* { return ClientDetailWindow::Open(c); }, true};
+    r.procedures["symbolwise"] = [](AppContext&, const QStringList&) {
+        openReport<OpenPositionWindow>("Open_Pos").symbolwise();
+        return QString();
+    };
+    r.procedures["clientcodewise"] = [](AppContext&, const QStringList&) {
+        openReport<OpenPositionWindow>("Open_Pos").clientcodewise();
+        return QString();
+    };
+    r.procedures["useridwise"] = [](AppContext&, const QStringList&) {
+        openReport<OpenPositionWindow>("Open_Pos").useridwise();
+        return QString();
+    };
+    r.procedures["excelimport"] = [](AppContext&, const QStringList& a) {
+        openReport<MtmSummaryWindow>("MTMSumm").excelimport(drive::arg(a, 0), drive::arg(a, 1));
+        return QString();
+    };
+    // What an opener does: sets the client, then shows the window modally.
+    r.procedures["ShowClientDetail"] = [](AppContext& c, const QStringList& a) {
+        ClientDetailWindow::SetNextClient(drive::arg(a, 0));
+        c.OpenWindow(QStringLiteral("ClientDetail"));
+        return QString();
+    };
 }
 
 }  // namespace tv

@@ -1,0 +1,110 @@
+#include "mtm_summary.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "database.h"
+#include "open_positions.h"
+#include "oracle_values.h"
+#include "workbook_reader.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int kNameColumn = 1;
+constexpr int kPriceColumn = 11;
+
+struct PriceRow {
+    QString name;
+    double price;
+    QString expiry;  // stored form
+};
+
+[[noreturn]] void badRow(const QString& path, int sheetRow, const QString& why) {
+    throw std::runtime_error(
+        QStringLiteral("%1, row %2: %3").arg(path).arg(sheetRow).arg(why).toStdString());
+}
+
+}  // namespace
+
+QList<MtmSummaryRow> MtmSummary(Database& db, const QDate& day) {
+    const QString d = isoDateText(day);
+    QSqlQuery q = db.query(
+        "SELECT T.CLIENTCODE, SUM(T.TRN_QTY*NVL(F.CLOSPRICE,0)) - SUM(T.TRN_QTY*T.TRADEPRICE), "
+        "NVL(P.CREDIT,0) - NVL(P.DEBIT,0) "
+        "FROM SYSADM.FOTRNMAST T "
+        "LEFT JOIN SYSADM.FODAILYPRICE F ON F.CONTNAME = T.SECURITYNAME "
+        "AND F.WDATE = TO_DATE(?,'YYYY-MM-DD') "
+        "LEFT JOIN SYSADM.PARTYTRN P ON P.WDATE = T.TRADE_DATE AND P.PARTY_CD = T.CLIENTCODE "
+        "WHERE T.TRADE_DATE = TO_DATE(?,'YYYY-MM-DD') AND " +
+            HouseCodeExcluded() +
+            " GROUP BY T.CLIENTCODE, NVL(P.CREDIT,0) - NVL(P.DEBIT,0) "
+            "ORDER BY T.CLIENTCODE IS NULL, T.CLIENTCODE",
+        {d, d});
+    QList<MtmSummaryRow> rows;
+    while (q.next())
+        rows << MtmSummaryRow{q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()};
+    return rows;
+}
+
+MtmBandColor MtmBand(double mtm, double balance) {
+    // The figures are decimal: a loss of exactly 80% or 60% must meet its edge although the
+    // binary products differ in the last digits, so the edges take a relative tolerance.
+    const double loss = std::fabs(mtm);
+    const auto atLeast = [](double x, double y) {
+        return x >= y - 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+    };
+    const auto atMost = [&](double x, double y) { return atLeast(y, x); };
+    MtmBandColor band = kMtmTeal;
+    if (mtm < 0 && atLeast(loss, 0.8 * balance)) band = kMtmDarkOrange;
+    if (mtm < 0 && atLeast(loss, 0.6 * balance) && atMost(loss, 0.8 * balance)) band = kMtmBlue;
+    if (mtm < 0 && atMost(loss, 0.6 * balance)) band = kMtmTeal;
+    if (mtm >= 0) band = kMtmTeal;
+    return band;
+}
+
+int ImportClosingPrices(Database& db, const QString& closDate, const QString& path,
+                        const std::function<void(int)>& progress) {
+    const std::optional<QDate> day = parseDdMmYyyy(closDate);
+    if (!day) throw std::invalid_argument("not a date: " + closDate.toStdString());
+    const WorkbookTable table = ReadWorkbookTable(path);
+
+    QList<PriceRow> prices;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QString name = table.text(r, kNameColumn);
+        name.remove(QLatin1Char(' '));
+        if (!name.startsWith(QLatin1String("FUT"))) continue;
+        const int sheetRow = r + 2;  // the heads are row 1
+        const QVariant cell = table.value(r, kPriceColumn);
+        double price = 0;
+        if (!cell.isNull()) {
+            const std::optional<double> n = parseNumber(table.text(r, kPriceColumn).trimmed());
+            if (!n)
+                badRow(path, sheetRow,
+                       "the closing price is no number: " + table.text(r, kPriceColumn));
+            price = *n;
+        }
+        const std::optional<QDateTime> expiry = parseDateMask(name.right(9), "DDMONYYYY");
+        if (!expiry) badRow(path, sheetRow, "no expiry date at the end of " + name);
+        prices << PriceRow{name, price, isoDateText(expiry->date())};
+    }
+
+    Transaction t(db);
+    db.exec("DELETE FROM SYSADM.FODAILYPRICE");
+    int count = 0;
+    for (const PriceRow& p : prices) {
+        db.exec(
+            "INSERT INTO SYSADM.FODAILYPRICE (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, OPTIONTYPE, "
+            "STRIKEPRICE) VALUES (TO_DATE(?,'YYYY-MM-DD'), ?, ?, TO_DATE(?,'YYYY-MM-DD'), 'FX', 0)",
+            {isoDateText(*day), p.name, p.price, p.expiry});
+        ++count;
+        if (progress) progress(count);
+    }
+    t.commit();
+    return count;
+}
+
+}  // namespace tv

@@ -1,0 +1,349 @@
+// The ledger balances, the open-position levels, the MTM summary with its price import and
+// bands, and one client's positions, margins and net-position text report.
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "client_position_detail.h"
+#include "deposit_balances.h"
+#include "ledger_position_fixture.h"
+#include "mtm_summary.h"
+#include "open_positions.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+using testing::AddLedger;
+using testing::AddTrade;
+using testing::Trade;
+
+const QDate kDay(2099, 1, 15);
+const QDate kExpiry(2099, 1, 29);
+const QDate kLater(2099, 2, 26);
+
+class LedgerPositionReports : public ::testing::Test {
+  protected:
+    Database& db() { return install.db(); }
+    QStringList query(const QString& sql) {
+        QSqlQuery q = db().query(sql);
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c) cells << q.value(c).toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    testing::TempInstall install;
+};
+
+TEST_F(LedgerPositionReports, DepositBalancesListNonZeroBalancesOfAllOrOneExactCode) {
+    AddLedger(db(), "A1", kDay, 100, {});
+    AddLedger(db(), "A1", kDay.addDays(-3), {}, 30.25);
+    AddLedger(db(), "a1", kDay, 10, 0);
+    AddLedger(db(), "B1", kDay, 50, 50);
+    // Amounts that cancel out only in decimal figures.
+    AddLedger(db(), "C1", kDay, 0.1, {});
+    AddLedger(db(), "C1", kDay, 0.2, 0.3);
+    AddLedger(db(), "D1", kDay, {}, 12);
+
+    struct Case {
+        const char* code;
+        QList<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"", {{"A1", "69.75"}, {"D1", "-12"}, {"a1", "10"}}},
+        {"A1", {{"A1", "69.75"}}},
+        {"a1", {{"a1", "10"}}},
+        {"B1", {}},
+        {"C1", {}},
+        {"ZZ", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DepositBalances(db(), c.code), c.rows) << c.code;
+}
+
+class OpenPositionLevels : public LedgerPositionReports {
+  protected:
+    OpenPositionLevels() {
+        const char* fo = "FOTRNMAST";
+        AddTrade(db(), fo, kDay, {"C1", "USDINR", kExpiry, "BF", 5, 80, "U1"});
+        AddTrade(db(), fo, kDay, {"C2", "USDINR", kExpiry, "BF", -2, 80, "U2"});
+        AddTrade(db(), fo, kDay, {"HOUSE", "USDINR", kExpiry, "BF", 100, 80, "U9"});
+        AddTrade(db(), fo, kDay, {"HOUSE2", "USDINR", kExpiry, "BF", 40, 80, "U9"});
+        AddTrade(db(), fo, kDay, {{}, "USDINR", kExpiry, "BF", 1, 80, "U3"});
+        // Not brought forward: only the user-id level counts it.
+        AddTrade(db(), fo, kDay, {"C1", "USDINR", kExpiry, "11", 7, 81, "U1"});
+        AddTrade(db(), fo, kDay, {"C3", "USDINR", kExpiry, "11", 4, 81, "U4"});
+        // Another expiry and another day.
+        AddTrade(db(), fo, kDay, {"C1", "USDINR", kLater, "BF", 9, 80, "U1"});
+        AddTrade(db(), fo, kDay.addDays(-1), {"C1", "USDINR", kExpiry, "BF", 50, 80, "U1"});
+        // Nets to 0 on the day.
+        AddTrade(db(), fo, kDay, {"C1", "EURINR", kExpiry, "BF", 3, 90, "U1"});
+        AddTrade(db(), fo, kDay, {"C2", "EURINR", kExpiry, "BF", -3, 90, "U2"});
+        // Two company rows name the same house code, one a second code.
+        testing::SetHouseCodes(db(), "HOUSE", "HOUSE");
+        db().exec(
+            "INSERT INTO SYSADM.PARA (EXCHANGE, COMPANY, FOCMID) VALUES ('USE', 'X', 'HOUSE2')");
+    }
+};
+
+TEST_F(OpenPositionLevels, EachLevelNetsItsGroupsOnceLeavingOutHouseCodesAndFlatGroups) {
+    EXPECT_EQ(OpenPositionsBySymbol(db(), kDay),
+              (QList<QStringList>{{"USDINR", "29-01-2099", "4"}, {"USDINR", "26-02-2099", "9"}}));
+    EXPECT_EQ(OpenPositionsByClient(db(), kDay, "USDINR", "29-01-2099"),
+              (QList<QStringList>{{"", "U3", "USDINR", "29-01-2099", "1"},
+                                  {"C1", "U1", "USDINR", "29-01-2099", "5"},
+                                  {"C2", "U2", "USDINR", "29-01-2099", "-2"}}));
+    // Every client and every status of the symbol and expiry, whichever client row was clicked.
+    EXPECT_EQ(OpenPositionsByUserId(db(), kDay, "USDINR", "29-01-2099"),
+              (QList<QStringList>{{"U1", "USDINR", "29-01-2099", "12"},
+                                  {"U2", "USDINR", "29-01-2099", "-2"},
+                                  {"U3", "USDINR", "29-01-2099", "1"},
+                                  {"U4", "USDINR", "29-01-2099", "4"}}));
+    EXPECT_TRUE(OpenPositionsBySymbol(db(), kDay.addDays(1)).isEmpty());
+    // Each client's own net counts at the client level.
+    EXPECT_EQ(OpenPositionsByClient(db(), kDay, "EURINR", "29-01-2099").size(), 2);
+    // An empty row's cells match nothing.
+    EXPECT_TRUE(OpenPositionsByClient(db(), kDay, "", "").isEmpty());
+}
+
+TEST_F(OpenPositionLevels, WithoutHouseCodesEveryClientCounts) {
+    testing::SetHouseCodes(db(), {}, {});
+    db().exec("DELETE FROM SYSADM.PARA WHERE EXCHANGE = 'USE'");
+    EXPECT_EQ(OpenPositionsBySymbol(db(), kDay).value(0),
+              (QStringList{"USDINR", "29-01-2099", "144"}));
+}
+
+TEST(MtmBands, LaterTestsOverrideEarlierOnesAtTheEdges) {
+    const MtmBandColor orange = kMtmDarkOrange, blue = kMtmBlue, teal = kMtmTeal;
+    struct Case {
+        double mtm, balance;
+        MtmBandColor band;
+    };
+    const Case cases[] = {
+        {-81, 100, orange},       {-80, 100, blue},         {-70, 100, blue},
+        {-60, 100, teal},         {-59, 100, teal},         {-10, 0, orange},
+        {-10, -50, orange},       {0, 100, teal},           {0, 0, teal},
+        {25, -10, teal},          {-0.8, 1, blue},          {-0.6, 1, teal},
+        {-8000.4, 10000.5, blue}, {-6000.3, 10000.5, teal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MtmBand(c.mtm, c.balance), c.band) << c.mtm << " of " << c.balance;
+}
+
+TEST_F(LedgerPositionReports, MtmSummaryValuesTheDaysTradesAgainstTheDaysLedger) {
+    const char* fo = "FOTRNMAST";
+    AddTrade(db(), fo, kDay, {"C1", "USDINR", kExpiry, "11", 10, 80});
+    AddTrade(db(), fo, kDay, {"C1", "USDINR", kExpiry, "11", -4, 81});
+    // No price for this contract: valued at 0.
+    AddTrade(db(), fo, kDay, {"C2", "EURINR", kExpiry, "11", 2, 90});
+    AddTrade(db(), fo, kDay, {{}, "USDINR", kExpiry, "11", 1, 82});
+    AddTrade(db(), fo, kDay, {"HOUSE", "USDINR", kExpiry, "11", 1, 82});
+    AddTrade(db(), fo, kDay.addDays(-1), {"C3", "USDINR", kExpiry, "11", 1, 82});
+    testing::SetHouseCodes(db(), "HOUSE", "HOUSE");
+    db().exec(
+        "INSERT INTO SYSADM.FODAILYPRICE (WDATE, CONTNAME, CLOSPRICE) VALUES (?, ?, 82), (?, ?, "
+        "99)",
+        {isoDateText(kDay), testing::ContractName("FUTCUR", "USDINR", kExpiry),
+         isoDateText(kDay.addDays(-1)), testing::ContractName("FUTCUR", "EURINR", kExpiry)});
+    AddLedger(db(), "C1", kDay, 500, 100);
+    AddLedger(db(), "C1", kDay.addDays(-1), 1000, {});
+
+    const QList<MtmSummaryRow> rows = MtmSummary(db(), kDay);
+    ASSERT_EQ(rows.size(), 3);
+    // 6 * 82 - (800 - 324)
+    EXPECT_EQ(rows[0].code, "C1");
+    EXPECT_DOUBLE_EQ(rows[0].mtm, 16);
+    EXPECT_DOUBLE_EQ(rows[0].balance, 400);
+    EXPECT_EQ(rows[1].code, "C2");
+    EXPECT_DOUBLE_EQ(rows[1].mtm, -180);
+    EXPECT_DOUBLE_EQ(rows[1].balance, 0);
+    EXPECT_EQ(rows[2].code, "");
+    EXPECT_DOUBLE_EQ(rows[2].mtm, 0);
+    EXPECT_TRUE(MtmSummary(db(), kDay.addDays(5)).isEmpty());
+}
+
+class PriceImport : public LedgerPositionReports {
+  protected:
+    PriceImport() {
+        db().exec(
+            "INSERT INTO SYSADM.FODAILYPRICE (WDATE, CONTNAME, CLOSPRICE) VALUES ('2099-01-01', "
+            "'OLD', 1)");
+    }
+    QString book(const QList<testing::PriceLine>& lines) {
+        const QString path = dir.filePath(QStringLiteral("prices%1.xlsx").arg(++books));
+        EXPECT_TRUE(testing::WritePriceBook(path, lines));
+        return path;
+    }
+    QStringList prices() {
+        return query(
+            "SELECT WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE FROM "
+            "SYSADM.FODAILYPRICE ORDER BY CONTNAME");
+    }
+    QTemporaryDir dir;
+    int books = 0;
+};
+
+TEST_F(PriceImport, FuturesAreStoredWithoutBlanksTheirExpiryFromTheNameAndEmptyPricesAsZero) {
+    const QString path = book({{"FUTCUR USDINR 29JAN2099", "82.5"},
+                               {"OPTCUR USDINR 29JAN2099", "1.5"},
+                               {" FUTCUR EURINR26FEB2099", ""},
+                               {"", "7"},
+                               {"INDEX", "3"},
+                               {"FUTCUR JPYINR 29 JAN 2099", "0.55"}});
+    QList<int> counts;
+    EXPECT_EQ(ImportClosingPrices(db(), "15-01-2099", path, [&](int n) { counts << n; }), 3);
+    EXPECT_EQ(counts, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(prices(), (QStringList{"2099-01-15|FUTCUREURINR26FEB2099|0|2099-02-26|FX|0",
+                                     "2099-01-15|FUTCURJPYINR29JAN2099|0.55|2099-01-29|FX|0",
+                                     "2099-01-15|FUTCURUSDINR29JAN2099|82.5|2099-01-29|FX|0"}));
+}
+
+TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
+    const QString bad = book({{"FUTCUR USDINR 29JAN2099", "82.5"}, {"FUTCUR USDINR", "80"}});
+    const QString noPrice = book({{"FUTCUR USDINR 29JAN2099", "n/a"}});
+    struct Case {
+        QString path;
+        QString closDate;
+        QString says;
+    };
+    const Case cases[] = {
+        {bad, "15-01-2099", bad + ", row 3"},
+        {noPrice, "15-01-2099", noPrice + ", row 2"},
+        {dir.filePath("missing.xlsx"), "15-01-2099", "missing.xlsx"},
+        {book({{"FUTCUR USDINR 29JAN2099", "1"}}), "31-02-2099", "31-02-2099"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ImportClosingPrices(db(), c.closDate, c.path);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString(e.what()).contains(c.says)) << e.what();
+        }
+        EXPECT_EQ(prices(), (QStringList{"2099-01-01|OLD|1|||"})) << c.path.toStdString();
+    }
+}
+
+class ClientPositionDetail : public LedgerPositionReports {
+  protected:
+    ClientPositionDetail() {
+        const char* co = "COTRNMAST";
+        // Bought today and brought forward; priced only on the previous closing date.
+        AddTrade(db(), co, kDay, {"C1", "USDINR", kExpiry, "11", 2, 80});
+        AddTrade(db(), co, kDay.addDays(-1), {"C1", "USDINR", kExpiry, "13", 1, 79});
+        AddTrade(db(), co, kDay, {"C1", "USDINR", kExpiry, "11", -1, 81});
+        // Priced on both dates: the day's price counts.
+        AddTrade(db(), co, kDay, {"C1", "EURINR", kExpiry, "11", -3, 90});
+        // An option: its rate shows, its MTM is 0.
+        AddTrade(db(), co, kDay,
+                 {"C1", "USDINR", kExpiry, "11", 4, 2, "U1", "NSE", "OPTCUR", 82, "CE"});
+        // Left out: another segment, flat, expired, after the day, closing rows, another client.
+        AddTrade(db(), co, kDay, {"C1", "GBPINR", kExpiry, "11", 5, 100, "U1", "MCX"});
+        AddTrade(db(), co, kDay, {"C1", "JPYINR", kExpiry, "11", 5, 60});
+        AddTrade(db(), co, kDay, {"C1", "JPYINR", kExpiry, "11", -5, 61});
+        AddTrade(db(), co, kDay, {"C1", "USDINR", kDay.addDays(-1), "11", 5, 80});
+        AddTrade(db(), co, kDay.addDays(1), {"C1", "USDINR", kExpiry, "11", 5, 80});
+        AddTrade(db(), co, kDay, {"C1", "USDINR", kExpiry, "BF", 5, 80});
+        AddTrade(db(), co, kDay, {"C1", "USDINR", kExpiry, "CF", 5, 80});
+        AddTrade(db(), co, kDay, {"C2", "USDINR", kExpiry, "11", 5, 80});
+        price(kDay.addDays(-1), "FUTCUR", "USDINR", 83, {}, {});
+        price(kDay, "FUTCUR", "EURINR", 91, {}, "FX");
+        price(kDay.addDays(-1), "FUTCUR", "EURINR", 85, {}, "FX");
+        price(kDay, "OPTCUR", "USDINR", 3, 82, "CE");
+        price(kDay, "OPTCUR", "USDINR", 9, 82, "PE");
+        price(kDay, "FUTCUR", "GBPINR", 200, {}, "FX", "MCX");
+    }
+    void price(const QDate& day, const char* type, const char* symbol, double close,
+               const QVariant& strike, const QVariant& optionType, const char* exchange = "NSE") {
+        db().exec(
+            "INSERT INTO SYSADM.CODAILYPRICE (WDATE, CONTNAME, STRIKEPRICE, CLOSPRICE, "
+            "OPTIONTYPE, EXCHANGE) VALUES (?,?,?,?,?,?)",
+            {isoDateText(day), testing::ContractName(type, symbol, kExpiry), strike, close,
+             optionType, exchange});
+    }
+    static QStringList texts(const QList<ClientPosition>& rows) {
+        QStringList out;
+        for (const ClientPosition& p : rows)
+            out << QStringList{p.symbol,
+                               p.expiry,
+                               p.strike.toString(),
+                               p.optionType,
+                               QString::number(p.bfQty),
+                               QString::number(p.buyQty),
+                               QString::number(p.saleQty),
+                               QString::number(p.netQty),
+                               QString::number(p.netValue),
+                               QString::number(p.closRate),
+                               QString::number(p.mtm)}
+                       .join('|');
+        return out;
+    }
+};
+
+TEST_F(ClientPositionDetail, PositionsTakeTheDaysOrThePreviousPriceAndOptionsCarryNoMtm) {
+    EXPECT_EQ(texts(ClientPositions(db(), "15-01-2099", "14-01-2099", "C1")),
+              (QStringList{"EURINR|29-01-2099||FX|0|0|3|-3|-270|91|-3",
+                           "USDINR|29-01-2099||FX|1|3|1|2|158|83|8",
+                           "USDINR|29-01-2099|82|CE|0|4|0|4|8|3|0"}));
+    // Without a previous closing date only the day's prices count.
+    EXPECT_EQ(texts(ClientPositions(db(), "15-01-2099", "", "C1")).value(1),
+              "USDINR|29-01-2099||FX|1|3|1|2|158|0|-158");
+    EXPECT_TRUE(ClientPositions(db(), "15-01-2099", "14-01-2099", "C9").isEmpty());
+    EXPECT_TRUE(ClientPositions(db(), "15-01-2099", "14-01-2099", "").isEmpty());
+}
+
+TEST_F(ClientPositionDetail, MarginsAddSpanAndMtmAndThePreviousDateComesFromTheSettings) {
+    db().exec(
+        "INSERT INTO SYSADM.SYMBOLMARGIN (CLIENTCD, SYMBOL, SPAN, MTMVALUE) VALUES "
+        "('C1', 'USDINR', 1000, 250.5), ('C1', 'EURINR', 300, NULL), ('C2', 'USDINR', 1, 1)");
+    const QList<SymbolMarginRow> rows = ClientSymbolMargins(db(), "C1");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].symbol, "EURINR");
+    EXPECT_DOUBLE_EQ(rows[0].total, 300);
+    EXPECT_TRUE(rows[0].mtm.isNull());
+    EXPECT_DOUBLE_EQ(rows[1].total, 1250.5);
+
+    db().exec("UPDATE SYSADM.PARAMETER SET PCLOSDATE = NULL");
+    EXPECT_EQ(PreviousClosingDate(db()), "");
+    db().exec("UPDATE SYSADM.PARAMETER SET PCLOSDATE = '2099-01-14'");
+    EXPECT_EQ(PreviousClosingDate(db()), "14-01-2099");
+}
+
+TEST(NetPositionReportText, PagesOfSixtyLinesWithHeadingsTotalAndPageNumbers) {
+    QList<ClientPosition> positions;
+    for (int i = 0; i < 70; ++i) {
+        ClientPosition p;
+        p.symbol = QStringLiteral("SYM%1").arg(i, 3, 10, QChar('0'));
+        p.expiry = "29-01-2099";
+        p.optionType = "FX";
+        p.netQty = i + 1;
+        p.closRate = 82.25;
+        p.mtm = 1.5;
+        positions << p;
+    }
+    const QStringList lines = NetPositionReport("15-01-2099", "C1", positions);
+    ASSERT_EQ(lines.size(), 120);
+    EXPECT_EQ(lines[59], "Page 1 of 2");
+    EXPECT_EQ(lines[119], "Page 2 of 2");
+    EXPECT_EQ(lines[0], "Client Net Position");
+    EXPECT_EQ(lines[60], "Client Net Position");
+    EXPECT_TRUE(lines[1].contains("C1") && lines[1].contains("15-01-2099"));
+    for (const ClientPosition& p : positions)
+        EXPECT_EQ(lines.filter(p.symbol + " ").size(), 1) << p.symbol.toStdString();
+    EXPECT_TRUE(lines.filter("Total MTM").value(0).endsWith("105.00"));
+    const QString line = lines.filter("SYM000 ").value(0);
+    EXPECT_TRUE(line.startsWith("15-01-2099 C1 ")) << line.toStdString();
+    EXPECT_TRUE(line.contains(" 82.2500 ")) << line.toStdString();
+
+    // No positions: one page with the heading and a zero total.
+    const QStringList empty = NetPositionReport("15-01-2099", "", {});
+    EXPECT_EQ(empty.size(), 60);
+    EXPECT_TRUE(empty.filter("Total MTM").value(0).endsWith("0.00"));
+}
+
+}  // namespace
+}  // namespace tv
