@@ -6,15 +6,20 @@
 #include "client_detail_window.h"
 #include "client_trade_book_window.h"
 #include "deposit_report_window.h"
+#include "comparative_margin_window.h"
+#include "debtor_creditor_window.h"
 #include "detailed_net_position_window.h"
 #include "drive_args.h"
 #include "drive_parts.h"
 #include "mtm_summary_window.h"
 #include "open_position_window.h"
 #include "option_premium_window.h"
-#include "trade_details_window.h"
 #include "report_window.h"
+#include "scripwise_net_position_window.h"
 #include "span_per_lot_window.h"
+#include "symbol_client_margin_window.h"
+#include "trade_details_window.h"
+#include "turnover_detail_window.h"
 
 namespace tv {
 
@@ -89,6 +94,40 @@ void RegisterReports(DriveRegistry& r) {
     r.procedures["ShowClientDetail"] = [](AppContext& c, const QStringList& a) {
         ClientDetailWindow::SetNextClient(drive::arg(a, 0));
         c.OpenWindow(QStringLiteral("ClientDetail"));
+    // --- Computed-table reports: symbolwise net position, symbol and client margin,
+    // comparative margin sheet, debtor/creditor list, turnover.
+    r.windows["ScripwiseNetPos"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ScripwiseNetPosWindow>(c); },
+        true,
+        {},
+        "m_scripnetpos"};
+    r.windows["SymbolClientMargin"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<SymbolClientMarginWindow>(c); },
+        true,
+        {},
+        "m_symbolwisemargin"};
+    r.windows["Comp_Margin"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ComparativeMarginWindow>(c); },
+        true,
+        {},
+        "m_comp_margin"};
+    r.windows["DRCRList"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<DebtorCreditorWindow>(c); },
+        true,
+        {},
+        "m_drcrlist"};
+    r.windows["Turnover_Detail"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<TurnoverDetailWindow>(c); },
+        true,
+        {},
+        "m_turnover_detail"};
+    r.procedures["ShowTotals"] = [](AppContext&, const QStringList&) {
+        openReport<ScripwiseNetPosWindow>("ScripwiseNetPos").ShowTotals();
+        return QString();
+    };
+    // The main window has a ShowGridTotal of its own: this one goes by its window's name.
+    r.procedures["Comp_Margin.ShowGridTotal"] = [](AppContext&, const QStringList&) {
+        openReport<ComparativeMarginWindow>("Comp_Margin").ShowGridTotal();
         return QString();
     };
 }
