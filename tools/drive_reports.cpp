@@ -86,14 +86,24 @@ void RegisterReports(DriveRegistry& r) {
         openReport<OpenPositionWindow>("Open_Pos").useridwise();
         return QString();
     };
-    r.procedures["excelimport"] = [](AppContext&, const QStringList& a) {
-        openReport<MtmSummaryWindow>("MTMSumm").excelimport(drive::arg(a, 0), drive::arg(a, 1));
-        return QString();
+    // The online trade import has a public excelimport too (the rate sheet): with the MTM
+    // summary open the name is its closing-price import, otherwise the other one.
+    r.procedures["excelimport"] = [other = r.procedures.value("excelimport")](
+                                      AppContext& c, const QStringList& a) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* mtm = qobject_cast<MtmSummaryWindow*>(w); mtm && mtm->isVisible()) {
+                mtm->excelimport(drive::arg(a, 0), drive::arg(a, 1));
+                return QString();
+            }
+        if (!other) throw std::invalid_argument("the window MTMSumm is not open");
+        return other(c, a);
     };
     // What an opener does: sets the client, then shows the window modally.
     r.procedures["ShowClientDetail"] = [](AppContext& c, const QStringList& a) {
         ClientDetailWindow::SetNextClient(drive::arg(a, 0));
         c.OpenWindow(QStringLiteral("ClientDetail"));
+        return QString();
+    };
     // --- Computed-table reports: symbolwise net position, symbol and client margin,
     // comparative margin sheet, debtor/creditor list, turnover.
     r.windows["ScripwiseNetPos"] = {
