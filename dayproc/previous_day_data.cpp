@@ -1,5 +1,6 @@
 #include "previous_day_data.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -56,6 +57,14 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
             }
         }
 
+        // The table has no key: the rows of each code are found once and then written by
+        // ROWID, so a large pull does not scan the table for every client.
+        QHash<QString, QList<qint64>> rowsOf;
+        {
+            QSqlQuery q = db.query(QStringLiteral(
+                "SELECT ROWID, CODE FROM SYSADM.CLIENTSUMM_PD WHERE CODE IS NOT NULL"));
+            while (q.next()) rowsOf[q.value(1).toString()].push_back(q.value(0).toLongLong());
+        }
         QString set;
         QString placeholders;
         for (const QString& column : pull.columns) {
@@ -64,18 +73,25 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
             placeholders += QStringLiteral(",?");
         }
         const QString update =
-            QStringLiteral("UPDATE SYSADM.CLIENTSUMM_PD SET %1 WHERE CODE=?").arg(set);
+            QStringLiteral("UPDATE SYSADM.CLIENTSUMM_PD SET %1 WHERE ROWID=?").arg(set);
         const QString insert =
-            QStringLiteral(
-                "INSERT INTO SYSADM.CLIENTSUMM_PD(CODE,%1) SELECT ?%2 FROM dual "
-                "WHERE NOT EXISTS(SELECT * FROM SYSADM.CLIENTSUMM_PD WHERE CODE=?)")
+            QStringLiteral("INSERT INTO SYSADM.CLIENTSUMM_PD(CODE,%1) VALUES (?%2)")
                 .arg(pull.columns.join(QLatin1Char(',')), placeholders);
 
         qint64 count = 1;
         for (const SourceRow& row : rows) {
-            step = QStringLiteral("writing the client %1").arg(row.code.toString());
-            db.exec(update, QVariantList(row.values) << row.code);
-            db.exec(insert, QVariantList{row.code} << row.values << row.code);
+            const QString code = row.code.toString();
+            step = QStringLiteral("writing the client %1").arg(code);
+            const auto known = row.code.isNull() ? rowsOf.end() : rowsOf.find(code);
+            if (known != rowsOf.end()) {
+                for (qint64 rowid : *known) db.exec(update, QVariantList(row.values) << rowid);
+            } else {
+                db.exec(insert, QVariantList{row.code} << row.values);
+                if (!row.code.isNull() && !code.isEmpty())
+                    rowsOf[code].push_back(
+                        db.scalar(QStringLiteral("SELECT MAX(ROWID) FROM SYSADM.CLIENTSUMM_PD"))
+                            .toLongLong());
+            }
             if (records) records(count);
             ++count;
         }
