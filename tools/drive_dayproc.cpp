@@ -1,12 +1,66 @@
 // The driver's table for dayproc: its windows by designer name, its procedures by name.
 
+#include <QApplication>
+#include <QLabel>
+
+#include "app_context.h"
 #include "drive_args.h"
 #include "drive_parts.h"
+#include "previous_day_data.h"
+#include "previous_day_window.h"
+#include "report_window.h"
 
 namespace tv {
 
+namespace {
+
+PreviousDayWindow* openPreviousDayWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<PreviousDayWindow*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
 void RegisterDayProc(DriveRegistry& r) {
-    (void)r;
+    auto& p = r.procedures;
+
+    // --- Previous-day data from the back office ---------------------------------------------
+    r.windows["varimp"] = {[](AppContext& c) -> QWidget* {
+                               DriveSession(c);
+                               return SingleInstance<PreviousDayWindow>(c);
+                           },
+                           true,
+                           {},
+                           QStringLiteral("m_start")};
+    p["CheckInputs"] = [](AppContext&, const QStringList&) {
+        PreviousDayWindow* window = openPreviousDayWindow();
+        if (!window) throw std::invalid_argument("the window varimp is not open");
+        return boolText(window->CheckInputs());
+    };
+    // The pulls take the records label to update (by its name in the open varimp; any other
+    // name shows nothing) and the link name; they print True or False.
+    using Pull = bool (*)(Database&, Interaction&, const ShowRecords&, const QString&);
+    auto pull = [](Pull run) {
+        return [run](AppContext& c, const QStringList& a) {
+            DriveSession(c);
+            QLabel* label = nullptr;
+            if (PreviousDayWindow* window = openPreviousDayWindow())
+                label = window->findChild<QLabel*>(drive::arg(a, 0));
+            const ShowRecords records = [label](qint64 count) {
+                if (!label) return;
+                label->setText(QString::number(count));
+                label->repaint();
+            };
+            return boolText(run(c.db(), c.ui(), records, drive::arg(a, 1)));
+        };
+    };
+    p["UpdatePrevMargin"] = pull(&UpdatePrevMargin);
+    p["UpdatePrevPL"] = pull(&UpdatePrevPL);
+    p["UpdateIntLimit"] = pull(&UpdateIntLimit);
+    p["UpdateFutMTM"] = pull(&UpdateFutMTM);
+    p["UpdateOptionUsage"] = pull(&UpdateOptionUsage);
 }
 
 }  // namespace tv

@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include "app_context.h"
+#include "bf_positions_backoffice.h"
 #include "date_helpers.h"
 
 namespace tv {
@@ -256,9 +257,16 @@ void PositionImportWindow::import_orbell() {
     run(PositionFileFormat::BackOffice);
 }
 
-// The rebuild from the back office is its own import; until it is in place the button does
-// nothing.
-void PositionImportWindow::updateFromBackOffice() {}
+void PositionImportWindow::updateFromBackOffice() {
+    BackOfficePositionJob j;
+    j.tradeDate = DTP1->date();
+    j.positionDay = DTP2->date();
+    j.pro = Check3->isChecked();
+    j.append = Check2->isChecked();
+    RunGuarded(ctx_.ui(), [&] {
+        UpdatePositionsFromBackOffice(ctx_.db(), ctx_.ui(), ctx_.session().settings, j);
+    });
+}
 
 bool PositionImportWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {

@@ -1,0 +1,299 @@
+#include "bf_positions_backoffice.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "drive_run.h"
+#include "interaction.h"
+#include "startup_checks.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+const QString kUpdated = "MESSAGE\tTERAVOLK\t Open Position Updated From Back Office ";
+
+// A back office's tables under the names its kind uses.
+QStringList backOfficeTables(bool currency) {
+    const QString p = currency ? "CU" : "CO";
+    const QString q = currency ? "CU" : "";
+    return {"CREATE TABLE " + p +
+                "TRNMAST (CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, "
+                "STRIKEPRICE, SECURITYNAME, TRN_QTY, MULTIPLIER, EXCHANGE, TRADE_DATE, "
+                "TRADESTATUS)",
+            "CREATE TABLE " + p + "CONTRACTS (CONTNAME, EXCHANGE, MKTLOT)",
+            "CREATE TABLE " + p +
+                "DAILYPRICE (WDATE, CONTNAME, EXCHANGE, OPTIONTYPE, STRIKEPRICE, CLOSPRICE)",
+            "CREATE TABLE " + q + "PARTYMST_fixes (PARTY_CD, EXCHANGE)",
+            "CREATE TABLE " + q + "PARA (COMCMID)"};
+}
+
+class BackOfficePositionsTest : public ::testing::Test {
+  protected:
+    // Makes a back-office database file listed under `link` in the installation's links.
+    void makeBackOffice(const QString& link, const QStringList& statements) {
+        const QString file = QDir(files.path()).filePath(link + ".db");
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bo-make");
+            c.setDatabaseName(file);
+            ASSERT_TRUE(c.open());
+            for (const QString& s : statements) {
+                QSqlQuery q(c);
+                ASSERT_TRUE(q.exec(s)) << s.toStdString();
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("bo-make");
+        install.settings().setValue("links/" + link, file);
+    }
+
+    // A trade row of the far trade table.
+    static QString trade(const QString& table, const QString& client, const QString& contract,
+                         const QString& expiry, const QString& option, const QString& strike,
+                         int qty, const QString& exchange, const QString& date = "2008-06-10",
+                         const QString& status = "11") {
+        return QString(
+                   "INSERT INTO %1 VALUES ('%2', '%3', 'USDINR', '%4', %5, %6, '%7', %8, 1, "
+                   "'%9', '%10', '%11')")
+            .arg(table, client, contract.left(6), expiry, option, strike, contract,
+                 QString::number(qty), exchange)
+            .arg(date, status);
+    }
+
+    QStringList rows(const QString& sql) {
+        QStringList out;
+        QSqlQuery q = install.db().query(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    QStringList broughtForward() {
+        return rows(
+            "SELECT CLIENTCODE, EXCHANGE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRN_QTY, "
+            "TRADEPRICE, UNIT, BUYSELLIND, TRADE_DATE, IMP_FLAG FROM SYSADM.COTRNMAST "
+            "WHERE TRADESTATUS='13' ORDER BY CLIENTCODE, EXCHANGE, SECURITYNAME, TRN_QTY");
+    }
+
+    bool update(bool pro, bool append) {
+        SettingsGlobals settings;
+        settings.CurrLink = "CURR";
+        settings.ProCurrLink = "PROBO";
+        return UpdatePositionsFromBackOffice(install.db(), ui, settings,
+                                             {QDate(2008, 6, 13), QDate(2008, 6, 12), pro, append});
+    }
+
+    QTemporaryDir files;
+    testing::TempInstall install;
+    ScriptedInteraction ui;
+};
+
+const QString kFut = "FUTCURUSDINR26JUN2008";
+const QString kOpt = "OPTCURUSDINR26JUN2008";
+
+TEST_F(BackOfficePositionsTest, TheCurrencyBackOfficeNetsTradesUpToThePositionDay) {
+    const QString t = "CUTRNMAST";
+    QStringList bo = backOfficeTables(true);
+    bo << "INSERT INTO CUCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000), ('" + kOpt +
+              "', 'NSE', 1000), ('FUTCURUSDINR12JUN2008', 'NSE', 1000), ('" + kFut + "', 'MCX', 0)"
+       << "INSERT INTO CUDAILYPRICE VALUES ('2008-06-12', '" + kFut +
+              "', 'NSE', 'FX', 0, 42.5), ('2008-06-11', 'FUTCURUSDINR12JUN2008', 'NSE', 'FX', "
+              "0, 40), ('2008-06-12', '" +
+              kOpt + "', 'NSE', 'CE', 42, 1.25), ('2008-06-12', '" + kFut +
+              "', 'MCX', 'FX', 0, 42.123456)"
+       << "INSERT INTO CUPARA VALUES ('FIRM'), (NULL)";
+    const char* clients[] = {"B1", "S1", "Z1", "X1", "FIRM", "E1", "E2",
+                             "L1", "C1", "F1", "O1", "N1",   "K1", "M0"};
+    for (const char* c : clients)
+        bo << QString("INSERT INTO CUPARTYMST_fixes VALUES ('%1', '%2')")
+                  .arg(c, QString(c) == "X1" ? "BSE" : "NSE");
+    bo << "INSERT INTO CUPARTYMST_fixes VALUES ('M0', 'MCX')";
+    const QString e = "'FX'";
+    bo << trade(t, "B1", kFut, "2008-06-26", e, "0", 2000, "NSE")
+       << trade(t, "B1", kFut, "2008-06-26", e, "0", 1000, "NSE", "2008-06-12")
+       // A net seller: the lots are rounded as a whole number of lots would be.
+       << trade(t, "S1", kFut, "2008-06-26", e, "0", -2500, "NSE")
+       // Buys and sells that cancel out.
+       << trade(t, "Z1", kFut, "2008-06-26", e, "0", 1000, "NSE")
+       << trade(t, "Z1", kFut, "2008-06-26", e, "0", -1000, "NSE")
+       // Not a client of the back office, a client of another exchange, the firm itself.
+       << trade(t, "MISSING", kFut, "2008-06-26", e, "0", 1000, "NSE")
+       << trade(t, "X1", kFut, "2008-06-26", e, "0", 1000, "NSE")
+       << trade(t, "FIRM", kFut, "2008-06-26", e, "0", 1000, "NSE")
+       // Expiring on the position day stays (no price that day); expired before goes.
+       << trade(t, "E1", "FUTCURUSDINR12JUN2008", "2008-06-12", e, "0", 4000, "NSE")
+       << trade(t, "E2", "FUTCURUSDINR11JUN2008", "2008-06-11", e, "0", 4000, "NSE")
+       // A trade after the position day is left out.
+       << trade(t, "L1", kFut, "2008-06-26", e, "0", 1000, "NSE")
+       << trade(t, "L1", kFut, "2008-06-26", e, "0", 5000, "NSE", "2008-06-13")
+       // Brought- and carried-forward rows of the back office are not trades.
+       << trade(t, "C1", kFut, "2008-06-26", e, "0", 1000, "NSE")
+       << trade(t, "C1", kFut, "2008-06-26", e, "0", 7000, "NSE", "2008-06-10", "BF")
+       << trade(t, "C1", kFut, "2008-06-26", e, "0", 9000, "NSE", "2008-06-10", "CF")
+       // "FF" and empty are futures, priced as "FX".
+       << trade(t, "F1", kFut, "2008-06-26", "'FF'", "NULL", 1000, "NSE")
+       << trade(t, "F1", kFut, "2008-06-26", "''", "0", 1000, "NSE")
+       << trade(t, "O1", kOpt, "2008-06-26", "'CE'", "42", -3000, "NSE")
+       // No contract in the back office: no lots.
+       << trade(t, "N1", "FUTCURUSDINR26JUL2008", "2008-07-26", e, "0", 1000, "NSE")
+       // A lot of 0 counts as no contract; the price keeps its four decimals.
+       << trade(t, "M0", kFut, "2008-06-26", e, "0", 1000, "MCX")
+       << trade(t, "K1", kFut, "2008-06-26", "NULL", "0", 1500, "NSE");
+    makeBackOffice("CURR", bo);
+
+    ASSERT_TRUE(update(false, false)) << ui.events().join('\n').toStdString();
+    EXPECT_EQ(ui.messages(), QStringList{kUpdated});
+    EXPECT_EQ(broughtForward(), (QStringList{
+                                    "B1|NSE|" + kFut + "|FX|0|3000|42.5|3|1|2008-06-13|",
+                                    "C1|NSE|" + kFut + "|FX|0|1000|42.5|1|1|2008-06-13|",
+                                    "E1|NSE|FUTCURUSDINR12JUN2008|FX|0|4000|0|4|1|2008-06-13|",
+                                    "F1|NSE|" + kFut + "|FX|0|2000|42.5|2|1|2008-06-13|",
+                                    "K1|NSE|" + kFut + "|FX|0|1500|42.5|2|1|2008-06-13|",
+                                    "L1|NSE|" + kFut + "|FX|0|1000|42.5|1|1|2008-06-13|",
+                                    "M0|MCX|" + kFut + "|FX|0|1000|42.1235||1|2008-06-13|",
+                                    "N1|NSE|FUTCURUSDINR26JUL2008|FX|0|1000|0||1|2008-06-13|",
+                                    "O1|NSE|" + kOpt + "|CE|42|-3000|1.25|-3|2|2008-06-13|",
+                                    "S1|NSE|" + kFut + "|FX|0|-2500|42.5|-3|2|2008-06-13|",
+                                }));
+}
+
+TEST_F(BackOfficePositionsTest, TheProAndThirdBackOfficesMatchExchangesByTheirFirstThreeLetters) {
+    QStringList pro = backOfficeTables(false);
+    pro << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
+        << "INSERT INTO CODAILYPRICE VALUES ('2008-06-12', '" + kFut + "', 'NSE', NULL, NULL, 41)"
+        << "INSERT INTO PARTYMST_fixes VALUES ('P1', 'NSEFO'), ('P2', 'NSE'), ('PRO', 'NSE'), "
+           "('FIRM', 'NSE')"
+        << "INSERT INTO PARA VALUES ('FIRM')"
+        << trade("COTRNMAST", "P1", kFut, "2008-06-26", "NULL", "0", 2000, "NSECDS")
+        // Only an empty option type is the "FX" price here: "FF" finds none.
+        << trade("COTRNMAST", "P2", kFut, "2008-06-26", "'FF'", "0", -1000, "NSE")
+        << trade("COTRNMAST", "PRO", kFut, "2008-06-26", "'FX'", "0", 1000, "NSE")
+        << trade("COTRNMAST", "FIRM", kFut, "2008-06-26", "'FX'", "0", 1000, "NSE");
+    makeBackOffice("PROBO", pro);
+    QStringList third = backOfficeTables(false);
+    third << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'USECD', 1000)"
+          << "INSERT INTO PARTYMST_fixes VALUES ('T1', 'USE'), ('PRO', 'USE'), ('P1', 'NSE')"
+          << "INSERT INTO PARA VALUES ('FIRM')"
+          << trade("COTRNMAST", "T1", kFut, "2008-06-26", "'FX'", "0", 5000, "USEX")
+          // The third back office's own account is left out.
+          << trade("COTRNMAST", "PRO", kFut, "2008-06-26", "'FX'", "0", 5000, "USEX")
+          << trade("COTRNMAST", "P1", kFut, "2008-06-26", "'FX'", "0", 1000, "NSE");
+    makeBackOffice("FXDATA", third);
+    // The currency back office is not read when the "Pro" one is chosen.
+    makeBackOffice("CURR", {"CREATE TABLE UNUSED (X)"});
+
+    ASSERT_TRUE(update(true, false)) << ui.events().join('\n').toStdString();
+    const QStringList proRows{
+        "P1|NSE|" + kFut + "|FX|0|2000|41|2|1|2008-06-13|",
+        "P2|NSE|" + kFut + "|FX|0|-1000|0|-1|2|2008-06-13|",
+        "PRO|NSE|" + kFut + "|FX|0|1000|41|1|1|2008-06-13|",
+    };
+    EXPECT_EQ(broughtForward(), proRows);
+
+    ASSERT_TRUE(update(true, true)) << ui.events().join('\n').toStdString();
+    EXPECT_EQ(broughtForward(), (QStringList{
+                                    "P1|NSE|" + kFut + "|FX|0|1000|0||1|2008-06-13|",
+                                    proRows[0],
+                                    proRows[1],
+                                    proRows[2],
+                                    "T1|USE|" + kFut + "|FX|0|5000|0|5|1|2008-06-13|",
+                                }));
+}
+
+class BackOfficeRebuildTest : public BackOfficePositionsTest {
+  protected:
+    BackOfficeRebuildTest() {
+        QStringList bo = backOfficeTables(true);
+        bo << "INSERT INTO CUPARTYMST_fixes VALUES ('B1', 'NSE')"
+           << trade("CUTRNMAST", "B1", kFut, "2008-06-26", "'FX'", "0", 1000, "NSE");
+        makeBackOffice("CURR", bo);
+        // Listed, but without the tables of a back office.
+        makeBackOffice("PROBO", {"CREATE TABLE COTRNMAST (CLIENTCODE)"});
+        // Brought-forward rows of every exchange and date, and one trade of the day.
+        install.db().exec(
+            "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, EXCHANGE, TRADESTATUS, TRADE_DATE, "
+            "TRN_QTY, IMP_FLAG) VALUES ('OLD1', 'NSE', '13', '2008-06-13', 10, 'Y'), "
+            "('OLD2', 'BSE', '13', '2008-06-02', 20, 'Y'), ('OLD3', 'MCX', '13', '2008-06-13', "
+            "30, 'Y'), ('T1', 'NSE', '11', '2008-06-13', 40, 'Y')");
+    }
+
+    QStringList everything() {
+        return rows(
+            "SELECT CLIENTCODE, EXCHANGE, TRADESTATUS, TRN_QTY FROM SYSADM.COTRNMAST "
+            "ORDER BY CLIENTCODE");
+    }
+};
+
+TEST_F(BackOfficeRebuildTest, EarlierBroughtForwardRowsOfEveryExchangeGoAndTheDaysTradesStay) {
+    ASSERT_TRUE(update(false, false));
+    EXPECT_EQ(everything(), (QStringList{"B1|NSE|13|1000", "T1|NSE|11|40"}));
+}
+
+TEST_F(BackOfficeRebuildTest, AFailingLinkLeavesTheBroughtForwardRowsAsTheyWere) {
+    const QStringList before = everything();
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+        const char* named;  // in the message
+    };
+    const Case cases[] = {
+        // FXDATA is not among the installation's links.
+        {"third link unknown", [this] { return update(false, true); }, "FXDATA"},
+        // The "Pro" back office is listed but lacks its tables: the netting fails.
+        {"far table missing", [this] { return update(true, false); },
+         "netting the back office's positions over the link PROBO"},
+        {"no link set",
+         [this] {
+             return UpdatePositionsFromBackOffice(install.db(), ui, SettingsGlobals{},
+                                                  {QDate(2008, 6, 13), QDate(2008, 6, 12)});
+         },
+         "opening the link (none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.takeEvents();
+        EXPECT_FALSE(c.run());
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(
+            shown[0].startsWith("MESSAGE\tError\tOpen Position Not Updated From Back "
+                                "Office"))
+            << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.named)) << shown[0].toStdString();
+        EXPECT_EQ(everything(), before);
+    }
+}
+
+TEST_F(BackOfficePositionsTest, TheWindowsButtonRebuildsFromTheLinksOfTheSettings) {
+    QStringList pro = backOfficeTables(false);
+    pro << "INSERT INTO PARTYMST_fixes VALUES ('P1', 'NSE')"
+        << trade("COTRNMAST", "P1", kFut, "2008-06-26", "'FX'", "0", 3000, "NSE", "2008-06-02");
+    makeBackOffice("PROBO", pro);
+    QStringList third = backOfficeTables(false);
+    third << "INSERT INTO PARTYMST_fixes VALUES ('T1', 'BSE')"
+          << trade("COTRNMAST", "T1", kFut, "2008-06-26", "'FX'", "0", -2000, "BSE", "2008-06-02");
+    makeBackOffice("FXDATA", third);
+    for (int group = 1; group <= 3; ++group) StartupSchemaChecks(install.db(), group);
+    install.db().exec("UPDATE SYSADM.PARAMETER SET CURR_LINK='CURR', PRO_CURR_LINK='PROBO'");
+    const testing::DriveRun r =
+        testing::RunDrive(DRIVE_PROGRAM, install.configFile(),
+                          {"open:PS03Imp", "set:DTP1=03-06-2008", "set:DTP2=02-06-2008",
+                           "set:Check3=1", "set:Check2=1", "click:Command4",
+                           "sql:SELECT CLIENTCODE, TRADE_DATE, TRN_QTY FROM SYSADM.COTRNMAST WHERE "
+                           "TRADESTATUS='13' ORDER BY CLIENTCODE",
+                           "get:DTP1", "get:DTP2"});
+    EXPECT_EQ(r.lines,
+              (QStringList{kUpdated, "ROW\tP1\t2008-06-03\t3000", "ROW\tT1\t2008-06-03\t-2000",
+                           "VALUE\tDTP1\t03-06-2008", "VALUE\tDTP2\t02-06-2008"}));
+}
+
+}  // namespace
+}  // namespace tv
