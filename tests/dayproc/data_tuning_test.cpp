@@ -51,6 +51,12 @@ class DataTuningTest : public ::testing::Test {
 TEST_F(DataTuningTest, RebuildsTheIndexesAndAnalyzesTheTables) {
     db().exec("CREATE INDEX SYSADM.OLD_MULTI ON SYSADM.COTRNMAST(CLIENTCODE, EXCHANGE)");
     db().exec("CREATE INDEX SYSADM.OLD_TRNSE ON SYSADM.TRNSE(TRADENO)");
+    // Statistics are kept for tables that hold rows.
+    const char* rows[][2] = {{"COTRNMAST", "CLIENTCODE"}, {"NETPOS", "EXCHANGE"},
+                             {"CLIENT_SUMM", "CODE"},     {"PARTYMST", "PAR_CODE"},
+                             {"LIVEMARGIN", "EXCHANGE"},  {"SYMBOLMARGIN", "EXCHANGE"}};
+    for (const auto& r : rows)
+        db().exec(QString("INSERT INTO SYSADM.%1 (%2) VALUES ('X')").arg(r[0], r[1]));
     ASSERT_TRUE(run());
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tMessage\tData Analyzed Successfully"});
     EXPECT_EQ(indexes("COTRNMAST"),

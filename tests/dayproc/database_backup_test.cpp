@@ -115,7 +115,7 @@ TEST_F(DatabaseBackupTest, ViewLogStartsTheViewerWithTheLogsPath) {
                          .toUtf8());
         script.setPermissions(script.permissions() | QFile::ExeOwner);
     }
-    qputenv("PATH", bin.path().toUtf8());
+    qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
 
     EXPECT_FALSE(ViewBackupLog(ui, folder, "day 1"));
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tInformation\tSpecified File Does not Exist"});

@@ -15,6 +15,7 @@ class QueryBuilderTest : public ::testing::Test {
         db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C1', 'ONE')");
         db().exec("CREATE TABLE SYSADM.TRADE_LOGS (A NUMBER)");
         db().exec("CREATE TABLE SYSADM.LOGBOOK (A NUMBER)");
+        db().exec("CREATE TABLE SYSADM.SMSLOG (CODE VARCHAR2(10))");
         db().exec("INSERT INTO SYSADM.TRADE_LOGS VALUES (7)");
     }
     Database& db() { return install.db(); }
@@ -95,10 +96,10 @@ TEST_F(QueryBuilderTest, RunsAQueryAndALogTableWithoutUnderscore) {
 // change anything: the reading connection refuses them with the database's message.
 TEST_F(QueryBuilderTest, StatementsPastTheGuardsReadNoUserAndWriteNothing) {
     db().exec("CREATE VIEW SYSADM.V_USERS AS SELECT * FROM SYSADM.USERFILE");
-    db().createSequence("SYSDBSEQUENCE");
+    db().createSequence("QB_TEST_SEQ");
     const qint64 sequenceBefore = db().scalar(
                                           "SELECT LASTVAL FROM SYSADM.TV_SEQUENCE WHERE "
-                                          "NAME='SYSDBSEQUENCE'")
+                                          "NAME='QB_TEST_SEQ'")
                                       .toLongLong();
     const char* bypasses[] = {
         "SELECT * FROM SYSADM.\"USERFILE\"",
@@ -108,7 +109,7 @@ TEST_F(QueryBuilderTest, StatementsPastTheGuardsReadNoUserAndWriteNothing) {
         "SELECT * FROM SYSADM.PARTYMST WHERE EXISTS (SELECT 1 FROM USERFILE)",
         "SELECT * FROM SYSADM.PARTYMST; DELETE FROM SYSADM.PARTYMST",
         "SELECT * FROM SYSADM.PARTYMST;\nDROP TABLE SYSADM.PARTYMST",
-        "SELECT SYSADM.SYSDBSEQUENCE.NEXTVAL FROM SYSADM.PARTYMST",
+        "SELECT SYSADM.QB_TEST_SEQ.NEXTVAL FROM SYSADM.PARTYMST",
         "SELECT * FROM SYSADM.TRADE_lOGS",
         "SELECT * FROM SYSADM.trade_logs",
     };
@@ -124,9 +125,9 @@ TEST_F(QueryBuilderTest, StatementsPastTheGuardsReadNoUserAndWriteNothing) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM SYSADM.PARTYMST"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SYSADM.USERFILE"), 1);
-    EXPECT_EQ(db().scalar("SELECT LASTVAL FROM SYSADM.TV_SEQUENCE WHERE NAME='SYSDBSEQUENCE'")
-                  .toLongLong(),
-              sequenceBefore);
+    EXPECT_EQ(
+        db().scalar("SELECT LASTVAL FROM SYSADM.TV_SEQUENCE WHERE NAME='QB_TEST_SEQ'").toLongLong(),
+        sequenceBefore);
 }
 
 TEST_F(QueryBuilderTest, SaveAsksForANameThenForReplacingOnce) {

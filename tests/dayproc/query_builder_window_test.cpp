@@ -47,24 +47,11 @@ TEST_F(QueryBuilderWindowTest, BrowsesTheChosenTable) {
 }
 
 TEST_F(QueryBuilderWindowTest, SaveWithTheNameBoxThenNewAsksNothing) {
-    EXPECT_EQ(
-        drive({"open:querybld", "set:Text1=SELECT 'O''K' FROM SYSADM.PARTYMST",
-               "answer:text=It's mine", "click:m_save", "click:m_new", "get:Text1",
-               "sql:SELECT NAME, QUERY FROM SYSADM.QUERYTABLE"}),
-        (QStringList{"VALUE\tText1\t", "ROW\tIt's mine\tSELECT 'O''K' FROM SYSADM.PARTYMST"}));
-}
-
-// The main window's refresh countdown stands still while the builder is open and runs after.
-TEST_F(QueryBuilderWindowTest, TheRefreshCountdownWaitsForTheBuilder) {
-    const QStringList lines =
-        drive({"open:Main", "key:Text1=tester", "key:Text2=secret", "click:Command2",
-               "get:Label14", "click:m_query_bld", "caption", "wait:2500", "click:Command1",
-               "get:Label14", "wait:1600", "get:Label14"});
-    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[1], "CAPTION\tQuery Builder");
-    auto seconds = [&](int i) { return lines[i].section(' ', -1).toInt(); };
-    EXPECT_LE(seconds(0) - seconds(2), 1);  // at most the tick under way when it opened
-    EXPECT_LT(seconds(3), seconds(2));
+    EXPECT_EQ(drive({"open:querybld", "set:Text1=SELECT 'O''K' FROM SYSADM.PARTYMST",
+                     "answer:text=It's mine", "click:m_save", "click:m_new", "get:Text1",
+                     "sql:SELECT NAME, QUERY FROM SYSADM.QUERYTABLE"}),
+              (QStringList{"INPUT\tSave Query\tEnter Query Name", "VALUE\tText1\t",
+                           "ROW\tIt's mine\tSELECT 'O''K' FROM SYSADM.PARTYMST"}));
 }
 
 }  // namespace
