@@ -21,20 +21,22 @@ class QueryBuilderWindowTest : public ::testing::Test {
 };
 
 TEST_F(QueryBuilderWindowTest, TypedTextBecomesUpperCaseAndRuns) {
-    EXPECT_EQ(
+    const QStringList lines =
         drive({"open:querybld", "state:m_save", "key:Text1=select par_code from sysadm.partymst",
                "get:Text1", "state:m_save", "click:m_run", "dump:Grid1",
                // Pasted in lower case: the guard is case-sensitive.
                "set:Text1=select par_code from sysadm.partymst", "click:m_run", "get:Text1",
-               "dump:Grid1",
                // A refused statement: the database's message, the grid keeps its result.
-               "set:Text1=SELECT NOSUCH FROM SYSADM.PARTYMST", "click:m_run", "dump:Grid1"})
-            .mid(0, 9),
-        (QStringList{"STATE\tm_save\t1\t0", "VALUE\tText1\tSELECT PAR_CODE FROM SYSADM.PARTYMST",
-                     "STATE\tm_save\t1\t1", "HEADER\tPAR_CODE", "ROW\tC1",
-                     "MESSAGE\tError\tMissing Expression!",
-                     "VALUE\tText1\tselect par_code from sysadm.partymst", "HEADER\tPAR_CODE",
-                     "ROW\tC1"}));
+               "set:Text1=SELECT NOSUCH FROM SYSADM.PARTYMST", "click:m_run", "dump:Grid1"});
+    ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.mid(0, 7), (QStringList{"STATE\tm_save\t1\t0",
+                                            "VALUE\tText1\tSELECT PAR_CODE FROM SYSADM.PARTYMST",
+                                            "STATE\tm_save\t1\t1", "HEADER\tPAR_CODE", "ROW\tC1",
+                                            "MESSAGE\tError\tMissing Expression!",
+                                            "VALUE\tText1\tselect par_code from sysadm.partymst"}));
+    EXPECT_TRUE(lines[7].startsWith("MESSAGE\tTERAVOLK\t") && lines[7].contains("NOSUCH"))
+        << lines[7].toStdString();
+    EXPECT_EQ(lines.mid(8), (QStringList{"HEADER\tPAR_CODE", "ROW\tC1"}));
 }
 
 TEST_F(QueryBuilderWindowTest, BrowsesTheChosenTable) {
