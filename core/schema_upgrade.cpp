@@ -377,6 +377,11 @@ const std::vector<Step>& upgradeSteps() {
                                  "ALTER TABLE SYSADM.PARAMETER ADD DEFAULT_GATEWAY VARCHAR2(20)"));
         s.push_back(columnExists(132, "PARAMETER", "PREFIX",
                                  "ALTER TABLE SYSADM.PARAMETER ADD PREFIX VARCHAR2(50)"));
+        // The query builder's saved queries.
+        s.push_back(table(133, "QUERYTABLE",
+                          fixed({{QStringLiteral("CREATE TABLE SYSADM.QUERYTABLE (NAME "
+                                                 "VARCHAR2(100), QUERY VARCHAR2(4000))"),
+                                  {}}})));
         return s;
     }();
     return steps;

@@ -9,6 +9,11 @@
 #include "previous_day_data.h"
 #include "previous_day_window.h"
 #include "report_window.h"
+#include "data_tuning_window.h"
+#include "database_backup_window.h"
+#include "drive_args.h"
+#include "drive_parts.h"
+#include "query_builder_window.h"
 
 namespace tv {
 
@@ -61,6 +66,22 @@ void RegisterDayProc(DriveRegistry& r) {
     p["UpdateIntLimit"] = pull(&UpdateIntLimit);
     p["UpdateFutMTM"] = pull(&UpdateFutMTM);
     p["UpdateOptionUsage"] = pull(&UpdateOptionUsage);
+    // Administration: the query builder, the database backup and the data tuning.
+    r.windows["querybld"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<QueryBuilderWindow>(c); },
+        true,
+        {},
+        "m_query_bld"};
+    r.windows["backup"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<DatabaseBackupWindow>(c); },
+        true,
+        {},
+        "dbback"};
+    r.windows["DataTuning"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<DataTuningWindow>(c); },
+        true,
+        {},
+        "m_tunning"};
 }
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include "expo_margin_window.h"
 #include "margin_benefit_window.h"
 #include "margin_detail_popup_window.h"
+#include "saved_query_picker_dialog.h"
 
 namespace tv {
 
@@ -26,6 +27,10 @@ W& openWindow(const char* name) {
 }  // namespace
 
 void RegisterMasters(DriveRegistry& r) {
+    // The saved-query picker of the query builder.
+    r.windows["queryhelp"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<SavedQueryPickerDialog>(c); }, true};
+
     r.windows["ClientMaster"] = {
         [](AppContext& c) -> QWidget* { return SingleInstance<ClientMasterWindow>(c); },
         true,

@@ -69,8 +69,22 @@ void MainWindow::connectHandlers() {
     connect(Grid3, &Grid::cellClicked, this, [this] { showMarginDetail(); });
     connect(Command6, &QPushButton::clicked, this, [this] { sendSmsNow(); });
     // Menu items that open the windows of other subsystems.
-    for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it)
+    for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it) {
+        if (it.key() == QLatin1String("m_query_bld")) {
+            // No refresh runs while the query builder is open; the countdown starts again when
+            // it closes, also when it stood still before.
+            setMenuWindow(it.key(), [this, window = it.value()] {
+                DataTimer->stop();
+                struct Restart {
+                    QTimer* timer;
+                    ~Restart() { timer->start(); }
+                } restart{DataTimer};
+                ctx_.OpenWindow(window);
+            });
+            continue;
+        }
         setMenuWindow(it.key(), [this, window = it.value()] { ctx_.OpenWindow(window); });
+    }
 }
 
 void MainWindow::openTradeBook(int col, int row) {

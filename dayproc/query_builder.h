@@ -1,0 +1,91 @@
+#pragma once
+
+// The query builder querybld: the SYSADM table list, browsing a table's rows, columns or
+// indexes, the operator's own SELECT statements and the saved queries of SYSADM.QUERYTABLE.
+//
+// A typed query runs only after the window's guards (CheckTypedQuery) and then on a connection
+// of its own to the same database (ReadOnlyQueryConnection): read-only, one statement, no
+// function that writes, and no read of the login table USERFILE or of a table whose name holds
+// "_LOG". The guards keep the operator's wording; the connection is what protects the data.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace tv {
+
+class Database;
+class Interaction;
+
+// A result as the grid shows it: column names, then each row's values as text.
+struct QueryGrid {
+    QStringList headers;
+    QList<QStringList> rows;
+};
+
+// The tables of SYSADM offered in the list, in the dictionary's order.
+QStringList QueryBuilderTables(Database& db);
+
+// One table's "Rows", "Columns" or "Indexes". Throws DbError when the database refuses.
+QueryGrid BrowseTable(Database& db, const QString& table, const QString& selectionType);
+
+enum class QueryGuard {
+    Empty,              // nothing happens
+    NotSelect,          // "Only Queris Are Allowed", the box is emptied
+    MissingExpression,  // "Missing Expression!", the text stays
+    NoSuchTable,        // "Table or View does not Exist!", the box is emptied
+    Pass,
+};
+// The window's tests on a typed query, in their order, case-sensitive on the whole text.
+QueryGuard CheckTypedQuery(const QString& text);
+
+// A second connection to the database in `folder`, for the operator's statements only.
+class ReadOnlyQueryConnection {
+  public:
+    explicit ReadOnlyQueryConnection(const QString& folder);
+    ~ReadOnlyQueryConnection();
+    // Runs one SELECT statement; throws DbError with the database's message when it is refused.
+    QueryGrid run(const QString& sql);
+
+  private:
+    std::unique_ptr<Database> db_;
+};
+
+// The window's state and actions, apart from its controls.
+class QueryBuilder {
+  public:
+    QueryBuilder(Database& db, Interaction& ui);
+    ~QueryBuilder();
+
+    QString QueryName;
+    bool QueryStored = false;
+    bool QuerySaved = false;
+
+    // Any change of the query box.
+    void textChanged() { QuerySaved = false; }
+
+    struct RunOutcome {
+        bool emptyBox = false;            // the guard empties the query box
+        std::unique_ptr<QueryGrid> grid;  // the new result; none when nothing ran
+    };
+    // Run (m_run): the guards, then the statement; a refused statement is shown in a plain box.
+    RunOutcome run(const QString& text);
+
+    // Save (m_save): true when the query was stored.
+    bool save(const QString& text);
+
+    // New (m_new): asks to save an unsaved query; the caller then empties the box.
+    void newQuery(const QString& text);
+
+    // After the picker closed: its v_name (an invalid variant counts as "").
+    void opened(const QVariant& name);
+
+  private:
+    Database& db_;
+    Interaction& ui_;
+    std::unique_ptr<ReadOnlyQueryConnection> reader_;
+};
+
+}  // namespace tv

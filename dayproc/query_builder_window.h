@@ -1,0 +1,57 @@
+#pragma once
+
+// The query builder querybld ("Query Builder"): browse the SYSADM tables, run a typed SELECT,
+// keep named queries (query_builder.h holds the logic).
+
+#include <memory>
+
+#include "query_builder.h"
+#include "report_window.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tv {
+
+class Grid;
+
+class QueryBuilderWindow : public ReportWindow {
+    Q_OBJECT
+
+  public:
+    explicit QueryBuilderWindow(AppContext& ctx, QWidget* parent = nullptr);
+    ~QueryBuilderWindow() override;
+
+    // Browses the table chosen in Combo1 as Combo2 says.
+    void tabledata();
+
+    QueryBuilder& state() { return *builder_; }
+
+    QComboBox* Combo1 = nullptr;      // tables
+    QComboBox* Combo2 = nullptr;      // Rows, Columns, Indexes
+    QToolButton* Command1 = nullptr;  // Exit
+    QPushButton* Command2 = nullptr;  // Print
+    QPlainTextEdit* Text1 = nullptr;  // the query box
+    Grid* Grid1 = nullptr;
+    QAction* m_new = nullptr;
+    QAction* m_open = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_run = nullptr;
+    QAction* m_exit = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void showResult(const QueryGrid& result);
+    void runQuery();
+    void openSaved();
+
+    std::unique_ptr<QueryBuilder> builder_;
+};
+
+}  // namespace tv
