@@ -191,6 +191,10 @@ TEST_F(RefreshCycleTest, StatusCaptionsNameEachImportAndClient) {
     session.settings.BseEnable = "Y";
     trade("C1", "NSE", "USDINR", "2026-12-29");
     price("2026-12-13", "NSE", "USDINR", "2026-12-29", 81);
+    db().exec(
+        "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, "
+        "EXPIRYDATE, MKTLOT, COMULTIPLIER) VALUES ('NSE', 'FUTCURUSDINR29DEC2026', 'FUTCUR', "
+        "'USDINR', '2026-12-29', 1000, 1)");
     RefreshRun run = makeRun();
     RunRefreshCycle(run);
     EXPECT_EQ(status, (QStringList{"Import Nse Trade File", "Import Nse Rate File",
@@ -259,7 +263,7 @@ TEST_F(RefreshCycleTest, NewClientsAndTheClientList) {
     AddNewClients(db());
     AddNewClients(db());
     EXPECT_EQ(column("SELECT PAR_CODE, PAR_NAME, GROUPCODE FROM SYSADM.PARTYMST ORDER BY 1"),
-              (QStringList{"C1 C1 Sundry Debtors/Creditors", "C2"}));
+              (QStringList{"C1 C1 Sundry Debtors/Creditors", "C2  "}));
     auto list = [&](const QString& code, const QString& group) {
         QStringList out;
         for (const auto& [c, e] : RefreshClientList(db(), code, group)) out << c + " " + e;

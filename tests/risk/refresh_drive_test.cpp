@@ -42,16 +42,18 @@ class RefreshDriveTest : public ::testing::Test {
 };
 
 TEST_F(RefreshDriveTest, ShowAsksForTheMissingRateAndRaisesTheExpiryAlert) {
-    const QStringList lines =
-        drive({"click:Command1", "caption", "dump:Grid1", "set:Grid1(3,1)=90.25", "click:Command2",
-               "click:Command3", "caption", "dump:Grid2", "click:Command3", "caption",
-               "get:Label15", "sql:select par_code from sysadm.partymst where par_code='NEWC'",
-               "sql:select contname, closprice from sysadm.codailyprice"});
+    const QStringList lines = drive(
+        {"click:Command1", "caption", "dump:Grid1", "call:Command1_Click", "set:Grid1(3,1)=90.25",
+         "click:Command2", "click:Command3", "caption", "dump:Grid2", "click:Command3", "caption",
+         "get:Label15", "sql:select par_code from sysadm.partymst where par_code='NEWC'",
+         "sql:select contname, closprice from sysadm.codailyprice"});
     // The NSE import reports its missing file; then the entry window lists the contract.
-    EXPECT_EQ(lines.value(0), "MESSAGE\tTERAVOLK\tTrade File is Missing or Invalid");
+    EXPECT_EQ(lines.value(0), "MESSAGE\tInformation\tTrade File is Missing or Invalid");
     EXPECT_EQ(lines.value(1), "CAPTION\tClosing Rate Entry");
     EXPECT_TRUE(lines.contains("ROW\tEURINR\t29-Jan-2030\t0.0000\tNSE\tFX\t0\tFUTCUR"))
         << lines.join('\n').toStdString();
+    // A second start while the first waits for the window is refused.
+    EXPECT_TRUE(lines.contains("RESULT\tFalse"));
     EXPECT_TRUE(lines.contains("MESSAGE\tMessage\tClosing Rates Successfully Updated!"));
     EXPECT_TRUE(lines.contains("CAPTION\tExpiry Alert"));
     EXPECT_TRUE(lines.contains("ROW\t7\tNEWC\tEURINR\t29-01-2030\t1000\t90\t"));
@@ -85,6 +87,22 @@ TEST_F(RefreshDriveTest, CountdownRunsTheRefreshAndPauseHoldsIt) {
     EXPECT_TRUE(held.startsWith("VALUE\tLabel14\t")) << held.toStdString();
     EXPECT_EQ(lines.value(paused + 2), "VALUE\tCommand4\tPause");
     EXPECT_NE(lines.value(paused + 3), held);
+}
+
+TEST_F(RefreshDriveTest, ExpiryAlertDatesAreCheckedAsTypedAndSaved) {
+    const QStringList lines =
+        drive({"click:m_expalert", "caption", "click:Grid1(1,2)", "key:Grid1=251012{ENTER}",
+               "set:Grid1(1,3)=31022012", "set:Grid1(1,1)=", "click:Command2", "dump:Grid2",
+               "click:Command1", "sql:select expirydate from sysadm.expalert", "dump:Grid1"});
+    EXPECT_TRUE(lines.contains("CAPTION\tExpiry Alert"));
+    EXPECT_TRUE(lines.contains("MESSAGE\tValidate\tInvalid Date"));
+    EXPECT_TRUE(lines.contains("MESSAGE\tMessage\tExpiry Saved Successfully"));
+    // The saved list was shown on opening; "Show(F8)" lists its trade.
+    EXPECT_TRUE(lines.contains("ROW\t7\tNEWC\tEURINR\t29-01-2030\t1000\t90\t"))
+        << lines.join('\n').toStdString();
+    const int saved = lines.indexOf("MESSAGE\tMessage\tExpiry Saved Successfully");
+    EXPECT_EQ(lines.mid(saved + 1, 1), QStringList{"ROW\t2012-10-25"});
+    EXPECT_EQ(lines.mid(saved + 3, 3), (QStringList{"ROW\t", "ROW\t25-10-2012", "ROW\t"}));
 }
 
 }  // namespace
