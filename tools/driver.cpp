@@ -117,6 +117,11 @@ class Driver {
   private:
     void runNext() {
         if (stopped_) return;
+        // A refresh run ends before the next step, unless it waits in a window it opened.
+        if (refreshRunningBelow()) {
+            QTimer::singleShot(1, [this] { runNext(); });
+            return;
+        }
         if (next_ >= steps_.size()) {
             stopped_ = true;
             QCoreApplication::exit(0);
@@ -132,6 +137,11 @@ class Driver {
         // The next step is queued first, so that it runs inside a modal window this one opens.
         QTimer::singleShot(delay, [this] { runNext(); });
         if (delay == 0 && !step.startsWith(QLatin1String("wait:"))) run(step);
+    }
+
+    bool refreshRunningBelow() {
+        QWidget* w = currentWindow();
+        return w && w->property("RefreshRunning").toBool();
     }
 
     QWidget* currentWindow() {

@@ -13,14 +13,19 @@
 //   set:CONTROL=VALUE        text, combo text, check box / option 0 or 1, date dd-mm-yyyy,
 //                            tab by its caption; the text only: Change handlers run, leave
 //                            handlers (LostFocus) do not
-//   set:GRID(COL,ROW)=TEXT   types TEXT into an editable grid cell (COL, ROW from 1)
+//   set:GRID(COL,ROW)=TEXT   types TEXT into an editable grid cell (COL, ROW from 1) and
+//                            ends the edit: the grid's change handlers run
 //   key:CONTROL=TEXT         puts the focus in CONTROL and types TEXT key by key ({ENTER} {TAB}
 //                            {BACKSPACE} {ESC} {DEL} {F1}..{F12}) as real key presses: window
 //                            and menu shortcut keys see them, and a focus that leaves a box
 //                            (Tab, Enter as Tab) runs its leave handler: key:Text1=c001{TAB}
-//   click:CONTROL            button, check box, option button, or menu item
+//                            key:GRID=TEXT types into the grid's current cell (an editable
+//                            one opens its editor; {ENTER} ends the edit)
+//   click:CONTROL            button, check box, option button, or menu item; click:Command1
+//                            on Main runs one refresh to its end before the next step (steps
+//                            go on inside a window the refresh opens and waits for)
 //   click:GRID(COL,ROW)      the operator's click on a grid cell (COL, ROW from 1), or on a
-//                            column head with ROW 0
+//                            column head with ROW 0; a button cell presses its button
 //   focus                    FOCUS<TAB>name of the control that has the focus
 //   get:CONTROL              VALUE<TAB>name<TAB>text
 //   state:CONTROL            STATE<TAB>name<TAB>visible<TAB>enabled

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QEvent>
@@ -12,8 +13,11 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "closing_rate_entry_window.h"
 #include "column_layout.h"
+#include "database.h"
 #include "db_helpers.h"
+#include "expiry_alert_window.h"
 #include "firm_pattern.h"
 #include "grid.h"
 #include "login_dialog.h"
@@ -68,6 +72,24 @@ void MainWindow::connectHandlers() {
     connect(Grid2, &Grid::cellClicked, this, [this](int col, int row) { openTradeBook(col, row); });
     connect(Grid3, &Grid::cellClicked, this, [this] { showMarginDetail(); });
     connect(Command6, &QPushButton::clicked, this, [this] { sendSmsNow(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(DataTimer, &QTimer::timeout, this, [this] { DataTimer_Timer(); });
+    // Opened empty; "Show(F8)" lists the contracts.
+    connect(Command7, &QPushButton::clicked, this,
+            [this] { ctx_.OpenWindow(QStringLiteral("rateentry")); });
+    refreshWindow.countdownOff = [this] { DataTimer->stop(); };
+    refreshWindow.yield = [] { QCoreApplication::processEvents(); };
+    refreshWindow.showRateEntry = [this] {
+        auto* window = SingleInstance<ClosingRateEntryWindow>(ctx_);
+        window->Command1_Click();
+        window->exec();
+    };
+    refreshWindow.showExpiryAlert = [this] {
+        auto* window = SingleInstance<ExpiryAlertWindow>(ctx_);
+        window->Command2_Click();
+        window->exec();
+    };
     // Menu items that open the windows of other subsystems.
     for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it) {
         if (it.key() == QLatin1String("m_query_bld")) {
@@ -284,6 +306,81 @@ void MainWindow::sendSmsNow() {
 
 void MainWindow::CM_CONF_SMS() {
     tv::CM_CONF_SMS(ctx_.db(), ctx_.ui(), ctx_.settings(), ctx_.session().settings.SmsPrefix);
+}
+
+RefreshSwitches MainWindow::refreshSwitches() const {
+    RefreshSwitches s;
+    s.showError = Check6->isChecked();
+    s.savedDataOnly = Check3->isChecked();
+    s.onlyLiveRate = Check11->isChecked();
+    s.ignoreLiveRate = Check10->isChecked();
+    s.ignoreMarginCal = Check13->isChecked();
+    s.includeBfInAvgRate = Check12->isChecked();
+    s.code = Text2->text();
+    s.group = Text11->text();
+    s.nearExpiry = Text6->text();
+    return s;
+}
+
+bool MainWindow::Command1_Click() {
+    // A second run would empty the tables the first is still filling; a run inside an import's
+    // open transaction would read, and commit, half an import.
+    if (refreshRunning_ || ctx_.session().ImportRunning || ctx_.db().inTransaction()) return false;
+    refreshRunning_ = true;
+    setProperty("RefreshRunning", true);
+    struct Done {
+        MainWindow* w;
+        ~Done() {
+            w->refreshRunning_ = false;
+            w->setProperty("RefreshRunning", false);
+        }
+    } done{this};
+    RefreshRun run{ctx_.db(),
+                   ctx_.ui(),
+                   ctx_.session(),
+                   refreshSwitches(),
+                   refreshSteps,
+                   refreshWindow,
+                   [this](const QString& text) {
+                       Label15->setText(text);
+                       Label15->repaint();
+                   },
+                   ctx_.settings().workFolder(),
+                   {},
+                   false};
+    RunRefreshCycle(run);
+    if (Command4->text() == QLatin1String("Pause")) DataTimer->start();
+    // Steps passed over under an unticked "Show Error" are not a clean refresh: say so.
+    Label15->setText(FailedStepsText(run.failedSteps));
+    return true;
+}
+
+void MainWindow::Command4_Click() {
+    if (Command4->text() == QLatin1String("Pause")) {
+        DataTimer->stop();
+        Command4->setText(QStringLiteral("Resume"));
+    } else {
+        DataTimer->start();
+        Command4->setText(QStringLiteral("Pause"));
+    }
+}
+
+void MainWindow::DataTimer_Timer() {
+    Session& session = ctx_.session();
+    // The countdown holds while an import replaces what the refresh reads.
+    if (session.ImportRunning || ctx_.db().inTransaction()) return;
+    --session.RefTime;
+    Label14->setText(QStringLiteral("Next Import will start in: %1").arg(session.RefTime));
+    Label14->repaint();
+    if (session.RefTime != 0) return;
+    // Refused quietly while a run is in progress; the countdown is re-armed either way.
+    Command1_Click();
+    const QVariant minutes =
+        ctx_.db().scalar(QStringLiteral("select refTime from sysadm.parameter"));
+    // An empty refresh time counts as the two minutes start-up takes for it.
+    session.RefTime =
+        RefreshCountdown(minutes.isNull() ? 2.0 : minutes.toDouble(), session.CompanyName);
+    Label14->setText(QStringLiteral("Data Refresh in: %1").arg(session.RefTime));
 }
 
 void MainWindow::ShowGridTotal() {

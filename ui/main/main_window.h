@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "refresh_cycle.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -43,6 +45,20 @@ class MainWindow : public QMainWindow {
     void ShowTradeSummary();
     // Sends the pending trade confirmations (the SMS timer and "Send SMS").
     void CM_CONF_SMS();
+
+    // The refresh cycle ("Show"), run to its end. A start while a run is in progress, or while
+    // an import holds its transaction open, is refused quietly (false).
+    bool Command1_Click();
+    bool refreshRunning() const { return refreshRunning_; }
+    // "Pause" / "Resume" of the refresh countdown.
+    void Command4_Click();
+    // The refresh countdown's tick.
+    void DataTimer_Timer();
+
+    // What the refresh calls of other parts of the system, and what it does on this window
+    // after the calculation; empty entries are passed over.
+    RefreshSteps refreshSteps = DefaultRefreshSteps();
+    RefreshWindow refreshWindow;
 
     // Registers a window that a menu item opens, by the item's name; items without one stay
     // switched off.
@@ -153,8 +169,11 @@ class MainWindow : public QMainWindow {
     void smsTick();
     void sendSmsNow();  // "Send SMS"
 
+    RefreshSwitches refreshSwitches() const;
+
     AppContext& ctx_;
     bool firstActivation_ = true;
+    bool refreshRunning_ = false;
     int smsCountdown_ = 120;
 };
 

@@ -1,0 +1,282 @@
+#include "refresh_cycle.h"
+
+#include <QSqlQuery>
+
+#include "closing_rates.h"
+#include "database.h"
+#include "db_helpers.h"
+#include "expiry_alert.h"
+#include "net_positions.h"
+#include "nse_trade_import.h"
+#include "oracle_values.h"
+#include "session.h"
+
+namespace tv {
+
+namespace {
+
+// Ends a run under "Show Error"; carries the description already shown.
+struct RunStopped {};
+
+bool on(const QString& setting) {
+    return setting == QLatin1String("Y");
+}
+
+// One step under the run's error mode. Returns false when the step failed and was passed over.
+template <class Fn>
+bool step(RefreshRun& run, const QString& name, Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        if (run.switches.showError) {
+            ShowError(run.ui, e);
+            run.stopped = true;
+            throw RunStopped{};
+        }
+        const DbError* db = dynamic_cast<const DbError*>(&e);
+        run.failedSteps << name + QStringLiteral(": ") +
+                               (db ? db->message() : QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+// A step whose procedure is not connected is passed over without a trace.
+template <class F, class... Args>
+void callStep(RefreshRun& run, const QString& name, const F& f, Args&&... args) {
+    if (f) step(run, name, [&] { f(std::forward<Args>(args)...); });
+}
+
+void rateStep(RefreshRun& run, const QString& exchange) {
+    const SettingsGlobals& g = run.session.settings;
+    const FeedContext fc = run.feed();
+    const QString& wd = run.session.WorkingDate;
+    const QString file = exchange == QLatin1String("NSE") ? g.RateFile : g.NRateFile;
+    const QString name = QStringLiteral("%1 rates").arg(exchange);
+    // The broadcast masters carry no USE rates.
+    if (on(g.BrRate) && exchange != QLatin1String("USE")) {
+        callStep(run, name, run.steps.RateImport_BR, fc, exchange);
+        return;
+    }
+    if (!on(g.McxRateNew)) {
+        const auto& import = exchange == QLatin1String("NSE")   ? run.steps.RateImport_New
+                             : exchange == QLatin1String("MCX") ? run.steps.RateImport_NewMCX
+                             : exchange == QLatin1String("USE") ? run.steps.RateImport_NewUSE
+                                                                : run.steps.RateImport_NewBSE;
+        callStep(run, name, import, fc, wd, file);
+        return;
+    }
+    // The sheet is read from its file: the workbook is saved first, so the file holds what the
+    // spreadsheet shows. A failed save stops the import only under "Show Error".
+    if (run.steps.SaveWorkbook)
+        step(run, QStringLiteral("Save the market-watch workbook"), run.steps.SaveWorkbook);
+    callStep(run, name, run.steps.RateImport_NOW, fc, wd, file, exchange);
+}
+
+void tradeStep(RefreshRun& run, const QString& caption, const RefreshSteps::TradeImport& import) {
+    run.show(caption);
+    callStep(run, caption, import, run.feed());
+}
+
+}  // namespace
+
+RefreshSteps DefaultRefreshSteps() {
+    RefreshSteps s;
+    s.NSE_TradeImport = [](const FeedContext& fc) { NSE_TradeImport(fc); };
+    return s;
+}
+
+FeedContext RefreshRun::feed() const {
+    return FeedContext{db, ui, session, workFolder, status};
+}
+
+void RunImportPhase(RefreshRun& run) {
+    const SettingsGlobals& g = run.session.settings;
+    const RefreshSteps& s = run.steps;
+    auto rate = [&](const QString& caption, const QString& exchange) {
+        run.show(caption);
+        rateStep(run, exchange);
+    };
+    if (run.switches.onlyLiveRate) {
+        // Rates only; "Ignore Live Rate Imp" is not consulted here.
+        rate(QStringLiteral("Import Nse Rate File"), QStringLiteral("NSE"));
+        if (on(g.NcdexEnable)) rate(QStringLiteral("Import MCX Rate File"), QStringLiteral("MCX"));
+        if (on(g.UseEnable)) rate(QStringLiteral("Import USE Rate File"), QStringLiteral("USE"));
+        if (on(g.BseEnable)) rate(QStringLiteral("Import BSE Rate File"), QStringLiteral("BSE"));
+        return;
+    }
+    const bool rates = !run.switches.ignoreLiveRate;
+    tradeStep(run, QStringLiteral("Import Nse Trade File"), s.NSE_TradeImport);
+    if (rates) rate(QStringLiteral("Import Nse Rate File"), QStringLiteral("NSE"));
+    // A trade caption is written even when its exchange is switched off.
+    run.show(QStringLiteral("Import MCX Trade File"));
+    if (on(g.NcdexEnable)) {
+        callStep(run, QStringLiteral("Import MCX Trade File"),
+                 on(g.McxTradeLoader) ? s.MCX_TradeImport : s.mcxSXimportCSV, run.feed());
+        if (rates) rate(QStringLiteral("Import MCX Rate File"), QStringLiteral("MCX"));
+    }
+    if (on(g.UseEnable)) {
+        tradeStep(run, QStringLiteral("Import USE Trade File"), s.USEimportCSV);
+        if (rates) rate(QStringLiteral("Import USE Rate File"), QStringLiteral("USE"));
+    }
+    if (on(g.BseEnable)) {
+        tradeStep(run, QStringLiteral("Import BSE Trade File"),
+                  on(g.BseTradeLoader) ? s.BSE_TradeImport : s.BSEimportCSV);
+        if (rates) rate(QStringLiteral("Import BSE Rate File"), QStringLiteral("BSE"));
+    }
+}
+
+void RollOverExpiry(RefreshRun& run) {
+    const QString oldExp = run.session.settings.OldExp;
+    const QString newExp = run.session.settings.NewExp;
+    if (oldExp.isEmpty() || newExp.isEmpty()) return;
+    Database& db = run.db;
+    // Both dates must be dates; each statement below fails alone otherwise.
+    auto stored = [](const QString& text) { return isoDateText(ToOraDate(text)); };
+    auto suffix = [&] {
+        const QDate d = ToOraDate(newExp);
+        return formatDateMask(d.startOfDay(), QStringLiteral("DDMONYYYY")).toUpper();
+    };
+    const QString name = QStringLiteral("Expiry roll-over");
+    // Only the new-expiry prices that an old-expiry price is about to replace go: a new-expiry
+    // price imported while the pair stays in the settings is kept.
+    step(run, name, [&] {
+        db.exec(
+            QStringLiteral("delete from sysadm.codailyprice where expirydate=? and exists ("
+                           "select 1 from sysadm.codailyprice o where o.expirydate=? "
+                           "and o.wdate=codailyprice.wdate and o.exchange=codailyprice.exchange "
+                           "and nvl(o.strikeprice,0)=nvl(codailyprice.strikeprice,0) "
+                           "and nvl(o.optiontype,'FX')=nvl(codailyprice.optiontype,'FX') "
+                           "and substr(o.contname,1,length(o.contname)-9)="
+                           "substr(codailyprice.contname,1,length(codailyprice.contname)-9))"),
+            {stored(newExp), stored(oldExp)});
+    });
+    step(run, name, [&] {
+        db.exec(QStringLiteral("update sysadm.cotrnmast set expirydate=?, "
+                               "securityname=instrument_type||symbol||? where expirydate=?"),
+                {stored(newExp), suffix(), stored(oldExp)});
+    });
+    step(run, name, [&] {
+        db.exec(QStringLiteral("update sysadm.cocontracts set expirydate=?, "
+                               "contname=instrument_type||symbol||? where expirydate=?"),
+                {stored(newExp), suffix(), stored(oldExp)});
+    });
+    step(run, name, [&] {
+        db.exec(QStringLiteral(
+                    "update sysadm.codailyprice set expirydate=?, contname=substr(contname,1,6)"
+                    "||substr(contname,7,length(contname)-15)||? where expirydate=?"),
+                {stored(newExp), suffix(), stored(oldExp)});
+    });
+    step(run, name, [&] {
+        db.exec(
+            QStringLiteral("update sysadm.cotrnmast set multiplier=(select c.comultiplier from "
+                           "sysadm.cocontracts c where c.contname=cotrnmast.securityname "
+                           "and c.exchange=cotrnmast.exchange limit 1) where multiplier is null"));
+    });
+}
+
+void AddNewClients(Database& db) {
+    db.exec(QStringLiteral(
+        "insert into sysadm.partymst(par_code,par_name,groupcode,grouplevel1) "
+        "select distinct clientcode, clientcode, 'Sundry Debtors/Creditors', "
+        "'Sundry Debtors/Creditors' from sysadm.cotrnmast where clientcode is not null "
+        "and clientcode not in (select par_code from sysadm.partymst where par_code is not null)"));
+}
+
+QList<QPair<QString, QString>> RefreshClientList(Database& db, const QString& code,
+                                                 const QString& group) {
+    QString sql = QStringLiteral(
+        "select distinct clientcode,EXCHANGE from sysadm.cotrnmast where clientcode is not null ");
+    QVariantList binds;
+    if (!code.isEmpty()) {
+        sql += QStringLiteral(" and CLIENTCODE=?");
+        binds << code;
+    }
+    if (!group.isEmpty()) {
+        sql += QStringLiteral(
+            " and clientcode in(select par_code from sysadm.partymst where groupclient=?)");
+        binds << group;
+    }
+    QList<QPair<QString, QString>> pairs;
+    QSqlQuery q = db.query(sql, binds);
+    while (q.next()) pairs.push_back({q.value(0).toString(), q.value(1).toString()});
+    return pairs;
+}
+
+QString FailedStepsText(const QStringList& failedSteps) {
+    if (failedSteps.isEmpty()) return {};
+    return QStringLiteral("Last refresh: %1 step(s) failed - %2")
+        .arg(failedSteps.size())
+        .arg(failedSteps.first());
+}
+
+namespace {
+
+void calculate(RefreshRun& run) {
+    Database& db = run.db;
+    const RefreshSwitches& sw = run.switches;
+    RunImportPhase(run);
+    RollOverExpiry(run);
+    step(run, QStringLiteral("New clients"), [&] { AddNewClients(db); });
+    if (run.window.countdownOff) run.window.countdownOff();
+
+    step(run, QStringLiteral("Empty LIVEMARGIN"),
+         [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.LIVEMARGIN")); });
+    if (!sw.ignoreMarginCal)
+        step(run, QStringLiteral("Empty SYMBOLMARGIN"),
+             [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.SYMBOLMARGIN")); });
+    step(run, QStringLiteral("Empty NETPOS"),
+         [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.NETPOS")); });
+    step(run, QStringLiteral("NSE closing rates carried forward"),
+         [&] { CarryForwardNseRates(db, run.session.WorkingDate); });
+    bool missing = false;
+    step(run, QStringLiteral("Missing closing rates"),
+         [&] { missing = HasMissingRates(db, run.session.WorkingDate); });
+    if (missing && run.window.showRateEntry)
+        step(run, QStringLiteral("Closing Rate Entry"), run.window.showRateEntry);
+
+    QList<QPair<QString, QString>> pairs;
+    step(run, QStringLiteral("Client list"),
+         [&] { pairs = RefreshClientList(db, sw.code, sw.group); });
+    // Every pair's net positions in one pass; the loop below then computes the margins.
+    step(run, QStringLiteral("Net positions"), [&] {
+        InsertAllNetPositions(db, ClientFilter{sw.code, sw.group},
+                              NetPositionOptions{run.session.WorkingDate, sw.includeBfInAvgRate});
+    });
+    if (run.steps.beforeClients)
+        step(run, QStringLiteral("Margins"), [&] { run.steps.beforeClients(run); });
+    for (const auto& [client, exchange] : pairs) {
+        run.show(QStringLiteral("Calculating Data : ") + client);
+        if (!sw.ignoreMarginCal)
+            callStep(run, QStringLiteral("Symbol margin of ") + client, run.steps.symbolMargins,
+                     run, client, exchange);
+        callStep(run, QStringLiteral("Live margin of ") + client, run.steps.liveMargin, run, client,
+                 exchange);
+        if (run.window.yield) run.window.yield();
+    }
+    callStep(run, QStringLiteral("Long option margins"), run.steps.afterClients, run);
+    callStep(run, QStringLiteral("Client summary"), run.steps.clientSummary, run);
+}
+
+}  // namespace
+
+void RunRefreshCycle(RefreshRun& run) {
+    run.failedSteps.clear();
+    run.stopped = false;
+    try {
+        if (!run.switches.savedDataOnly) calculate(run);
+        callStep(run, QStringLiteral("Client grid"), run.window.refillClientGrid);
+        callStep(run, QStringLiteral("Main window"), run.window.refreshMainWindow);
+        run.show(QString());
+        bool alert = false;
+        step(run, QStringLiteral("Expiry alert"), [&] { alert = HasExpiryAlertTrades(run.db); });
+        if (alert && run.window.showExpiryAlert)
+            step(run, QStringLiteral("Expiry alert"), run.window.showExpiryAlert);
+        callStep(run, QStringLiteral("Margin exceeded"), run.window.marginExceeded);
+        callStep(run, QStringLiteral("Broadcast times"), run.window.broadcastTimes);
+    } catch (const RunStopped&) {
+        // Shown already; the steps after it do not run.
+    }
+}
+
+}  // namespace tv
