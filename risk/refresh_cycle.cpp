@@ -6,10 +6,13 @@
 #include "database.h"
 #include "db_helpers.h"
 #include "expiry_alert.h"
+#include "live_margin.h"
 #include "net_positions.h"
 #include "nse_trade_import.h"
 #include "oracle_values.h"
+#include "rate_import.h"
 #include "session.h"
+#include "symbol_margin.h"
 
 namespace tv {
 
@@ -83,6 +86,33 @@ void tradeStep(RefreshRun& run, const QString& caption, const RefreshSteps::Trad
 RefreshSteps DefaultRefreshSteps() {
     RefreshSteps s;
     s.NSE_TradeImport = [](const FeedContext& fc) { NSE_TradeImport(fc); };
+    s.RateImport_New = [](const FeedContext& fc, const QString& date, const QString& file) {
+        RateImport_New(fc, date, file);
+    };
+    s.RateImport_NewMCX = [](const FeedContext& fc, const QString& date, const QString& file) {
+        RateImport_NewMCX(fc, date, file);
+    };
+    s.RateImport_NewUSE = [](const FeedContext& fc, const QString& date, const QString& file) {
+        RateImport_NewUSE(fc, date, file);
+    };
+    // Every client's symbol margins in one read of NETPOS and the parameters, rather than per
+    // client in the loop; failures go to the run's status line.
+    s.beforeClients = [](RefreshRun& run) {
+        if (run.switches.ignoreMarginCal) return;
+        const SymbolMarginResult result = InsertAllSymbolMargins(
+            run.db, MarginRun{run.session.WorkingDate, run.switches.nearExpiry,
+                              run.switches.showError});
+        for (const MarginFailure& failure : result.failures)
+            run.failedSteps << QStringLiteral("Symbol margin: ") + FailureText(failure);
+    };
+    // Live margin of the whole client list at once, after the symbol margins it reads.
+    s.afterClients = [](RefreshRun& run) {
+        QStringList clients;
+        for (const auto& pair :
+             RefreshClientList(run.db, run.switches.code, run.switches.group))
+            if (!clients.contains(pair.first)) clients << pair.first;
+        InsertAllLiveMargins(run.db, clients);
+    };
     return s;
 }
 

@@ -47,9 +47,11 @@ TEST_F(RefreshDriveTest, ShowAsksForTheMissingRateAndRaisesTheExpiryAlert) {
          "click:Command2", "click:Command3", "caption", "dump:Grid2", "click:Command3", "caption",
          "get:Label15", "sql:select par_code from sysadm.partymst where par_code='NEWC'",
          "sql:select contname, closprice from sysadm.codailyprice"});
-    // The NSE import reports its missing file; then the entry window lists the contract.
+    // The NSE trade and rate imports report their missing files; then the entry window lists
+    // the contract.
     EXPECT_EQ(lines.value(0), "MESSAGE\tInformation\tTrade File is Missing or Invalid");
-    EXPECT_EQ(lines.value(1), "CAPTION\tClosing Rate Entry");
+    EXPECT_EQ(lines.value(1), "MESSAGE\tValidate\tFile Name is Missing or Invalid!");
+    EXPECT_EQ(lines.value(2), "CAPTION\tClosing Rate Entry");
     EXPECT_TRUE(lines.contains("ROW\tEURINR\t29-Jan-2030\t0.0000\tNSE\tFX\t0\tFUTCUR"))
         << lines.join('\n').toStdString();
     // A second start while the first waits for the window is refused.
