@@ -42,11 +42,17 @@ class RefreshDriveTest : public ::testing::Test {
 };
 
 TEST_F(RefreshDriveTest, ShowAsksForTheMissingRateAndRaisesTheExpiryAlert) {
+    db().exec(
+        "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, CONTNAME, MKTLOT, COMULTIPLIER, SYMBOL, "
+        "EXPIRYDATE, INSTRUMENT_TYPE) VALUES ('NSE', 'FUTCUREURINR29JAN2030', 1000, 1, 'EURINR', "
+        "'2030-01-29', 'FUTCUR')");
     const QStringList lines = drive(
         {"click:Command1", "caption", "dump:Grid1", "call:Command1_Click", "set:Grid1(3,1)=90.25",
          "click:Command2", "click:Command3", "caption", "dump:Grid2", "click:Command3", "caption",
          "get:Label15", "sql:select par_code from sysadm.partymst where par_code='NEWC'",
-         "sql:select contname, closprice from sysadm.codailyprice"});
+         "sql:select contname, closprice from sysadm.codailyprice",
+         "sql:select 'SM', clientcd, symbol from sysadm.symbolmargin",
+         "sql:select 'LM', clientcd from sysadm.livemargin"});
     // The NSE trade and rate imports report their missing files; then the entry window lists
     // the contract.
     EXPECT_EQ(lines.value(0), "MESSAGE\tInformation\tTrade File is Missing or Invalid");
@@ -62,6 +68,9 @@ TEST_F(RefreshDriveTest, ShowAsksForTheMissingRateAndRaisesTheExpiryAlert) {
     EXPECT_TRUE(lines.contains("VALUE\tLabel15\t"));
     EXPECT_TRUE(lines.contains("ROW\tNEWC"));
     EXPECT_TRUE(lines.contains("ROW\tFUTCUREURINR29JAN2030\t90.25"));
+    // After the rate, the cycle went on to the client's symbol margin and live margin.
+    EXPECT_TRUE(lines.contains("ROW\tSM\tNEWC\tEURINR")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("ROW\tLM\tNEWC")) << lines.join('\n').toStdString();
 }
 
 TEST_F(RefreshDriveTest, CountdownRunsTheRefreshAndPauseHoldsIt) {
