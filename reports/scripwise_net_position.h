@@ -12,11 +12,11 @@ namespace tv {
 class Database;
 
 struct ScripwiseFilter {
-    QString symbol;                              // empty: every symbol
-    QString client;                              // empty: every client; exact, case kept
+    QString symbol = {};                         // empty: every symbol
+    QString client = {};                         // empty: every client; exact, case kept
     QString exchange = QStringLiteral("ALL");    // "ALL": every exchange; empty matches none
-    QString expiry;                              // "dd-mm-yyyy"; empty: every expiry
-    QString strike;                              // a number; empty: every strike
+    QString expiry = {};                         // "dd-mm-yyyy"; empty: every expiry
+    QString strike = {};                         // a number; empty: every strike
     QString optionType = QStringLiteral("ALL");  // "ALL": every type; empty matches none
 };
 
