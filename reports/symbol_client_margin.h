@@ -17,8 +17,8 @@ class Database;
 QList<QStringList> SymbolClientMargins(Database& db, const QString& symbol);
 
 struct OpenUnitsFilter {
-    QString symbol;          // empty: every symbol
-    QString branch;          // empty: per client; else one line per contract of the branch
+    QString symbol = {};     // empty: every symbol
+    QString branch = {};     // empty: per client; else one line per contract of the branch
     bool summarize = false;  // one line per symbol, long and short lines offsetting
 };
 
