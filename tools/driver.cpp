@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -172,6 +171,36 @@ class Driver {
             fail(QStringLiteral("menu item %1 is disabled").arg(c->objectName()));
     }
 
+    // Words as a shell splits them: blanks separate, double quotes group, a doubled quote inside
+    // quotes is one quote. Unlike QProcess::splitCommand, "" stays an (empty) argument: a
+    // procedure may be called with an empty value on purpose.
+    static QStringList splitWords(const QString& text) {
+        QStringList words;
+        QString word;
+        bool inWord = false, quoted = false;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
+            if (ch == '"') {
+                if (quoted && i + 1 < text.size() && text[i + 1] == '"') {
+                    word += ch;
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+                inWord = true;
+            } else if (ch.isSpace() && !quoted) {
+                if (inWord) words << word;
+                word.clear();
+                inWord = false;
+            } else {
+                word += ch;
+                inWord = true;
+            }
+        }
+        if (inWord) words << word;
+        return words;
+    }
+
     static std::pair<QString, QString> splitAssign(const QString& arg) {
         const int eq = arg.indexOf('=');
         if (eq <= 0) fail(QStringLiteral("expected CONTROL=VALUE: ") + arg);
@@ -230,7 +259,7 @@ class Driver {
     }
 
     void doCall(const QString& text) {
-        QStringList words = QProcess::splitCommand(text);
+        QStringList words = splitWords(text);
         if (words.isEmpty()) fail(QStringLiteral("call: needs a procedure name"));
         const QString name = words.takeFirst();
         auto it = registry_.procedures.find(name);

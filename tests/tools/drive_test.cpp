@@ -29,13 +29,13 @@ TEST_F(DriveTest, RunsSqlAndProceduresOfTheSystem) {
          "sql:SELECT EXCHANGE, COMPANY FROM SYSADM.PARA WHERE EXCHANGE <> 'BSE' ORDER BY EXCHANGE",
          "call:OraRound 2.345 2", "call:OraRound 1234.5 -2", "call:NextWorkingDay 09-03-2024 1",
          "call:TableExists PARA", "call:TableExists para", "call:ColumnExists para company",
-         "call:CheckDateText 311210", "call:SecondsToDateText 86400", "call:ToOraDate 31-02-2010",
+         "call:ColumnExists \"\" company", "call:CheckDateText 311210", "call:SecondsToDateText 86400", "call:ToOraDate 31-02-2010",
          "call:GetNextSequence"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.lines,
               (QStringList{"ROW\tMCX\tTEST BROKING", "ROW\tNSE\tTEST BROKING", "RESULT\t2.35",
                            "RESULT\t1200", "RESULT\t12-03-2024", "RESULT\tTrue", "RESULT\tFalse",
-                           "RESULT\tTrue", "RESULT\tTrue\t31-12-2010", "RESULT\t02JAN1980",
+                           "RESULT\tTrue", "RESULT\tFalse", "RESULT\tTrue\t31-12-2010", "RESULT\t02JAN1980",
                            "MESSAGE\tError\tnot a valid date for the format dd-mm-yyyy: "
                            "'31-02-2010'",
                            "RESULT\t1"}));
