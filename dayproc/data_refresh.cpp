@@ -9,9 +9,8 @@ namespace tv {
 
 namespace {
 
-// Tables the full refresh empties, in order; the per-day tables are dropped after the first.
-const char* const kEmptiedTables[] = {"SYSADM.COTRNMAST",
-                                      "SYSADM.CODAILYPRICE",
+// Tables the full refresh empties after the trade table and the per-day tables, in order.
+const char* const kEmptiedTables[] = {"SYSADM.CODAILYPRICE",
                                       "SYSADM.NETPOS",
                                       "SYSADM.PARTYTRN",
                                       "SYSADM.SYMBOLMARGIN",
@@ -66,13 +65,12 @@ bool RunDataRefresh(Database& db, Interaction& ui, bool todayTradesOnly, const Q
         BusyCursor busy(ui);
         Transaction tx(db);
         if (!todayTradesOnly) {
-            bool first = true;
+            db.exec(QStringLiteral("truncate table sysadm.cotrnmast"));
+            DropDayTables(db, dayTables);
             for (const char* name : kEmptiedTables) {
                 const QString table = QLatin1String(name);
                 if (!MayBeMissing(table) || InSysadm(db, table.section('.', 1)))
                     db.exec(QStringLiteral("truncate table ") + table);
-                if (first) DropDayTables(db, dayTables);
-                first = false;
             }
         } else {
             DropDayTables(db, dayTables);
