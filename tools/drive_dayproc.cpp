@@ -14,6 +14,10 @@
 #include "drive_args.h"
 #include "drive_parts.h"
 #include "query_builder_window.h"
+#include "data_refresh_window.h"
+#include "drop_temp_tables.h"
+#include "drop_temp_tables_window.h"
+#include "expiry_update_window.h"
 
 namespace tv {
 
@@ -82,6 +86,30 @@ void RegisterDayProc(DriveRegistry& r) {
         true,
         {},
         "m_tunning"};
+    // Day processing: the data refresh and the expiry update.
+    r.windows["Data_Ref"] = {[](AppContext& c) -> QWidget* {
+                                 DriveSession(c);
+                                 return SingleInstance<DataRefreshWindow>(c);
+                             },
+                             true,
+                             {},
+                             "m_dataref"};
+    r.windows["expupdate"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ExpiryUpdateWindow>(c); },
+        true,
+        {},
+        "expchng"};
+    // The temporary-table drop opens only after its access code. Its connection and exchange
+    // live as long as the program (this table), the window only while it is open.
+    auto dropTool = std::make_shared<DropTempTables>();
+    r.windows["droptemptable"] = {[dropTool](AppContext& c) -> QWidget* {
+                                      if (!DropTablesCodeAccepted(c.settings(), c.ui()))
+                                          return nullptr;
+                                      return new DropTempTablesWindow(c, *dropTool);
+                                  },
+                                  true,
+                                  {},
+                                  "m_droptemp"};
 }
 
 }  // namespace tv

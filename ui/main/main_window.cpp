@@ -264,7 +264,7 @@ void MainWindow::activateFirstTime() {
 void MainWindow::enterRestrictedMode() {
     Check3->setChecked(true);
     Check3->setEnabled(false);
-    for (const char* name : {"m_master", "m_process", "m_dataref", "m_custom_view"})
+    for (const char* name : {"m_master", "m_process", "m_dataref", "m_custom_view", "m_droptemp"})
         menuItem(QLatin1String(name))->setEnabled(false);
     DataTimer->start();
 }
