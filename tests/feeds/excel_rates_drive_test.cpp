@@ -50,5 +50,31 @@ TEST(ExcelRatesDriveTest, SheetAndBroadcastRatesThroughTheDriver) {
                               }));
 }
 
+// Start-up attaches the rate workbook when "MCX Rate(New)" is on; the refresh then takes the
+// sheet's prices.
+TEST(ExcelRatesDriveTest, StartUpAttachesTheWorkbookAndTheRefreshReadsIt) {
+    const QStringList login = {"open:Main", "key:Text1=tester", "key:Text2=secret",
+                               "click:Command2"};
+    const QString xls = QStringLiteral(TEST_SOURCE_DIR "/data/market_watch.xls");
+    for (const bool readable : {false, true}) {
+        testing::TempInstall install;
+        const QString file = readable ? xls : QDir(install.root()).filePath("missing.xls");
+        const testing::DriveRun r = testing::RunDrive(
+            DRIVE_PROGRAM, install.configFile(),
+            QStringList{"sql:UPDATE SYSADM.PARAMETER SET MCXRATE_NEW='Y', RATEFILE='" + file +
+                        "'"} +
+                login +
+                QStringList{"caption", "click:Command1",
+                            "sql:SELECT COUNT(*) FROM SYSADM.CODAILYPRICE WHERE EXCHANGE='NSE'"});
+        EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+        const QStringList errors = r.lines.filter("MESSAGE\tError\t");
+        // Not attached: the error box once at start-up; the refresh passes over the save.
+        EXPECT_EQ(errors.size(), readable ? 0 : 1) << r.lines.join('\n').toStdString();
+        EXPECT_TRUE(r.lines.contains("CAPTION\tTERAVOLK ( TEST BROKING )( Version 1)"))
+            << r.lines.join('\n').toStdString();
+        EXPECT_EQ(r.lines.last(), readable ? "ROW\t7" : "ROW\t0");
+    }
+}
+
 }  // namespace
 }  // namespace tv
