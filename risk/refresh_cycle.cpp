@@ -2,9 +2,12 @@
 
 #include <QSqlQuery>
 
+#include "broadcast_rates.h"
 #include "closing_rates.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "excel_attachment.h"
+#include "excel_rate_import.h"
 #include "expiry_alert.h"
 #include "live_margin.h"
 #include "net_positions.h"
@@ -95,6 +98,12 @@ RefreshSteps DefaultRefreshSteps() {
     s.RateImport_NewUSE = [](const FeedContext& fc, const QString& date, const QString& file) {
         RateImport_NewUSE(fc, date, file);
     };
+    s.RateImport_NOW = [](const FeedContext& fc, const QString& date, const QString& file,
+                          const QString& exchange) { RateImport_NOW(fc, date, file, exchange); };
+    s.RateImport_BR = [](const FeedContext& fc, const QString& exchange) {
+        RateImport_BR(fc, exchange);
+    };
+    s.SaveWorkbook = [] { SaveRateWorkbook(); };
     // Every client's symbol margins in one read of NETPOS and the parameters, rather than per
     // client in the loop; failures go to the run's status line.
     s.beforeClients = [](RefreshRun& run) {

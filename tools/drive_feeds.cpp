@@ -7,10 +7,13 @@
 #include <QLineEdit>
 
 #include "app_context.h"
+#include "broadcast_rates.h"
 #include "bulk_loader.h"
 #include "database.h"
 #include "drive_args.h"
 #include "drive_parts.h"
+#include "excel_attachment.h"
+#include "excel_rate_import.h"
 #include "feed_context.h"
 #include "main_window.h"
 #include "market_watch_staging.h"
@@ -123,6 +126,27 @@ void RegisterFeeds(DriveRegistry& r) {
     p["RateImport_New"] = rateImportProcedure(&RateImport_New);
     p["RateImport_NewMCX"] = rateImportProcedure(&RateImport_NewMCX);
     p["RateImport_NewUSE"] = rateImportProcedure(&RateImport_NewUSE);
+
+    // The Excel market-watch sheet, its workbook's attachment, and the broadcast masters.
+    p["RateImport_NOW"] = [](AppContext& c, const QStringList& a) {
+        RateImport_NOW(feedContext(c), drive::arg(a, 0), drive::arg(a, 1), drive::arg(a, 2),
+                       mainRateScreen());
+        return QString();
+    };
+    p["InitRateExcel"] = [](AppContext& c, const QStringList&) {
+        InitRateExcel(c.ui(), DriveSession(c).settings);
+        return QString();
+    };
+    p["RateImport_BR"] = [](AppContext& c, const QStringList& a) {
+        RateImport_BR(feedContext(c), drive::arg(a, 0), mainRateScreen());
+        return QString();
+    };
+    p["GetLastclosTime_NSE"] = [](AppContext& c, const QStringList&) {
+        return GetLastclosTime_NSE(c.db(), DriveSession(c).WorkingDate);
+    };
+    p["GetLastclosTime_MCXSX"] = [](AppContext& c, const QStringList&) {
+        return GetLastclosTime_MCXSX(c.db(), DriveSession(c).WorkingDate);
+    };
 }
 
 }  // namespace tv

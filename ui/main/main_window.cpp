@@ -17,6 +17,7 @@
 #include "column_layout.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "excel_attachment.h"
 #include "expiry_alert_window.h"
 #include "firm_pattern.h"
 #include "grid.h"
@@ -205,6 +206,8 @@ void MainWindow::startUp() {
     layOutClientGrid();
     Label14->setText(QStringLiteral("Next Data Refresh will start in: %1").arg(session.RefTime));
     Grid_sort();
+    if (session.settings.McxRateNew == QLatin1String("Y"))
+        InitRateExcel(ctx_.ui(), session.settings);
 
     setWindowTitle(windowTitle() + QStringLiteral("( Version %1)").arg(TERAVOLK_REVISION));
     writeFixedLabels();

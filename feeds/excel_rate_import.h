@@ -1,0 +1,49 @@
+#pragma once
+
+// The Excel market-watch rate import: the last traded prices of one exchange's contracts, from
+// the first sheet of a market-watch workbook, into the daily-price table for one price date.
+//
+// The sheet is read by position, its first row being the headings: 0 symbol, 1 expiry,
+// 2 strike (0 or empty for a future), 3 option type, 8 last traded price. Per row:
+//   strike k      the number the cell begins with (0 when it begins with none);
+//   instrument    "OPTCUR" when k is not 0; "FUTCUR" when the symbol, as read, is six characters
+//                 ending in "INR", "USD" or "JPY" (case-sensitive); otherwise the interest-rate
+//                 future of the exchange: "FUTIRC" NSE, "FUTIRD" BSE, "FUTIRF" any other code;
+//   contract      instrument + trimmed symbol + the expiry's text, upper-cased (an expiry cell
+//                 holding a date is written DDMONYYYY);
+//   option type   "FX" when k is 0, otherwise column 3 as it stands.
+//
+// When the table holds no price of the exchange for the date yet, every row is inserted in sheet
+// order (a contract listed twice gives two rows). Otherwise each row's key (date, contract,
+// exchange, strike, option type) is looked up: the price of every row with that key is updated,
+// or the row is inserted when there is none. Nothing is deleted.
+//
+// Decided where the database used to decide, or where a price would have been lost:
+// - A row whose last traded price cell is empty, or holds no number, changes nothing: a stored
+//   price of its key stays as it is (not set to 0), and a key not yet priced gets no row (the
+//   import goes on with the next row instead of ending).
+// - A new row's price text that does not read wholly as a number, an expiry text that is no date
+//   (DD-MON-YYYY, separators optional), a contract name over 50 characters or an option type over
+//   10 fail the import.
+// - The rows of one call are written as one transaction: a failure leaves the day's prices as
+//   they were.
+// Failures (the workbook unreadable, a bad row, the database) are thrown, naming the file and the
+// sheet row (the headings are row 1); the caller's error mode handles them.
+
+#include <QString>
+
+#include "feed_context.h"
+#include "rate_import.h"
+
+namespace tv {
+
+// `ClosDate` the price date "dd-mm-yyyy"; `FileName` the workbook; `EXCHANGE` the code written to
+// the rows ("NSE", "MCX", "USE", "BSE"). At its normal end the client code box is cleared and
+// the margin status reads "Idle".
+void RateImport_NOW(const FeedContext& fc, const QString& ClosDate, const QString& FileName,
+                    const QString& EXCHANGE, const RateImportScreen& screen = {});
+
+// The instrument type of a sheet row: `symbol` as read, `strike` the number k.
+QString MarketWatchInstrument(const QString& symbol, double strike, const QString& exchange);
+
+}  // namespace tv
