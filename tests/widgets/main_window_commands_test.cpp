@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -137,6 +139,24 @@ TEST_F(MainWindowCommands, StoreTodaysClosingDataReplacesTheStoredCopy) {
     EXPECT_TRUE(ui.messages()[1].startsWith("MESSAGE\tError\t")) << ui.messages()[1].toStdString();
     EXPECT_EQ(table("SELECT CODE FROM SYSADM.CLIENT_SUMM_PREV ORDER BY CODE"),
               (QStringList{"C1", "C2"}));
+}
+
+TEST(MainWindowQueryBuilder, NoRefreshRunsWhileItIsOpenAndTheCountdownRunsAfter) {
+    testing::TempInstall install;
+    ScriptedInteraction ui;
+    AppContext ctx{install.settings(), ui};
+    ctx.menuWindows.insert("m_query_bld", "querybld");
+    QStringList opened;
+    MainWindow window{ctx};
+    ctx.openWindow = [&](const QString& name) {
+        opened << name + (window.DataTimer->isActive() ? " counting" : " paused");
+    };
+    window.Command4->click();  // "Pause": the countdown stands still
+    ASSERT_EQ(window.Command4->text(), "Resume");
+    window.menuItem("m_query_bld")->trigger();
+    EXPECT_EQ(opened, QStringList{"querybld paused"});
+    EXPECT_TRUE(window.DataTimer->isActive());
+    EXPECT_EQ(window.Command4->text(), "Resume");
 }
 
 class UpdateCharges : public MainWindowCommands {
