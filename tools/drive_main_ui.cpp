@@ -1,6 +1,7 @@
 // The driver's table for ui/main: its windows by designer name, its procedures by name.
 
 #include <QApplication>
+#include <stdexcept>
 
 #include "app_context.h"
 #include "closing_rate_entry_window.h"
@@ -43,6 +44,30 @@ void RegisterMainWindowParts(DriveRegistry& r) {
         };
         RunRefreshCycle(run);
         return boolText(true);
+    };
+
+    // The main window's public procedures; they work on its grids, so it must be open.
+    auto mainWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<MainWindow*>(w)) return main;
+        throw std::invalid_argument("the window Main is not open");
+    };
+    r.procedures["Grid1_Click"] = [mainWindow](AppContext&, const QStringList& a) {
+        mainWindow()->Grid1_Click(static_cast<int>(drive::number(a, 0)),
+                                  static_cast<int>(drive::number(a, 1)));
+        return QString();
+    };
+    r.procedures["FindClientRow"] = [mainWindow](AppContext&, const QStringList& a) {
+        mainWindow()->FindClientRow(drive::arg(a, 0));
+        return QString();
+    };
+    r.procedures["ShowLiveRates"] = [mainWindow](AppContext&, const QStringList&) {
+        mainWindow()->ShowLiveRates();
+        return QString();
+    };
+    r.procedures["ShowTradeInfo"] = [mainWindow](AppContext&, const QStringList&) {
+        mainWindow()->ShowTradeInfo();
+        return QString();
     };
 }
 

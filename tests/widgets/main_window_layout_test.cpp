@@ -192,8 +192,8 @@ TEST_F(MainWindowLayout, MenuTreeInOrder) {
 }
 
 TEST_F(MainWindowLayout, OnlyItemsThatWorkAloneStartEnabled) {
-    const QStringList enabled = {"m_master",     "m_process", "m_reports",
-                                 "m_parameters", "m_update",  "m_exit"};
+    const QStringList enabled = {"m_master", "m_process", "m_reports", "m_parameters",
+                                 "stcd",     "m_update",  "m_exit"};
     for (const MenuCase& c : kMenu) {
         const QString name = QString::fromUtf8(c.name);
         EXPECT_EQ(window.menuItem(name)->isEnabled(), enabled.contains(name)) << c.name;

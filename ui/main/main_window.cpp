@@ -108,6 +108,7 @@ void MainWindow::connectHandlers() {
         }
         setMenuWindow(it.key(), [this, window = it.value()] { ctx_.OpenWindow(window); });
     }
+    connectCommands();
 }
 
 void MainWindow::openTradeBook(int col, int row) {
@@ -269,6 +270,7 @@ void MainWindow::enterRestrictedMode() {
     Check3->setEnabled(false);
     for (const char* name : {"m_master", "m_process", "m_dataref", "m_custom_view", "m_droptemp"})
         menuItem(QLatin1String(name))->setEnabled(false);
+    restrictCommands();
     DataTimer->start();
 }
 

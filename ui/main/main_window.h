@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "live_rates_view.h"
+#include "main_commands.h"
 #include "refresh_cycle.h"
 
 class QAction;
@@ -63,6 +65,28 @@ class MainWindow : public QMainWindow {
     // Registers a window that a menu item opens, by the item's name; items without one stay
     // switched off.
     void setMenuWindow(const QString& menuItem, std::function<void()> open);
+
+    // The client drill-down: a click in column 1 of Grid1 shows that client's positions and
+    // symbol margins; every click recomputes their totals. FindClientRow makes the last row of
+    // Grid1 holding exactly `code` the active one.
+    void Grid1_Click(int Col, int Row);
+    void FindClientRow(const QString& code);
+    // The "Live Rates" tab: refill Grid7 from the filter boxes; save the rate of one row.
+    void ShowLiveRates();
+    void Grid7_ButtonClicked(int Col, int Row);
+    // Trade status per exchange (Grid8), a segment's deposit saved from Grid9, and the trade
+    // date typed into Text1.
+    void ShowTradeInfo();
+    void Grid9_ButtonClicked(int Col, int Row);
+    void Text1_LostFocus();
+    // Commands of the window's own controls and menu items.
+    void Check4_Click();  // "Broad Cast Read"
+    void Command2_Click();  // the margin-exceeded panel's "Exit(Esc)"
+    void Picture1_Click();  // the margin-exceeded panel's export
+    void Command5_Click();  // "Update Charges"
+    void stcd_Click();      // "Store Today's Closing Data"
+    // How the broadcast reader is started; tests put their own in.
+    ProgramStarter startProgram = DetachedStarter();
 
     AppContext& context() { return ctx_; }
 
@@ -170,6 +194,13 @@ class MainWindow : public QMainWindow {
     void sendSmsNow();  // "Send SMS"
 
     RefreshSwitches refreshSwitches() const;
+    // The handlers of the commands, drill-down, live rates and trade status.
+    void connectCommands();     // main_window_commands.cpp
+    void connectDrillDown();    // main_window_drilldown.cpp
+    void connectLiveRates();    // main_window_rates.cpp
+    void connectTradeStatus();  // main_window_trades.cpp
+    void restrictCommands();    // main_window_commands.cpp: off in the restricted mode
+    QList<LiveRateRow> liveRates_;  // what each row of Grid7 shows, with its price's key
 
     AppContext& ctx_;
     bool firstActivation_ = true;

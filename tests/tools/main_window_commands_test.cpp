@@ -1,0 +1,117 @@
+// The main window's commands, live rates, deposits and trade status, driven as the operator
+// uses them.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include "drive_run.h"
+#include "password.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+using testing::DriveRun;
+
+DriveRun drive(testing::TempInstall& install, const QStringList& steps) {
+    return testing::RunDrive(DRIVE_PROGRAM, install.configFile(), steps);
+}
+
+const QStringList kLogin = {"open:Main", "key:Text1=tester", "key:Text2=secret", "click:Command2"};
+
+TEST(MainCommands, TheRestrictedModeSwitchesOffTheQueryBuilderAndTheBackup) {
+    testing::TempInstall install;
+    const QStringList states = {"state:m_query_bld", "state:dbback"};
+    DriveRun r = drive(install, kLogin + states);
+    EXPECT_EQ(r.lines, (QStringList{"STATE\tm_query_bld\t1\t1", "STATE\tdbback\t1\t1"}));
+
+    install.settings().setValue("secrets/default_login_password", "sesame");
+    install.db().exec("INSERT INTO SYSADM.USERFILE (USERID, PASSWRD) VALUES ('ORBELL', ?)",
+                      {HashPassword("SESAME")});
+    r = drive(install, QStringList{"open:Main", "click:Command3"} + states);
+    EXPECT_EQ(r.lines, (QStringList{"STATE\tm_query_bld\t1\t0", "STATE\tdbback\t1\t0"}));
+}
+
+TEST(MainCommands, StoreTodaysClosingDataAsksFirst) {
+    testing::TempInstall install;
+    install.db().exec("INSERT INTO SYSADM.CLIENT_SUMM (CODE, MCX_MARGIN) VALUES ('C1', 10)");
+    const QString stored = "sql:SELECT CODE, MCX_MARGIN FROM SYSADM.CLIENT_SUMM_PREV";
+    const DriveRun r = drive(install, kLogin + QStringList{"answer:cancel", "click:stcd",
+                                                           "sql:SELECT COUNT(*) FROM DBA_TABLES "
+                                                           "WHERE TABLE_NAME='CLIENT_SUMM_PREV'",
+                                                           "answer:ok", "click:stcd", stored});
+    EXPECT_EQ(r.lines,
+              (QStringList{"MESSAGE\tTERAVOLK\tWant to Proceed ?", "ROW\t0",
+                           "MESSAGE\tTERAVOLK\tWant to Proceed ?",
+                           "MESSAGE\tTERAVOLK\t Today's Closing Data Stored....", "ROW\tC1\t10"}));
+}
+
+TEST(MainCommands, LiveRatesListAsTypedAndSaveARate) {
+    testing::TempInstall install;
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    for (const char* cont : {"FUTCURUSDINR26JUN2099", "FUTCUREURINR26JUN2099"})
+        install.db().exec(
+            "INSERT INTO SYSADM.CODAILYPRICE (WDATE, CONTNAME, OPTIONTYPE, "
+            "STRIKEPRICE, EXPIRYDATE, CLOSPRICE, EXCHANGE) VALUES (?, ?, 'FX', 0, "
+            "'2099-06-26', 83.25, 'NSE')",
+            {today, cont});
+    const DriveRun r = drive(
+        install, kLogin + QStringList{"set:SSTab1=Live Rates", "key:Text5=usd", "get:Text5",
+                                      "dump:Grid7", "set:Grid7(4,1)=84.5", "click:Grid7(6,1)",
+                                      "sql:SELECT CONTNAME, CLOSPRICE FROM SYSADM.CODAILYPRICE "
+                                      "ORDER BY CONTNAME"});
+    ASSERT_EQ(r.lines.size(), 15) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(r.lines[0], "VALUE\tText5\tusd");
+    EXPECT_EQ(r.lines[1], "HEADER\tEXCH\tSymbol\tExpiry Date\tRate\t");
+    EXPECT_EQ(r.lines[2], "ROW\tNSE\tFUTCURUSDINR26JUN2099-FX0\t26-06-2099\t83.25\tSave");
+    EXPECT_EQ(r.lines[3], "ROW\t\t\t\t\tSave");
+    EXPECT_EQ(r.lines.mid(12),
+              (QStringList{"MESSAGE\tMessage\tRate Updated", "ROW\tFUTCUREURINR26JUN2099\t83.25",
+                           "ROW\tFUTCURUSDINR26JUN2099\t84.5"}));
+}
+
+TEST(MainCommands, DepositsAndTradeStatus) {
+    testing::TempInstall install;
+    install.db().exec(
+        "INSERT INTO SYSADM.COTRNMAST (EXCHANGE, CLIENTCODE, TRADESTATUS, "
+        "TRADE_TIME) VALUES ('NSE', NULL, '11', '10:00:00')");
+    const DriveRun r =
+        drive(install, kLogin + QStringList{"set:Grid9(2,2)=12.5", "click:Grid9(3,2)",
+                                            "sql:SELECT NCDEX_DEPOSIT FROM SYSADM.PARAMETER",
+                                            "call:ShowTradeInfo", "dump:Grid8"});
+    EXPECT_EQ(r.lines.mid(0, 3),
+              (QStringList{"MESSAGE\tMessage\tDeposit Updated", "ROW\t12.5", "RESULT\t"}));
+    EXPECT_EQ(r.lines.mid(4), (QStringList{"ROW\tBlk Code Trades\t0\t1\t0\t0",
+                                           "ROW\tLast Trade Time\t\t10:00:00\t\t",
+                                           "ROW\tNo Of Trades.\t0\t1\t0\t0"}));
+}
+
+TEST(MainCommands, BroadCastReadStartsTheReaderWithLive) {
+    testing::TempInstall install;
+    const QDir root(install.root());
+    const QString out = root.filePath("reader.out");
+    const QString reader = root.filePath("reader.sh");
+    {
+        QFile f(reader);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(out).toUtf8());
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    install.settings().setValue("programs/broadcast_reader", reader);
+    const DriveRun r = drive(install, kLogin + QStringList{"click:Check4", "get:Check4"});
+    EXPECT_EQ(r.lines, QStringList{"VALUE\tCheck4\t1"});
+    // The reader runs on its own; give it a bounded time to write.
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(out) && !deadline.hasExpired()) QThread::msleep(20);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "live\n");
+}
+
+}  // namespace
+}  // namespace tv
