@@ -5,14 +5,18 @@
 
 #include "app_context.h"
 #include "closing_rate_entry_window.h"
+#include "customize_view_window.h"
 #include "drive_args.h"
 #include "drive_parts.h"
 #include "expiry_alert_window.h"
 #include "main_window.h"
 #include "refresh_cycle.h"
 #include "settings.h"
+#include "watch_window.h"
 
 namespace tv {
+
+void RegisterWatchAndCustomView(DriveRegistry& r);
 
 void RegisterMainWindowParts(DriveRegistry& r) {
     // The windows the refresh raises: closing-rate entry and expiry alert.
@@ -69,6 +73,39 @@ void RegisterMainWindowParts(DriveRegistry& r) {
         mainWindow()->ShowTradeInfo();
         return QString();
     };
+    RegisterWatchAndCustomView(r);
+}
+
+// The watch window (modeless) and the column-model editor.
+void RegisterWatchAndCustomView(DriveRegistry& r) {
+    // The countdown runs the same "Show" as the main window: on the open main window, which
+    // refuses a start while its own cycle runs; without one, the cycle as the procedure runs it.
+    const DriveRegistry::Procedure show = r.procedures.value(QStringLiteral("Command1_Click"));
+    auto watch = [show](AppContext& c) {
+        auto* w = SingleInstance<WatchWindow>(c);
+        w->refreshCycle = [show, &c] { show(c, {}); };
+        return w;
+    };
+    r.windows["WATCH_WINDOW"] = {
+        [watch](AppContext& c) -> QWidget* { return watch(c); }, false, {}, "m_watchwindow"};
+    // Its public procedures, on the loaded window (loading it when it is not).
+    r.procedures["Show_Data"] = [watch](AppContext& c, const QStringList&) {
+        watch(c)->Show_Data();
+        return QString();
+    };
+    r.procedures["ShowNetPosition"] = [watch](AppContext& c, const QStringList& a) {
+        watch(c)->ShowNetPosition(drive::arg(a, 0), a.value(1));  // no symbol: all
+        return QString();
+    };
+    r.procedures["SpreedDiff"] = [watch](AppContext& c, const QStringList& a) {
+        watch(c)->SpreedDiff(drive::arg(a, 0));
+        return QString();
+    };
+    r.windows["Custom_View"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<CustomizeViewWindow>(c); },
+        true,
+        {},
+        "m_custom_view"};
 }
 
 }  // namespace tv
