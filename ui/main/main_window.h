@@ -46,6 +46,14 @@ class MainWindow : public QMainWindow {
     // Sends the pending trade confirmations (the SMS timer and "Send SMS").
     void CM_CONF_SMS();
 
+    // What the refresh shows after its calculation (main_window_refresh.cpp): the client grid
+    // from CLIENT_SUMM; totals, segment summaries and the first client's drill-down; the clients
+    // over their margin limit; the last broadcast times.
+    void refillClientGrid();
+    void refreshMainWindow();
+    void showMarginExceeded();
+    void showBroadcastTimes();
+
     // The refresh cycle ("Show"), run to its end. A start while a run is in progress, or while
     // an import holds its transaction open, is refused quietly (false).
     bool Command1_Click();
@@ -170,6 +178,14 @@ class MainWindow : public QMainWindow {
     void sendSmsNow();  // "Send SMS"
 
     RefreshSwitches refreshSwitches() const;
+    // main_window_refresh.cpp: the refresh hooks, and the calls the refresh makes of procedures
+    // kept elsewhere.
+    void connectRefreshDisplay();
+    void callLiveRatesAfterRefresh();
+    void callTradeInfoAfterRefresh();
+    void callDrillDownAfterRefresh();
+    QString lastBroadcastTimeNse();
+    QString lastBroadcastTimeMcx();
 
     AppContext& ctx_;
     bool firstActivation_ = true;
