@@ -37,7 +37,8 @@ class ClientSummaryDriveTest : public ::testing::Test {
             "EXPIRYDATE, EXCHANGE, CLOSPRICE) VALUES (?, 'FUTCUREURINR29JAN2030', 0, 'FX', "
             "'2030-01-29', 'NSE', 91)",
             {today});
-        // The SPAN parameters' price of the future, and a 10 % MTM-value margin; C1's deposit is small, C2's large, C3 has a deposit only.
+        // The SPAN parameters' price of the future, and a 10 % MTM-value margin; C1's deposit is
+        // small, C2's large, C3 has a deposit only.
         db().exec(
             "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, SYMBOL, INDEXTYPE, "
             "INSTRUMENT_TYPE, EXPDATE, PRICE) VALUES ('NSE', 'EURINR', 'FUT', 'C', '2030-01-29', "
@@ -119,6 +120,25 @@ TEST_F(ClientSummaryDriveTest, ShowFillsTheClientGridTotalsSegmentsAndThePanel) 
     EXPECT_TRUE(lines.contains("ROW\tC1\tClient One\t10000.00\t9100.00\t50.00\t91.00"))
         << all.toStdString();
     EXPECT_FALSE(all.contains("ROW\tC2\tClient Two")) << all.toStdString();
+}
+
+TEST_F(ClientSummaryDriveTest, SavedDataOnlyShowsTheStoredSummaryAgain) {
+    // The positions go after the first refresh: the saved-data refresh computes nothing, so the
+    // stored summary comes back while the segment figures read the tables as they stand.
+    const QStringList lines =
+        drive({"click:Command1", "sql:DELETE FROM SYSADM.NETPOS", "set:Check3=1", "click:Command1",
+               "sql:SELECT CODE, NCDEX_MTM FROM SYSADM.CLIENT_SUMM ORDER BY CODE", "dump:Grid1",
+               "dump:Grid9"});
+    const QString all = lines.join('\n');
+    const int stored = lines.indexOf("ROW\tC1\t1000");
+    ASSERT_GE(stored, 0) << all.toStdString();
+    EXPECT_EQ(lines.value(stored + 1), "ROW\tC2\t3000");
+    const int grid1 = indexStarting(lines, "HEADER\tCODE\t", stored);
+    ASSERT_GE(grid1, 0) << all.toStdString();
+    EXPECT_TRUE(lines.value(grid1 + 1).startsWith("ROW\tC1\t0\t0\t0\t9000\t9100\t1000\t"))
+        << all.toStdString();
+    EXPECT_TRUE(lines.contains("ROW\tNSESX\t0.00\tSave\t0.36\t\t0\t0.00\t0\t36400"))
+        << all.toStdString();
 }
 
 }  // namespace
