@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "broadcast_rates.h"
+#include "client_summary.h"
 #include "closing_rates.h"
 #include "database.h"
 #include "db_helpers.h"
@@ -121,6 +122,19 @@ RefreshSteps DefaultRefreshSteps() {
              RefreshClientList(run.db, run.switches.code, run.switches.group))
             if (!clients.contains(pair.first)) clients << pair.first;
         InsertAllLiveMargins(run.db, clients);
+    };
+    // Each statement under the run's error mode: a failing post-pass does not keep the summary
+    // from being rebuilt. The table is emptied first, so a failed insert shows no clients rather
+    // than the last refresh's.
+    s.clientSummary = [](RefreshRun& run) {
+        step(run, QStringLiteral("Long option SPAN"), [&] { ZeroLongOptionSpan(run.db); });
+        step(run, QStringLiteral("Empty CLIENT_SUMM"),
+             [&] { run.db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.CLIENT_SUMM ")); });
+        step(run, QStringLiteral("Client summary"), [&] {
+            InsertClientSummary(
+                run.db, ClientSummaryOptions{run.switches.code, run.switches.activeClientsOnly,
+                                             run.switches.withTaxes});
+        });
     };
     return s;
 }

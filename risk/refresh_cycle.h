@@ -35,6 +35,8 @@ struct RefreshSwitches {
     QString code;                     // "Code": only this client
     QString group;                    // "Group": only clients of this group
     QString nearExpiry;               // always empty on the main window
+    bool activeClientsOnly = false;   // "Active Clients Only": the summary leaves out idle clients
+    bool withTaxes = false;           // "With Taxes": turnover charges off the summary's MTM
 };
 
 struct RefreshRun;
@@ -67,7 +69,7 @@ struct RefreshSteps {
         liveMargin;
     // After the loop: the SPAN of symbols held only as long options set to zero.
     std::function<void(RefreshRun&)> afterClients;
-    // CLIENT_SUMM rebuilt.
+    // The SPAN of long-option-only symbols set to zero and CLIENT_SUMM rebuilt.
     std::function<void(RefreshRun&)> clientSummary;
 };
 

@@ -53,6 +53,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::connectHandlers() {
     connect(menuItem(QStringLiteral("m_exit")), &QAction::triggered, this, [this] {
+        ReleaseRateExcel();
         ctx_.closeDb();
         ctx_.ui().endProgram(QStringLiteral("&Exit"));
     });
@@ -91,6 +92,7 @@ void MainWindow::connectHandlers() {
         window->Command2_Click();
         window->exec();
     };
+    connectRefreshDisplay();
     // Menu items that open the windows of other subsystems.
     for (auto it = ctx_.menuWindows.cbegin(); it != ctx_.menuWindows.cend(); ++it) {
         if (it.key() == QLatin1String("m_query_bld")) {
@@ -324,6 +326,8 @@ RefreshSwitches MainWindow::refreshSwitches() const {
     s.code = Text2->text();
     s.group = Text11->text();
     s.nearExpiry = Text6->text();
+    s.activeClientsOnly = Check2->isChecked();
+    s.withTaxes = Check8->isChecked();
     return s;
 }
 

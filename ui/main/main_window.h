@@ -48,6 +48,14 @@ class MainWindow : public QMainWindow {
     // Sends the pending trade confirmations (the SMS timer and "Send SMS").
     void CM_CONF_SMS();
 
+    // What the refresh shows after its calculation (main_window_refresh.cpp): the client grid
+    // from CLIENT_SUMM; totals, segment summaries and the first client's drill-down; the clients
+    // over their margin limit; the last broadcast times.
+    void refillClientGrid();
+    void refreshMainWindow();
+    void showMarginExceeded();
+    void showBroadcastTimes();
+
     // The refresh cycle ("Show"), run to its end. A start while a run is in progress, or while
     // an import holds its transaction open, is refused quietly (false).
     bool Command1_Click();
@@ -201,6 +209,8 @@ class MainWindow : public QMainWindow {
     void connectTradeStatus();  // main_window_trades.cpp
     void restrictCommands();    // main_window_commands.cpp: off in the restricted mode
     QList<LiveRateRow> liveRates_;  // what each row of Grid7 shows, with its price's key
+    // The hooks by which the refresh shows its results.
+    void connectRefreshDisplay();  // main_window_refresh.cpp
 
     AppContext& ctx_;
     bool firstActivation_ = true;

@@ -1,0 +1,350 @@
+#include "client_summary.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "database.h"
+#include "firm_pattern.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+namespace {
+
+// A (client, symbol, exchange) with no future row at all and no short option keeps no SPAN.
+// One set-based update gives what a row-by-row pass over the qualifying positions gives: a
+// group met twice finds nothing more to change.
+const char* const kZeroLongOptionSpan = R"(
+UPDATE SYSADM.SYMBOLMARGIN SET SPAN = 0
+ WHERE NVL(SPAN, 0) > 0
+   AND (CLIENTCD, SYMBOL, EXCHANGE) IN (
+       SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS
+        WHERE (CODE, SYMBOL, EXCHANGE) NOT IN (
+              SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS
+               WHERE INSTRUMENT_TYPE LIKE 'FUT%'
+              UNION
+              SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS
+               WHERE INSTRUMENT_TYPE LIKE 'OPT%' AND NET_QTY < 0)))";
+
+// The three branches fill 25 columns each, literal 0 where a branch has nothing:
+// code; deposit, margin, MTM of MCX, NSE and USE; MCX and NSE same-day P/L; delta; charges of
+// NSE, MCX and USE; turnover; BSE deposit, margin, MTM and charge; buy and sell turnovers.
+// Per-exchange sums take 0 for the other exchanges' rows, so a client without rows on an
+// exchange gets 0 there, while the database's NULL rules hold for the rows that count.
+const char* const kPositions = R"(
+SELECT N.CODE AS CODE,
+       0 AS MD, 0 AS MM, SUM(CASE WHEN N.EXCHANGE = 'MCX' THEN N.MTM ELSE 0 END) AS MT,
+       0 AS ND, 0 AS NM, SUM(CASE WHEN N.EXCHANGE = 'NSE' THEN N.MTM ELSE 0 END) AS NT,
+       0 AS UD, 0 AS UM, SUM(CASE WHEN N.EXCHANGE = 'USE' THEN N.MTM ELSE 0 END) AS UT,
+       SUM(CASE WHEN N.EXCHANGE = 'MCX' THEN N.SAMEDAY_PL ELSE 0 END) AS MS,
+       SUM(CASE WHEN N.EXCHANGE = 'NSE' THEN N.SAMEDAY_PL ELSE 0 END) AS NS,
+       SUM(NVL(N.DLTA, 1)) AS DL,
+       %1 AS NC, %2 AS MC, %3 AS UC,
+       SUM(N.TURN) AS TURN,
+       0 AS BD, 0 AS BM, SUM(CASE WHEN N.EXCHANGE = 'BSE' THEN N.MTM ELSE 0 END) AS BT,
+       %4 AS BC,
+       SUM(NVL(N.BUYTURN, 0)) AS BUYT, SUM(NVL(N.SELLTURN, 0)) AS SELLT,
+       SUM(NVL(N.BUYTURN_STK, 0)) AS BUYS, SUM(NVL(N.SELLTURN_STK, 0)) AS SELLS
+  FROM SYSADM.NETPOS N
+  LEFT JOIN (SELECT PAR_CODE, MAX(NSE_CHRG) AS NSE_CHRG, MAX(NSE_CHRG_OPT) AS NSE_CHRG_OPT,
+                    MAX(MCX_CHRG) AS MCX_CHRG, MAX(USE_CHRG) AS USE_CHRG,
+                    MAX(BSE_CHRG) AS BSE_CHRG
+               FROM SYSADM.PARTYMST GROUP BY PAR_CODE) P ON P.PAR_CODE = N.CODE
+ GROUP BY N.CODE)";
+
+const char* const kLedger = R"(
+SELECT T.PARTY_CD,
+       SUM(CASE WHEN T.EXCHANGE = 'MCX' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0,
+       SUM(CASE WHEN T.EXCHANGE = 'NSE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0,
+       SUM(CASE WHEN T.EXCHANGE = 'USE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0,
+       0, 0, 0, 0, 0, 0, 0,
+       SUM(CASE WHEN T.EXCHANGE = 'BSE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0, 0,
+       0, 0, 0, 0
+  FROM SYSADM.PARTYTRN T
+ GROUP BY T.PARTY_CD)";
+
+// Margin of an exchange: its SPAN sum, 0 when negative, plus its MTM-value margin.
+QString marginOf(const char* exchange) {
+    const QString span =
+        QStringLiteral("SUM(CASE WHEN S.EXCHANGE = '%1' THEN S.SPAN ELSE 0 END)").arg(exchange);
+    return QStringLiteral(
+               "CASE WHEN %1 < 0 THEN 0 ELSE %1 END + "
+               "SUM(CASE WHEN S.EXCHANGE = '%2' THEN NVL(S.MTMVALUE, 0) ELSE 0 END)")
+        .arg(span, exchange);
+}
+
+QString marginsBranch() {
+    return QStringLiteral(R"(
+SELECT S.CLIENTCD, 0, %1, 0, 0, %2, 0, 0, %3, 0,
+       0, 0, 0, 0, 0, 0, 0,
+       0, %4, 0, 0,
+       0, 0, 0, 0
+  FROM SYSADM.SYMBOLMARGIN S
+ GROUP BY S.CLIENTCD)")
+        .arg(marginOf("MCX"), marginOf("NSE"), marginOf("USE"), marginOf("BSE"));
+}
+
+// Turnover of one exchange's rows times a rate in rupees per crore, at two decimals.
+QString chargePart(const char* exchange, const char* rowTest, const char* rate) {
+    return QStringLiteral(
+               "ROUND(SUM(CASE WHEN N.EXCHANGE = '%1' AND %2 THEN NVL(N.TURN, 0) ELSE 0 END)"
+               " * NVL(MAX(P.%3), 0) / 10000000, 2)")
+        .arg(exchange, rowTest, rate);
+}
+
+QString charge(const char* exchange, const char* futureRate, const char* optionRate = nullptr) {
+    QString sql = chargePart(exchange, "N.OPTIONTYPE = 'FX'", futureRate);
+    // Only NSE charges its options; any option type but "FX", an empty one included.
+    if (optionRate)
+        sql += QStringLiteral(" + ") +
+               chargePart(exchange, "(N.OPTIONTYPE IS NULL OR N.OPTIONTYPE <> 'FX')", optionRate);
+    return sql;
+}
+
+// Per client, the union's columns summed; the MTM columns stay before the charges here.
+const char* const kPerClient = R"(
+SELECT CODE, SUM(MD) AS MD, SUM(MM) AS MM, SUM(MT) AS MT, SUM(ND) AS ND, SUM(NM) AS NM,
+       SUM(NT) AS NT, SUM(UD) AS UD, SUM(UM) AS UM, SUM(UT) AS UT, SUM(MS) AS MS, SUM(NS) AS NS,
+       SUM(DL) AS DL, SUM(NC) AS NC, SUM(MC) AS MC, SUM(UC) AS UC, SUM(TURN) AS TURN,
+       SUM(BD) AS BD, SUM(BM) AS BM, SUM(BT) AS BT, SUM(BC) AS BC, SUM(BUYT) AS BUYT,
+       SUM(SELLT) AS SELLT, SUM(BUYS) AS BUYS, SUM(SELLS) AS SELLS
+  FROM (%1 UNION ALL %2 UNION ALL %3) U
+ %4 GROUP BY CODE %5)";
+
+// The stored row: MTM after charges, nets and totals from the sums, amounts at two decimals.
+const char* const kInsert = R"(
+INSERT INTO SYSADM.CLIENT_SUMM (CODE, MCX_DEPOSIT, MCX_MARGIN, MCX_MTM, NCDEX_DEPOSIT,
+       NCDEX_MARGIN, NCDEX_MTM, MCX_NET, NCDEX_NET, COMB_NET, TOTAL_DEPOSIT, TOTAL_MARGIN,
+       TOTAL_MTM, MCX_SAMEDAY, NCDEX_SAMEDAY, OVER_AMT, PER_UTILIZATION, USE_DEPOSIT, USE_MARGIN,
+       USE_MTM, USE_NET, DELTA, NSE_CHRG, MCX_CHRG, USE_CHRG, TURNOVER, BSE_DEPOSIT, BSE_MARGIN,
+       BSE_MTM, BSE_NET, BSE_CHRG, BUY_TURN, SELL_TURN, BUY_TURN_STK, SELL_TURN_STK)
+SELECT CODE, ROUND(MD, 2), ROUND(MM, 2), ROUND(MTM_M, 2), ROUND(ND, 2), ROUND(NM, 2),
+       ROUND(MTM_N, 2), ROUND(MD + MTM_M - MM, 2), ROUND(ND + MTM_N - NM, 2),
+       ROUND((MD + MTM_M - MM) + (ND + MTM_N - NM) + (UD + MTM_U - UM) + (BD + MTM_B - BM), 2),
+       ROUND(TDEP, 2), ROUND(TMARG, 2), ROUND(TMTM, 2), ROUND(MS, 2), ROUND(NS, 2),
+       ROUND(ND + MD + MTM_M + MTM_N, 2),
+       ROUND(CASE WHEN TMARG = 0 THEN 0 ELSE (TDEP + TMTM) * 100 / TMARG END, 2),
+       ROUND(UD, 2), ROUND(UM, 2), ROUND(MTM_U, 2), ROUND(UD + MTM_U - UM, 2),
+       DL, NC, MC, UC, TURN,
+       ROUND(BD, 2), ROUND(BM, 2), ROUND(MTM_B, 2), ROUND(BD + MTM_B - BM, 2), ROUND(BC, 2),
+       BUYT, SELLT, BUYS, SELLS
+  FROM (SELECT C.*, MD + ND + UD + BD AS TDEP, MM + NM + UM + BM AS TMARG,
+               MTM_M + MTM_N + MTM_U + MTM_B AS TMTM
+          FROM (SELECT K.*, MT - MC AS MTM_M, NT - NC AS MTM_N, UT - UC AS MTM_U,
+                       BT - BC AS MTM_B
+                  FROM (%1) K) C))";
+
+QString summaryInsert(const ClientSummaryOptions& options) {
+    QString positions = QString::fromLatin1(kPositions);
+    if (options.withTaxes)
+        positions =
+            positions.arg(charge("NSE", "NSE_CHRG", "NSE_CHRG_OPT"), charge("MCX", "MCX_CHRG"),
+                          charge("USE", "USE_CHRG"), charge("BSE", "BSE_CHRG"));
+    else
+        positions = positions.arg(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                  QStringLiteral("0"));
+    const QString where = options.code.isEmpty() ? QString() : QStringLiteral("WHERE CODE = ?");
+    // Margins and MTM before charges; a client with a deposit only adds up to 0.
+    const QString having =
+        options.activeOnly
+            ? QStringLiteral(
+                  "HAVING SUM(MM) + SUM(NM) + SUM(MT) + SUM(NT) + SUM(UT) + SUM(UM) + "
+                  "SUM(BT) + SUM(BM) <> 0")
+            : QString();
+    const QString perClient =
+        QString::fromLatin1(kPerClient)
+            .arg(positions, QString::fromLatin1(kLedger), marginsBranch(), where, having);
+    return QString::fromLatin1(kInsert).arg(perClient);
+}
+
+// Number column values come back as doubles or integers; text as text.
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString requireChoice(const QString& value, const QStringList& choices, const QString& what) {
+    for (const QString& c : choices)
+        if (c == value) return c;
+    throw DbError(QStringLiteral("Order By: \"%1\" is not a %2 of the list.").arg(value, what));
+}
+
+}  // namespace
+
+int ZeroLongOptionSpan(Database& db) {
+    return db.exec(QString::fromLatin1(kZeroLongOptionSpan));
+}
+
+int InsertClientSummary(Database& db, const ClientSummaryOptions& options) {
+    QVariantList binds;
+    if (!options.code.isEmpty()) binds << options.code;
+    return db.exec(summaryInsert(options), binds);
+}
+
+QStringList ClientGridOrderColumns() {
+    return {QStringLiteral("TOTAL_MTM"),    QStringLiteral("TOTAL_MARGIN"),
+            QStringLiteral("ABS(DELTA)"),   QStringLiteral("CODE"),
+            QStringLiteral("MCX_MARGIN"),   QStringLiteral("MCX_MTM"),
+            QStringLiteral("NCDEX_MARGIN"), QStringLiteral("NCDEX_MTM")};
+}
+
+QStringList ClientGridOrderDirections() {
+    return {QStringLiteral("ASC"), QStringLiteral("DESC")};
+}
+
+QString ClientGridQuery(Database& db, const QString& orderColumn, const QString& direction) {
+    const QString column = requireChoice(orderColumn, ClientGridOrderColumns(), "column");
+    const QString dir = requireChoice(direction, ClientGridOrderDirections(), "direction");
+    QString sql = QStringLiteral("SELECT ");
+    QSqlQuery q = db.query(QStringLiteral(
+        "SELECT FIELDINDEX,FIELDNAME FROM SYSADM.CUSTOM_VIEW WHERE FIELDREQ='Y' ORDER BY "
+        "FIELDINDEX "));
+    int shown = 0;
+    while (q.next()) {
+        const QVariant index = q.value(0);
+        // The layout puts FIELDINDEX k in column k + 1; the query must start with index 0.
+        if (shown == 0 && (index.isNull() || index.toInt() != 0))
+            throw DbError(QStringLiteral(
+                "The column model has no shown column at position 0 (SYSADM.CUSTOM_VIEW)."));
+        if (shown > 0) sql += QLatin1Char(',');
+        sql += checkedIdentifier(q.value(1).toString());
+        ++shown;
+    }
+    if (shown == 0)
+        throw DbError(QStringLiteral("The column model shows no column (SYSADM.CUSTOM_VIEW)."));
+    // Oracle sorts empty values as the largest; CODE breaks ties so equal figures keep one order.
+    const QString nulls =
+        dir == QLatin1String("ASC") ? QStringLiteral("NULLS LAST") : QStringLiteral("NULLS FIRST");
+    sql += QStringLiteral(
+               ",TURNOVER,(TOTAL_DEPOSIT+TOTAL_MTM) FUND,"
+               "CASE WHEN TOTAL_DEPOSIT=0 THEN 0 ELSE (TOTAL_MTM*100)/TOTAL_DEPOSIT END MTM_PER,"
+               "CASE WHEN (TOTAL_DEPOSIT+TOTAL_MTM)=0 THEN 0 "
+               "ELSE (TOTAL_MARGIN*100)/(TOTAL_DEPOSIT+TOTAL_MTM) END MARGIN_UTILIZATION,"
+               "BUY_TURN,SELL_TURN,BUY_TURN_STK,SELL_TURN_STK FROM SYSADM.CLIENT_SUMM "
+               "ORDER BY %1 %2 %3")
+               .arg(column, dir, nulls);
+    if (column != QLatin1String("CODE")) sql += QStringLiteral(", CODE");
+    return sql;
+}
+
+QString SummaryCellText(const QVariant& value) {
+    if (value.isNull()) return {};
+    if (isNumber(value)) return numberText(value.toDouble());
+    return value.toString();
+}
+
+QList<QStringList> ClientGridRows(Database& db, const QString& orderColumn,
+                                  const QString& direction) {
+    QSqlQuery q = db.query(ClientGridQuery(db, orderColumn, direction));
+    const int columns = q.record().count();
+    QList<QStringList> rows;
+    while (q.next()) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int i = 0; i < columns; ++i) cells << SummaryCellText(q.value(i));
+        rows << cells;
+    }
+    return rows;
+}
+
+SegmentSummary LoadSegmentSummary(Database& db, const QString& companyName, bool stopOnError) {
+    SegmentSummary s;
+    // One figure: an empty sum reads "0" unless the empty value is what the cell shows.
+    auto figure = [&](const QString& sql, const QVariantList& binds, bool emptyAsZero = true) {
+        try {
+            const QVariant v = db.scalar(sql, binds);
+            if (v.isNull()) return emptyAsZero ? QStringLiteral("0") : QString();
+            return SummaryCellText(v);
+        } catch (const DbError& e) {
+            if (stopOnError) throw;
+            s.failures << e.message();
+            return QStringLiteral("0");
+        }
+    };
+    const QString futMtm = QStringLiteral(
+        "SELECT SUM(MTM) FROM SYSADM.NETPOS WHERE EXCHANGE=? AND INSTRUMENT_TYPE LIKE 'F%'");
+    const QString optionObli = QStringLiteral(
+        "SELECT 0-SUM(TRADEPRICE*TRN_QTY*MULTIPLIER) FROM SYSADM.COTRNMAST WHERE EXCHANGE=? "
+        "AND INSTRUMENT_TYPE LIKE 'O%' AND TRADESTATUS='11'");
+    const QString marginLacs = QStringLiteral(
+        "SELECT SUM(NVL(SPAN,0)+NVL(MTMVALUE,0))/100000 FROM SYSADM.SYMBOLMARGIN WHERE "
+        "EXCHANGE=?");
+    const QString initial =
+        QStringLiteral("SELECT SUM(NVL(SPAN,0)) FROM SYSADM.SYMBOLMARGIN WHERE EXCHANGE=?");
+    const QString exposure =
+        QStringLiteral("SELECT SUM(NVL(MTMVALUE,0)) FROM SYSADM.SYMBOLMARGIN WHERE EXCHANGE=?");
+    const QString mcx = QStringLiteral("MCX");
+    const QString nse = QStringLiteral("NSE");
+
+    s.mcx.futMtm = figure(futMtm, {mcx});
+    s.mcx.optionObli = figure(optionObli, {mcx});
+    s.nse.optionObli = figure(optionObli, {nse});
+    s.nse.futMtm = figure(futMtm, {nse});
+    s.futureMtm =
+        figure(QStringLiteral("SELECT SUM(MTM) FROM SYSADM.NETPOS WHERE INSTRUMENT_TYPE LIKE 'F%'"),
+               {}, false);
+    const bool negated = CompanyMatches(companyName, QStringLiteral("KESTON*"));
+    s.optionMtm = figure(QStringLiteral("SELECT %1SUM(TRN_QTY*TRADEPRICE*MULTIPLIER) FROM "
+                                        "SYSADM.COTRNMAST WHERE INSTRUMENT_TYPE LIKE 'O%' AND "
+                                        "TRADESTATUS='11'")
+                             .arg(negated ? QStringLiteral("0-") : QString()),
+                         {});
+    s.mcx.marginLacs = figure(marginLacs, {mcx});
+    s.nse.marginLacs = figure(marginLacs, {nse});
+    s.mcx.initial = figure(initial, {mcx});
+    s.mcx.exposure = figure(exposure, {mcx});
+    s.nse.initial = figure(initial, {nse});
+    s.nse.exposure = figure(exposure, {nse});
+    return s;
+}
+
+bool UsesFirmMarginRule(const QString& companyName) {
+    return CompanyMatches(companyName, QStringLiteral("KESTON*")) ||
+           CompanyMatches(companyName, QStringLiteral("QR T*"));
+}
+
+MarginExceeded LoadMarginExceeded(Database& db, const QString& companyName) {
+    MarginExceeded result;
+    result.firmRule = UsesFirmMarginRule(companyName);
+    // Standard rule: a negative deposit plus P/L counts as 100 % used. At exactly 0 no share can
+    // be worked out (a division by zero would fail the whole list), yet any margin then stands
+    // on nothing: the client is listed whatever its limit, with no per cent.
+    const QString standard = QStringLiteral(R"(
+SELECT L.CLIENTCD, P.PAR_NAME, L.DEPOSIT_PL, L.MARGIN, P.LIMIT_PER, L.USED_PER
+  FROM (SELECT CLIENTCD, SUM(PL) + SUM(FINBAL) AS DEPOSIT_PL, SUM(SPAN + MTMVALUE) AS MARGIN,
+               CASE WHEN SUM(PL) + SUM(FINBAL) < 0 THEN 100
+                    WHEN SUM(PL) + SUM(FINBAL) = 0 THEN NULL
+                    ELSE SUM(SPAN + MTMVALUE) / (SUM(PL) + SUM(FINBAL)) * 100 END AS USED_PER
+          FROM SYSADM.LIVEMARGIN GROUP BY CLIENTCD HAVING SUM(SPAN + MTMVALUE) <> 0) L
+  JOIN SYSADM.PARTYMST P ON P.PAR_CODE = L.CLIENTCD
+ WHERE P.LIMIT_PER IS NOT NULL AND (L.DEPOSIT_PL = 0 OR L.USED_PER > P.LIMIT_PER)
+ ORDER BY L.CLIENTCD)");
+    const QString firm = QStringLiteral(R"(
+SELECT L.CLIENTCD, P.PAR_NAME, L.DEPOSIT, L.PL, P.LIMIT_PER, L.USED_PER
+  FROM (SELECT CLIENTCD, SUM(FINBAL) AS DEPOSIT, SUM(PL) AS PL,
+               CASE WHEN SUM(FINBAL) > 0 THEN ABS(SUM(PL) / SUM(FINBAL) * 100)
+                    WHEN SUM(FINBAL) < 0 THEN ABS((SUM(PL) + SUM(FINBAL)) * 100 / SUM(FINBAL))
+               END AS USED_PER
+          FROM SYSADM.LIVEMARGIN GROUP BY CLIENTCD HAVING SUM(FINBAL) <> 0 AND SUM(PL) < 0) L
+  JOIN SYSADM.PARTYMST P ON P.PAR_CODE = L.CLIENTCD
+ WHERE P.LIMIT_PER < L.USED_PER
+ ORDER BY 6 DESC, 1)");
+    QSqlQuery q = db.query(result.firmRule ? firm : standard);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 6; ++i) cells << SummaryCellText(q.value(i));
+        result.rows << cells;
+    }
+    return result;
+}
+
+}  // namespace tv
