@@ -7,12 +7,15 @@
 #include <QLineEdit>
 
 #include "app_context.h"
+#include "bse_trade_import.h"
 #include "bulk_loader.h"
 #include "database.h"
 #include "drive_args.h"
 #include "drive_parts.h"
 #include "feed_context.h"
+#include "line_trade_import.h"
 #include "main_window.h"
+#include "mcx_trade_import.h"
 #include "market_watch_staging.h"
 #include "nse_trade_import.h"
 #include "parameter_row.h"
@@ -123,6 +126,21 @@ void RegisterFeeds(DriveRegistry& r) {
     p["RateImport_New"] = rateImportProcedure(&RateImport_New);
     p["RateImport_NewMCX"] = rateImportProcedure(&RateImport_NewMCX);
     p["RateImport_NewUSE"] = rateImportProcedure(&RateImport_NewUSE);
+
+    // The MCX, USE and BSE trade imports, line by line and through the loader.
+    auto tradeImport = [](void (*import)(const FeedContext&)) {
+        return [import](AppContext& c, const QStringList&) {
+            import(feedContext(c));
+            return QString();
+        };
+    };
+    p["mcxSXimportCSV"] = tradeImport(&mcxSXimportCSV);
+    p["USEimportCSV"] = tradeImport(&USEimportCSV);
+    p["BSEimportCSV"] = tradeImport(&BSEimportCSV);
+    p["MCX_TradeImport"] = tradeImport(&MCX_TradeImport);
+    p["BSE_TradeImport"] = tradeImport(&BSE_TradeImport);
+    p["sqlfile_MCX"] = tradeImport(&sqlfile_MCX);
+    p["sqlfile_BSE"] = tradeImport(&sqlfile_BSE);
 }
 
 }  // namespace tv
