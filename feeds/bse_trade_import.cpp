@@ -77,14 +77,8 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
 }  // namespace
 
 LoaderJob BseTradeJob(const QString& tradeFile) {
-    LoaderJob job;
-    job.controlFile = QStringLiteral("imp_BSE.sql");
-    job.logFile = QStringLiteral("IMP_BSE.log");
-    job.table = QStringLiteral("trBSE");
-    job.dataFile = tradeFile;
-    job.rows = 100;
-    job.fields = LoaderFieldsOf(kBseFields);
-    return job;
+    return TradeFileJob(QStringLiteral("imp_BSE.sql"), QStringLiteral("IMP_BSE.log"),
+                        QStringLiteral("trBSE"), tradeFile, LoaderFieldsOf(kBseFields));
 }
 
 void sqlfile_BSE(const FeedContext& fc) {
@@ -100,12 +94,10 @@ std::optional<QDate> BseFileDate(const QString& path) {
 void BSE_TradeImport(const FeedContext& fc) {
     Database& db = fc.db;
     const QString file = fc.session.settings.BTradeFile;
-    if (!TradeFilePresent(fc, file)) return;
-    if (!FileOfWorkingDate(fc, BseFileDate(file))) return;
-    if (!LoadTradeFile(fc, BseTradeJob(file))) return;
-
-    const QString table = DayTradeTableName(QStringLiteral("BC"), fc.session.WorkingDate);
-    PrepareDayTradeTable(db, table, DayTableImport::Loader);
+    const auto staged =
+        StageTradeFile(fc, file, BseFileDate, BseTradeJob(file), QStringLiteral("BC"));
+    if (!staged) return;
+    const QString table = *staged;
 
     const QString bse = QStringLiteral("BSE");
     const BranchFilters filters = ProbeBranchFilters(db, bse);

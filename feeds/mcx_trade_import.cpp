@@ -25,14 +25,8 @@ const TradeFileField kMcxFields[] = {
 }  // namespace
 
 LoaderJob McxTradeJob(const QString& tradeFile) {
-    LoaderJob job;
-    job.controlFile = QStringLiteral("imp_MCX.sql");
-    job.logFile = QStringLiteral("IMP_MCX.log");
-    job.table = QStringLiteral("trMCX");
-    job.dataFile = tradeFile;
-    job.rows = 100;
-    job.fields = LoaderFieldsOf(kMcxFields);
-    return job;
+    return TradeFileJob(QStringLiteral("imp_MCX.sql"), QStringLiteral("IMP_MCX.log"),
+                        QStringLiteral("trMCX"), tradeFile, LoaderFieldsOf(kMcxFields));
 }
 
 void sqlfile_MCX(const FeedContext& fc) {
@@ -48,12 +42,10 @@ std::optional<QDate> McxFileDate(const QString& path) {
 void MCX_TradeImport(const FeedContext& fc) {
     Database& db = fc.db;
     const QString file = fc.session.settings.NTradeFile;
-    if (!TradeFilePresent(fc, file)) return;
-    if (!FileOfWorkingDate(fc, McxFileDate(file))) return;
-    if (!LoadTradeFile(fc, McxTradeJob(file))) return;
-
-    const QString table = DayTradeTableName(QStringLiteral("MC"), fc.session.WorkingDate);
-    PrepareDayTradeTable(db, table, DayTableImport::Loader);
+    const auto staged =
+        StageTradeFile(fc, file, McxFileDate, McxTradeJob(file), QStringLiteral("MC"));
+    if (!staged) return;
+    const QString table = *staged;
 
     const QString mcx = QStringLiteral("MCX");
     const BranchFilters filters = ProbeBranchFilters(db, mcx);

@@ -28,13 +28,8 @@ const TradeFileField kNseFields[] = {
 }  // namespace
 
 LoaderJob NseTradeJob(const QString& tradeFile) {
-    LoaderJob job;
-    job.controlFile = QStringLiteral("imp_NSE.sql");
-    job.logFile = QStringLiteral("imp_nse.log");
-    job.table = QStringLiteral("trnse");
-    job.dataFile = tradeFile;
-    job.rows = 100;
-    job.fields = LoaderFieldsOf(kNseFields);
+    LoaderJob job = TradeFileJob(QStringLiteral("imp_NSE.sql"), QStringLiteral("imp_nse.log"),
+                                 QStringLiteral("trnse"), tradeFile, LoaderFieldsOf(kNseFields));
     for (LoaderField& f : job.fields) f.blankBeforeComma = f.column == QLatin1String("ORGCLIENTID");
     return job;
 }
@@ -58,12 +53,10 @@ void NSE_TradeImport(const FeedContext& fc) {
     Database& db = fc.db;
     const Session& s = fc.session;
     const QString file = s.settings.TradeFile;
-    if (!TradeFilePresent(fc, file)) return;
-    if (!FileOfWorkingDate(fc, NseFileDate(file))) return;
-    if (!LoadTradeFile(fc, NseTradeJob(file))) return;
-
-    const QString table = DayTradeTableName(QStringLiteral("NC"), s.WorkingDate);
-    PrepareDayTradeTable(db, table, DayTableImport::Loader);
+    const auto staged =
+        StageTradeFile(fc, file, NseFileDate, NseTradeJob(file), QStringLiteral("NC"));
+    if (!staged) return;
+    const QString table = *staged;
 
     // The filters are on when the map holds any such row, of whatever exchange.
     const BranchFilters filters = ProbeBranchFilters(db, QString());

@@ -73,6 +73,18 @@ bool FileOfWorkingDate(const FeedContext& fc, const std::optional<QDate>& fileDa
     return false;
 }
 
+LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
+                       const QString& dataFile, const QList<LoaderField>& fields) {
+    LoaderJob job;
+    job.controlFile = controlFile;
+    job.logFile = logFile;
+    job.table = table;
+    job.dataFile = dataFile;
+    job.rows = 100;
+    job.fields = fields;
+    return job;
+}
+
 bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {
     fc.show(QStringLiteral("Loading from File.."));
     fc.db.exec(QStringLiteral("truncate table SYSADM.%1").arg(checkedIdentifier(job.table)));
@@ -80,6 +92,17 @@ bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {
     if (RunLoader(fc.db, job, fc.workFolder).success) return true;
     fc.ui.message(QStringLiteral("import Aborted"), {}, Icon::None, Buttons::Ok);
     return false;
+}
+
+std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file,
+                                      std::optional<QDate> (*fileDate)(const QString& path),
+                                      const LoaderJob& job, const QString& dayPrefix) {
+    if (!TradeFilePresent(fc, file)) return std::nullopt;
+    if (!FileOfWorkingDate(fc, fileDate(file))) return std::nullopt;
+    if (!LoadTradeFile(fc, job)) return std::nullopt;
+    const QString table = DayTradeTableName(dayPrefix, fc.session.WorkingDate);
+    PrepareDayTradeTable(fc.db, table, DayTableImport::Loader);
+    return table;
 }
 
 BranchFilters ProbeBranchFilters(Database& db, const QString& exchange) {

@@ -66,10 +66,21 @@ QList<LoaderField> LoaderFieldsOf(const TradeFileField (&fields)[N]) {
     return out;
 }
 
+// A trade file's loader job: 100 rows per commit, no WHEN line.
+LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
+                       const QString& dataFile, const QList<LoaderField>& fields);
+
 // The loader stage: "Loading from File..", the staging table emptied, the job's control file
 // written and run. False after "import Aborted" when the loader rejected a record or could not
 // run; the staging table then holds what it accepted and COTRNMAST is untouched.
 bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job);
+
+// Everything a loader import does before its copy: the file and date checks, the loader stage
+// and the day trade table of `dayPrefix` made ready. The day table's name, or nothing when the
+// run ended with a message.
+std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file,
+                                      std::optional<QDate> (*fileDate)(const QString& path),
+                                      const LoaderJob& job, const QString& dayPrefix);
 
 // The terminal map's list rows: the user-id filter is on when the map holds a row of record
 // type 'A', the client filter when it holds one of type 'V', for `exchange` or, when it is
