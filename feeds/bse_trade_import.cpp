@@ -109,6 +109,12 @@ void BSE_TradeImport(const FeedContext& fc) {
         RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("orderno1"),
                                 QStringLiteral("trn_qty"), bse),
         RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("orderno2"),
+                                QStringLiteral("0-trn_qty"), bse),
+        // The line import takes the order number from the buyer's field whenever it is filled,
+        // whichever side the firm is on: its trades are recognised by that number too.
+        RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("nvl(orderno1,orderno2)"),
+                                QStringLiteral("trn_qty"), bse),
+        RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("nvl(orderno1,orderno2)"),
                                 QStringLiteral("0-trn_qty"), bse)};
     copy.inserts = {sideInsert(kBuySide, filters), sideInsert(kSellSide, filters)};
     copy.purgeStatus17And19 = true;

@@ -264,11 +264,13 @@ QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
     Transaction tx(db);
     if (!im.checkContracts) OpenCont(db, im.exchange, table, QString());
     // A trade that the loader import of this exchange put into the trade table earlier in the
-    // day is marked as copied, not copied again.
+    // day is marked as copied, not copied again. One side of one trade is told by its trade
+    // number, date, contract and signed lots; the order number is left out, since the loader
+    // takes the side's own order number where this import may take the other side's.
     db.exec(QStringLiteral(
-                "update sysadm.%1 set imp_flag='Y' where imp_flag is null and (tradeno,orderno,"
-                "unit,securityname) in (select tradeno,orderno,unit,securityname from "
-                "SYSADM.COTRNMAST where exchange=?)")
+                "update sysadm.%1 set imp_flag='Y' where imp_flag is null and (tradeno,"
+                "trade_date,securityname,unit) in (select tradeno,trade_date,securityname,unit "
+                "from SYSADM.COTRNMAST where exchange=?)")
                 .arg(table),
             {im.exchange});
     db.exec(QStringLiteral(

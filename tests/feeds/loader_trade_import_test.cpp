@@ -206,6 +206,27 @@ TEST_F(LoaderTradeImportTest, SwitchingBetweenLoaderAndLineImportCopiesNoTradeTw
     BSE_TradeImport(feed());
     BSEimportCSV(feed());
     EXPECT_EQ(count("EXCHANGE = 'BSE'"), 3);
+
+    // A sale whose record also carries the buyer's order number: the line import books it under
+    // that number, the loader under the seller's.
+    BseTrade sale{4};
+    sale.buyer = "";
+    sale.seller = "612";
+    sale.buyOrder = "4441";
+    sale.sellOrder = "4442";
+    bse << sale;
+    write(session.settings.BTradeFile, bse);
+    BSEimportCSV(feed());
+    BSE_TradeImport(feed());
+    EXPECT_EQ(count("EXCHANGE = 'BSE' AND TRADENO = 4"), 1);
+    BseTrade later = sale;
+    later.tradeNo = 5;
+    bse << later;
+    write(session.settings.BTradeFile, bse);
+    BSE_TradeImport(feed());
+    BSEimportCSV(feed());
+    EXPECT_EQ(count("EXCHANGE = 'BSE' AND TRADENO = 5"), 1);
+    EXPECT_EQ(count("EXCHANGE = 'BSE'"), 5);
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
 }
 
