@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "broadcast_rates.h"
+#include "bse_trade_import.h"
 #include "client_summary.h"
 #include "closing_rates.h"
 #include "database.h"
@@ -10,7 +11,9 @@
 #include "excel_attachment.h"
 #include "excel_rate_import.h"
 #include "expiry_alert.h"
+#include "line_trade_import.h"
 #include "live_margin.h"
+#include "mcx_trade_import.h"
 #include "net_positions.h"
 #include "nse_trade_import.h"
 #include "oracle_values.h"
@@ -90,6 +93,11 @@ void tradeStep(RefreshRun& run, const QString& caption, const RefreshSteps::Trad
 RefreshSteps DefaultRefreshSteps() {
     RefreshSteps s;
     s.NSE_TradeImport = [](const FeedContext& fc) { NSE_TradeImport(fc); };
+    s.mcxSXimportCSV = [](const FeedContext& fc) { mcxSXimportCSV(fc); };
+    s.MCX_TradeImport = [](const FeedContext& fc) { MCX_TradeImport(fc); };
+    s.USEimportCSV = [](const FeedContext& fc) { USEimportCSV(fc); };
+    s.BSEimportCSV = [](const FeedContext& fc) { BSEimportCSV(fc); };
+    s.BSE_TradeImport = [](const FeedContext& fc) { BSE_TradeImport(fc); };
     s.RateImport_New = [](const FeedContext& fc, const QString& date, const QString& file) {
         RateImport_New(fc, date, file);
     };

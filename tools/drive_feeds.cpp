@@ -8,6 +8,7 @@
 
 #include "app_context.h"
 #include "broadcast_rates.h"
+#include "bse_trade_import.h"
 #include "bulk_loader.h"
 #include "database.h"
 #include "drive_args.h"
@@ -15,7 +16,9 @@
 #include "excel_attachment.h"
 #include "excel_rate_import.h"
 #include "feed_context.h"
+#include "line_trade_import.h"
 #include "main_window.h"
+#include "mcx_trade_import.h"
 #include "market_watch_staging.h"
 #include "nse_trade_import.h"
 #include "parameter_row.h"
@@ -147,6 +150,20 @@ void RegisterFeeds(DriveRegistry& r) {
     p["GetLastclosTime_MCXSX"] = [](AppContext& c, const QStringList&) {
         return GetLastclosTime_MCXSX(c.db(), DriveSession(c).WorkingDate);
     };
+    // The MCX, USE and BSE trade imports, line by line and through the loader.
+    auto tradeImport = [](void (*import)(const FeedContext&)) {
+        return [import](AppContext& c, const QStringList&) {
+            import(feedContext(c));
+            return QString();
+        };
+    };
+    p["mcxSXimportCSV"] = tradeImport(&mcxSXimportCSV);
+    p["USEimportCSV"] = tradeImport(&USEimportCSV);
+    p["BSEimportCSV"] = tradeImport(&BSEimportCSV);
+    p["MCX_TradeImport"] = tradeImport(&MCX_TradeImport);
+    p["BSE_TradeImport"] = tradeImport(&BSE_TradeImport);
+    p["sqlfile_MCX"] = tradeImport(&sqlfile_MCX);
+    p["sqlfile_BSE"] = tradeImport(&sqlfile_BSE);
 }
 
 }  // namespace tv

@@ -53,11 +53,12 @@ TEST_F(RefreshDriveTest, ShowAsksForTheMissingRateAndRaisesTheExpiryAlert) {
          "sql:select contname, closprice from sysadm.codailyprice",
          "sql:select 'SM', clientcd, symbol from sysadm.symbolmargin",
          "sql:select 'LM', clientcd from sysadm.livemargin"});
-    // The NSE trade and rate imports report their missing files; then the entry window lists
-    // the contract.
+    // The NSE trade and rate imports report their missing files, and so does the BSE trade
+    // import; then the entry window lists the contract.
     EXPECT_EQ(lines.value(0), "MESSAGE\tInformation\tTrade File is Missing or Invalid");
     EXPECT_EQ(lines.value(1), "MESSAGE\tValidate\tFile Name is Missing or Invalid!");
-    EXPECT_EQ(lines.value(2), "CAPTION\tClosing Rate Entry");
+    EXPECT_EQ(lines.value(2), "MESSAGE\tInformation\tTrade File is Missing or Invalid");
+    EXPECT_GT(lines.indexOf("CAPTION\tClosing Rate Entry"), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("ROW\tEURINR\t29-Jan-2030\t0.0000\tNSE\tFX\t0\tFUTCUR"))
         << lines.join('\n').toStdString();
     // A second start while the first waits for the window is refused.

@@ -1,0 +1,126 @@
+#include "bse_trade_import.h"
+
+#include "database.h"
+#include "session.h"
+#include "trade_import_steps.h"
+#include "trade_table.h"
+
+namespace tv {
+
+namespace {
+
+// The BSE trade file's fields in file order. A record carries both sides: the buyer's and the
+// seller's member code, CTCL id, user id, order number and client code.
+const TradeFileField kBseFields[] = {
+    {"TRADENO", true},    {"TRDATE", false},         {"TRADESTATUS", false},
+    {"TEMP1", true},      {"INSTRUMENT_TYPE", true}, {"SYMBOL", true},
+    {"EXPIRYDATE", true}, {"TEMP2", true},           {"TEMP3", true},
+    {"TEMP4", true},      {"TEMP5", true},           {"TEMP6", true},
+    {"TRADEPRICE", true}, {"TEMP7", true},           {"TRN_QTY", true},
+    {"TEMP8", true},      {"CTCL1", false},          {"TEMP9", true},
+    {"TEMP10", true},     {"CTCL2", true},           {"TEMP11", true},
+    {"TEMP12", true},     {"TEMP13", true},          {"TEMP14", true},
+    {"TEMP15", true},     {"TEMP16", true},          {"TEMP17", true},
+    {"TEMP18", true},     {"TEMP19", true},          {"TEMP20", true},
+    {"USERID1", false},   {"USERID2", false},        {"ORDERNO1", false},
+    {"ORDERNO2", false},  {"ORGCLIENTID1", false},   {"ORGCLIENTID2", false},
+    {"TEMP21", true},     {"TEMP22", true},          {"TEMP23", true},
+    {"TEMP24", true},     {"TEMP25", true},          {"TEMP26", true},
+    {"APFLAG", false},    {"TRADETIME", false},      {"ORDERTIME", true},
+};
+
+// One side of the staged records: its columns and sign.
+struct BseSide {
+    const char* memberCode;  // blank: the side is not the firm's
+    const char* userId;
+    const char* orderNo;
+    const char* clientId;
+    const char* ctclId;
+    const char* buySellInd;
+    const char* lots;
+};
+
+const BseSide kBuySide{"temp5", "userid1", "orderno1", "orgclientid1", "ctcl1", "1", "trn_qty"};
+const BseSide kSellSide{"temp6", "userid2", "orderno2", "orgclientid2", "ctcl2", "2", "0-trn_qty"};
+
+Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
+    // Both dates are DATE columns of the staging table and are copied as they stand.
+    Statement insert{
+        QStringLiteral(
+            "insert into SYSADM.cOtrnmast(exchange,tradeno,trade_date,instrument_type,symbol,"
+            "expirydate,strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,"
+            "orderno,orgclientid,clientcode,securityname,booktype,booktypename,mkt_type,"
+            "openclosflag,netprice,trn_slno,imp_flag,tradestatus,brokflag,tmid,buysellind,"
+            "trn_brok,unit,ctclid)"
+            " select ?,trim(tradeno),trdate,trim(instrument_type),trim(symbol),expirydate,"
+            " nvl(temp2,0),nvl(temp3,'FX'),tradeprice,nullif(substr(tradetime,13),''),%7,null,"
+            " trim(%2),%3,trim(%4),null,"
+            " nullif(nvl(trim(instrument_type),'')||nvl(trim(symbol),'')||"
+            "nvl(to_char(expirydate,'DDMONYYYY'),''),''),"
+            " 'RL','RL','01','OPEN',tradeprice,null,null,tradestatus,null,trim(%1),'%6',0,%7,%5"
+            " from SYSADM.trBSE where trim(%1) is not null ")
+            .arg(QString::fromLatin1(side.memberCode), QString::fromLatin1(side.userId),
+                 QString::fromLatin1(side.orderNo), QString::fromLatin1(side.clientId),
+                 QString::fromLatin1(side.ctclId), QString::fromLatin1(side.buySellInd),
+                 QString::fromLatin1(side.lots)),
+        {QStringLiteral("BSE")}};
+    auto add = [&insert](const Statement& filter) {
+        insert.sql += filter.sql;
+        insert.binds += filter.binds;
+    };
+    const QString bse = QStringLiteral("BSE");
+    if (filters.users) add(LoaderUserFilter(QString::fromLatin1(side.userId), bse));
+    if (filters.clients) add(LoaderClientFilter(QString::fromLatin1(side.clientId), bse));
+    return insert;
+}
+
+}  // namespace
+
+LoaderJob BseTradeJob(const QString& tradeFile) {
+    return TradeFileJob(QStringLiteral("imp_BSE.sql"), QStringLiteral("IMP_BSE.log"),
+                        QStringLiteral("trBSE"), tradeFile, LoaderFieldsOf(kBseFields));
+}
+
+void sqlfile_BSE(const FeedContext& fc) {
+    WriteControlFile(BseTradeJob(fc.session.settings.BTradeFile), fc.workFolder);
+}
+
+std::optional<QDate> BseFileDate(const QString& path) {
+    const auto line = FirstLineOf(path);
+    if (!line) return std::nullopt;
+    return LineFieldDate(*line, 1, -1, QStringLiteral("DD-MON-YYYY"), true);
+}
+
+void BSE_TradeImport(const FeedContext& fc) {
+    Database& db = fc.db;
+    const QString file = fc.session.settings.BTradeFile;
+    const auto staged =
+        StageTradeFile(fc, file, BseFileDate, BseTradeJob(file), QStringLiteral("BC"));
+    if (!staged) return;
+    const QString table = *staged;
+
+    const QString bse = QStringLiteral("BSE");
+    const BranchFilters filters = ProbeBranchFilters(db, bse);
+    StagedCopy copy;
+    copy.exchange = bse;
+    copy.dayTable = table;
+    // A record whose buy side or sell side was imported before is removed whole.
+    copy.removeImported = {
+        RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("orderno1"),
+                                QStringLiteral("trn_qty"), bse),
+        RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("orderno2"),
+                                QStringLiteral("0-trn_qty"), bse),
+        // The line import takes the order number from the buyer's field whenever it is filled,
+        // whichever side the firm is on: its trades are recognised by that number too.
+        RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("nvl(orderno1,orderno2)"),
+                                QStringLiteral("trn_qty"), bse),
+        RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("nvl(orderno1,orderno2)"),
+                                QStringLiteral("0-trn_qty"), bse)};
+    copy.inserts = {sideInsert(kBuySide, filters), sideInsert(kSellSide, filters)};
+    copy.purgeStatus17And19 = true;
+    copy.openContracts = true;
+    copy.bseFixUp = true;
+    CopyStagedTrades(fc, copy);
+}
+
+}  // namespace tv

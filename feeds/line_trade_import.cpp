@@ -1,0 +1,522 @@
+#include "line_trade_import.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
+#include <cmath>
+#include <functional>
+
+#include "database.h"
+#include "interaction.h"
+#include "oracle_values.h"
+#include "session.h"
+#include "trade_fixup.h"
+#include "trade_import_steps.h"
+#include "trade_table.h"
+
+namespace tv {
+
+namespace {
+
+// The files' trims take off blanks only.
+QString trimBlanks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' ')) ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' ')) --end;
+    return text.mid(start, end - start);
+}
+
+// A whole number as the database would take it unquoted: blanks around, an optional sign,
+// digits. Nothing for anything else, or for a number beyond 64 bits.
+std::optional<qint64> wholeNumber(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+)\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 v = m.captured(1).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+// The number a text begins with, as the files' readers take it (blanks passed over, 0 when
+// there is none). A whole number is kept exactly, however many digits it has within 64 bits:
+// order numbers of 16 and more digits must not lose their last digits. Nothing when a whole
+// number is too long to keep.
+std::optional<QVariant> leadingNumber(const QString& text) {
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    compact.remove(QLatin1Char('\t'));
+    static const QRegularExpression whole(QStringLiteral("^([+-]?)(\\d+)(?![.eEdD]?\\d)"));
+    static const QRegularExpression fraction(QStringLiteral("^[+-]?\\d*[.eEdD]"));
+    const auto m = whole.match(compact);
+    if (m.hasMatch() && !fraction.match(compact).hasMatch()) {
+        bool ok = false;
+        const qint64 v = (m.captured(1) + m.captured(2)).toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return QVariant(v);
+    }
+    return QVariant(LeadingNumber(text));
+}
+
+// Halves go to the even neighbour, as the files' readers round.
+double roundHalfEven(double v) {
+    return std::nearbyint(v);
+}
+
+QString contractName(const QString& instrument, const QString& symbol, const QDate& expiry) {
+    return instrument + symbol + formatDateMask(expiry.startOfDay(), QStringLiteral("DDMONYYYY"));
+}
+
+// The time of a date-and-time field: its text from the 13th character on.
+QString timePart(const QString& field) {
+    return trimBlanks(field.mid(12));
+}
+
+TradeLine malformed(const QString& problem) {
+    TradeLine t;
+    t.kind = TradeLine::Kind::Malformed;
+    t.problem = problem;
+    return t;
+}
+
+// Reads the parts every file has; each setter reports a field it cannot take.
+struct LineReader {
+    QStringList fields;
+    QString problem;
+
+    const QString& at(int i) const { return fields.at(i); }
+    bool bad() const { return !problem.isEmpty(); }
+    void fail(const QString& what, int i) {
+        if (problem.isEmpty())
+            problem = QStringLiteral("field %1 (\"%2\") is not %3").arg(i).arg(fields.at(i), what);
+    }
+    qint64 tradeNo(int i) {
+        const auto v = wholeNumber(trimBlanks(at(i)));
+        if (!v) fail(QStringLiteral("a trade number"), i);
+        return v.value_or(0);
+    }
+    QVariant orderNo(int i) {
+        const auto v = leadingNumber(trimBlanks(at(i)));
+        if (!v) fail(QStringLiteral("an order number that can be kept"), i);
+        return v.value_or(QVariant());
+    }
+    double number(int i, const char* what) {
+        const auto v = parseNumber(at(i));
+        if (!v) fail(QString::fromLatin1(what), i);
+        return v.value_or(0);
+    }
+    // A strike: blank gives `blank`.
+    QVariant strike(int i, const QVariant& blank) {
+        if (trimBlanks(at(i)).isEmpty()) return blank;
+        return number(i, "a strike price");
+    }
+    QDate date(int i, int chars, const char* mask) {
+        const QString text = chars < 0 ? at(i) : at(i).left(chars);
+        const auto d = parseDateMask(text, QString::fromLatin1(mask));
+        if (!d) fail(QStringLiteral("a date"), i);
+        return d ? d->date() : QDate();
+    }
+};
+
+// Cuts a line and checks the instrument. Skipped when the line is blank or of another
+// instrument; malformed when it is too short to be read.
+std::optional<TradeLine> cut(const QString& line, int instrumentField, int fieldCount,
+                             const QStringList& accepted, bool trimInstrument, LineReader& r) {
+    if (line.trimmed().isEmpty()) return TradeLine{};
+    r.fields = line.split(QLatin1Char(','));
+    if (r.fields.size() <= instrumentField)
+        return malformed(
+            QStringLiteral("it has %1 fields, %2 expected").arg(r.fields.size()).arg(fieldCount));
+    const QString instrument =
+        trimInstrument ? trimBlanks(r.fields.at(instrumentField)) : r.fields.at(instrumentField);
+    if (!accepted.contains(instrument)) return TradeLine{};
+    if (r.fields.size() < fieldCount)
+        return malformed(
+            QStringLiteral("it has %1 fields, %2 expected").arg(r.fields.size()).arg(fieldCount));
+    return std::nullopt;
+}
+
+TradeLine finish(LineReader& r, DayTradeRow&& row) {
+    if (r.bad()) return malformed(r.problem);
+    TradeLine t;
+    t.kind = TradeLine::Kind::Trade;
+    t.row = std::move(row);
+    return t;
+}
+
+// ---- The line-import frame ----
+
+// Which stored rows the terminal map admits, settled once per run.
+using RowFilter = std::function<bool(const DayTradeRow&)>;
+
+struct LineImport {
+    QString exchange;
+    QString prefix;
+    QString file;
+    std::function<std::optional<QDate>(const QString&)> fileDate;
+    std::function<TradeLine(const QString&)> read;
+    std::function<RowFilter(Database&)> filter;
+    bool expiryInKey = false;     // USE and BSE tell trades of different expiries apart
+    bool checkContracts = false;  // MCX: stop while a contract is missing; else open them
+    bool purgeStatus17And19 = false;
+    bool bseFixUp = false;
+};
+
+QStringList branchCodes(Database& db, const QString& where, const QString& exchange) {
+    QSqlQuery q =
+        db.query(QStringLiteral("select distinct branchcode from sysadm.cObranchfile where %1 and "
+                                "exchange=?")
+                     .arg(where),
+                 {exchange});
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+void storeRow(Database& db, const QString& table, const QString& exchange, const DayTradeRow& r) {
+    db.exec(QStringLiteral(
+                "insert into sysadm.%1(tradeno,trade_date,instrument_type,symbol,expirydate,"
+                "strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,orderno,"
+                "orgclientid,clientcode,securityname,booktype,booktypename,mkt_type,openclosflag,"
+                "exchange,netprice,trn_slno,imp_flag,tradestatus,BROKFLAG,TMID,unit,trn_brok,"
+                "BUYSELLIND,ORDER_TIME,ctclid) values (?,?,?,?,?,?,?,?,?,?,null,?,?,?,null,?,"
+                "'RL','RL','01','OPEN',?,?,null,null,'11','NN',?,?,0,?,?,?)")
+                .arg(table),
+            {r.tradeNo,     r.tradeDate,    r.instrumentType, r.symbol,     r.expiryDate, r.strike,
+             r.optionType,  r.tradePrice,   r.tradeTime,      r.lots,       r.userId,     r.orderNo,
+             r.orgClientId, r.securityName, exchange,         r.tradePrice, r.tmid,       r.lots,
+             r.buySellInd,  r.orderTime,    r.ctclId});
+}
+
+bool stored(Database& db, const QString& table, const DayTradeRow& r, bool expiryInKey) {
+    QString sql =
+        QStringLiteral("select 1 from sysadm.%1 where tradeno=? AND ORDERNO=?").arg(table);
+    QVariantList binds{r.tradeNo, r.orderNo};
+    if (expiryInKey) {
+        sql += QStringLiteral(" AND EXPIRYDATE=?");
+        binds << r.expiryDate;
+    }
+    return db.hasRow(sql, binds);
+}
+
+QString linesProblem(const QString& file, const QStringList& problems) {
+    QString text = QStringLiteral("Trade file %1: %2").arg(file, problems.first());
+    if (problems.size() > 1)
+        text += QStringLiteral(" (and %1 more unreadable lines)").arg(problems.size() - 1);
+    return text;
+}
+
+// Returns the problems of the lines passed over.
+QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
+    Database& db = fc.db;
+    if (!TradeFilePresent(fc, im.file)) return {};
+    const auto first = FirstLineOf(im.file);
+    if (!FileOfWorkingDate(fc, first ? im.fileDate(*first) : std::nullopt)) return {};
+
+    const QString table = DayTradeTableName(im.prefix, fc.session.WorkingDate);
+    PrepareDayTradeTable(db, table, DayTableImport::Line);
+    const RowFilter admits = im.filter(db);
+    fc.show(QStringLiteral("Importing From File"));
+
+    QFile f(im.file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TradeLineError(QStringLiteral("Trade file %1 cannot be read").arg(im.file));
+    QStringList problems;
+    {
+        BusyCursor busy(fc.ui);
+        // The new lines of one reading are stored together: far fewer writes, and a reading
+        // that breaks off stores nothing, which the next reading takes up again.
+        Transaction tx(db);
+        int lineNo = 0;
+        while (!f.atEnd()) {
+            QString line = QString::fromLatin1(f.readLine());
+            ++lineNo;
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            const TradeLine t = im.read(line);
+            if (t.kind == TradeLine::Kind::Malformed) {
+                problems << QStringLiteral("line %1: %2").arg(lineNo).arg(t.problem);
+                continue;
+            }
+            if (t.kind == TradeLine::Kind::Skipped || !admits(t.row)) continue;
+            if (stored(db, table, t.row, im.expiryInKey)) continue;
+            storeRow(db, table, im.exchange, t.row);
+        }
+        tx.commit();
+    }
+    f.close();
+    EnsureImpFlagIndex(db, table, DayTableImport::Line);
+
+    if (im.checkContracts &&
+        db.hasRow(QStringLiteral("select 1 from sysadm.%1 where securityname not in( select "
+                                 "contname from SYSADM.COCONTRACTS where exchange=?)")
+                      .arg(table),
+                  {im.exchange})) {
+        fc.ui.message(QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
+                                     "Import Contract Master then Import Trade File Again"),
+                      QStringLiteral("Message"), Icon::Information);
+        return problems;
+    }
+
+    Transaction tx(db);
+    if (!im.checkContracts) OpenCont(db, im.exchange, table, QString());
+    // A trade that the loader import of this exchange put into the trade table earlier in the
+    // day is marked as copied, not copied again. One side of one trade is told by its trade
+    // number, date, contract and signed lots; the order number is left out, since the loader
+    // takes the side's own order number where this import may take the other side's.
+    db.exec(QStringLiteral(
+                "update sysadm.%1 set imp_flag='Y' where imp_flag is null and (tradeno,"
+                "trade_date,securityname,unit) in (select tradeno,trade_date,securityname,unit "
+                "from SYSADM.COTRNMAST where exchange=?)")
+                .arg(table),
+            {im.exchange});
+    db.exec(QStringLiteral(
+                "insert into SYSADM.COTRNMAST(tradeno,trade_date,instrument_type,symbol,"
+                "expirydate,strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,"
+                "orderno,orgclientid,clientcode,securityname,booktype,booktypename,mkt_type,"
+                "openclosflag,netprice,trn_slno,imp_flag,tradestatus,trn_brok,brokround,tmid,"
+                "BUYSELLIND,ORDER_TIME,multiplier,Exchange,UNIT,ctclid) select tradeno,"
+                "trade_date,instrument_type,symbol,expirydate,%2,%3,tradeprice,trade_time,"
+                "trn_qty,branchid,userid,orderno,orgclientid,clientcode,securityname,booktype,"
+                "booktypename,mkt_type,openclosflag,netprice,sysadm.sysdbsequence.nextval,"
+                "imp_flag,tradestatus,trn_brok,brokround,tmid,BUYSELLIND,ORDER_TIME,multiplier,"
+                "exchange,UNIT,ctclid from sysadm.%1 where imp_flag is null")
+                .arg(table,
+                     im.checkContracts ? QStringLiteral("strikeprice")
+                                       : QStringLiteral("NVL(strikeprice,0)"),
+                     im.checkContracts ? QStringLiteral("optiontype")
+                                       : QStringLiteral("NVL(optiontype,'FX')")));
+    if (im.purgeStatus17And19)
+        db.exec(QStringLiteral(" delete from sysadm.cotrnmast where tradestatus IN ('19','17')"));
+    fc.show(QStringLiteral("Updating Clients"));
+    if (im.bseFixUp)
+        DoValidate_BSE(db, fc.session, im.exchange, table, fc.status);
+    else
+        DoValidate(db, fc.session, im.exchange, table, fc.status);
+    tx.commit();
+    return problems;
+}
+
+void runAndReport(const FeedContext& fc, const LineImport& im) {
+    const QStringList problems = runLineImport(fc, im);
+    if (!problems.isEmpty()) throw TradeLineError(linesProblem(im.file, problems));
+}
+
+}  // namespace
+
+// ---- The field maps ----
+
+TradeLine ReadMcxTradeLine(const QString& line) {
+    LineReader r;
+    if (auto done =
+            cut(line, 3, 35,
+                {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRF")},
+                false, r))
+        return *done;
+    DayTradeRow row;
+    row.userId = trimBlanks(r.at(13));
+    if (row.userId.isEmpty()) return TradeLine{};  // a blank user id keeps the trade out
+    row.tradeNo = r.tradeNo(0);
+    row.instrumentType = r.at(3);
+    row.symbol = trimBlanks(r.at(4));
+    row.expiryDate = r.date(5, -1, "DDMONYYYY");
+    if (trimBlanks(r.at(8)).isEmpty()) {
+        row.strike = 0;
+        row.optionType = QStringLiteral("FX");
+    } else {
+        row.strike = r.strike(7, QVariant());
+        row.optionType = r.at(8);
+    }
+    row.buySellInd = trimBlanks(r.at(15));
+    // The side is read untrimmed: only an exact "1" is a buy.
+    const double lots = roundHalfEven(LeadingNumber(r.at(16)));
+    row.lots = r.at(15) == QLatin1String("1") ? lots : -lots;
+    row.tradePrice = r.number(17, "a price");
+    row.orgClientId = trimBlanks(r.at(19));
+    row.tmid = trimBlanks(r.at(22));
+    row.tradeDate = r.date(24, 11, "DD MON YYYY");
+    row.tradeTime = timePart(r.at(24));
+    row.orderNo = r.orderNo(26);
+    row.orderTime = trimBlanks(trimBlanks(r.at(29)).mid(12));
+    row.ctclId = trimBlanks(r.at(34));
+    row.securityName = r.at(3) + row.symbol + trimBlanks(r.at(5));
+    return finish(r, std::move(row));
+}
+
+TradeLine ReadUseTradeLine(const QString& line) {
+    LineReader r;
+    if (auto done =
+            cut(line, 19, 24, {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR")}, false, r))
+        return *done;
+    if (trimBlanks(r.at(3)).isEmpty()) return TradeLine{};
+    DayTradeRow row;
+    // The terminal's user id is what stands before a "-", or the whole field.
+    const QString user = r.at(3);
+    const qsizetype dash = user.indexOf(QLatin1Char('-'));
+    row.userId = (dash > 0 ? user.left(dash) : user).toUpper();
+    row.tmid = trimBlanks(r.at(4));
+    row.symbol = trimBlanks(r.at(7));
+    const bool buy = r.at(9) == QLatin1String("B");
+    row.orderNo = r.orderNo(10);
+    row.tradeNo = r.tradeNo(11);
+    const double lots = roundHalfEven(buy ? LeadingNumber(r.at(12)) : -LeadingNumber(r.at(12)));
+    row.lots = lots;
+    row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
+    row.tradePrice = r.number(14, "a price");
+    row.expiryDate = r.date(18, -1, "DDMONYYYY");
+    row.instrumentType = r.at(19);
+    row.optionType = trimBlanks(r.at(20)).isEmpty() ? QStringLiteral("FX") : r.at(20);
+    row.strike = r.strike(21, 0);
+    row.orgClientId = trimBlanks(r.at(22));
+    row.tradeDate = r.date(23, 11, "DD MON YYYY");
+    row.tradeTime = timePart(r.at(23));
+    row.orderTime = trimBlanks(trimBlanks(r.at(23)).mid(12));
+    row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
+    return finish(r, std::move(row));
+}
+
+TradeLine ReadBseTradeLine(const QString& line) {
+    LineReader r;
+    if (auto done =
+            cut(line, 4, 45,
+                {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRD")},
+                true, r))
+        return *done;
+    if (trimBlanks(r.at(0)).isEmpty()) return TradeLine{};
+    DayTradeRow row;
+    // The line carries both sides; the firm's is the one with a member code, the buy first.
+    const bool buy = !trimBlanks(r.at(10)).isEmpty();
+    const int member = buy ? 10 : 11;
+    row.tradeNo = r.tradeNo(0);
+    row.tradeDate = r.date(1, -1, "DD-MON-YYYY");
+    row.instrumentType = r.at(4);
+    row.symbol = trimBlanks(r.at(5));
+    row.expiryDate = r.date(6, -1, "DD-MON-YYYY");
+    row.strike = r.strike(7, 0);
+    row.optionType = trimBlanks(r.at(8)).isEmpty() ? QStringLiteral("FX") : r.at(8);
+    const auto tmid = wholeNumber(trimBlanks(r.at(member)));
+    if (!tmid) r.fail(QStringLiteral("a member code"), member);
+    row.tmid = QString::number(tmid.value_or(0));
+    row.tradePrice = r.number(12, "a price");
+    const double lots = LeadingNumber(r.at(14));
+    row.lots = buy ? lots : -lots;
+    row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
+    row.ctclId = trimBlanks(r.at(buy ? 16 : 19));
+    // The user id is a number: "0123" is terminal 123.
+    const int userField = buy ? 30 : 31;
+    const auto user = wholeNumber(trimBlanks(r.at(userField)));
+    if (!user) r.fail(QStringLiteral("a user id"), userField);
+    row.userId = QString::number(user.value_or(0));
+    row.orderNo = r.orderNo(trimBlanks(r.at(32)).isEmpty() ? 33 : 32);
+    row.orgClientId = trimBlanks(r.at(buy ? 34 : 35)).toUpper();
+    row.tradeTime = timePart(r.at(43));
+    row.orderTime = trimBlanks(trimBlanks(r.at(44)).mid(12));
+    row.securityName = contractName(trimBlanks(row.instrumentType), row.symbol, row.expiryDate);
+    return finish(r, std::move(row));
+}
+
+std::optional<QDate> McxLineFileDate(const QString& firstLine) {
+    return LineFieldDate(firstLine, 24, 11, QStringLiteral("DD MON YYYY"), false);
+}
+
+std::optional<QDate> UseLineFileDate(const QString& firstLine) {
+    return LineFieldDate(firstLine, 23, 11, QStringLiteral("DD MON YYYY"), false);
+}
+
+std::optional<QDate> BseLineFileDate(const QString& firstLine) {
+    return LineFieldDate(firstLine, 1, -1, QStringLiteral("DD-MON-YYYY"), false);
+}
+
+// ---- The imports ----
+
+void mcxSXimportCSV(const FeedContext& fc) {
+    LineImport im;
+    im.exchange = QStringLiteral("MCX");
+    im.prefix = QStringLiteral("MC");
+    im.file = fc.session.settings.NTradeFile;
+    im.fileDate = McxLineFileDate;
+    im.read = ReadMcxTradeLine;
+    // Users of the 'A' and untyped rows once an 'A' row exists; clients of the 'V' rows.
+    im.filter = [](Database& db) -> RowFilter {
+        const QString mcx = QStringLiteral("MCX");
+        const BranchFilters on = ProbeBranchFilters(db, mcx);
+        auto listed = [&](const char* where) {
+            const QStringList codes = branchCodes(db, QString::fromLatin1(where), mcx);
+            return QSet<QString>(codes.begin(), codes.end());
+        };
+        const QSet<QString> users = on.users ? listed("nvl(recordtype,'A')='A'") : QSet<QString>();
+        const QSet<QString> clients = on.clients ? listed("recordtype='V'") : QSet<QString>();
+        return [on, users, clients](const DayTradeRow& r) {
+            return (!on.users || users.contains(r.userId)) &&
+                   (!on.clients || clients.contains(r.orgClientId));
+        };
+    };
+    im.checkContracts = true;
+    runAndReport(fc, im);
+}
+
+namespace {
+
+// USE and BSE: a user id must be listed among the 'A' rows once one exists, and among the 'V'
+// rows once one exists. `key` gives the form in which two ids are the same.
+std::function<RowFilter(Database&)> userListFilter(const QString& exchange,
+                                                   QString (*key)(const QString&)) {
+    return [exchange, key](Database& db) -> RowFilter {
+        auto list = [&](const char* type) {
+            QSet<QString> out;
+            for (const QString& code : branchCodes(
+                     db, QStringLiteral("recordtype='%1'").arg(QLatin1String(type)), exchange))
+                out << key(code);
+            return out;
+        };
+        const QSet<QString> a = list("A");
+        const QSet<QString> v = list("V");
+        return [a, v, key](const DayTradeRow& r) {
+            const QString user = key(r.userId);
+            return (a.isEmpty() || a.contains(user)) && (v.isEmpty() || v.contains(user));
+        };
+    };
+}
+
+QString asText(const QString& code) {
+    return code;
+}
+
+// BSE user ids are numbers: "0123" and "123" are one terminal.
+QString asNumber(const QString& code) {
+    const auto n = wholeNumber(trimBlanks(code));
+    return n ? QString::number(*n) : code;
+}
+
+}  // namespace
+
+void USEimportCSV(const FeedContext& fc) {
+    LineImport im;
+    im.exchange = QStringLiteral("USE");
+    im.prefix = QStringLiteral("UC");
+    im.file = fc.session.settings.UTradeFile;
+    im.fileDate = UseLineFileDate;
+    im.read = ReadUseTradeLine;
+    im.filter = userListFilter(im.exchange, asText);
+    im.expiryInKey = true;
+    runAndReport(fc, im);
+}
+
+void BSEimportCSV(const FeedContext& fc) {
+    LineImport im;
+    im.exchange = QStringLiteral("BSE");
+    im.prefix = QStringLiteral("BC");
+    im.file = fc.session.settings.BTradeFile;
+    im.fileDate = BseLineFileDate;
+    im.read = ReadBseTradeLine;
+    im.filter = userListFilter(im.exchange, asNumber);
+    im.expiryInKey = true;
+    im.purgeStatus17And19 = true;
+    im.bseFixUp = true;
+    runAndReport(fc, im);
+}
+
+}  // namespace tv

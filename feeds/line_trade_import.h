@@ -1,0 +1,77 @@
+#pragma once
+
+// The trade imports that read their file line by line: MCX (mcxSXimportCSV), USE (USEimportCSV)
+// and BSE (BSEimportCSV, when the BSE file does not go through the loader).
+//
+// The exchange keeps appending to the day's file and every refresh reads it whole. Each line
+// that is a trade of the firm is stored once in the exchange's day trade table (prefix "MC",
+// "UC" or "BC" and the working date); the rows not yet copied (IMP_FLAG empty) are then copied
+// into COTRNMAST and fixed up, and the fix-up marks them. A row whose trade the loader import of
+// the same exchange already put into COTRNMAST that day is marked without a second copy.
+//
+// Lines of other instruments, lines without a key (MCX: user id, USE: user id, BSE: trade
+// number), trades whose terminal or client the terminal map does not list, and lines already
+// stored are passed over without a word. A line of an accepted instrument that cannot be read
+// (too few fields, a trade number, price or date that is none) is passed over too; the import
+// takes every other line and then raises TradeLineError naming the file and the lines.
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "feed_context.h"
+
+namespace tv {
+
+// One trade line as it is stored in the day trade table.
+struct DayTradeRow {
+    qint64 tradeNo = 0;
+    QDate tradeDate;
+    QString instrumentType;
+    QString symbol;
+    QDate expiryDate;
+    QVariant strike;  // a number, or NULL (an MCX option with a blank strike)
+    QString optionType;
+    double tradePrice = 0;
+    QString tradeTime;
+    double lots = 0;  // signed by the side; whole for MCX and USE
+    QString userId;
+    QVariant orderNo;  // whole numbers exactly (qint64), others as read
+    QString orgClientId;
+    QString securityName;  // the contract name
+    QString tmid;
+    QString buySellInd;
+    QString orderTime;
+    QString ctclId;  // empty for USE
+};
+
+struct TradeLine {
+    enum class Kind { Skipped, Trade, Malformed };
+    Kind kind = Kind::Skipped;
+    DayTradeRow row;
+    QString problem;  // Malformed: why the line cannot be read
+};
+
+// The field maps of the three files. A line is cut at every comma; fields are numbered from 0.
+TradeLine ReadMcxTradeLine(const QString& line);
+TradeLine ReadUseTradeLine(const QString& line);
+TradeLine ReadBseTradeLine(const QString& line);
+
+// The trade date of a file's first line: MCX field 24 and USE field 23 (characters 1 to 11,
+// "DD MON YYYY"), BSE field 1 ("DD-MON-YYYY").
+std::optional<QDate> McxLineFileDate(const QString& firstLine);
+std::optional<QDate> UseLineFileDate(const QString& firstLine);
+std::optional<QDate> BseLineFileDate(const QString& firstLine);
+
+// The imports, with their messages and status captions. The MCX import copies nothing while a
+// stored trade names a contract missing from the contract master ("Trade Import is
+// Cancelled,Some Contracts are Missing. Import Contract Master then Import Trade File Again");
+// the USE and BSE imports open such contracts themselves. Throw DbError on a database failure
+// (the copy, the fix-up and the marking of one run stand or fall together) and TradeLineError
+// after a run that passed over unreadable lines.
+void mcxSXimportCSV(const FeedContext& fc);
+void USEimportCSV(const FeedContext& fc);
+void BSEimportCSV(const FeedContext& fc);
+
+}  // namespace tv

@@ -1,0 +1,62 @@
+#include "mcx_trade_import.h"
+
+#include "database.h"
+#include "session.h"
+#include "trade_import_steps.h"
+#include "trade_table.h"
+
+namespace tv {
+
+namespace {
+
+// The MCX trade file's fields in file order (the staging table orders its columns otherwise).
+const TradeFileField kMcxFields[] = {
+    {"TRADENO", true},    {"TRADESTATUS", false}, {"TEMP8", true},    {"INSTRUMENT_TYPE", true},
+    {"SYMBOL", true},     {"EXPIRYDATE", true},   {"TEMP1", true},    {"TEMP2", true},
+    {"TEMP3", true},      {"TEMP4", true},        {"TEMP5", true},    {"TEMP6", true},
+    {"TEMP7", true},      {"USERID", true},       {"TEMP9", true},    {"BUYSELLIND", true},
+    {"TRN_QTY", false},   {"TRADEPRICE", false},  {"TEMP10", true},   {"ORGCLIENTID", true},
+    {"TEMP13", true},     {"TEMP14", true},       {"TMID", true},     {"TEMP15", true},
+    {"TRADEDATE", false}, {"TRADETIME", false},   {"ORDERNO", false}, {"TEMP16", true},
+    {"TEMP17", true},     {"ORDERDATE", false},   {"TEMP18", true},   {"TEMP19", true},
+    {"TEMP20", true},     {"TEMP21", true},       {"ctclid", true},
+};
+
+}  // namespace
+
+LoaderJob McxTradeJob(const QString& tradeFile) {
+    return TradeFileJob(QStringLiteral("imp_MCX.sql"), QStringLiteral("IMP_MCX.log"),
+                        QStringLiteral("trMCX"), tradeFile, LoaderFieldsOf(kMcxFields));
+}
+
+void sqlfile_MCX(const FeedContext& fc) {
+    WriteControlFile(McxTradeJob(fc.session.settings.NTradeFile), fc.workFolder);
+}
+
+std::optional<QDate> McxFileDate(const QString& path) {
+    const auto line = FirstLineOf(path);
+    if (!line) return std::nullopt;
+    return LineFieldDate(*line, 24, 11, QStringLiteral("DD MON YYYY"), true);
+}
+
+void MCX_TradeImport(const FeedContext& fc) {
+    Database& db = fc.db;
+    const QString file = fc.session.settings.NTradeFile;
+    const auto staged =
+        StageTradeFile(fc, file, McxFileDate, McxTradeJob(file), QStringLiteral("MC"));
+    if (!staged) return;
+    const QString table = *staged;
+
+    const QString mcx = QStringLiteral("MCX");
+    const BranchFilters filters = ProbeBranchFilters(db, mcx);
+    StagedCopy copy;
+    copy.exchange = mcx;
+    copy.dayTable = table;
+    copy.removeImported = {RemoveImportedStatement(
+        QStringLiteral("TRMCX"), QStringLiteral("orderno"), kStagedSignedLots, mcx)};
+    copy.inserts = {SingleSideInsert(mcx, QStringLiteral("TRMCX"), QStringLiteral("temp2"),
+                                     QStringLiteral("temp3"), filters)};
+    CopyStagedTrades(fc, copy);
+}
+
+}  // namespace tv

@@ -1,0 +1,32 @@
+#pragma once
+
+// The MCX currency trade import through the bulk loader: the day's MCX trade file (one side of a
+// trade per record) loaded into the staging table TRMCX, the records already imported removed,
+// the rest copied into COTRNMAST and fixed up. Runs in place of the line-by-line MCX import when
+// the settings send the MCX file through the loader.
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "bulk_loader.h"
+#include "feed_context.h"
+
+namespace tv {
+
+// The loader job of the MCX trade file: imp_MCX.sql / IMP_MCX.log, table trMCX, 100 rows per
+// commit, 35 fields.
+LoaderJob McxTradeJob(const QString& tradeFile);
+
+// Writes the MCX job's control file for the settings' NTradeFile into the working folder.
+void sqlfile_MCX(const FeedContext& fc);
+
+// The trade date of an MCX trade file: characters 1 to 11 of the first line's 25th field,
+// "DD MON YYYY". Nothing when it cannot be read.
+std::optional<QDate> McxFileDate(const QString& path);
+
+// The import, with its messages and status captions. Throws DbError on a database failure; the
+// trades copied and the fix-up of one run stand or fall together.
+void MCX_TradeImport(const FeedContext& fc);
+
+}  // namespace tv

@@ -1,0 +1,209 @@
+#include "trade_import_steps.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "interaction.h"
+#include "oracle_values.h"
+#include "session.h"
+#include "trade_fixup.h"
+#include "trade_table.h"
+
+namespace tv {
+
+namespace {
+
+// True when a quoted field up to field `field` (from 0) holds a comma.
+bool hasQuotedCommaBefore(const QString& line, int field) {
+    bool quoted = false;
+    int current = 0;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',')) {
+            if (quoted) return true;
+            if (++current > field) return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TradeLineError::TradeLineError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+std::optional<QString> FirstLineOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QString line = QString::fromLatin1(f.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (line.isEmpty()) return std::nullopt;
+    return line;
+}
+
+std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, const QString& mask,
+                                   bool quotedFile) {
+    if (quotedFile && hasQuotedCommaBefore(line, field)) return std::nullopt;
+    const QStringList fields = line.split(QLatin1Char(','));
+    if (fields.size() <= field) return std::nullopt;
+    const QString text = chars < 0 ? fields.at(field) : fields.at(field).left(chars);
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const auto d = parseDateMask(text, mask);
+    if (!d) return std::nullopt;
+    return d->date();
+}
+
+bool TradeFilePresent(const FeedContext& fc, const QString& path) {
+    if (!path.isEmpty() && QFileInfo(path).isFile()) return true;
+    fc.ui.message(QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"),
+                  Icon::Information);
+    return false;
+}
+
+bool FileOfWorkingDate(const FeedContext& fc, const std::optional<QDate>& fileDate) {
+    const QString& wd = fc.session.WorkingDate;
+    // The working date is read as the imports always have, with a two-digit year mask that also
+    // takes the four-digit year.
+    const auto workingDate = parseDateMask(wd, QStringLiteral("dd-mm-yy"));
+    if (!workingDate) throw DbError(QStringLiteral("Invalid working date: %1").arg(wd));
+    if (fileDate && *fileDate == workingDate->date()) return true;
+    fc.ui.message(QStringLiteral("File Doesn't belong to given date"), QStringLiteral("Message"),
+                  Icon::Information);
+    return false;
+}
+
+LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
+                       const QString& dataFile, const QList<LoaderField>& fields) {
+    LoaderJob job;
+    job.controlFile = controlFile;
+    job.logFile = logFile;
+    job.table = table;
+    job.dataFile = dataFile;
+    job.rows = 100;
+    job.fields = fields;
+    return job;
+}
+
+bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {
+    fc.show(QStringLiteral("Loading from File.."));
+    fc.db.exec(QStringLiteral("truncate table SYSADM.%1").arg(checkedIdentifier(job.table)));
+    WriteControlFile(job, fc.workFolder);
+    if (RunLoader(fc.db, job, fc.workFolder).success) return true;
+    fc.ui.message(QStringLiteral("import Aborted"), {}, Icon::None, Buttons::Ok);
+    return false;
+}
+
+std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file,
+                                      std::optional<QDate> (*fileDate)(const QString& path),
+                                      const LoaderJob& job, const QString& dayPrefix) {
+    if (!TradeFilePresent(fc, file)) return std::nullopt;
+    if (!FileOfWorkingDate(fc, fileDate(file))) return std::nullopt;
+    if (!LoadTradeFile(fc, job)) return std::nullopt;
+    const QString table = DayTradeTableName(dayPrefix, fc.session.WorkingDate);
+    PrepareDayTradeTable(fc.db, table, DayTableImport::Loader);
+    return table;
+}
+
+BranchFilters ProbeBranchFilters(Database& db, const QString& exchange) {
+    const QString sql =
+        QStringLiteral("select distinct branchcode from SYSADM.COBRANCHFILE where recordtype=? ");
+    if (exchange.isEmpty())
+        return {db.hasRow(sql, {QStringLiteral("A")}), db.hasRow(sql, {QStringLiteral("V")})};
+    const QString ofExchange = sql + QStringLiteral(" AND EXCHANGE=? ");
+    return {db.hasRow(ofExchange, {QStringLiteral("A"), exchange}),
+            db.hasRow(ofExchange, {QStringLiteral("V"), exchange})};
+}
+
+Statement LoaderUserFilter(const QString& column, const QString& exchange) {
+    return {QStringLiteral(" and trim(%1) IN(select distinct ltrim(branchcode,'0') from "
+                           "SYSADM.COBRANCHFILE  where nvl(recordtype,'A')='A' AND EXCHANGE=? )")
+                .arg(checkedIdentifier(column)),
+            {exchange}};
+}
+
+Statement LoaderClientFilter(const QString& column, const QString& exchange) {
+    return {QStringLiteral(" and trim(%1) IN(select distinct branchcode from SYSADM.COBRANCHFILE "
+                           " where recordtype='V' AND EXCHANGE=?)")
+                .arg(checkedIdentifier(column)),
+            {exchange}};
+}
+
+Statement RemoveImportedStatement(const QString& stagingTable, const QString& orderNo,
+                                  const QString& lots, const QString& exchange) {
+    // Lots are compared with lots, so the contract's lot size plays no part and a trade whose
+    // contract is missing from the master is recognised too.
+    return {QStringLiteral(" delete from SYSADM.%1 where (tradeno,%2,%3) in (select tradeno,"
+                           "orderno,unit from SYSADM.COTRNMAST WHERE EXCHANGE=?)"
+                           " or tradestatus='16'")
+                .arg(checkedIdentifier(stagingTable), orderNo, lots),
+            {exchange}};
+}
+
+Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
+                           const QString& strikeColumn, const QString& optionColumn,
+                           const BranchFilters& filters) {
+    Statement insert{
+        QStringLiteral(
+            "insert into SYSADM.COTRNMAST(exchange,tradeno,trade_date,instrument_type,symbol,"
+            "expirydate, strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,"
+            "orderno,orgclientid, clientcode,securityname,booktype,booktypename,mkt_type,"
+            "openclosflag,netprice, trn_slno,imp_flag,tradestatus,BROKFLAG,TMID,buysellind,"
+            "trn_brok,unit,ctclid)"
+            " select ?,tradeno,to_date(substr(tradedate,1,11),'dd Mon yyyy'),"
+            " nullif(trim(instrument_type),''),nullif(trim(symbol),''),"
+            " to_date(expirydate,'dd MON yyyy'),nvl(%2,0),nvl(%3,'FX'),tradeprice,"
+            " nullif(substr(tradedate,13),''),%4,null,trim(userid),orderno,"
+            " nullif(trim(orgclientid),''),null,"
+            // The contract name: instrument, symbol and the expiry text without its blanks.
+            " nullif(nvl(trim(instrument_type),'')||nvl(trim(symbol),'')||"
+            "nvl(replace(expirydate,' ',''),''),''),"
+            " 'RL','RL','01','OPEN',tradeprice,null,null,tradestatus,null,nullif(trim(tmid),''),"
+            " nullif(trim(buysellind),''),0,%4,ctclid"
+            " from SYSADM.%1 where nullif(trim(userid),'') is not null ")
+            .arg(checkedIdentifier(stagingTable), checkedIdentifier(strikeColumn),
+                 checkedIdentifier(optionColumn), kStagedSignedLots),
+        {exchange}};
+    auto add = [&insert](const Statement& filter) {
+        insert.sql += filter.sql;
+        insert.binds += filter.binds;
+    };
+    if (filters.users) add(LoaderUserFilter(QStringLiteral("userid"), exchange));
+    if (filters.clients) add(LoaderClientFilter(QStringLiteral("orgclientid"), exchange));
+    return insert;
+}
+
+void OpenDayContracts(const FeedContext& fc, const QString& exchange, const QString& dayTable) {
+    OpenCont(fc.db, exchange, dayTable, QString());
+    OpenCont(fc.db, exchange, QStringLiteral("COTRNMAST"), fc.session.WorkingDate);
+}
+
+void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
+    Database& db = fc.db;
+    // A run that fails half-way leaves nothing copied, so the next run copies the same trades
+    // once.
+    Transaction tx(db);
+    fc.show(QStringLiteral("Checking Duplicated Trades"));
+    for (const Statement& s : copy.removeImported) db.exec(s);
+
+    fc.show(QStringLiteral("Updating Trades"));
+    for (const Statement& s : copy.inserts) db.exec(s);
+
+    if (copy.purgeStatus17And19)
+        db.exec(QStringLiteral(" delete from sysadm.cotrnmast where tradestatus IN ('19','17')"));
+    EnsureImpFlagIndex(db, copy.dayTable, DayTableImport::Loader);
+
+    // The fix-up takes each trade's lot and multiplier from the master: the contracts of the
+    // trades just loaded are opened, not only those of the (empty) day table.
+    if (copy.openContracts) OpenDayContracts(fc, copy.exchange, copy.dayTable);
+    fc.show(QStringLiteral("Updating Clientcode"));
+    if (copy.bseFixUp)
+        DoValidate_BSE(db, fc.session, copy.exchange, copy.dayTable, fc.status);
+    else
+        DoValidate(db, fc.session, copy.exchange, copy.dayTable, fc.status);
+    tx.commit();
+
+    fc.show(QStringLiteral("Opening New Contracts"));
+}
+
+}  // namespace tv

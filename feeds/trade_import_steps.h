@@ -1,0 +1,137 @@
+#pragma once
+
+// What the exchange trade imports share: the checks of the trade file, the loader stage of the
+// bulk-loaded files, the terminal-map filters, and the copy of new trades into COTRNMAST with
+// the fix-up. The imports differ in their field maps and a few rules, not in these steps.
+//
+// Messages, as the operator knows them:
+//   "Trade File is Missing or Invalid" (Information)  the settings name no existing file
+//   "File Doesn't belong to given date" (Message)     the first line is not of the working date,
+//                                                     or its date cannot be read
+//   "import Aborted" (program title, no icon)         the loader rejected a record
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+
+#include "bulk_loader.h"
+#include "database.h"
+#include "feed_context.h"
+
+namespace tv {
+
+// Lines of a line-read trade file that could not be taken: the import takes every other line,
+// then raises this, naming the file and the lines.
+class TradeLineError : public std::runtime_error {
+  public:
+    explicit TradeLineError(const QString& message);
+    QString message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+// The first line of a text file, Latin-1 with its line end removed; nothing when the file
+// cannot be read or is empty.
+std::optional<QString> FirstLineOf(const QString& path);
+
+// The date in a line's comma-separated field `field` (from 0): its first `chars` characters
+// (all when negative) under `mask`. Nothing when the field is missing, blank or no date. With
+// `quotedFile`, a quoted field before it holding a comma also gives nothing: the loader would
+// read the fields shifted.
+std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, const QString& mask,
+                                   bool quotedFile);
+
+// The file checks every trade import starts with. False, after the message, when the path is
+// empty or names no file, or when `fileDate` (the date of its first line) is not the working
+// date. Throws DbError when the working date itself is no date.
+bool TradeFilePresent(const FeedContext& fc, const QString& path);
+bool FileOfWorkingDate(const FeedContext& fc, const std::optional<QDate>& fileDate);
+
+// A trade file's fields in file order, for its loader job: the staging column and whether the
+// field is loaded through "trim(:COLUMN)".
+struct TradeFileField {
+    const char* column;
+    bool trimmed;
+};
+template <std::size_t N>
+QList<LoaderField> LoaderFieldsOf(const TradeFileField (&fields)[N]) {
+    QList<LoaderField> out;
+    for (const TradeFileField& f : fields)
+        out << LoaderField{QString::fromLatin1(f.column), f.trimmed};
+    return out;
+}
+
+// A trade file's loader job: 100 rows per commit, no WHEN line.
+LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
+                       const QString& dataFile, const QList<LoaderField>& fields);
+
+// The loader stage: "Loading from File..", the staging table emptied, the job's control file
+// written and run. False after "import Aborted" when the loader rejected a record or could not
+// run; the staging table then holds what it accepted and COTRNMAST is untouched.
+bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job);
+
+// Everything a loader import does before its copy: the file and date checks, the loader stage
+// and the day trade table of `dayPrefix` made ready. The day table's name, or nothing when the
+// run ended with a message.
+std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file,
+                                      std::optional<QDate> (*fileDate)(const QString& path),
+                                      const LoaderJob& job, const QString& dayPrefix);
+
+// The terminal map's list rows: the user-id filter is on when the map holds a row of record
+// type 'A', the client filter when it holds one of type 'V', for `exchange` or, when it is
+// empty, for any exchange.
+struct BranchFilters {
+    bool users = false;
+    bool clients = false;
+};
+BranchFilters ProbeBranchFilters(Database& db, const QString& exchange);
+
+// The filter conditions of the loader inserts, on a staging column: the user id against the
+// exchange's 'A' and untyped rows (branch codes without leading zeros), the client code against
+// its 'V' rows. Each binds the exchange.
+Statement LoaderUserFilter(const QString& column, const QString& exchange);
+Statement LoaderClientFilter(const QString& column, const QString& exchange);
+
+// The insert of a staging table that holds one side of a trade per record (NSE, MCX): the side
+// signs the lots, the contract name is instrument, symbol and the expiry text without blanks,
+// records without a user id are left out, and the filters that are on apply.
+Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
+                           const QString& strikeColumn, const QString& optionColumn,
+                           const BranchFilters& filters);
+
+// The staged record's signed lots in a one-side staging table.
+inline const QString kStagedSignedLots = QStringLiteral("decode(buysellind,'2',0-trn_qty,trn_qty)");
+
+// A staged record is already in the trade table when a row of its exchange has its trade
+// number, order number and signed lots (UNIT). The same test keeps the line imports from copying
+// a trade the loader import of their exchange put there earlier in the day.
+// `orderNo` and `lots` are expressions over the staging table.
+Statement RemoveImportedStatement(const QString& stagingTable, const QString& orderNo,
+                                  const QString& lots, const QString& exchange);
+
+// The copy of a loader import: how the staged records become new trade rows, and what follows.
+struct StagedCopy {
+    QString exchange;
+    QString dayTable;
+    QList<Statement> removeImported;  // run on the staging table first
+    QList<Statement> inserts;         // into COTRNMAST, filters included
+    bool purgeStatus17And19 = false;  // the NSE and BSE imports delete them, of every exchange
+    bool openContracts = false;       // BSE: contracts the master lacks are opened first
+    bool bseFixUp = false;            // DoValidate_BSE in place of DoValidate
+};
+
+// Runs the copy with its captions ("Checking Duplicated Trades", "Updating Trades",
+// "Updating Clientcode", the fix-up's own, "Opening New Contracts"). The copy, the fix-up and
+// the day table's marking stand or fall together.
+void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy);
+
+// Adds to the contract master the contracts of the exchange's trades of the working date that
+// it lacks, and those of the day table, as OpenCont does.
+void OpenDayContracts(const FeedContext& fc, const QString& exchange, const QString& dayTable);
+
+}  // namespace tv

@@ -1,0 +1,387 @@
+#include "line_trade_import.h"
+
+#include <gtest/gtest.h>
+
+#include "exchange_trade_fixture.h"
+#include "trade_import_steps.h"
+
+namespace tv {
+namespace {
+
+using testing::BseTrade;
+using testing::McxTrade;
+using testing::UseTrade;
+
+QString kindText(const TradeLine& t) {
+    switch (t.kind) {
+        case TradeLine::Kind::Skipped:
+            return "skipped";
+        case TradeLine::Kind::Malformed:
+            return "malformed";
+        case TradeLine::Kind::Trade:
+            break;
+    }
+    const DayTradeRow& r = t.row;
+    return QStringList{QString::number(r.tradeNo),
+                       r.buySellInd,
+                       QString::number(r.lots),
+                       r.userId,
+                       r.orderNo.toString(),
+                       r.orgClientId,
+                       r.tmid,
+                       r.ctclId,
+                       r.strike.isNull() ? "null" : r.strike.toString(),
+                       r.optionType,
+                       r.securityName,
+                       r.tradeDate.toString(Qt::ISODate),
+                       r.expiryDate.toString(Qt::ISODate),
+                       r.tradeTime,
+                       r.orderTime}
+        .join('|');
+}
+
+TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
+    struct Case {
+        const char* name;
+        QString line;
+        TradeLine (*read)(const QString&);
+        QString expected;
+    };
+    McxTrade mcxSale{1};
+    mcxSale.side = "2";
+    mcxSale.lots = "3";
+    McxTrade mcxBlankSide{2};  // only an exact "1" is a buy
+    mcxBlankSide.side = " 1";
+    mcxBlankSide.lots = "2.5";  // halves go to the even neighbour
+    McxTrade mcxOption{3};
+    mcxOption.instrument = "OPTCUR";
+    mcxOption.option = "CE ";
+    mcxOption.strike = "82.5";
+    mcxOption.order = "000123";
+    mcxOption.ctcl = " 111122223333 ";
+    McxTrade mcxLongOrder{4};
+    mcxLongOrder.order = "1234567890123456789";
+    McxTrade mcxOther{5};
+    mcxOther.instrument = "FUTCOM";
+    McxTrade mcxNoUser{6};
+    mcxNoUser.user = " ";
+    McxTrade mcxBadPrice{7};
+    QString badPrice = mcxBadPrice.line();
+    {
+        QStringList f = badPrice.split(',');
+        f[17] = "8x";
+        badPrice = f.join(',');
+    }
+
+    UseTrade useBuy{11};
+    UseTrade useLowerB{12};
+    useLowerB.side = "b";  // a sale
+    useLowerB.user = "abc";
+    useLowerB.lots = "3.5";
+    UseTrade useDashFirst{13};
+    useDashFirst.user = "-x";
+    useDashFirst.instrument = "OPTCUR";
+    useDashFirst.option = "PE";
+    useDashFirst.strike = "83";
+    UseTrade useIrf{14};
+    useIrf.instrument = "FUTIRF";
+
+    BseTrade bseBuy{21};
+    bseBuy.buyCtcl = "C-1";
+    BseTrade bseSale{22};
+    bseSale.buyer = "";
+    bseSale.seller = "0612";
+    bseSale.lots = "1.5";  // a fraction stays
+    bseSale.sellCtcl = "C-2";
+    BseTrade bseBoth{23};  // stored once, as a buy
+    bseBoth.seller = "613";
+    BseTrade bseNoKey{24};
+    QString noKey = bseNoKey.line();
+    noKey[0] = ' ';
+    noKey.remove(1, 1);
+    BseTrade bseIrc{25};
+    bseIrc.instrument = "FUTIRC";
+    BseTrade bseBadMember{26};
+    bseBadMember.buyer = "M12";
+
+    const QList<Case> cases = {
+        {"mcx sale", mcxSale.line(), ReadMcxTradeLine,
+         "1|2|-3|U1|7001|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "10:14:59"},
+        {"mcx side with a blank", mcxBlankSide.line(), ReadMcxTradeLine,
+         "2|1|-2|U1|7002|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "10:14:59"},
+        {"mcx option", mcxOption.line(), ReadMcxTradeLine,
+         "3|1|2|U1|123|C1|M1|111122223333|82.5|CE |OPTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
+         "10:15:01|10:14:59"},
+        {"mcx long order number", mcxLongOrder.line(), ReadMcxTradeLine,
+         "4|1|2|U1|1234567890123456789|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
+         "10:15:01|10:14:59"},
+        {"mcx other instrument", mcxOther.line(), ReadMcxTradeLine, "skipped"},
+        {"mcx blank user", mcxNoUser.line(), ReadMcxTradeLine, "skipped"},
+        {"mcx bad price", badPrice, ReadMcxTradeLine, "malformed"},
+        {"mcx short line", "1,11,x,FUTCUR,USDINR", ReadMcxTradeLine, "malformed"},
+        {"mcx blank line", "  ", ReadMcxTradeLine, "skipped"},
+        {"use buy", useBuy.line(), ReadUseTradeLine,
+         "11|1|2|U1|8011|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "10:15:01"},
+        {"use lower-case b", useLowerB.line(), ReadUseTradeLine,
+         "12|2|-4|ABC|8012|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "10:15:01"},
+        {"use dash first", useDashFirst.line(), ReadUseTradeLine,
+         "13|1|2|-X|8013|C1|M1||83|PE|OPTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "10:15:01"},
+        {"use irf", useIrf.line(), ReadUseTradeLine, "skipped"},
+        {"bse buy", bseBuy.line(), ReadBseTradeLine,
+         "21|1|2|101|9021|C1|612|C-1|0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "10:14:59"},
+        {"bse sale", bseSale.line(), ReadBseTradeLine,
+         "22|2|-1.5|102|9522|C2|612|C-2|0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
+         "10:15:01|10:14:59"},
+        {"bse both sides", bseBoth.line(), ReadBseTradeLine,
+         "23|1|2|101|9023|C1|612||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "10:14:59"},
+        {"bse no trade number", noKey, ReadBseTradeLine, "skipped"},
+        {"bse irc", bseIrc.line(), ReadBseTradeLine, "skipped"},
+        {"bse member code not a number", bseBadMember.line(), ReadBseTradeLine, "malformed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kindText(c.read(c.line)), c.expected) << c.name;
+}
+
+TEST(LineTradeReadTest, BseOrderNumberIsField32WhenFilled) {
+    BseTrade sale{1};
+    sale.buyer = "";
+    sale.seller = "612";
+    sale.buyOrder = "555";
+    sale.sellOrder = "777";
+    EXPECT_EQ(ReadBseTradeLine(sale.line()).row.orderNo.toLongLong(), 555);
+    sale.buyOrder = " ";
+    EXPECT_EQ(ReadBseTradeLine(sale.line()).row.orderNo.toLongLong(), 777);
+}
+
+class LineTradeImportTest : public testing::ExchangeTradeTest {
+  protected:
+    void SetUp() override {
+        ExchangeTradeTest::SetUp();
+        for (const char* ex : {"MCX", "USE", "BSE"}) {
+            contract(ex, "FUTCURUSDINR25JAN2024", 1000, 1);
+            contract(ex, "FUTCURJPYINR25JAN2024", 100000, 0.01);
+        }
+    }
+    QList<qint64> slnos(const QString& exchange) {
+        QList<qint64> out;
+        QSqlQuery q =
+            db.query("SELECT TRN_SLNO FROM SYSADM.COTRNMAST WHERE EXCHANGE = ? ORDER BY TRN_SLNO",
+                     {exchange});
+        while (q.next()) out << q.value(0).toLongLong();
+        return out;
+    }
+};
+
+TEST_F(LineTradeImportTest, McxCopiesTheNewTradesOnceAndGrowthAddsOnlyTheNew) {
+    McxTrade buy{1};
+    McxTrade sale{2};
+    sale.symbol = "JPYINR";
+    sale.side = "2";
+    sale.lots = "3";
+    sale.client = "M1";  // the firm's own trade
+    McxTrade other{3};
+    other.instrument = "FUTCOM";
+    McxTrade noUser{4};
+    noUser.user = "";
+    McxTrade again = buy;  // same trade and order number: stored once
+    again.lots = "9";
+    QList<McxTrade> trades{buy, sale, other, noUser, again};
+    write(session.settings.NTradeFile, trades);
+    mcxSXimportCSV(feed());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(rows("MCX",
+                   "TRADENO, UNIT, TRN_QTY, MULTIPLIER, BUYSELLIND, CLIENTCODE, TRADESTATUS, "
+                   "SECURITYNAME, ORDERNO, IMP_FLAG"),
+              (QList<QVariantList>{{1, 2, 2000, 1, "1", "C1", "11", "FUTCURUSDINR25JAN2024", 7001,
+                                    QVariant(QString())},
+                                   {2, -3, -300000, 0.01, "2", "PRO", "11", "FUTCURJPYINR25JAN2024",
+                                    7002, QVariant(QString())}}));
+    EXPECT_EQ(captions.mid(0, 3),
+              (QStringList{"Importing From File", "Updating Clients", "Updating Multiplier"}));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.MC05012024 WHERE IMP_FLAG = 'Y'").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DBA_INDEXES WHERE TABLE_NAME = 'MC05012024'").toInt(),
+              2);
+
+    const QList<qint64> first = slnos("MCX");
+    mcxSXimportCSV(feed());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(slnos("MCX"), first);
+
+    for (int i = 5; i <= 7; ++i) trades << McxTrade{i};
+    write(session.settings.NTradeFile, trades);
+    mcxSXimportCSV(feed());
+    EXPECT_EQ(count(), 5);
+    const QList<qint64> grown = slnos("MCX");
+    EXPECT_EQ(QSet<qint64>(grown.begin(), grown.end()).size(), 5);
+    EXPECT_EQ(grown.mid(0, 2), first);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(LineTradeImportTest, McxMissingContractStopsBeforeAnyCopy) {
+    McxTrade known{1};
+    McxTrade unknown{2};
+    unknown.symbol = "EURINR";
+    write(session.settings.NTradeFile, QList<McxTrade>{known, unknown});
+    mcxSXimportCSV(feed());
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tMessage\tTrade Import is Cancelled,Some Contracts are "
+                          "Missing. Import Contract Master then Import Trade File Again"});
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.MC05012024 WHERE IMP_FLAG IS NULL").toInt(),
+              2);
+
+    contract("MCX", "FUTCUREURINR25JAN2024", 1000, 1);
+    mcxSXimportCSV(feed());
+    EXPECT_TRUE(ui.takeEvents().isEmpty());
+    EXPECT_EQ(count("EXCHANGE = 'MCX' AND TRN_QTY = 2000"), 2);
+}
+
+TEST_F(LineTradeImportTest, McxTerminalAndClientLists) {
+    db.exec(
+        "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, RECORDTYPE) VALUES "
+        "('MCX', 'U1', 'A'), ('MCX', 'U2', NULL), ('NSE', 'U3', 'A'), ('MCX', 'C1', 'V'), "
+        "('MCX', 'C2', 'V')");
+    QList<McxTrade> t;
+    for (int i = 1; i <= 5; ++i) t << McxTrade{i};
+    t[1].user = "U2";  // untyped rows count once an 'A' row exists
+    t[2].user = "U3";  // listed for NSE only
+    t[3].client = "C2";
+    t[4].client = "C3";  // not a listed client
+    write(session.settings.NTradeFile, t);
+    mcxSXimportCSV(feed());
+    QList<QVariantList> copied = rows("MCX", "TRADENO");
+    EXPECT_EQ(copied, (QList<QVariantList>{{1}, {2}, {4}}));
+}
+
+TEST_F(LineTradeImportTest, LongOrderNumbersStayDistinctAndExact) {
+    McxTrade a{1};
+    a.order = "1234567890123456781";
+    McxTrade b{1};
+    b.order = "1234567890123456782";
+    write(session.settings.NTradeFile, QList<McxTrade>{a, b});
+    mcxSXimportCSV(feed());
+    EXPECT_EQ(rows("MCX", "ORDERNO"), (QList<QVariantList>{{Q_INT64_C(1234567890123456781)},
+                                                           {Q_INT64_C(1234567890123456782)}}));
+}
+
+TEST_F(LineTradeImportTest, UnreadableLinesAreNamedAfterTheOthersAreTaken) {
+    McxTrade first{1};
+    McxTrade bad{2};
+    bad.expiry = "31FEB2024";
+    McxTrade last{3};
+    write(session.settings.NTradeFile, QList<McxTrade>{first, bad, last});
+    try {
+        mcxSXimportCSV(feed());
+        FAIL() << "no error";
+    } catch (const TradeLineError& e) {
+        EXPECT_EQ(e.message(), "Trade file " + session.settings.NTradeFile +
+                                   ": line 2: field 5 (\"31FEB2024\") is not a date");
+    }
+    EXPECT_EQ(rows("MCX", "TRADENO"), (QList<QVariantList>{{1}, {3}}));
+}
+
+TEST_F(LineTradeImportTest, FileAndDateChecksChangeNothing) {
+    struct Import {
+        void (*run)(const FeedContext&);
+        QString* file;
+        QString line;  // of another date
+        QString table;
+    };
+    McxTrade mcx{1};
+    mcx.date = "06 JAN 2024 10:00:00";
+    UseTrade use{1};
+    use.date = "06 JAN 2024 10:00:00";
+    BseTrade bse{1};
+    bse.date = "06-JAN-2024";
+    const QList<Import> imports = {
+        {mcxSXimportCSV, &session.settings.NTradeFile, mcx.line(), "MC05012024"},
+        {USEimportCSV, &session.settings.UTradeFile, use.line(), "UC05012024"},
+        {BSEimportCSV, &session.settings.BTradeFile, bse.line(), "BC05012024"},
+    };
+    for (const Import& im : imports) {
+        const QString path = *im.file;
+        im.file->clear();
+        im.run(feed());
+        EXPECT_EQ(ui.takeEvents(),
+                  QStringList{"MESSAGE\tInformation\tTrade File is Missing or Invalid"});
+        *im.file = path;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(im.line.toLatin1() + "\r\n");
+        f.close();
+        im.run(feed());
+        EXPECT_EQ(ui.takeEvents(),
+                  QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date"});
+        EXPECT_FALSE(db.hasRow("SELECT 1 FROM DBA_TABLES WHERE TABLE_NAME = ?", {im.table}))
+            << im.table.toStdString();
+    }
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(LineTradeImportTest, UseOpensContractsAndKeepsTradesOfOtherExpiries) {
+    db.exec(
+        "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, RECORDTYPE) VALUES "
+        "('USE', 'U1', 'A'), ('USE', 'U2', 'A'), ('USE', 'U1', 'V')");
+    UseTrade buy{1};
+    UseTrade sale{2};
+    sale.side = "S";
+    sale.symbol = "JPYINR";
+    sale.expiry = "24FEB2024";  // no contract yet
+    UseTrade otherExpiry{1};    // same trade and order number, another expiry
+    otherExpiry.expiry = "24FEB2024";
+    otherExpiry.symbol = "EURINR";
+    UseTrade notValid{3};
+    notValid.user = "U2";  // an 'A' row but no 'V' row
+    UseTrade noKey{4};
+    noKey.user = "  ";
+    write(session.settings.UTradeFile, QList<UseTrade>{buy, sale, otherExpiry, notValid, noKey});
+    USEimportCSV(feed());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(rows("USE", "TRADENO, SECURITYNAME, UNIT, TRN_QTY, MULTIPLIER, USERID, CTCLID"),
+              (QList<QVariantList>{
+                  {1, "FUTCUREURINR24FEB2024", 2, 2000, 1, "U1", QVariant(QString())},
+                  {1, "FUTCURUSDINR25JAN2024", 2, 2000, 1, "U1", QVariant(QString())},
+                  {2, "FUTCURJPYINR24FEB2024", -2, -200000, 0.01, "U1", QVariant(QString())}}));
+    EXPECT_EQ(db.scalar("SELECT MKTLOT FROM SYSADM.COCONTRACTS WHERE EXCHANGE = 'USE' AND "
+                        "CONTNAME = 'FUTCURJPYINR24FEB2024'")
+                  .toInt(),
+              100000);
+    USEimportCSV(feed());
+    EXPECT_EQ(count("EXCHANGE = 'USE'"), 3);
+}
+
+TEST_F(LineTradeImportTest, BseStoresTheFirmsSideAndPurgesCancelledStatuses) {
+    db.exec(
+        "INSERT INTO SYSADM.COTRNMAST (EXCHANGE, TRADENO, TRADESTATUS) VALUES ('NSE', 5, '17')");
+    db.exec(
+        "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, RECORDTYPE) VALUES "
+        "('BSE', '00101', 'A'), ('BSE', '102', 'A')");
+    BseTrade buy{1};
+    BseTrade sale{2};
+    sale.buyer = "";
+    sale.seller = "612";
+    sale.sellUser = "102";
+    sale.lots = "1.5";
+    BseTrade stranger{3};
+    stranger.buyUser = "103";
+    write(session.settings.BTradeFile, QList<BseTrade>{buy, sale, stranger});
+    BSEimportCSV(feed());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(rows("BSE",
+                   "TRADENO, BUYSELLIND, UNIT, TRN_QTY, USERID, ORGCLIENTID, TMID, "
+                   "CLIENTCODE"),
+              (QList<QVariantList>{{1, "1", 2, 2000, "101", "C1", "612", "C1"},
+                                   {2, "2", -1.5, -1500, "102", "C2", "612", "C2"}}));
+    EXPECT_EQ(count("TRADESTATUS = '17'"), 0);
+    BSEimportCSV(feed());
+    EXPECT_EQ(count("EXCHANGE = 'BSE'"), 2);
+}
+
+}  // namespace
+}  // namespace tv
