@@ -382,6 +382,23 @@ const std::vector<Step>& upgradeSteps() {
                           fixed({{QStringLiteral("CREATE TABLE SYSADM.QUERYTABLE (NAME "
                                                  "VARCHAR2(100), QUERY VARCHAR2(4000))"),
                                   {}}})));
+        // The brokerage slabs of the window brokslab, and the branch master its branch list
+        // reads (nothing fills it; an empty one lists no branch).
+        s.push_back(table(134, "COBROKSLAB",
+                          fixed({{QStringLiteral(
+                                      "CREATE TABLE SYSADM.COBROKSLAB (SLBFROM DATE, SLBTO DATE, "
+                                      "SLB_CLIENTCD VARCHAR2(15), SLB_BROKTYPE VARCHAR2(2), "
+                                      "SLB_SIDEFLAG VARCHAR2(1), FIXEDBROK NUMBER(12,6), "
+                                      "FIXMIN NUMBER(12,2), OPTIONEXPIRY NUMBER(12,6), "
+                                      "SLB_SYMBOL VARCHAR2(20), EXCHANGE VARCHAR2(10), "
+                                      "SLB_INSTRUMENT VARCHAR2(10), BROKTYPE VARCHAR2(20), "
+                                      "SLABIDFLAG VARCHAR2(1))"),
+                                  {}}})));
+        s.push_back(table(135, "BRANCHMST",
+                          fixed({{QStringLiteral("CREATE TABLE SYSADM.BRANCHMST (CODE "
+                                                 "VARCHAR2(15), NAME VARCHAR2(60), ACTIVE "
+                                                 "VARCHAR2(1))"),
+                                  {}}})));
         return s;
     }();
     return steps;

@@ -17,6 +17,25 @@ QString FigureText(const QVariant& value) {
     return s;
 }
 
+QString StoredText(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return FigureText(value);
+        default:
+            return value.isNull() ? QString() : value.toString();
+    }
+}
+
+QString StoredDateText(const QVariant& value) {
+    if (value.isNull()) return {};
+    const std::optional<QDateTime> stamp = parseIsoDateTime(value.toString());
+    return stamp ? ddMmYyyy(stamp->date()) : QString();
+}
+
 ColumnFit::ColumnFit(Database& db, const QString& schema, const QString& table)
     : schema_(schema.toUpper()), table_(table.toUpper()), columns_(db.columns(schema, table)) {}
 

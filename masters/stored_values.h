@@ -15,6 +15,11 @@ namespace tv {
 // A stored figure as the boxes and grids show it: 0.25, not .25; 1000, not 1000.0. NULL gives "".
 QString FigureText(const QVariant& value);
 
+// Any stored value as a grid shows it: a number as FigureText, text as stored, NULL as "".
+QString StoredText(const QVariant& value);
+// A stored date as "dd-mm-yyyy"; NULL (or a value that is no date) gives "".
+QString StoredDateText(const QVariant& value);
+
 // The declared columns of SCHEMA.TABLE, for the checks below.
 class ColumnFit {
   public:

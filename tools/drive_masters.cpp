@@ -11,6 +11,13 @@
 #include "margin_benefit_window.h"
 #include "margin_detail_popup_window.h"
 #include "saved_query_picker_dialog.h"
+#include "about_box.h"
+#include "about_box_window.h"
+#include "app_context.h"
+#include "brokerage_slab_window.h"
+#include "dialog_values.h"
+#include "file_transfer_window.h"
+#include "lookup_help_dialog.h"
 
 namespace tv {
 
@@ -89,6 +96,48 @@ void RegisterMasters(DriveRegistry& r) {
             }
         throw std::invalid_argument("no window with showlist is open");
     };
+
+    // The look-up dialogs that no window opens, and their public variables: set an input before
+    // a dialog is shown (no VALUE: empty), read a result after it has closed.
+    r.windows["inshelp"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<InstrumentHelpDialog>(c); }, true};
+    r.windows["BRHELP"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<BranchHelpDialog>(c); }, true};
+    r.windows["clienthelp"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ClientHelpDialog>(c); }, true};
+    r.windows["conthelp"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ContractHelpDialog>(c); }, true};
+    r.windows["symbolhelp"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<SymbolHelpDialog>(c); }, true};
+    r.procedures["SetDialogValue"] = [](AppContext&, const QStringList& a) {
+        SetDialogValue(drive::arg(a, 0), drive::arg(a, 1), a.value(2));
+        return QString();
+    };
+    r.procedures["DialogValue"] = [](AppContext&, const QStringList& a) {
+        return DialogValue(drive::arg(a, 0), drive::arg(a, 1)).toString();
+    };
+
+    // The about box, the brokerage slabs and the file transfers: no menu item opens them.
+    r.windows["frmAbout"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<AboutBoxWindow>(c); }, true};
+    r.procedures["StartSysInfo"] = [](AppContext& c, const QStringList&) {
+        StartSysInfo(c.settings(), c.ui());
+        return QString();
+    };
+    r.windows["brokslab"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<BrokerageSlabWindow>(c); }, true};
+    r.procedures["SAVEDATA"] = [](AppContext&, const QStringList&) {
+        openWindow<BrokerageSlabWindow>("brokslab").SAVEDATA();
+        return QString();
+    };
+    r.windows["bf_export"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<BfExportWindow>(c); }, true};
+    r.windows["bf_import"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<BfImportWindow>(c); }, true};
+    r.windows["clnt_export"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ClntExportWindow>(c); }, true};
+    r.windows["clnt_import"] = {
+        [](AppContext& c) -> QWidget* { return SingleInstance<ClntImportWindow>(c); }, true};
 }
 
 }  // namespace tv

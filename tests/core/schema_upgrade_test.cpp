@@ -320,7 +320,7 @@ TEST(SchemaUpgradeOldDatabase, MissingColumnsAreAddedWithTheirDefaultsInExisting
     ScriptedInteraction ui;
     const UpgradeOutcome outcome = UpdateDatabase(db, ui, "OLD FX");
     EXPECT_EQ(outcome.failedSteps, 0) << shown(ui);
-    EXPECT_EQ(outcome.steps, 133);
+    EXPECT_EQ(outcome.steps, 135);
 
     EXPECT_EQ(strings(db,
                       "SELECT TRADEFILE, PROCODE, REFTIME, MEMBERID, USEENABLE, USERIDIMP, "

@@ -1,0 +1,42 @@
+#include "about_box.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+#include "database.h"
+#include "interaction.h"
+#include "settings.h"
+
+namespace tv {
+
+QString AboutCompanyName(Database& db) {
+    const QVariant company = db.scalar(QStringLiteral("select company from sysadm.para"));
+    return company.isNull() ? QString() : company.toString();
+}
+
+std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& settings) {
+    const QSettings ini(settings.file(), QSettings::IniFormat);
+    const QVariant value = ini.value(QStringLiteral("programs/system_info"));
+    QStringList parts;
+    // A value holding commas is read back as a list: program, then arguments.
+    if (value.typeId() == QMetaType::QStringList) {
+        for (const QString& part : value.toStringList()) parts << part.trimmed();
+    } else {
+        parts = QProcess::splitCommand(value.toString());
+    }
+    if (parts.isEmpty() || parts.first().isEmpty()) return std::nullopt;
+    const QFileInfo file(parts.first());
+    if (!file.isAbsolute() || !file.isFile() || !file.isExecutable()) return std::nullopt;
+    SysInfoProgram program{parts.takeFirst(), parts};
+    return program;
+}
+
+bool StartSysInfo(const InstallationSettings& settings, Interaction& ui) {
+    if (const std::optional<SysInfoProgram> p = SysInfoProgramOf(settings))
+        if (QProcess::startDetached(p->program, p->arguments)) return true;
+    ui.message(QStringLiteral("System Information Is Unavailable At This Time"));
+    return false;
+}
+
+}  // namespace tv

@@ -1,0 +1,32 @@
+#pragma once
+
+// The about box frmAbout: the licensed company, and the system-information program that its
+// "&System Info..." button starts.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tv {
+
+class Database;
+class Interaction;
+class InstallationSettings;
+
+// The company of the first SYSADM.PARA row the database returns; "" when there is none.
+QString AboutCompanyName(Database& db);
+
+// The system-information program: the installation setting system_info of [programs], either a
+// list (program, arguments...) or one text split like a command line (quotes group, no shell).
+struct SysInfoProgram {
+    QString program;  // an absolute path
+    QStringList arguments;
+};
+// The configured program when its file exists and is executable; nullopt otherwise.
+std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& settings);
+
+// StartSysInfo: starts the program detached, or says "System Information Is Unavailable At This
+// Time". Returns true when the program was started.
+bool StartSysInfo(const InstallationSettings& settings, Interaction& ui);
+
+}  // namespace tv

@@ -1,0 +1,398 @@
+#include "file_transfer.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include "database.h"
+#include "db_helpers.h"
+#include "interaction.h"
+#include "oracle_values.h"
+#include "settings.h"
+
+namespace tv {
+
+namespace {
+
+const QString kValidate = QStringLiteral("Validate");
+const QString kMessage = QStringLiteral("Message");
+
+void missing(Interaction& ui, const QString& what) {
+    ui.message(what, kValidate, Icon::Information);
+}
+
+// A file of lines, written or read as Latin-1.
+class LineWriter {
+  public:
+    explicit LineWriter(const QString& path) : file_(path) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw DbError(
+                QStringLiteral("The file %1 cannot be written: %2").arg(path, file_.errorString()));
+    }
+    void write(const QStringList& fields) {
+        QStringList shown;
+        shown.reserve(fields.size());
+        for (const QString& f : fields) shown << CsvField(f);
+        const QByteArray line = (shown.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toLatin1();
+        if (file_.write(line) != line.size())
+            throw DbError(QStringLiteral("The file %1 cannot be written: %2")
+                              .arg(file_.fileName(), file_.errorString()));
+    }
+    void close() {
+        if (!file_.flush())
+            throw DbError(QStringLiteral("The file %1 cannot be written: %2")
+                              .arg(file_.fileName(), file_.errorString()));
+        file_.close();
+    }
+
+  private:
+    QFile file_;
+};
+
+struct FileLine {
+    int number;
+    QStringList fields;
+};
+
+// Every non-empty line of the file, split; throws DbError naming the file and the line of a
+// line with fewer than `needed` fields or an unclosed quote.
+QList<FileLine> readLines(const QString& path, int needed) {
+    QFile file(path);
+    if (!file.exists()) throw DbError(QStringLiteral("The file %1 is not found.").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(
+            QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Latin1);
+    QList<FileLine> lines;
+    int number = 0;
+    while (!in.atEnd()) {
+        QString line = in.readLine();
+        ++number;
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.isEmpty()) continue;
+        const std::optional<QStringList> fields = SplitCsvLine(line);
+        auto fail = [&](const QString& what) {
+            throw DbError(QStringLiteral("File %1, line %2: %3").arg(path).arg(number).arg(what));
+        };
+        if (!fields) fail(QStringLiteral("a quoted field is not closed"));
+        if (fields->size() < needed)
+            fail(QStringLiteral("the line has %1 fields, %2 are needed")
+                     .arg(fields->size())
+                     .arg(needed));
+        lines.push_back({number, *fields});
+    }
+    return lines;
+}
+
+[[noreturn]] void badField(const QString& path, int line, const QString& what) {
+    throw DbError(QStringLiteral("File %1, line %2: %3").arg(path).arg(line).arg(what));
+}
+
+// A number field: empty is NULL, as the export writes NULL.
+QVariant numberField(const QString& path, const FileLine& line, int field, const char* name) {
+    const QString text = line.fields[field - 1];
+    if (text.trimmed().isEmpty()) return QVariant();
+    const std::optional<double> n = parseNumber(text);
+    if (!n)
+        badField(path, line.number,
+                 QStringLiteral("the %1 (field %2) is no number: \"%3\"")
+                     .arg(QLatin1String(name))
+                     .arg(field)
+                     .arg(text));
+    return *n;
+}
+
+QString cellText(const QVariant& v) {
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return numberText(v.toDouble());
+        default:
+            return v.toString();
+    }
+}
+
+QString monDateText(const QVariant& v) {
+    if (v.isNull()) return {};
+    const std::optional<QDateTime> d = parseIsoDateTime(v.toString());
+    return d ? formatDateMask(*d, QStringLiteral("dd-MON-yyyy")) : v.toString();
+}
+
+// Runs an export under the error trap; -1 when it failed.
+template <class Work>
+int trappedExport(Interaction& ui, Work&& work) {
+    try {
+        const int count = work();
+        ui.message(QStringLiteral("Position Exported Successfully"), kMessage, Icon::Information);
+        return count;
+    } catch (const std::exception& e) {
+        ShowError(ui, e);
+        return -1;
+    }
+}
+
+Database& connected(Database* source) {
+    if (!source) throw DbError(QStringLiteral("Not connected: connect to a database first."));
+    return *source;
+}
+
+}  // namespace
+
+QString CsvField(const QString& value) {
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"'))) return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+std::optional<QStringList> SplitCsvLine(const QString& line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;     // inside a quoted field
+    bool wasQuoted = false;  // the current field began with a quote
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c != QLatin1Char('"')) {
+                field += c;
+            } else if (i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+            wasQuoted = false;
+        } else if (c == QLatin1Char('"') && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted) return std::nullopt;
+    fields << field;
+    return fields;
+}
+
+QString ExportFileName(const QString& typed) {
+    return typed.endsWith(QLatin1String(".txt")) ? typed : typed + QStringLiteral(".txt");
+}
+
+std::unique_ptr<Database> OpenExportSource(const InstallationSettings& settings,
+                                           const QString& name) {
+    QString folder = settings.dataSourceFolder(name);
+    if (folder.isEmpty()) folder = settings.dataSourceFolder(name.toUpper());
+    if (folder.isEmpty())
+        throw DbError(
+            QStringLiteral("The database %1 is not a data source of this installation.").arg(name));
+    auto db = std::make_unique<Database>(folder);
+    // Opened for reading only: an export never writes to the database it reads.
+    QSqlQuery q(db->connection());
+    if (!q.exec(QStringLiteral("PRAGMA query_only = ON")))
+        throw DbError(q.lastError().databaseText());
+    return db;
+}
+
+int BfExport(Database* source, Interaction& ui, const QString& dateText, const QString& fileText,
+             const TransferProgress& progress) {
+    if (dateText.isEmpty()) {
+        missing(ui, QStringLiteral("Date is Missing!"));
+        return -1;
+    }
+    if (fileText.isEmpty()) {
+        missing(ui, QStringLiteral("Export File is Missing!"));
+        return -1;
+    }
+    return trappedExport(ui, [&] {
+        Database& db = connected(source);
+        const QDate date = ToOraDate(dateText);
+        QSqlQuery q = db.query(
+            QStringLiteral("select trade_date,symbol,expirydate,securityname,buysellind,trn_qty,"
+                           "tradeprice,netprice,clientcode From sysadm.Fotrnmast where "
+                           "trade_date=? and tradestatus='BF'"),
+            {date});
+        LineWriter out(ExportFileName(fileText));
+        int count = 0;
+        while (q.next()) {
+            out.write({monDateText(q.value(0)), cellText(q.value(1)), monDateText(q.value(2)),
+                       cellText(q.value(3)), cellText(q.value(4)), cellText(q.value(5)),
+                       cellText(q.value(6)), cellText(q.value(7)), cellText(q.value(8))});
+            ++count;
+            if (progress) progress(count);
+        }
+        out.close();
+        return count;
+    });
+}
+
+int ClntExport(Database* source, Interaction& ui, const QString& fileText,
+               const TransferProgress& progress) {
+    if (fileText.isEmpty()) {
+        missing(ui, QStringLiteral("Export File is Missing!"));
+        return -1;
+    }
+    return trappedExport(ui, [&] {
+        Database& db = connected(source);
+        QSqlQuery q = db.query(
+            QStringLiteral("select par_code,par_name,par_add1,par_add2,par_add3,par_add4,phnos,"
+                           "groupclient,branchind,grouplevel1,groupcode From sysadm.partymst"));
+        LineWriter out(ExportFileName(fileText));
+        int count = 0;
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < 11; ++i) {
+                QString value = cellText(q.value(i));
+                value.remove(QLatin1Char('\''));
+                value.remove(QLatin1Char(','));
+                fields << value;
+            }
+            out.write(fields);
+            ++count;
+            if (progress) progress(count);
+        }
+        out.close();
+        return count;
+    });
+}
+
+int BfImport(Database& db, Interaction& ui, const QString& dateText, const QString& fileText,
+             const TransferProgress& progress) {
+    if (dateText.isEmpty()) {
+        missing(ui, QStringLiteral("Date is Missing!"));
+        return -1;
+    }
+    if (fileText.isEmpty()) {
+        missing(ui, QStringLiteral("File Name is Missing!"));
+        return -1;
+    }
+    if (!parseDdMmYyyy(dateText)) {
+        ui.message(QStringLiteral("Invalid Date"), kValidate, Icon::Information);
+        return -1;
+    }
+    try {
+        // The whole file is read and checked before anything is asked or changed.
+        struct Position {
+            QString symbol, securityName, buySell, clientCode;
+            QVariant expiry, qty, price, netPrice;
+        };
+        QList<Position> positions;
+        for (const FileLine& line : readLines(fileText, 9)) {
+            const QString expiryText = line.fields[2];
+            QVariant expiry;
+            if (!expiryText.trimmed().isEmpty()) {
+                const std::optional<QDateTime> d =
+                    parseDateMask(expiryText.trimmed(), QStringLiteral("dd-MON-yyyy"));
+                if (!d)
+                    badField(fileText, line.number,
+                             QStringLiteral("the expiry (field 3) is no date dd-MON-yyyy: \"%1\"")
+                                 .arg(expiryText));
+                expiry = d->date();
+            }
+            positions.push_back({line.fields[1], line.fields[3], line.fields[4], line.fields[8],
+                                 expiry, numberField(fileText, line, 6, "quantity"),
+                                 numberField(fileText, line, 7, "trade price"),
+                                 numberField(fileText, line, 8, "net price")});
+        }
+
+        const QString ofDate =
+            QStringLiteral(" trade_date=to_date(?,'dd-mm-yyyy') and tradestatus='BF'");
+        if (db.hasRow(QStringLiteral("select * from sysadm.Fotrnmast where") + ofDate,
+                      {dateText}) &&
+            ui.message(QStringLiteral(
+                           "BF Position already exist for this date!,Do You want to Overwrite?"),
+                       QString(), Icon::None, Buttons::YesNo) != Answer::Yes)
+            return -1;
+
+        Transaction tx(db);
+        db.exec(QStringLiteral("delete from sysadm.Fotrnmast where") + ofDate, {dateText});
+        int count = 0;
+        for (const Position& p : positions) {
+            db.exec(QStringLiteral(
+                        "insert into sysadm.Fotrnmast(trade_date,tradestatus,instrument_type,"
+                        "symbol,expirydate,strikeprice,optiontype,securityname,booktype,"
+                        "booktypename,mkt_type,buysellind,trn_qty,tradeprice,netprice,clientcode,"
+                        "openclosflag,trn_slno,postingflag) values(to_date(?,'dd-mm-yyyy'),'BF',"
+                        "'FUTCOM',?,?,0,'FF',?,'01','RL','01',?,?,?,?,?,'OPEN',"
+                        "sysadm.sysdbsequence.nextval,null)"),
+                    {dateText, p.symbol, p.expiry, p.securityName, p.buySell, p.qty, p.price,
+                     p.netPrice, p.clientCode});
+            ++count;
+            if (progress) progress(count);
+        }
+        db.exec(QStringLiteral(
+            "update sysadm.fotrnmast set orgclientid=clientcode where tradestatus='BF'"));
+        tx.commit();
+        ui.message(QStringLiteral("Position File Imported Successfully"), kMessage,
+                   Icon::Information);
+        return count;
+    } catch (const std::exception& e) {
+        ShowError(ui, e);
+        return -1;
+    }
+}
+
+bool BfDelete(Database& db, Interaction& ui, const QString& dateText, bool deleteOnly) {
+    if (dateText.isEmpty() || !deleteOnly) return false;
+    if (!parseDdMmYyyy(dateText)) {
+        ui.message(QStringLiteral("Invalid Date"), kValidate, Icon::Information);
+        return false;
+    }
+    db.exec(QStringLiteral("delete from sysadm.fotrnmast where  trade_date=to_date(?,"
+                           "'dd-mm-yyyy') and tradestatus='BF'"),
+            {dateText});
+    ui.message(QStringLiteral("BF Transaction Deleted"), QString(), Icon::Information);
+    return true;
+}
+
+int ClntImport(Database& db, Interaction& ui, const QString& fileText,
+               const TransferProgress& progress) {
+    if (fileText.isEmpty()) {
+        missing(ui, QStringLiteral("File Name is Missing!"));
+        return -1;
+    }
+    try {
+        const QList<FileLine> lines = readLines(fileText, 11);
+        for (const FileLine& line : lines)
+            if (line.fields[0].isEmpty())
+                badField(fileText, line.number,
+                         QStringLiteral("the client code (field 1) is empty"));
+
+        Transaction tx(db);
+        int count = 0;
+        int skipped = 0;
+        for (const FileLine& line : lines) {
+            if (db.hasRow(QStringLiteral("select par_code from sysadm.partymst where par_code=?"),
+                          {line.fields[0]})) {
+                ++skipped;
+                continue;
+            }
+            QVariantList values;
+            for (int i = 0; i < 11; ++i) values << line.fields[i];
+            db.exec(QStringLiteral("insert into sysadm.partymst(par_code,par_name,par_add1,"
+                                   "par_add2,par_add3,par_add4,phnos,groupclient,branchind,"
+                                   "grouplevel1,groupcode) values(?,?,?,?,?,?,?,?,?,?,?)"),
+                    values);
+            ++count;
+            if (progress) progress(count);
+        }
+        tx.commit();
+        ui.message(QStringLiteral("Position File Imported Successfully"), kMessage,
+                   Icon::Information);
+        if (skipped > 0)
+            ui.message(QStringLiteral("%1 client(s) already in the client master were skipped.")
+                           .arg(skipped),
+                       kMessage, Icon::Information);
+        return count;
+    } catch (const std::exception& e) {
+        ShowError(ui, e);
+        return -1;
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,292 @@
+#include "file_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "drive_run.h"
+#include "interaction.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList rows(Database& db, const QString& sql) {
+    QSqlQuery q = db.query(sql);
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+TEST(CsvFields, QuotedOnlyWhenTheValueHoldsACommaOrAQuote) {
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"USDINR", "USDINR"},   {"", ""},
+        {"A,B", "\"A,B\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"O'Brien", "O'Brien"}, {"\"", "\"\"\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CsvField(c.value), QString(c.written)) << c.value;
+        EXPECT_EQ(SplitCsvLine(CsvField(c.value)), QStringList{c.value}) << c.value;
+    }
+    EXPECT_EQ(SplitCsvLine("a,\"b,c\",,\"d\"\"e\""), (QStringList{"a", "b,c", "", "d\"e"}));
+    EXPECT_EQ(SplitCsvLine("a,\"open"), std::nullopt);
+    // A quote inside a bare field is just a character.
+    EXPECT_EQ(SplitCsvLine("5\"x,y"), (QStringList{"5\"x", "y"}));
+}
+
+TEST(ExportFileName, TxtIsAddedUnlessTheNameEndsInLowerCaseTxt) {
+    EXPECT_EQ(ExportFileName("/tmp/bf0104"), "/tmp/bf0104.txt");
+    EXPECT_EQ(ExportFileName("/tmp/bf0104.txt"), "/tmp/bf0104.txt");
+    EXPECT_EQ(ExportFileName("/tmp/BF0104.TXT"), "/tmp/BF0104.TXT.txt");
+}
+
+class FileTransfer : public ::testing::Test {
+  protected:
+    FileTransfer() {
+        Database& db = install.db();
+        db.exec(
+            "INSERT INTO SYSADM.FOTRNMAST (TRADE_DATE, TRADESTATUS, SYMBOL, EXPIRYDATE, "
+            "SECURITYNAME, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE) VALUES "
+            "('2010-04-01', 'BF', 'USD,INR', '2010-04-28', 'FUTCURUSDINR28APR2010', 'B', 5, "
+            "45.25, 0.5, 'C01'), "
+            "('2010-04-01', 'BF', 'EURINR', NULL, 'FUTCUREURINR', 'S', -2, 60, NULL, NULL), "
+            "('2010-04-01', 'TR', 'USDINR', '2010-04-28', 'X', 'B', 1, 1, 1, 'C09'), "
+            "('2010-04-02', 'BF', 'GBPINR', '2010-04-28', 'G', 'B', 7, 70, 70, 'C02')");
+        source = OpenExportSource(install.settings(), "TERAVOLK");
+    }
+    QString file(const QString& name) const { return QDir(install.root()).filePath(name); }
+    QStringList bfRows(const char* date) {
+        return rows(install.db(),
+                    QStringLiteral("SELECT SYMBOL, EXPIRYDATE, SECURITYNAME, BUYSELLIND, TRN_QTY, "
+                                   "TRADEPRICE, NETPRICE, CLIENTCODE, ORGCLIENTID, "
+                                   "INSTRUMENT_TYPE, OPTIONTYPE FROM SYSADM.FOTRNMAST WHERE "
+                                   "TRADESTATUS='BF' AND TRADE_DATE='%1' ORDER BY SYMBOL")
+                        .arg(QLatin1String(date)));
+    }
+
+    testing::TempInstall install;
+    std::unique_ptr<Database> source;
+    ScriptedInteraction ui;
+};
+
+TEST_F(FileTransfer, PositionExportWritesCrLfLinesAndTheRoundTripKeepsACommaValue) {
+    QList<int> counts;
+    EXPECT_EQ(BfExport(source.get(), ui, "01-04-2010", file("bf0104"), [&](int n) { counts << n; }),
+              2);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tPosition Exported Successfully"});
+    EXPECT_EQ(counts, (QList<int>{1, 2}));
+    EXPECT_EQ(readAll(file("bf0104.txt")),
+              "01-APR-2010,\"USD,INR\",28-APR-2010,FUTCURUSDINR28APR2010,B,5,45.25,.5,C01\r\n"
+              "01-APR-2010,EURINR,,FUTCUREURINR,S,-2,60,,\r\n");
+
+    // Imported under another date: the window's date counts, not field 1.
+    EXPECT_EQ(BfImport(install.db(), ui, "05-04-2010", file("bf0104.txt")), 2);
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tMessage\tPosition File Imported Successfully"});
+    EXPECT_EQ(bfRows("2010-04-05"),
+              (QStringList{"EURINR||FUTCUREURINR|S|-2|60||||FUTCOM|FF",
+                           "USD,INR|2010-04-28|FUTCURUSDINR28APR2010|B|5|45.25|0.5|C01|C01|"
+                           "FUTCOM|FF"}));
+}
+
+TEST_F(FileTransfer, ExportsRefuseMissingInputAndReportFailures) {
+    const struct {
+        Database* source;
+        const char* date;
+        const char* file;
+        const char* event;
+    } cases[] = {
+        {source.get(), "", "x", "MESSAGE\tValidate\tDate is Missing!"},
+        {source.get(), "01-04-2010", "", "MESSAGE\tValidate\tExport File is Missing!"},
+        {nullptr, "01-04-2010", "x", "MESSAGE\tError\tNot connected: connect to a database first."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BfExport(c.source, ui, c.date, *c.file ? file(c.file) : QString()), -1);
+        EXPECT_EQ(ui.takeEvents(), QStringList{c.event}) << c.event;
+    }
+    // A date without positions: an empty file, and still the success message.
+    EXPECT_EQ(BfExport(source.get(), ui, "03-04-2010", file("none.txt")), 0);
+    EXPECT_EQ(readAll(file("none.txt")), "");
+    // The source is read-only.
+    EXPECT_THROW(source->exec("DELETE FROM SYSADM.FOTRNMAST"), DbError);
+}
+
+TEST_F(FileTransfer, PositionImportAsksBeforeOverwritingAndABadLineChangesNothing) {
+    writeFile(file("in.txt"), "x,AUDINR,28-APR-2010,A,B,3,10,10,C05\r\n");
+    const QStringList before = bfRows("2010-04-02");
+
+    ui.queue("no");
+    EXPECT_EQ(BfImport(install.db(), ui, "02-04-2010", file("in.txt")), -1);
+    EXPECT_EQ(
+        ui.takeEvents(),
+        QStringList{"MESSAGE\tTERAVOLK\tBF Position already exist for this date!,Do You want to "
+                    "Overwrite?"});
+    EXPECT_EQ(bfRows("2010-04-02"), before);
+
+    const struct {
+        const char* content;
+        const char* error;
+    } bad[] = {
+        {"x,AUDINR,28-APR-2010,A,B,3,10,10,C05\r\nx,JPYINR,28-APR-2010,J,B,3\r\n",
+         "line 2: the line has 6 fields, 9 are needed"},
+        {"x,AUDINR,28-APR-2010,A,B,three,10,10,C05\r\n",
+         "line 1: the quantity (field 6) is no number: \"three\""},
+        {"x,AUDINR,28-APR-2010,A,B,3,1O,10,C05\r\n",
+         "line 1: the trade price (field 7) is no number: \"1O\""},
+        {"x,AUDINR,31-FEB-2010,A,B,3,10,10,C05\r\n",
+         "line 1: the expiry (field 3) is no date dd-MON-yyyy: \"31-FEB-2010\""},
+    };
+    for (const auto& c : bad) {
+        writeFile(file("bad.txt"), c.content);
+        EXPECT_EQ(BfImport(install.db(), ui, "02-04-2010", file("bad.txt")), -1);
+        const QStringList events = ui.takeEvents();
+        ASSERT_EQ(events.size(), 1) << c.error;
+        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\tFile " + file("bad.txt") + ", "))
+            << events[0].toStdString();
+        EXPECT_TRUE(events[0].endsWith(QLatin1String(c.error))) << events[0].toStdString();
+        EXPECT_EQ(bfRows("2010-04-02"), before);
+    }
+
+    ui.queue("yes");
+    EXPECT_EQ(BfImport(install.db(), ui, "02-04-2010", file("in.txt")), 1);
+    EXPECT_EQ(bfRows("2010-04-02"), QStringList{"AUDINR|2010-04-28|A|B|3|10|10|C05|C05|FUTCOM|FF"});
+    // Other dates are untouched.
+    EXPECT_EQ(bfRows("2010-04-01").size(), 2);
+}
+
+TEST_F(FileTransfer, PositionImportAndDeleteRefuseMissingInput) {
+    const struct {
+        const char* date;
+        const char* file;
+        const char* event;
+    } cases[] = {
+        {"", "in.txt", "MESSAGE\tValidate\tDate is Missing!"},
+        {"02-04-2010", "", "MESSAGE\tValidate\tFile Name is Missing!"},
+        {"31-02-2010", "in.txt", "MESSAGE\tValidate\tInvalid Date"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BfImport(install.db(), ui, c.date, *c.file ? file(c.file) : QString()), -1);
+        EXPECT_EQ(ui.takeEvents(), QStringList{c.event});
+    }
+    EXPECT_EQ(BfImport(install.db(), ui, "02-04-2010", file("absent.txt")), -1);
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tError\tThe file " + file("absent.txt") + " is not found."});
+
+    // Delete: only with a date and "Delete Only" ticked, and then without a question.
+    EXPECT_FALSE(BfDelete(install.db(), ui, "01-04-2010", false));
+    EXPECT_FALSE(BfDelete(install.db(), ui, "", true));
+    EXPECT_TRUE(ui.takeEvents().isEmpty());
+    EXPECT_TRUE(BfDelete(install.db(), ui, "01-04-2010", true));
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tTERAVOLK\tBF Transaction Deleted"});
+    EXPECT_TRUE(bfRows("2010-04-01").isEmpty());
+    EXPECT_EQ(rows(install.db(), "SELECT COUNT(*) FROM SYSADM.FOTRNMAST"), QStringList{"2"});
+}
+
+TEST_F(FileTransfer, ClientFileDropsApostrophesAndCommasAndTheImportSkipsKnownClients) {
+    Database& db = install.db();
+    db.exec(
+        "INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME, PAR_ADD1, PHNOS, GROUPCODE) VALUES "
+        "('C01', 'O''Brien, Sons', '1, Main St', '022', 'Sundry Debtors/Creditors'), "
+        "('C02', 'Say \"Hi\"', NULL, NULL, NULL)");
+    EXPECT_EQ(ClntExport(source.get(), ui, file("clients")), 2);
+    EXPECT_EQ(readAll(file("clients.txt")),
+              "C01,OBrien Sons,1 Main St,,,,022,,,,Sundry Debtors/Creditors\r\n"
+              "C02,\"Say \"\"Hi\"\"\",,,,,,,,,\r\n");
+    ui.takeEvents();
+
+    db.exec("DELETE FROM SYSADM.PARTYMST WHERE PAR_CODE='C02'");
+    QFile f(file("clients.txt"));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("C03,New 'One',,,,,,,,,\r\n");
+    f.close();
+    EXPECT_EQ(ClntImport(db, ui, file("clients.txt")), 2);
+    EXPECT_EQ(ui.takeEvents(),
+              (QStringList{"MESSAGE\tMessage\tPosition File Imported Successfully",
+                           "MESSAGE\tMessage\t1 client(s) already in the client master were "
+                           "skipped."}));
+    EXPECT_EQ(rows(db, "SELECT PAR_CODE, PAR_NAME FROM SYSADM.PARTYMST ORDER BY PAR_CODE"),
+              (QStringList{"C01|O'Brien, Sons", "C02|Say \"Hi\"", "C03|New 'One'"}));
+
+    // A short line refuses the whole file.
+    writeFile(file("short.txt"), "C04,Four,,,,,,,,,\r\nC05,Five\r\n");
+    EXPECT_EQ(ClntImport(db, ui, file("short.txt")), -1);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile " + file("short.txt") +
+                                           ", line 2: the line has 2 fields, 11 are needed"});
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM SYSADM.PARTYMST"), QStringList{"3"});
+    EXPECT_EQ(ClntImport(db, ui, ""), -1);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tFile Name is Missing!"});
+}
+
+// The windows through the driver: connecting to a data source of the installation.
+TEST(FileTransferWindows, ExportConnectsToANamedDataSourceOnly) {
+    testing::TempInstall install;
+    testing::TempInstall other(true, "OTHER BROKING");
+    other.db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('Z9', 'ZED')");
+    install.settings().setValue("datasources/BRANCHDB", other.dataFolder());
+    const QString out = QDir(install.root()).filePath("c.txt");
+    const testing::DriveRun r = testing::RunDrive(
+        DRIVE_PROGRAM, install.configFile(),
+        {"open:bf_export", "caption", "state:Command1", "set:Text4=NODB", "click:Command3",
+         "state:Command1", "set:Text4=TERAVOLK", "click:Command3", "state:Command1",
+         "set:Text1=", "click:Command1", "click:Command2", "open:clnt_export", "set:Text1=BRANCHDB",
+         "click:Command3", "set:Text2=" + out, "click:Command1", "get:Text3"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines,
+              (QStringList{"CAPTION\tBF Position Export", "STATE\tCommand1\t1\t0",
+                           "MESSAGE\tError\tThe database NODB is not a data source of this "
+                           "installation.",
+                           "STATE\tCommand1\t1\t0",
+                           "MESSAGE\tMessage\tSuccessfully Connected to TERAVOLK",
+                           "STATE\tCommand1\t1\t1", "MESSAGE\tValidate\tDate is Missing!",
+                           "MESSAGE\tMessage\tSuccessfully Connected to BRANCHDB",
+                           "MESSAGE\tMessage\tPosition Exported Successfully", "VALUE\tText3\t1"}));
+    EXPECT_EQ(readAll(out), "Z9,ZED,,,,,,,,,\r\n");
+}
+
+TEST(FileTransferWindows, ImportWindowsPickTheirFileAndDeleteOnlyIsUnticked) {
+    testing::TempInstall install;
+    install.db().exec(
+        "INSERT INTO SYSADM.FOTRNMAST (TRADE_DATE, TRADESTATUS) VALUES "
+        "('2010-04-01', 'BF')");
+    const QString in = QDir(install.root()).filePath("p.txt");
+    writeFile(in, "01-APR-2010,USDINR,28-APR-2010,U,B,1,1,1,C1\r\n");
+    const testing::DriveRun r =
+        testing::RunDrive(DRIVE_PROGRAM, install.configFile(),
+                          {"open:bf_import", "answer:file=" + in, "click:Command3", "get:Text2",
+                           "click:Command1", "set:Text1=01-04-2010", "answer:yes", "click:Command1",
+                           "get:Text3", "click:Command4", "set:Check1=1", "click:Command4",
+                           "get:Check1", "sql:SELECT COUNT(*) FROM SYSADM.FOTRNMAST"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(
+        r.lines,
+        (QStringList{"FILE\tOpen File To Import", "VALUE\tText2\t" + in,
+                     "MESSAGE\tValidate\tDate is Missing!",
+                     "MESSAGE\tTERAVOLK\tBF Position already exist for this date!,Do You "
+                     "want to Overwrite?",
+                     "MESSAGE\tMessage\tPosition File Imported Successfully", "VALUE\tText3\t1",
+                     "MESSAGE\tTERAVOLK\tBF Transaction Deleted", "VALUE\tCheck1\t0", "ROW\t0"}));
+}
+
+}  // namespace
+}  // namespace tv
