@@ -39,6 +39,11 @@ class Interaction {
     // The input box; nullopt when the operator cancels.
     virtual std::optional<QString> input(const QString& prompt, const QString& title = {},
                                          const QString& defaultText = {}) = 0;
+    // The input box for a password or access code: what is typed is not shown. A form without
+    // a screen answers it as the plain input box.
+    virtual std::optional<QString> secretInput(const QString& prompt, const QString& title = {}) {
+        return input(prompt, title);
+    }
     // File choices; an empty text when the operator cancels. `filter` is in Qt's form
     // ("Text files (*.txt);;All files (*)").
     virtual QString openFileName(const QString& title, const QString& filter,

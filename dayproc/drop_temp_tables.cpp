@@ -31,7 +31,7 @@ void NotConnected(Interaction& ui) {
 }  // namespace
 
 bool DropTablesCodeAccepted(const InstallationSettings& settings, Interaction& ui) {
-    const std::optional<QString> typed = ui.input(QStringLiteral("Enter Password"));
+    const std::optional<QString> typed = ui.secretInput(QStringLiteral("Enter Password"));
     const QString code = QSettings(settings.file(), QSettings::IniFormat)
                              .value(QStringLiteral("secrets/drop_tables_code"))
                              .toString();

@@ -87,6 +87,14 @@ std::optional<QString> QtInteraction::input(const QString& prompt, const QString
     return text;
 }
 
+std::optional<QString> QtInteraction::secretInput(const QString& prompt, const QString& title) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), title.isEmpty() ? kAppTitle : title,
+                                               prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
 QString QtInteraction::openFileName(const QString& title, const QString& filter,
                                     const QString& startPath) {
     return QFileDialog::getOpenFileName(dialogParent(), title, startPath, filter);

@@ -13,6 +13,7 @@ class QtInteraction final : public Interaction {
     Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+    std::optional<QString> secretInput(const QString& prompt, const QString& title) override;
     QString openFileName(const QString& title, const QString& filter,
                          const QString& startPath) override;
     QString saveFileName(const QString& title, const QString& filter,
