@@ -90,7 +90,7 @@ void tradeStep(RefreshRun& run, const QString& caption, const RefreshSteps::Trad
 
 }  // namespace
 
-RefreshSteps DefaultRefreshSteps() {
+RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen) {
     RefreshSteps s;
     s.NSE_TradeImport = [](const FeedContext& fc) { NSE_TradeImport(fc); };
     s.mcxSXimportCSV = [](const FeedContext& fc) { mcxSXimportCSV(fc); };
@@ -98,19 +98,23 @@ RefreshSteps DefaultRefreshSteps() {
     s.USEimportCSV = [](const FeedContext& fc) { USEimportCSV(fc); };
     s.BSEimportCSV = [](const FeedContext& fc) { BSEimportCSV(fc); };
     s.BSE_TradeImport = [](const FeedContext& fc) { BSE_TradeImport(fc); };
-    s.RateImport_New = [](const FeedContext& fc, const QString& date, const QString& file) {
-        RateImport_New(fc, date, file);
+    s.RateImport_New = [screen](const FeedContext& fc, const QString& date, const QString& file) {
+        RateImport_New(fc, date, file, screen);
     };
-    s.RateImport_NewMCX = [](const FeedContext& fc, const QString& date, const QString& file) {
-        RateImport_NewMCX(fc, date, file);
+    s.RateImport_NewMCX = [screen](const FeedContext& fc, const QString& date,
+                                   const QString& file) {
+        RateImport_NewMCX(fc, date, file, screen);
     };
-    s.RateImport_NewUSE = [](const FeedContext& fc, const QString& date, const QString& file) {
-        RateImport_NewUSE(fc, date, file);
+    s.RateImport_NewUSE = [screen](const FeedContext& fc, const QString& date,
+                                   const QString& file) {
+        RateImport_NewUSE(fc, date, file, screen);
     };
-    s.RateImport_NOW = [](const FeedContext& fc, const QString& date, const QString& file,
-                          const QString& exchange) { RateImport_NOW(fc, date, file, exchange); };
-    s.RateImport_BR = [](const FeedContext& fc, const QString& exchange) {
-        RateImport_BR(fc, exchange);
+    s.RateImport_NOW = [screen](const FeedContext& fc, const QString& date, const QString& file,
+                                const QString& exchange) {
+        RateImport_NOW(fc, date, file, exchange, screen);
+    };
+    s.RateImport_BR = [screen](const FeedContext& fc, const QString& exchange) {
+        RateImport_BR(fc, exchange, screen);
     };
     s.SaveWorkbook = [] { SaveRateWorkbook(); };
     // Every client's symbol margins in one read of NETPOS and the parameters, rather than per

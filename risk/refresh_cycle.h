@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "feed_context.h"
+#include "rate_import.h"
 
 namespace tv {
 
@@ -74,7 +75,9 @@ struct RefreshSteps {
 };
 
 // The steps as the system connects them today.
-RefreshSteps DefaultRefreshSteps();
+// `screen` is the main window's share of the rate imports: its two option-price check boxes,
+// read as each import runs, and the boxes the imports write.
+RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen = {});
 
 // What the main window does for the run.
 struct RefreshWindow {

@@ -6,12 +6,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include "app_context.h"
+#include "database.h"
+#include "feed_context.h"
 #include "grid.h"
 #include "interaction.h"
 #include "main_window.h"
+#include "session.h"
 #include "startup_checks.h"
 #include "temp_install.h"
 
@@ -131,6 +136,49 @@ TEST_F(MainWindowRefresh, PassedOverFailuresStillFillTheRestAndAreReported) {
     window.Grid9->setText(6, 1, "old");
     EXPECT_THROW(window.refreshMainWindow(), DbError);
     EXPECT_EQ(window.Grid9->text(6, 1), "old");  // "Show Error": the step ends at once
+}
+
+// The refresh's market-watch import prices options as the window's two boxes say at the time,
+// and writes the window's client box and status caption.
+TEST_F(MainWindowRefresh, RateImportOfTheRefreshReadsTheOptionBoxes) {
+    QTemporaryDir dir;
+    Session session;
+    session.WorkingDate = "12-12-2026";
+    const QString file = dir.filePath("MW12DEC2026.csv");
+    auto record = [](const QString& instrument, const QString& strike, const QString& type,
+                     const QString& ltp) {
+        QStringList f(37);
+        f[0] = "15:29:59";
+        f[1] = instrument;
+        f[2] = "USDINR";
+        f[3] = "26DEC2026";
+        f[4] = strike;
+        f[5] = type;
+        f[8] = "7";
+        f[12] = ltp;
+        return f.join(',').toLatin1() + "\r\n";
+    };
+    QFile log(file);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("TimeOfLogging,Instrument,Symbol,ExpiryDate,StrikePrice\r\n");
+    log.write(record("FUTCUR", "XX", "XX", "83"));
+    log.write(record("OPTCUR", "80", "CE", "1.5"));
+    log.close();
+    const FeedContext fc{db(), ui, session, dir.filePath("work"), {}};
+    const auto call = [&] {
+        return db().scalar("SELECT CLOSPRICE FROM SYSADM.CODAILYPRICE WHERE EXCHANGE='NSE' AND "
+                           "OPTIONTYPE='CE'")
+            .toString();
+    };
+
+    window.refreshSteps.RateImport_New(fc, session.WorkingDate, file);
+    EXPECT_EQ(call(), "1.5");  // as traded
+    EXPECT_EQ(window.Label11->text(), "Idle");
+
+    window.Check7->setChecked(true);  // "Expiry Closing": intrinsic value at the future
+    window.refreshSteps.RateImport_New(fc, session.WorkingDate, file);
+    EXPECT_EQ(call(), "3");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
 }
 
 }  // namespace

@@ -47,6 +47,16 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
     buildLayout();
     buildMenus();
     connectHandlers();
+    // The rate imports of the refresh read the two option-price boxes as they stand at the time.
+    RateImportScreen screen;
+    screen.optRateFromFuture = [this] { return Check5->isChecked(); };
+    screen.expiryClosing = [this] { return Check7->isChecked(); };
+    screen.setClientCode = [this](const QString& text) { Text4->setText(text); };
+    screen.setMarginStatus = [this](const QString& text) {
+        Label11->setText(text);
+        Label11->repaint();
+    };
+    refreshSteps = DefaultRefreshSteps(screen);
 }
 
 MainWindow::~MainWindow() = default;
