@@ -35,6 +35,9 @@ struct Member {
 const Member kNse{QStringLiteral("NSE"), true, false, true, true, OptionScope::NseOnly};
 const Member kMcx{QStringLiteral("MCX"), false, false, true, true, OptionScope::EveryExchange};
 const Member kUse{QStringLiteral("USE"), false, true, false, false, OptionScope::None};
+// BSE positions look their rates up under "BSE" by the full contract name, as the BSE trade
+// files write it; the USE form would store them where no BSE position finds them.
+const Member kBse{QStringLiteral("BSE"), false, false, true, true, OptionScope::None};
 
 QString contractExpr(const Member& m) {
     return m.symbolCut ? QStringLiteral("l.instrument||SUBSTR(l.symbol,1,3)||l.expirydate")
@@ -349,6 +352,11 @@ void RateImport_NewMCX(const FeedContext& fc, const QString&, const QString& Fil
 void RateImport_NewUSE(const FeedContext& fc, const QString&, const QString& FileName,
                        const RateImportScreen& screen) {
     runRateImport(fc, kUse, FileName, screen);
+}
+
+void RateImport_NewBSE(const FeedContext& fc, const QString&, const QString& FileName,
+                       const RateImportScreen& screen) {
+    runRateImport(fc, kBse, FileName, screen);
 }
 
 }  // namespace tv

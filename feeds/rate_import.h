@@ -65,5 +65,10 @@ void RateImport_NewMCX(const FeedContext& fc, const QString& ClosDate, const QSt
                        const RateImportScreen& screen = {});
 void RateImport_NewUSE(const FeedContext& fc, const QString& ClosDate, const QString& FileName,
                        const RateImportScreen& screen = {});
+// The market-watch log's prices of the working date stored under "BSE", by full contract name,
+// zero prices left out, no option steps: the BSE rates when neither the broadcast masters nor
+// the Excel sheet are the rate source.
+void RateImport_NewBSE(const FeedContext& fc, const QString& ClosDate, const QString& FileName,
+                       const RateImportScreen& screen = {});
 
 }  // namespace tv

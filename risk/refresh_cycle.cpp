@@ -109,6 +109,10 @@ RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen) {
                                    const QString& file) {
         RateImport_NewUSE(fc, date, file, screen);
     };
+    s.RateImport_NewBSE = [screen](const FeedContext& fc, const QString& date,
+                                   const QString& file) {
+        RateImport_NewBSE(fc, date, file, screen);
+    };
     s.RateImport_NOW = [screen](const FeedContext& fc, const QString& date, const QString& file,
                                 const QString& exchange) {
         RateImport_NOW(fc, date, file, exchange, screen);

@@ -325,7 +325,7 @@ TEST_F(RateImportTest, OptionsWithoutOrWithTwoFutures) {
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
-TEST_F(RateImportTest, McxAndUseMembers) {
+TEST_F(RateImportTest, McxUseAndBseMembers) {
     price("2026-12-12", "FUTCURUSDINR26DEC2026", 0, "FX", "USE", 83.0);
     price("2026-12-12", "FUTCURUSDINR26DEC2026", 0, "FX", "NSE", 83.0);
     price("2026-12-12", "OPTCURUSDINR26DEC2026", 80, "CE", "NSE", 0);
@@ -339,8 +339,12 @@ TEST_F(RateImportTest, McxAndUseMembers) {
     RateImport_NewMCX(context(), session.WorkingDate, file, screen(true, false));
     // USE: the symbol cut to three characters, zero prices kept, no volume, no option steps.
     RateImport_NewUSE(context(), session.WorkingDate, file, screen(true, true));
+    // BSE: full contract names, zero prices left out, no option steps.
+    RateImport_NewBSE(context(), session.WorkingDate, file, screen(true, true));
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_EQ(prices(), (QStringList{
+                            "2026-12-12 FUTCURUSDINR26DEC2026 0 FX BSE 84 100",
+                            "2026-12-12 OPTCURUSDINR26DEC2026 80 CE BSE 0.5 0",
                             "2026-12-12 FUTCURUSDINR26DEC2026 0 FX MCX 84 100",
                             "2026-12-12 OPTCURUSDINR26DEC2026 80 CE MCX 4 0",
                             "2026-12-12 FUTCURUSDINR26DEC2026 0 FX NSE 83 -",
