@@ -31,7 +31,7 @@ const Client kClients[] = {
     {"D001", "Arvind Mehta", "Mumbai", 600000},
     {"D002", "Sunita Rao", "Bengaluru", 300000},
     {"D003", "Kapoor Exports Pvt Ltd", "Ludhiana", 1500000},
-    {"D004", "Nair Textiles", "Kochi", 250000},
+    {"D004", "Nair Textiles", "Kochi", 450000},
     {"D005", "Farhan Qureshi", "Hyderabad", 75000},
     {"D006", "Lakshmi Traders", "Chennai", 50000},
 };

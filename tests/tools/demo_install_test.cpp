@@ -85,8 +85,8 @@ void expectFigures(const QStringList& lines) {
     const int totals = lines.indexOf(QRegularExpression("^ROW\tTOTALS :.*"));
     ASSERT_GE(totals, 0) << all.toStdString();
     const QStringList total = lines[totals].split('\t');
-    // NSE deposit 27.75 lakh; margin and MTM not zero.
-    EXPECT_EQ(total.value(5), "27.75") << lines[totals].toStdString();
+    // NSE deposit 29.75 lakh; margin and MTM not zero.
+    EXPECT_EQ(total.value(5), "29.75") << lines[totals].toStdString();
     EXPECT_TRUE(nonZeroNumber(total.value(6))) << lines[totals].toStdString();
     EXPECT_TRUE(nonZeroNumber(total.value(7))) << lines[totals].toStdString();
 
