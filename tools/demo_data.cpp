@@ -1,6 +1,5 @@
 #include "demo_data.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QVariantList>
@@ -181,18 +180,6 @@ QString instrument(const Leg& l) {
 
 QString contractName(const Market& m, const Leg& l) {
     return instrument(l) + QLatin1String(kPairs[l.pair].symbol) + nameDate(m.expiry[l.expiry]);
-}
-
-QString symbolList() {
-    QStringList s;
-    for (const Pair& p : kPairs) s << QStringLiteral("'%1'").arg(QLatin1String(p.symbol));
-    return s.join(',');
-}
-
-QString clientList() {
-    QStringList s;
-    for (const Client& c : kClients) s << QStringLiteral("'%1'").arg(QLatin1String(c.code));
-    return s.join(',');
 }
 
 bool isDemo(Database& db) {
@@ -401,18 +388,22 @@ bool PrepareDemoDay(Database& db, const InstallationSettings& settings, const QD
         db.scalar(QStringLiteral("SELECT MAX(WDATE) FROM SYSADM.DEMO_DAY")).toString().left(10);
     if (last != isoDateText(day)) {
         Transaction tx(db);
-        const QString symbols = symbolList();
-        db.exec(QStringLiteral("DELETE FROM SYSADM.COTRNMAST WHERE EXCHANGE = 'NSE' AND "
-                               "CLIENTCODE IN (%1)")
-                    .arg(clientList()));
-        db.exec(QStringLiteral(
-                    "DELETE FROM SYSADM.COCONTRACTS WHERE EXCHANGE = 'NSE' AND SYMBOL IN (%1)")
-                    .arg(symbols));
-        db.exec(
-            QStringLiteral("DELETE FROM SYSADM.SECUCDS WHERE TRIM(SYMBC) IN (%1)").arg(symbols));
-        db.exec(QStringLiteral("DELETE FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE = 'NSE' "
-                               "AND SYMBOL IN (%1)")
-                    .arg(symbols));
+        // The demo's own rows go: its clients' trades and its pairs' contracts, rates and
+        // parameters.
+        for (const Client& c : kClients)
+            db.exec(QStringLiteral(
+                        "DELETE FROM SYSADM.COTRNMAST WHERE EXCHANGE = ? AND CLIENTCODE = ?"),
+                    {kNse, QString::fromLatin1(c.code)});
+        for (const Pair& p : kPairs) {
+            const QString symbol = QString::fromLatin1(p.symbol);
+            db.exec(
+                QStringLiteral("DELETE FROM SYSADM.COCONTRACTS WHERE EXCHANGE = ? AND SYMBOL = ?"),
+                {kNse, symbol});
+            db.exec(QStringLiteral("DELETE FROM SYSADM.SECUCDS WHERE TRIM(SYMBC) = ?"), {symbol});
+            db.exec(QStringLiteral("DELETE FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE = ? "
+                                   "AND SYMBOL = ?"),
+                    {kNse, symbol});
+        }
         insertContracts(db, m);
         insertLiveRates(db, m);
         insertRiskParameters(db, m);
