@@ -340,7 +340,8 @@ TEST_F(LineTradeImportTest, UseOpensContractsAndKeepsTradesOfOtherExpiries) {
     notValid.user = "U2";  // an 'A' row but no 'V' row
     UseTrade noKey{4};
     noKey.user = "  ";
-    write(session.settings.UTradeFile, QList<UseTrade>{buy, sale, otherExpiry, notValid, noKey});
+    QList<UseTrade> trades{buy, sale, otherExpiry, notValid, noKey};
+    write(session.settings.UTradeFile, trades);
     USEimportCSV(feed());
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(rows("USE", "TRADENO, SECURITYNAME, UNIT, TRN_QTY, MULTIPLIER, USERID, CTCLID"),
@@ -354,6 +355,13 @@ TEST_F(LineTradeImportTest, UseOpensContractsAndKeepsTradesOfOtherExpiries) {
               100000);
     USEimportCSV(feed());
     EXPECT_EQ(count("EXCHANGE = 'USE'"), 3);
+
+    // The file grows: only the new trade is added.
+    trades << UseTrade{5};
+    write(session.settings.UTradeFile, trades);
+    USEimportCSV(feed());
+    EXPECT_EQ(count("EXCHANGE = 'USE'"), 4);
+    EXPECT_EQ(count("EXCHANGE = 'USE' AND TRADENO = 5 AND UNIT = 2"), 1);
 }
 
 TEST_F(LineTradeImportTest, BseStoresTheFirmsSideAndPurgesCancelledStatuses) {
@@ -370,7 +378,8 @@ TEST_F(LineTradeImportTest, BseStoresTheFirmsSideAndPurgesCancelledStatuses) {
     sale.lots = "1.5";
     BseTrade stranger{3};
     stranger.buyUser = "103";
-    write(session.settings.BTradeFile, QList<BseTrade>{buy, sale, stranger});
+    QList<BseTrade> trades{buy, sale, stranger};
+    write(session.settings.BTradeFile, trades);
     BSEimportCSV(feed());
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(rows("BSE",
@@ -381,6 +390,13 @@ TEST_F(LineTradeImportTest, BseStoresTheFirmsSideAndPurgesCancelledStatuses) {
     EXPECT_EQ(count("TRADESTATUS = '17'"), 0);
     BSEimportCSV(feed());
     EXPECT_EQ(count("EXCHANGE = 'BSE'"), 2);
+
+    // The file grows: only the new trade is added.
+    trades << BseTrade{4};
+    write(session.settings.BTradeFile, trades);
+    BSEimportCSV(feed());
+    EXPECT_EQ(count("EXCHANGE = 'BSE'"), 3);
+    EXPECT_EQ(count("EXCHANGE = 'BSE' AND TRADENO = 4 AND UNIT = 2"), 1);
 }
 
 }  // namespace
