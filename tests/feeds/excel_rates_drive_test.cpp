@@ -89,18 +89,18 @@ TEST(ExcelRatesDriveTest, BroadcastRefreshTakesTheMastersRatesAndShowsTheirTimes
         DRIVE_PROGRAM, install.configFile(),
         {"sql:UPDATE SYSADM.PARAMETER SET BR_RATE='Y', NCDEXENABLE='Y'",
          insert.arg("SECUCDS", "SYMBC", "FX", "61.5", "3600"),
-         insert.arg("SECUMCURR", "SYMBH", "XX", "61.75", "7200"), "open:Main",
-         "key:Text1=tester", "key:Text2=secret", "click:Command2", "click:Command1",
+         insert.arg("SECUMCURR", "SYMBH", "XX", "61.75", "7200"), "open:Main", "key:Text1=tester",
+         "key:Text2=secret", "click:Command2", "click:Command1",
          "sql:SELECT EXCHANGE, CONTNAME, OPTIONTYPE, CLOSPRICE FROM SYSADM.CODAILYPRICE"
          " ORDER BY EXCHANGE",
          "get:Text25", "get:Text16"});
     EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
     ASSERT_GE(r.lines.size(), 4) << r.lines.join('\n').toStdString();
-    EXPECT_EQ(r.lines.mid(r.lines.size() - 4),
-              (QStringList{"ROW\tMCX\tFUTCURUSDINR26SEP2013\tFX\t61.75",
-                           "ROW\tNSE\tFUTCURUSDINR26SEP2013\tFX\t61.5",
-                           "VALUE\tText25\t01-01-1980 01:00:00",
-                           "VALUE\tText16\t01-01-1970 02:00:00"}))
+    EXPECT_EQ(
+        r.lines.mid(r.lines.size() - 4),
+        (QStringList{"ROW\tMCX\tFUTCURUSDINR26SEP2013\tFX\t61.75",
+                     "ROW\tNSE\tFUTCURUSDINR26SEP2013\tFX\t61.5",
+                     "VALUE\tText25\t01-01-1980 01:00:00", "VALUE\tText16\t01-01-1970 02:00:00"}))
         << r.lines.join('\n').toStdString();
 }
 
