@@ -76,5 +76,33 @@ TEST(ExcelRatesDriveTest, StartUpAttachesTheWorkbookAndTheRefreshReadsIt) {
     }
 }
 
+// With "BroadCast Rate" on, a refresh takes the NSE and MCX prices from the token masters and
+// shows the time of each master's latest rate of the day.
+TEST(ExcelRatesDriveTest, BroadcastRefreshTakesTheMastersRatesAndShowsTheirTimes) {
+    testing::TempInstall install;
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString insert =
+        "sql:INSERT INTO SYSADM.%1 (TOKEN, INSTRUMENT, %2, EXPDATE, STRIKE, CALLPUT, RATE, LTIME,"
+        " TRNDATE) VALUES (1, 'FUTCUR', 'USDINR    ', '2013-09-26', 0, '%3', %4, %5, '" +
+        today + " 09:00:00')";
+    const testing::DriveRun r = testing::RunDrive(
+        DRIVE_PROGRAM, install.configFile(),
+        {"sql:UPDATE SYSADM.PARAMETER SET BR_RATE='Y', NCDEXENABLE='Y'",
+         insert.arg("SECUCDS", "SYMBC", "FX", "61.5", "3600"),
+         insert.arg("SECUMCURR", "SYMBH", "XX", "61.75", "7200"), "open:Main", "key:Text1=tester",
+         "key:Text2=secret", "click:Command2", "click:Command1",
+         "sql:SELECT EXCHANGE, CONTNAME, OPTIONTYPE, CLOSPRICE FROM SYSADM.CODAILYPRICE"
+         " ORDER BY EXCHANGE",
+         "get:Text25", "get:Text16"});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    ASSERT_GE(r.lines.size(), 4) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(
+        r.lines.mid(r.lines.size() - 4),
+        (QStringList{"ROW\tMCX\tFUTCURUSDINR26SEP2013\tFX\t61.75",
+                     "ROW\tNSE\tFUTCURUSDINR26SEP2013\tFX\t61.5",
+                     "VALUE\tText25\t01-01-1980 01:00:00", "VALUE\tText16\t01-01-1970 02:00:00"}))
+        << r.lines.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace tv
