@@ -144,6 +144,9 @@ RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen) {
     // than the last refresh's.
     s.clientSummary = [](RefreshRun& run) {
         step(run, QStringLiteral("Long option SPAN"), [&] { ZeroLongOptionSpan(run.db); });
+        // Cleared before the table: a run that "Show Error" ends in the rebuild leaves no
+        // clients of the last refresh on screen over an emptied summary.
+        callStep(run, QStringLiteral("Empty the client grid"), run.window.emptyClientGrid);
         step(run, QStringLiteral("Empty CLIENT_SUMM"),
              [&] { run.db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.CLIENT_SUMM ")); });
         step(run, QStringLiteral("Client summary"), [&] {

@@ -84,6 +84,7 @@ struct RefreshWindow {
     std::function<void()> countdownOff;       // after the new clients, until the run ends
     std::function<void()> yield;              // once per client: let the message loop run
     std::function<void()> showRateEntry;      // fill and show the closing-rate entry, modal
+    std::function<void()> emptyClientGrid;    // before CLIENT_SUMM is rebuilt
     std::function<void()> refillClientGrid;   // the client grid from CLIENT_SUMM
     std::function<void()> refreshMainWindow;  // totals, rates, trade status, drill-down...
     std::function<void()> showExpiryAlert;    // fill and show the expiry alert, modal

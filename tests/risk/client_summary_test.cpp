@@ -223,6 +223,20 @@ TEST_F(ClientSummaryTest, TheRefreshStepZeroesLongOptionSpanAndReadsTheSwitches)
     run.steps.clientSummary(run);
     EXPECT_EQ(run.failedSteps.size(), 1);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM SYSADM.CLIENT_SUMM").toInt(), 0);
+
+    // The client grid is emptied after the SPAN pass and before the table, so a run that
+    // "Show Error" ends in the rebuild shows no clients of the last refresh.
+    db().exec("INSERT INTO SYSADM.CLIENT_SUMM (CODE) VALUES ('OLD')");
+    QStringList calls;
+    run.window.emptyClientGrid = [&] {
+        calls << QString("grid emptied, %1 stored")
+                     .arg(db().scalar("SELECT COUNT(*) FROM SYSADM.CLIENT_SUMM").toInt());
+    };
+    run.switches.showError = true;
+    ui.queue("ok");
+    EXPECT_ANY_THROW(run.steps.clientSummary(run));
+    EXPECT_EQ(calls, QStringList{"grid emptied, 1 stored"});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM SYSADM.CLIENT_SUMM").toInt(), 0);
 }
 
 // --- the main window's figures ------------------------------------------------------------

@@ -73,6 +73,12 @@ TEST_F(MainWindowRefresh, ClientGridKeepsItsRowsOrEndsWithOneEmptyRow) {
     EXPECT_EQ(g.text(1, 3), "C003");
     // Rows of the earlier refresh are gone.
     for (int r = 4; r <= 75; ++r) ASSERT_EQ(g.text(1, r), "") << r;
+
+    // A full refresh empties the grid before it rebuilds the summary: 21 rows, no clients.
+    ASSERT_TRUE(window.refreshWindow.emptyClientGrid);
+    window.refreshWindow.emptyClientGrid();
+    EXPECT_EQ(g.maxRows(), 21);
+    EXPECT_EQ(g.text(1, 1), "");
 }
 
 TEST_F(MainWindowRefresh, TotalsAndSegmentSummariesFollowTheGrid) {

@@ -56,11 +56,13 @@ class RefreshPieces {
 
 // The client grid keeps this many rows when fewer clients come; the panel's grid 10.
 constexpr int kClientGridRows = 75;
+constexpr int kEmptiedClientGridRows = 21;  // while CLIENT_SUMM is rebuilt
 constexpr int kExceededGridRows = 10;
 
 }  // namespace
 
 void MainWindow::connectRefreshDisplay() {
+    refreshWindow.emptyClientGrid = [this] { Grid1->fillRows({}, kEmptiedClientGridRows); };
     refreshWindow.refillClientGrid = [this] { refillClientGrid(); };
     refreshWindow.refreshMainWindow = [this] { refreshMainWindow(); };
     refreshWindow.marginExceeded = [this] { showMarginExceeded(); };
