@@ -101,6 +101,44 @@ TEST_F(MainWindowCommands, TheMarginExceededPanelClosesAndExports) {
     EXPECT_EQ(window->Grid10->text(1, 1), "C1");
 }
 
+// Records which file box the program asks for and names a workbook that does not exist yet.
+class FileBoxKinds : public Interaction {
+  public:
+    Answer message(const QString& text, const QString& title, Icon, Buttons) override {
+        asked << title + ": " + text;
+        return Answer::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override {
+        asked << "open box";
+        return {};  // the open box refuses a name that is not there
+    }
+    QString saveFileName(const QString& title, const QString&, const QString&) override {
+        asked << "save box: " + title;
+        return file;
+    }
+    void setBusy(bool) override {}
+    void endProgram(const QString&) override {}
+
+    QString file;
+    QStringList asked;
+};
+
+TEST(MainWindowExport, TheMarginExceededListGoesToANewWorkbook) {
+    testing::TempInstall install;
+    FileBoxKinds ui;
+    ui.file = QDir(install.root()).filePath("new.xls");
+    AppContext ctx{install.settings(), ui};
+    MainWindow window{ctx};
+    window.Grid10->setRowTexts(1, {"C1", "First", "100000", "150000", "100", "150"});
+    window.Picture1->click();
+    EXPECT_EQ(ui.asked, (QStringList{"save box: Open File To Import",
+                                     "Message: File Exported Successfully"}));
+    EXPECT_TRUE(QFile::exists(ui.file));
+}
+
 TEST_F(MainWindowCommands, StoreTodaysClosingDataReplacesTheStoredCopy) {
     Database& db = install.db();
     db.exec(

@@ -48,8 +48,10 @@ void MainWindow::Command2_Click() {
 }
 
 void MainWindow::Picture1_Click() {
+    // The box must take the name of a workbook that does not exist yet, which this platform's
+    // open-file box refuses; the save box takes it.
     const QString file =
-        ctx_.ui().openFileName(QStringLiteral("Open File To Import"),
+        ctx_.ui().saveFileName(QStringLiteral("Open File To Import"),
                                QStringLiteral("Database Backup Files (*.xls);;All Files (*.*)"));
     if (file.isEmpty()) {
         ctx_.ui().message(QStringLiteral("Enter Filename to Export"), QStringLiteral("Validate"),
