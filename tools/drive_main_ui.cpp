@@ -93,6 +93,14 @@ void RegisterWatchAndCustomView(DriveRegistry& r) {
         watch(c)->Show_Data();
         return QString();
     };
+    r.procedures["ShowGridTotal"] = [watch](AppContext& c, const QStringList&) {
+        watch(c)->ShowGridTotal();
+        return QString();
+    };
+    r.procedures["ShowGridTotal_1"] = [watch](AppContext& c, const QStringList&) {
+        watch(c)->ShowGridTotal_1();
+        return QString();
+    };
     r.procedures["ShowNetPosition"] = [watch](AppContext& c, const QStringList& a) {
         watch(c)->ShowNetPosition(drive::arg(a, 0), a.value(1));  // no symbol: all
         return QString();

@@ -55,6 +55,37 @@ TEST(WatchWindowDrive, OpensFromTheMenuAndDrillsIntoAClient) {
     EXPECT_EQ(out[5], "CAPTION\tTERAVOLK ( TEST BROKING )( Version 1)");
 }
 
+TEST(WatchWindowDrive, CountsDownOnItsOwnAndRunsItsTotalsOnCall) {
+    testing::TempInstall install;
+    const DriveRun r = testing::RunDrive(
+        DRIVE_PROGRAM, install.configFile(),
+        kLogin + QStringList{"click:m_watchwindow", "wait:1500", "get:Label1", "wait:2000",
+                             "get:Label1", "dump:Grid4", "call:ShowGridTotal", "dump:Grid4",
+                             "call:ShowGridTotal_1", "dump:Grid7"});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    QStringList out;
+    for (const QString& line : r.lines)
+        if (!line.startsWith("HEADER") && !line.startsWith("RESULT")) out << line;
+    ASSERT_EQ(out.size(), 5) << r.lines.join('\n').toStdString();
+    // The countdown goes down from 60 a second at a time while the steps wait.
+    auto seconds = [](const QString& line) {
+        const QString head = "VALUE\tLabel1\tData will be refresh in ";
+        if (!line.startsWith(head) || !line.endsWith(" Seconds ")) return -1;
+        return line.mid(head.size()).chopped(9).toInt();
+    };
+    const int first = seconds(out[0]);
+    const int second = seconds(out[1]);
+    EXPECT_GE(first, 50) << out[0].toStdString();
+    EXPECT_LE(first, 59) << out[0].toStdString();
+    EXPECT_GE(second, 0) << out[1].toStdString();
+    EXPECT_LT(second, first) << out[1].toStdString();
+    // The totals procedures, reached by name: plain sums of the still empty grids.
+    EXPECT_EQ(out[2], "ROW\tTOTALS" + QString("\t").repeated(18));
+    EXPECT_EQ(out[3], "ROW\tTOTALS\t\t" + QString("\t0.00").repeated(8) + "\t0" +
+                          QString("\t0.00").repeated(7));
+    EXPECT_EQ(out[4], "ROW\t\t\t\t\t\t0\t0.00\t0.00\t0\t0.00\t\t\t0.00");
+}
+
 TEST(WatchWindowDrive, CustomizeViewIsHiddenFromTheMenuButWorks) {
     testing::TempInstall install;
     const DriveRun r = testing::RunDrive(
