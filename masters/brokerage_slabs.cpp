@@ -69,11 +69,17 @@ std::optional<QString> CheckSlabRows(const QList<SlabRow>& rows) {
 
 SlabSaveCount SaveSlabs(Database& db, const SlabSave& save) {
     SlabSaveCount count;
+    // The figures are stored as their columns keep them: rounded to the column's scale, and a
+    // figure too large for the column fails the save.
+    const ColumnFit fit(db, QStringLiteral("SYSADM"), QStringLiteral("COBROKSLAB"));
     Transaction tx(db);
     for (const SlabRow& r : save.rows) {
-        const double fixed = parseNumber(r.fixedBrok).value_or(0);
-        const double minimum = parseNumber(r.fixMin).value_or(0);
-        const double expiry = parseNumber(r.optionExpiry).value_or(0);
+        const double fixed =
+            fit.number(QStringLiteral("FIXEDBROK"), parseNumber(r.fixedBrok).value_or(0));
+        const double minimum =
+            fit.number(QStringLiteral("FIXMIN"), parseNumber(r.fixMin).value_or(0));
+        const double expiry =
+            fit.number(QStringLiteral("OPTIONEXPIRY"), parseNumber(r.optionExpiry).value_or(0));
         if (r.rowId.isEmpty()) {
             db.exec(QStringLiteral(
                         "INSERT INTO SYSADM.COBROKSLAB(SLBFROM,SLBTO,SLB_CLIENTCD,SLB_BROKTYPE,"

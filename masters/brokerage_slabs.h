@@ -53,7 +53,8 @@ struct SlabSaveCount {
     int updated = 0;
 };
 // Inserts the rows without a row id and updates the others, in order, in one transaction that
-// is committed at the end; DbError (nothing saved) when a statement fails. Check the rows first.
+// is committed at the end; figures are rounded to their columns' scales. DbError (nothing saved)
+// when a statement fails or a figure is too large for its column. Check the rows first.
 SlabSaveCount SaveSlabs(Database& db, const SlabSave& save);
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "settings.h"
+#include "stored_values.h"
 
 namespace tv {
 
@@ -282,6 +283,12 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
             QVariant expiry, qty, price, netPrice;
         };
         QList<Position> positions;
+        // Figures are stored as their columns keep them: prices rounded to the columns' scale.
+        const ColumnFit fit(db, QStringLiteral("SYSADM"), QStringLiteral("FOTRNMAST"));
+        auto fitted = [&](const char* column, const QVariant& value) {
+            return value.isNull() ? value
+                                  : QVariant(fit.number(QLatin1String(column), value.toDouble()));
+        };
         for (const FileLine& line : readLines(fileText, 9)) {
             const QString expiryText = line.fields[2];
             QVariant expiry;
@@ -294,10 +301,11 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
                                  .arg(expiryText));
                 expiry = d->date();
             }
-            positions.push_back({line.fields[1], line.fields[3], line.fields[4], line.fields[8],
-                                 expiry, numberField(fileText, line, 6, "quantity"),
-                                 numberField(fileText, line, 7, "trade price"),
-                                 numberField(fileText, line, 8, "net price")});
+            positions.push_back(
+                {line.fields[1], line.fields[3], line.fields[4], line.fields[8], expiry,
+                 fitted("TRN_QTY", numberField(fileText, line, 6, "quantity")),
+                 fitted("TRADEPRICE", numberField(fileText, line, 7, "trade price")),
+                 fitted("NETPRICE", numberField(fileText, line, 8, "net price"))});
         }
 
         const QString ofDate =

@@ -129,6 +129,32 @@ TEST_F(BrokerageSlabTest, SaveAsksFirstAndASecondSaveUpdatesInsteadOfInsertingAg
                            "FUTCUR\tN\t"}));
 }
 
+TEST_F(BrokerageSlabTest, FiguresAreStoredAsTheirColumnsKeepThem) {
+    const QStringList entry = {"open:brokslab",
+                               "key:Text1=C01{TAB}",
+                               "set:Grid1(1,2)=01-04-2010",
+                               "set:Grid1(2,2)=31-03-2011",
+                               "set:Grid1(6,2)=10.125",
+                               "set:Grid1(7,2)=1.0000004"};
+    // Percentages keep six decimals, the minimum in rupees two (half away from zero).
+    EXPECT_EQ(
+        drive(entry + QStringList{"set:Grid1(5,2)=0.1234567", "click:Grid1(3,1)", "answer:ok",
+                                  "click:Command6", "dump:Grid1"}),
+        (QStringList{"MESSAGE\tConfirmation\tSave These Entries?", kHead,
+                     "ROW\t01-04-2009\t31-03-2010\tUSDINR\tN\t0.05\t25\t0.1",
+                     "ROW\t01-04-2010\t31-03-2011\t\t\t0.123457\t10.13\t1", "ROW\t\t\t\t\t\t\t"}));
+    install.db().exec("DELETE FROM SYSADM.COBROKSLAB WHERE SLBFROM = '2010-04-01'");
+    const QStringList before = slabs();
+    // A figure too large for its column fails the whole save.
+    const QStringList refused =
+        drive(entry + QStringList{"set:Grid1(5,2)=1234567", "set:Grid1(5,1)=0.07",
+                                  "click:Grid1(3,1)", "answer:ok", "click:Command6"});
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[1].startsWith("MESSAGE\tError\tvalue larger than specified precision"))
+        << refused[1].toStdString();
+    EXPECT_EQ(slabs(), before);
+}
+
 TEST_F(BrokerageSlabTest, CarryForwardKeepsTheTypeAndABadCellStopsTheSave) {
     EXPECT_EQ(drive({"open:brokslab", "key:Text1=C01{TAB}", "set:Combo1=Delivery", "state:Combo2",
                      "set:Combo1=C/F", "dump:Grid1", "set:Grid1(1,2)=01-04-2010",

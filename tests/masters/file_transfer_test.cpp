@@ -108,6 +108,13 @@ TEST_F(FileTransfer, PositionExportWritesCrLfLinesAndTheRoundTripKeepsACommaValu
               (QStringList{"EURINR||FUTCUREURINR|S|-2|60||||FUTCOM|FF",
                            "USD,INR|2010-04-28|FUTCURUSDINR28APR2010|B|5|45.25|0.5|C01|C01|"
                            "FUTCOM|FF"}));
+
+    // Prices are stored with the four decimals their columns keep.
+    writeFile(file("fine.txt"), "x,AUDINR,28-APR-2010,A,B,3,10.12346,2.99996,C05\r\n");
+    EXPECT_EQ(BfImport(install.db(), ui, "06-04-2010", file("fine.txt")), 1);
+    ui.takeEvents();
+    EXPECT_EQ(bfRows("2010-04-06"),
+              QStringList{"AUDINR|2010-04-28|A|B|3|10.1235|3|C05|C05|FUTCOM|FF"});
 }
 
 TEST_F(FileTransfer, ExportsRefuseMissingInputAndReportFailures) {
