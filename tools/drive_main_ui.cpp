@@ -10,6 +10,7 @@
 #include "drive_parts.h"
 #include "expiry_alert_window.h"
 #include "main_window.h"
+#include "main_window_find.h"
 #include "refresh_cycle.h"
 #include "settings.h"
 #include "watch_window.h"
@@ -93,14 +94,25 @@ void RegisterWatchAndCustomView(DriveRegistry& r) {
         watch(c)->Show_Data();
         return QString();
     };
-    r.procedures["ShowGridTotal"] = [watch](AppContext& c, const QStringList&) {
-        watch(c)->ShowGridTotal();
-        return QString();
+    // The main window has totals procedures of the same names: the watch window's answer while
+    // it is open, the main window's otherwise (as registered before this).
+    const auto watchOpen = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<WatchWindow*>(w) && w->isVisible()) return true;
+        return false;
     };
-    r.procedures["ShowGridTotal_1"] = [watch](AppContext& c, const QStringList&) {
-        watch(c)->ShowGridTotal_1();
-        return QString();
-    };
+    for (const QString& name :
+         {QStringLiteral("ShowGridTotal"), QStringLiteral("ShowGridTotal_1")}) {
+        const DriveRegistry::Procedure mainOne = r.procedures.value(name);
+        const bool first = name == QLatin1String("ShowGridTotal");
+        r.procedures[name] = [watch, watchOpen, mainOne, first](AppContext& c,
+                                                                const QStringList& a) {
+            if (mainOne && !watchOpen() && OpenMainWindow()) return mainOne(c, a);
+            WatchWindow* w = watch(c);
+            first ? w->ShowGridTotal() : w->ShowGridTotal_1();
+            return QString();
+        };
+    }
     r.procedures["ShowNetPosition"] = [watch](AppContext& c, const QStringList& a) {
         watch(c)->ShowNetPosition(drive::arg(a, 0), a.value(1));  // no symbol: all
         return QString();

@@ -86,6 +86,23 @@ TEST(WatchWindowDrive, CountsDownOnItsOwnAndRunsItsTotalsOnCall) {
     EXPECT_EQ(out[4], "ROW\t\t\t\t\t\t0\t0.00\t0.00\t0\t0.00\t\t\t0.00");
 }
 
+// The totals procedures share their names with the main window's: without an open watch
+// window they total the main window's client grid, not a watch window loaded unseen.
+TEST(WatchWindowDrive, TotalsByNameActOnTheMainWindowWhenNoWatchWindowIsOpen) {
+    testing::TempInstall install;
+    const DriveRun r =
+        testing::RunDrive(DRIVE_PROGRAM, install.configFile(),
+                          kLogin + QStringList{"dump:Grid4", "call:ShowGridTotal", "dump:Grid4"});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    QStringList rows;
+    for (const QString& line : r.lines)
+        if (line.startsWith("ROW")) rows << line;
+    ASSERT_EQ(rows.size(), 2) << r.lines.join('\n').toStdString();
+    // Empty before; the sums of the (empty) client grid in lakhs after.
+    EXPECT_TRUE(rows[0].startsWith("ROW\tTOTALS :\t\t\t\t")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("ROW\tTOTALS :\t\t0.00\t0.00\t")) << rows[1].toStdString();
+}
+
 TEST(WatchWindowDrive, CustomizeViewIsHiddenFromTheMenuButWorks) {
     testing::TempInstall install;
     const DriveRun r = testing::RunDrive(
