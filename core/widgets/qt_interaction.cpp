@@ -16,6 +16,16 @@ QWidget* dialogParent() {
     return QApplication::activeWindow();
 }
 
+// The input box; what is typed shows as `echo` says. nullopt when the operator cancels.
+std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                QLineEdit::EchoMode echo, const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), title.isEmpty() ? kAppTitle : title,
+                                               prompt, echo, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
 Answer QtInteraction::message(const QString& text, const QString& title, Icon icon,
@@ -80,19 +90,11 @@ Answer QtInteraction::message(const QString& text, const QString& title, Icon ic
 
 std::optional<QString> QtInteraction::input(const QString& prompt, const QString& title,
                                             const QString& defaultText) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), title.isEmpty() ? kAppTitle : title,
-                                               prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    return inputBox(prompt, title, QLineEdit::Normal, defaultText);
 }
 
 std::optional<QString> QtInteraction::secretInput(const QString& prompt, const QString& title) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), title.isEmpty() ? kAppTitle : title,
-                                               prompt, QLineEdit::Password, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    return inputBox(prompt, title, QLineEdit::Password, QString());
 }
 
 QString QtInteraction::openFileName(const QString& title, const QString& filter,
