@@ -45,17 +45,10 @@ class BroadcastRatesTest : public ::testing::Test {
     FeedContext context() { return FeedContext{db, ui, session, dir.path(), {}}; }
     // The price rows as "date contract strike type exchange price expiry", sorted.
     QStringList prices() {
-        QSqlQuery q = db.query(
+        return testing::QueryRows(
+            db,
             "SELECT WDATE, CONTNAME, STRIKEPRICE, OPTIONTYPE, EXCHANGE, CLOSPRICE, EXPIRYDATE FROM"
             " SYSADM.CODAILYPRICE ORDER BY WDATE, EXCHANGE, CONTNAME, STRIKEPRICE");
-        QStringList out;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < 7; ++i)
-                row << (q.value(i).isNull() ? QString("-") : q.value(i).toString());
-            out << row.join(' ');
-        }
-        return out;
     }
 
     QTemporaryDir dir;

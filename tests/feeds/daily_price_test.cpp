@@ -18,17 +18,12 @@ class DailyPriceTest : public ::testing::Test {
             {date, strike, type, exchange, closPrice});
     }
     QString prices() {
-        QSqlQuery q = db.query(
-            "SELECT WDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE, CLOSPRICE FROM SYSADM.CODAILYPRICE "
-            "ORDER BY ROWID");
-        QStringList rows;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < 5; ++i)
-                row << (q.value(i).isNull() ? QString("-") : q.value(i).toString());
-            rows << row.join(' ');
-        }
-        return rows.join('\n');
+        return testing::QueryRows(db,
+                                  "SELECT WDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE, CLOSPRICE FROM "
+                                  "SYSADM.CODAILYPRICE "
+                                  "ORDER BY ROWID",
+                                  5)
+            .join('\n');
     }
 
     testing::TempInstall install;

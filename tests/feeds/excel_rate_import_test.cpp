@@ -94,17 +94,11 @@ class ExcelRateImportTest : public ::testing::Test {
     }
     // Every price row as "contract strike type exchange price expiry", in written order.
     QStringList prices() {
-        QSqlQuery q = db.query(
+        return testing::QueryRows(
+            db,
             "SELECT CONTNAME, STRIKEPRICE, OPTIONTYPE, EXCHANGE, CLOSPRICE, EXPIRYDATE, WDATE"
-            " FROM SYSADM.CODAILYPRICE ORDER BY ROWID");
-        QStringList out;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < 6; ++i)
-                row << (q.value(i).isNull() ? QString("-") : q.value(i).toString());
-            out << row.join(' ');
-        }
-        return out;
+            " FROM SYSADM.CODAILYPRICE ORDER BY ROWID",
+            6);
     }
 
     QTemporaryDir dir;

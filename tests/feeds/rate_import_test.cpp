@@ -84,18 +84,12 @@ class RateImportTest : public ::testing::Test {
     }
     // Every price row as "date contract strike type exchange price volume", in key order.
     QStringList prices() {
-        QSqlQuery q = db.query(
+        return testing::QueryRows(
+            db,
             "SELECT WDATE, CONTNAME, STRIKEPRICE, OPTIONTYPE, EXCHANGE, CLOSPRICE, VOLTRADEDTODAY,"
             " EXPIRYDATE FROM SYSADM.CODAILYPRICE ORDER BY WDATE, EXCHANGE, CONTNAME, OPTIONTYPE,"
-            " STRIKEPRICE");
-        QStringList out;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < 7; ++i)
-                row << (q.value(i).isNull() ? QString("-") : q.value(i).toString());
-            out << row.join(' ');
-        }
-        return out;
+            " STRIKEPRICE",
+            7);
     }
     QStringList messages() { return ui.messages(); }
 

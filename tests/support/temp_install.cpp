@@ -1,6 +1,8 @@
 #include "temp_install.h"
 
 #include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "installer.h"
 
@@ -27,6 +29,19 @@ QString TempInstall::dataFolder() const {
 Database& TempInstall::db() {
     if (!db_) db_ = std::make_unique<Database>(dataFolder(), settings_->links());
     return *db_;
+}
+
+QStringList QueryRows(Database& db, const QString& sql, int columns, const QString& separator,
+                      const QString& null) {
+    QSqlQuery q = db.query(sql);
+    const int count = columns < 0 ? q.record().count() : columns;
+    QStringList out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < count; ++i) row << (q.value(i).isNull() ? null : q.value(i).toString());
+        out << row.join(separator);
+    }
+    return out;
 }
 
 }  // namespace tv::testing

@@ -4,6 +4,7 @@
 // temporary folder, with the database made as the installer makes it.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -31,5 +32,11 @@ class TempInstall {
     std::unique_ptr<InstallationSettings> settings_;
     std::unique_ptr<Database> db_;
 };
+
+// The rows of a query, each as its first `columns` values (all when -1) joined by `separator`,
+// NULL written as `null`.
+QStringList QueryRows(Database& db, const QString& sql, int columns = -1,
+                      const QString& separator = QStringLiteral(" "),
+                      const QString& null = QStringLiteral("-"));
 
 }  // namespace tv::testing

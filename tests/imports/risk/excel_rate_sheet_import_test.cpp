@@ -56,7 +56,7 @@ class ExcelRateSheetTest : public ::testing::Test {
         return path;
     }
     QStringList prices() {
-        return testing::QueryRows(
+        return testing::TradeRows(
             db(),
             "select wdate,contname,closprice,expirydate,optiontype,exchange,strikeprice from "
             "sysadm.codailyprice order by wdate,exchange,contname");

@@ -68,7 +68,7 @@ class FoTradeImportTest : public ::testing::Test {
         progress.status = [this](const QString& s) { statuses << s; };
         return FOimport(db(), ui, in, state, progress);
     }
-    QStringList rows(const QString& sql) { return testing::QueryRows(db(), sql); }
+    QStringList rows(const QString& sql) { return testing::TradeRows(db(), sql); }
     int count(const QString& table) { return testing::RowCount(db(), table); }
     Database& db() { return install.db(); }
 

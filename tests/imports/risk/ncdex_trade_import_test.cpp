@@ -86,7 +86,7 @@ class NcdexTradeImportTest : public ::testing::Test {
         f.write((lines.join("\n") + "\n").toLatin1());
     }
     TradeImportResult run() { return ncdexdirectimport(db(), ui, in, state, {}); }
-    QStringList rows(const QString& sql) { return testing::QueryRows(db(), sql); }
+    QStringList rows(const QString& sql) { return testing::TradeRows(db(), sql); }
     int count(const QString& table) { return testing::RowCount(db(), table); }
     Database& db() { return install.db(); }
 

@@ -2,24 +2,16 @@
 
 // Reading tables back in the trade-import tests.
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 #include "database.h"
+#include "temp_install.h"
 
 namespace tv::testing {
 
 // The rows of a query, each as its cells joined with "|" (NULL as empty).
-inline QStringList QueryRows(Database& db, const QString& sql) {
-    QStringList out;
-    QSqlQuery q = db.query(sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-        out << cells.join('|');
-    }
-    return out;
+inline QStringList TradeRows(Database& db, const QString& sql) {
+    return QueryRows(db, sql, -1, QStringLiteral("|"), QString());
 }
 
 inline int RowCount(Database& db, const QString& table) {
