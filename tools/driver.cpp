@@ -85,6 +85,17 @@ class WindowStack : public QObject {
         return windows_.empty() ? nullptr : windows_.back().data();
     }
 
+    void bringToTop(QWidget* w) {
+        drop(w);
+        windows_.emplace_back(w);
+    }
+
+    QWidget* lastShown(const QString& name) const {
+        for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+            if (*it && (*it)->isVisible() && (*it)->objectName() == name) return it->data();
+        return nullptr;
+    }
+
   private:
     static bool ordinary(const QWidget* w) {
         const Qt::WindowType type = w->windowType();
@@ -114,10 +125,11 @@ class Driver {
     void openWindow(const QString& name) { doOpen(name); }
 
   private:
+    // Exactly one runNext is pending at any time: a step queues the next one before it runs,
+    // so that a modal window it opens and waits in takes the following steps.
     void runNext() {
         if (stopped_) return;
-        // A refresh run ends before the next step, unless it waits in a window it opened.
-        if (refreshRunningBelow()) {
+        if (!mayStartStep()) {
             QTimer::singleShot(1, [this] { runNext(); });
             return;
         }
@@ -127,20 +139,32 @@ class Driver {
             return;
         }
         const QString step = steps_[next_++];
-        int delay = 0;
         if (step.startsWith(QLatin1String("wait:"))) {
             bool ok = false;
-            delay = step.mid(5).toInt(&ok);
+            const int delay = step.mid(5).toInt(&ok);
             if (!ok || delay < 0) fail(QStringLiteral("bad wait: ") + step);
+            QTimer::singleShot(delay, [this] { runNext(); });
+            return;
         }
-        // The next step is queued first, so that it runs inside a modal window this one opens.
-        QTimer::singleShot(delay, [this] { runNext(); });
-        if (delay == 0 && !step.startsWith(QLatin1String("wait:"))) run(step);
+        QTimer::singleShot(0, [this] { runNext(); });
+        running_.emplace_back(QApplication::activeModalWidget());
+        // An error the step's handler did not trap ends the handler all the same.
+        struct Returned {
+            std::vector<QPointer<QWidget>>& running;
+            ~Returned() { running.pop_back(); }
+        } returned{running_};
+        run(step);
     }
 
-    bool refreshRunningBelow() {
-        QWidget* w = currentWindow();
-        return w && w->property("RefreshRunning").toBool();
+    // A step starts when the step before it has returned from its handler, or when that
+    // handler waits in a modal window it opened (the steps then act inside that window). A
+    // handler that only lets the event loop run (a counter repainted during an import) is
+    // still running. Work a timer started is no step's: the next step may start while it runs,
+    // as the operator's next click would.
+    bool mayStartStep() const {
+        if (running_.empty()) return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != running_.back();
     }
 
     QWidget* currentWindow() {
@@ -154,6 +178,16 @@ class Driver {
     }
 
     QObject* control(const QString& name) {
+        // WINDOW.CONTROL: a control of another open window, as the operator clicks in either
+        // of two open modeless windows.
+        if (const qsizetype dot = name.indexOf('.'); dot > 0) {
+            const QString windowName = name.left(dot), controlName = name.mid(dot + 1);
+            QWidget* window = openWindowNamed(windowName);
+            if (!window) fail(QStringLiteral("no window %1 is open").arg(windowName));
+            if (window->objectName() == controlName) return window;
+            if (QObject* c = window->findChild<QObject*>(controlName)) return c;
+            fail(QStringLiteral("no control %1 in window %2").arg(controlName, windowName));
+        }
         QWidget* w = currentWindow();
         if (w && w->objectName() == name) return w;
         if (QObject* c = w ? w->findChild<QObject*>(name) : nullptr) return c;
@@ -162,6 +196,14 @@ class Driver {
             if (top->objectName() == name) return top;
         if (!w) fail(QStringLiteral("no window is open"));
         fail(QStringLiteral("no control %1 in window %2").arg(name, w->objectName()));
+    }
+
+    // The open window of that designer name; the last one shown when several are.
+    QWidget* openWindowNamed(const QString& name) {
+        if (QWidget* w = windows_.lastShown(name)) return w;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name && top->isVisible()) return top;
+        return nullptr;
     }
 
     static void requireUsable(QObject* c) {
@@ -278,6 +320,12 @@ class Driver {
         if (w->objectName().isEmpty()) w->setObjectName(name);
         lastOpened_ = w;
         if (!it->modal) {
+            if (w->isVisible()) {
+                // A window opened again is brought to the front, as it was when first shown.
+                windows_.bringToTop(w);
+                w->raise();
+                return;
+            }
             w->show();
             if (it->afterShow) it->afterShow(w);
             return;
@@ -348,6 +396,9 @@ class Driver {
         requireUsable(c);
         auto* w = qobject_cast<QWidget*>(c);
         if (!w) fail(QStringLiteral("%1 takes no keys").arg(name));
+        // A box of another open window: the operator first clicks into that window.
+        if (QWidget* window = w->window(); QApplication::activeWindow() != window)
+            QApplication::setActiveWindow(window);
         w->setFocus(Qt::OtherFocusReason);
         static const QMap<QString, int> named = [] {
             QMap<QString, int> keys = {{"ENTER", Qt::Key_Return},
@@ -552,6 +603,9 @@ class Driver {
     DriveRegistry& registry_;
     QStringList steps_;
     qsizetype next_ = 0;
+    // The steps whose handlers are running, innermost last, each with the modal window that
+    // was active when it started.
+    std::vector<QPointer<QWidget>> running_;
     bool stopped_ = false;
     WindowStack windows_;
     // The last window opened by a step, for a window that never shows (the stack is empty).

@@ -5,11 +5,22 @@
 //
 //   teravolk-drive [--config FILE] STEP...
 //
-// Steps (run in order, each from the event loop, so a step that opens a modal window is followed
-// by steps that act inside it):
+// Steps run in order, each from the event loop. A step starts once the step before it has
+// returned from its handler: a click whose handler imports while it repaints a counter (and so
+// lets the event loop run) ends its import before the next step starts. When the handler waits
+// in a modal window it opened, the next steps act inside that window. Work that a timer starts
+// while the steps wait (wait:MS) is no step's handler: the steps go on while it runs, as the
+// operator's next click would.
+//
+// A CONTROL is a control of the active window, or WINDOW.CONTROL for a control of another open
+// window by the window's designer name (click:Main.m_exit while WATCH_WINDOW is the active one;
+// set:Main.Text2=C1, get:Main.Label15, dump:Main.Grid1, color:Main.Grid1(1,1), ...).
+//
+// Steps:
 //   sql:STATEMENT            a query prints ROW<TAB>v1<TAB>v2... per row
 //   call:NAME ARG...         RESULT<TAB>value (arguments split like a shell, "..." groups)
-//   open:WINDOW              creates, loads and shows a window by its designer name
+//   open:WINDOW              creates, loads and shows a window by its designer name (one that
+//                            is already open comes to the front)
 //   set:CONTROL=VALUE        text, combo text, check box / option 0 or 1, date dd-mm-yyyy,
 //                            tab by its caption; the text only: Change handlers run, leave
 //                            handlers (LostFocus) do not

@@ -143,6 +143,20 @@ TEST_F(LedgerPositionWindows, MtmSummaryImportsTheWorkbookAndBandsEachClient) {
     EXPECT_EQ(block(r.lines, "HEADER", 3), shown);
 }
 
+TEST_F(LedgerPositionWindows, TheStepAfterImportSeesTheWholeImport) {
+    // The import lets the event loop run after every row; the next step waits for its end.
+    QTemporaryDir dir;
+    const QString book = dir.filePath("prices.xlsx");
+    ASSERT_TRUE(testing::WritePriceBook(book, {{"FUTCUR USDINR 29JAN2099", "82"},
+                                               {"FUTCUR EURINR 29JAN2099", "90"},
+                                               {"FUTCUR GBPINR 29JAN2099", "100"}}));
+    const DriveRun r = drive({"open:MTMSumm", "set:DTP1=15-01-2099", "set:Text1=" + book,
+                              "click:Command2", "get:Text2",
+                              "sql:SELECT COUNT(*) FROM SYSADM.FODAILYPRICE"});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(r.lines, (QStringList{"VALUE\tText2\t3", "ROW\t3"}));
+}
+
 TEST_F(LedgerPositionWindows, ClientDetailGrowsItsGridsAndExportsThePosition) {
     const char* symbols[] = {"AUDINR", "CADINR", "CHFINR", "EURINR", "GBPINR", "JPYINR", "USDINR"};
     for (const char* s : symbols) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -167,6 +168,29 @@ QWidget* makeTestWindow(tv::AppContext& ctx) {
     QObject::connect(report, &QPushButton::clicked, w,
                      [&ctx] { ctx.OpenWindow("TestReportModeless"); });
     layout->addWidget(report);
+    // Counts to 3, letting the event loop run after each count, as an import's counter does.
+    auto* counting = new QPushButton("Count", central);
+    counting->setObjectName("Command7");
+    QObject::connect(counting, &QPushButton::clicked, w, [label] {
+        for (int i = 1; i <= 3; ++i) {
+            label->setText(QString::number(i));
+            QCoreApplication::processEvents();
+        }
+    });
+    // Arms timed work that lets the event loop run until Text1 says "stop" (10 s at most).
+    auto* timed = new QPushButton("Timed", central);
+    timed->setObjectName("Command8");
+    QObject::connect(timed, &QPushButton::clicked, w, [w, label, text1] {
+        QTimer::singleShot(0, w, [label, text1] {
+            label->setText("working");
+            const QDeadlineTimer deadline(10000);
+            while (text1->text() != "stop" && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            label->setText(deadline.hasExpired() ? "timed out" : "done");
+        });
+    });
+    layout->addWidget(counting);
+    layout->addWidget(timed);
     auto* hidden = new QLabel("hidden", central);
     hidden->setObjectName("Label3");
     hidden->hide();

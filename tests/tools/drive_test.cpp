@@ -82,6 +82,34 @@ TEST_F(DriveTest, TimersRunWhileWaiting) {
     EXPECT_GE(r.lines[0].section('\t', 2).toInt(), 2);
 }
 
+TEST_F(DriveTest, AStepStartsWhenTheHandlerBeforeItHasReturned) {
+    // A handler that lets the event loop run is still the step's own: the next step waits.
+    DriveRun r = fixture({"open:TestWin", "click:Command7", "get:Label1"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines, QStringList{"VALUE\tLabel1\t3"});
+    // Work a timer started is no step's: the steps go on while it runs and can end it.
+    r = fixture({"open:TestWin", "click:Command8", "wait:50", "get:Label1", "set:Text1=stop",
+                 "wait:50", "get:Label1"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines, (QStringList{"VALUE\tLabel1\tworking", "VALUE\tLabel1\tdone"}));
+}
+
+TEST_F(DriveTest, ControlsOfAnotherOpenWindowByItsName) {
+    // TestWin stays open behind the modeless report the button opens.
+    const DriveRun r = fixture(
+        {"open:TestWin", "click:Command6", "caption", "set:TestWin.Text1=behind",
+         "get:TestWin.Text1", "key:TestWin.Text2=ab", "get:TestWin.Text2", "click:TestWin.Option1",
+         "get:TestWin.Option1", "state:TestWin.Command5", "dump:TestWin.Grid1", "caption",
+         "get:Text4", "click:TestWin.m_exit"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines,
+              (QStringList{"CAPTION\tTest Report", "VALUE\tTestWin.Text1\tbehind",
+                           "VALUE\tTestWin.Text2\tAB", "VALUE\tTestWin.Option1\t1",
+                           "STATE\tTestWin.Command5\t1\t0", "HEADER\tClient\tMargin",
+                           "ROW\tC1\t1500.5", "ROW\tC2\t", "CAPTION\tTest Report",
+                           "VALUE\tText4\t0", "END\t&Exit"}));
+}
+
 TEST_F(DriveTest, TheEndOfTheProgramEndsTheDriver) {
     DriveRun r = fixture({"open:TestWin", "click:m_exit"});
     EXPECT_EQ(r.exitCode, 0);
@@ -96,6 +124,8 @@ TEST_F(DriveTest, StepsThatCannotBeDoneFail) {
         const char* reason;
     } cases[] = {
         {{"open:TestWin", "click:NoSuch"}, "no control NoSuch"},
+        {{"open:TestWin", "get:TestWin.NoSuch"}, "no control NoSuch in window TestWin"},
+        {{"open:TestWin", "get:NoWin.Text1"}, "no window NoWin is open"},
         {{"open:TestWin", "click:Command5"}, "disabled"},
         {{"open:TestWin", "click:m_off"}, "disabled"},
         {{"open:TestWin", "click:Command1"}, "no answer queued"},
