@@ -1,5 +1,6 @@
 #include "mtm_summary_window.h"
 
+#include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDate>
@@ -127,11 +128,18 @@ void MtmSummaryWindow::chooseFile() {
 }
 
 bool MtmSummaryWindow::excelimport(const QString& closDate, const QString& fileName) {
+    if (importing_) return false;
+    const ImportRunning running(*this);
+    return importWorkbook(closDate, fileName);
+}
+
+bool MtmSummaryWindow::importWorkbook(const QString& closDate, const QString& fileName) {
     try {
         ImportClosingPrices(ctx().db(), closDate, fileName, [this](int count) {
             Text2->setText(QString::number(count));
             Text2->repaint();
             // The window keeps answering; the operator's input waits for the import's end.
+            // Timers run: the countdown counts on, a close waits until the import has ended.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
         return true;
@@ -141,17 +149,46 @@ bool MtmSummaryWindow::excelimport(const QString& closDate, const QString& fileN
     }
 }
 
+MtmSummaryWindow::ImportRunning::ImportRunning(MtmSummaryWindow& w) : w_(w) {
+    w_.importing_ = true;
+}
+
+// On every way out, also an error: the count that ran past 0 starts again, and a close asked
+// for meanwhile is done from the event loop, once the import's handler has returned.
+MtmSummaryWindow::ImportRunning::~ImportRunning() {
+    w_.importing_ = false;
+    if (w_.secondsLeft_ <= 0) w_.secondsLeft_ = kImportEvery;
+    if (w_.closeAfterImport_)
+        QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+}
+
 void MtmSummaryWindow::importNow() {
-    if (Text1->text().isEmpty()) {
-        ctx().ui().message(QStringLiteral("Import File is Missing!"), QStringLiteral("Validate"),
-                           Icon::Information);
-        return;
+    // A second import inside the first would replace the prices the first is still writing.
+    if (importing_) return;
+    {
+        const ImportRunning running(*this);
+        if (Text1->text().isEmpty()) {
+            ctx().ui().message(QStringLiteral("Import File is Missing!"),
+                               QStringLiteral("Validate"), Icon::Information);
+            return;
+        }
+        importWorkbook(DTP1->date().toString(QStringLiteral("dd-MM-yyyy")), Text1->text());
     }
-    excelimport(DTP1->date().toString(QStringLiteral("dd-MM-yyyy")), Text1->text());
     showSummary();
 }
 
+void MtmSummaryWindow::closeEvent(QCloseEvent* event) {
+    if (importing_) {
+        closeAfterImport_ = true;
+        event->ignore();
+        return;
+    }
+    ReportWindow::closeEvent(event);
+}
+
 void MtmSummaryWindow::showSummary() {
+    // The import shows the grid when it has ended; a grid read now would show half of it.
+    if (importing_) return;
     const QList<MtmSummaryRow> rows = MtmSummary(ctx().db(), DTP1->date());
     Grid1->beginUpdate();
     Grid1->clearRows();
@@ -176,8 +213,9 @@ void MtmSummaryWindow::tick() {
     --secondsLeft_;
     Label11->setText(QString::number(secondsLeft_));
     Label11->repaint();
-    // Ticks during an import (or its message box) count on below zero and start nothing.
-    if (secondsLeft_ != 0) return;
+    // Ticks during an import (or its message box), also one started by Import(F9), count on
+    // below zero and start nothing.
+    if (secondsLeft_ != 0 || importing_) return;
     RunGuarded(ctx().ui(), [this] { importNow(); });
     secondsLeft_ = kImportEvery;
 }

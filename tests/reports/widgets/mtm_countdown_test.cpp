@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -55,6 +58,45 @@ TEST(MtmCountdown, ImportsAndShowsWhenItReachesZeroThenStartsAgain) {
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(window->secondsLeft(), 20);
     delete window;
+}
+
+// The import lets the event loop run after every row. A countdown that reaches 0 meanwhile
+// starts no second import inside it, and a window closed meanwhile goes once it has returned.
+TEST(MtmCountdown, ReachingZeroOrClosingDuringAnImportWaitsForItsEnd) {
+    testing::TempInstall install;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("prices.xlsx");
+    ASSERT_TRUE(testing::WritePriceBook(book, {{"FUTCUR USDINR 29JAN2099", "82"},
+                                               {"FUTCUR EURINR 29JAN2099", "90"},
+                                               {"FUTCUR GBPINR 29JAN2099", "100"}}));
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    for (const bool closeDuring : {false, true}) {
+        QPointer<MtmSummaryWindow> window = new MtmSummaryWindow(ctx);
+        window->DTP1->setDate(QDate(2099, 1, 15));
+        window->Text1->setText(book);
+        for (int i = 0; i < 19; ++i) window->tick();
+        ASSERT_EQ(window->secondsLeft(), 1);
+        // Every turn of the event loop is a tick from now on.
+        window->Timer1->setInterval(0);
+        if (closeDuring) QTimer::singleShot(0, window, [window] { window->close(); });
+        window->Command2->click();
+
+        ASSERT_TRUE(window) << "closed inside the import";
+        EXPECT_LE(window->Label11->text().toInt(), 0);  // the count ran past 0 meanwhile
+        EXPECT_EQ(window->secondsLeft(), 20);
+        EXPECT_EQ(window->Text2->text(), "3");
+        EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.FODAILYPRICE").toInt(), 3);
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+        window->Timer1->stop();
+        if (closeDuring) {
+            // The close asked for during the import is done from the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(window);
+        }
+        delete window.data();
+    }
 }
 
 }  // namespace
