@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
         if (w->objectName().isEmpty()) w->setObjectName(name);
         if (!entry.modal) {
             w->setAttribute(Qt::WA_DeleteOnClose);
+            // A window already open is reused: it comes to the front.
             w->show();
+            w->raise();
+            w->activateWindow();
             return;
         }
         if (auto* dialog = qobject_cast<QDialog*>(w)) {

@@ -12,6 +12,7 @@
 #include "expo_margin_import_window.h"
 #include "online_trade_import_window.h"
 #include "opening_balance_window.h"
+#include "report_window.h"
 #include "risk_param_file_window.h"
 #include "stock_holding_window.h"
 #include "terminal_id_window.h"
@@ -151,7 +152,8 @@ void RegisterRiskImports(DriveRegistry& r) {
     // --- Opening ledger balances, terminal-id map, client-margin (MG13) files ---
     {
         r.windows["finImp"] = {
-            [](AppContext& c) -> QWidget* { return new FinImpWindow(c); }, false, {}, "m_finimp"};
+            [](AppContext& c) -> QWidget* { return SingleInstance<FinImpWindow>(c); }, false, {},
+            "m_finimp"};
         r.windows["frmbrimp"] = {
             [](AppContext& c) -> QWidget* { return new FrmBrImpWindow(c); }, true, {}, "m_UserImp"};
 
