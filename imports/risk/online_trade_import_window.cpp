@@ -219,6 +219,13 @@ void TrdImpOnline::Timer1_Timer() {
     Label11->setText(QString::number(countdown_));
     Label11->repaint();
     if (countdown_ != 0) return;
+    // A tick inside other work that lets the event loop run (a refresh's import, a price
+    // import's open transaction) starts no import there: the count stays at 0 until it ends.
+    const Session& session = ctx_.session();
+    if (session.ImportRunning || (ctx_.hasDb() && ctx_.db().inTransaction())) {
+        countdown_ = 1;
+        return;
+    }
     // The next tick must not start a second import while this one waits on a message box.
     Timer1->blockSignals(true);
     Command2_Click();

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "app_context.h"
 #include "interaction.h"
@@ -62,6 +65,65 @@ TEST(SmsCountdown, RunsAtZeroAndStartsAgainAt120OnlyForTheFirm) {
         EXPECT_EQ(f.marks(), QStringList{c.requestsAfter120 ? "A01=Y" : "A01="});
         EXPECT_EQ(ui.messages(), QStringList()) << c.company;
     }
+}
+
+// Other work holding the shared connection (here an open transaction, as a price import keeps
+// while it lets the event loop run): the countdown stays at 0 and "Send SMS" sends nothing
+// until it ends; then the next tick runs.
+TEST(SmsCountdown, StartsNoRunInsideOtherWork) {
+    testing::SmsFixture f;
+    testing::LoopbackGateway gateway;
+    f.setGateway(gateway.base());
+    f.setDefaultGateway("PINNACLE");
+    f.addClient("A01", "98");
+    f.addTrade("A01");
+    ScriptedInteraction ui;
+    AppContext ctx(f.install.settings(), ui);
+    MainWindow w(ctx);
+    ASSERT_TRUE(w.load());
+
+    QStringList labels;
+    QObject::connect(w.SMSTimer, &QTimer::timeout, &w, [&] { labels << w.LBLSMS->text(); });
+    w.SMSTimer->setInterval(1);
+    auto tickUntil = [&](const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    {
+        Transaction work(ctx.db());
+        tickUntil([&] { return labels.size() >= 125; });
+        ASSERT_GE(labels.size(), 125);
+        EXPECT_EQ(labels.last(), "SMS will be send in 0.00 Min ");
+        w.Command6->click();
+        EXPECT_TRUE(gateway.targets().isEmpty());
+        work.commit();
+    }
+    tickUntil([&] { return !gateway.targets().isEmpty(); });
+    w.SMSTimer->stop();
+    EXPECT_EQ(gateway.targets().size(), 1);
+    EXPECT_EQ(f.marks(), QStringList{"A01=Y"});
+    EXPECT_EQ(ui.messages(), QStringList());
+}
+
+// A message box inside the run (which lets the event loop run on a screen) starts no refresh.
+TEST(SmsCountdown, NoRefreshStartsInsideTheRun) {
+    testing::SmsFixture f;
+    f.setDefaultGateway(QVariant());
+    ScriptedInteraction ui;
+    AppContext ctx(f.install.settings(), ui);
+    MainWindow w(ctx);
+    ASSERT_TRUE(w.load());
+    std::optional<bool> refreshed;
+    ui.onEvent = [&](const QString& line) {
+        if (line.startsWith("MESSAGE\tError")) refreshed = w.Command1_Click();
+    };
+    w.CM_CONF_SMS();
+    ASSERT_TRUE(refreshed.has_value());
+    EXPECT_FALSE(*refreshed);
+    EXPECT_EQ(ui.messages(),
+              QStringList{"MESSAGE\tError\tDefault Gateway Not Defined in Parameters"});
+    EXPECT_FALSE(ctx.session().ImportRunning);
 }
 
 }  // namespace

@@ -309,6 +309,12 @@ void MainWindow::smsTick() {
                         .arg(QString::number(smsCountdown_ / 60.0, 'f', 2)));
     Command5->setVisible(true);
     if (smsCountdown_ == 0) {
+        // A tick inside other work (a refresh or an import letting the event loop run) starts
+        // no run there: the count stays at 0 until the work has ended.
+        if (smsWorkWaits()) {
+            smsCountdown_ = 1;
+            return;
+        }
         if (CompanyMatches(company, QStringLiteral("TOLMERA*"))) CM_CONF_SMS();
         smsCountdown_ = 120;
     }
@@ -316,13 +322,30 @@ void MainWindow::smsTick() {
 
 void MainWindow::sendSmsNow() {
     if (!CompanyMatches(ctx_.session().CompanyName, QStringLiteral("TOLMERA*"))) return;
+    // Clicked while a refresh or an import lets the event loop run: refused, as a second
+    // refresh is; the trades go with the next run.
+    if (smsWorkWaits()) return;
     SMSTimer->stop();
     CM_CONF_SMS();
     SMSTimer->start();
 }
 
+bool MainWindow::smsWorkWaits() {
+    return refreshRunning_ || ctx_.session().ImportRunning ||
+           (ctx_.hasDb() && ctx_.db().inTransaction());
+}
+
 void MainWindow::CM_CONF_SMS() {
-    tv::CM_CONF_SMS(ctx_.db(), ctx_.ui(), ctx_.settings(), ctx_.session().settings.SmsPrefix);
+    // The run marks trades of the trade table: while it (or its error box) is up, the refresh
+    // waits as it does for an import.
+    Session& session = ctx_.session();
+    struct Running {
+        Session& s;
+        bool was;
+        ~Running() { s.ImportRunning = was; }
+    } running{session, session.ImportRunning};
+    session.ImportRunning = true;
+    tv::CM_CONF_SMS(ctx_.db(), ctx_.ui(), ctx_.settings(), session.settings.SmsPrefix);
 }
 
 RefreshSwitches MainWindow::refreshSwitches() const {

@@ -200,6 +200,8 @@ class MainWindow : public QMainWindow {
     void showMarginDetail();
     void smsTick();
     void sendSmsNow();  // "Send SMS"
+    // True while other work holds the shared connection: no confirmation run starts then.
+    bool smsWorkWaits();
 
     RefreshSwitches refreshSwitches() const;
     // The handlers of the commands, drill-down, live rates and trade status.
