@@ -19,6 +19,21 @@
 namespace tv {
 namespace {
 
+// A firm's installation with one client and one trade to confirm, its gateway, the main window.
+struct OneTrade {
+    explicit OneTrade(const char* company = "TOLMERA CAPITAL") : f(company) {
+        f.setGateway(gateway.base());
+        f.setDefaultGateway("PINNACLE");
+        f.addClient("A01", "98");
+        f.addTrade("A01");
+    }
+    testing::SmsFixture f;
+    testing::LoopbackGateway gateway;
+    ScriptedInteraction ui;
+    AppContext ctx{f.install.settings(), ui};
+    MainWindow w{ctx};
+};
+
 TEST(SmsCountdown, RunsAtZeroAndStartsAgainAt120OnlyForTheFirm) {
     const struct {
         const char* company;
@@ -32,15 +47,8 @@ TEST(SmsCountdown, RunsAtZeroAndStartsAgainAt120OnlyForTheFirm) {
         {"TOLM TRADERS", 0, "", "", ""},
     };
     for (const auto& c : cases) {
-        testing::SmsFixture f(c.company);
-        testing::LoopbackGateway gateway;
-        f.setGateway(gateway.base());
-        f.setDefaultGateway("PINNACLE");
-        f.addClient("A01", "98");
-        f.addTrade("A01");
-        ScriptedInteraction ui;
-        AppContext ctx(f.install.settings(), ui);
-        MainWindow w(ctx);
+        OneTrade one(c.company);
+        auto& [f, gateway, ui, ctx, w] = one;
         ASSERT_TRUE(w.load());
 
         // Seen after each tick's own handler has run.
@@ -71,15 +79,8 @@ TEST(SmsCountdown, RunsAtZeroAndStartsAgainAt120OnlyForTheFirm) {
 // while it lets the event loop run): the countdown stays at 0 and "Send SMS" sends nothing
 // until it ends; then the next tick runs.
 TEST(SmsCountdown, StartsNoRunInsideOtherWork) {
-    testing::SmsFixture f;
-    testing::LoopbackGateway gateway;
-    f.setGateway(gateway.base());
-    f.setDefaultGateway("PINNACLE");
-    f.addClient("A01", "98");
-    f.addTrade("A01");
-    ScriptedInteraction ui;
-    AppContext ctx(f.install.settings(), ui);
-    MainWindow w(ctx);
+    OneTrade one;
+    auto& [f, gateway, ui, ctx, w] = one;
     ASSERT_TRUE(w.load());
 
     QStringList labels;
