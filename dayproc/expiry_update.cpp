@@ -20,15 +20,19 @@ void RollExpiry(Database& db, const QString& exchange, const QString& oldText,
     // With the same date in both boxes the rows are renamed in place: nothing to merge.
     const bool merging = oldDate != newDate;
 
+    // A parameter row is one series: exchange, date, symbol, index type, strike and call/put.
+    // The instrument type is no part of it (the SPAN import writes it on a portfolio's first
+    // row only), and any of them may be NULL.
     if (merging)
         db.exec(
             QStringLiteral("delete from system.curepcat$_param_file as n where n.expdate=? and "
                            "n.exchange=? and exists (select 1 from system.curepcat$_param_file o "
-                           "where o.expdate=? and o.exchange=n.exchange and o.wdate=n.wdate "
-                           "and o.instrument_type=n.instrument_type and o.symbol=n.symbol "
-                           "and nvl(o.indextype,'-')=nvl(n.indextype,'-') "
+                           "where o.expdate=? and o.exchange=n.exchange "
+                           "and decode(o.wdate,n.wdate,1,0)=1 "
+                           "and decode(o.symbol,n.symbol,1,0)=1 "
+                           "and decode(o.indextype,n.indextype,1,0)=1 "
                            "and nvl(o.strikeprice,0)=nvl(n.strikeprice,0) "
-                           "and nvl(o.callputflag,'-')=nvl(n.callputflag,'-'))"),
+                           "and decode(o.callputflag,n.callputflag,1,0)=1)"),
             {newDate, exchange, oldDate});
     db.exec(QStringLiteral("UPDATE SYSTEM.CUREPCAT$_PARAM_FILE SET EXPDATE=? WHERE EXPDATE=? "
                            "AND EXCHANGE=?"),

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "database.h"
+#include "figure_text.h"
 #include "interaction.h"
 
 namespace tv {
@@ -22,7 +23,8 @@ QueryGrid readAll(QSqlQuery& q) {
         QStringList row;
         for (int c = 0; c < record.count(); ++c) {
             const QVariant v = q.value(c);
-            row << (v.isNull() ? QString() : v.toString());
+            const bool real = v.typeId() == QMetaType::Double;
+            row << (real ? plainFigureText(v.toDouble()) : v.isNull() ? QString() : v.toString());
         }
         grid.rows << row;
     }

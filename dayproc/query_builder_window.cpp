@@ -90,6 +90,12 @@ QueryBuilderWindow::QueryBuilderWindow(AppContext& ctx, QWidget* parent)
             [this] { PrintGrid(*Grid1, this->ctx().ui(), QStringLiteral("Query Builder")); });
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { tabledata(); });
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { tabledata(); });
+    // Choosing the entry the list already shows changes no index; after a typed query it must
+    // still show that table again.
+    for (QComboBox* list : {Combo1, Combo2})
+        connect(list, &QComboBox::activated, this, [this] {
+            if (browsed_ != browseKey()) tabledata();
+        });
     connect(Text1, &QPlainTextEdit::textChanged, this, [this] {
         m_save->setEnabled(!Text1->toPlainText().isEmpty());
         builder_->textChanged();
@@ -117,7 +123,12 @@ void QueryBuilderWindow::tabledata() {
     if (Combo1->currentIndex() < 0 || Combo2->currentIndex() < 0) return;
     RunGuarded(ctx().ui(), [this] {
         showResult(BrowseTable(ctx().db(), Combo1->currentText(), Combo2->currentText()));
+        browsed_ = browseKey();
     });
+}
+
+QString QueryBuilderWindow::browseKey() const {
+    return Combo1->currentText() + QLatin1Char('\n') + Combo2->currentText();
 }
 
 void QueryBuilderWindow::showResult(const QueryGrid& result) {
@@ -134,7 +145,10 @@ void QueryBuilderWindow::showResult(const QueryGrid& result) {
 void QueryBuilderWindow::runQuery() {
     QueryBuilder::RunOutcome out = builder_->run(Text1->toPlainText());
     if (out.emptyBox) Text1->clear();
-    if (out.grid) showResult(*out.grid);
+    if (out.grid) {
+        showResult(*out.grid);
+        browsed_.clear();
+    }
 }
 
 void QueryBuilderWindow::openSaved() {

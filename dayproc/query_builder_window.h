@@ -48,10 +48,12 @@ class QueryBuilderWindow : public ReportWindow {
 
   private:
     void showResult(const QueryGrid& result);
+    QString browseKey() const;
     void runQuery();
     void openSaved();
 
     std::unique_ptr<QueryBuilder> builder_;
+    QString browsed_;  // the table and selection type the grid shows; empty after a run
 };
 
 }  // namespace tv

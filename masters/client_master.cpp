@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database.h"
+#include "figure_text.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -18,10 +19,7 @@ QString figureText(const QVariant& v) {
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok) return v.toString();
-    QString s = numberText(d);
-    if (s.startsWith('.')) s.prepend('0');
-    if (s.startsWith(QLatin1String("-."))) s.insert(1, '0');
-    return s;
+    return plainFigureText(d);
 }
 
 // Oracle's number test of a typed box: a number and nothing else, blanks around allowed.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "figure_text.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -11,10 +12,7 @@ QString FigureText(const QVariant& value) {
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok) return value.toString();
-    QString s = numberText(d);
-    if (s.startsWith('.')) s.prepend('0');
-    if (s.startsWith(QLatin1String("-."))) s.insert(1, '0');
-    return s;
+    return plainFigureText(d);
 }
 
 QString StoredText(const QVariant& value) {

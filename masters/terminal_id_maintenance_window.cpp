@@ -323,15 +323,17 @@ void TerminalIdWindow::pickUp(int row) {
 }
 
 void TerminalIdWindow::exportList() {
+    // The box must take the name of a workbook that does not exist yet, which this platform's
+    // open-file box refuses; the save box takes it.
     const QString file =
-        ctx().ui().openFileName(QStringLiteral("Open File To Export"),
-                                QStringLiteral("Database Backup Files (*.xls);;All Files (*.*)"));
+        ctx().ui().saveFileName(QStringLiteral("Open File To Export"),
+                                QStringLiteral("Database Backup Files (*.xlsx);;All Files (*.*)"));
     if (file.isEmpty()) {
         ctx().ui().message(QStringLiteral("Enter Filename to Export"), QStringLiteral("Validate"),
                            Icon::Information);
         return;
     }
-    ExportGrid(*Grid1, ctx().ui(), file, QStringLiteral("Userid"),
+    ExportGrid(*Grid1, ctx().ui(), XlsxFileName(file), QStringLiteral("Userid"),
                QStringLiteral("File Exported Successfully"));
 }
 

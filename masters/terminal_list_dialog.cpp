@@ -81,7 +81,7 @@ void TerminalListDialog::exportList() {
     const QString file = ctx().ui().saveFileName(QString(), QString());
     if (file.isEmpty()) return;
     const bool written =
-        ExportGridToExcel(*Grid1, file + QStringLiteral(".xls"), QStringLiteral("Data"));
+        ExportGridToExcel(*Grid1, file + QStringLiteral(".xlsx"), QStringLiteral("Data"));
     ctx().ui().message(written ? QStringLiteral("File Exported Successfully.")
                                : QStringLiteral("Error On File Export."));
 }

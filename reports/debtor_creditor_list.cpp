@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "database.h"
+#include "figure_text.h"
 #include "oracle_values.h"
 #include "trade_table_text.h"
 
@@ -24,10 +25,10 @@ QList<QStringList> DebtorCreditorRows(Database& db) {
         rows << QStringList{q.value(0).toString(),
                             CellText(q.value(1)),
                             CellText(q.value(2)),
-                            numberText(deposit),
-                            numberText(pl),
-                            numberText(final < 0 ? -final : 0),
-                            numberText(final > 0 ? final : 0)};
+                            figureText(deposit),
+                            figureText(pl),
+                            figureText(final < 0 ? -final : 0),
+                            figureText(final > 0 ? final : 0)};
     }
     return rows;
 }
@@ -43,7 +44,7 @@ DebtorCreditorSheet LayOutDebtorCreditor(const QList<QStringList>& rows, int ini
     const auto subtotal = [&](int row) {
         QStringList cells{QString(), QString()};
         for (double& s : sums) {
-            cells << numberText(OraRound(s, 2));
+            cells << figureText(s, 2);
             s = 0;
         }
         sheet.lines.append({row, cells, Style::Blue});

@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "figure_text.h"
 #include "oracle_values.h"
 #include "trade_table_text.h"
 
@@ -99,7 +100,7 @@ QString statement(const NetPositionFilter& f, QVariantList& binds) {
 
 QString lotsText(const QVariant& quantity, const QVariant& lot) {
     const auto lots = Lots(quantity, lot);
-    return lots ? numberText(*lots) : QString();
+    return lots ? figureText(*lots) : QString();
 }
 
 }  // namespace
@@ -123,9 +124,10 @@ QList<QStringList> DetailedNetPosition(Database& db, const QString& workingDate,
         const bool inLots = !filter.summary && exchange == QLatin1String("MCX");
         const QVariant lot = q.value(17);
         row << (inLots ? lotsText(q.value(8), lot) : CellText(q.value(8)));
-        row << CellText(q.value(9));
+        row << AmountCellText(q.value(9));
         row << (inLots ? lotsText(q.value(10), lot) : CellText(q.value(10)));
-        for (int c = 11; c <= 16; ++c) row << CellText(q.value(c));
+        row << AmountCellText(q.value(11)) << CellText(q.value(12));
+        for (int c = 13; c <= 16; ++c) row << AmountCellText(q.value(c));
         rows << row;
     }
     return rows;

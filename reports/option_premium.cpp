@@ -7,6 +7,13 @@
 
 namespace tv {
 
+namespace {
+
+// Units times a price of four decimals times a multiplier of up to four (0.01 for JPY).
+constexpr int kPremiumDecimals = 8;
+
+}  // namespace
+
 QList<QStringList> OptionPremium(Database& db, const QString& client) {
     QString sql = QStringLiteral(
         " SELECT CLIENTCODE,0-SUM(DECODE(TRADESTATUS,'11',TRN_QTY,0)*TRADEPRICE*MULTIPLIER) "
@@ -21,7 +28,8 @@ QList<QStringList> OptionPremium(Database& db, const QString& client) {
     QSqlQuery q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next())
-        rows << QStringList{CellText(q.value(0)), CellText(q.value(1)), CellText(q.value(2))};
+        rows << QStringList{CellText(q.value(0)), AmountCellText(q.value(1), kPremiumDecimals),
+                            AmountCellText(q.value(2), kPremiumDecimals)};
     return rows;
 }
 

@@ -5,6 +5,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "figure_text.h"
 #include "oracle_values.h"
 #include "trade_table_text.h"
 
@@ -58,7 +59,7 @@ QList<QStringList> ScripwiseNetPositions(Database& db, const ScripwiseFilter& f)
     while (q.next()) {
         const auto lots = [&](int col) {
             const auto l = Lots(q.value(col), q.value(9));
-            return l ? numberText(*l) : QString();
+            return l ? figureText(*l) : QString();
         };
         rows << QStringList{
             CellText(q.value(0)),
@@ -87,8 +88,8 @@ QStringList ScripwiseTotals(const QList<QStringList>& shownRows) {
     }
     QStringList total(11);
     total[0] = QStringLiteral("Total");
-    total[4] = numberText(bf);
-    for (int col : {6, 7, 8, 9, 11}) total[col - 1] = numberText(sums[col]);
+    total[4] = figureText(bf);
+    for (int col : {6, 7, 8, 9, 11}) total[col - 1] = figureText(sums[col]);
     total[9] = QStringLiteral("0");
     return total;
 }

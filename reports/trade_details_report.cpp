@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database.h"
+#include "figure_text.h"
 #include "oracle_values.h"
 #include "trade_table_text.h"
 
@@ -92,7 +93,7 @@ QList<QStringList> TradeDetails(Database& db, const TradeDetailsFilter& f) {
                       line.contract,
                       QString(),
                       CellText(q.value(7)),
-                      lots ? numberText(*lots) : QString(),
+                      lots ? figureText(*lots) : QString(),
                       CellText(q.value(10)),
                       CellText(q.value(11)),
                       CellText(q.value(12)),

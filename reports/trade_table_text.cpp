@@ -1,5 +1,6 @@
 #include "trade_table_text.h"
 
+#include "figure_text.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -13,20 +14,12 @@ std::optional<double> NumberOf(const QVariant& value) {
 }
 
 QString CellText(const QVariant& value) {
-    if (value.isNull()) return {};
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            // Order and trade numbers run to 20 digits: not through a double.
-            return value.toString();
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return numberText(value.toDouble());
-        default:
-            return value.toString();
-    }
+    return figureCellText(value);
+}
+
+QString AmountCellText(const QVariant& value, int decimals) {
+    if (value.isNull() || value.typeId() == QMetaType::QString) return CellText(value);
+    return figureText(value.toDouble(), decimals);
 }
 
 QString DateCellText(const QVariant& stored) {
@@ -44,7 +37,7 @@ std::optional<double> Lots(const QVariant& quantity, const QVariant& lot) {
 
 QString PositionSymbolText(const QVariant& symbol, const QVariant& strike,
                            const QVariant& optionType) {
-    return symbol.toString() + numberText(NumberOf(strike).value_or(0)) + optionType.toString();
+    return symbol.toString() + figureText(NumberOf(strike).value_or(0)) + optionType.toString();
 }
 
 QString ContractText(const QVariant& symbol, const QVariant& expiry, const QVariant& optionType,
@@ -55,7 +48,7 @@ QString ContractText(const QVariant& symbol, const QVariant& expiry, const QVari
     QString text =
         QStringLiteral("[%1][%2][%3]").arg(symbol.toString(), expiryText, optionType.toString());
     const double s = NumberOf(strike).value_or(0);
-    if (s > 0) text += QStringLiteral("[%1]").arg(numberText(s));
+    if (s > 0) text += QStringLiteral("[%1]").arg(figureText(s));
     return text;
 }
 

@@ -13,6 +13,12 @@ namespace tv {
 // A value as a cell shows it: NULL empty, a number as the database writes it, text as stored.
 QString CellText(const QVariant& value);
 
+// A computed amount or rate of the trade table as a cell shows it, rounded to `decimals`: units
+// times prices and brokerage of four decimals (TRADEPRICE, TRN_BROK, CLOSPRICE) keep four, so
+// the binary noise of the sums (99.9999999999418) never shows.
+inline constexpr int kTradeAmountDecimals = 4;
+QString AmountCellText(const QVariant& value, int decimals = kTradeAmountDecimals);
+
 // A stored date as "dd-MM-yyyy"; empty for NULL or a text that is no date.
 QString DateCellText(const QVariant& stored);
 

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "database.h"
+#include "figure_text.h"
 #include "firm_pattern.h"
 #include "oracle_values.h"
 
@@ -238,7 +239,7 @@ QString ClientGridQuery(Database& db, const QString& orderColumn, const QString&
 
 QString SummaryCellText(const QVariant& value) {
     if (value.isNull()) return {};
-    if (isNumber(value)) return numberText(value.toDouble());
+    if (isNumber(value)) return figureText(value.toDouble());
     return value.toString();
 }
 

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "database.h"
+#include "figure_text.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -87,7 +88,7 @@ QList<RateEntryRow> MissingRateRows(Database& db, const QString& workingDate) {
         const QString name = c[0].toString();
         rows.push_back({name.mid(6), QLocale::c().toString(*date, QStringLiteral("dd-MMM-yyyy")),
                         QStringLiteral("0"), c[5].toString(), c[2].toString(),
-                        numberText(c[1].toDouble()), c[4].toString()});
+                        figureText(c[1].toDouble()), c[4].toString()});
     }
     return rows;
 }

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "database.h"
+#include "figure_text.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -18,7 +19,7 @@ QString cellOf(const QVariant& v) {
     if (v.isNull()) return {};
     bool ok = false;
     const double n = v.toDouble(&ok);
-    if (ok && v.typeId() != QMetaType::QString) return numberText(n);
+    if (ok && v.typeId() != QMetaType::QString) return figureText(n);
     return v.toString();
 }
 

@@ -187,13 +187,15 @@ void RunImportPhase(RefreshRun& run) {
                  on(g.McxTradeLoader) ? s.MCX_TradeImport : s.mcxSXimportCSV, run.feed());
         if (rates) rate(QStringLiteral("Import MCX Rate File"), QStringLiteral("MCX"));
     }
+    run.show(QStringLiteral("Import USE Trade File"));
     if (on(g.UseEnable)) {
-        tradeStep(run, QStringLiteral("Import USE Trade File"), s.USEimportCSV);
+        callStep(run, QStringLiteral("Import USE Trade File"), s.USEimportCSV, run.feed());
         if (rates) rate(QStringLiteral("Import USE Rate File"), QStringLiteral("USE"));
     }
+    run.show(QStringLiteral("Import BSE Trade File"));
     if (on(g.BseEnable)) {
-        tradeStep(run, QStringLiteral("Import BSE Trade File"),
-                  on(g.BseTradeLoader) ? s.BSE_TradeImport : s.BSEimportCSV);
+        callStep(run, QStringLiteral("Import BSE Trade File"),
+                 on(g.BseTradeLoader) ? s.BSE_TradeImport : s.BSEimportCSV, run.feed());
         if (rates) rate(QStringLiteral("Import BSE Rate File"), QStringLiteral("BSE"));
     }
 }
@@ -326,7 +328,7 @@ void calculate(RefreshRun& run) {
                  exchange);
         if (run.window.yield) run.window.yield();
     }
-    callStep(run, QStringLiteral("Long option margins"), run.steps.afterClients, run);
+    callStep(run, QStringLiteral("Live margin"), run.steps.afterClients, run);
     callStep(run, QStringLiteral("Client summary"), run.steps.clientSummary, run);
 }
 

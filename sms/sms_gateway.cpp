@@ -194,14 +194,24 @@ void DeleteGatewayRow(Database& db, InstallationSettings& settings, const QStrin
 
 namespace {
 
-// The address as it goes on the wire: what cannot stand in an address is percent-encoded, the
-// rest (the caller's own encodings among it) is left exactly as built.
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The address as it goes on the wire: what cannot stand in an address, or would end it ("#"
+// starts a fragment the gateway never sees) or be misread ("%" not starting an escape), is
+// percent-encoded; the rest (the caller's own encodings among it) is left exactly as built, so
+// the gateway receives the text the request was built from.
 QByteArray wireAddress(const QString& address) {
-    static const QByteArray unsafe = QByteArrayLiteral("\"<>\\^`{|}");
+    static const QByteArray unsafe = QByteArrayLiteral("\"<>\\^`{|}#");
+    const QByteArray in = address.toUtf8();
     QByteArray out;
-    for (const char ch : address.toUtf8()) {
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char ch = in[i];
         const auto b = static_cast<unsigned char>(ch);
-        if (b <= 0x20 || b >= 0x7F || unsafe.contains(ch)) {
+        const bool strayPercent =
+            ch == '%' && !(i + 2 < in.size() && isHexDigit(in[i + 1]) && isHexDigit(in[i + 2]));
+        if (b <= 0x20 || b >= 0x7F || unsafe.contains(ch) || strayPercent) {
             out += '%';
             out += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
         } else {

@@ -96,9 +96,11 @@ struct HttpResult {
 inline constexpr int kGatewayTimeoutMs = 30000;
 
 // One HTTP GET of `address`. Only what cannot stand in an address (blanks, line breaks, other
-// control characters and characters outside ASCII, and " ` ^ { | }) is percent-encoded on the
-// way out; the rest goes as built. The calling thread waits, handling no timers or input, until
-// the gateway answers or `timeoutMs` has passed. `password` is redacted from any error text.
+// control characters and characters outside ASCII, and " ` ^ { | }), what would end it ("#")
+// and a "%" that starts no escape are percent-encoded on the way out; the rest goes as built, so
+// the gateway receives the address's text whole. The calling thread waits, handling no timers or
+// input, until the gateway answers or `timeoutMs` has passed. `password` is redacted from any error
+// text.
 HttpResult HttpGet(const QString& address, const QString& password,
                    int timeoutMs = kGatewayTimeoutMs);
 

@@ -405,7 +405,11 @@ class Driver {
                                        {"TAB", Qt::Key_Tab},
                                        {"BACKSPACE", Qt::Key_Backspace},
                                        {"ESC", Qt::Key_Escape},
-                                       {"DEL", Qt::Key_Delete}};
+                                       {"DEL", Qt::Key_Delete},
+                                       {"LEFT", Qt::Key_Left},
+                                       {"RIGHT", Qt::Key_Right},
+                                       {"UP", Qt::Key_Up},
+                                       {"DOWN", Qt::Key_Down}};
             for (int n = 1; n <= 12; ++n)
                 keys.insert(QStringLiteral("F%1").arg(n), Qt::Key_F1 + n - 1);
             return keys;

@@ -27,7 +27,8 @@
 //   set:GRID(COL,ROW)=TEXT   types TEXT into an editable grid cell (COL, ROW from 1) and
 //                            ends the edit: the grid's change handlers run
 //   key:CONTROL=TEXT         puts the focus in CONTROL and types TEXT key by key ({ENTER} {TAB}
-//                            {BACKSPACE} {ESC} {DEL} {F1}..{F12}) as real key presses: window
+//                            {BACKSPACE} {ESC} {DEL} {LEFT} {RIGHT} {UP} {DOWN} {F1}..{F12})
+//                            as real key presses: window
 //                            and menu shortcut keys see them, and a focus that leaves a box
 //                            (Tab, Enter as Tab) runs its leave handler: key:Text1=c001{TAB}
 //                            key:GRID=TEXT types into the grid's current cell (an editable

@@ -91,6 +91,13 @@ bool ExportGridToExcel(const Grid& grid, const QString& file, const QString& she
     return true;
 }
 
+QString XlsxFileName(const QString& chosen) {
+    if (chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) return chosen;
+    if (chosen.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return chosen + (chosen.back().isUpper() ? QLatin1Char('X') : QLatin1Char('x'));
+    return chosen + QStringLiteral(".xlsx");
+}
+
 bool ExportGrid(const Grid& grid, Interaction& ui, const QString& file, const QString& sheet,
                 const QString& successText) {
     QString why;

@@ -16,6 +16,10 @@ class Interaction;
 bool ExportGridToExcel(const Grid& grid, const QString& file, const QString& sheet,
                        QString* error = nullptr);
 
+// The name an export writes under, for a name the operator chose: the workbook is .xlsx, so a
+// ".xls" name becomes ".xlsx" and a name with neither gets ".xlsx" (any case is kept).
+QString XlsxFileName(const QString& chosen);
+
 // The export as the windows run it: `successText` in a box titled "Message" (information icon)
 // once the workbook is written, else a box titled "Error" naming the file. Returns whether the
 // workbook was written.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <numeric>
 #include <optional>
 
+#include "figure_text.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -71,14 +73,6 @@ QString fixedNumber(double value, int decimals) {
     return QString::number(r, 'f', decimals);
 }
 
-// A number written into a text cell reads like the figure itself: 0.5, not .5.
-QString plainNumber(double value) {
-    QString s = numberText(value);
-    if (s.startsWith(QLatin1Char('.'))) s.prepend(QLatin1Char('0'));
-    if (s.startsWith(QLatin1String("-."))) s.insert(1, QLatin1Char('0'));
-    return s;
-}
-
 QRegularExpression typedNumberPattern(int decimals) {
     QString pattern = QStringLiteral("[+-]?\\d{0,%1}").arg(kIntegerDigits);
     if (decimals > 0) pattern += QStringLiteral("(\\.\\d{0,%1})?").arg(decimals);
@@ -117,6 +111,8 @@ class GridModel : public QAbstractTableModel {
 
     std::function<void(int, int)> onEdited;  // an editor's change, 0-based
     std::function<QFont()> font_;            // the view's font, for bold cells
+    std::function<void(int, const QString&)> onShown;  // a cell's new text, 0-based column
+    std::function<void()> onEmptied;                   // the last row went
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -241,6 +237,7 @@ class GridModel : public QAbstractTableModel {
             beginRemoveRows({}, n, old - 1);
             rows_.resize(n);
             endRemoveRows();
+            if (n == 0 && onEmptied) onEmptied();
         }
         // An open-ended button column shows its caption in new rows too.
         for (int c = 0; c < cols_.size(); ++c)
@@ -257,6 +254,7 @@ class GridModel : public QAbstractTableModel {
         Cell& cell = rows_[r][c];
         cell.raw = raw;
         cell.shown = showAs(c, r, raw);
+        if (onShown && !cell.shown.isEmpty()) onShown(c, cell.shown);
         changed(c, r, c, r);
     }
 
@@ -275,7 +273,11 @@ class GridModel : public QAbstractTableModel {
     void refresh(int c, int first, int last) {
         first = std::max(first, 0);
         last = std::min(last, rowCount() - 1);
-        for (int r = first; r <= last; ++r) rows_[r][c].shown = showAs(c, r, rows_[r][c].raw);
+        for (int r = first; r <= last; ++r) {
+            QString& shown = rows_[r][c].shown;
+            shown = showAs(c, r, rows_[r][c].raw);
+            if (onShown && !shown.isEmpty()) onShown(c, shown);
+        }
         if (first <= last) changed(c, first, c, last);
     }
 
@@ -321,6 +323,7 @@ class GridModel : public QAbstractTableModel {
         if (n > 0) changed(0, 0, columnCount() - 1, n - 1);
     }
 
+    bool quiet() const { return quiet_ > 0; }
     void beginQuiet() { ++quiet_; }
     void endQuiet() {
         if (quiet_ == 0 || --quiet_ > 0 || !dirty_) return;
@@ -359,7 +362,8 @@ namespace {
 // Paints button cells and gives editable cells their editor.
 class GridDelegate : public QStyledItemDelegate {
   public:
-    GridDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    GridDelegate(GridModel* model, QObject* parent, const bool* arrowsLeave)
+        : QStyledItemDelegate(parent), model_(model), arrowsLeave_(arrowsLeave) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -380,6 +384,7 @@ class GridDelegate : public QStyledItemDelegate {
                           const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        if (*arrowsLeave_) editor->installEventFilter(this->parent());
         const TypeRange t = model_->typeAt(index.column(), index.row() + 1);
         if (t.type == CellType::Number) {
             editor->setValidator(
@@ -391,6 +396,7 @@ class GridDelegate : public QStyledItemDelegate {
 
   private:
     GridModel* model_;
+    const bool* arrowsLeave_;
 };
 
 }  // namespace
@@ -398,7 +404,7 @@ class GridDelegate : public QStyledItemDelegate {
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     model_->font_ = [this] { return font(); };
     setModel(model_);
-    setItemDelegate(new GridDelegate(model_, this));
+    setItemDelegate(new GridDelegate(model_, this, &arrowsLeaveEditor_));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -424,6 +430,15 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
                 for (int c = first; c <= last; ++c) applyColumnWidth(c + 1);
             });
     model_->onEdited = [this](int c, int r) { emit cellEdited(c + 1, r + 1); };
+    model_->onShown = [this](int c, const QString& text) { noteShown(c, text); };
+    model_->onEmptied = [this] { resetFit(); };
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (!now.isValid()) return;
+                emit activeCellChanged(now.column() + 1, now.row() + 1,
+                                       before.isValid() ? before.column() + 1 : 0,
+                                       before.isValid() ? before.row() + 1 : 0);
+            });
 }
 
 Grid::~Grid() = default;
@@ -468,7 +483,8 @@ QString Grid::text(int col, int row) const {
 }
 
 void Grid::setNumber(int col, int row, double value) {
-    setText(col, row, plainNumber(value));
+    // A number written into a text cell reads like the figure itself: 0.5, not .5, and no noise.
+    setText(col, row, plainFigureText(value));
 }
 
 void Grid::setRowTexts(int row, const QStringList& texts) {
@@ -656,6 +672,7 @@ void Grid::beginUpdate() {
 
 void Grid::endUpdate() {
     model_->endQuiet();
+    if (!model_->quiet() && fitPending_) applyFit();
 }
 
 int Grid::activeRow() const {
@@ -671,6 +688,25 @@ int Grid::activeCol() const {
 void Grid::setActiveCell(int col, int row) {
     if (col < 1 || row < 1 || col > maxCols() || row > maxRows()) return;
     setCurrentIndex(model_->index(row - 1, col - 1));
+}
+
+void Grid::editCell(int col, int row) {
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows()) return;
+    const QModelIndex index = model_->index(row - 1, col - 1);
+    setCurrentIndex(index);
+    if (model_->flags(index) & Qt::ItemIsEditable) edit(index);
+}
+
+void Grid::finishEdit() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void Grid::setArrowKeysLeaveEditor(bool on) {
+    arrowsLeaveEditor_ = on;
 }
 
 void Grid::clickCell(int col, int row) {
@@ -716,6 +752,24 @@ void Grid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+bool Grid::eventFilter(QObject* watched, QEvent* event) {
+    // Only the editors of this grid are watched, and only while the arrow keys leave them.
+    if (arrowsLeaveEditor_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                           key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (arrow && key->modifiers() == Qt::NoModifier && editor &&
+            editor->parentWidget() == viewport()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void Grid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
@@ -757,9 +811,42 @@ void Grid::applyColumnWidth(int col) {
         setColumnHidden(col - 1, true);
     } else {
         setColumnHidden(col - 1, false);
-        setColumnWidth(col - 1, charsToPixels(chars));
+        setColumnWidth(col - 1, std::max(charsToPixels(chars), fitPixels_.value(col - 1, 0)));
     }
     settingWidth_ = false;
+}
+
+// A figure or name never shows cut: what a cell's text needs is kept per column, and the column
+// widens at the end of the fill (or at once for a single write).
+void Grid::noteShown(int c, const QString& text) {
+    if (isColumnHidden(c) || model_->column(c).button) return;
+    if (c >= fitPixels_.size()) fitPixels_.resize(c + 1, 0);
+    const int padding = kCellPadding + 4;
+    const int have = std::max(columnWidth(c), fitPixels_[c]);
+    const QFontMetrics metrics = fontMetrics();
+    if (text.size() * metrics.maxWidth() + padding <= have) return;  // cannot overflow
+    const int need = metrics.horizontalAdvance(text) + padding;
+    if (need <= fitPixels_[c]) return;
+    fitPixels_[c] = need;
+    if (need <= columnWidth(c)) return;
+    fitPending_ = true;
+    if (!model_->quiet()) applyFit();
+}
+
+void Grid::applyFit() {
+    fitPending_ = false;
+    for (int col = 1; col <= maxCols(); ++col) {
+        const int need = fitPixels_.value(col - 1, 0);
+        if (need == 0 || isButtonColumn(col) || columnWidthChars(col) <= 0.0) continue;
+        if (need > columnWidth(col - 1)) applyColumnWidth(col);
+    }
+}
+
+void Grid::resetFit() {
+    if (std::all_of(fitPixels_.cbegin(), fitPixels_.cend(), [](int p) { return p == 0; })) return;
+    fitPixels_.fill(0);
+    fitPending_ = false;
+    applyAllWidths();
 }
 
 void Grid::applyAllWidths() {

@@ -9,7 +9,9 @@
 // sees, so anything reading the grid through its model (the headless driver, export, printing)
 // reads the same figures.
 //
-// Writing a cell past the last row or column extends the grid.
+// Writing a cell past the last row or column extends the grid. A visible column too narrow for
+// a text it holds widens to fit it when the grid is filled (its head may stay short); emptying
+// the grid gives the columns back their set widths.
 
 #include <QColor>
 #include <QList>
@@ -109,6 +111,14 @@ class Grid : public QTableView {
     int activeCol() const;
     void setActiveCell(int col, int row);
 
+    // Makes the cell the current one and opens its editor when its column is editable.
+    void editCell(int col, int row);
+    // Ends an open edit, keeping what was typed (a save reads the typed text, not the old one).
+    void finishEdit();
+    // With this on, the arrow keys in an open editor end the edit, keeping the text, and move
+    // the current cell as they do outside an edit.
+    void setArrowKeysLeaveEditor(bool on);
+
     // What an operator's click or typing does, for code that acts for the operator. enterText
     // refuses (false, nothing changes) a text the cell's editor would not accept.
     void clickCell(int col, int row);
@@ -129,12 +139,15 @@ class Grid : public QTableView {
     // Row 0 for a click on a column head.
     void cellClicked(int col, int row);
     void cellEdited(int col, int row);
+    // The current cell moved (by key, click or code); from is 0, 0 when there was none.
+    void activeCellChanged(int col, int row, int fromCol, int fromRow);
     void buttonClicked(int col, int row);
     // The operator dragged a column's width.
     void columnWidthChanged(int col);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -145,6 +158,9 @@ class Grid : public QTableView {
     void applyAllWidths();
     int charsToPixels(double chars) const;
     double pixelsToChars(int pixels) const;
+    void noteShown(int col, const QString& text);
+    void applyFit();
+    void resetFit();
 
     GridModel* model_;
     QList<double> widthChars_;  // per column; < 0: the default width
@@ -153,6 +169,9 @@ class Grid : public QTableView {
     int sortCol_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool settingWidth_ = false;
+    bool arrowsLeaveEditor_ = false;
+    QList<int> fitPixels_;  // per column: what its widest text needs; 0 none
+    bool fitPending_ = false;
 };
 
 }  // namespace tv

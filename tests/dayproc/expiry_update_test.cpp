@@ -202,6 +202,53 @@ TEST_F(ExpiryUpdateTest, ARollIntoAnExpiryWithRowsDoublesNothing) {
     EXPECT_EQ(all(), before);
 }
 
+TEST_F(ExpiryUpdateTest, RolledParameterRowsReplaceTheirSeriesWhateverIsNull) {
+    // As the SPAN import leaves them: the instrument type on a portfolio's first row only, no
+    // call/put flag on a future, no strike where the file gives none.
+    struct Row {
+        const char* type;  // instrument type, nullptr for NULL
+        const char* index;
+        QVariant strike;
+        const char* callPut;
+        const char* expiry;
+        double price;
+        const char* wdate = "2026-12-12";
+    };
+    const QVariant none;
+    const QList<Row> stored = {
+        {"FUTCUR", "FUT", none, nullptr, "2026-12-26", 84.5},
+        {"OPTCUR", "OPT", 85, "C", "2026-12-26", 1.5},
+        {nullptr, "OPT", 85, "P", "2026-12-26", 1.25},
+        {nullptr, "OPT", 86, "C", "2026-12-26", 1.0},
+        // Already on the new expiry: the same series (each replaced), one other strike and one
+        // other date (both kept).
+        {nullptr, "FUT", none, nullptr, "2026-12-29", 90},
+        {nullptr, "OPT", 85, "C", "2026-12-29", 9.5},
+        {"OPTCUR", "OPT", 85, "P", "2026-12-29", 9.25},
+        {nullptr, "OPT", 87, "C", "2026-12-29", 9.0},
+        {nullptr, "OPT", 85, "C", "2026-12-29", 8.5, "2026-12-11"},
+    };
+    for (const Row& r : stored)
+        db().exec(
+            "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, WDATE, INSTRUMENT_TYPE, SYMBOL, "
+            "INDEXTYPE, EXPDATE, PRICE, STRIKEPRICE, CALLPUTFLAG) VALUES ('NSE', ?, ?, 'USDINR', "
+            "?, ?, ?, ?, ?)",
+            {QString(r.wdate), r.type ? QVariant(QString(r.type)) : QVariant(), QString(r.index),
+             QString(r.expiry), r.price, r.strike,
+             r.callPut ? QVariant(QString(r.callPut)) : QVariant()});
+    ASSERT_EQ(run("NSE", "26-12-2026", "29-12-2026"), ExpiryUpdateResult::Done);
+    EXPECT_EQ(rows("SELECT WDATE, EXPDATE, INDEXTYPE, STRIKEPRICE, CALLPUTFLAG, PRICE FROM "
+                   "SYSTEM.CUREPCAT$_PARAM_FILE ORDER BY 1, 3, 4, 5"),
+              (QStringList{
+                  "2026-12-11|2026-12-29|OPT|85|C|8.5",
+                  "2026-12-12|2026-12-29|FUT|||84.5",
+                  "2026-12-12|2026-12-29|OPT|85|C|1.5",
+                  "2026-12-12|2026-12-29|OPT|85|P|1.25",
+                  "2026-12-12|2026-12-29|OPT|86|C|1",
+                  "2026-12-12|2026-12-29|OPT|87|C|9",
+              }));
+}
+
 TEST_F(ExpiryUpdateTest, AFailingLastStatementKeepsAllFourTables) {
     addOldExpiry();
     const QStringList before = all();

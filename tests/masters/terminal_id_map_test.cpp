@@ -423,7 +423,9 @@ TEST_F(TerminalIdMapTest, WindowExportsTheList) {
                "click:Picture2"}),
         (QStringList{"FILE\tOpen File To Export", "MESSAGE\tValidate\tEnter Filename to Export",
                      "FILE\tOpen File To Export", "MESSAGE\tMessage\tFile Exported Successfully"}));
-    const WorkbookTable sheet = ReadWorkbookTable(file);
+    // An .xlsx workbook, named as one.
+    EXPECT_FALSE(QFile::exists(file));
+    const WorkbookTable sheet = ReadWorkbookTable(file + "x");
     EXPECT_EQ(sheet.sheetName, "Userid");
     EXPECT_EQ(sheet.headings,
               (QStringList{"Client Code", "User ID", "Pro Code", "CTCL ID", "Login ID"}));
@@ -432,7 +434,7 @@ TEST_F(TerminalIdMapTest, WindowExportsTheList) {
     EXPECT_EQ(first, (QStringList{"CL1", "045", "PR1", "111", "LG1"}));
 }
 
-TEST_F(TerminalIdMapTest, HelpListsTheChosenKindAndExportsWithXlsAppended) {
+TEST_F(TerminalIdMapTest, HelpListsTheChosenKindAndExportsWithXlsxAppended) {
     add("NSE", {}, "AB1", "C1", "PX");
     add("NSE", "B", "AB2", "C2");
     add("USE", {}, "U1", "C5");
@@ -454,8 +456,9 @@ TEST_F(TerminalIdMapTest, HelpListsTheChosenKindAndExportsWithXlsAppended) {
             "MESSAGE\tTERAVOLK\tFile Exported Successfully.", "RESULT\t",
             "CAPTION\tBranch UserId List"}))
         << lines.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(base + ".xls"));
-    EXPECT_TRUE(QFile::exists(base + ".xls.xls"));
+    EXPECT_TRUE(QFile::exists(base + ".xlsx"));
+    EXPECT_TRUE(QFile::exists(base + ".xls.xlsx"));
+    EXPECT_EQ(ReadWorkbookTable(base + ".xlsx").sheetName, "Data");
 
     // Kind "Valid UserId" on USE: the rows saved here are listed there.
     EXPECT_EQ(drive({"open:cruser", "set:Combo1=USE", "click:Option1", "set:Text1=U9",

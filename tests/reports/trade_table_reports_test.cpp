@@ -125,6 +125,27 @@ TEST_F(TradeTableReports, NetPositionFiltersAndSwitches) {
     for (const Case& c : cases) EXPECT_EQ(netPosition(c.filter), c.expected) << c.name;
 }
 
+TEST_F(TradeTableReports, NetPositionFiguresShowWithoutBinaryNoise) {
+    // Three buys at 83.2525 valued at 83.3525: the sums give 300.0000000000291 in binary.
+    for (int n = 0; n < 3; ++n)
+        install.db().exec(
+            "INSERT INTO SYSADM.COTRNMAST (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, "
+            "EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, TRADE_DATE, TRADESTATUS, TRN_QTY, "
+            "TRADEPRICE, MULTIPLIER, TRADENO) VALUES ('NSE', 'C9', 'FUTCUR', 'EURINR', "
+            "'2099-01-29', 0, 'FX', 'FUTCUREURINR29JAN2099', ?, '11', 1000, 83.2525, 1, ?)",
+            {isoDateText(kDay), 900 + n});
+    install.db().exec(
+        "INSERT INTO SYSADM.CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, "
+        "EXPIRYDATE, CLOSPRICE) VALUES (?, 'NSE', 'FUTCUREURINR29JAN2099', 0, 'FX', "
+        "'2099-01-29', 83.3525)",
+        {isoDateText(kDay)});
+    NetPositionFilter f;
+    f.client = "C9";
+    EXPECT_EQ(netPosition(f),
+              QList<QStringList>{split("NSE|C9|FUTCUR|EURINR0FX|29-01-2099|0|3000|249757.5|0|0|3|"
+                                       "-249757.5|83.3525|300|0")});
+}
+
 TEST_F(TradeTableReports, NetPositionRefusesAWorkingDateThatIsNoDate) {
     EXPECT_THROW(DetailedNetPosition(install.db(), "31-02-2099", {}), DbError);
 }

@@ -197,9 +197,10 @@ TEST_F(RefreshCycleTest, StatusCaptionsNameEachImportAndClient) {
         "'USDINR', '2026-12-29', 1000, 1)");
     RefreshRun run = makeRun();
     RunRefreshCycle(run);
-    EXPECT_EQ(status, (QStringList{"Import Nse Trade File", "Import Nse Rate File",
-                                   "Import MCX Trade File", "Import BSE Trade File",
-                                   "Import BSE Rate File", "Calculating Data : C1", ""}));
+    EXPECT_EQ(status,
+              (QStringList{"Import Nse Trade File", "Import Nse Rate File", "Import MCX Trade File",
+                           "Import USE Trade File", "Import BSE Trade File", "Import BSE Rate File",
+                           "Calculating Data : C1", ""}));
     EXPECT_TRUE(run.failedSteps.isEmpty()) << run.failedSteps.join('\n').toStdString();
     // Net positions come from the real calculation.
     EXPECT_EQ(column("SELECT CODE FROM SYSADM.NETPOS"), QStringList{"C1"});
@@ -207,6 +208,45 @@ TEST_F(RefreshCycleTest, StatusCaptionsNameEachImportAndClient) {
     EXPECT_LT(calls.indexOf("symbolMargins C1 NSE"), calls.indexOf("liveMargin C1 NSE"));
     EXPECT_LT(calls.indexOf("clientSummary"), calls.indexOf("refillClientGrid"));
     EXPECT_FALSE(calls.contains("rateentry"));
+}
+
+TEST_F(RefreshCycleTest, EveryTradeCaptionShowsWhateverTheSwitches) {
+    const QString nse = "Import Nse Trade File", nseRate = "Import Nse Rate File",
+                  mcx = "Import MCX Trade File", mcxRate = "Import MCX Rate File",
+                  use = "Import USE Trade File", useRate = "Import USE Rate File",
+                  bse = "Import BSE Trade File", bseRate = "Import BSE Rate File";
+    const struct {
+        const char* mcxOn;
+        const char* useOn;
+        const char* bseOn;
+        QStringList captions;
+    } cases[] = {
+        {"N", "N", "N", {nse, nseRate, mcx, use, bse}},
+        {"Y", "N", "N", {nse, nseRate, mcx, mcxRate, use, bse}},
+        {"N", "Y", "N", {nse, nseRate, mcx, use, useRate, bse}},
+        {"N", "N", "Y", {nse, nseRate, mcx, use, bse, bseRate}},
+        {"Y", "Y", "Y", {nse, nseRate, mcx, mcxRate, use, useRate, bse, bseRate}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mcxOn) + c.useOn + c.bseOn);
+        session.settings.NcdexEnable = c.mcxOn;
+        session.settings.UseEnable = c.useOn;
+        session.settings.BseEnable = c.bseOn;
+        status.clear();
+        RefreshRun run = makeRun();
+        RunImportPhase(run);
+        EXPECT_EQ(status, c.captions);
+    }
+}
+
+TEST_F(RefreshCycleTest, ALiveMarginFailureIsReportedUnderItsOwnName) {
+    trade("C1", "NSE", "USDINR", "2026-12-29");
+    price("2026-12-13", "NSE", "USDINR", "2026-12-29", 81);
+    RefreshRun run = makeRun();
+    run.steps.afterClients = [](RefreshRun&) { throw DbError("no ledger"); };
+    RunRefreshCycle(run);
+    EXPECT_EQ(FailedStepsText(run.failedSteps),
+              "Last refresh: 1 step(s) failed - Live margin: no ledger");
 }
 
 TEST_F(RefreshCycleTest, SavedDataOnlyChangesNoTable) {

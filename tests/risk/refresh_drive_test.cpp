@@ -74,6 +74,36 @@ TEST_F(RefreshDriveTest, ShowAsksForTheMissingRateAndRaisesTheExpiryAlert) {
     EXPECT_TRUE(lines.contains("ROW\tLM\tNEWC")) << lines.join('\n').toStdString();
 }
 
+TEST_F(RefreshDriveTest, TheRateEntryTakesPricesTypedAtTheKeyboard) {
+    // Five more contracts without a price: six rows to move through.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    int tradeNo = 8;
+    for (const char* symbol : {"AUDINR", "CADINR", "CHFINR", "GBPINR", "USDINR"})
+        db().exec(
+            "INSERT INTO SYSADM.COTRNMAST (TRADENO, CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, "
+            "SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRN_QTY, TRADEPRICE, "
+            "TRADE_DATE, TRADESTATUS, MULTIPLIER) VALUES (?, 'NEWC', 'NSE', 'FUTCUR', ?, "
+            "'2030-01-29', ?, 'FX', 0, 1000, 90, ?, '11', 1)",
+            {tradeNo++, symbol, QString("FUTCUR") + symbol + "29JAN2030", today});
+    // The window opens over the refresh with the first price in edit mode: typing fills it and
+    // F9 saves what is being typed. The arrows keep to the price column; left goes to the row
+    // above, and from the first row stays there.
+    const QStringList lines = drive(
+        {"click:Command1", "key:Grid1=81.5{F9}",
+         "key:Grid1={DOWN}{DOWN}{DOWN}{DOWN}{LEFT}77{ENTER}", "key:Grid1={DOWN}{DOWN}{UP}5",
+         "key:Grid1={RIGHT}{LEFT}{UP}{UP}{UP}{LEFT}{LEFT}12{F9}", "dump:Grid1", "click:Command3",
+         "sql:select count(*) from sysadm.codailyprice where closprice<>0"});
+    QStringList prices;  // the price column of the grid's rows that list a contract
+    for (const QString& line : lines)
+        if (line.startsWith("ROW\t") && line.count('\t') == 7 && line.section('\t', 1, 1) != "")
+            prices << line.section('\t', 3, 3);
+    ASSERT_EQ(prices.size(), 6) << lines.join('\n').toStdString();
+    EXPECT_EQ(prices, (QStringList{"12.0000", "0.0000", "0.0000", "77.0000", "5.0000", "0.0000"}))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.count("MESSAGE\tMessage\tClosing Rates Successfully Updated!"), 2);
+    EXPECT_TRUE(lines.contains("ROW\t3")) << lines.join('\n').toStdString();
+}
+
 TEST_F(RefreshDriveTest, CountdownRunsTheRefreshAndPauseHoldsIt) {
     // Three seconds to the refresh; the rate is there, so no window is raised but the alert.
     db().exec("UPDATE SYSADM.PARAMETER SET REFTIME=0.05");

@@ -105,6 +105,38 @@ TEST_F(ConfirmationRun, WithoutAPrefixTwoLinesShareAMessage) {
     EXPECT_EQ(f.marks(), QStringList(3, "C001=Y"));
 }
 
+TEST_F(ConfirmationRun, APrefixReachesTheGatewayWholeWhateverItHolds) {
+    // Unencoded pieces of the address: a "#" would cut the request there, a lone "%" would be
+    // misread as an escape.
+    const struct {
+        const char* prefix;
+        const char* shown;  // the message's start as the client reads it
+    } cases[] = {
+        {"Ref #", "Ref #C001"},
+        {"#", "#C001"},
+        {"Ref 5% of", "Ref 5C001% of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        SmsFixture fixture;
+        LoopbackGateway gateway;
+        fixture.setGateway(gateway.base());
+        fixture.setDefaultGateway("PINNACLE");
+        fixture.setPrefix(QString(c.prefix));
+        fixture.addClient("C001", "9800000001");
+        fixture.addTrade("C001");
+        fixture.addTrade("C001");  // the same trade twice: two lines
+        CM_CONF_SMS(fixture.db(), ui, fixture.install.settings(), QString(c.prefix));
+        EXPECT_EQ(ui.messages(), QStringList());
+        const QStringList targets = gateway.targets();
+        ASSERT_EQ(targets.size(), 2);
+        for (const QString& t : targets) EXPECT_TRUE(t.endsWith("&response=Y")) << t.toStdString();
+        EXPECT_EQ(gateway.values("message"), QStringList(2, QString(c.shown) + "  " + kLine64));
+        EXPECT_EQ(gateway.values("senderid"), QStringList(2, "TVOLK"));
+        EXPECT_EQ(fixture.marks(), QStringList(2, "C001=Y"));
+    }
+}
+
 TEST_F(ConfirmationRun, SendsOnlyUnconfirmedTradesOfClientsWhoAskedAndMarksOnlyThose) {
     LoopbackGateway gateway;
     f.setGateway(gateway.base());

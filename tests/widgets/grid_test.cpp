@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "excel_export.h"
+#include "oracle_values.h"
 #include "qt_printers.h"
 
 namespace tv {
@@ -424,6 +426,87 @@ TEST_F(GridEditTest, NumberCellsTakeNumbersOnly) {
     // Code writing a cell is no edit.
     g.setText(2, 2, "4");
     EXPECT_EQ(edited.calls.size(), 4);
+}
+
+TEST_F(GridEditTest, ArrowKeysLeaveTheEditorKeepingTheTextWhenAsked) {
+    // Left would move the editor's text cursor; with the setting it moves the current cell.
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        g.setArrowKeysLeaveEditor(leave);
+        g.setNumber(2, 1, 5);
+        g.editCell(2, 1);
+        auto* editor = g.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("7.25");
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(editor, &left);
+        QApplication::processEvents();
+        EXPECT_EQ(std::pair(g.activeCol(), g.activeRow()), std::pair(leave ? 1 : 2, 1));
+        // Finishing an edit still open keeps the text as well.
+        g.finishEdit();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor
+        EXPECT_EQ(g.text(2, 1), "7.25");
+    }
+}
+
+TEST(GridFigures, NumbersShowWithoutBinaryNoise) {
+    const struct {
+        double value;
+        const char* shown;
+    } cases[] = {
+        {1000 * 83.3525 - 83252.5, "100"},
+        {1.1 * 3, "3.3"},
+        {0.1 + 0.2, "0.3"},
+        {-289400.125, "-289400.125"},
+        {0.00012345, "0.00012345"},
+        {-0.5, "-0.5"},
+        {83.2525, "83.2525"},
+        {1e-12, "0"},
+    };
+    Grid g;
+    g.setMaxCols(2);
+    g.setColumnType(2, CellType::Number, 4);
+    for (const auto& c : cases) {
+        g.setNumber(1, 1, c.value);
+        EXPECT_EQ(g.text(1, 1), c.shown) << c.value;
+        // A number cell rounds to its own decimals.
+        g.setNumber(2, 1, c.value);
+        EXPECT_EQ(g.text(2, 1), QString::number(OraRound(c.value, 4), 'f', 4)) << c.value;
+    }
+}
+
+TEST(GridLayout, ColumnsWidenToTheirWidestTextAndGoBackWhenEmptied) {
+    Grid g;
+    g.setMaxCols(3);
+    for (int col = 1; col <= 3; ++col) {
+        g.setColumnWidthChars(col, 4);
+        g.setHeaderText(col, "A very long head that may stay cut");
+    }
+    g.setColumnWidthChars(3, 0);
+    const int narrow = g.columnWidth(0);
+    g.fillRows({{"-289400.125", "1", "USDINR29DEC2026"}, {"USDINR29DEC2026", "2", "x"}}, 10);
+    const QFontMetrics m = g.fontMetrics();
+    EXPECT_GE(g.columnWidth(0), m.horizontalAdvance("USDINR29DEC2026"));
+    EXPECT_EQ(g.columnWidth(1), narrow);  // its texts fit; the head does not count
+    EXPECT_TRUE(g.isColumnHidden(2));     // a hidden column stays hidden
+    EXPECT_EQ(g.columnWidthChars(1), 4);  // the set width is kept for the layout
+    // One cell written alone widens at once; emptying the grid gives the set widths back.
+    g.setText(2, 3, "-1234567.8912");
+    EXPECT_GE(g.columnWidth(1), m.horizontalAdvance("-1234567.8912"));
+    g.fillRows({}, 10);
+    EXPECT_EQ(g.columnWidth(0), narrow);
+    EXPECT_EQ(g.columnWidth(1), narrow);
+}
+
+TEST(GridExport, NamesTheWorkbookAsWhatItIs) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        {"list", "list.xlsx"},      {"list.xls", "list.xlsx"},     {"LIST.XLS", "LIST.XLSX"},
+        {"list.xlsx", "list.xlsx"}, {"list.csv", "list.csv.xlsx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(XlsxFileName(c.chosen), c.written) << c.chosen;
 }
 
 TEST(GridSnapshot, IsWhatTheGridShows) {

@@ -94,7 +94,7 @@ TEST_F(MainWindowCommands, TheMarginExceededPanelClosesAndExports) {
     window->Picture1->click();
     EXPECT_EQ(ui.messages(), (QStringList{"MESSAGE\tValidate\tEnter Filename to Export",
                                           "MESSAGE\tMessage\tFile Exported Successfully"}));
-    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(file + "x"));
 
     window->Command2->click();
     EXPECT_FALSE(window->Frame1->isVisible());
@@ -136,7 +136,7 @@ TEST(MainWindowExport, TheMarginExceededListGoesToANewWorkbook) {
     window.Picture1->click();
     EXPECT_EQ(ui.asked, (QStringList{"save box: Open File To Import",
                                      "Message: File Exported Successfully"}));
-    EXPECT_TRUE(QFile::exists(ui.file));
+    EXPECT_TRUE(QFile::exists(ui.file + "x"));
 }
 
 TEST_F(MainWindowCommands, StoreTodaysClosingDataReplacesTheStoredCopy) {

@@ -1,5 +1,6 @@
 #include "closing_rate_entry_window.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,8 +77,9 @@ ClosingRateEntryWindow::ClosingRateEntryWindow(AppContext& ctx, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { save(); });
     connect(Command4, &QPushButton::clicked, this, [this] { pauseResume(); });
-    connect(Grid1, &Grid::cellClicked, this,
-            [this](int col, int row) { keepInPriceColumn(col, row); });
+    Grid1->setArrowKeysLeaveEditor(true);
+    connect(Grid1, &Grid::activeCellChanged, this, &ClosingRateEntryWindow::steer);
+    connect(qApp, &QApplication::focusChanged, this, &ClosingRateEntryWindow::focusMoved);
 
     // The interval is fixed here; the box decides only whether a tick closes the window.
     Timer1->setInterval(static_cast<int>(LeadingNumber(Text4->text()) * 1000));
@@ -85,16 +87,18 @@ ClosingRateEntryWindow::ClosingRateEntryWindow(AppContext& ctx, QWidget* parent)
         if (!Text4->text().isEmpty()) Command3->click();
     });
     Timer1->start();
+    Grid1->setFocus();  // the window opens in the first price
 }
 
 void ClosingRateEntryWindow::Command1_Click() {
     const QList<RateEntryRow> rows = MissingRateRows(ctx().db(), ctx().session().WorkingDate);
     Grid1->fillRows(rows, kRows);
     Grid1->setActiveCell(3, 1);
-    lastPriceRow_ = 1;
 }
 
 void ClosingRateEntryWindow::save() {
+    // F9 leaves the focus in the price being typed: it counts.
+    Grid1->finishEdit();
     QList<RateEntryRow> rows;
     for (int r = 1; r <= Grid1->maxRows(); ++r) {
         RateEntryRow row;
@@ -116,16 +120,23 @@ void ClosingRateEntryWindow::pauseResume() {
     }
 }
 
-void ClosingRateEntryWindow::keepInPriceColumn(int col, int row) {
-    if (row < 1 || col == 3) {
-        if (row >= 1) lastPriceRow_ = row;
+void ClosingRateEntryWindow::steer(int col, int row, int fromCol, int fromRow) {
+    if (fromCol == 3 && (col == 1 || col == 2)) {
+        // Row 0 does not exist: from the first row the move stays there.
+        Grid1->setActiveCell(3, col == 1 ? row : qMax(1, fromRow - 1));  // steers again
         return;
     }
-    // From the expiry column the move goes to the price of the row above the one left; row 0
-    // does not exist, so the first row stays.
-    const int target = col == 2 ? qMax(1, lastPriceRow_ - 1) : row;
-    Grid1->setActiveCell(3, target);
-    lastPriceRow_ = target;
+    // Only the operator's moves open the editor; a fill leaves the focus where it is.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == Grid1 || Grid1->isAncestorOf(focus))) Grid1->editCell(col, row);
+}
+
+void ClosingRateEntryWindow::focusMoved(QWidget* before, QWidget* now) {
+    const auto inGrid = [this](const QWidget* w) {
+        return w && (w == Grid1 || Grid1->isAncestorOf(w));
+    };
+    if (!inGrid(now) || inGrid(before) || Grid1->maxRows() < 1) return;
+    Grid1->editCell(3, 1);
 }
 
 }  // namespace tv

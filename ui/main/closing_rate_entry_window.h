@@ -35,10 +35,11 @@ class ClosingRateEntryWindow : public ReportWindow {
     QTimer* Timer1 = nullptr;
 
   private:
-    // The price cell is the one the operator works in: a move into another column of a row
-    // lands on the price of the row (the row above for the expiry column).
-    void keepInPriceColumn(int col, int row);
-    int lastPriceRow_ = 1;
+    // The price cell is the one the operator works in: a move out of it into the symbol column
+    // lands on the price of the target row, into the expiry column on the price of the row above
+    // the one left; every move ends in edit mode.
+    void steer(int col, int row, int fromCol, int fromRow);
+    void focusMoved(QWidget* before, QWidget* now);
 };
 
 }  // namespace tv

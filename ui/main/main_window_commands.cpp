@@ -52,13 +52,13 @@ void MainWindow::Picture1_Click() {
     // open-file box refuses; the save box takes it.
     const QString file =
         ctx_.ui().saveFileName(QStringLiteral("Open File To Import"),
-                               QStringLiteral("Database Backup Files (*.xls);;All Files (*.*)"));
+                               QStringLiteral("Database Backup Files (*.xlsx);;All Files (*.*)"));
     if (file.isEmpty()) {
         ctx_.ui().message(QStringLiteral("Enter Filename to Export"), QStringLiteral("Validate"),
                           Icon::Information);
         return;
     }
-    ExportGrid(*Grid10, ctx_.ui(), file, QStringLiteral("Margin Exceed"),
+    ExportGrid(*Grid10, ctx_.ui(), XlsxFileName(file), QStringLiteral("Margin Exceed"),
                QStringLiteral("File Exported Successfully"));
 }
 
