@@ -1,5 +1,8 @@
 #include "installer.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "base_schema.h"
 #include "database.h"
 #include "interaction.h"
@@ -8,6 +11,37 @@
 
 namespace tv {
 
+namespace {
+
+// What the login dialog's boxes take.
+constexpr int kUserIdLength = 10;
+constexpr int kPasswordLength = 20;
+
+QString operatorId(const QString& userId) {
+    const QString id = userId.trimmed().toUpper();
+    if (id.isEmpty()) throw DbError(QStringLiteral("The user id is required."));
+    if (id.size() > kUserIdLength)
+        throw DbError(QStringLiteral("The user id %1 is longer than the %2 characters the login "
+                                     "takes.")
+                          .arg(id)
+                          .arg(kUserIdLength));
+    return id;
+}
+
+void checkPassword(const QString& password) {
+    if (password.isEmpty()) throw DbError(QStringLiteral("The password is required."));
+    if (password.size() > kPasswordLength)
+        throw DbError(QStringLiteral("The password is longer than the %1 characters the login "
+                                     "takes.")
+                          .arg(kPasswordLength));
+}
+
+bool operatorExists(Database& db, const QString& id) {
+    return db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.USERFILE WHERE UPPER(USERID) = ?"), {id});
+}
+
+}  // namespace
+
 void CreateDataSource(const QString& folder, const InstallRequest& request) {
     if (Database::exists(folder))
         throw DbError(
@@ -15,7 +49,16 @@ void CreateDataSource(const QString& folder, const InstallRequest& request) {
     if (request.company.trimmed().isEmpty() || request.userId.trimmed().isEmpty() ||
         request.password.isEmpty())
         throw DbError(QStringLiteral("The company, the user id and the password are required."));
+    const QString userId = operatorId(request.userId);
+    checkPassword(request.password);
 
+    // The database holds the operators' password hashes and the firm's figures: its folder is
+    // the owner's alone.
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner))
+        throw DbError(
+            QStringLiteral("Cannot make the data-source folder %1 for its owner only.").arg(folder));
     Database db(folder, {}, Database::OpenMode::Create);
     Transaction tx(db);
     for (const QString& statement : baseSchemaStatements()) db.exec(statement);
@@ -24,7 +67,7 @@ void CreateDataSource(const QString& folder, const InstallRequest& request) {
         db.exec(QStringLiteral("INSERT INTO SYSADM.PARA (EXCHANGE, COMPANY) VALUES (?, ?)"),
                 {QLatin1String(exchange), request.company.trimmed()});
     db.exec(QStringLiteral("INSERT INTO SYSADM.USERFILE (USERID, PASSWRD) VALUES (?, ?)"),
-            {request.userId.trimmed(), HashPassword(request.password)});
+            {userId, HashPassword(request.password)});
 
     // The rest of the schema is what the upgrade run makes. There is no operator here: its
     // error boxes are collected, and any failure leaves no half-made installation behind.
@@ -37,6 +80,39 @@ void CreateDataSource(const QString& folder, const InstallRequest& request) {
                           .arg(outcome.failedSteps)
                           .arg(errors.join(QStringLiteral("; "))));
     }
+    tx.commit();
+}
+
+void AddOperator(Database& db, const QString& userId, const QString& password) {
+    const QString id = operatorId(userId);
+    checkPassword(password);
+    Transaction tx(db);
+    if (operatorExists(db, id))
+        throw DbError(QStringLiteral("The operator %1 exists already.").arg(id));
+    db.exec(QStringLiteral("INSERT INTO SYSADM.USERFILE (USERID, PASSWRD) VALUES (?, ?)"),
+            {id, HashPassword(password)});
+    tx.commit();
+}
+
+void SetOperatorPassword(Database& db, const QString& userId, const QString& password) {
+    const QString id = operatorId(userId);
+    checkPassword(password);
+    // Every row of the id (rows made outside the system may repeat one), so no old password
+    // still logs in.
+    const int changed = db.exec(
+        QStringLiteral("UPDATE SYSADM.USERFILE SET PASSWRD = ? WHERE UPPER(USERID) = ?"),
+        {HashPassword(password), id});
+    if (changed == 0) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
+}
+
+void RemoveOperator(Database& db, const QString& userId) {
+    const QString id = operatorId(userId);
+    Transaction tx(db);
+    if (!operatorExists(db, id)) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
+    if (!db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.USERFILE WHERE UPPER(USERID) <> ?"), {id}))
+        throw DbError(
+            QStringLiteral("%1 is the last operator; it cannot be removed.").arg(id));
+    db.exec(QStringLiteral("DELETE FROM SYSADM.USERFILE WHERE UPPER(USERID) = ?"), {id});
     tx.commit();
 }
 

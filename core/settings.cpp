@@ -1,9 +1,12 @@
 #include "settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cstdio>
 
 namespace tv {
 
@@ -14,6 +17,32 @@ QString dataHome() {
         .filePath(QStringLiteral("teravolk"));
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The settings hold the installation's secrets: only their owner may read them. Wider rights
+// found on the file are narrowed, and the operator is told once per file.
+void keepPrivate(const QString& file) {
+    QFile f(file);
+    if (!f.exists() || !(f.permissions() & kOthers)) return;
+    const bool narrowed = f.setPermissions(kOwnerOnly);
+    static QSet<QString> told;
+    if (told.contains(file)) return;
+    told.insert(file);
+    if (narrowed)
+        std::fprintf(stderr,
+                     "teravolk: the settings file %s could be read by other users; it is now "
+                     "readable and writable by its owner only.\n",
+                     qPrintable(file));
+    else
+        std::fprintf(stderr,
+                     "teravolk: the settings file %s can be read by other users, and its rights "
+                     "could not be narrowed: %s\n",
+                     qPrintable(file), qPrintable(f.errorString()));
+}
+
 }  // namespace
 
 QString InstallationSettings::defaultFile() {
@@ -22,16 +51,23 @@ QString InstallationSettings::defaultFile() {
 }
 
 InstallationSettings::InstallationSettings(const QString& file) : file_(file) {
-    if (QFileInfo::exists(file_)) return;
+    if (QFileInfo::exists(file_)) {
+        keepPrivate(file_);
+        return;
+    }
     QDir().mkpath(QFileInfo(file_).absolutePath());
+    // Made empty with the owner's rights first: written back, the file keeps its rights.
+    QFile(file_).open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
     QSettings s(file_, QSettings::IniFormat);
     s.setValue(QStringLiteral("datasources/") + kDataSourceName,
                QDir(dataHome()).filePath(kDataSourceName));
     s.setValue(QStringLiteral("paths/work"), QDir(dataHome()).filePath(QStringLiteral("work")));
     s.setValue(QStringLiteral("secrets/default_login_password"), QString());
+    s.setValue(QStringLiteral("query/time_limit_seconds"), kDefaultQueryTimeLimitSeconds);
     s.beginGroup(QStringLiteral("links"));
     s.endGroup();
     s.sync();
+    keepPrivate(file_);
 }
 
 QString InstallationSettings::value(const QString& key) const {
@@ -43,6 +79,7 @@ void InstallationSettings::setValue(const QString& key, const QString& value) {
     QSettings s(file_, QSettings::IniFormat);
     s.setValue(key, value);
     s.sync();
+    keepPrivate(file_);
 }
 
 QString InstallationSettings::dataSourceFolder(const QString& name) const {
@@ -74,6 +111,12 @@ QMap<QString, QString> InstallationSettings::links() const {
 
 QString InstallationSettings::defaultLoginPassword() const {
     return value(QStringLiteral("secrets/default_login_password"));
+}
+
+double InstallationSettings::queryTimeLimitSeconds() const {
+    bool ok = false;
+    const double seconds = value(QStringLiteral("query/time_limit_seconds")).toDouble(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultQueryTimeLimitSeconds;
 }
 
 }  // namespace tv

@@ -2,12 +2,16 @@
 
 // The installation settings: where the data source lives, the working folder for loader control
 // files and logs, the back-office database links and the installation's secrets. A per-user INI
-// file ($XDG_CONFIG_HOME/teravolk/teravolk.ini), written with defaults on first start.
+// file ($XDG_CONFIG_HOME/teravolk/teravolk.ini), written with defaults on first start. The file
+// holds secrets: it is made, and kept, readable by its owner only (mode 0600).
 
 #include <QMap>
 #include <QString>
 
 namespace tv {
+
+// How long an operator's typed query may run when the settings name no other limit.
+inline constexpr double kDefaultQueryTimeLimitSeconds = 60;
 
 // The data-source name the system always opens.
 inline const QString kDataSourceName = QStringLiteral("TERAVOLK");
@@ -32,6 +36,9 @@ class InstallationSettings {
     QMap<QString, QString> links() const;
     // The password of the default login; empty until the installation sets one.
     QString defaultLoginPassword() const;
+    // The longest a query typed in the query builder may run, in seconds ([query]
+    // time_limit_seconds; fractions allowed; missing, not a number or not above zero: 60).
+    double queryTimeLimitSeconds() const;
 
     void setValue(const QString& key, const QString& value);
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,10 +12,24 @@
 #include "database.h"
 #include "figure_text.h"
 #include "interaction.h"
+#include "oracle_dialect.h"
 
 namespace tv {
 
+struct ReadOnlyQueryConnection::State {
+    enum class Stop { None, TimeLimit, Operator };
+
+    QString deniedFunction;  // the function the authorizer refused last
+    const QueryWatch* watch = nullptr;
+    qint64 limitMs = 0;
+    QElapsedTimer clock;
+    qint64 lastYieldMs = 0;
+    Stop stop = Stop::None;
+};
+
 namespace {
+
+using ReaderState = ReadOnlyQueryConnection::State;
 
 QueryGrid readAll(QSqlQuery& q) {
     QueryGrid grid;
@@ -39,10 +55,63 @@ bool hiddenTable(const char* name) {
     return upper == QLatin1String("USERFILE") || upper.contains(QLatin1String("_LOG"));
 }
 
-// What a statement on the reader connection may do: read, call functions that do not write,
-// and look at the catalogue through the read-only pragmas the dialect layer uses itself.
-int readOnlyAuthorizer(void*, int action, const char* a1, const char* a2, const char*,
-                       const char*) {
+// The names of the functions the Oracle dialect registers, as a connection lists them once they
+// are registered on it: whatever the dialect offers is offered here too.
+QSet<QString> dialectFunctions() {
+    QSet<QString> out;
+    sqlite3* probe = nullptr;
+    if (sqlite3_open(":memory:", &probe) != SQLITE_OK) {
+        sqlite3_close(probe);
+        return out;
+    }
+    auto names = [probe] {
+        QSet<QString> found;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(probe, "SELECT name FROM pragma_function_list", -1, &st,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                found.insert(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                        .toUpper());
+        sqlite3_finalize(st);
+        return found;
+    };
+    const QSet<QString> sqliteOwn = names();
+    registerOracleFunctions(probe);
+    out = names() - sqliteOwn;
+    sqlite3_close(probe);
+    return out;
+}
+
+// The functions an operator's statement may call: SQLite's core scalar and aggregate functions
+// and its date functions (SYSDATE becomes one), but not load_extension, which loads code; and
+// the dialect's, but not the sequence function, which writes the next value.
+bool offeredFunction(const QString& upperName) {
+    static const QSet<QString> offered = [] {
+        QSet<QString> names = {
+            // Core scalar functions.
+            "ABS", "CHANGES", "CHAR", "COALESCE", "CONCAT", "CONCAT_WS", "FORMAT", "GLOB", "HEX",
+            "IFNULL", "IIF", "INSTR", "LAST_INSERT_ROWID", "LENGTH", "LIKE", "LIKELIHOOD",
+            "LIKELY", "LOWER", "LTRIM", "MAX", "MIN", "NULLIF", "OCTET_LENGTH", "PRINTF", "QUOTE",
+            "RANDOM", "RANDOMBLOB", "REPLACE", "ROUND", "RTRIM", "SIGN", "SOUNDEX",
+            "SQLITE_COMPILEOPTION_GET", "SQLITE_COMPILEOPTION_USED", "SQLITE_OFFSET",
+            "SQLITE_SOURCE_ID", "SQLITE_VERSION", "SUBSTR", "SUBSTRING", "TOTAL_CHANGES", "TRIM",
+            "TYPEOF", "UNHEX", "UNICODE", "UNLIKELY", "UPPER", "ZEROBLOB",
+            // Aggregate functions.
+            "AVG", "COUNT", "GROUP_CONCAT", "STRING_AGG", "SUM", "TOTAL",
+            // Date and time functions.
+            "DATE", "TIME", "DATETIME", "JULIANDAY", "UNIXEPOCH", "STRFTIME", "TIMEDIFF"};
+        names.unite(dialectFunctions());
+        names.remove(QStringLiteral("TV_NEXTVAL"));
+        return names;
+    }();
+    return offered.contains(upperName);
+}
+
+// What a statement on the reader connection may do: read, call the functions offered, and
+// look at the catalogue through the read-only pragmas the dialect layer uses itself.
+int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2,
+                       const char* schema, const char*) {
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
@@ -50,11 +119,10 @@ int readOnlyAuthorizer(void*, int action, const char* a1, const char* a2, const 
         case SQLITE_READ:
             return hiddenTable(a1) ? SQLITE_DENY : SQLITE_OK;
         case SQLITE_FUNCTION: {
-            const QString name = QString::fromUtf8(a2 ? a2 : "").toUpper();
-            // The sequence function writes the next value; extensions load code.
-            if (name == QLatin1String("TV_NEXTVAL") || name == QLatin1String("LOAD_EXTENSION"))
-                return SQLITE_DENY;
-            return SQLITE_OK;
+            const QString name = QString::fromUtf8(a2 ? a2 : "");
+            if (offeredFunction(name.toUpper())) return SQLITE_OK;
+            static_cast<ReaderState*>(state)->deniedFunction = name;
+            return SQLITE_DENY;
         }
         case SQLITE_PRAGMA: {
             const QString name = QString::fromUtf8(a1 ? a1 : "").toLower();
@@ -62,6 +130,13 @@ int readOnlyAuthorizer(void*, int action, const char* a1, const char* a2, const 
                                                 "index_xinfo", "index_list", "database_list"};
             return reading.contains(name) ? SQLITE_OK : SQLITE_DENY;
         }
+        case SQLITE_UPDATE:
+            // SQLite asks this of the in-memory main schema's catalogue when it first sets up a
+            // table-valued pragma (pragma_table_info, which the dialect's catalogue reads use);
+            // nothing is written, and the connection is query-only besides.
+            return qstrcmp(a1, "sqlite_master") == 0 && qstrcmp(schema, "main") == 0
+                       ? SQLITE_OK
+                       : SQLITE_DENY;
         default:
             return SQLITE_DENY;
     }
@@ -92,6 +167,33 @@ bool severalStatements(const QString& sql) {
         }
     }
     return false;
+}
+
+// Runs every few thousand steps of a statement: ends it past the time limit or on the
+// operator's Stop, and lets the operator's events in now and then.
+int watchProgress(void* p) {
+    auto* s = static_cast<ReaderState*>(p);
+    if (!s->watch) return 0;
+    const qint64 ms = s->clock.elapsed();
+    if (ms >= s->limitMs) {
+        s->stop = ReaderState::Stop::TimeLimit;
+        return 1;
+    }
+    constexpr qint64 kYieldEveryMs = 50;
+    if (s->watch->yield && ms - s->lastYieldMs >= kYieldEveryMs) {
+        s->lastYieldMs = ms;
+        s->watch->yield();
+    }
+    if (s->watch->stopRequested && s->watch->stopRequested()) {
+        s->stop = ReaderState::Stop::Operator;
+        return 1;
+    }
+    return 0;
+}
+
+QString secondsText(double seconds) {
+    return QString::number(seconds) +
+           (seconds == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
 }
 
 sqlite3* rawHandle(Database& db) {
@@ -141,24 +243,57 @@ QueryGuard CheckTypedQuery(const QString& text) {
 }
 
 ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder)
-    : db_(std::make_unique<Database>(folder)) {
+    : db_(std::make_unique<Database>(folder)), state_(std::make_unique<State>()) {
     sqlite3* raw = rawHandle(*db_);
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     // The connection's own set-up is done; from here on it only reads.
     QSqlQuery q(db_->connection());
     if (!q.exec(QStringLiteral("PRAGMA query_only = ON")))
         throw DbError(q.lastError().databaseText());
-    sqlite3_set_authorizer(raw, readOnlyAuthorizer, nullptr);
+    sqlite3_set_authorizer(raw, readOnlyAuthorizer, state_.get());
 }
 
 ReadOnlyQueryConnection::~ReadOnlyQueryConnection() = default;
 
-QueryGrid ReadOnlyQueryConnection::run(const QString& sql) {
+QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& watch) {
     if (severalStatements(sql))
         throw DbError(QStringLiteral("Only one statement can be run at a time."), sql);
-    QSqlQuery q = db_->query(sql);
-    if (!q.isSelect()) throw DbError(QStringLiteral("Only queries can be run here."), sql);
-    return readAll(q);
+    sqlite3* raw = rawHandle(*db_);
+    State& s = *state_;
+    s = State{};
+    s.watch = &watch;
+    s.limitMs = qMax<qint64>(1, qRound64(watch.timeLimitSeconds * 1000));
+    s.clock.start();
+    sqlite3_progress_handler(raw, 4000, watchProgress, &s);
+    struct Unwatch {
+        sqlite3* raw;
+        State& s;
+        ~Unwatch() {
+            sqlite3_progress_handler(raw, 0, nullptr, nullptr);
+            s.watch = nullptr;
+        }
+    } unwatch{raw, s};
+    try {
+        QSqlQuery q = db_->query(sql);
+        if (!q.isSelect()) throw DbError(QStringLiteral("Only queries can be run here."), sql);
+        QueryGrid grid = readAll(q);
+        // A statement ended while its rows were read leaves only the rows read before.
+        if (q.lastError().isValid()) throw DbError(q.lastError().databaseText(), sql);
+        return grid;
+    } catch (const DbError&) {
+        if (s.stop == State::Stop::TimeLimit)
+            throw DbError(QStringLiteral("The query ran longer than the time limit of %1 and was "
+                                         "stopped ([query] time_limit_seconds in the settings).")
+                              .arg(secondsText(watch.timeLimitSeconds)),
+                          sql);
+        if (s.stop == State::Stop::Operator)
+            throw DbError(QStringLiteral("The query was stopped."), sql);
+        if (!s.deniedFunction.isEmpty())
+            throw DbError(
+                QStringLiteral("The function %1 cannot be used in a query.").arg(s.deniedFunction),
+                sql);
+        throw;
+    }
 }
 
 QueryBuilder::QueryBuilder(Database& db, Interaction& ui) : db_(db), ui_(ui) {}
@@ -185,9 +320,17 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
         case QueryGuard::Pass:
             break;
     }
+    // The operator's events run while a query works: a second run meanwhile would reach the
+    // connection inside its own statement.
+    if (running_) return out;
+    running_ = true;
+    struct Done {
+        bool& running;
+        ~Done() { running = false; }
+    } done{running_};
     try {
         if (!reader_) reader_ = std::make_unique<ReadOnlyQueryConnection>(db_.folder());
-        out.grid = std::make_unique<QueryGrid>(reader_->run(text));
+        out.grid = std::make_unique<QueryGrid>(reader_->run(text, watch));
     } catch (const DbError& e) {
         ui_.message(e.message());
     }

@@ -4,15 +4,21 @@
 // indexes, the operator's own SELECT statements and the saved queries of SYSADM.QUERYTABLE.
 //
 // A typed query runs only after the window's guards (CheckTypedQuery) and then on a connection
-// of its own to the same database (ReadOnlyQueryConnection): read-only, one statement, no
-// function that writes, and no read of the login table USERFILE or of a table whose name holds
-// "_LOG". The guards keep the operator's wording; the connection is what protects the data.
+// of its own to the same database (ReadOnlyQueryConnection): read-only, one statement, only the
+// functions the dialect offers to statements (Oracle's as translated, SQLite's core scalar,
+// aggregate and date functions; never one that writes or loads code), and no read of the login
+// table USERFILE or of a table whose name holds "_LOG". The guards keep the operator's wording;
+// the connection is what protects the data. A query runs at most the installation's time limit
+// and the operator can stop it sooner (QueryWatch).
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+
+#include "settings.h"
 
 namespace tv {
 
@@ -41,16 +47,31 @@ enum class QueryGuard {
 // The window's tests on a typed query, in their order, case-sensitive on the whole text.
 QueryGuard CheckTypedQuery(const QString& text);
 
+// What bounds a typed query while it runs.
+struct QueryWatch {
+    double timeLimitSeconds = kDefaultQueryTimeLimitSeconds;
+    // Called now and then while the query works, so that the operator's events (Stop) are seen.
+    // Whatever runs in it must not use the query's connection.
+    std::function<void()> yield;
+    // True once the operator has asked to stop the query.
+    std::function<bool()> stopRequested;
+};
+
 // A second connection to the database in `folder`, for the operator's statements only.
 class ReadOnlyQueryConnection {
   public:
     explicit ReadOnlyQueryConnection(const QString& folder);
     ~ReadOnlyQueryConnection();
-    // Runs one SELECT statement; throws DbError with the database's message when it is refused.
-    QueryGrid run(const QString& sql);
+    // Runs one SELECT statement; throws DbError with the database's message when it is refused,
+    // naming the function when one that is not offered is called, and naming the limit when
+    // the query outlasts it or saying it was stopped when the operator stopped it.
+    QueryGrid run(const QString& sql, const QueryWatch& watch = {});
+
+    struct State;
 
   private:
     std::unique_ptr<Database> db_;
+    std::unique_ptr<State> state_;
 };
 
 // The window's state and actions, apart from its controls.
@@ -65,6 +86,11 @@ class QueryBuilder {
 
     // Any change of the query box.
     void textChanged() { QuerySaved = false; }
+
+    // Bounds the typed queries that run() runs.
+    QueryWatch watch;
+    // True while run() runs a typed query.
+    bool running() const { return running_; }
 
     struct RunOutcome {
         bool emptyBox = false;            // the guard empties the query box
@@ -86,6 +112,7 @@ class QueryBuilder {
     Database& db_;
     Interaction& ui_;
     std::unique_ptr<ReadOnlyQueryConnection> reader_;
+    bool running_ = false;
 };
 
 }  // namespace tv

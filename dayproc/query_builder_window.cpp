@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,6 +40,10 @@ QueryBuilderWindow::QueryBuilderWindow(AppContext& ctx, QWidget* parent)
     Command1->setToolTip(QStringLiteral("Exit"));
     Command2 = new QPushButton(QStringLiteral("Print"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
+    Command3 = new QPushButton(QStringLiteral("Stop"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setToolTip(QStringLiteral("Stops the running query (Esc)"));
+    Command3->setEnabled(false);
     auto* label2 = new QLabel(QStringLiteral("Query Window"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     Text1 = new QPlainTextEdit(this);
@@ -75,6 +80,7 @@ QueryBuilderWindow::QueryBuilderWindow(AppContext& ctx, QWidget* parent)
     top->addWidget(Combo2);
     top->addWidget(Command1);
     top->addWidget(Command2);
+    top->addWidget(Command3);
     top->addStretch(1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
@@ -101,6 +107,9 @@ QueryBuilderWindow::QueryBuilderWindow(AppContext& ctx, QWidget* parent)
         builder_->textChanged();
     });
     connect(m_run, &QAction::triggered, this, [this] { runQuery(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    builder_->watch.yield = [] { QCoreApplication::processEvents(); };
+    builder_->watch.stopRequested = [this] { return stopRequested_; };
     connect(m_save, &QAction::triggered, this, [this] { builder_->save(Text1->toPlainText()); });
     connect(m_new, &QAction::triggered, this, [this] {
         builder_->newQuery(Text1->toPlainText());
@@ -143,12 +152,64 @@ void QueryBuilderWindow::showResult(const QueryGrid& result) {
 }
 
 void QueryBuilderWindow::runQuery() {
+    if (builder_->running()) return;
+    builder_->watch.timeLimitSeconds = ctx().settings().queryTimeLimitSeconds();
+    stopRequested_ = false;
+    closeAfterRun_ = false;
+    const QPointer<QueryBuilderWindow> self(this);
+    setRunning(true);
     QueryBuilder::RunOutcome out = builder_->run(Text1->toPlainText());
+    // The operator's events ran meanwhile. The window puts off its own closing until the query
+    // has ended; anything else that took it away leaves nothing to show the result in.
+    if (!self) return;
+    setRunning(false);
+    if (closeAfterRun_) {
+        unload();
+        return;
+    }
     if (out.emptyBox) Text1->clear();
     if (out.grid) {
         showResult(*out.grid);
         browsed_.clear();
     }
+}
+
+void QueryBuilderWindow::setRunning(bool running) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Combo2, Command2})
+        w->setEnabled(!running);
+    for (QAction* a : {m_new, m_open, m_run}) a->setEnabled(!running);
+    m_save->setEnabled(!running && !Text1->toPlainText().isEmpty());
+    Text1->setReadOnly(running);
+    Command3->setEnabled(running);
+}
+
+bool QueryBuilderWindow::deferClose() {
+    if (!builder_->running()) return false;
+    stopRequested_ = true;
+    closeAfterRun_ = true;
+    return true;
+}
+
+void QueryBuilderWindow::done(int result) {
+    if (deferClose()) return;
+    ReportWindow::done(result);
+}
+
+void QueryBuilderWindow::closeEvent(QCloseEvent* event) {
+    if (deferClose()) {
+        event->ignore();
+        return;
+    }
+    ReportWindow::closeEvent(event);
+}
+
+void QueryBuilderWindow::keyPressEvent(QKeyEvent* event) {
+    if (builder_->running() && event->key() == Qt::Key_Escape) {
+        stopRequested_ = true;
+        event->accept();
+        return;
+    }
+    ReportWindow::keyPressEvent(event);
 }
 
 void QueryBuilderWindow::openSaved() {
@@ -160,7 +221,8 @@ void QueryBuilderWindow::openSaved() {
 }
 
 bool QueryBuilderWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+    // While a query runs the box is read-only: its own key handling stands.
+    if (watched == Text1 && event->type() == QEvent::KeyPress && !builder_->running()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // The line break reaches the box, then the focus moves on.

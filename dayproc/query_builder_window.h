@@ -1,7 +1,9 @@
 #pragma once
 
 // The query builder querybld ("Query Builder"): browse the SYSADM tables, run a typed SELECT,
-// keep named queries (query_builder.h holds the logic).
+// keep named queries (query_builder.h holds the logic). While a typed query runs the window
+// takes the operator's events: Stop (Command3) or Esc stops the query; Exit stops it and closes
+// the window once it has stopped; everything else waits.
 
 #include <memory>
 
@@ -35,6 +37,7 @@ class QueryBuilderWindow : public ReportWindow {
     QComboBox* Combo2 = nullptr;      // Rows, Columns, Indexes
     QToolButton* Command1 = nullptr;  // Exit
     QPushButton* Command2 = nullptr;  // Print
+    QPushButton* Command3 = nullptr;  // Stop, while a typed query runs
     QPlainTextEdit* Text1 = nullptr;  // the query box
     Grid* Grid1 = nullptr;
     QAction* m_new = nullptr;
@@ -43,17 +46,26 @@ class QueryBuilderWindow : public ReportWindow {
     QAction* m_run = nullptr;
     QAction* m_exit = nullptr;
 
+    void done(int result) override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void showResult(const QueryGrid& result);
     QString browseKey() const;
     void runQuery();
+    void setRunning(bool running);
+    // A close asked for while a query runs: the query stops, the window closes after it.
+    bool deferClose();
     void openSaved();
 
     std::unique_ptr<QueryBuilder> builder_;
     QString browsed_;  // the table and selection type the grid shows; empty after a run
+    bool stopRequested_ = false;
+    bool closeAfterRun_ = false;
 };
 
 }  // namespace tv

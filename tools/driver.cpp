@@ -500,7 +500,10 @@ class Driver {
         QObject* c = control(name);
         QString text;
         if (auto* e = qobject_cast<QLineEdit*>(c))
-            text = e->text();
+            // A box that hides its text (a password) is not shown in the output either.
+            text = e->echoMode() == QLineEdit::Normal || e->text().isEmpty()
+                       ? e->text()
+                       : QStringLiteral("****");
         else if (auto* cb = qobject_cast<QComboBox*>(c))
             text = cb->currentText();
         else if (auto* d = qobject_cast<QDateEdit*>(c))

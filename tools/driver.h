@@ -39,7 +39,7 @@
 //   click:GRID(COL,ROW)      the operator's click on a grid cell (COL, ROW from 1), or on a
 //                            column head with ROW 0; a button cell presses its button
 //   focus                    FOCUS<TAB>name of the control that has the focus
-//   get:CONTROL              VALUE<TAB>name<TAB>text
+//   get:CONTROL              VALUE<TAB>name<TAB>text (**** for a box that hides its text)
 //   state:CONTROL            STATE<TAB>name<TAB>visible<TAB>enabled
 //   dump:GRID                HEADER<TAB>h1... then ROW<TAB>c1... as the grid shows them
 //   color:GRID(COL,ROW)      COLOR<TAB>GRID<TAB>COL<TAB>ROW<TAB>back<TAB>text<TAB>bold: the cell's

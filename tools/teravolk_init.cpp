@@ -1,10 +1,12 @@
 // teravolk-init: makes a new installation's database for the TERAVOLK data source named in the
 // installation settings. It never touches a database that exists, except that --demo-day brings
-// a demo installation's day of data to today.
+// a demo installation's day of data to today, and that --add-user, --set-password and
+// --remove-user keep the operators of an existing installation.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "database.h"
@@ -12,11 +14,66 @@
 #include "installer.h"
 #include "settings.h"
 
+namespace {
+
+enum class OperatorMode { Add, SetPassword, Remove };
+
+// One change to the operators of an existing installation; its settings must exist already.
+int changeOperator(OperatorMode mode, const QString& configFile, const QString& userId,
+                   const QString& password) {
+    try {
+        if (!QFileInfo::exists(configFile))
+            throw tv::DbError(QStringLiteral("The settings %1 do not exist; make the installation "
+                                             "first (--company, --user, --password).")
+                                  .arg(configFile));
+        const tv::InstallationSettings settings(configFile);
+        const QString folder = settings.dataSourceFolder();
+        if (folder.isEmpty())
+            throw tv::DbError(
+                QStringLiteral("The settings %1 name no folder for the data source %2.")
+                    .arg(settings.file(), tv::kDataSourceName));
+        tv::Database db(folder, settings.links());
+        const QString id = userId.trimmed().toUpper();
+        switch (mode) {
+            case OperatorMode::Add:
+                tv::AddOperator(db, userId, password);
+                std::printf("teravolk-init: added the operator %s\n", qPrintable(id));
+                break;
+            case OperatorMode::SetPassword:
+                tv::SetOperatorPassword(db, userId, password);
+                std::printf("teravolk-init: gave the operator %s a new password\n",
+                            qPrintable(id));
+                break;
+            case OperatorMode::Remove:
+                tv::RemoveOperator(db, userId);
+                std::printf("teravolk-init: removed the operator %s\n", qPrintable(id));
+                break;
+        }
+        return 0;
+    } catch (const tv::DbError& e) {
+        std::fprintf(stderr, "teravolk-init: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Creates the database of the TERAVOLK data source."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates the database of the TERAVOLK data source, or keeps its operators.\n\n"
+        "Modes:\n"
+        "  --company NAME --user ID --password PASSWORD [--demo]\n"
+        "                  makes a new installation's database with its first operator\n"
+        "  --demo-day      brings a demo installation's day to today\n"
+        "  --add-user ID --password PASSWORD\n"
+        "                  adds an operator to an existing installation\n"
+        "  --set-password ID --password PASSWORD\n"
+        "                  gives an operator a new password\n"
+        "  --remove-user ID\n"
+        "                  removes an operator (never the last one)\n"
+        "Each takes --config FILE for settings other than the default ones."));
     parser.addHelpOption();
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The firm's name."),
                                      QStringLiteral("NAME"));
@@ -36,14 +93,52 @@ int main(int argc, char** argv) {
         QStringLiteral("demo-day"),
         QStringLiteral("Brings an existing demo installation's data to today; does nothing to "
                        "another installation."));
-    parser.addOptions({company, user, password, config, demo, demoDay});
+    const QCommandLineOption addUser(QStringLiteral("add-user"),
+                                     QStringLiteral("Adds an operator (with --password)."),
+                                     QStringLiteral("ID"));
+    const QCommandLineOption setPassword(
+        QStringLiteral("set-password"),
+        QStringLiteral("Gives an operator a new password (with --password)."), QStringLiteral("ID"));
+    const QCommandLineOption removeUser(
+        QStringLiteral("remove-user"),
+        QStringLiteral("Removes an operator; the last one is not removed."), QStringLiteral("ID"));
+    parser.addOptions(
+        {company, user, password, config, demo, demoDay, addUser, setPassword, removeUser});
     parser.process(app);
+
+    const QString configFile =
+        parser.isSet(config) ? parser.value(config) : tv::InstallationSettings::defaultFile();
+    const int operatorModes =
+        int(parser.isSet(addUser)) + int(parser.isSet(setPassword)) + int(parser.isSet(removeUser));
+    if (operatorModes > 0) {
+        if (operatorModes > 1 || parser.isSet(company) || parser.isSet(user) ||
+            parser.isSet(demo) || parser.isSet(demoDay)) {
+            std::fputs("teravolk-init: --add-user, --set-password and --remove-user go alone, "
+                       "each with its own options (see --help).\n",
+                       stderr);
+            return 1;
+        }
+        if (parser.isSet(removeUser)) {
+            if (parser.isSet(password)) {
+                std::fputs("teravolk-init: --remove-user takes no password.\n", stderr);
+                return 1;
+            }
+            return changeOperator(OperatorMode::Remove, configFile, parser.value(removeUser), {});
+        }
+        if (!parser.isSet(password)) {
+            std::fputs("teravolk-init: --password is required.\n", stderr);
+            return 1;
+        }
+        return parser.isSet(addUser)
+                   ? changeOperator(OperatorMode::Add, configFile, parser.value(addUser),
+                                    parser.value(password))
+                   : changeOperator(OperatorMode::SetPassword, configFile,
+                                    parser.value(setPassword), parser.value(password));
+    }
 
     if (parser.isSet(demoDay)) {
         try {
-            const tv::InstallationSettings settings(parser.isSet(config)
-                                                        ? parser.value(config)
-                                                        : tv::InstallationSettings::defaultFile());
+            const tv::InstallationSettings settings(configFile);
             tv::Database db(settings.dataSourceFolder(), settings.links());
             if (tv::PrepareDemoDay(db, settings, QDate::currentDate()))
                 std::printf(
@@ -60,8 +155,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const tv::InstallationSettings settings(
-            parser.isSet(config) ? parser.value(config) : tv::InstallationSettings::defaultFile());
+        const tv::InstallationSettings settings(configFile);
         const QString folder = settings.dataSourceFolder();
         if (folder.isEmpty())
             throw tv::DbError(

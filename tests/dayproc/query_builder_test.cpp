@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database.h"
 #include "drive_run.h"
 #include "interaction.h"
 #include "temp_install.h"
@@ -177,6 +178,82 @@ TEST_F(QueryBuilderTest, NewAsksToSaveOnlyAnUnsavedQuery) {
     EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tConfirm\tDo you want to save current query?"});
     b.opened(QVariant());  // Close without a pick keeps the name
     EXPECT_TRUE(b.QueryName.isEmpty());
+}
+
+// A query that never ends by itself: it counts the rows of an endless recursion.
+const QString kEndless =
+    "SELECT (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) SELECT COUNT(*) "
+    "FROM C) FROM SYSADM.PARTYMST";
+
+QString refusal(ReadOnlyQueryConnection& reader, const QString& sql, const QueryWatch& watch = {}) {
+    try {
+        reader.run(sql, watch);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    // Oracle's as translated, SQLite's core and date functions, and the dictionary views.
+    const QueryGrid offered = reader.run(
+        "SELECT NVL(PAR_NAME, 'X'), DECODE(PAR_CODE, 'C1', 'ONE'), TO_CHAR(1.5), "
+        "LPAD(PAR_CODE, 4, '0'), PAR_CODE || '-' || PAR_NAME, UPPER(LOWER(PAR_NAME)), "
+        "COUNT(*), MAX(LENGTH(PAR_CODE)), ABS(-2), COALESCE(NULL, 3), "
+        "TO_CHAR(SYSDATE, 'YYYY') > '2000', (SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE "
+        "TABLE_NAME = 'PARTYMST') > 0 FROM SYSADM.PARTYMST WHERE PAR_NAME LIKE 'O%' AND "
+        "SQLITE_VERSION() > '3' AND ZEROBLOB(2) IS NOT NULL");
+    EXPECT_EQ(offered.rows,
+              (QList<QStringList>{{"ONE", "ONE", "1.5", "00C1", "C1-ONE", "ONE", "1", "2", "2",
+                                   "3", "1", "1"}}));
+    struct Case {
+        const char* sql;
+        const char* named;
+    } refused[] = {
+        {"SELECT fts3_tokenizer('simple') FROM SYSADM.PARTYMST", "fts3_tokenizer"},
+        {"SELECT LOAD_EXTENSION('/tmp/x.so') FROM SYSADM.PARTYMST", "load_extension"},
+        {"SELECT JSON('{}') FROM SYSADM.PARTYMST", "json"},
+        {"SELECT ROW_NUMBER() OVER () FROM SYSADM.PARTYMST", "row_number"},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(refusal(reader, c.sql),
+                  QString("The function %1 cannot be used in a query.").arg(c.named))
+            << c.sql;
+    // The connection goes on after a refusal.
+    EXPECT_EQ(reader.run("SELECT PAR_CODE FROM SYSADM.PARTYMST").rows,
+              (QList<QStringList>{{"C1"}}));
+}
+
+TEST_F(QueryBuilderTest, AQueryStopsAtTheTimeLimitOrWhenTheOperatorStopsIt) {
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    QueryWatch watch;
+    watch.timeLimitSeconds = 0.2;
+    EXPECT_EQ(refusal(reader, kEndless, watch),
+              "The query ran longer than the time limit of 0.2 seconds and was stopped ([query] "
+              "time_limit_seconds in the settings).");
+
+    // The operator's Stop is seen once the query has let the operator's events in.
+    watch.timeLimitSeconds = 30;
+    int yields = 0;
+    watch.yield = [&] { ++yields; };
+    watch.stopRequested = [&] { return yields > 0; };
+    EXPECT_EQ(refusal(reader, kEndless, watch), "The query was stopped.");
+    EXPECT_EQ(yields, 1);
+    EXPECT_EQ(reader.run("SELECT PAR_CODE FROM SYSADM.PARTYMST", watch).rows,
+              (QList<QStringList>{{"C1"}}));
+
+    // Through the builder: the message box, the limit from the installation's settings as the
+    // window passes it, and the next query runs.
+    QueryBuilder b(db(), ui);
+    install.settings().setValue("query/time_limit_seconds", "1");
+    b.watch.timeLimitSeconds = install.settings().queryTimeLimitSeconds();
+    EXPECT_FALSE(b.run(kEndless).grid);
+    EXPECT_EQ(ui.messages(),
+              QStringList{"MESSAGE\tTERAVOLK\tThe query ran longer than the time limit of 1 second "
+                          "and was stopped ([query] time_limit_seconds in the settings)."});
+    EXPECT_FALSE(b.running());
+    EXPECT_TRUE(b.run("SELECT PAR_CODE FROM SYSADM.PARTYMST").grid);
 }
 
 }  // namespace

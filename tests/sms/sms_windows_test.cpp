@@ -48,7 +48,7 @@ TEST(SmsSettingsWindow, SavesReloadsRefreshesAndDeletesAGateway) {
                                     "VALUE\tText4\t",
                                     "VALUE\tText1\tGSM1",
                                     "VALUE\tText2\tuser1",
-                                    "VALUE\tText3\tpw&1",
+                                    "VALUE\tText3\t****",
                                     "VALUE\tText4\thttp://127.0.0.1:9/send?",
                                     "VALUE\tText5\t",
                                     "VALUE\tText2\t",

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include "database.h"
+#include "drive_run.h"
+#include "login.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -31,6 +34,101 @@ TEST(TeravolkInit, CreatesOnceAndRefusesAnExistingDatabase) {
     EXPECT_TRUE(err.contains("exists already")) << err.toStdString();
     EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.HOLIDAY").toInt(), 1);
     EXPECT_EQ(runInit(install.configFile(), {"--company", "X"}, &err), 1);
+}
+
+
+QStringList operators(testing::TempInstall& install) {
+    return testing::QueryRows(install.db(),
+                              "SELECT USERID, PASSWRD FROM SYSADM.USERFILE ORDER BY USERID");
+}
+
+// Operators from the installation onward: each change of the tool, then who logs in.
+TEST(TeravolkInit, KeepsTheOperatorsThatLogIn) {
+    testing::TempInstall install(false);
+    ASSERT_EQ(runInit(install.configFile(),
+                      {"--company", "DEMO", "--user", "first", "--password", "One"}),
+              0);
+    struct Step {
+        QStringList args;
+        int exitCode;
+        const char* error;  // a part of the message of a refused change
+    } steps[] = {
+        {{"--add-user", "alice", "--password", "Wonder"}, 0, ""},
+        {{"--add-user", " ALICE ", "--password", "Other"}, 1, "ALICE exists already"},
+        {{"--add-user", "bob"}, 1, "--password is required"},
+        {{"--add-user", "bob", "--password", ""}, 1, "password is required"},
+        {{"--add-user", "ELEVENCHARS", "--password", "x"}, 1, "longer than the 10"},
+        {{"--add-user", "bob", "--password", "twenty-one-characters"}, 1, "longer than the 20"},
+        {{"--add-user", "bob", "--password", "Builder"}, 0, ""},
+        {{"--set-password", "bob", "--password", "Rekeyed"}, 0, ""},
+        {{"--set-password", "carl", "--password", "x"}, 1, "no operator CARL"},
+        {{"--remove-user", "alice"}, 0, ""},
+        {{"--remove-user", "alice"}, 1, "no operator ALICE"},
+        {{"--remove-user", "bob", "--password", "x"}, 1, "takes no password"},
+        {{"--remove-user", "bob", "--add-user", "carl", "--password", "x"}, 1, "go alone"},
+    };
+    for (const Step& s : steps) {
+        const QStringList before = operators(install);
+        QString err;
+        EXPECT_EQ(runInit(install.configFile(), s.args, &err), s.exitCode)
+            << s.args.join(' ').toStdString() << ": " << err.toStdString();
+        if (s.exitCode != 0) {
+            EXPECT_TRUE(err.contains(s.error)) << err.toStdString();
+            EXPECT_EQ(operators(install), before) << s.args.join(' ').toStdString();
+        }
+    }
+
+    struct Login {
+        const char* user;
+        const char* password;
+        bool ok;
+    } logins[] = {
+        {"FIRST", "ONE", true},       // the installed operator
+        {"FIRST", "TWO", false},      // a wrong password
+        {"ALICE", "WONDER", false},   // removed
+        {"BOB", "BUILDER", false},    // the old password of a re-keyed operator
+        {"BOB", "REKEYED", true},     // its new one
+        {"CARL", "X", false},         // never added
+    };
+    for (const Login& l : logins)
+        EXPECT_EQ(CheckLogin(install.db(), l.user, l.password), l.ok) << l.user << " " << l.password;
+
+    // The last operator stays.
+    EXPECT_EQ(runInit(install.configFile(), {"--remove-user", "first"}), 0);
+    QString err;
+    EXPECT_EQ(runInit(install.configFile(), {"--remove-user", "bob"}, &err), 1);
+    EXPECT_TRUE(err.contains("BOB is the last operator")) << err.toStdString();
+    EXPECT_TRUE(CheckLogin(install.db(), "BOB", "REKEYED"));
+
+    // The default login logs in once its operator is added and the settings hold its password,
+    // and opens the restricted mode.
+    const QStringList defaultLogin = {"open:Main", "click:Command3", "caption", "state:m_master"};
+    EXPECT_EQ(testing::RunDrive(DRIVE_PROGRAM, install.configFile(), defaultLogin).lines.first(),
+              "MESSAGE\tValidate\tInvalid User Id or Password!");
+    EXPECT_EQ(runInit(install.configFile(), {"--add-user", "ORBELL", "--password", "Sesame"}), 0);
+    install.settings().setValue("secrets/default_login_password", "sesame");
+    EXPECT_EQ(testing::RunDrive(DRIVE_PROGRAM, install.configFile(), defaultLogin).lines,
+              (QStringList{"CAPTION\tTERAVOLK ( DEMO )( Version 1)", "STATE\tm_master\t1\t0"}));
+}
+
+TEST(TeravolkInit, OperatorModesNeedAnInstallationAndAreListed) {
+    testing::TempInstall install(false);
+    QString err;
+    const QString missing = install.root() + "/none.ini";
+    EXPECT_EQ(runInit(missing, {"--add-user", "bob", "--password", "x"}, &err), 1);
+    EXPECT_TRUE(err.contains("do not exist")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    // Settings without a database.
+    EXPECT_EQ(runInit(install.configFile(), {"--add-user", "bob", "--password", "x"}, &err), 1);
+    EXPECT_TRUE(err.contains("No database")) << err.toStdString();
+
+    QProcess help;
+    help.start(INIT_PROGRAM, {"--help"});
+    help.waitForFinished(60000);
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    for (const char* mode : {"--company", "--demo-day", "--add-user", "--set-password",
+                             "--remove-user"})
+        EXPECT_TRUE(text.contains(mode)) << mode;
 }
 
 }  // namespace

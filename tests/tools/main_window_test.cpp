@@ -109,9 +109,11 @@ TEST(Login, ChecksTheOperatorAndEnds) {
         {{"open:Main", "set:Text1=X' OR '1'='1", "set:Text2=X' OR '1'='1", "click:Command2",
           "caption"},
          {"MESSAGE\tValidate\tInvalid User Id or Password!", "CAPTION\tLogin"}},
-        // Enter moves from the id to the password box.
-        {{"open:Main", "key:Text1=tester{ENTER}secret", "get:Text1", "get:Text2"},
-         {"VALUE\tText1\tTESTER", "VALUE\tText2\tSECRET"}},
+        // Enter moves from the id to the password box; both boxes hide their text, in the
+        // driver's output too (an empty box shows nothing to hide).
+        {{"open:Main", "get:Text2", "key:Text1=tester{ENTER}secret", "get:Text1", "get:Text2",
+          "focus"},
+         {"VALUE\tText2\t", "VALUE\tText1\t****", "VALUE\tText2\t****", "FOCUS\tText2"}},
         // EXIT ends the program at once.
         {{"open:Main", "click:Command1", "caption"}, {"END\tEXIT"}},
         // Esc does not get past the login.
