@@ -158,8 +158,7 @@ MtmSummaryWindow::ImportRunning::ImportRunning(MtmSummaryWindow& w) : w_(w) {
 MtmSummaryWindow::ImportRunning::~ImportRunning() {
     w_.importing_ = false;
     if (w_.secondsLeft_ <= 0) w_.secondsLeft_ = kImportEvery;
-    if (w_.closeAfterImport_)
-        QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+    if (w_.closeAfterImport_) QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MtmSummaryWindow::importNow() {
