@@ -215,6 +215,11 @@ void MtmSummaryWindow::tick() {
     // Ticks during an import (or its message box), also one started by Import(F9), count on
     // below zero and start nothing.
     if (secondsLeft_ != 0 || importing_) return;
+    // Inside other work on the shared connection the count stays at 0 until that work ends.
+    if (ConnectionBusy(ctx())) {
+        secondsLeft_ = 1;
+        return;
+    }
     RunGuarded(ctx().ui(), [this] { importNow(); });
     secondsLeft_ = kImportEvery;
 }
