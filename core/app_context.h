@@ -44,6 +44,13 @@ class AppContext {
     Session session_;
 };
 
+// True while work holds the shared connection: an import the refresh waits for, or an open
+// transaction (work that lets the event loop run in its middle). A timer that fires then starts
+// no database work of its own.
+inline bool ConnectionBusy(AppContext& ctx) {
+    return ctx.session().ImportRunning || (ctx.hasDb() && ctx.db().inTransaction());
+}
+
 // Runs an event handler: an error that the handler did not trap is shown like ShowError and
 // abandons the handler; the program goes on.
 template <class Handler>

@@ -158,8 +158,7 @@ MtmSummaryWindow::ImportRunning::ImportRunning(MtmSummaryWindow& w) : w_(w) {
 MtmSummaryWindow::ImportRunning::~ImportRunning() {
     w_.importing_ = false;
     if (w_.secondsLeft_ <= 0) w_.secondsLeft_ = kImportEvery;
-    if (w_.closeAfterImport_)
-        QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+    if (w_.closeAfterImport_) QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MtmSummaryWindow::importNow() {
@@ -216,6 +215,11 @@ void MtmSummaryWindow::tick() {
     // Ticks during an import (or its message box), also one started by Import(F9), count on
     // below zero and start nothing.
     if (secondsLeft_ != 0 || importing_) return;
+    // Inside other work on the shared connection the count stays at 0 until that work ends.
+    if (ConnectionBusy(ctx())) {
+        secondsLeft_ = 1;
+        return;
+    }
     RunGuarded(ctx().ui(), [this] { importNow(); });
     secondsLeft_ = kImportEvery;
 }

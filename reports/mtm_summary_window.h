@@ -32,7 +32,8 @@ class MtmSummaryWindow : public ReportWindow {
     // "Show(F8)"; waits for a running import, which shows the grid when it ends.
     void showSummary();
     // One second of the countdown to the next import. While an import runs the count goes on
-    // below zero and starts nothing; it starts again at 20 when the import returns.
+    // below zero and starts nothing; it starts again at 20 when the import returns. Inside other
+    // work on the shared connection it stays at 0 until that work has ended.
     void tick();
     int secondsLeft() const { return secondsLeft_; }
     bool importing() const { return importing_; }

@@ -152,7 +152,9 @@ void RegisterRiskImports(DriveRegistry& r) {
     // --- Opening ledger balances, terminal-id map, client-margin (MG13) files ---
     {
         r.windows["finImp"] = {
-            [](AppContext& c) -> QWidget* { return SingleInstance<FinImpWindow>(c); }, false, {},
+            [](AppContext& c) -> QWidget* { return SingleInstance<FinImpWindow>(c); },
+            false,
+            {},
             "m_finimp"};
         r.windows["frmbrimp"] = {
             [](AppContext& c) -> QWidget* { return new FrmBrImpWindow(c); }, true, {}, "m_UserImp"};

@@ -221,8 +221,7 @@ void TrdImpOnline::Timer1_Timer() {
     if (countdown_ != 0) return;
     // A tick inside other work that lets the event loop run (a refresh's import, a price
     // import's open transaction) starts no import there: the count stays at 0 until it ends.
-    const Session& session = ctx_.session();
-    if (session.ImportRunning || (ctx_.hasDb() && ctx_.db().inTransaction())) {
+    if (ConnectionBusy(ctx_)) {
         countdown_ = 1;
         return;
     }

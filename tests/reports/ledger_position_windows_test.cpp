@@ -150,9 +150,9 @@ TEST_F(LedgerPositionWindows, TheStepAfterImportSeesTheWholeImport) {
     ASSERT_TRUE(testing::WritePriceBook(book, {{"FUTCUR USDINR 29JAN2099", "82"},
                                                {"FUTCUR EURINR 29JAN2099", "90"},
                                                {"FUTCUR GBPINR 29JAN2099", "100"}}));
-    const DriveRun r = drive({"open:MTMSumm", "set:DTP1=15-01-2099", "set:Text1=" + book,
-                              "click:Command2", "get:Text2",
-                              "sql:SELECT COUNT(*) FROM SYSADM.FODAILYPRICE"});
+    const DriveRun r =
+        drive({"open:MTMSumm", "set:DTP1=15-01-2099", "set:Text1=" + book, "click:Command2",
+               "get:Text2", "sql:SELECT COUNT(*) FROM SYSADM.FODAILYPRICE"});
     EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
     EXPECT_EQ(r.lines, (QStringList{"VALUE\tText2\t3", "ROW\t3"}));
 }

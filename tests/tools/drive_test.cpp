@@ -96,18 +96,17 @@ TEST_F(DriveTest, AStepStartsWhenTheHandlerBeforeItHasReturned) {
 
 TEST_F(DriveTest, ControlsOfAnotherOpenWindowByItsName) {
     // TestWin stays open behind the modeless report the button opens.
-    const DriveRun r = fixture(
-        {"open:TestWin", "click:Command6", "caption", "set:TestWin.Text1=behind",
-         "get:TestWin.Text1", "key:TestWin.Text2=ab", "get:TestWin.Text2", "click:TestWin.Option1",
-         "get:TestWin.Option1", "state:TestWin.Command5", "dump:TestWin.Grid1", "caption",
-         "get:Text4", "click:TestWin.m_exit"});
+    const DriveRun r =
+        fixture({"open:TestWin", "click:Command6", "caption", "set:TestWin.Text1=behind",
+                 "get:TestWin.Text1", "key:TestWin.Text2=ab", "get:TestWin.Text2",
+                 "click:TestWin.Option1", "get:TestWin.Option1", "state:TestWin.Command5",
+                 "dump:TestWin.Grid1", "caption", "get:Text4", "click:TestWin.m_exit"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.lines,
-              (QStringList{"CAPTION\tTest Report", "VALUE\tTestWin.Text1\tbehind",
-                           "VALUE\tTestWin.Text2\tAB", "VALUE\tTestWin.Option1\t1",
-                           "STATE\tTestWin.Command5\t1\t0", "HEADER\tClient\tMargin",
-                           "ROW\tC1\t1500.5", "ROW\tC2\t", "CAPTION\tTest Report",
-                           "VALUE\tText4\t0", "END\t&Exit"}));
+    EXPECT_EQ(r.lines, (QStringList{"CAPTION\tTest Report", "VALUE\tTestWin.Text1\tbehind",
+                                    "VALUE\tTestWin.Text2\tAB", "VALUE\tTestWin.Option1\t1",
+                                    "STATE\tTestWin.Command5\t1\t0", "HEADER\tClient\tMargin",
+                                    "ROW\tC1\t1500.5", "ROW\tC2\t", "CAPTION\tTest Report",
+                                    "VALUE\tText4\t0", "END\t&Exit"}));
 }
 
 TEST_F(DriveTest, TheEndOfTheProgramEndsTheDriver) {

@@ -95,9 +95,9 @@ TEST(MainCommands, FinancialImportReusesItsOpenWindow) {
     testing::TempInstall install;
     // The second choice of the menu item, made in the main window behind it, brings the same
     // window (with what was typed into it) to the front.
-    const DriveRun r = drive(install, kLogin + QStringList{"click:m_finimp", "set:Text2=ledger.txt",
-                                                           "click:Main.m_finimp", "caption",
-                                                           "get:Text2"});
+    const DriveRun r =
+        drive(install, kLogin + QStringList{"click:m_finimp", "set:Text2=ledger.txt",
+                                            "click:Main.m_finimp", "caption", "get:Text2"});
     EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
     EXPECT_EQ(r.lines, (QStringList{"CAPTION\tFinancial Balance Opening File Import",
                                     "VALUE\tText2\tledger.txt"}));

@@ -331,8 +331,7 @@ void MainWindow::sendSmsNow() {
 }
 
 bool MainWindow::smsWorkWaits() {
-    return refreshRunning_ || ctx_.session().ImportRunning ||
-           (ctx_.hasDb() && ctx_.db().inTransaction());
+    return refreshRunning_ || ConnectionBusy(ctx_);
 }
 
 void MainWindow::CM_CONF_SMS() {

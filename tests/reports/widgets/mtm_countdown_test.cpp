@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app_context.h"
+#include "database.h"
 #include "grid.h"
 #include "interaction.h"
 #include "ledger_position_fixture.h"
@@ -58,6 +59,29 @@ TEST(MtmCountdown, ImportsAndShowsWhenItReachesZeroThenStartsAgain) {
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(window->secondsLeft(), 20);
     delete window;
+}
+
+TEST(MtmCountdown, InsideOtherWorkOnTheConnectionItWaitsAtZero) {
+    testing::TempInstall install;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("prices.xlsx");
+    ASSERT_TRUE(testing::WritePriceBook(book, {{"FUTCUR USDINR 29JAN2099", "82"}}));
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    MtmSummaryWindow window(ctx);
+    window.Timer1->stop();
+    window.DTP1->setDate(QDate(2099, 1, 15));
+    window.Text1->setText(book);
+    {
+        Transaction work(ctx.db());  // as an import keeps while it lets the event loop run
+        for (int i = 0; i < 25; ++i) window.tick();
+        EXPECT_EQ(window.Label11->text(), "0");
+        EXPECT_EQ(window.Text2->text(), "");
+        work.commit();
+    }
+    window.tick();
+    EXPECT_EQ(window.Text2->text(), "1");
+    EXPECT_EQ(window.secondsLeft(), 20);
 }
 
 // The import lets the event loop run after every row. A countdown that reaches 0 meanwhile
