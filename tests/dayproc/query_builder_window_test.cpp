@@ -88,8 +88,7 @@ TEST_F(QueryBuilderWindowTest, TheOperatorStopsAQueryOrLeavesTheWindow) {
         // Leaving stops the query and closes the window once it has stopped: opened again, it
         // is loaded afresh.
         {{"click:m_exit", "wait:100", "open:querybld", "get:Text1"}, {stopped, "VALUE\tText1\t"}},
-        {{"click:Command1", "wait:100", "open:querybld", "get:Text1"},
-         {stopped, "VALUE\tText1\t"}},
+        {{"click:Command1", "wait:100", "open:querybld", "get:Text1"}, {stopped, "VALUE\tText1\t"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(drive(QStringList{"open:querybld", kEndless, "click:m_run"} + c.steps),
