@@ -55,10 +55,10 @@ void CreateDataSource(const QString& folder, const InstallRequest& request) {
     // The database holds the operators' password hashes and the firm's figures: its folder is
     // the owner's alone.
     if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner))
-        throw DbError(
-            QStringLiteral("Cannot make the data-source folder %1 for its owner only.").arg(folder));
+        !QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw DbError(QStringLiteral("Cannot make the data-source folder %1 for its owner only.")
+                          .arg(folder));
     Database db(folder, {}, Database::OpenMode::Create);
     Transaction tx(db);
     for (const QString& statement : baseSchemaStatements()) db.exec(statement);
@@ -99,9 +99,9 @@ void SetOperatorPassword(Database& db, const QString& userId, const QString& pas
     checkPassword(password);
     // Every row of the id (rows made outside the system may repeat one), so no old password
     // still logs in.
-    const int changed = db.exec(
-        QStringLiteral("UPDATE SYSADM.USERFILE SET PASSWRD = ? WHERE UPPER(USERID) = ?"),
-        {HashPassword(password), id});
+    const int changed =
+        db.exec(QStringLiteral("UPDATE SYSADM.USERFILE SET PASSWRD = ? WHERE UPPER(USERID) = ?"),
+                {HashPassword(password), id});
     if (changed == 0) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
 }
 
@@ -110,8 +110,7 @@ void RemoveOperator(Database& db, const QString& userId) {
     Transaction tx(db);
     if (!operatorExists(db, id)) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
     if (!db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.USERFILE WHERE UPPER(USERID) <> ?"), {id}))
-        throw DbError(
-            QStringLiteral("%1 is the last operator; it cannot be removed.").arg(id));
+        throw DbError(QStringLiteral("%1 is the last operator; it cannot be removed.").arg(id));
     db.exec(QStringLiteral("DELETE FROM SYSADM.USERFILE WHERE UPPER(USERID) = ?"), {id});
     tx.commit();
 }

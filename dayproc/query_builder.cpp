@@ -67,8 +67,8 @@ QSet<QString> dialectFunctions() {
     auto names = [probe] {
         QSet<QString> found;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(probe, "SELECT name FROM pragma_function_list", -1, &st,
-                               nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(probe, "SELECT name FROM pragma_function_list", -1, &st, nullptr) ==
+            SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW)
                 found.insert(
                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
@@ -91,9 +91,9 @@ bool offeredFunction(const QString& upperName) {
         QSet<QString> names = {
             // Core scalar functions.
             "ABS", "CHANGES", "CHAR", "COALESCE", "CONCAT", "CONCAT_WS", "FORMAT", "GLOB", "HEX",
-            "IFNULL", "IIF", "INSTR", "LAST_INSERT_ROWID", "LENGTH", "LIKE", "LIKELIHOOD",
-            "LIKELY", "LOWER", "LTRIM", "MAX", "MIN", "NULLIF", "OCTET_LENGTH", "PRINTF", "QUOTE",
-            "RANDOM", "RANDOMBLOB", "REPLACE", "ROUND", "RTRIM", "SIGN", "SOUNDEX",
+            "IFNULL", "IIF", "INSTR", "LAST_INSERT_ROWID", "LENGTH", "LIKE", "LIKELIHOOD", "LIKELY",
+            "LOWER", "LTRIM", "MAX", "MIN", "NULLIF", "OCTET_LENGTH", "PRINTF", "QUOTE", "RANDOM",
+            "RANDOMBLOB", "REPLACE", "ROUND", "RTRIM", "SIGN", "SOUNDEX",
             "SQLITE_COMPILEOPTION_GET", "SQLITE_COMPILEOPTION_USED", "SQLITE_OFFSET",
             "SQLITE_SOURCE_ID", "SQLITE_VERSION", "SUBSTR", "SUBSTRING", "TOTAL_CHANGES", "TRIM",
             "TYPEOF", "UNHEX", "UNICODE", "UNLIKELY", "UPPER", "ZEROBLOB",
@@ -110,8 +110,8 @@ bool offeredFunction(const QString& upperName) {
 
 // What a statement on the reader connection may do: read, call the functions offered, and
 // look at the catalogue through the read-only pragmas the dialect layer uses itself.
-int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2,
-                       const char* schema, const char*) {
+int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, const char* schema,
+                       const char*) {
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
@@ -134,9 +134,8 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2,
             // SQLite asks this of the in-memory main schema's catalogue when it first sets up a
             // table-valued pragma (pragma_table_info, which the dialect's catalogue reads use);
             // nothing is written, and the connection is query-only besides.
-            return qstrcmp(a1, "sqlite_master") == 0 && qstrcmp(schema, "main") == 0
-                       ? SQLITE_OK
-                       : SQLITE_DENY;
+            return qstrcmp(a1, "sqlite_master") == 0 && qstrcmp(schema, "main") == 0 ? SQLITE_OK
+                                                                                     : SQLITE_DENY;
         default:
             return SQLITE_DENY;
     }

@@ -18,6 +18,14 @@ namespace {
 
 enum class OperatorMode { Add, SetPassword, Remove };
 
+QString dataSourceFolder(const tv::InstallationSettings& settings) {
+    const QString folder = settings.dataSourceFolder();
+    if (folder.isEmpty())
+        throw tv::DbError(QStringLiteral("The settings %1 name no folder for the data source %2.")
+                              .arg(settings.file(), tv::kDataSourceName));
+    return folder;
+}
+
 // One change to the operators of an existing installation; its settings must exist already.
 int changeOperator(OperatorMode mode, const QString& configFile, const QString& userId,
                    const QString& password) {
@@ -27,11 +35,7 @@ int changeOperator(OperatorMode mode, const QString& configFile, const QString& 
                                              "first (--company, --user, --password).")
                                   .arg(configFile));
         const tv::InstallationSettings settings(configFile);
-        const QString folder = settings.dataSourceFolder();
-        if (folder.isEmpty())
-            throw tv::DbError(
-                QStringLiteral("The settings %1 name no folder for the data source %2.")
-                    .arg(settings.file(), tv::kDataSourceName));
+        const QString folder = dataSourceFolder(settings);
         tv::Database db(folder, settings.links());
         const QString id = userId.trimmed().toUpper();
         switch (mode) {
@@ -41,8 +45,7 @@ int changeOperator(OperatorMode mode, const QString& configFile, const QString& 
                 break;
             case OperatorMode::SetPassword:
                 tv::SetOperatorPassword(db, userId, password);
-                std::printf("teravolk-init: gave the operator %s a new password\n",
-                            qPrintable(id));
+                std::printf("teravolk-init: gave the operator %s a new password\n", qPrintable(id));
                 break;
             case OperatorMode::Remove:
                 tv::RemoveOperator(db, userId);
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
                                      QStringLiteral("ID"));
     const QCommandLineOption setPassword(
         QStringLiteral("set-password"),
-        QStringLiteral("Gives an operator a new password (with --password)."), QStringLiteral("ID"));
+        QStringLiteral("Gives an operator a new password (with --password)."),
+        QStringLiteral("ID"));
     const QCommandLineOption removeUser(
         QStringLiteral("remove-user"),
         QStringLiteral("Removes an operator; the last one is not removed."), QStringLiteral("ID"));
@@ -113,9 +117,10 @@ int main(int argc, char** argv) {
     if (operatorModes > 0) {
         if (operatorModes > 1 || parser.isSet(company) || parser.isSet(user) ||
             parser.isSet(demo) || parser.isSet(demoDay)) {
-            std::fputs("teravolk-init: --add-user, --set-password and --remove-user go alone, "
-                       "each with its own options (see --help).\n",
-                       stderr);
+            std::fputs(
+                "teravolk-init: --add-user, --set-password and --remove-user go alone, "
+                "each with its own options (see --help).\n",
+                stderr);
             return 1;
         }
         if (parser.isSet(removeUser)) {
@@ -156,11 +161,7 @@ int main(int argc, char** argv) {
     }
     try {
         const tv::InstallationSettings settings(configFile);
-        const QString folder = settings.dataSourceFolder();
-        if (folder.isEmpty())
-            throw tv::DbError(
-                QStringLiteral("The settings %1 name no folder for the data source %2.")
-                    .arg(settings.file(), tv::kDataSourceName));
+        const QString folder = dataSourceFolder(settings);
         tv::CreateDataSource(folder,
                              {parser.value(company), parser.value(user), parser.value(password)});
         std::printf("teravolk-init: created the database of %s in %s\n",

@@ -204,9 +204,8 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
         "TO_CHAR(SYSDATE, 'YYYY') > '2000', (SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE "
         "TABLE_NAME = 'PARTYMST') > 0 FROM SYSADM.PARTYMST WHERE PAR_NAME LIKE 'O%' AND "
         "SQLITE_VERSION() > '3' AND ZEROBLOB(2) IS NOT NULL");
-    EXPECT_EQ(offered.rows,
-              (QList<QStringList>{{"ONE", "ONE", "1.5", "00C1", "C1-ONE", "ONE", "1", "2", "2",
-                                   "3", "1", "1"}}));
+    EXPECT_EQ(offered.rows, (QList<QStringList>{{"ONE", "ONE", "1.5", "00C1", "C1-ONE", "ONE", "1",
+                                                 "2", "2", "3", "1", "1"}}));
     struct Case {
         const char* sql;
         const char* named;

@@ -36,7 +36,6 @@ TEST(TeravolkInit, CreatesOnceAndRefusesAnExistingDatabase) {
     EXPECT_EQ(runInit(install.configFile(), {"--company", "X"}, &err), 1);
 }
 
-
 QStringList operators(testing::TempInstall& install) {
     return testing::QueryRows(install.db(),
                               "SELECT USERID, PASSWRD FROM SYSADM.USERFILE ORDER BY USERID");
@@ -83,15 +82,16 @@ TEST(TeravolkInit, KeepsTheOperatorsThatLogIn) {
         const char* password;
         bool ok;
     } logins[] = {
-        {"FIRST", "ONE", true},       // the installed operator
-        {"FIRST", "TWO", false},      // a wrong password
-        {"ALICE", "WONDER", false},   // removed
-        {"BOB", "BUILDER", false},    // the old password of a re-keyed operator
-        {"BOB", "REKEYED", true},     // its new one
-        {"CARL", "X", false},         // never added
+        {"FIRST", "ONE", true},      // the installed operator
+        {"FIRST", "TWO", false},     // a wrong password
+        {"ALICE", "WONDER", false},  // removed
+        {"BOB", "BUILDER", false},   // the old password of a re-keyed operator
+        {"BOB", "REKEYED", true},    // its new one
+        {"CARL", "X", false},        // never added
     };
     for (const Login& l : logins)
-        EXPECT_EQ(CheckLogin(install.db(), l.user, l.password), l.ok) << l.user << " " << l.password;
+        EXPECT_EQ(CheckLogin(install.db(), l.user, l.password), l.ok)
+            << l.user << " " << l.password;
 
     // The last operator stays.
     EXPECT_EQ(runInit(install.configFile(), {"--remove-user", "first"}), 0);
@@ -126,8 +126,8 @@ TEST(TeravolkInit, OperatorModesNeedAnInstallationAndAreListed) {
     help.start(INIT_PROGRAM, {"--help"});
     help.waitForFinished(60000);
     const QString text = QString::fromUtf8(help.readAllStandardOutput());
-    for (const char* mode : {"--company", "--demo-day", "--add-user", "--set-password",
-                             "--remove-user"})
+    for (const char* mode :
+         {"--company", "--demo-day", "--add-user", "--set-password", "--remove-user"})
         EXPECT_TRUE(text.contains(mode)) << mode;
 }
 
