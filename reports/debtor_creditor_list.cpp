@@ -25,8 +25,8 @@ QList<QStringList> DebtorCreditorRows(Database& db) {
         rows << QStringList{q.value(0).toString(),
                             CellText(q.value(1)),
                             CellText(q.value(2)),
-                            figureText(deposit),
-                            figureText(pl),
+                            figureText(deposit, 2),
+                            figureText(pl, 2),
                             figureText(final < 0 ? -final : 0),
                             figureText(final > 0 ? final : 0)};
     }

@@ -89,7 +89,9 @@ QStringList ScripwiseTotals(const QList<QStringList>& shownRows) {
     QStringList total(11);
     total[0] = QStringLiteral("Total");
     total[4] = figureText(bf);
-    for (int col : {6, 7, 8, 9, 11}) total[col - 1] = figureText(sums[col]);
+    // Quantities as figures; net value and MTM at the two decimals NETPOS keeps.
+    for (int col : {6, 7, 8}) total[col - 1] = figureText(sums[col]);
+    for (int col : {9, 11}) total[col - 1] = figureText(sums[col], 2);
     total[9] = QStringLiteral("0");
     return total;
 }

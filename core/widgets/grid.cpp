@@ -773,6 +773,7 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
 void Grid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        charPixels_.clear();
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         horizontalHeader()->setDefaultSectionSize(charsToPixels(kDefaultWidthChars));
         applyAllWidths();
@@ -821,16 +822,25 @@ void Grid::applyColumnWidth(int col) {
 void Grid::noteShown(int c, const QString& text) {
     if (isColumnHidden(c) || model_->column(c).button) return;
     if (c >= fitPixels_.size()) fitPixels_.resize(c + 1, 0);
-    const int padding = kCellPadding + 4;
-    const int have = std::max(columnWidth(c), fitPixels_[c]);
-    const QFontMetrics metrics = fontMetrics();
-    if (text.size() * metrics.maxWidth() + padding <= have) return;  // cannot overflow
-    const int need = metrics.horizontalAdvance(text) + padding;
+    const int need = textPixels(text) + kCellPadding + 4;
     if (need <= fitPixels_[c]) return;
     fitPixels_[c] = need;
     if (need <= columnWidth(c)) return;
     fitPending_ = true;
     if (!model_->quiet()) applyFit();
+}
+
+// The width of a text from the advances of its characters, kept per character: a fill measures
+// every cell, and laying out each text would cost more than the fill itself.
+int Grid::textPixels(const QString& text) const {
+    int pixels = 0;
+    for (const QChar ch : text) {
+        auto it = charPixels_.constFind(ch.unicode());
+        if (it == charPixels_.cend())
+            it = charPixels_.insert(ch.unicode(), fontMetrics().horizontalAdvance(ch));
+        pixels += *it;
+    }
+    return pixels;
 }
 
 void Grid::applyFit() {

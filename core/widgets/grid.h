@@ -14,6 +14,7 @@
 // the grid gives the columns back their set widths.
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QTableView>
@@ -159,6 +160,7 @@ class Grid : public QTableView {
     int charsToPixels(double chars) const;
     double pixelsToChars(int pixels) const;
     void noteShown(int col, const QString& text);
+    int textPixels(const QString& text) const;
     void applyFit();
     void resetFit();
 
@@ -172,6 +174,7 @@ class Grid : public QTableView {
     bool arrowsLeaveEditor_ = false;
     QList<int> fitPixels_;  // per column: what its widest text needs; 0 none
     bool fitPending_ = false;
+    mutable QHash<char16_t, int> charPixels_;
 };
 
 }  // namespace tv

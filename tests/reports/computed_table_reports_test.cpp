@@ -114,6 +114,13 @@ TEST_F(ComputedTableReports, NetPositionTotalsSumTheShownCellsWithClosingRateZer
               (QStringList{"Total", "", "", "", "1", "3", "3", "0", "-50.25", "0", "10"}));
     EXPECT_EQ(ScripwiseTotals(QList<QStringList>(10, QStringList(11))),
               (QStringList{"Total", "", "", "", "0", "0", "0", "0", "0", "0", "0"}));
+    // Large figures that cancel leave binary noise well above ten decimals; the totals keep the
+    // column's two.
+    const QList<QStringList> cancelling = {
+        {"C1", "X", "FX", "0", "0", "0", "0", "0", "100000000.10", "0", "100000000.10"},
+        {"C2", "X", "FX", "0", "0", "0", "0", "0", "-100000000.00", "0", "-100000000.00"},
+    };
+    EXPECT_EQ(ScripwiseTotals(cancelling).mid(8), (QStringList{".1", "0", ".1"}));
 }
 
 // --- Open units and gross units
