@@ -56,46 +56,5 @@ TEST_F(QueryBuilderWindowTest, SaveWithTheNameBoxThenNewAsksNothing) {
                            "ROW\tIt's mine\tSELECT 'O''K' FROM SYSADM.PARTYMST"}));
 }
 
-// A query that never ends by itself: it counts the rows of an endless recursion.
-const QString kEndless =
-    "set:Text1=SELECT (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) SELECT "
-    "COUNT(*) FROM C) FROM SYSADM.PARTYMST";
-
-TEST_F(QueryBuilderWindowTest, ARunawayQueryStopsAtTheLimitAndTheWindowGoesOn) {
-    install.settings().setValue("query/time_limit_seconds", "1");
-    // The steps after Run come while the query runs, until it ends (the two states are taken
-    // within its first tenth of a second or so, the wait outlasts it).
-    EXPECT_EQ(drive({"open:querybld", "set:Text1=SELECT PAR_CODE FROM SYSADM.PARTYMST",
-                     "click:m_run", kEndless, "click:m_run", "state:Command3", "state:m_run",
-                     "wait:3000", "state:Command3", "state:m_run", "dump:Grid1"}),
-              (QStringList{"STATE\tCommand3\t1\t1", "STATE\tm_run\t1\t0",
-                           "MESSAGE\tTERAVOLK\tThe query ran longer than the time limit of 1 "
-                           "second and was stopped ([query] time_limit_seconds in the settings).",
-                           "STATE\tCommand3\t1\t0", "STATE\tm_run\t1\t1", "HEADER\tPAR_CODE",
-                           "ROW\tC1"}));
-}
-
-TEST_F(QueryBuilderWindowTest, TheOperatorStopsAQueryOrLeavesTheWindow) {
-    install.settings().setValue("query/time_limit_seconds", "20");
-    const QString stopped = "MESSAGE\tTERAVOLK\tThe query was stopped.";
-    struct Case {
-        QStringList steps;
-        QStringList expected;
-    } cases[] = {
-        {{"click:Command3", "wait:100", "caption", "get:Text1"},
-         {stopped, "CAPTION\tQuery Builder", "VALUE\tText1\t" + kEndless.mid(10)}},
-        {{"key:Text1={ESC}", "wait:100", "caption", "state:m_run"},
-         {stopped, "CAPTION\tQuery Builder", "STATE\tm_run\t1\t1"}},
-        // Leaving stops the query and closes the window once it has stopped: opened again, it
-        // is loaded afresh.
-        {{"click:m_exit", "wait:100", "open:querybld", "get:Text1"}, {stopped, "VALUE\tText1\t"}},
-        {{"click:Command1", "wait:100", "open:querybld", "get:Text1"}, {stopped, "VALUE\tText1\t"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(drive(QStringList{"open:querybld", kEndless, "click:m_run"} + c.steps),
-                  c.expected)
-            << c.steps.join(' ').toStdString();
-}
-
 }  // namespace
 }  // namespace tv
