@@ -199,6 +199,8 @@ class MainWindow : public QMainWindow {
     // A click in the additional-margin column of Grid3 opens the margin-detail popup.
     void showMarginDetail();
     void smsTick();
+    // The countdown set anew from the settings' refresh time, after a refresh.
+    void reloadCountdown();
     void sendSmsNow();  // "Send SMS"
 
     RefreshSwitches refreshSwitches() const;
@@ -215,6 +217,8 @@ class MainWindow : public QMainWindow {
     AppContext& ctx_;
     bool firstActivation_ = true;
     bool refreshRunning_ = false;
+    // The countdown reached 0 while a run it did not start was under way.
+    bool countdownDue_ = false;
     int smsCountdown_ = 120;
 };
 
