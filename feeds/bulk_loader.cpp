@@ -757,8 +757,8 @@ QString summaryText(const Control& c, const LoaderResult& r) {
     return s;
 }
 
-void load(Database& db, const Control& c, const QString& controlPath, LoaderResult& r,
-          QString& log, const std::function<void()>& betweenBatches) {
+void load(Database& db, const Control& c, const QString& controlPath, LoaderResult& r, QString& log,
+          const std::function<void()>& betweenBatches) {
     const QList<ColumnInfo> columns = db.columns(c.schema, c.table);
     if (columns.isEmpty())
         throw ParseError{QStringLiteral("table %1.%2 does not exist").arg(c.schema, c.table)};
