@@ -305,6 +305,7 @@ void calculate(RefreshRun& run) {
     RollOverExpiry(run);
     step(run, QStringLiteral("New clients"), [&] { AddNewClients(db); });
     if (run.window.countdownOff) run.window.countdownOff();
+    run.yield();
 
     step(run, QStringLiteral("Empty LIVEMARGIN"),
          [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.LIVEMARGIN")); });
@@ -313,6 +314,7 @@ void calculate(RefreshRun& run) {
              [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.SYMBOLMARGIN")); });
     step(run, QStringLiteral("Empty NETPOS"),
          [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.NETPOS")); });
+    run.yield();
     step(run, QStringLiteral("NSE closing rates carried forward"),
          [&] { CarryForwardNseRates(db, run.session.WorkingDate); });
     bool missing = false;
@@ -322,6 +324,7 @@ void calculate(RefreshRun& run) {
         step(run, QStringLiteral("Closing Rate Entry"), run.window.showRateEntry);
         goOn(run);
     }
+    run.yield();
 
     QList<QPair<QString, QString>> pairs;
     step(run, QStringLiteral("Client list"),
@@ -331,6 +334,7 @@ void calculate(RefreshRun& run) {
         InsertAllNetPositions(db, ClientFilter{sw.code, sw.group},
                               NetPositionOptions{run.session.WorkingDate, sw.includeBfInAvgRate});
     });
+    run.yield();
     if (run.steps.beforeClients)
         step(run, QStringLiteral("Margins"), [&] { run.steps.beforeClients(run); });
     for (const auto& [client, exchange] : pairs) {
@@ -343,6 +347,7 @@ void calculate(RefreshRun& run) {
         run.yield();
     }
     callStep(run, QStringLiteral("Long option margins"), run.steps.afterClients, run);
+    run.yield();
     callStep(run, QStringLiteral("Client summary"), run.steps.clientSummary, run);
 }
 

@@ -10,8 +10,8 @@
 // it the step is passed over, counted and the run goes on. Every statement is committed on its
 // own; what was written before a failure stays.
 //
-// The run yields to the event loop between the batches of its imports and once per client, never
-// while a transaction is open. After each yield it asks whether to go on: when the program is
+// The run yields to the event loop between the batches of its imports, between its steps and once
+// per client, never while a transaction is open. After each yield it asks whether to go on: when the program is
 // ending it stops there, its open work rolled back, and returns.
 
 #include <QList>

@@ -39,8 +39,9 @@ class RefreshReentry : public ::testing::Test {
             "EXPIRYDATE, INSTRUMENT_TYPE) VALUES ('NSE', 'FUTCURUSDINR25JAN2030', 1000, 1, "
             "'USDINR', '2030-01-25', 'FUTCUR')");
         db.exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('A', 'Alpha')");
-        db.exec("INSERT INTO SYSADM.CLIENT_SUMM (CODE, TOTAL_MTM, TOTAL_DEPOSIT) VALUES "
-                "('A', 10, 250)");
+        db.exec(
+            "INSERT INTO SYSADM.CLIENT_SUMM (CODE, TOTAL_MTM, TOTAL_DEPOSIT) VALUES "
+            "('A', 10, 250)");
         db.exec("UPDATE SYSADM.PARAMETER SET TRADEFILE=?, REFTIME=1",
                 {install.root() + "/nse_trades.txt"});
         writeTradeFile();
@@ -81,11 +82,11 @@ class RefreshReentry : public ::testing::Test {
         // Every offered yield is taken, so the tests see each one.
         main->refreshWindow.yield = [] { QCoreApplication::processEvents(); };
         // Counts the runs that reach the import.
-        main->refreshSteps.NSE_TradeImport = [this, inner = main->refreshSteps.NSE_TradeImport](
-                                                  const FeedContext& fc) {
-            ++imports;
-            inner(fc);
-        };
+        main->refreshSteps.NSE_TradeImport =
+            [this, inner = main->refreshSteps.NSE_TradeImport](const FeedContext& fc) {
+                ++imports;
+                inner(fc);
+            };
         return main;
     }
 
@@ -175,7 +176,8 @@ TEST_F(RefreshReentry, CountdownsTickOnDuringTheCycleAndShowAnswers) {
     QStringList countdowns;
     int yields = 0;
     main->refreshWindow.yield = [&] {
-        if (++yields == 1) QMetaObject::invokeMethod(watch->Command2, "click", Qt::QueuedConnection);
+        if (++yields == 1)
+            QMetaObject::invokeMethod(watch->Command2, "click", Qt::QueuedConnection);
         QCoreApplication::processEvents();
         countdowns << watch->Label1->text();
     };
