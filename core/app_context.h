@@ -25,10 +25,18 @@ class AppContext {
     Session& session() { return session_; }
 
     // The connection to the TERAVOLK data source, opened on first use; throws DbError when it
-    // cannot be opened.
+    // cannot be opened, and once the program's exit has closed it.
     Database& db();
     bool hasDb() const { return db_ != nullptr; }
     void closeDb() { db_.reset(); }
+
+    // The operator's exit: the program ends at once, `release` runs and the connection closes.
+    // Work that holds the connection while it lets the event loop run (a WorkInProgress, such
+    // as the refresh cycle) must not find it gone: while one is under way, `release` and the
+    // closing wait until the last has wound down. Such work asks exitRequested() after each
+    // yield and, when it is set, rolls back or finishes its step and returns.
+    void exitProgram(const QString& reason, std::function<void()> release = {});
+    bool exitRequested() const { return exitRequested_; }
 
     // Windows of every subsystem by designer name, so that a menu opens a window of a subsystem
     // it does not depend on. The program's start fills both from the one table of windows.
@@ -38,10 +46,30 @@ class AppContext {
     void OpenWindow(const QString& window);
 
   private:
+    friend class WorkInProgress;
+    void closeForExit();
+
     InstallationSettings& settings_;
     Interaction& ui_;
     std::unique_ptr<Database> db_;
     Session session_;
+    int workInProgress_ = 0;
+    bool exitRequested_ = false;
+    bool closedForExit_ = false;
+    std::function<void()> releaseAtExit_;
+};
+
+// Marks a piece of work that holds the connection across yields to the event loop, for its
+// scope (see AppContext::exitProgram).
+class WorkInProgress {
+  public:
+    explicit WorkInProgress(AppContext& ctx) : ctx_(ctx) { ++ctx_.workInProgress_; }
+    ~WorkInProgress();
+    WorkInProgress(const WorkInProgress&) = delete;
+    WorkInProgress& operator=(const WorkInProgress&) = delete;
+
+  private:
+    AppContext& ctx_;
 };
 
 // True while work holds the shared connection: an import the refresh waits for, or an open

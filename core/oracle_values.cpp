@@ -1,5 +1,6 @@
 #include "oracle_values.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTime>
 #include <array>
@@ -199,8 +200,24 @@ std::optional<double> parseNumber(const QString& text) {
     return v;
 }
 
+namespace {
+
+// Today's date, read from the clock at most once a second: a statement parses a date for each of
+// its rows, and every reading of the local date consults the time zone.
+QDate currentDay() {
+    static QElapsedTimer since;
+    static QDate today;
+    if (!since.isValid() || since.elapsed() >= 1000) {
+        today = QDate::currentDate();
+        since.start();
+    }
+    return today;
+}
+
+}  // namespace
+
 std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask) {
-    const QDate today = QDate::currentDate();
+    const QDate today = currentDay();
     int year = today.year(), month = today.month(), day = 1;
     int hour = 0, minute = 0, second = 0;
     bool pm = false, hasMeridian = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database.h"
+#include "feed_context.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -756,8 +757,8 @@ QString summaryText(const Control& c, const LoaderResult& r) {
     return s;
 }
 
-void load(Database& db, const Control& c, const QString& controlPath, LoaderResult& r,
-          QString& log) {
+void load(Database& db, const Control& c, const QString& controlPath, LoaderResult& r, QString& log,
+          const std::function<void()>& betweenBatches) {
     const QList<ColumnInfo> columns = db.columns(c.schema, c.table);
     if (columns.isEmpty())
         throw ParseError{QStringLiteral("table %1.%2 does not exist").arg(c.schema, c.table)};
@@ -826,6 +827,7 @@ void load(Database& db, const Control& c, const QString& controlPath, LoaderResu
         if (++inBatch >= c.rows) {
             batch.commit();
             inBatch = 0;
+            if (betweenBatches) betweenBatches();
         }
     };
     // The file is read through a mapping where the system gives one, else whole.
@@ -851,26 +853,31 @@ void load(Database& db, const Control& c, const QString& controlPath, LoaderResu
 
 }  // namespace
 
-LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder) {
+LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder,
+                       const std::function<void()>& betweenBatches) {
     LoaderResult r;
     const QString controlPath = WorkFile(workFolder, job.controlFile);
     const QString logPath = WorkFile(workFolder, job.logFile);
     // An old summary must never be read as this run's.
     QFile::remove(logPath);
     QString log;
+    bool stopped = false;
     try {
         QFile cf(controlPath);
         if (!cf.open(QIODevice::ReadOnly))
             throw ParseError{QStringLiteral("unable to open control file %1").arg(controlPath)};
         const Control control = ControlParser(QString::fromLatin1(cf.readAll())).parse();
         cf.close();
-        load(db, control, controlPath, r, log);
+        load(db, control, controlPath, r, log, betweenBatches);
         log += summaryText(control, r);
         r.success = r.rejected == 0;
     } catch (const ParseError& e) {
         r.error = e.what;
     } catch (const DbError& e) {
         r.error = e.message();
+    } catch (const WorkStopped&) {
+        r.error = QStringLiteral("the program is ending");
+        stopped = true;
     }
     if (!r.error.isEmpty()) {
         r.success = false;
@@ -879,6 +886,7 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
     QFile lf(logPath);
     if (lf.open(QIODevice::WriteOnly | QIODevice::Truncate)) lf.write(log.toUtf8());
     QFile::remove(controlPath);
+    if (stopped) throw WorkStopped{};
     return r;
 }
 

@@ -39,6 +39,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tv {
 
@@ -97,7 +98,9 @@ struct LoaderResult {
 // Runs the job whose control file has just been written: deletes the job's old log, reads the
 // control file, loads, writes the log and deletes the control file. Shows nothing itself.
 // Database errors other than a record that does not fit make the load fail, with the reason in
-// the log and in `error`.
-LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder);
+// the log and in `error`. `betweenBatches` runs after each commit, when no batch is open (the
+// caller's yield to the event loop); a WorkStopped it throws ends the load, logged, and passes on.
+LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder,
+                       const std::function<void()>& betweenBatches = {});
 
 }  // namespace tv

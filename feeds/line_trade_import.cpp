@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "database.h"
 #include "interaction.h"
@@ -209,6 +210,8 @@ QString linesProblem(const QString& file, const QStringList& problems) {
     return text;
 }
 
+constexpr int kLinesPerBatch = 1000;
+
 // Returns the problems of the lines passed over.
 QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
     Database& db = fc.db;
@@ -227,11 +230,18 @@ QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
     QStringList problems;
     {
         BusyCursor busy(fc.ui);
-        // The new lines of one reading are stored together: far fewer writes, and a reading
-        // that breaks off stores nothing, which the next reading takes up again.
-        Transaction tx(db);
+        // The new lines are stored a batch at a time: far fewer writes than line by line, and
+        // the event loop runs between batches. A reading that breaks off keeps the batches
+        // stored before it; the next reading passes over their lines as stored already.
+        std::optional<Transaction> tx(std::in_place, db);
         int lineNo = 0;
         while (!f.atEnd()) {
+            if (lineNo > 0 && lineNo % kLinesPerBatch == 0) {
+                tx->commit();
+                tx.reset();
+                fc.pause();
+                tx.emplace(db);
+            }
             QString line = QString::fromLatin1(f.readLine());
             ++lineNo;
             while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
@@ -245,7 +255,7 @@ QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
             if (stored(db, table, t.row, im.expiryInKey)) continue;
             storeRow(db, table, im.exchange, t.row);
         }
-        tx.commit();
+        tx->commit();
     }
     f.close();
     EnsureImpFlagIndex(db, table, DayTableImport::Line);

@@ -239,7 +239,7 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
     const bool loaded =
         trapped(fc, {[&] { db.exec(QStringLiteral("truncate table SYSADM.loader_Corate ")); },
                      [&] { sqlfile_forate(fc, fileName); },
-                     [&] { load = RunLoader(db, MarketWatchJob(fileName), fc.workFolder); }});
+                     [&] { load = RunLoader(db, MarketWatchJob(fileName), fc.workFolder, fc.yield); }});
     if (!loaded) return;
     if (!load.success) {
         if (!load.error.isEmpty()) {

@@ -89,7 +89,7 @@ bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {
     fc.show(QStringLiteral("Loading from File.."));
     fc.db.exec(QStringLiteral("truncate table SYSADM.%1").arg(checkedIdentifier(job.table)));
     WriteControlFile(job, fc.workFolder);
-    if (RunLoader(fc.db, job, fc.workFolder).success) return true;
+    if (RunLoader(fc.db, job, fc.workFolder, fc.yield).success) return true;
     fc.ui.message(QStringLiteral("import Aborted"), {}, Icon::None, Buttons::Ok);
     return false;
 }

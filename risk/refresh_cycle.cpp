@@ -86,6 +86,12 @@ void rateStep(RefreshRun& run, const QString& exchange) {
 void tradeStep(RefreshRun& run, const QString& caption, const RefreshSteps::TradeImport& import) {
     run.show(caption);
     callStep(run, caption, import, run.feed());
+    run.yield();
+}
+
+// After a yield or a modal window of the run: the program may be ending.
+void goOn(RefreshRun& run) {
+    if (run.window.stopRequested && run.window.stopRequested()) throw WorkStopped{};
 }
 
 }  // namespace
@@ -158,8 +164,14 @@ RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen) {
     return s;
 }
 
-FeedContext RefreshRun::feed() const {
-    return FeedContext{db, ui, session, workFolder, status};
+FeedContext RefreshRun::feed() {
+    return FeedContext{db, ui, session, workFolder, status, [this] { yield(); }};
+}
+
+void RefreshRun::yield() {
+    // Handlers that run now may read or write the shared connection: never inside a transaction.
+    if (window.yield && !db.inTransaction()) window.yield();
+    goOn(*this);
 }
 
 void RunImportPhase(RefreshRun& run) {
@@ -168,6 +180,7 @@ void RunImportPhase(RefreshRun& run) {
     auto rate = [&](const QString& caption, const QString& exchange) {
         run.show(caption);
         rateStep(run, exchange);
+        run.yield();
     };
     if (run.switches.onlyLiveRate) {
         // Rates only; "Ignore Live Rate Imp" is not consulted here.
@@ -185,17 +198,20 @@ void RunImportPhase(RefreshRun& run) {
     if (on(g.NcdexEnable)) {
         callStep(run, QStringLiteral("Import MCX Trade File"),
                  on(g.McxTradeLoader) ? s.MCX_TradeImport : s.mcxSXimportCSV, run.feed());
+        run.yield();
         if (rates) rate(QStringLiteral("Import MCX Rate File"), QStringLiteral("MCX"));
     }
     run.show(QStringLiteral("Import USE Trade File"));
     if (on(g.UseEnable)) {
         callStep(run, QStringLiteral("Import USE Trade File"), s.USEimportCSV, run.feed());
+        run.yield();
         if (rates) rate(QStringLiteral("Import USE Rate File"), QStringLiteral("USE"));
     }
     run.show(QStringLiteral("Import BSE Trade File"));
     if (on(g.BseEnable)) {
         callStep(run, QStringLiteral("Import BSE Trade File"),
                  on(g.BseTradeLoader) ? s.BSE_TradeImport : s.BSEimportCSV, run.feed());
+        run.yield();
         if (rates) rate(QStringLiteral("Import BSE Rate File"), QStringLiteral("BSE"));
     }
 }
@@ -293,6 +309,7 @@ void calculate(RefreshRun& run) {
     RollOverExpiry(run);
     step(run, QStringLiteral("New clients"), [&] { AddNewClients(db); });
     if (run.window.countdownOff) run.window.countdownOff();
+    run.yield();
 
     step(run, QStringLiteral("Empty LIVEMARGIN"),
          [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.LIVEMARGIN")); });
@@ -301,13 +318,17 @@ void calculate(RefreshRun& run) {
              [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.SYMBOLMARGIN")); });
     step(run, QStringLiteral("Empty NETPOS"),
          [&] { db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.NETPOS")); });
+    run.yield();
     step(run, QStringLiteral("NSE closing rates carried forward"),
          [&] { CarryForwardNseRates(db, run.session.WorkingDate); });
     bool missing = false;
     step(run, QStringLiteral("Missing closing rates"),
          [&] { missing = HasMissingRates(db, run.session.WorkingDate); });
-    if (missing && run.window.showRateEntry)
+    if (missing && run.window.showRateEntry) {
         step(run, QStringLiteral("Closing Rate Entry"), run.window.showRateEntry);
+        goOn(run);
+    }
+    run.yield();
 
     QList<QPair<QString, QString>> pairs;
     step(run, QStringLiteral("Client list"),
@@ -317,6 +338,7 @@ void calculate(RefreshRun& run) {
         InsertAllNetPositions(db, ClientFilter{sw.code, sw.group},
                               NetPositionOptions{run.session.WorkingDate, sw.includeBfInAvgRate});
     });
+    run.yield();
     if (run.steps.beforeClients)
         step(run, QStringLiteral("Margins"), [&] { run.steps.beforeClients(run); });
     for (const auto& [client, exchange] : pairs) {
@@ -326,9 +348,10 @@ void calculate(RefreshRun& run) {
                      run, client, exchange);
         callStep(run, QStringLiteral("Live margin of ") + client, run.steps.liveMargin, run, client,
                  exchange);
-        if (run.window.yield) run.window.yield();
+        run.yield();
     }
     callStep(run, QStringLiteral("Live margin"), run.steps.afterClients, run);
+    run.yield();
     callStep(run, QStringLiteral("Client summary"), run.steps.clientSummary, run);
 }
 
@@ -344,12 +367,17 @@ void RunRefreshCycle(RefreshRun& run) {
         run.show(QString());
         bool alert = false;
         step(run, QStringLiteral("Expiry alert"), [&] { alert = HasExpiryAlertTrades(run.db); });
-        if (alert && run.window.showExpiryAlert)
+        if (alert && run.window.showExpiryAlert) {
             step(run, QStringLiteral("Expiry alert"), run.window.showExpiryAlert);
+            goOn(run);
+        }
         callStep(run, QStringLiteral("Margin exceeded"), run.window.marginExceeded);
         callStep(run, QStringLiteral("Broadcast times"), run.window.broadcastTimes);
     } catch (const RunStopped&) {
         // Shown already; the steps after it do not run.
+    } catch (const WorkStopped&) {
+        // The program is ending: what the step had open is rolled back, nothing more runs.
+        run.stopped = true;
     }
 }
 

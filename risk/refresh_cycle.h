@@ -9,6 +9,10 @@
 // Error modes: with showError a failing step ends the run and its description is shown; without
 // it the step is passed over, counted and the run goes on. Every statement is committed on its
 // own; what was written before a failure stays.
+//
+// The run yields to the event loop between the batches of its imports, between its steps and once
+// per client, never while a transaction is open. After each yield it asks whether to go on: when the program is
+// ending it stops there, its open work rolled back, and returns.
 
 #include <QList>
 #include <QPair>
@@ -82,7 +86,8 @@ RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen = {});
 // What the main window does for the run.
 struct RefreshWindow {
     std::function<void()> countdownOff;       // after the new clients, until the run ends
-    std::function<void()> yield;              // once per client: let the message loop run
+    std::function<void()> yield;              // let the message loop run (see above)
+    std::function<bool()> stopRequested;      // after each yield: true ends the run there
     std::function<void()> showRateEntry;      // fill and show the closing-rate entry, modal
     std::function<void()> emptyClientGrid;    // before CLIENT_SUMM is rebuilt
     std::function<void()> refillClientGrid;   // the client grid from CLIENT_SUMM
@@ -104,9 +109,13 @@ struct RefreshRun {
 
     // Filled by the run.
     QStringList failedSteps;  // "step: description" of each step passed over
-    bool stopped = false;     // ended by a failure under "Show Error"
+    bool stopped = false;     // ended by a failure under "Show Error", or by stopRequested
 
-    FeedContext feed() const;
+    // The imports' context; its yield is the run's.
+    FeedContext feed();
+    // Lets the event loop run unless a transaction is open; throws WorkStopped when the run is
+    // to end.
+    void yield();
     void show(const QString& text) const {
         if (status) status(text);
     }

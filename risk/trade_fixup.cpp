@@ -10,8 +10,9 @@ namespace tv {
 
 namespace {
 
-// The working date's rows of the exchange; binds the date and the exchange.
-const char* const kDayRows = " t.TRADE_DATE = to_date(?,'DD-MM-YYYY') AND t.EXCHANGE = ? ";
+// The working date's rows of the exchange; binds the date and the exchange. The date is read
+// once per statement, in a subquery, rather than once for every trade the statement looks at.
+const char* const kDayRows = " t.TRADE_DATE = (SELECT to_date(?,'DD-MM-YYYY')) AND t.EXCHANGE = ? ";
 const char* const kProTrade = " (t.ORGCLIENTID = t.TMID OR t.ORGCLIENTID IN ('OWN','BROKER')) ";
 const char* const kUserMatch = " ltrim(m.BRANCHCODE,'0') = t.USERID ";
 
@@ -209,7 +210,8 @@ void OpenCont(Database& db, const QString& exchange, const QString& strtb,
             .arg(table);
     QVariantList binds{exchange};
     if (!tradeDate.isEmpty()) {
-        sql += QStringLiteral(" AND TRADE_DATE = to_date(?,'dd-mm-yyyy') AND EXCHANGE = ? ");
+        sql +=
+            QStringLiteral(" AND TRADE_DATE = (SELECT to_date(?,'dd-mm-yyyy')) AND EXCHANGE = ? ");
         binds << tradeDate << exchange;
     }
     sql += QStringLiteral(

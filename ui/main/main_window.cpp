@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "app_context.h"
 #include "closing_rate_entry_window.h"
@@ -33,6 +35,9 @@
 namespace tv {
 
 namespace {
+
+// The least time between two turns of the event loop inside a refresh.
+constexpr qint64 kYieldEveryMs = 20;
 
 // Widths stored in twips; the screen works in pixels (96 per inch, 1440 twips per inch).
 int twipsToPixels(int twips) {
@@ -62,11 +67,10 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::connectHandlers() {
-    connect(menuItem(QStringLiteral("m_exit")), &QAction::triggered, this, [this] {
-        ReleaseRateExcel();
-        ctx_.closeDb();
-        ctx_.ui().endProgram(QStringLiteral("&Exit"));
-    });
+    // A refresh under way when the operator exits stops at its next yield; the workbook and
+    // the connection are let go once it has returned.
+    connect(menuItem(QStringLiteral("m_exit")), &QAction::triggered, this,
+            [this] { ctx_.exitProgram(QStringLiteral("&Exit"), [] { ReleaseRateExcel(); }); });
     connect(menuItem(QStringLiteral("m_update")), &QAction::triggered, this,
             [this] { StartUpdate(ctx_.db(), ctx_.ui(), ctx_.session().CompanyName); });
     connect(menuItem(QStringLiteral("m_parameters")), &QAction::triggered, this, [this] {
@@ -91,7 +95,14 @@ void MainWindow::connectHandlers() {
     connect(Command7, &QPushButton::clicked, this,
             [this] { ctx_.OpenWindow(QStringLiteral("rateentry")); });
     refreshWindow.countdownOff = [this] { DataTimer->stop(); };
-    refreshWindow.yield = [] { QCoreApplication::processEvents(); };
+    // The cycle offers a yield after every batch of its imports; a few each second keep the
+    // windows answering without slowing the work.
+    refreshWindow.yield = [since = QElapsedTimer()]() mutable {
+        if (since.isValid() && since.elapsed() < kYieldEveryMs) return;
+        QCoreApplication::processEvents();
+        since.start();
+    };
+    refreshWindow.stopRequested = [this] { return ctx_.exitRequested(); };
     refreshWindow.showRateEntry = [this] {
         auto* window = SingleInstance<ClosingRateEntryWindow>(ctx_);
         window->Command1_Click();
@@ -366,7 +377,9 @@ RefreshSwitches MainWindow::refreshSwitches() const {
 bool MainWindow::Command1_Click() {
     // A second run would empty the tables the first is still filling; a run inside an import's
     // open transaction would read, and commit, half an import.
-    if (refreshRunning_ || ctx_.session().ImportRunning || ctx_.db().inTransaction()) return false;
+    if (refreshRunning_ || ctx_.exitRequested() || ctx_.session().ImportRunning ||
+        ctx_.db().inTransaction())
+        return false;
     refreshRunning_ = true;
     setProperty("RefreshRunning", true);
     struct Done {
@@ -376,6 +389,8 @@ bool MainWindow::Command1_Click() {
             w->setProperty("RefreshRunning", false);
         }
     } done{this};
+    // "&Exit" while the run yields leaves the connection open until the run has returned.
+    const WorkInProgress working(ctx_);
     RefreshRun run{ctx_.db(),
                    ctx_.ui(),
                    ctx_.session(),
@@ -390,9 +405,12 @@ bool MainWindow::Command1_Click() {
                    {},
                    false};
     RunRefreshCycle(run);
+    if (ctx_.exitRequested()) return true;
     if (Command4->text() == QLatin1String("Pause")) DataTimer->start();
     // Steps passed over under an unticked "Show Error" are not a clean refresh: say so.
     Label15->setText(FailedStepsText(run.failedSteps));
+    // The countdown ran out while this run was under way: the run stood for its refresh.
+    if (std::exchange(countdownDue_, false)) reloadCountdown();
     return true;
 }
 
@@ -408,14 +426,26 @@ void MainWindow::Command4_Click() {
 
 void MainWindow::DataTimer_Timer() {
     Session& session = ctx_.session();
+    if (ctx_.exitRequested()) return;
     // The countdown holds while an import replaces what the refresh reads.
     if (session.ImportRunning || ctx_.db().inTransaction()) return;
     --session.RefTime;
     Label14->setText(QStringLiteral("Next Import will start in: %1").arg(session.RefTime));
     Label14->repaint();
     if (session.RefTime != 0) return;
-    // Refused quietly while a run is in progress; the countdown is re-armed either way.
+    // A tick inside a run ("Show", or the watch window's) starts nothing and reads nothing; the
+    // countdown is set anew when that run ends. A run of its own takes it below zero.
+    if (refreshRunning_) {
+        countdownDue_ = true;
+        return;
+    }
     Command1_Click();
+    if (ctx_.exitRequested()) return;
+    reloadCountdown();
+}
+
+void MainWindow::reloadCountdown() {
+    Session& session = ctx_.session();
     const QVariant minutes =
         ctx_.db().scalar(QStringLiteral("select refTime from sysadm.parameter"));
     // An empty refresh time counts as the two minutes start-up takes for it.

@@ -199,6 +199,8 @@ class MainWindow : public QMainWindow {
     // A click in the additional-margin column of Grid3 opens the margin-detail popup.
     void showMarginDetail();
     void smsTick();
+    // The countdown set anew from the settings' refresh time, after a refresh.
+    void reloadCountdown();
     void sendSmsNow();  // "Send SMS"
     // True while other work holds the shared connection: no confirmation run starts then.
     bool smsWorkWaits();
@@ -217,6 +219,8 @@ class MainWindow : public QMainWindow {
     AppContext& ctx_;
     bool firstActivation_ = true;
     bool refreshRunning_ = false;
+    // The countdown reached 0 while a run it did not start was under way.
+    bool countdownDue_ = false;
     int smsCountdown_ = 120;
 };
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -256,10 +257,12 @@ void WatchWindow::buildControls() {
 }
 
 void WatchWindow::Timer1_Timer() {
+    AppContext& context = ctx();
+    if (context.exitRequested()) return;
     if (waitingForCycle_) {
         if (refreshRunning && refreshRunning()) return;
         waitingForCycle_ = false;
-        RunGuarded(ctx().ui(), [this] { Show_Data(); });
+        RunGuarded(context.ui(), [this] { Show_Data(); });
         count_ = 30;
         return;
     }
@@ -274,8 +277,12 @@ void WatchWindow::Timer1_Timer() {
         return;
     }
     // Ticks that arrive while the cycle yields take the count below 0, so none starts another.
-    if (refreshCycle) refreshCycle();
-    RunGuarded(ctx().ui(), [this] { Show_Data(); });
+    // The operator may close this window, or end the program, while the cycle yields: the
+    // window is then gone, or the connection closing, and nothing more is done here.
+    const QPointer<WatchWindow> self(this);
+    if (const std::function<void()> cycle = refreshCycle) cycle();
+    if (!self || context.exitRequested()) return;
+    RunGuarded(context.ui(), [this] { Show_Data(); });
     count_ = 30;
 }
 
