@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "oracle_values.h"
@@ -954,16 +957,29 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text = argText(argv[0]);
     // Without a mask Oracle reads its default date format, DD-MON-YYYY here.
-    const QString mask = argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY");
-    auto dt = parseDateMask(text, mask);
-    if (!dt) {
-        resultError(ctx,
-                    QStringLiteral("not a valid date for the format %1: '%2'").arg(mask, text));
-        return;
+    static const DateMask kDefault(QStringLiteral("DD-MON-YYYY"));
+    // A mask is read once per statement while it stays the same argument.
+    const DateMask* mask = argc > 1 ? static_cast<const DateMask*>(sqlite3_get_auxdata(ctx, 1))
+                                    : &kDefault;
+    std::unique_ptr<DateMask> fresh;
+    if (!mask) {
+        fresh = std::make_unique<DateMask>(argText(argv[1]));
+        mask = fresh.get();
     }
-    resultText(ctx, isoDateTimeText(*dt));
+    const QString text = argText(argv[0]);
+    const auto dt = mask->parse(text);
+    if (!dt) {
+        resultError(ctx, QStringLiteral("not a valid date for the format %1: '%2'")
+                             .arg(argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY"),
+                                  text));
+    } else {
+        resultText(ctx, isoDateTimeText(*dt));
+    }
+    // Last: SQLite may drop the mask at once.
+    if (fresh)
+        sqlite3_set_auxdata(ctx, 1, fresh.release(),
+                            [](void* p) { delete static_cast<DateMask*>(p); });
 }
 
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1030,7 +1046,13 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
     }
-    resultNumber(ctx, OraRound(sqlite3_value_double(argv[0]), digitsArg(argc, argv)));
+    const int digits = digitsArg(argc, argv);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0 &&
+        std::llabs(sqlite3_value_int64(argv[0])) < 1000000000000000LL) {
+        copyValue(ctx, argv[0]);  // a whole number is its own rounding
+        return;
+    }
+    resultNumber(ctx, OraRound(sqlite3_value_double(argv[0]), digits));
 }
 
 void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1299,10 +1321,43 @@ QString valueText(sqlite3_value* v) {
     }
 }
 
+// The bytes of a text value when every one is ASCII, so that a character is a byte; null for
+// any other value. The text functions below work on such bytes directly.
+const char* asciiText(sqlite3_value* v, int& size) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return nullptr;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    size = sqlite3_value_bytes(v);
+    if (!p) return nullptr;
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return nullptr;
+    return p;
+}
+
+void resultBytes(sqlite3_context* ctx, const char* p, qsizetype size) {
+    if (size <= 0)  // Oracle: an empty text is NULL
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, p, static_cast<int>(size), SQLITE_TRANSIENT);
+}
+
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    QString s;
-    for (int i = 0; i < argc; ++i) s += valueText(argv[i]);
-    resultText(ctx, s);  // NULL when every operand was NULL or empty
+    // UTF-8 texts join byte by byte; numbers are written as Oracle writes them.
+    QByteArray s;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+                if (p) s.append(p, sqlite3_value_bytes(argv[i]));
+                break;
+            }
+            default:
+                s += valueText(argv[i]).toUtf8();
+        }
+    }
+    resultBytes(ctx, s.constData(), s.size());  // NULL when every operand was NULL or empty
 }
 
 // True (with a NULL result) when an argument is NULL.
@@ -1321,6 +1376,14 @@ void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
         return;
     }
+    int size = 0;
+    if (asciiText(argv[0], size)) {
+        if (size == 0)
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int(ctx, size);
+        return;
+    }
     const QString s = valueText(argv[0]);
     if (s.isEmpty())
         sqlite3_result_null(ctx);
@@ -1328,16 +1391,43 @@ void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int64(ctx, s.toUcs4().size());
 }
 
+// ASCII letters change case byte by byte; other texts through Unicode's rules.
+bool asciiCase(sqlite3_context* ctx, sqlite3_value* v, bool upper) {
+    int size = 0;
+    const char* p = asciiText(v, size);
+    if (!p) return false;
+    QByteArray out(p, size);
+    for (char& c : out) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    resultBytes(ctx, out.constData(), out.size());
+    return true;
+}
+
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    resultText(ctx, valueText(argv[0]).toUpper());
+    if (!asciiCase(ctx, argv[0], true)) resultText(ctx, valueText(argv[0]).toUpper());
 }
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    resultText(ctx, valueText(argv[0]).toLower());
+    if (!asciiCase(ctx, argv[0], false)) resultText(ctx, valueText(argv[0]).toLower());
 }
 
 void trimText(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right) {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    int size = 0, setSize = 1;
+    const char* bytes = asciiText(argv[0], size);
+    const char* setBytes = argc > 1 ? asciiText(argv[1], setSize) : " ";
+    if (bytes && setBytes) {
+        auto inSet = [&](char c) { return std::memchr(setBytes, c, setSize) != nullptr; };
+        int from = 0, to = size;
+        if (left)
+            while (from < to && inSet(bytes[from])) ++from;
+        if (right)
+            while (to > from && inSet(bytes[to - 1])) --to;
+        resultBytes(ctx, bytes + from, to - from);
         return;
     }
     const QString s = valueText(argv[0]);
@@ -1363,8 +1453,11 @@ void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // gives NULL.
 void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(ctx, argc, argv)) return;
-    const QList<uint> s = valueText(argv[0]).toUcs4();
-    const qint64 size = s.size();
+    int bytes = 0;
+    const char* ascii = asciiText(argv[0], bytes);
+    QList<uint> s;
+    if (!ascii) s = valueText(argv[0]).toUcs4();
+    const qint64 size = ascii ? bytes : s.size();
     qint64 pos = static_cast<qint64>(sqlite3_value_double(argv[1]));
     if (pos == 0) pos = 1;
     if (pos < 0) pos = size + pos + 1;
@@ -1380,6 +1473,10 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         len = std::min<qint64>(len, static_cast<qint64>(want));
+    }
+    if (ascii) {
+        resultBytes(ctx, ascii + pos - 1, len);
+        return;
     }
     resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(s.constData()) + pos - 1,
                                       static_cast<qsizetype>(len)));
@@ -1455,8 +1552,10 @@ void registerOracleFunctions(sqlite3* db) {
     const Fn fns[] = {
         {"NVL", 2, fnNvl, true},
         {"DECODE", -1, fnDecode, true},
-        {"TO_DATE", 1, fnToDate, false},
-        {"TO_DATE", 2, fnToDate, false},
+        // The same text and mask give the same date within a statement, so a TO_DATE of
+        // constants is worked out once, not on every row.
+        {"TO_DATE", 1, fnToDate, true},
+        {"TO_DATE", 2, fnToDate, true},
         {"TO_CHAR", 1, fnToChar, true},
         {"TO_CHAR", 2, fnToChar, true},
         {"TO_NUMBER", 1, fnToNumber, true},
