@@ -252,6 +252,94 @@ QList<Node> buildTree(const QList<Token>& tokens, int& i, bool nested) {
     return seq;
 }
 
+// Oracle's ROWNUM in a WHERE clause, "ROWNUM < n", "ROWNUM <= n" or "ROWNUM = 1" as a
+// condition joined by AND: the query's rows are limited to the first n it finds. Translated to
+// LIMIT where the query does nothing with its rows after the WHERE (no grouping, ordering,
+// DISTINCT, aggregate or compound); "ROWNUM < 1" is no row anywhere. Any other use is refused
+// with an error naming it.
+QString nodesText(const QList<Node>& seq, int from, int to) {
+    QString out;
+    for (int i = std::max(0, from); i < std::min<int>(to, seq.size()); ++i) {
+        const Node& n = seq[i];
+        out += n.token.space + n.token.text;
+        if (n.group) out += nodesText(n.children, 0, n.children.size()) + n.close.space + n.close.text;
+    }
+    return out.trimmed();
+}
+
+bool isWord(const Node& n, const char* word) {
+    return !n.group && n.token.kind == Token::Word &&
+           n.token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+void rewriteRownum(QList<Node>& seq, QString& error) {
+    for (Node& n : seq)
+        if (n.group) rewriteRownum(n.children, error);
+    if (!error.isEmpty()) return;
+    QList<int> at;
+    for (int i = 0; i < seq.size(); ++i)
+        if (isWord(seq[i], "ROWNUM")) at << i;
+    if (at.isEmpty()) return;
+    const int i = at.first();
+    auto refuse = [&](const QString& why) {
+        error = QStringLiteral("ROWNUM %1 cannot be translated: %2")
+                    .arg(why, nodesText(seq, i - 1, i + 4));
+    };
+    if (at.size() > 1) return refuse(QStringLiteral("used twice in one query"));
+    static const QSet<QString> ops = {"<", "<=", "="};
+    const bool condition = i > 0 && (isWord(seq[i - 1], "WHERE") || isWord(seq[i - 1], "AND")) &&
+                           i + 2 < seq.size() && !seq[i + 1].group &&
+                           seq[i + 1].token.kind == Token::Op &&
+                           ops.contains(seq[i + 1].token.text) && !seq[i + 2].group &&
+                           seq[i + 2].token.kind == Token::Number;
+    if (!condition)
+        return refuse(QStringLiteral("other than in \"WHERE/AND ROWNUM < n\", \"<= n\" or \"= 1\""));
+    static const QSet<QString> clauseEnds = {"AND",    "GROUP",     "ORDER", "HAVING", "UNION",
+                                             "EXCEPT", "INTERSECT", "MINUS", "LIMIT"};
+    const int next = i + 3;
+    if (next < seq.size() && !seq[next].group && seq[next].token.kind != Token::Other &&
+        seq[next].token.text != QLatin1String(";") &&
+        !(seq[next].token.kind == Token::Word && clauseEnds.contains(seq[next].token.text.toUpper())))
+        return refuse(QStringLiteral("joined by other than AND"));
+    for (const Node& n : seq)
+        if (isWord(n, "OR")) return refuse(QStringLiteral("beside OR"));
+    const QString op = seq[i + 1].token.text;
+    const double value = seq[i + 2].token.text.toDouble();
+    const qint64 rows = op == QLatin1String("<")    ? qint64(std::ceil(value)) - 1
+                        : op == QLatin1String("<=") ? qint64(std::floor(value))
+                                                    : (value == 1 ? 1 : 0);
+    if (rows <= 0) {  // no row: the condition is false
+        seq[i].token.text = QStringLiteral("0");
+        seq[i].token.kind = Token::Number;
+        seq.remove(i + 1, 2);
+        return;
+    }
+    static const QSet<QString> afterWhere = {"GROUP",  "ORDER",     "HAVING", "DISTINCT", "UNION",
+                                             "EXCEPT", "INTERSECT", "MINUS",  "LIMIT",    "COUNT",
+                                             "SUM",    "AVG",       "MIN",    "MAX"};
+    for (const Node& n : seq)
+        if (!n.group && n.token.kind == Token::Word && afterWhere.contains(n.token.text.toUpper()))
+            return refuse(QStringLiteral("with %1").arg(n.token.text.toUpper()));
+    bool select = false;
+    for (const Node& n : seq)
+        if (isWord(n, "SELECT")) select = true;
+    if (!select || isWord(seq.first(), "UPDATE") || isWord(seq.first(), "DELETE"))
+        return refuse(QStringLiteral("outside a SELECT"));
+    // The condition goes; the limit ends the query.
+    if (isWord(seq[i - 1], "AND"))
+        seq.remove(i - 1, 4);
+    else if (next < seq.size() && isWord(seq[next], "AND"))
+        seq.remove(i, 4);
+    else
+        seq.remove(i - 1, 4);
+    int end = seq.size();
+    while (end > 0 && !seq[end - 1].group &&
+           (seq[end - 1].token.kind == Token::Other || seq[end - 1].token.text == QLatin1String(";")))
+        --end;
+    seq.insert(end, Node{Token{Token::Number, QString::number(rows), QStringLiteral(" ")}, false, {}, {}});
+    seq.insert(end, Node{Token{Token::Word, QStringLiteral("LIMIT"), QStringLiteral(" ")}, false, {}, {}});
+}
+
 enum class Type { Unknown, Number, Date, Text, Null };
 
 struct Expr {
@@ -404,7 +492,9 @@ class ExprRewriter {
             Type type = Type::Unknown;
             bool comparison = false;
             Expr expr;
+            bool assignment = false;  // the column an UPDATE's SET gives a value
         } last;
+        bool inSet = false, target = false;
         while (i < seq.size() && error.isEmpty()) {
             const Node& node = seq[i];
             if (!node.group && node.token.kind == Token::Comma) {
@@ -412,6 +502,7 @@ class ExprRewriter {
                 itemParts = 0;
                 out += node.token.space + node.token.text;
                 last = {};
+                target = inSet;
                 ++i;
                 continue;
             }
@@ -424,6 +515,9 @@ class ExprRewriter {
                     const Type right = typed(*e);
                     if (left == Type::Date && right == Type::Text)
                         e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
+                    else if (left == Type::Text && right == Type::Date && last.assignment)
+                        // A text column receives a date in the default date format.
+                        e->body = QStringLiteral("TO_CHAR(") + e->body + ')';
                     else if (left == Type::Text && right == Type::Date) {
                         out.insert(last.end, ')');
                         out.insert(last.bodyStart, QStringLiteral("TV_AS_DATE("));
@@ -432,17 +526,27 @@ class ExprRewriter {
                 out += e->lead;
                 const int bodyStart = static_cast<int>(out.size());
                 out += e->body;
-                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false, *e};
+                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false, *e,
+                        target && !last.comparison};
+                target = false;
                 continue;
             }
             ++itemParts;
             static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "=="};
             const bool isComparison = !node.group && node.token.kind == Token::Op &&
                                       comparisons.contains(node.token.text);
-            if (isComparison && last.open && !last.comparison)
+            if (isComparison && last.open && !last.comparison) {
                 last.comparison = true;
-            else
+            } else {
                 last = {};
+                if (!node.group && node.token.kind == Token::Word) {
+                    const QString word = node.token.text.toUpper();
+                    if (word == QLatin1String("SET")) inSet = target = true;
+                    if (word == QLatin1String("WHERE") || word == QLatin1String("FROM") ||
+                        word == QLatin1String("RETURNING"))
+                        inSet = target = false;
+                }
+            }
             out += emitNode(node);
             ++i;
         }
@@ -754,12 +858,15 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
         const auto tokens = tokenize(sqlIn, error);
         if (tokens) {
             int at = 0;
-            const QList<Node> tree = buildTree(*tokens, at, false);
+            QList<Node> tree = buildTree(*tokens, at, false);
+            rewriteRownum(tree, error);
             ExprRewriter rewriter;
             collectTables(tree, rewriter.tables);
             rewriter.catalogue = &catalogue;
-            rewritten = rewriter.emitSequence(tree);
-            error = rewriter.error;
+            if (error.isEmpty()) {
+                rewritten = rewriter.emitSequence(tree);
+                error = rewriter.error;
+            }
         }
         if (!error.isEmpty()) {
             t.error = error;
