@@ -203,9 +203,10 @@ void dumpTables(Database& db, const QString& folder, const QString& tag) {
     for (const char* table : {"NETPOS", "SYMBOLMARGIN", "LIVEMARGIN", "CLIENT_SUMM", "COTRNMAST"}) {
         QSqlQuery q = db.query(QStringLiteral("SELECT * FROM SYSADM.%1").arg(table));
         QStringList rows;
+        const int columns = q.record().count();
         while (q.next()) {
             QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < columns; ++i)
                 row << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
             rows << row.join('|');
         }
