@@ -1,17 +1,31 @@
 // The refresh's net positions and SPAN margins for a busy day: 2,000 clients, 3 symbols and
 // 4 expiries from 200,000 trades, beside a bare GROUP BY of the same trades by client and
-// contract, timed in the same run.
+// contract, timed in the same run. Then the whole refresh as the operator waits for it ("Show"
+// on the main window, headless, from the trades in the table to the grids refilled) on the demo
+// installation scaled up to 200,000 of the day's trades of 2,000 and of 20,000 clients, each
+// beside the GROUP BY of its own trades.
+//
+// BENCH_DUMP=FOLDER writes the computed tables after the last refresh of each size (sorted
+// rows), so that two builds can be compared on the same data.
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <random>
 
+#include "app_context.h"
 #include "database.h"
+#include "demo_data.h"
 #include "installer.h"
+#include "interaction.h"
+#include "main_window.h"
+#include "settings.h"
 #include "live_margin.h"
 #include "net_positions.h"
 #include "oracle_values.h"
@@ -182,10 +196,137 @@ double groupBy(Database& db, int& groups) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+
+// The computed tables and the trades, each row's values as stored, the rows sorted.
+void dumpTables(Database& db, const QString& folder, const QString& tag) {
+    QDir().mkpath(folder);
+    for (const char* table : {"NETPOS", "SYMBOLMARGIN", "LIVEMARGIN", "CLIENT_SUMM", "COTRNMAST"}) {
+        QSqlQuery q = db.query(QStringLiteral("SELECT * FROM SYSADM.%1").arg(table));
+        QStringList rows;
+        const int columns = q.record().count();
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < columns; ++i)
+                row << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            rows << row.join('|');
+        }
+        rows.sort();
+        QFile f(QDir(folder).filePath(QStringLiteral("%1-%2.txt").arg(tag, table)));
+        if (!f.open(QIODevice::WriteOnly)) throw DbError(f.fileName() + ": cannot write");
+        f.write(rows.join('\n').toUtf8());
+    }
+}
+
+// The demo installation with `trades` more of the day's NSE trades, spread over `clients`
+// clients (with deposits), made from the demo's own trades as the import leaves them.
+void scaleDemo(Database& db, int trades, int clients) {
+    std::mt19937 rng(20261214);
+    Transaction tx(db);
+    QList<QVariantList> templates;
+    QStringList columns;
+    {
+        QSqlQuery q = db.query(QStringLiteral(
+            "SELECT * FROM SYSADM.COTRNMAST WHERE EXCHANGE = 'NSE' AND TRADE_DATE = "
+            "(SELECT MAX(TRADE_DATE) FROM SYSADM.COTRNMAST)"));
+        for (int i = 0; i < q.record().count(); ++i) columns << q.record().fieldName(i);
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i) row << q.value(i);
+            templates << row;
+        }
+    }
+    if (templates.isEmpty()) throw DbError(QStringLiteral("the demo has no trades of the day"));
+    const int tradeNo = columns.indexOf(QStringLiteral("TRADENO"));
+    const int orderNo = columns.indexOf(QStringLiteral("ORDERNO"));
+    const int client = columns.indexOf(QStringLiteral("CLIENTCODE"));
+    const int orgClient = columns.indexOf(QStringLiteral("ORGCLIENTID"));
+    const int unit = columns.indexOf(QStringLiteral("UNIT"));
+    const int side = columns.indexOf(QStringLiteral("BUYSELLIND"));
+    const int qty = columns.indexOf(QStringLiteral("TRN_QTY"));
+    const int price = columns.indexOf(QStringLiteral("TRADEPRICE"));
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    QSqlQuery insert(db.connection());
+    insert.prepare(QStringLiteral("INSERT INTO SYSADM.COTRNMAST (%1) VALUES (%2)")
+                       .arg(columns.join(','), marks.join(',')));
+    std::uniform_int_distribution<int> pick(0, 1 << 30);
+    for (int t = 0; t < trades; ++t) {
+        QVariantList row = templates[pick(rng) % templates.size()];
+        const int lots = pick(rng) % 5 + 1;
+        const bool sell = pick(rng) % 2;
+        const double lot = std::abs(row[qty].toDouble() / std::max(1.0, std::abs(row[unit].toDouble())));
+        const QString code = QStringLiteral("S%1").arg(pick(rng) % clients + 1, 5, 10, QChar('0'));
+        row[tradeNo] = 900000000LL + t;
+        if (orderNo >= 0) row[orderNo] = 800000000LL + t;
+        row[client] = code;
+        row[orgClient] = code;
+        row[unit] = lots;
+        row[side] = sell ? QStringLiteral("2") : QStringLiteral("1");
+        row[qty] = (sell ? -1 : 1) * lots * lot;
+        row[price] = row[price].toDouble() * (1 + (pick(rng) % 41 - 20) / 10000.0);
+        exec(insert, row);
+    }
+    QSqlQuery party(db.connection());
+    party.prepare(QStringLiteral(
+        "INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1, LIMIT_PER) "
+        "VALUES (?, ?, 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors', 80)"));
+    QSqlQuery deposit(db.connection());
+    deposit.prepare(QStringLiteral(
+        "INSERT INTO SYSADM.PARTYTRN (PARTY_CD, EXCHANGE, CREDIT, DEBIT) VALUES (?, 'NSE', ?, 0)"));
+    for (int c = 1; c <= clients; ++c) {
+        const QString code = QStringLiteral("S%1").arg(c, 5, 10, QChar('0'));
+        exec(party, {code, QStringLiteral("Scaled client ") + code});
+        exec(deposit, {code, 50000.0 * (c % 20 + 1)});
+    }
+    tx.commit();
+}
+
+struct WholeRefresh {
+    double show = 1e300;
+    double groupBy = 1e300;
+    int groups = 0;
+    int clients = 0;
+};
+
+// "Show" on a headless main window of a scaled demo installation; the best of `runs` runs.
+WholeRefresh wholeRefresh(int trades, int clients, int runs, const QString& dump) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("teravolk.ini");
+    InstallationSettings settings(ini);
+    settings.setValue(QStringLiteral("datasources/TERAVOLK"), dir.filePath("TERAVOLK"));
+    settings.setValue(QStringLiteral("paths/work"), dir.filePath("work"));
+    CreateDataSource(dir.filePath("TERAVOLK"), {"BENCH BROKING", "BENCH", "bench"});
+    ScriptedInteraction ui;
+    AppContext ctx(settings, ui);
+    SeedDemo(ctx.db(), settings, QDate::currentDate());
+    MainWindow window(ctx);
+    if (!window.load()) throw DbError(ui.events().join('\n'));
+    window.Command1_Click();  // the demo's own trade file, once
+    scaleDemo(ctx.db(), trades, clients);
+    window.Command1_Click();  // the new clients and a first fix-up of the scaled day
+    WholeRefresh r;
+    for (int run = 0; run < runs; ++run) {
+        r.groupBy = std::min(r.groupBy, groupBy(ctx.db(), r.groups));
+        QElapsedTimer timer;
+        timer.start();
+        window.Command1_Click();
+        r.show = std::min(r.show, timer.nsecsElapsed() / 1e6);
+    }
+    r.clients = ctx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SYSADM.CLIENT_SUMM")).toInt();
+    if (!dump.isEmpty())
+        dumpTables(ctx.db(), dump, QStringLiteral("%1x%2").arg(trades).arg(clients));
+    for (const QString& e : ui.takeEvents())
+        if (!e.startsWith(QStringLiteral("MESSAGE\tInformation\tTrade File")))
+            QTextStream(stderr) << e << "\n";
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The main window of the whole refresh, without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("BENCH_KEEP"));
@@ -230,5 +371,25 @@ int main(int argc, char** argv) {
                .arg(best.liveMargins, 0, 'f', 1);
     out << QStringLiteral("margins ratio: %1\n").arg(best.margins() / bestRef, 0, 'f', 2);
     out << QStringLiteral("ratio: %1 (aim: within 10)\n").arg(best.total() / bestRef, 0, 'f', 2);
+
+    const QString dump = qEnvironmentVariable("BENCH_DUMP");
+    const int runs = qEnvironmentVariableIsEmpty("BENCH_RUNS")
+                         ? 3
+                         : qEnvironmentVariableIntValue("BENCH_RUNS");
+    for (const auto& [clients, aim] : {std::pair{2000, 5}, std::pair{20000, 10}}) {
+        out << "whole refresh: making the demo with " << kTrades << " more trades of " << clients
+            << " clients..." << Qt::endl;
+        const WholeRefresh r = wholeRefresh(kTrades, clients, runs, dump);
+        out << QStringLiteral(
+                   "whole refresh (\"Show\", %1 clients in the summary): %2 ms; GROUP BY (%3 "
+                   "groups): %4 ms; ratio: %5 (aim: within %6)\n")
+                   .arg(r.clients)
+                   .arg(r.show, 0, 'f', 1)
+                   .arg(r.groups)
+                   .arg(r.groupBy, 0, 'f', 1)
+                   .arg(r.show / r.groupBy, 0, 'f', 2)
+                   .arg(aim)
+            << Qt::flush;
+    }
     return 0;
 }

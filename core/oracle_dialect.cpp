@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "oracle_values.h"
@@ -249,6 +252,94 @@ QList<Node> buildTree(const QList<Token>& tokens, int& i, bool nested) {
     return seq;
 }
 
+// Oracle's ROWNUM in a WHERE clause, "ROWNUM < n", "ROWNUM <= n" or "ROWNUM = 1" as a
+// condition joined by AND: the query's rows are limited to the first n it finds. Translated to
+// LIMIT where the query does nothing with its rows after the WHERE (no grouping, ordering,
+// DISTINCT, aggregate or compound); "ROWNUM < 1" is no row anywhere. Any other use is refused
+// with an error naming it.
+QString nodesText(const QList<Node>& seq, int from, int to) {
+    QString out;
+    for (int i = std::max(0, from); i < std::min<int>(to, seq.size()); ++i) {
+        const Node& n = seq[i];
+        out += n.token.space + n.token.text;
+        if (n.group) out += nodesText(n.children, 0, n.children.size()) + n.close.space + n.close.text;
+    }
+    return out.trimmed();
+}
+
+bool isWord(const Node& n, const char* word) {
+    return !n.group && n.token.kind == Token::Word &&
+           n.token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+void rewriteRownum(QList<Node>& seq, QString& error) {
+    for (Node& n : seq)
+        if (n.group) rewriteRownum(n.children, error);
+    if (!error.isEmpty()) return;
+    QList<int> at;
+    for (int i = 0; i < seq.size(); ++i)
+        if (isWord(seq[i], "ROWNUM")) at << i;
+    if (at.isEmpty()) return;
+    const int i = at.first();
+    auto refuse = [&](const QString& why) {
+        error = QStringLiteral("ROWNUM %1 cannot be translated: %2")
+                    .arg(why, nodesText(seq, i - 1, i + 4));
+    };
+    if (at.size() > 1) return refuse(QStringLiteral("used twice in one query"));
+    static const QSet<QString> ops = {"<", "<=", "="};
+    const bool condition = i > 0 && (isWord(seq[i - 1], "WHERE") || isWord(seq[i - 1], "AND")) &&
+                           i + 2 < seq.size() && !seq[i + 1].group &&
+                           seq[i + 1].token.kind == Token::Op &&
+                           ops.contains(seq[i + 1].token.text) && !seq[i + 2].group &&
+                           seq[i + 2].token.kind == Token::Number;
+    if (!condition)
+        return refuse(QStringLiteral("other than in \"WHERE/AND ROWNUM < n\", \"<= n\" or \"= 1\""));
+    static const QSet<QString> clauseEnds = {"AND",    "GROUP",     "ORDER", "HAVING", "UNION",
+                                             "EXCEPT", "INTERSECT", "MINUS", "LIMIT"};
+    const int next = i + 3;
+    if (next < seq.size() && !seq[next].group && seq[next].token.kind != Token::Other &&
+        seq[next].token.text != QLatin1String(";") &&
+        !(seq[next].token.kind == Token::Word && clauseEnds.contains(seq[next].token.text.toUpper())))
+        return refuse(QStringLiteral("joined by other than AND"));
+    for (const Node& n : seq)
+        if (isWord(n, "OR")) return refuse(QStringLiteral("beside OR"));
+    const QString op = seq[i + 1].token.text;
+    const double value = seq[i + 2].token.text.toDouble();
+    const qint64 rows = op == QLatin1String("<")    ? qint64(std::ceil(value)) - 1
+                        : op == QLatin1String("<=") ? qint64(std::floor(value))
+                                                    : (value == 1 ? 1 : 0);
+    if (rows <= 0) {  // no row: the condition is false
+        seq[i].token.text = QStringLiteral("0");
+        seq[i].token.kind = Token::Number;
+        seq.remove(i + 1, 2);
+        return;
+    }
+    static const QSet<QString> afterWhere = {"GROUP",  "ORDER",     "HAVING", "DISTINCT", "UNION",
+                                             "EXCEPT", "INTERSECT", "MINUS",  "LIMIT",    "COUNT",
+                                             "SUM",    "AVG",       "MIN",    "MAX"};
+    for (const Node& n : seq)
+        if (!n.group && n.token.kind == Token::Word && afterWhere.contains(n.token.text.toUpper()))
+            return refuse(QStringLiteral("with %1").arg(n.token.text.toUpper()));
+    bool select = false;
+    for (const Node& n : seq)
+        if (isWord(n, "SELECT")) select = true;
+    if (!select || isWord(seq.first(), "UPDATE") || isWord(seq.first(), "DELETE"))
+        return refuse(QStringLiteral("outside a SELECT"));
+    // The condition goes; the limit ends the query.
+    if (isWord(seq[i - 1], "AND"))
+        seq.remove(i - 1, 4);
+    else if (next < seq.size() && isWord(seq[next], "AND"))
+        seq.remove(i, 4);
+    else
+        seq.remove(i - 1, 4);
+    int end = seq.size();
+    while (end > 0 && !seq[end - 1].group &&
+           (seq[end - 1].token.kind == Token::Other || seq[end - 1].token.text == QLatin1String(";")))
+        --end;
+    seq.insert(end, Node{Token{Token::Number, QString::number(rows), QStringLiteral(" ")}, false, {}, {}});
+    seq.insert(end, Node{Token{Token::Word, QStringLiteral("LIMIT"), QStringLiteral(" ")}, false, {}, {}});
+}
+
 enum class Type { Unknown, Number, Date, Text, Null };
 
 struct Expr {
@@ -401,7 +492,9 @@ class ExprRewriter {
             Type type = Type::Unknown;
             bool comparison = false;
             Expr expr;
+            bool assignment = false;  // the column an UPDATE's SET gives a value
         } last;
+        bool inSet = false, target = false;
         while (i < seq.size() && error.isEmpty()) {
             const Node& node = seq[i];
             if (!node.group && node.token.kind == Token::Comma) {
@@ -409,6 +502,7 @@ class ExprRewriter {
                 itemParts = 0;
                 out += node.token.space + node.token.text;
                 last = {};
+                target = inSet;
                 ++i;
                 continue;
             }
@@ -421,6 +515,9 @@ class ExprRewriter {
                     const Type right = typed(*e);
                     if (left == Type::Date && right == Type::Text)
                         e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
+                    else if (left == Type::Text && right == Type::Date && last.assignment)
+                        // A text column receives a date in the default date format.
+                        e->body = QStringLiteral("TO_CHAR(") + e->body + ')';
                     else if (left == Type::Text && right == Type::Date) {
                         out.insert(last.end, ')');
                         out.insert(last.bodyStart, QStringLiteral("TV_AS_DATE("));
@@ -429,17 +526,27 @@ class ExprRewriter {
                 out += e->lead;
                 const int bodyStart = static_cast<int>(out.size());
                 out += e->body;
-                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false, *e};
+                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false, *e,
+                        target && !last.comparison};
+                target = false;
                 continue;
             }
             ++itemParts;
             static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "=="};
             const bool isComparison = !node.group && node.token.kind == Token::Op &&
                                       comparisons.contains(node.token.text);
-            if (isComparison && last.open && !last.comparison)
+            if (isComparison && last.open && !last.comparison) {
                 last.comparison = true;
-            else
+            } else {
                 last = {};
+                if (!node.group && node.token.kind == Token::Word) {
+                    const QString word = node.token.text.toUpper();
+                    if (word == QLatin1String("SET")) inSet = target = true;
+                    if (word == QLatin1String("WHERE") || word == QLatin1String("FROM") ||
+                        word == QLatin1String("RETURNING"))
+                        inSet = target = false;
+                }
+            }
             out += emitNode(node);
             ++i;
         }
@@ -751,12 +858,15 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
         const auto tokens = tokenize(sqlIn, error);
         if (tokens) {
             int at = 0;
-            const QList<Node> tree = buildTree(*tokens, at, false);
+            QList<Node> tree = buildTree(*tokens, at, false);
+            rewriteRownum(tree, error);
             ExprRewriter rewriter;
             collectTables(tree, rewriter.tables);
             rewriter.catalogue = &catalogue;
-            rewritten = rewriter.emitSequence(tree);
-            error = rewriter.error;
+            if (error.isEmpty()) {
+                rewritten = rewriter.emitSequence(tree);
+                error = rewriter.error;
+            }
         }
         if (!error.isEmpty()) {
             t.error = error;
@@ -954,16 +1064,29 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text = argText(argv[0]);
     // Without a mask Oracle reads its default date format, DD-MON-YYYY here.
-    const QString mask = argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY");
-    auto dt = parseDateMask(text, mask);
-    if (!dt) {
-        resultError(ctx,
-                    QStringLiteral("not a valid date for the format %1: '%2'").arg(mask, text));
-        return;
+    static const DateMask kDefault(QStringLiteral("DD-MON-YYYY"));
+    // A mask is read once per statement while it stays the same argument.
+    const DateMask* mask = argc > 1 ? static_cast<const DateMask*>(sqlite3_get_auxdata(ctx, 1))
+                                    : &kDefault;
+    std::unique_ptr<DateMask> fresh;
+    if (!mask) {
+        fresh = std::make_unique<DateMask>(argText(argv[1]));
+        mask = fresh.get();
     }
-    resultText(ctx, isoDateTimeText(*dt));
+    const QString text = argText(argv[0]);
+    const auto dt = mask->parse(text);
+    if (!dt) {
+        resultError(ctx, QStringLiteral("not a valid date for the format %1: '%2'")
+                             .arg(argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY"),
+                                  text));
+    } else {
+        resultText(ctx, isoDateTimeText(*dt));
+    }
+    // Last: SQLite may drop the mask at once.
+    if (fresh)
+        sqlite3_set_auxdata(ctx, 1, fresh.release(),
+                            [](void* p) { delete static_cast<DateMask*>(p); });
 }
 
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1030,7 +1153,13 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
     }
-    resultNumber(ctx, OraRound(sqlite3_value_double(argv[0]), digitsArg(argc, argv)));
+    const int digits = digitsArg(argc, argv);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0 &&
+        std::llabs(sqlite3_value_int64(argv[0])) < 1000000000000000LL) {
+        copyValue(ctx, argv[0]);  // a whole number is its own rounding
+        return;
+    }
+    resultNumber(ctx, OraRound(sqlite3_value_double(argv[0]), digits));
 }
 
 void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1299,10 +1428,43 @@ QString valueText(sqlite3_value* v) {
     }
 }
 
+// The bytes of a text value when every one is ASCII, so that a character is a byte; null for
+// any other value. The text functions below work on such bytes directly.
+const char* asciiText(sqlite3_value* v, int& size) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return nullptr;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    size = sqlite3_value_bytes(v);
+    if (!p) return nullptr;
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return nullptr;
+    return p;
+}
+
+void resultBytes(sqlite3_context* ctx, const char* p, qsizetype size) {
+    if (size <= 0)  // Oracle: an empty text is NULL
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, p, static_cast<int>(size), SQLITE_TRANSIENT);
+}
+
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    QString s;
-    for (int i = 0; i < argc; ++i) s += valueText(argv[i]);
-    resultText(ctx, s);  // NULL when every operand was NULL or empty
+    // UTF-8 texts join byte by byte; numbers are written as Oracle writes them.
+    QByteArray s;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+                if (p) s.append(p, sqlite3_value_bytes(argv[i]));
+                break;
+            }
+            default:
+                s += valueText(argv[i]).toUtf8();
+        }
+    }
+    resultBytes(ctx, s.constData(), s.size());  // NULL when every operand was NULL or empty
 }
 
 // True (with a NULL result) when an argument is NULL.
@@ -1321,6 +1483,14 @@ void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
         return;
     }
+    int size = 0;
+    if (asciiText(argv[0], size)) {
+        if (size == 0)
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int(ctx, size);
+        return;
+    }
     const QString s = valueText(argv[0]);
     if (s.isEmpty())
         sqlite3_result_null(ctx);
@@ -1328,16 +1498,43 @@ void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int64(ctx, s.toUcs4().size());
 }
 
+// ASCII letters change case byte by byte; other texts through Unicode's rules.
+bool asciiCase(sqlite3_context* ctx, sqlite3_value* v, bool upper) {
+    int size = 0;
+    const char* p = asciiText(v, size);
+    if (!p) return false;
+    QByteArray out(p, size);
+    for (char& c : out) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    resultBytes(ctx, out.constData(), out.size());
+    return true;
+}
+
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    resultText(ctx, valueText(argv[0]).toUpper());
+    if (!asciiCase(ctx, argv[0], true)) resultText(ctx, valueText(argv[0]).toUpper());
 }
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    resultText(ctx, valueText(argv[0]).toLower());
+    if (!asciiCase(ctx, argv[0], false)) resultText(ctx, valueText(argv[0]).toLower());
 }
 
 void trimText(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right) {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    int size = 0, setSize = 1;
+    const char* bytes = asciiText(argv[0], size);
+    const char* setBytes = argc > 1 ? asciiText(argv[1], setSize) : " ";
+    if (bytes && setBytes) {
+        auto inSet = [&](char c) { return std::memchr(setBytes, c, setSize) != nullptr; };
+        int from = 0, to = size;
+        if (left)
+            while (from < to && inSet(bytes[from])) ++from;
+        if (right)
+            while (to > from && inSet(bytes[to - 1])) --to;
+        resultBytes(ctx, bytes + from, to - from);
         return;
     }
     const QString s = valueText(argv[0]);
@@ -1363,8 +1560,11 @@ void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // gives NULL.
 void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(ctx, argc, argv)) return;
-    const QList<uint> s = valueText(argv[0]).toUcs4();
-    const qint64 size = s.size();
+    int bytes = 0;
+    const char* ascii = asciiText(argv[0], bytes);
+    QList<uint> s;
+    if (!ascii) s = valueText(argv[0]).toUcs4();
+    const qint64 size = ascii ? bytes : s.size();
     qint64 pos = static_cast<qint64>(sqlite3_value_double(argv[1]));
     if (pos == 0) pos = 1;
     if (pos < 0) pos = size + pos + 1;
@@ -1380,6 +1580,10 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         len = std::min<qint64>(len, static_cast<qint64>(want));
+    }
+    if (ascii) {
+        resultBytes(ctx, ascii + pos - 1, len);
+        return;
     }
     resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(s.constData()) + pos - 1,
                                       static_cast<qsizetype>(len)));
@@ -1455,8 +1659,10 @@ void registerOracleFunctions(sqlite3* db) {
     const Fn fns[] = {
         {"NVL", 2, fnNvl, true},
         {"DECODE", -1, fnDecode, true},
-        {"TO_DATE", 1, fnToDate, false},
-        {"TO_DATE", 2, fnToDate, false},
+        // The same text and mask give the same date within a statement, so a TO_DATE of
+        // constants is worked out once, not on every row.
+        {"TO_DATE", 1, fnToDate, true},
+        {"TO_DATE", 2, fnToDate, true},
         {"TO_CHAR", 1, fnToChar, true},
         {"TO_CHAR", 2, fnToChar, true},
         {"TO_NUMBER", 1, fnToNumber, true},

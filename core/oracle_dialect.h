@@ -24,6 +24,8 @@
 //   ''                                   -> NULL (Oracle's empty text)
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
 //                                           format DD-MON-YYYY, or the stored form)
+//   UPDATE ... SET c = <date>            -> a text column c receives TO_CHAR(<date>), the date
+//                                           in the default format; a date column the date
 //   TRUNCATE TABLE t                     -> DELETE FROM t
 //   ALTER TABLE t MODIFY (c T, ...)      -> a check that t and its columns exist; the declared
 //                                           types stay as created
@@ -35,7 +37,13 @@
 //   DROP TABLE t PURGE / CASCADE CONSTRAINTS -> DROP TABLE t
 //   CREATE TABLE t AS SELECT * FROM s [WHERE ...] -> t made with s's declared columns, then
 //                                           filled (SQLite's own form would lose the types)
-//   ROWNUM < 1                           -> 0 (no row)
+//   WHERE/AND ROWNUM < n, <= n, = 1      -> the condition dropped and LIMIT added, in a query
+//                                           that does nothing with its rows after the WHERE;
+//                                           ROWNUM < 1 (or = 2...) -> 0, no row anywhere. ROWNUM
+//                                           beside GROUP BY, ORDER BY, DISTINCT, an aggregate,
+//                                           OR, a compound, a bound limit, outside a SELECT or
+//                                           in any other place refuses the statement with an
+//                                           error naming ROWNUM
 //   CREATE [OR REPLACE] PACKAGE [BODY] S.p ... / DROP PACKAGE S.p -> kept in SYSADM.TV_PACKAGE,
 //                                           so the dictionary sees the package; its procedures
 //                                           are C++ functions of the system
@@ -55,15 +63,21 @@
 // other rules of the porting notes stay with the statements.
 //
 // Registered functions (Oracle semantics): NVL, DECODE (NULL matches NULL), TO_DATE(text[,mask])
-// returning stored date text, TO_CHAR(date|number[,mask]), TO_NUMBER (fails on '12ab'),
+// returning stored date text and reading the text as Oracle does by default (any punctuation
+// or none between the elements, a month's name where MM stands, no leading zeros:
+// '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; the mask is read once
+// per statement, today's date only where the mask leaves the year or month out),
+// TO_CHAR(date|number[,mask]), TO_NUMBER (fails on '12ab'),
 // TRUNC(date) and TRUNC(number[,digits]), ROUND(number[,digits]) with decimal halves away from
-// zero and negative digits, LPAD, RPAD, INSTR(text, sought[, start[, occurrence]]) (a negative
+// zero and negative digits (worked on the number's 15 significant digits, no text), LPAD, RPAD, INSTR(text, sought[, start[, occurrence]]) (a negative
 // start searches backwards from the end), TV_NEXTVAL(name), TV_REQUIRE(condition, message)
 // (fails with the message when the condition is 0 or NULL), TV_PLUS, TV_MINUS, TV_DIV,
 // TV_CONCAT, TV_AS_DATE (above). SQLite's LENGTH, UPPER, LOWER, TRIM, LTRIM, RTRIM, SUBSTR and
 // REPLACE are replaced by Oracle's: an empty result is NULL, LTRIM/RTRIM take a set of
 // characters, SUBSTR reads position 0 as 1 and a negative position from the end, REPLACE with a
-// NULL or missing replacement removes the sought text.
+// NULL or missing replacement removes the sought text. All but TV_NEXTVAL and TV_REQUIRE are
+// deterministic (a call with constant arguments is worked out once per statement); texts that
+// are all ASCII are worked on byte by byte.
 
 #include <QHash>
 #include <QString>

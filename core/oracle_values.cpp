@@ -1,11 +1,11 @@
 #include "oracle_values.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTime>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -45,8 +45,9 @@ double fromDigits(bool negative, const std::string& digits, int exponentOfLast) 
     return v == 0.0 ? 0.0 : v;  // no negative zero
 }
 
-// Rounds (or truncates) at `places` decimal places on the decimal digits of value.
-double decimalCut(double value, int places, bool roundHalfUp) {
+// Rounds (or truncates) at `places` decimal places on the decimal digits of value, through
+// their text: the reference for the ranges the exact integer reading below does not cover.
+double decimalCutText(double value, int places, bool roundHalfUp) {
     if (!std::isfinite(value) || value == 0.0) return value;
     DecimalDigits d = decimalDigits(value);
     const int keep = d.exp + 1 + places;  // significant digits that survive
@@ -68,6 +69,99 @@ double decimalCut(double value, int places, bool roundHalfUp) {
             kept.insert(kept.begin(), '1');
     }
     return fromDigits(d.negative, kept, lastExp);
+}
+
+// The 15 significant digits of |value| as an integer N (10^14 <= N < 10^15) and the decimal
+// exponent E of its first digit, worked out exactly on the binary value (rounded to nearest,
+// a tie to even, as the C library writes "%.14e"); false outside the range where the integer
+// arithmetic and the final power of ten stay exact.
+bool exactDigits(double value, std::uint64_t& n, int& e10) {
+    __extension__ typedef unsigned __int128 U;
+    static const std::array<std::uint64_t, 28> kPow5 = [] {
+        std::array<std::uint64_t, 28> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+        return p;
+    }();
+    int e2 = 0;
+    const double frac = std::frexp(std::fabs(value), &e2);  // |value| = frac * 2^e2, frac in [.5,1)
+    const std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(frac, 53));
+    e2 -= 53;  // |value| = m * 2^e2 exactly
+    int e = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (e < -8 || e > 36) return false;
+        const int k = 14 - e;  // N = |value| * 10^k, rounded
+        U num = m, den = 1;
+        if (k >= 0)
+            num *= kPow5[k];
+        else
+            den = kPow5[-k];
+        const int shift = e2 + k;
+        if (shift >= 0)
+            num <<= shift;
+        else
+            den <<= -shift;
+        const U floor = num / den;
+        // The exponent is right when the digits before rounding number exactly 15.
+        if (floor >= U(1000000000000000ULL)) {
+            ++e;
+            continue;
+        }
+        if (floor < U(100000000000000ULL)) {
+            --e;
+            continue;
+        }
+        U q = floor;
+        const U r2 = (num % den) * 2;
+        if (r2 > den || (r2 == den && (q & 1))) ++q;
+        if (q == U(1000000000000000ULL)) {  // 9.99..95 and up: one digit more
+            n = 100000000000000ULL;
+            e10 = e + 1;
+            return e10 <= 36;
+        }
+        n = static_cast<std::uint64_t>(q);
+        e10 = e;
+        return true;
+    }
+    return false;
+}
+
+constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// k * 10^p with k < 2^53 and |p| <= 22: both exact, so one IEEE operation rounds correctly, as
+// reading the digits back from text does.
+double scaled(bool negative, std::uint64_t k, int p) {
+    if (k == 0) return 0.0;
+    const double v = p >= 0 ? static_cast<double>(k) * kPow10[p]
+                            : static_cast<double>(k) / kPow10[-p];
+    return negative ? -v : v;
+}
+
+// Rounds (or truncates) at `places` decimal places on the 15 significant decimal digits of
+// value: Oracle's reading of a number the database receives.
+double decimalCut(double value, int places, bool roundHalfUp) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    // A whole number within 15 digits has nothing to round at a place of 0 or more.
+    if (places >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) return value;
+    std::uint64_t n = 0;
+    int e = 0;
+    if (!exactDigits(value, n, e)) return decimalCutText(value, places, roundHalfUp);
+    const bool negative = value < 0;
+    const int keep = e + 1 + places;  // significant digits that survive
+    if (keep >= 15) return scaled(negative, n, e - 14);
+    if (keep < 0) return 0.0;
+    if (places < -22 || places > 22) return decimalCutText(value, places, roundHalfUp);
+    static constexpr std::array<std::uint64_t, 16> kIntPow10 = [] {
+        std::array<std::uint64_t, 16> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    std::uint64_t kept = n / kIntPow10[15 - keep];
+    if (roundHalfUp && (n / kIntPow10[14 - keep]) % 10 >= 5) ++kept;
+    return scaled(negative, kept, -places);
 }
 
 const std::array<const char*, 12> kMonths = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
@@ -200,29 +294,46 @@ std::optional<double> parseNumber(const QString& text) {
     return v;
 }
 
-namespace {
+struct DateMask::Tokens {
+    QList<Token> list;
+};
 
-// Today's date, read from the clock at most once a second: a statement parses a date for each of
-// its rows, and every reading of the local date consults the time zone.
-QDate currentDay() {
-    static QElapsedTimer since;
-    static QDate today;
-    if (!since.isValid() || since.elapsed() >= 1000) {
-        today = QDate::currentDate();
-        since.start();
-    }
-    return today;
-}
-
-}  // namespace
+DateMask::DateMask(const QString& mask)
+    : tokens_(std::make_shared<const Tokens>(Tokens{tokenizeMask(mask)})) {}
 
 std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask) {
-    const QDate today = currentDay();
-    int year = today.year(), month = today.month(), day = 1;
+    return DateMask(mask).parse(text);
+}
+
+std::optional<QDateTime> DateMask::parse(const QString& text) const {
+    // Today only when the text leaves the year or the month to it, or for a century.
+    std::optional<QDate> todayDate;
+    auto today = [&todayDate] {
+        if (!todayDate) todayDate = QDate::currentDate();
+        return *todayDate;
+    };
+    int year = 0, month = 0, day = 1;
+    bool hasYear = false, hasMonth = false;
     int hour = 0, minute = 0, second = 0;
     bool pm = false, hasMeridian = false;
     int pos = 0;
-    for (const Token& t : tokenizeMask(mask)) {
+    // A month's name or its first three letters, in English.
+    auto monthName = [&]() {
+        for (int m = 0; m < 12; ++m) {
+            const QLatin1String full(kMonths[m]);
+            // Oracle reads either form under MON and MONTH.
+            if (QStringView(text).mid(pos, full.size()).compare(full, Qt::CaseInsensitive) == 0) {
+                pos += full.size();
+                return m + 1;
+            }
+            if (QStringView(text).mid(pos, 3).compare(full.left(3), Qt::CaseInsensitive) == 0) {
+                pos += 3;
+                return m + 1;
+            }
+        }
+        return 0;
+    };
+    for (const Token& t : tokens_->list) {
         int count = 0;
         switch (t.element) {
             case Element::FM:
@@ -244,25 +355,33 @@ std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask)
             case Element::YYYY:
             case Element::RRRR:
                 if (!readDigits(text, pos, 4, year)) return std::nullopt;
+                hasYear = true;
                 break;
             case Element::YY:
             case Element::RR:
                 // A two-digit mask also reads a four-digit year.
                 if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
+                hasYear = true;
                 if (count <= 2) {
                     if (t.element == Element::RR) {
-                        const int cur = today.year() % 100, century = today.year() - cur;
+                        const int cur = today().year() % 100, century = today().year() - cur;
                         if (year < 50)
                             year += (cur < 50 ? century : century + 100);
                         else
                             year += (cur < 50 ? century - 100 : century);
                     } else {
-                        year += today.year() - today.year() % 100;
+                        year += today().year() - today().year() % 100;
                     }
                 }
                 break;
             case Element::MM:
-                if (!readDigits(text, pos, 2, month)) return std::nullopt;
+                // Oracle takes a month's name where the mask has its number.
+                if (pos < text.size() && text[pos].isLetter())
+                    month = monthName();
+                else if (!readDigits(text, pos, 2, month))
+                    return std::nullopt;
+                if (month == 0) return std::nullopt;
+                hasMonth = true;
                 break;
             case Element::DD:
                 if (!readDigits(text, pos, 2, day)) return std::nullopt;
@@ -278,23 +397,11 @@ std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask)
                 if (!readDigits(text, pos, 2, second)) return std::nullopt;
                 break;
             case Element::MON:
-            case Element::MONTH: {
-                int found = 0;
-                for (int m = 0; m < 12 && !found; ++m) {
-                    const QString full = QLatin1String(kMonths[m]);
-                    // Oracle reads either form under MON and MONTH.
-                    if (text.mid(pos, full.size()).compare(full, Qt::CaseInsensitive) == 0) {
-                        pos += full.size();
-                        found = m + 1;
-                    } else if (text.mid(pos, 3).compare(full.left(3), Qt::CaseInsensitive) == 0) {
-                        pos += 3;
-                        found = m + 1;
-                    }
-                }
-                if (!found) return std::nullopt;
-                month = found;
+            case Element::MONTH:
+                month = monthName();
+                if (month == 0) return std::nullopt;
+                hasMonth = true;
                 break;
-            }
             case Element::AM:
                 hasMeridian = true;
                 if (text.mid(pos, 2).compare("PM", Qt::CaseInsensitive) == 0)
@@ -313,6 +420,8 @@ std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask)
     }
     while (pos < text.size() && text[pos].isSpace()) ++pos;
     if (pos != text.size()) return std::nullopt;
+    if (!hasYear) year = today().year();
+    if (!hasMonth) month = today().month();
     if (hasMeridian) {
         if (hour < 1 || hour > 12) return std::nullopt;
         hour = (hour % 12) + (pm ? 12 : 0);

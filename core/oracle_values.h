@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace tv {
@@ -38,7 +39,22 @@ double LeadingNumber(const QString& text);
 // elements (DD, MM, YYYY, YY, RR, MON, MONTH, HH24, HH, MI, SS); other characters must match
 // literally, except that blanks and separators are matched loosely as Oracle does. A "yy" mask
 // also reads a four-digit year. Month names are English, whatever the locale.
+// A text may also write a month's name where MM stands ("2027-MAR-29" under YYYY-MM-DD), any
+// other punctuation or none between the elements ("2027/02/24", "20270224"), and numbers
+// without leading zeros ("2027-4-5"), as Oracle reads dates by default.
 std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask);
+
+// A mask read once, for reading many texts under it. Today's date is looked at only when the
+// mask leaves out the year or the month, or writes the year in two digits.
+class DateMask {
+  public:
+    explicit DateMask(const QString& mask);
+    std::optional<QDateTime> parse(const QString& text) const;
+
+  private:
+    struct Tokens;
+    std::shared_ptr<const Tokens> tokens_;
+};
 
 // Formats a date-time with an Oracle format mask: DD, MM, YYYY, YY, MON/Mon/mon, MONTH,
 // DAY/Day/day (padded to 9 like Oracle), DY, D, HH24, HH/HH12, MI, SS, AM/PM, "quoted text".

@@ -74,6 +74,17 @@ Step index(int n, const char* tableName, const char* sql) {
             {}, false,        fixed({{QLatin1String(sql), {}}})};
 }
 
+Step namedIndex(int n, const char* indexName, const char* sql) {
+    return {n,
+            Probe::Query,
+            QStringLiteral("select index_name from dba_indexes where owner='SYSADM' and "
+                           "index_name='%1'")
+                .arg(QLatin1String(indexName)),
+            {},
+            false,
+            fixed({{QLatin1String(sql), {}}})};
+}
+
 bool tableInSysadm(Database& db, const QString& name) {
     return db.hasRow(
         QStringLiteral("select table_name from dba_tables where table_name=? AND OWNER='SYSADM'"),
@@ -399,6 +410,15 @@ const std::vector<Step>& upgradeSteps() {
                                                  "VARCHAR2(15), NAME VARCHAR2(60), ACTIVE "
                                                  "VARCHAR2(1))"),
                                   {}}})));
+        // Indexes where the refresh joins: the client master by code (the margin check and
+        // the new clients), the positions by client, symbol and exchange (the long-option
+        // marks). Each is looked for by its own name.
+        s.push_back(namedIndex(136, "PARTYMST_CODE_IDX",
+                               "CREATE INDEX SYSADM.PARTYMST_CODE_IDX ON "
+                               "SYSADM.PARTYMST(PAR_CODE)"));
+        s.push_back(namedIndex(137, "NETPOS_SYMBOL_IDX",
+                               "CREATE INDEX SYSADM.NETPOS_SYMBOL_IDX ON "
+                               "SYSADM.NETPOS(CODE, SYMBOL, EXCHANGE)"));
         return s;
     }();
     return steps;

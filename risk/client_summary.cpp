@@ -14,18 +14,33 @@ namespace {
 
 // A (client, symbol, exchange) with no future row at all and no short option keeps no SPAN.
 // One set-based update gives what a row-by-row pass over the qualifying positions gives: a
-// group met twice finds nothing more to change.
+// group met twice finds nothing more to change. The holdings test is what a row-value NOT IN
+// gives, NULLs included (a holding with an empty part, or a position with one, excludes by the
+// other parts); with full keys throughout, it is one lookup.
 const char* const kZeroLongOptionSpan = R"(
-UPDATE SYSADM.SYMBOLMARGIN SET SPAN = 0
+UPDATE SYSADM.SYMBOLMARGIN AS s SET SPAN = 0
  WHERE NVL(SPAN, 0) > 0
-   AND (CLIENTCD, SYMBOL, EXCHANGE) IN (
-       SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS
-        WHERE (CODE, SYMBOL, EXCHANGE) NOT IN (
-              SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS
-               WHERE INSTRUMENT_TYPE LIKE 'FUT%'
-              UNION
-              SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS
-               WHERE INSTRUMENT_TYPE LIKE 'OPT%' AND NET_QTY < 0)))";
+   AND EXISTS (
+       SELECT 1 FROM SYSADM.NETPOS n
+        WHERE n.CODE = s.CLIENTCD AND n.SYMBOL = s.SYMBOL AND n.EXCHANGE = s.EXCHANGE
+          AND CASE WHEN NOT EXISTS (
+                        SELECT 1 FROM SYSADM.NETPOS x
+                         WHERE (x.CODE IS NULL OR x.SYMBOL IS NULL OR x.EXCHANGE IS NULL)
+                           AND (x.INSTRUMENT_TYPE LIKE 'FUT%'
+                                OR (x.INSTRUMENT_TYPE LIKE 'OPT%' AND x.NET_QTY < 0)))
+                   THEN NOT EXISTS (
+                        SELECT 1 FROM SYSADM.NETPOS x
+                         WHERE x.CODE = n.CODE AND x.SYMBOL = n.SYMBOL
+                           AND x.EXCHANGE = n.EXCHANGE
+                           AND (x.INSTRUMENT_TYPE LIKE 'FUT%'
+                                OR (x.INSTRUMENT_TYPE LIKE 'OPT%' AND x.NET_QTY < 0)))
+                   ELSE NOT EXISTS (
+                        SELECT 1 FROM SYSADM.NETPOS x
+                         WHERE (x.CODE IS NULL OR x.CODE = n.CODE)
+                           AND (x.SYMBOL IS NULL OR x.SYMBOL = n.SYMBOL)
+                           AND (x.EXCHANGE IS NULL OR x.EXCHANGE = n.EXCHANGE)
+                           AND (x.INSTRUMENT_TYPE LIKE 'FUT%'
+                                OR (x.INSTRUMENT_TYPE LIKE 'OPT%' AND x.NET_QTY < 0))) END))";
 
 // The three branches fill 25 columns each, literal 0 where a branch has nothing:
 // code; deposit, margin, MTM of MCX, NSE and USE; MCX and NSE same-day P/L; delta; charges of

@@ -23,9 +23,12 @@ QString storedDate(const QString& ddmmyyyy, const char* what) {
 // Contracts traded on the day, each as (name without expiry, strike, option type, expiry month,
 // instrument type, exchange), without those holding a non-zero close that day.
 const QString kUnpricedContracts = QStringLiteral(
-    "select distinct substr(securityname,1,length(securityname)-9), nvl(strikeprice,0), "
+    // The day's distinct series first: the text functions then run once per contract, not
+    // once per trade (MINUS removes what the first part still repeats).
+    "select substr(securityname,1,length(securityname)-9), nvl(strikeprice,0), "
     "nvl(optiontype,'FX'), to_char(expirydate,'MONYYYY'), instrument_type, exchange "
-    "from sysadm.cotrnmast where trade_date=? "
+    "from (select distinct securityname, strikeprice, optiontype, expirydate, instrument_type, "
+    "exchange from sysadm.cotrnmast where trade_date=?) "
     "minus "
     "select distinct substr(contname,1,length(contname)-9), nvl(strikeprice,0), "
     "nvl(optiontype,'FX'), to_char(expirydate,'MONYYYY'), substr(contname,1,6), exchange "

@@ -134,15 +134,25 @@ SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE,
           FROM J))";
 
 // Option rows of a (client, symbol, exchange) that holds neither a short option nor an open
-// future.
+// future. What a row-value NOT IN gives, NULLs included: a position with an empty part is kept
+// out by any holding that matches its other parts. The usual case, a full key, is one lookup.
 const char* const kMarkLongOnly = R"(
-UPDATE SYSADM.NETPOS SET CLIENTCODE_OLD = '*'
+UPDATE SYSADM.NETPOS AS o SET CLIENTCODE_OLD = '*'
  WHERE INSTRUMENT_TYPE LIKE 'OPT%' %1
-   AND (CODE, SYMBOL, EXCHANGE) NOT IN (
-       SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS
-        WHERE CODE IS NOT NULL AND SYMBOL IS NOT NULL AND EXCHANGE IS NOT NULL
-          AND ((INSTRUMENT_TYPE LIKE 'OPT%' AND NET_QTY < 0)
-               OR (INSTRUMENT_TYPE LIKE 'FUT%' AND NET_QTY <> 0))))";
+   AND CASE WHEN o.CODE IS NOT NULL AND o.SYMBOL IS NOT NULL AND o.EXCHANGE IS NOT NULL
+            THEN NOT EXISTS (
+                 SELECT 1 FROM SYSADM.NETPOS x
+                  WHERE x.CODE = o.CODE AND x.SYMBOL = o.SYMBOL AND x.EXCHANGE = o.EXCHANGE
+                    AND ((x.INSTRUMENT_TYPE LIKE 'OPT%' AND x.NET_QTY < 0)
+                         OR (x.INSTRUMENT_TYPE LIKE 'FUT%' AND x.NET_QTY <> 0)))
+            ELSE NOT EXISTS (
+                 SELECT 1 FROM SYSADM.NETPOS x
+                  WHERE x.CODE IS NOT NULL AND x.SYMBOL IS NOT NULL AND x.EXCHANGE IS NOT NULL
+                    AND (o.CODE IS NULL OR x.CODE = o.CODE)
+                    AND (o.SYMBOL IS NULL OR x.SYMBOL = o.SYMBOL)
+                    AND (o.EXCHANGE IS NULL OR x.EXCHANGE = o.EXCHANGE)
+                    AND ((x.INSTRUMENT_TYPE LIKE 'OPT%' AND x.NET_QTY < 0)
+                         OR (x.INSTRUMENT_TYPE LIKE 'FUT%' AND x.NET_QTY <> 0))) END)";
 
 int insertPositions(Database& db, const QString& tradeFilter, const QVariantList& filterBinds,
                     const NetPositionOptions& options) {

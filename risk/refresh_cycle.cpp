@@ -1,5 +1,6 @@
 #include "refresh_cycle.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include "broadcast_rates.h"
@@ -140,9 +141,13 @@ RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen) {
     // Live margin of the whole client list at once, after the symbol margins it reads.
     s.afterClients = [](RefreshRun& run) {
         QStringList clients;
+        QSet<QString> listed;  // a list's contains would make this quadratic in the clients
         for (const auto& pair :
              RefreshClientList(run.db, run.switches.code, run.switches.group))
-            if (!clients.contains(pair.first)) clients << pair.first;
+            if (!listed.contains(pair.first)) {
+                listed.insert(pair.first);
+                clients << pair.first;
+            }
         InsertAllLiveMargins(run.db, clients);
     };
     // Each statement under the run's error mode: a failing post-pass does not keep the summary

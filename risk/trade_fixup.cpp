@@ -10,9 +10,8 @@ namespace tv {
 
 namespace {
 
-// The working date's rows of the exchange; binds the date and the exchange. The date is read
-// once per statement, in a subquery, rather than once for every trade the statement looks at.
-const char* const kDayRows = " t.TRADE_DATE = (SELECT to_date(?,'DD-MM-YYYY')) AND t.EXCHANGE = ? ";
+// The working date's rows of the exchange; binds the date and the exchange.
+const char* const kDayRows = " t.TRADE_DATE = to_date(?,'DD-MM-YYYY') AND t.EXCHANGE = ? ";
 const char* const kProTrade = " (t.ORGCLIENTID = t.TMID OR t.ORGCLIENTID IN ('OWN','BROKER')) ";
 const char* const kUserMatch = " ltrim(m.BRANCHCODE,'0') = t.USERID ";
 
@@ -48,137 +47,144 @@ FirmVariant variantOf(const QString& company) {
     return v;
 }
 
+// A piece of SQL with the values bound in it, in order.
+struct Sql {
+    QString text;
+    QVariantList binds;
+    Sql(const QString& t = {}, const QVariantList& b = {}) : text(t), binds(b) {}
+    Sql(const char* t) : text(QString::fromLatin1(t)) {}
+    Sql& operator+=(const Sql& o) {
+        text += o.text;
+        binds += o.binds;
+        return *this;
+    }
+    friend Sql operator+(Sql a, const Sql& b) { return a += b; }
+};
+
 void fixUp(Database& db, const Session& session, const QString& exchange, const QString& strtb,
            const StatusLine& status, int k) {
     const QString table = checkedIdentifier(strtb);
     const FirmVariant firm = variantOf(session.CompanyName);
-    const QString wd = session.WorkingDate;
     const QVariant procode = session.settings.ProCode;
-    const QString day = QString::fromLatin1(kDayRows);
-    const QString pro = QString::fromLatin1(kProTrade);
-    const QString user = QString::fromLatin1(kUserMatch);
-    const QString prefixMatch =
-        QStringLiteral(" substr(t.CTCLID,1,%1) = substr(m.CTCLID,1,%1) ").arg(k);
-    const QString ctclMatch =
-        firm.prefixCtcl ? prefixMatch : QStringLiteral(" t.CTCLID = m.CTCLID ");
-    const QString step6NoCtclTrade =
-        firm.nullCtcl ? QStringLiteral(" t.CTCLID IS NULL ") : noCtcl(QStringLiteral("t.CTCLID"));
-    const QString step6NoCtclMap =
-        firm.nullCtcl ? QStringLiteral(" m.CTCLID IS NULL ") : noCtcl(QStringLiteral("m.CTCLID"));
-    const QString mapNoCtcl = noCtcl(QStringLiteral("m.CTCLID"));
+    const Sql day(QString::fromLatin1(kDayRows), {session.WorkingDate, exchange});
+    const Sql pro(QString::fromLatin1(kProTrade));
+    const Sql user(QString::fromLatin1(kUserMatch));
+    const Sql ofExchange(QStringLiteral(" m.EXCHANGE = ? "), {exchange});
+    const Sql prefixMatch(QStringLiteral(" substr(t.CTCLID,1,%1) = substr(m.CTCLID,1,%1) ").arg(k));
+    const Sql ctclMatch = firm.prefixCtcl ? prefixMatch : Sql(" t.CTCLID = m.CTCLID ");
+    const Sql step6NoCtclTrade =
+        firm.nullCtcl ? Sql(" t.CTCLID IS NULL ") : Sql(noCtcl(QStringLiteral("t.CTCLID")));
+    const Sql step6NoCtclMap =
+        firm.nullCtcl ? Sql(" m.CTCLID IS NULL ") : Sql(noCtcl(QStringLiteral("m.CTCLID")));
+    const Sql mapNoCtcl(noCtcl(QStringLiteral("m.CTCLID")));
     auto show = [&](const char* text) {
         if (status) status(QString::fromLatin1(text));
     };
-    auto update = [&](const QString& set, const QString& where, const QVariantList& binds) {
-        db.exec(QStringLiteral("UPDATE SYSADM.COTRNMAST AS t SET %1 WHERE %2").arg(set, where),
-                binds);
+    auto lookup = [](const char* column, const Sql& fromWhere) {
+        return Sql(singleRow(QLatin1String(column), fromWhere.text), fromWhere.binds);
+    };
+    // A step's value where its rows are, else NULL: the next step's turn.
+    auto when = [](const Sql& rows, const Sql& value) {
+        return Sql(" CASE WHEN ") + rows + Sql(" THEN ") + value + Sql(" END ");
     };
 
-    Transaction tx(db);
-    // The contract's values come from the master joined once, not looked up row by row: a
-    // trade without a contract is first cleared, then the matched trades are set. Two master
-    // rows for a traded contract are an error, as for the map lookups.
-    const QString contracts = QStringLiteral(
-        " FROM (SELECT CONTNAME, COUNT(*) N, MAX(COMULTIPLIER) MULT, MAX(MKTLOT) LOT FROM "
-        "SYSADM.COCONTRACTS WHERE EXCHANGE = ? GROUP BY CONTNAME) AS c WHERE c.CONTNAME = "
-        "t.SECURITYNAME AND ");
+    // Every step below, in its order, worked out for each of the day's rows in one pass; only
+    // rows whose values change are written. The result is that of running the steps one after
+    // the other, each clearing and setting its column: a step applies to the rows its
+    // predecessors left as it needs them, a map lookup that finds two rows is an error.
+
+    // Steps 1 and 2: the contract's multiplier and the quantity in units, NULL without a
+    // contract. Two master rows for a traded contract are an error, as for the map lookups.
     const QString ambiguous = QStringLiteral(
         "CASE WHEN c.N > 1 THEN TV_REQUIRE(0, 'single-row subquery returns more than one row: "
         "COCONTRACTS %1') ELSE c.%2 END");
-    show("Updating Multiplier");
-    const QString step1 = day + QStringLiteral(" AND t.IMP_FLAG IS NULL");
-    update(QStringLiteral("MULTIPLIER = NULL"), step1, {wd, exchange});
-    db.exec(QStringLiteral("UPDATE SYSADM.COTRNMAST AS t SET MULTIPLIER = ") +
-                ambiguous.arg(QStringLiteral("COMULTIPLIER"), QStringLiteral("MULT")) + contracts +
-                step1,
-            {exchange, wd, exchange});
+    const Sql multiplier = Sql(" CASE WHEN t.IMP_FLAG IS NULL THEN ") +
+                           Sql(ambiguous.arg(QStringLiteral("COMULTIPLIER"), QStringLiteral("MULT"))) +
+                           Sql(" ELSE t.MULTIPLIER END ");
+    const Sql quantity =
+        Sql(" CASE WHEN NVL(t.IMP_FLAG,' ') <> 'Y' AND NVL(t.TRADESTATUS,' ') <> 'CF' THEN "
+            "DECODE(t.BUYSELLIND,'2',-1,1) * ABS(t.UNIT) * ") +
+        Sql(ambiguous.arg(QStringLiteral("MKTLOT"), QStringLiteral("LOT"))) +
+        Sql(" ELSE t.TRN_QTY END ");
 
-    show("Updating trn_qty");
-    const QString step2 =
-        day + QStringLiteral(" AND NVL(t.IMP_FLAG,' ') <> 'Y' AND NVL(t.TRADESTATUS,' ') <> 'CF'");
-    update(QStringLiteral("TRN_QTY = NULL"), step2, {wd, exchange});
-    db.exec(QStringLiteral("UPDATE SYSADM.COTRNMAST AS t SET TRN_QTY = "
-                           "DECODE(t.BUYSELLIND,'2',-1,1) * ABS(t.UNIT) * ") +
-                ambiguous.arg(QStringLiteral("MKTLOT"), QStringLiteral("LOT")) + contracts + step2,
-            {exchange, wd, exchange});
+    // Steps 3 and 4: trades with a CTCL id that a terminal of the map knows; step 4 comes last
+    // where both apply.
+    const Sql terminalByCtcl = Sql("FROM SYSADM.COBRANCHFILE m WHERE ") + user + Sql(" AND ") +
+                               ctclMatch + Sql(" AND m.CTCLID IS NOT NULL AND ") + ofExchange;
+    const Sql anyTerminalByCtcl =
+        Sql(" EXISTS (SELECT 1 FROM SYSADM.COBRANCHFILE m WHERE ") + user + Sql(" AND ") +
+        ctclMatch + Sql(")");
+    const Sql byCtcl =
+        Sql(" CASE WHEN t.ORGCLIENTID <> t.TMID AND t.CTCLID IS NOT NULL AND ") +
+        anyTerminalByCtcl + Sql(" THEN ") + lookup("m.CLIENTID", terminalByCtcl) +
+        Sql(" WHEN ") + pro + Sql(" AND t.CTCLID IS NOT NULL AND ") + anyTerminalByCtcl +
+        Sql(" THEN ") + lookup("m.PROCLIENT", terminalByCtcl) + Sql(" ELSE t.CLIENTCODE END ");
 
-    const QString terminalByCtcl = QStringLiteral("FROM SYSADM.COBRANCHFILE m WHERE ") + user +
-                                   QStringLiteral(" AND ") + ctclMatch +
-                                   QStringLiteral(" AND m.CTCLID IS NOT NULL AND m.EXCHANGE = ?");
-    const QString anyTerminalByCtcl =
-        QStringLiteral(" EXISTS (SELECT 1 FROM SYSADM.COBRANCHFILE m WHERE ") + user +
-        QStringLiteral(" AND ") + ctclMatch + QStringLiteral(")");
-    show("Updating Clientcode 1");
-    update(
-        QStringLiteral("CLIENTCODE = ") + singleRow(QStringLiteral("m.PROCLIENT"), terminalByCtcl),
-        day + QStringLiteral(" AND ") + pro + QStringLiteral(" AND t.CTCLID IS NOT NULL AND ") +
-            anyTerminalByCtcl,
-        {exchange, wd, exchange});
-
-    show("Updating Clientcode 2");
-    update(
-        QStringLiteral("CLIENTCODE = ") + singleRow(QStringLiteral("m.CLIENTID"), terminalByCtcl),
-        day + QStringLiteral(" AND t.ORGCLIENTID <> t.TMID AND t.CTCLID IS NOT NULL AND ") +
-            anyTerminalByCtcl,
-        {exchange, wd, exchange});
-
-    const QString unplacedPro =
-        day + QStringLiteral(" AND ") + pro +
-        QStringLiteral(" AND t.IMP_FLAG IS NULL AND t.CLIENTCODE IS NULL AND ");
-    show("Updating Clientcode 3");
+    // Steps 5 to 9, for the trades still without a client after step 4: the first step whose
+    // rows hold the trade and whose value is not NULL.
+    const Sql unplacedPro = pro + Sql(" AND t.IMP_FLAG IS NULL AND ");
+    QList<Sql> later;
     if (firm.ctclOnlyStep) {
-        const QString where =
-            QStringLiteral("FROM SYSADM.COBRANCHFILE m WHERE m.RECORDTYPE IS NULL AND ") +
-            prefixMatch + QStringLiteral(" AND m.EXCHANGE = ?");
-        update(QStringLiteral("CLIENTCODE = ") + singleRow(QStringLiteral("m.PROCLIENT"), where),
-               unplacedPro + QStringLiteral(" EXISTS (SELECT 1 ") + where + QStringLiteral(")"),
-               {exchange, wd, exchange, exchange});
+        const Sql where = Sql("FROM SYSADM.COBRANCHFILE m WHERE m.RECORDTYPE IS NULL AND ") +
+                          prefixMatch + Sql(" AND ") + ofExchange;
+        later << when(unplacedPro + Sql(" EXISTS (SELECT 1 ") + where + Sql(")"),
+                      lookup("m.PROCLIENT", where));
     }
     {
-        const QString where =
-            QStringLiteral("FROM SYSADM.COBRANCHFILE m WHERE m.RECORDTYPE IS NULL AND ") + user +
-            QStringLiteral(" AND ") + mapNoCtcl + QStringLiteral(" AND m.EXCHANGE = ?");
-        update(QStringLiteral("CLIENTCODE = ") + singleRow(QStringLiteral("m.PROCLIENT"), where),
-               unplacedPro + QStringLiteral(" EXISTS (SELECT 1 ") + where + QStringLiteral(")"),
-               {exchange, wd, exchange, exchange});
+        const Sql where = Sql("FROM SYSADM.COBRANCHFILE m WHERE m.RECORDTYPE IS NULL AND ") +
+                          user + Sql(" AND ") + mapNoCtcl + Sql(" AND ") + ofExchange;
+        later << when(unplacedPro + Sql(" EXISTS (SELECT 1 ") + where + Sql(")"),
+                      lookup("m.PROCLIENT", where));
     }
-
-    show("Updating Clientcode 4");
-    update(QStringLiteral("CLIENTCODE = ?"),
-           unplacedPro + step6NoCtclTrade +
-               QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SYSADM.COBRANCHFILE m WHERE "
-                              "m.RECORDTYPE IS NULL AND ") +
-               step6NoCtclMap + QStringLiteral(" AND ") + user +
-               QStringLiteral(" AND m.PROCLIENT IS NOT NULL AND m.EXCHANGE = ?)"),
-           {procode, wd, exchange, exchange});
-
-    show("Updating Clientcode 5");
-    update(QStringLiteral("CLIENTCODE = ?"),
-           day + QStringLiteral(" AND ") + pro +
-               QStringLiteral(" AND t.CLIENTCODE IS NULL AND t.IMP_FLAG IS NULL"),
-           {procode, wd, exchange});
-
-    show("Updating Clientcode 6");
+    later << when(unplacedPro + step6NoCtclTrade +
+                      Sql(" AND NOT EXISTS (SELECT 1 FROM SYSADM.COBRANCHFILE m WHERE "
+                          "m.RECORDTYPE IS NULL AND ") +
+                      step6NoCtclMap + Sql(" AND ") + user +
+                      Sql(" AND m.PROCLIENT IS NOT NULL AND ") + ofExchange + Sql(")"),
+                  Sql(" ? ", {procode}));
+    later << when(pro + Sql(" AND t.IMP_FLAG IS NULL"), Sql(" ? ", {procode}));
     {
         // The user id exactly as stored: leading zeros are not removed here.
-        const QString where = QStringLiteral(
-                                  "FROM SYSADM.COBRANCHFILE m WHERE m.RECORDTYPE IS NULL AND "
-                                  "m.BRANCHCODE = t.USERID AND ") +
-                              mapNoCtcl +
-                              QStringLiteral(" AND m.CLIENTID IS NOT NULL AND m.EXCHANGE = ?");
-        update(QStringLiteral("CLIENTCODE = ") + singleRow(QStringLiteral("m.CLIENTID"), where),
-               day + QStringLiteral(" AND t.IMP_FLAG IS NULL AND t.CLIENTCODE IS NULL AND EXISTS "
-                                    "(SELECT 1 FROM SYSADM.COBRANCHFILE m WHERE m.RECORDTYPE IS "
-                                    "NULL AND m.BRANCHCODE = t.USERID AND m.CLIENTID IS NOT NULL "
-                                    "AND m.EXCHANGE = ?)"),
-               {exchange, wd, exchange, exchange});
+        const Sql where = Sql("FROM SYSADM.COBRANCHFILE m WHERE m.RECORDTYPE IS NULL AND "
+                              "m.BRANCHCODE = t.USERID AND ") +
+                          mapNoCtcl + Sql(" AND m.CLIENTID IS NOT NULL AND ") + ofExchange;
+        later << when(Sql(" t.IMP_FLAG IS NULL AND EXISTS (SELECT 1 FROM SYSADM.COBRANCHFILE m "
+                          "WHERE m.RECORDTYPE IS NULL AND m.BRANCHCODE = t.USERID AND "
+                          "m.CLIENTID IS NOT NULL AND ") +
+                          ofExchange + Sql(")"),
+                      lookup("m.CLIENTID", where));
     }
+    later << when(Sql(" t.IMP_FLAG IS NULL AND t.TMID <> t.ORGCLIENTID"), Sql(" t.ORGCLIENTID "));
+    Sql rest(" COALESCE(");
+    for (int i = 0; i < later.size(); ++i) rest += (i ? Sql(", ") : Sql()) + later[i];
+    rest += Sql(") ");
 
-    show("Updating Clientcode 7");
-    update(QStringLiteral("CLIENTCODE = t.ORGCLIENTID"),
-           day + QStringLiteral(" AND t.IMP_FLAG IS NULL AND t.CLIENTCODE IS NULL AND "
-                                "t.TMID <> t.ORGCLIENTID"),
-           {wd, exchange});
+    const Sql rows =
+        Sql("SELECT t.*, t.rowid AS FIXUP_ROW, ") + multiplier + Sql(" AS FIXUP_MULT, ") +
+        quantity + Sql(" AS FIXUP_QTY, ") + byCtcl +
+        Sql(" AS FIXUP_CLIENT FROM SYSADM.COTRNMAST AS t LEFT JOIN (SELECT CONTNAME, COUNT(*) N, "
+            "MAX(COMULTIPLIER) MULT, MAX(MKTLOT) LOT FROM SYSADM.COCONTRACTS WHERE EXCHANGE = ? "
+            "GROUP BY CONTNAME) AS c ON c.CONTNAME = t.SECURITYNAME WHERE ",
+            {exchange}) +
+        day;
+    const Sql fixed = Sql("SELECT t.FIXUP_ROW, t.FIXUP_MULT, t.FIXUP_QTY, CASE WHEN "
+                          "t.FIXUP_CLIENT IS NOT NULL THEN t.FIXUP_CLIENT ELSE ") +
+                      rest + Sql(" END AS FIXUP_CLIENT FROM (") + rows + Sql(") AS t");
+    const Sql update =
+        Sql("UPDATE SYSADM.COTRNMAST AS t SET MULTIPLIER = n.FIXUP_MULT, TRN_QTY = n.FIXUP_QTY, "
+            "CLIENTCODE = n.FIXUP_CLIENT FROM (") +
+        fixed +
+        Sql(") AS n WHERE t.rowid = n.FIXUP_ROW AND (n.FIXUP_MULT IS NOT t.MULTIPLIER OR "
+            "n.FIXUP_QTY IS NOT t.TRN_QTY OR n.FIXUP_CLIENT IS NOT t.CLIENTCODE)");
+
+    Transaction tx(db);
+    // The captions of the steps, which now run as one.
+    for (const char* caption :
+         {"Updating Multiplier", "Updating trn_qty", "Updating Clientcode 1",
+          "Updating Clientcode 2", "Updating Clientcode 3", "Updating Clientcode 4",
+          "Updating Clientcode 5", "Updating Clientcode 6", "Updating Clientcode 7"})
+        show(caption);
+    db.exec(update.text, update.binds);
 
     // Last, once the client codes are set: the next refresh copies only newer lines.
     db.exec(QStringLiteral("UPDATE SYSADM.%1 SET IMP_FLAG='Y' WHERE IMP_FLAG IS NULL ").arg(table));
@@ -210,8 +216,7 @@ void OpenCont(Database& db, const QString& exchange, const QString& strtb,
             .arg(table);
     QVariantList binds{exchange};
     if (!tradeDate.isEmpty()) {
-        sql +=
-            QStringLiteral(" AND TRADE_DATE = (SELECT to_date(?,'dd-mm-yyyy')) AND EXCHANGE = ? ");
+        sql += QStringLiteral(" AND TRADE_DATE = to_date(?,'dd-mm-yyyy') AND EXCHANGE = ? ");
         binds << tradeDate << exchange;
     }
     sql += QStringLiteral(

@@ -207,6 +207,114 @@ TEST_F(OracleDialectTest, WhatHasNoMeaningIsAnErrorNamingIt) {
     }
 }
 
+// Text read under a mask as Oracle reads it by default: other punctuation or none, a month's
+// name where its number stands, numbers without leading zeros. A statement that reads each
+// row under its own mask reads each under its own.
+TEST_F(OracleDialectTest, ToDateReadsTextAsOracleDoesByDefault) {
+    struct Case {
+        const char* text;
+        const char* mask;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {"2027-02-24", "YYYY-MM-DD", "2027-02-24"},  {"2027/02/24", "YYYY-MM-DD", "2027-02-24"},
+        {"20270127", "YYYY-MM-DD", "2027-01-27"},    {"2027-MAR-29", "YYYY-MM-DD", "2027-03-29"},
+        {"2027-march-29", "YYYY-MM-DD", "2027-03-29"}, {"2027-4-5", "YYYY-MM-DD", "2027-04-05"},
+        {"2027.12.31", "YYYY-MM-DD", "2027-12-31"},  {"24/02/2027", "DD-MM-YYYY", "2027-02-24"},
+        {"24-Feb-2027", "DD-MM-YYYY", "2027-02-24"}, {"24FEB2027", "DDMONYYYY", "2027-02-24"},
+        {"24 FEB 2027", "DD-MON-YYYY", "2027-02-24"}, {"2027-13-01", "YYYY-MM-DD", nullptr},
+        {"2027-02-30", "YYYY-MM-DD", nullptr},       {"2027-FOO-01", "YYYY-MM-DD", nullptr},
+        {"2027-02-24x", "YYYY-MM-DD", nullptr},
+    };
+    db.exec("CREATE TABLE SYSADM.DATETEXT (T VARCHAR2(20), M VARCHAR2(20))");
+    QStringList expected;
+    for (const Case& c : cases) {
+        if (!c.stored) {
+            EXPECT_THROW(db.scalar("SELECT TO_DATE(?, ?) FROM dual", {c.text, c.mask}), DbError)
+                << c.text;
+            continue;
+        }
+        EXPECT_EQ(db.scalar("SELECT TO_DATE(?, ?) FROM dual", {c.text, c.mask}).toString(),
+                  c.stored)
+            << c.text << " as " << c.mask;
+        db.exec("INSERT INTO SYSADM.DATETEXT VALUES (?, ?)", {c.text, c.mask});
+        expected << c.stored;
+    }
+    QSqlQuery q = db.query("SELECT TO_DATE(T, M) FROM SYSADM.DATETEXT ORDER BY rowid");
+    QStringList got;
+    while (q.next()) got << q.value(0).toString();
+    EXPECT_EQ(got, expected);
+}
+
+// UPDATE ... SET column = TO_DATE(...): a date column keeps the date, a text column receives it
+// in the default date format, as Oracle converts it.
+TEST_F(OracleDialectTest, UpdateSetsADateIntoDateAndTextColumns) {
+    db.exec("CREATE TABLE SYSADM.SETTLE (NAME VARCHAR2(20), SETLDATE DATE, NOTE VARCHAR2(20))");
+    db.exec("INSERT INTO SYSADM.SETTLE (NAME) VALUES ('A')");
+    db.exec("UPDATE SYSADM.SETTLE SET SETLDATE = TO_DATE(?, 'YYYY-MM-DD'), "
+            "NOTE = TO_DATE('2027-MAR-29', 'YYYY-MM-DD') WHERE NAME = 'A'",
+            {"20270224"});
+    EXPECT_EQ(row("SELECT SETLDATE, NOTE FROM SYSADM.SETTLE"),
+              QStringList({"2027-02-24", "29-MAR-2027"}));
+    db.exec("UPDATE SYSADM.SETTLE SET NOTE = NULL, SETLDATE = '05-JAN-2027'");
+    EXPECT_EQ(row("SELECT SETLDATE, NOTE FROM SYSADM.SETTLE"), QStringList({"2027-01-05", "NULL"}));
+    // A comparison in the WHERE clause still reads the text as a date.
+    EXPECT_EQ(db.exec("UPDATE SYSADM.SETTLE SET NOTE = 'x' WHERE SETLDATE = '05-JAN-2027'"), 1);
+}
+
+// ROWNUM in a WHERE clause limits the rows as Oracle's does; a form the layer cannot translate
+// is refused with an error that names it.
+TEST_F(OracleDialectTest, RownumLimitsRowsOrIsRefusedByName) {
+    db.exec("CREATE TABLE SYSADM.TEN (X NUMBER)");
+    for (int x = 1; x <= 10; ++x) db.exec("INSERT INTO SYSADM.TEN VALUES (?)", {x});
+    db.exec("CREATE TABLE SYSADM.SOME (X NUMBER)");
+    auto rows = [&](const QString& sql) {
+        QSqlQuery q = db.query(sql);
+        QStringList out;
+        while (q.next()) out << q.value(0).toString();
+        return out.join(',');
+    };
+    struct Case {
+        const char* sql;
+        const char* rows;
+    } cases[] = {
+        {"SELECT X FROM SYSADM.TEN WHERE ROWNUM <= 3", "1,2,3"},
+        {"SELECT X FROM SYSADM.TEN WHERE rownum<3", "1,2"},
+        {"SELECT X FROM SYSADM.TEN WHERE X > 4 AND ROWNUM <= 2", "5,6"},
+        {"SELECT X FROM SYSADM.TEN WHERE ROWNUM <= 2 AND X > 4", "5,6"},
+        {"SELECT X FROM SYSADM.TEN WHERE ROWNUM = 1", "1"},
+        {"SELECT X FROM SYSADM.TEN WHERE ROWNUM = 2", ""},
+        {"SELECT X FROM SYSADM.TEN WHERE ROWNUM < 1", ""},
+        {"SELECT X FROM SYSADM.TEN WHERE ROWNUM <= 50", "1,2,3,4,5,6,7,8,9,10"},
+        {"SELECT COUNT(*) FROM (SELECT X FROM SYSADM.TEN WHERE ROWNUM < 5)", "4"},
+        {"SELECT X FROM SYSADM.TEN WHERE X IN (SELECT X FROM SYSADM.TEN WHERE X > 8 AND "
+         "ROWNUM <= 1)",
+         "9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rows(c.sql), c.rows) << c.sql;
+    EXPECT_EQ(db.exec("INSERT INTO SYSADM.SOME SELECT X FROM SYSADM.TEN WHERE ROWNUM <= 4"), 4);
+
+    const char* refused[] = {
+        "SELECT ROWNUM, X FROM SYSADM.TEN",
+        "SELECT X FROM SYSADM.TEN WHERE ROWNUM > 2",
+        "SELECT X FROM SYSADM.TEN WHERE ROWNUM <= ?",
+        "SELECT X FROM SYSADM.TEN WHERE ROWNUM <= 3 ORDER BY X",
+        "SELECT MAX(X) FROM SYSADM.TEN WHERE ROWNUM <= 3",
+        "SELECT X FROM SYSADM.TEN WHERE X = 1 OR ROWNUM <= 3",
+        "DELETE FROM SYSADM.TEN WHERE ROWNUM <= 3",
+    };
+    for (const char* sql : refused) {
+        try {
+            rows(sql);
+            ADD_FAILURE() << sql << " gave no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("ROWNUM") &&
+                        !e.message().contains("no such column"))
+                << sql << ": " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SYSADM.TEN"), "10");
+}
+
 TEST_F(OracleDialectTest, QuotedTextAndCommentsAreLeftAlone) {
     EXPECT_EQ(
         row("SELECT 'it''s', 'a''''b', '', 'x/y || z - 1' /* don't '' 1/2 */ FROM dual -- ''"),

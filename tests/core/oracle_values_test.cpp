@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
 #include "qt_printers.h"
 
 namespace tv {
@@ -22,8 +27,80 @@ TEST(OraRound, RoundsDecimalHalvesAwayFromZero) {
         EXPECT_DOUBLE_EQ(OraRound(c.value, c.digits), c.expected) << c.value << " at " << c.digits;
 }
 
+// The rounding as it was done through text: the value written with 15 significant digits, cut
+// at the place, a dropped first digit of 5 or more rounding the kept ones up, read back.
+double textCut(double value, int places, bool roundHalfUp) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const std::string s(buf);
+    const bool negative = s[0] == '-';
+    std::string digits;
+    std::size_t i = negative ? 1 : 0;
+    for (; s[i] != 'e'; ++i)
+        if (s[i] != '.') digits += s[i];
+    const int exp = std::stoi(s.substr(i + 1));
+    const int keep = exp + 1 + places;
+    auto back = [&](const std::string& d, int lastExp) {
+        if (d.empty()) return 0.0;
+        const double v = std::stod((negative ? "-" : "") + d + "e" + std::to_string(lastExp));
+        return v == 0.0 ? 0.0 : v;
+    };
+    if (keep >= static_cast<int>(digits.size())) return back(digits, exp + 1 - 15);
+    if (keep < 0) return 0.0;
+    std::string kept = digits.substr(0, keep);
+    if (roundHalfUp && digits[keep] >= '5') {
+        int j = keep - 1;
+        while (j >= 0 && kept[j] == '9') kept[j--] = '0';
+        if (j >= 0)
+            ++kept[j];
+        else
+            kept.insert(kept.begin(), '1');
+    }
+    return back(kept, exp + 1 - keep);
+}
+
+// Rounding works on the number itself now; it must give what the text reading gave, to the
+// bit, at halves and their neighbours, for negatives and for large and small magnitudes.
+TEST(OraRound, AgreesWithTheTextReadingToTheBit) {
+    std::vector<std::pair<double, int>> cases;
+    const double halves[] = {0.5,     1.5,     2.5,      0.05,      0.15,     0.25,  0.35,
+                             1.005,   1.015,   2.675,    1.0005,    123.4565, 2.345, 0.125,
+                             999.995, 9.995,   99.5,     1250,      1234.5,   49,    50,
+                             0.045,   1.45e-5, 5.55e-8,  82.12345,  89.99995, 1e15,  1e15 + 0.5,
+                             4.35,    4.345,   1e20 / 3, 12345678.5};
+    for (double h : halves)
+        for (int digits = -3; digits <= 6; ++digits)
+            for (double v : {h, std::nextafter(h, 0.0), std::nextafter(h, 1e300)})
+                for (double sign : {1.0, -1.0}) cases.push_back({sign * v, digits});
+    // Large magnitudes, tiny ones and integers near the 15-digit edge.
+    for (double v : {9.99999999999999e14, 999999999999999.5, 123456789012345678.0, 1e22, 3e30,
+                     7.77e35, 1e37, 4.9e-9, 1.5e-8, 2.5e-10, 1e-300, 1.7e308, 9.999999999999995,
+                     0.30000000000000004, 0.1 + 0.7})
+        for (int digits : {-20, -5, 0, 2, 8, 14, 20, 30})
+            for (double sign : {1.0, -1.0}) cases.push_back({sign * v, digits});
+    // Prices and amounts as the refresh computes them.
+    std::mt19937 rng(45);
+    std::uniform_int_distribution<int> cents(-10000000, 10000000);
+    std::uniform_int_distribution<int> places(0, 6);
+    std::uniform_real_distribution<double> wide(-1e6, 1e6);
+    for (int i = 0; i < 20000; ++i) {
+        cases.push_back({cents(rng) / 1000.0 + 0.0005, places(rng)});
+        cases.push_back({wide(rng), places(rng)});
+        cases.push_back({wide(rng) * 82.1275 / 7, places(rng) - 2});
+    }
+    for (const auto& [value, digits] : cases) {
+        const double round = OraRound(value, digits), fix = OraFix(value, digits);
+        const double wantRound = textCut(value, digits, true), wantFix = textCut(value, digits, false);
+        ASSERT_EQ(std::signbit(round), std::signbit(wantRound)) << value << " at " << digits;
+        ASSERT_EQ(round, wantRound) << std::hexfloat << value << " at " << digits;
+        ASSERT_EQ(fix, wantFix) << std::hexfloat << value << " at " << digits;
+    }
+}
+
 TEST(OraFix, TruncatesTowardZero) {
     EXPECT_DOUBLE_EQ(OraFix(2.99), 2);
+    EXPECT_DOUBLE_EQ(OraFix(-0.5), 0);
     EXPECT_DOUBLE_EQ(OraFix(-2.99), -2);
     EXPECT_DOUBLE_EQ(OraFix(1.239, 2), 1.23);
     EXPECT_DOUBLE_EQ(OraFix(0.3 * 3, 1), 0.9);  // 0.8999999999999999 read at 15 digits

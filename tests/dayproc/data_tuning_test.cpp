@@ -87,7 +87,9 @@ TEST_F(DataTuningTest, NamesHeldByAnotherTablesIndexesShiftTheNumbers) {
     EXPECT_EQ(indexes("COTRNMAST"),
               (QStringList{"COTRNMAST_IDX2(TRADE_DATE,TRADENO,ORDERNO,TRN_QTY)",
                            "COTRNMAST_IDX3(EXCHANGE)"}));
-    EXPECT_EQ(indexes("PARTYMST"), QStringList{"COTRNMAST_IDX1(PAR_CODE)"});
+    // Beside the client master's own index by code, which the installation makes.
+    EXPECT_EQ(indexes("PARTYMST"),
+              (QStringList{"COTRNMAST_IDX1(PAR_CODE)", "PARTYMST_CODE_IDX(PAR_CODE)"}));
 }
 
 TEST_F(DataTuningTest, AMissingStagingTableIsSkipped) {

@@ -250,5 +250,56 @@ TEST_F(TradeFixupTest, OpenContAddsMissingContractsByTheJpyRule) {
               1);
 }
 
+// The fix-up ends as clearing the values and setting them from the masters would, but writes
+// only what changes: a second run over the same day writes nothing; a lot changed in the
+// master reaches the trades at the next run; an ambiguous contract changes nothing.
+TEST_F(TradeFixupTest, WritesOnlyWhatChangesWithTheEndStateOfClearAndSet) {
+    auto changes = [&] { return db.scalar("SELECT total_changes()").toLongLong(); };
+    trade(1, {}, "2", 3);
+    trade(2, {}, "1", 2);  // its contract is not in the master
+    db.exec("UPDATE SYSADM.COTRNMAST SET SECURITYNAME = 'FUTCURGBPINR25JAN2024', MULTIPLIER = 5, "
+            "TRN_QTY = 777 WHERE TRADENO = 2");
+    trade(3, {}, "1", 1);  // no contract name at all
+    db.exec("UPDATE SYSADM.COTRNMAST SET SECURITYNAME = NULL, MULTIPLIER = 9, CLIENTCODE = 'X' "
+            "WHERE TRADENO = 3");
+    trade(4, {}, "1", 4, "11", "Y");  // copied by an earlier run: kept
+    db.exec("UPDATE SYSADM.COTRNMAST SET MULTIPLIER = 7, TRN_QTY = 5 WHERE TRADENO = 4");
+    db.exec("INSERT INTO SYSADM.NC05012024 (TRADENO) VALUES (1)");
+
+    validate();
+    auto state = [&] {
+        QStringList out;
+        for (int no = 1; no <= 4; ++no)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(value(no, "MULTIPLIER").toString(), value(no, "TRN_QTY").toString(),
+                            value(no, "CLIENTCODE").toString());
+        return out;
+    };
+    EXPECT_EQ(state(), QStringList({"1 -3000 C1", "  C1", "  X", "7 5 "}));
+    EXPECT_EQ(db.scalar("SELECT IMP_FLAG FROM SYSADM.NC05012024").toString(), "Y");
+
+    const qint64 before = changes();
+    validate();
+    EXPECT_EQ(changes(), before) << "a second run wrote again";
+    EXPECT_EQ(state(), QStringList({"1 -3000 C1", "  C1", "  X", "7 5 "}));
+
+    db.exec("UPDATE SYSADM.COCONTRACTS SET MKTLOT = 100 WHERE CONTNAME = 'FUTCURUSDINR25JAN2024'");
+    const qint64 beforeLot = changes();
+    validate();
+    EXPECT_EQ(changes() - beforeLot, 1);
+    EXPECT_EQ(value(1, "TRN_QTY").toInt(), -300);
+
+    // Two master rows for a traded contract: an error, and nothing changes.
+    db.exec("INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, CONTNAME, MKTLOT, COMULTIPLIER) "
+            "VALUES ('NSE', 'FUTCURUSDINR25JAN2024', 1000, 2)");
+    try {
+        validate();
+        ADD_FAILURE() << "an ambiguous contract was taken";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("more than one row")) << e.message().toStdString();
+    }
+    EXPECT_EQ(state(), QStringList({"1 -300 C1", "  C1", "  X", "7 5 "}));
+}
+
 }  // namespace
 }  // namespace tv
