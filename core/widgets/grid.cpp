@@ -770,13 +770,6 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void Grid::focusInEvent(QFocusEvent* event) {
-    QTableView::focusInEvent(event);
-    // The focus left an open editor for the grid itself: the edit ends now, not at the editor's
-    // queued close, so a key typed next starts a new edit instead of reaching the old editor.
-    finishEdit();
-}
-
 void Grid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
