@@ -91,17 +91,21 @@ TEST_F(RefreshDriveTest, TheRateEntryTakesPricesTypedAtTheKeyboard) {
     const QStringList lines = drive(
         {"click:Command1", "key:Grid1=81.5{F9}",
          "key:Grid1={DOWN}{DOWN}{DOWN}{DOWN}{LEFT}77{ENTER}", "key:Grid1={DOWN}{DOWN}{UP}5",
-         "key:Grid1={RIGHT}{LEFT}{UP}{UP}{UP}{LEFT}{LEFT}12{F9}", "dump:Grid1", "click:Command3",
+         "key:Grid1={RIGHT}{LEFT}{UP}{UP}{UP}{LEFT}{LEFT}12{F9}",
+         // A click on the symbol lands on that row's price, on the expiry on the price of the
+         // row above the one left.
+         "click:Grid1(1,6)", "key:Grid1=9{F9}", "click:Grid1(2,3)", "key:Grid1=4{F9}",
+         "dump:Grid1", "click:Command3",
          "sql:select count(*) from sysadm.codailyprice where closprice<>0"});
     QStringList prices;  // the price column of the grid's rows that list a contract
     for (const QString& line : lines)
         if (line.startsWith("ROW\t") && line.count('\t') == 7 && line.section('\t', 1, 1) != "")
             prices << line.section('\t', 3, 3);
     ASSERT_EQ(prices.size(), 6) << lines.join('\n').toStdString();
-    EXPECT_EQ(prices, (QStringList{"12.0000", "0.0000", "0.0000", "77.0000", "5.0000", "0.0000"}))
+    EXPECT_EQ(prices, (QStringList{"12.0000", "0.0000", "0.0000", "77.0000", "4.0000", "9.0000"}))
         << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.count("MESSAGE\tMessage\tClosing Rates Successfully Updated!"), 2);
-    EXPECT_TRUE(lines.contains("ROW\t3")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.count("MESSAGE\tMessage\tClosing Rates Successfully Updated!"), 4);
+    EXPECT_TRUE(lines.contains("ROW\t4")) << lines.join('\n').toStdString();
 }
 
 TEST_F(RefreshDriveTest, CountdownRunsTheRefreshAndPauseHoldsIt) {

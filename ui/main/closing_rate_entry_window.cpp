@@ -90,6 +90,12 @@ ClosingRateEntryWindow::ClosingRateEntryWindow(AppContext& ctx, QWidget* parent)
     Grid1->setFocus();  // the window opens in the first price
 }
 
+// The children go after this window's own part: the focus moves they cause must not reach it.
+ClosingRateEntryWindow::~ClosingRateEntryWindow() {
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(Grid1, nullptr, this, nullptr);
+}
+
 void ClosingRateEntryWindow::Command1_Click() {
     const QList<RateEntryRow> rows = MissingRateRows(ctx().db(), ctx().session().WorkingDate);
     Grid1->fillRows(rows, kRows);
@@ -136,6 +142,12 @@ void ClosingRateEntryWindow::focusMoved(QWidget* before, QWidget* now) {
         return w && (w == Grid1 || Grid1->isAncestorOf(w));
     };
     if (!inGrid(now) || inGrid(before) || Grid1->maxRows() < 1) return;
+    // A window coming back to the front (after a message box, another window) keeps its cell;
+    // only the first focus and a move from another control of this window start again at the
+    // first price.
+    const bool fromThisWindow = before && before->window() == this;
+    if (gridFocused_ && !fromThisWindow) return;
+    gridFocused_ = true;
     Grid1->editCell(3, 1);
 }
 

@@ -20,6 +20,7 @@ class ClosingRateEntryWindow : public ReportWindow {
 
   public:
     explicit ClosingRateEntryWindow(AppContext& ctx, QWidget* parent = nullptr);
+    ~ClosingRateEntryWindow() override;
 
     void Command1_Click();  // "Show(F8)": lists the contracts without a rate
     void save();            // "Save(F9)"
@@ -40,6 +41,7 @@ class ClosingRateEntryWindow : public ReportWindow {
     // the one left; every move ends in edit mode.
     void steer(int col, int row, int fromCol, int fromRow);
     void focusMoved(QWidget* before, QWidget* now);
+    bool gridFocused_ = false;
 };
 
 }  // namespace tv
