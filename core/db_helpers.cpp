@@ -55,7 +55,8 @@ bool beyondPrecision(const ColumnInfo& c, double value) {
 }
 }  // namespace
 
-void ColumnLimits::check(const QStringList& columns, const QVariantList& values) const {
+QVariantList ColumnLimits::fit(const QStringList& columns, const QVariantList& values) const {
+    QVariantList kept = values;
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         const QVariant& v = values.at(i);
         if (v.isNull()) continue;
@@ -67,9 +68,15 @@ void ColumnLimits::check(const QStringList& columns, const QVariantList& values)
                 refuseText(column, found->length, v.toString());
         } else if (found->length == 0 && v.canConvert<double>() && v.typeId() != QMetaType::QDate &&
                    v.typeId() != QMetaType::QDateTime) {
-            if (beyondPrecision(*found, v.toDouble())) refuseNumber(column, v.toDouble());
+            const double number = v.toDouble();
+            if (beyondPrecision(*found, number)) refuseNumber(column, number);
+            const double stored = found->precision > 0         ? OraRound(number, found->scale)
+                                  : std::fabs(number) < 1e-130 ? 0.0
+                                                               : number;
+            if (stored != number) kept[i] = stored;
         }
     }
+    return kept;
 }
 
 void ColumnLimits::checkStored(Database& db, const QString& where,

@@ -40,8 +40,10 @@ class ColumnLimits {
     // Throws DbError when the table does not exist.
     ColumnLimits(Database& db, const QString& schema, const QString& table);
     // One row to be written, `columns` naming the column of each value in order; NULLs, values
-    // of other kinds and columns without a limit pass.
-    void check(const QStringList& columns, const QVariantList& values) const;
+    // of other kinds and columns without a limit pass. Returns the values as the columns keep
+    // them: a number rounded to its column's scale, one too small for the database (below
+    // 10^-130, a subnormal too) as 0.
+    QVariantList fit(const QStringList& columns, const QVariantList& values) const;
     // The rows a set-based statement has just written: those of the table that `where` selects.
     void checkStored(Database& db, const QString& where, const QVariantList& binds = {}) const;
 

@@ -138,7 +138,7 @@ void insertRow(Database& db, const ColumnLimits& limits, const QDate& date, cons
     const double price = insertPrice(r, file);
     const QVariant expiry = expiryValue(r, file);
     const QVariantList values{date, r.contract, price, expiry, r.optionType, exchange, r.strike};
-    limits.check(
+    limits.fit(
         {"WDATE", "CONTNAME", "CLOSPRICE", "EXPIRYDATE", "OPTIONTYPE", "EXCHANGE", "STRIKEPRICE"},
         values);
     db.exec(QStringLiteral("INSERT INTO SYSADM.codailyprice(WDATE,CONTNAME,CLOSPRICE,EXPIRYDATE,"
@@ -194,7 +194,7 @@ void RateImport_NOW(const FeedContext& fc, const QString& ClosDate, const QStrin
                               key)) {
                     const double price =
                         OraRound(cellNumber(r.priceCell, "last traded price"), kPriceScale);
-                    limits.check({QStringLiteral("CLOSPRICE")}, {price});
+                    limits.fit({QStringLiteral("CLOSPRICE")}, {price});
                     db.exec(
                         QStringLiteral("update sysadm.codailyprice set closprice=? WHERE") + kKey,
                         QVariantList{price} + key);

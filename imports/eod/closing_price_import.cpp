@@ -338,8 +338,7 @@ void ClosingPriceRun::row() {
         r->optionType,         exchange(),  r->strike};
     if (!priceWidths_)
         priceWidths_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("CODAILYPRICE"));
-    priceWidths_->check(kPriceColumns, values);
-    db_.exec(kInsertPrice, values);
+    db_.exec(kInsertPrice, priceWidths_->fit(kPriceColumns, values));
     show(count_ + 1);
     if (which_ == ClosingImport::cnmktimport && job_.yield) job_.yield();
 }

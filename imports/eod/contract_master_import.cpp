@@ -77,11 +77,11 @@ bool contractExists(Database& db, const QString& name, const QString& exchange) 
                      {name, exchange});
 }
 
-// A contract's values checked against what COCONTRACTS keeps, `columns` naming the bound ones;
-// the run names the line.
-void checkContract(Database& db, const QStringList& columns, const QVariantList& values) {
-    ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COCONTRACTS"))
-        .check(columns, values);
+// A contract's values as COCONTRACTS keeps them, `columns` naming the bound ones; what it
+// cannot keep is refused, and the run names the line.
+QVariantList checkContract(Database& db, const QStringList& columns, const QVariantList& values) {
+    return ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COCONTRACTS"))
+        .fit(columns, values);
 }
 
 // Runs an import's lines; an unreadable line ends the run with a message, keeping what was added.
@@ -121,14 +121,14 @@ int NSE_import(Database& db, Interaction& ui, const ContractImportJob& job) {
             const CurrencyLot lot = CurrencyLotRule(f[2]);
             const QVariantList values{f[1], f[2],       isoDateText(expiry),
                                       name, lot.mktLot, lot.multiplier};
-            checkContract(
+            const QVariantList kept = checkContract(
                 db,
                 {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT", "COMULTIPLIER"},
                 values);
             db.exec(
                 QStringLiteral(" insert into sysadm.cocontracts(instrument_type,symbol,expirydate,"
                                "contname,mktlot,comultiplier,exchange) values (?,?,?,?,?,?,'NSE')"),
-                values);
+                kept);
             showCount(job, ++count);
         });
     });
@@ -184,15 +184,16 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
                                       name,      f[12].trimmed(), f[13].trimmed(),
                                       lot,       f[13].trimmed(), lot,
                                       multiplier};
-            checkContract(db,
-                          {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "PRICEUNIT",
-                           "QTY", "DELVLOT", "DELVUNIT", "MKTLOT", "COMULTIPLIER"},
-                          values);
+            const QVariantList kept =
+                checkContract(db,
+                              {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "PRICEUNIT",
+                               "QTY", "DELVLOT", "DELVUNIT", "MKTLOT", "COMULTIPLIER"},
+                              values);
             db.exec(QStringLiteral("insert into sysadm.cocontracts(INSTRUMENT_TYPE,SYMBOL,"
                                    "EXPIRYDATE,CONTNAME,OPTIONTYPE,PRICEUNIT,QTY,DELVLOT,DELVUNIT,"
                                    "MKTLOT,MKTTYPE,EXCHANGE,COMULTIPLIER) values "
                                    "(?,?,?,?,'FF',?,?,?,?,?,'F','MCX',?)"),
-                    values);
+                    kept);
             showCount(job, ++count);
         });
     });
@@ -226,14 +227,15 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
             f = file.fieldsAtLeast(9);
             const QVariantList values{f[2],           f[3].trimmed(), isoDateText(expiry), name,
                                       f[8].trimmed(), rule.mktLot,    rule.multiplier};
-            checkContract(db,
-                          {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "OPTIONTYPE",
-                           "MKTLOT", "COMULTIPLIER"},
-                          values);
+            const QVariantList kept =
+                checkContract(db,
+                              {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "OPTIONTYPE",
+                               "MKTLOT", "COMULTIPLIER"},
+                              values);
             db.exec(QStringLiteral("insert into sysadm.cocontracts(INSTRUMENT_TYPE,SYMBOL,"
                                    "EXPIRYDATE,CONTNAME,OPTIONTYPE,MKTLOT,MKTTYPE,EXCHANGE,"
                                    "COMULTIPLIER) values (?,?,?,?,?,?,'F','BSE',?)"),
-                    values);
+                    kept);
             showCount(job, ++count);
         });
     });

@@ -335,12 +335,12 @@ QVariant PositionImport::strikeField(const QString& text, int position) {
 void PositionImport::insertPosition(const QStringList& columns, const QVariantList& values) {
     if (!positionLimits_)
         positionLimits_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("POSITION"));
-    positionLimits_->check(columns, values);
+    const QVariantList kept = positionLimits_->fit(columns, values);
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
     db_.exec(QStringLiteral("INSERT INTO SYSADM.POSITION (%1) VALUES (%2)")
                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             values);
+             kept);
 }
 
 void PositionImport::loadPs03Line(QChar expirySeparator) {
@@ -519,12 +519,12 @@ void PositionImport::insertBroughtForward(const BroughtForwardRow& row, const QV
                               row.unit};
     if (!tradeLimits_)
         tradeLimits_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("COTRNMAST"));
-    tradeLimits_->check(
+    const QVariantList kept = tradeLimits_->fit(
         {"TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
          "SECURITYNAME", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE", "CLIENTCODE",
          "ORGCLIENTID", "TMID", "EXCHANGE", "MULTIPLIER", "UNIT"},
         values);
-    db_.exec(kInsertBroughtForward, values);
+    db_.exec(kInsertBroughtForward, kept);
 }
 
 // One brought-forward row per client and contract whose open quantity does not net to zero.

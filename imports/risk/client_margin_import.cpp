@@ -106,8 +106,13 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
             widths.check(QStringLiteral("ACTUALCODE"), r.client, path, i + 1);
             if (nse) widths.check(QStringLiteral("RECORDMIRROR"), lines[i], path, i + 1);
             try {
-                limits.check({"MARGIN", "INITMARGIN", "MTMVALUE", "SPLMGN"},
-                             {r.margin, r.initMargin, r.mtmValue, r.specialMargin});
+                const QVariantList kept =
+                    limits.fit({"MARGIN", "INITMARGIN", "MTMVALUE", "SPLMGN"},
+                               {r.margin, r.initMargin, r.mtmValue, r.specialMargin});
+                r.margin = kept[0];
+                r.initMargin = kept[1];
+                r.mtmValue = kept[2];
+                r.specialMargin = kept[3];
             } catch (const DbError& e) {
                 throw ImportError(LineMessage(path, i + 1, e.message()));
             }

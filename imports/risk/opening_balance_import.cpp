@@ -24,11 +24,10 @@ void insertBalance(Database& db, const QString& client, const QString& exchange,
     const double credit = balance > 0 ? OraRound(balance, 2) : 0.0;
     const double debit = balance < 0 ? OraRound(-balance, 2) : 0.0;
     const QString iso = isoDateText(date);
-    const QVariantList values{client, exchange, iso, credit, debit, iso};
     // A balance beyond what the amount columns keep is refused, never stored cut.
-    ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"))
-        .check({"PARTY_CD", "EXCHANGE", "WDATE", "CREDIT", "DEBIT", "VALUE_DATE"}, values);
-    db.exec(kInsert, values);
+    db.exec(kInsert, ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"))
+                         .fit({"PARTY_CD", "EXCHANGE", "WDATE", "CREDIT", "DEBIT", "VALUE_DATE"},
+                              {client, exchange, iso, credit, debit, iso}));
 }
 
 QDate entryDateOf(const QString& dateText) {
