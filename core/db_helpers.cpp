@@ -1,10 +1,101 @@
 #include "db_helpers.h"
 
+#include <cmath>
+
 #include "database.h"
 #include "interaction.h"
 #include "oracle_values.h"
 
 namespace tv {
+
+QString CutField(const QString& text) {
+    constexpr int kShown = 80;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("...");
+}
+
+QString QuotedField(const QString& text) {
+    return QLatin1Char('\'') + CutField(text) + QLatin1Char('\'');
+}
+
+ColumnLimits::ColumnLimits(Database& db, const QString& schema, const QString& table)
+    : table_(checkedIdentifier(schema) + QLatin1Char('.') + checkedIdentifier(table)) {
+    const QList<ColumnInfo> columns = db.columns(schema, table);
+    if (columns.isEmpty())
+        throw DbError(QStringLiteral("table or view does not exist: %1").arg(table_));
+    for (const ColumnInfo& c : columns) {
+        const QString type = c.baseType.toUpper();
+        const bool number = type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
+                            type == QLatin1String("INTEGER");
+        if (c.length > 0 || number) limited_.insert(c.name.toUpper(), c);
+    }
+}
+
+void ColumnLimits::refuseText(const QString& column, int width, const QString& text) const {
+    throw DbError(QStringLiteral("value too large for column %1.%2 (actual: %3, maximum: %4): %5")
+                      .arg(table_, column)
+                      .arg(text.size())
+                      .arg(width)
+                      .arg(QuotedField(text)));
+}
+
+void ColumnLimits::refuseNumber(const QString& column, double value) const {
+    throw DbError(QStringLiteral("value larger than the precision of column %1.%2 %3: %4")
+                      .arg(table_, column, limited_.value(column).declaredType, numberText(value)));
+}
+
+namespace {
+// The first magnitude a number column cannot keep: 10^(p-s) for NUMBER(p,s), and the database's
+// own limit of 10^126 for a NUMBER without a precision.
+double numberLimit(const ColumnInfo& c) {
+    return c.precision > 0 ? std::pow(10.0, c.precision - c.scale) : 1e126;
+}
+bool beyondPrecision(const ColumnInfo& c, double value) {
+    if (!std::isfinite(value)) return true;
+    return std::fabs(OraRound(value, c.scale)) >= numberLimit(c);
+}
+}  // namespace
+
+QVariantList ColumnLimits::fit(const QStringList& columns, const QVariantList& values) const {
+    QVariantList kept = values;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        if (v.isNull()) continue;
+        const QString column = columns.at(i).toUpper();
+        const auto found = limited_.constFind(column);
+        if (found == limited_.cend()) continue;
+        if (v.typeId() == QMetaType::QString) {
+            if (found->length > 0 && v.toString().size() > found->length)
+                refuseText(column, found->length, v.toString());
+        } else if (found->length == 0 && v.canConvert<double>() && v.typeId() != QMetaType::QDate &&
+                   v.typeId() != QMetaType::QDateTime) {
+            const double number = v.toDouble();
+            if (beyondPrecision(*found, number)) refuseNumber(column, number);
+            const double stored = found->precision > 0         ? OraRound(number, found->scale)
+                                  : std::fabs(number) < 1e-130 ? 0.0
+                                                               : number;
+            if (stored != number) kept[i] = stored;
+        }
+    }
+    return kept;
+}
+
+void ColumnLimits::checkStored(Database& db, const QString& where,
+                               const QVariantList& binds) const {
+    for (auto c = limited_.cbegin(); c != limited_.cend(); ++c) {
+        const QString column = checkedIdentifier(c.key());
+        const QString beyond =
+            c->length > 0
+                ? QStringLiteral("LENGTH(%1) > %2").arg(column).arg(c->length)
+                : QStringLiteral("ABS(%1) >= %2").arg(column, numberText(numberLimit(*c)));
+        const QVariant value =
+            db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %4 LIMIT 1")
+                          .arg(column, table_, where, beyond),
+                      binds);
+        if (value.isNull()) continue;
+        if (c->length > 0) refuseText(column, c->length, value.toString());
+        refuseNumber(column, value.toDouble());
+    }
+}
 
 void ShowError(Interaction& ui, const QString& description) {
     ui.setBusy(false);

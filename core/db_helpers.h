@@ -5,8 +5,13 @@
 // (OraRound and OraFix are in oracle_values.h; they need no database.)
 
 #include <QDate>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <exception>
+
+#include "database.h"
 
 namespace tv {
 
@@ -17,6 +22,38 @@ class Interaction;
 // information icon, title "Error", OK only.
 void ShowError(Interaction& ui, const QString& description);
 void ShowError(Interaction& ui, const std::exception& error);
+
+// A field of a file as a message quotes it: cut after 80 characters with "..." so that a
+// damaged file cannot flood a message box; QuotedField puts it in single quotes.
+QString CutField(const QString& text);
+QString QuotedField(const QString& text);
+
+// What a table's columns can keep, as declared: a write refuses a text longer than its column
+// (VARCHAR2(n)) and a number beyond its column's precision once rounded to its scale
+// (NUMBER(p,s); 10^126 for a NUMBER without one), as the database the system was written for
+// does; SQLite would keep both. The
+// refusal is a DbError naming the column and the value: "value too large for column
+// SCHEMA.TABLE.COLUMN (actual: a, maximum: m): 'text'" or "value larger than the precision of
+// column SCHEMA.TABLE.COLUMN NUMBER(p,s): 123456789".
+class ColumnLimits {
+  public:
+    // Throws DbError when the table does not exist.
+    ColumnLimits(Database& db, const QString& schema, const QString& table);
+    // One row to be written, `columns` naming the column of each value in order; NULLs, values
+    // of other kinds and columns without a limit pass. Returns the values as the columns keep
+    // them: a number rounded to its column's scale, one too small for the database (below
+    // 10^-130, a subnormal too) as 0.
+    QVariantList fit(const QStringList& columns, const QVariantList& values) const;
+    // The rows a set-based statement has just written: those of the table that `where` selects.
+    void checkStored(Database& db, const QString& where, const QVariantList& binds = {}) const;
+
+  private:
+    [[noreturn]] void refuseText(const QString& column, int width, const QString& text) const;
+    [[noreturn]] void refuseNumber(const QString& column, double value) const;
+
+    QString table_;
+    QMap<QString, ColumnInfo> limited_;  // by upper-case name: texts with a width, numbers
+};
 
 // Existence probes. Names are matched as Oracle's dictionary keeps them (upper case):
 // TableExists and IndexExists take the name as given (callers pass upper case), ColumnExists

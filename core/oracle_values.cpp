@@ -3,10 +3,13 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace tv {
@@ -38,10 +41,20 @@ DecimalDigits decimalDigits(double value) {
     return d;
 }
 
-double fromDigits(bool negative, const std::string& digits, int exponentOfLast) {
+// The double nearest to the digits. A result below the smallest normal double is kept as the
+// (subnormal) value or 0 it reads as; fifteen digits of a double near the largest one may round
+// past it, and then `original` stands.
+double fromDigits(bool negative, const std::string& digits, int exponentOfLast, double original) {
     if (digits.empty()) return 0.0;
-    std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(exponentOfLast);
-    double v = std::stod(text);
+    const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(exponentOfLast);
+    double v = 0.0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small or too large: the exponent tells which.
+        if (exponentOfLast < 0) return 0.0;
+        return original;
+    }
+    if (!std::isfinite(v)) return original;
     return v == 0.0 ? 0.0 : v;  // no negative zero
 }
 
@@ -52,7 +65,8 @@ double decimalCutText(double value, int places, bool roundHalfUp) {
     DecimalDigits d = decimalDigits(value);
     const int keep = d.exp + 1 + places;  // significant digits that survive
     if (keep >= static_cast<int>(d.digits.size())) {
-        return fromDigits(d.negative, d.digits, d.exp + 1 - static_cast<int>(d.digits.size()));
+        return fromDigits(d.negative, d.digits, d.exp + 1 - static_cast<int>(d.digits.size()),
+                          value);
     }
     if (keep < 0) return 0.0;
     std::string kept = d.digits.substr(0, keep);
@@ -68,7 +82,7 @@ double decimalCutText(double value, int places, bool roundHalfUp) {
         else
             kept.insert(kept.begin(), '1');
     }
-    return fromDigits(d.negative, kept, lastExp);
+    return fromDigits(d.negative, kept, lastExp, value);
 }
 
 // The 15 significant digits of |value| as an integer N (10^14 <= N < 10^15) and the decimal
@@ -268,20 +282,29 @@ double OraFix(double value, int digits) {
 
 QString numberText(double value) {
     if (!std::isfinite(value)) return QString::number(value);
-    double v = decimalCut(value, 400, false);  // normalise to 15 significant digits
-    QString s = QString::number(v, 'g', 15);
-    if (s.contains('e')) {
-        if (std::fabs(v) >= 1.0) {
-            s = QString::number(v, 'f', 0);
-        } else {
-            s = QString::number(v, 'f', 40);
-            while (s.endsWith('0')) s.chop(1);
-        }
+    if (value == 0.0) return QStringLiteral("0");
+    // Written from the 15 significant digits themselves, so that no value is too large or too
+    // small to be written.
+    const DecimalDigits d = decimalDigits(value);
+    std::string digits = d.digits;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int whole = d.exp + 1;  // digits before the decimal point
+    const int count = static_cast<int>(digits.size());
+    std::string s;
+    if (whole <= 0)
+        s = "." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
+    else if (whole >= count)
+        s = digits + std::string(static_cast<std::size_t>(whole - count), '0');
+    else
+        s = digits.substr(0, whole) + "." + digits.substr(whole);
+    // Beyond 40 characters the value is written with an exponent, as the database does.
+    if (s.size() > 40) {
+        s = digits.substr(0, 1);
+        if (count > 1) s += "." + digits.substr(1);
+        s += (d.exp < 0 ? "E-" : "E+") + std::to_string(std::abs(d.exp));
     }
-    if (s.startsWith("0.")) s.remove(0, 1);
-    if (s.startsWith("-0.")) s.remove(1, 1);
-    if (s == "-0") s = "0";
-    return s;
+    if (d.negative) s.insert(s.begin(), '-');
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 std::optional<double> parseNumber(const QString& text) {
@@ -289,9 +312,11 @@ std::optional<double> parseNumber(const QString& text) {
         QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
     if (!re.match(text).hasMatch()) return std::nullopt;
     bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return v;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok) return v;
+    // A value below the smallest double reads as 0; one beyond the largest is no number.
+    if (v == 0.0) return 0.0;
+    return std::nullopt;
 }
 
 struct DateMask::Tokens {
@@ -545,6 +570,10 @@ QString monthAbbrev(int month) {
 }
 
 double LeadingNumber(const QString& text) {
+    return LeadingNumberOf(text).value_or(0);
+}
+
+std::optional<double> LeadingNumberOf(const QString& text) {
     QString s;
     s.reserve(text.size());
     for (const QChar c : text)
@@ -565,7 +594,7 @@ double LeadingNumber(const QString& text) {
         number.append(s[i++]);
         while (isDigit(i)) number.append(s[i++]), ++digits;
     }
-    if (digits == 0) return 0;
+    if (digits == 0) return std::nullopt;
     // An exponent counts only when digits follow it.
     if (i < n && (s[i].toUpper() == QLatin1Char('E') || s[i].toUpper() == QLatin1Char('D'))) {
         int j = i + 1;
@@ -579,7 +608,11 @@ double LeadingNumber(const QString& text) {
     }
     bool ok = false;
     const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    if (ok) return value;
+    // Below the smallest double the number is 0; beyond the largest it overflows, as Val does.
+    if (value == 0.0) return 0.0;
+    throw std::range_error(
+        QStringLiteral("the number %1 is too large").arg(number.left(80)).toStdString());
 }
 
 }  // namespace tv

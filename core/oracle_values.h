@@ -22,18 +22,23 @@ double OraRound(double value, int digits = 0);
 double OraFix(double value, int digits = 0);
 
 // A number as Oracle writes it as text: 80 -> "80", 0.5 -> ".5", -0.5 -> "-.5", at most 15
-// significant digits.
+// significant digits; a text longer than 40 characters takes an exponent ("1E-320").
 QString numberText(double value);
 
 // Strict parse of a number text as TO_NUMBER does: optional sign, digits, one decimal point,
-// optional exponent, blanks around allowed. "12ab" is refused.
+// optional exponent, blanks around allowed. "12ab" is refused, and so is a number beyond the
+// largest double ("1e400"); one below the smallest reads as 0.
 std::optional<double> parseNumber(const QString& text);
 
 // The number a text begins with, as the system's Val reads it: blanks anywhere are passed over,
 // then an optional sign, digits, one decimal point and an optional exponent; reading stops at the
 // first character that cannot continue the number. A text that does not begin with a number
-// gives 0: "2500.75abc" -> 2500.75, "1 2" -> 12, "x" -> 0.
+// gives 0: "2500.75abc" -> 2500.75, "1 2" -> 12, "x" -> 0. A number below the smallest double
+// gives 0; one beyond the largest ("1e400") throws std::range_error, as Val overflows.
 double LeadingNumber(const QString& text);
+// The same reading, nullopt for a text that does not begin with a number ("x", "", "NaN"), so
+// that an import can refuse such a field where a 0 would be silently wrong.
+std::optional<double> LeadingNumberOf(const QString& text);
 
 // Date (and time) text under an Oracle format mask. Masks are case-insensitive for the
 // elements (DD, MM, YYYY, YY, RR, MON, MONTH, HH24, HH, MI, SS); other characters must match

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -61,22 +62,33 @@ QString WorkbookCellText(const QVariant& cell) {
 
 namespace {
 
-// The sheet as stored: rows of typed cells, ragged, the heading row first.
-struct RawSheet {
-    QString name;
-    QList<QVariantList> rows;
-};
-
 [[noreturn]] void fail(const QString& path, const QString& why) {
     throw WorkbookError(QStringLiteral("Workbook %1: %2").arg(path, why));
 }
 
+// A worksheet's own limits, and the most cells the table of a sheet may hold: a sheet whose used
+// range (from A1 to its last row and column holding a value) is larger is refused, as no
+// exchange or terminal sheet comes near it.
+constexpr int kSheetRows = 1048576;
+constexpr int kSheetColumns = 16384;
+constexpr qint64 kMaxTableCells = 5'000'000;
+
+// The sheet as stored: the cells that hold a value, by row and column (both from 0), the
+// heading row first. Only cells that exist take room, wherever their address points.
+struct RawSheet {
+    QString name;
+    QMap<int, QMap<int, QVariant>> rows;
+};
+
 void setCell(RawSheet& sheet, int row, int column, const QVariant& value) {
-    if (row < 0 || column < 0) return;
-    while (sheet.rows.size() <= row) sheet.rows.append(QVariantList());
-    QVariantList& cells = sheet.rows[row];
-    while (cells.size() <= column) cells.append(QVariant());
-    cells[column] = value;
+    if (row < 0 || column < 0 || value.isNull()) return;
+    sheet.rows[row][column] = value;
+}
+
+QString cellAddress(int row, int column) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
 }
 
 // An Excel serial day number as a date (with its time of day when it has one).
@@ -280,21 +292,34 @@ QList<bool> readDateStyles(const ZipArchive& zip, const QString& path) {
     return dateStyles;
 }
 
-// "BC12" -> column 54 (from 0), row 11 (from 0); false when it is no cell reference.
+// "BC12" -> column 54 (from 0), row 11 (from 0); false when it is no cell reference. A reference
+// past the sheet's last column or row gives a position beyond the limits (never an overflow).
 bool parseCellRef(const QString& ref, int& row, int& column) {
     int i = 0;
     int col = 0;
     while (i < ref.size() && ref.at(i).isLetter()) {
-        col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+        const QChar c = ref.at(i).toUpper();
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z')) return false;
+        col = std::min(col * 26 + (c.unicode() - 'A' + 1), kSheetColumns + 1);
         ++i;
     }
     if (i == 0 || i == ref.size()) return false;
     bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
+    const qlonglong r = ref.mid(i).toLongLong(&ok);
     if (!ok || r < 1) return false;
-    row = r - 1;
+    row = static_cast<int>(std::min<qlonglong>(r, kSheetRows + 1)) - 1;
     column = col - 1;
     return true;
+}
+
+// Refuses a cell past the sheet's last row or column; `written` is the address as the file
+// gives it.
+void checkAddress(const QString& path, const QString& sheet, int row, int column,
+                  const QString& written) {
+    if (row >= kSheetRows || column >= kSheetColumns)
+        fail(path, QStringLiteral("sheet %1 has a cell at %2, beyond the sheet's last cell "
+                                  "XFD1048576")
+                       .arg(sheet, written.left(40)));
 }
 
 QVariant isoCellDate(const QString& text) {
@@ -318,15 +343,20 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxShe
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
             bool ok = false;
-            const int r = attribute(xml, u"r").toInt(&ok);
-            row = ok && r >= 1 ? r - 1 : row + 1;
+            const qlonglong r = attribute(xml, u"r").toLongLong(&ok);
+            row = ok && r >= 1 ? static_cast<int>(std::min<qlonglong>(r, kSheetRows + 1)) - 1
+                               : row + 1;
             column = -1;
+            checkAddress(path, ref.name, row, 0, QStringLiteral("row %1").arg(row + 1));
         } else if (xml.name() == QLatin1String("c")) {
             int r = row;
             int c = column + 1;
             parseCellRef(attribute(xml, u"r"), r, c);
             if (r != row) row = r;  // a cell outside a <row>, or a stray reference
             column = c;
+            const QString written = attribute(xml, u"r");
+            checkAddress(path, ref.name, row, column,
+                         written.isEmpty() ? cellAddress(row, column) : written.left(40));
             const QString type = attribute(xml, u"t");
             const int style = attribute(xml, u"s").toInt();
             QString raw;
@@ -519,34 +549,30 @@ Kind kindOf(const QVariant& v) {
     }
 }
 
-WorkbookTable toTable(RawSheet raw) {
+WorkbookTable toTable(const RawSheet& raw, const QString& path) {
     WorkbookTable table;
     table.sheetName = raw.name;
-    // Trailing rows without a value are the sheet's formatting, not data.
-    auto empty = [](const QVariantList& row) {
-        for (const QVariant& v : row)
-            if (!v.isNull()) return false;
-        return true;
-    };
-    while (!raw.rows.isEmpty() && empty(raw.rows.last())) raw.rows.removeLast();
+    // The used range: only cells holding a value count; rows and columns after the last of them
+    // are the sheet's formatting, not data.
+    const int height = raw.rows.isEmpty() ? 0 : raw.rows.lastKey() + 1;
     int width = 0;
-    for (const QVariantList& row : raw.rows) width = std::max(width, int(row.size()));
-    while (width > 0) {
-        bool used = false;
-        for (const QVariantList& row : raw.rows)
-            if (row.size() >= width && !row.at(width - 1).isNull()) used = true;
-        if (used) break;
-        --width;
-    }
+    for (const QMap<int, QVariant>& cells : raw.rows) width = std::max(width, cells.lastKey() + 1);
+    if (qint64(height) * width > kMaxTableCells)
+        fail(path, QStringLiteral("sheet %1 uses the cells A1:%2, more than %3 cells; such a sheet "
+                                  "is not read")
+                       .arg(raw.name, cellAddress(height - 1, width - 1))
+                       .arg(kMaxTableCells));
 
-    const QVariantList heads = raw.rows.isEmpty() ? QVariantList() : raw.rows.first();
+    const QMap<int, QVariant> heads = raw.rows.value(0);
     for (int c = 0; c < width; ++c) {
-        const QString head = c < heads.size() ? WorkbookCellText(heads.at(c)) : QString();
+        const QString head = WorkbookCellText(heads.value(c));
         table.headings.append(head.trimmed().isEmpty() ? QStringLiteral("F%1").arg(c + 1) : head);
     }
-    for (int r = 1; r < raw.rows.size(); ++r) {
-        QVariantList cells = raw.rows.at(r).mid(0, width);
-        while (cells.size() < width) cells.append(QVariant());
+    for (int r = 1; r < height; ++r) {
+        QVariantList cells(width);
+        const auto row = raw.rows.constFind(r);
+        if (row != raw.rows.cend())
+            for (auto cell = row->cbegin(); cell != row->cend(); ++cell) cells[cell.key()] = *cell;
         table.rows.append(cells);
     }
     for (int c = 0; c < width; ++c) {
@@ -575,14 +601,14 @@ WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet) {
         XlsFile file(path);
         const QStringList names = file.sheetNames();
         const int index = sheetIndex(names, sheet, path);
-        return toTable(file.read(index, names.at(index)));
+        return toTable(file.read(index, names.at(index)), path);
     }
     ZipArchive zip(path);
     const XlsxBook book = readXlsxBook(zip, path);
     QStringList names;
     for (const XlsxSheetRef& s : book.sheets) names.append(s.name);
     const int index = sheetIndex(names, sheet, path);
-    return toTable(readXlsxSheet(zip, path, book.sheets.at(index), book.date1904));
+    return toTable(readXlsxSheet(zip, path, book.sheets.at(index), book.date1904), path);
 }
 
 }  // namespace tv

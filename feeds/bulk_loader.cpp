@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTextStream>
 #include <charconv>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "feed_context.h"
 #include "oracle_values.h"
 
@@ -24,7 +26,7 @@ QString ControlFileText(const LoaderJob& job) {
     const ControlFileStyle& s = job.style;
     QStringList lines;
     lines << s.optionsLine.arg(job.rows) << s.loadLine
-          << QStringLiteral(" INFILE '") + job.dataFile + QLatin1Char('\'')
+          << QStringLiteral(" INFILE '") + LoaderQuoted(job.dataFile) + QLatin1Char('\'')
           << s.intoPrefix + job.table + QStringLiteral(" TRUNCATE");
     if (!job.whenLine.isEmpty()) lines << job.whenLine;
     lines << s.fieldsLine << s.nullColsLine;
@@ -43,6 +45,33 @@ QString ControlFileText(const LoaderJob& job) {
     }
     if (s.closeOnOwnLine) lines << QStringLiteral(" )");
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QString LoaderQuoted(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString LoaderFailureText(const LoaderJob& job, const LoaderResult& result) {
+    if (!result.error.isEmpty()) return result.error;
+    if (result.rejections.isEmpty()) return {};
+    // "Record N: Rejected - why": the record number is the line of the data file.
+    static const QRegularExpression record(QStringLiteral("^Record (\\d+): Rejected - (.*)$"));
+    const auto m = record.match(result.rejections.first());
+    const QString first = m.hasMatch() ? QStringLiteral("%1, line %2: %3")
+                                             .arg(QDir::toNativeSeparators(job.dataFile),
+                                                  m.captured(1), m.captured(2))
+                                       : result.rejections.first();
+    return QStringLiteral("%1\n%2 of %3 records rejected (see %4)")
+        .arg(first)
+        .arg(result.rejected)
+        .arg(result.read)
+        .arg(job.logFile.toLower());
 }
 
 QString WorkFile(const QString& workFolder, const QString& name) {
@@ -85,11 +114,16 @@ QList<Token> tokenize(const QString& text) {
         if (c.isSpace()) {
             ++i;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int close = text.indexOf(c, i + 1);
-            if (close < 0) throw ParseError{QStringLiteral("unterminated quoted string")};
-            out << Token{c == QLatin1Char('\'') ? Token::Single : Token::Double,
-                         text.mid(i + 1, close - i - 1)};
-            i = close + 1;
+            // A backslash takes the next character as it stands: an escaped quote or backslash.
+            QString value;
+            int j = i + 1;
+            while (j < n && text.at(j) != c) {
+                if (text.at(j) == QLatin1Char('\\') && j + 1 < n) ++j;
+                value += text.at(j++);
+            }
+            if (j >= n) throw ParseError{QStringLiteral("unterminated quoted string")};
+            out << Token{c == QLatin1Char('\'') ? Token::Single : Token::Double, value};
+            i = j + 1;
         } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
                    c == QLatin1Char('#') || c == QLatin1Char('.')) {
             int j = i;
@@ -313,6 +347,9 @@ struct Target {
     int precision = 0;  // number: 0 for NUMBER without precision
     int scale = 0;
     Trim trim = Trim::None;
+    // Text read as a date later (LoaderDateCheck): the mask, and how many characters count.
+    QString dateMask;
+    int dateChars = -1;
 };
 
 // One field of a record as read: bytes of the line or of the unquoting buffer.
@@ -542,13 +579,22 @@ class RecordLoader {
                               .arg(t.length);
                     return false;
                 }
+                if (!t.dateMask.isEmpty()) {
+                    const QString text = latin1(v.p, v.len);
+                    if (!parseDateMask(t.dateChars < 0 ? text : text.left(t.dateChars),
+                                       t.dateMask)) {
+                        why = QStringLiteral("not a date %1 for column %2: %3")
+                                  .arg(t.dateMask, t.column, QuotedField(text));
+                        return false;
+                    }
+                }
                 bindText(i, v);
                 return true;
             case Kind::Number: {
                 const auto n = parseNumberBytes(v.p, v.len);
                 if (!n) {
-                    why = QStringLiteral("invalid number for column %1: '%2'")
-                              .arg(t.column, latin1(v.p, v.len));
+                    why = QStringLiteral("invalid number for column %1: %2")
+                              .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
                 }
                 if (t.precision == 0) {
@@ -569,8 +615,8 @@ class RecordLoader {
                             whole = static_cast<qint64>(r);
                     }
                     if (integerDigits(whole) > wholeDigits) {
-                        why = QStringLiteral("value larger than the precision of column %1: '%2'")
-                                  .arg(t.column, latin1(v.p, v.len));
+                        why = QStringLiteral("value larger than the precision of column %1: %2")
+                                  .arg(t.column, QuotedField(latin1(v.p, v.len)));
                         return false;
                     }
                     sqlite3_bind_int64(stmt_, col, whole);
@@ -579,8 +625,8 @@ class RecordLoader {
                 const double r =
                     n->integral && t.scale >= 0 ? n->value : OraRound(n->value, t.scale);
                 if (std::fabs(r) >= std::pow(10.0, wholeDigits)) {
-                    why = QStringLiteral("value larger than the precision of column %1: '%2'")
-                              .arg(t.column, latin1(v.p, v.len));
+                    why = QStringLiteral("value larger than the precision of column %1: %2")
+                              .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
                 }
                 if (n->integral)
@@ -592,8 +638,8 @@ class RecordLoader {
             case Kind::Date: {
                 const auto d = parseDateMask(latin1(v.p, v.len), QStringLiteral("DD-MON-YYYY"));
                 if (!d) {
-                    why = QStringLiteral("not a date DD-MON-YYYY for column %1: '%2'")
-                              .arg(t.column, latin1(v.p, v.len));
+                    why = QStringLiteral("not a date DD-MON-YYYY for column %1: %2")
+                              .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
                 }
                 const QByteArray iso = isoDateTimeText(*d).toUtf8();
@@ -757,7 +803,8 @@ QString summaryText(const Control& c, const LoaderResult& r) {
     return s;
 }
 
-void load(Database& db, const Control& c, const QString& controlPath, LoaderResult& r, QString& log,
+void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChecks,
+          const QString& controlPath, LoaderResult& r, QString& log,
           const std::function<void()>& betweenBatches) {
     const QList<ColumnInfo> columns = db.columns(c.schema, c.table);
     if (columns.isEmpty())
@@ -777,6 +824,11 @@ void load(Database& db, const Control& c, const QString& controlPath, LoaderResu
         t.precision = info->precision;
         t.scale = info->scale;
         t.trim = f.trim;
+        for (const LoaderDateCheck& d : dateChecks)
+            if (t.kind == Kind::Text && d.column.compare(t.column, Qt::CaseInsensitive) == 0) {
+                t.dateMask = d.mask;
+                t.dateChars = d.chars;
+            }
         targets << t;
     }
     QFile data(c.dataFile);
@@ -868,7 +920,7 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
             throw ParseError{QStringLiteral("unable to open control file %1").arg(controlPath)};
         const Control control = ControlParser(QString::fromLatin1(cf.readAll())).parse();
         cf.close();
-        load(db, control, controlPath, r, log, betweenBatches);
+        load(db, control, job.dateChecks, controlPath, r, log, betweenBatches);
         log += summaryText(control, r);
         r.success = r.rejected == 0;
     } catch (const ParseError& e) {

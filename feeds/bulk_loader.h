@@ -63,6 +63,16 @@ struct ControlFileStyle {
     bool closeOnOwnLine = false;  // the last field ends without ")", then a line " )"
 };
 
+// A text field that a later statement reads as a date: the loader rejects a record whose field
+// (its first `chars` characters, all when negative) does not read under `mask`, so that the
+// failure names its line rather than surfacing later from the statement. An empty field passes.
+// Kept with the job, not in the control file.
+struct LoaderDateCheck {
+    QString column;
+    int chars = -1;
+    QString mask;
+};
+
 struct LoaderJob {
     QString controlFile;  // name in the working folder, e.g. "imp_NSE.sql"
     QString logFile;      // e.g. "imp_nse.log"
@@ -72,10 +82,15 @@ struct LoaderJob {
     QString whenLine;     // the whole WHEN line as written; empty for none
     QList<LoaderField> fields;
     ControlFileStyle style;
+    QList<LoaderDateCheck> dateChecks;
 };
 
-// The job's control file text, each line ended by CR LF.
+// The job's control file text, each line ended by CR LF. The data file's path is quoted as the
+// loader's syntax escapes it (LoaderQuoted), so that any path reads back as it is.
 QString ControlFileText(const LoaderJob& job);
+
+// A text inside a quoted string of a control file: a backslash before every quote and backslash.
+QString LoaderQuoted(const QString& text);
 
 // A file of the working folder: the folder joined with the name in lower case.
 QString WorkFile(const QString& workFolder, const QString& name);
@@ -94,6 +109,12 @@ struct LoaderResult {
     QStringList rejections;  // "Record N: Rejected - ..." with the reason, in file order; the
                              // first 1000 (the log lists the same)
 };
+
+// Why a load failed, as the importer's message follows "import Aborted" with it: the data file,
+// line and reason (naming the column) of the first rejected record, and how many of the records
+// read were rejected, with the log that lists them; or the reason the load could not run. Empty
+// for a load that succeeded.
+QString LoaderFailureText(const LoaderJob& job, const LoaderResult& result);
 
 // Runs the job whose control file has just been written: deletes the job's old log, reads the
 // control file, loads, writes the log and deletes the control file. Shows nothing itself.

@@ -44,9 +44,16 @@ struct SheetRow {
 
 // A cell's number as the sheet's own reading gives it: a number cell as it is, a text by the
 // number it begins with, 0 otherwise.
-double cellNumber(const QVariant& cell) {
+// A number too large for any double is refused naming `what`.
+double cellNumber(const QVariant& cell, const char* what) {
     if (cell.typeId() == QMetaType::Double) return cell.toDouble();
-    return LeadingNumber(WorkbookCellText(cell));
+    try {
+        return LeadingNumber(WorkbookCellText(cell));
+    } catch (const std::range_error&) {
+        throw std::range_error(QStringLiteral("the %1 %2 is too large for a number")
+                                   .arg(QLatin1String(what), QuotedField(WorkbookCellText(cell)))
+                                   .toStdString());
+    }
 }
 
 // True when the cell begins with a number at all (blanks passed over): "83.25", "-.5", "7 abc".
@@ -74,7 +81,7 @@ SheetRow readRow(const WorkbookTable& sheet, int row, const QString& exchange) {
     SheetRow r;
     r.sheetRow = row + 2;
     const QString symbol = sheet.text(row, kSymbolColumn);
-    r.strike = cellNumber(sheet.value(row, kStrikeColumn));
+    r.strike = cellNumber(sheet.value(row, kStrikeColumn), "strike price");
     r.contract = (MarketWatchInstrument(symbol, r.strike, exchange) + symbol.trimmed() +
                   expiryText(sheet.value(row, kExpiryColumn)))
                      .toUpper();
@@ -94,7 +101,9 @@ QVariant expiryValue(const SheetRow& r, const QString& file) {
     const QString text = WorkbookCellText(cell).trimmed();
     if (text.isEmpty()) return QVariant();
     const auto d = parseDateMask(text, QStringLiteral("DD-MON-YYYY"));
-    if (!d) refuse(file, r.sheetRow, QStringLiteral("the expiry \"%1\" is not a date").arg(text));
+    if (!d)
+        refuse(file, r.sheetRow,
+               QStringLiteral("the expiry \"%1\" is not a date").arg(CutField(text)));
     return d->date();
 }
 
@@ -105,7 +114,8 @@ double insertPrice(const SheetRow& r, const QString& file) {
     const auto v = parseNumber(r.priceText);
     if (!v)
         refuse(file, r.sheetRow,
-               QStringLiteral("the last traded price \"%1\" is not a number").arg(r.priceText));
+               QStringLiteral("the last traded price \"%1\" is not a number")
+                   .arg(CutField(r.priceText)));
     return OraRound(*v, kPriceScale);
 }
 
@@ -113,23 +123,27 @@ void checkWidths(const SheetRow& r, const QString& file) {
     if (r.contract.size() > kContractWidth)
         refuse(file, r.sheetRow,
                QStringLiteral("the contract name \"%1\" is longer than %2 characters")
-                   .arg(r.contract)
+                   .arg(CutField(r.contract))
                    .arg(kContractWidth));
     if (r.optionType.size() > kOptionTypeWidth)
         refuse(file, r.sheetRow,
                QStringLiteral("the option type \"%1\" is longer than %2 characters")
-                   .arg(r.optionType)
+                   .arg(CutField(r.optionType))
                    .arg(kOptionTypeWidth));
 }
 
-void insertRow(Database& db, const QDate& date, const QString& exchange, const SheetRow& r,
-               const QString& file) {
+void insertRow(Database& db, const ColumnLimits& limits, const QDate& date, const QString& exchange,
+               const SheetRow& r, const QString& file) {
     checkWidths(r, file);
     const double price = insertPrice(r, file);
     const QVariant expiry = expiryValue(r, file);
+    const QVariantList values{date, r.contract, price, expiry, r.optionType, exchange, r.strike};
+    limits.fit(
+        {"WDATE", "CONTNAME", "CLOSPRICE", "EXPIRYDATE", "OPTIONTYPE", "EXCHANGE", "STRIKEPRICE"},
+        values);
     db.exec(QStringLiteral("INSERT INTO SYSADM.codailyprice(WDATE,CONTNAME,CLOSPRICE,EXPIRYDATE,"
                            "OPTIONTYPE,EXCHANGE,strikeprice) VALUES(?,?,?,?,?,?,?)"),
-            {date, r.contract, price, expiry, r.optionType, exchange, r.strike});
+            values);
 }
 
 const QString kKey =
@@ -166,17 +180,31 @@ void RateImport_NOW(const FeedContext& fc, const QString& ClosDate, const QStrin
         {date, EXCHANGE});
     {
         Transaction tx(db);
+        const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("CODAILYPRICE"));
         for (int row = 0; row < sheet.rowCount(); ++row) {
-            const SheetRow r = readRow(sheet, row, EXCHANGE);
-            // No price in the sheet: what is stored stays, nothing new is written.
-            if (!holdsNumber(r.priceCell)) continue;
-            const QVariantList key{date, r.contract, EXCHANGE, r.strike, r.optionType};
-            if (!firstLoad &&
-                db.hasRow(QStringLiteral("select * from sysadm.codailyprice where") + kKey, key)) {
-                db.exec(QStringLiteral("update sysadm.codailyprice set closprice=? WHERE") + kKey,
-                        QVariantList{OraRound(cellNumber(r.priceCell), kPriceScale)} + key);
-            } else {
-                insertRow(db, date, EXCHANGE, r, FileName);
+            // A figure beyond what a number or its column keeps is refused with its row, never
+            // stored as 0 or cut.
+            try {
+                const SheetRow r = readRow(sheet, row, EXCHANGE);
+                // No price in the sheet: what is stored stays, nothing new is written.
+                if (!holdsNumber(r.priceCell)) continue;
+                const QVariantList key{date, r.contract, EXCHANGE, r.strike, r.optionType};
+                if (!firstLoad &&
+                    db.hasRow(QStringLiteral("select * from sysadm.codailyprice where") + kKey,
+                              key)) {
+                    const double price =
+                        OraRound(cellNumber(r.priceCell, "last traded price"), kPriceScale);
+                    limits.fit({QStringLiteral("CLOSPRICE")}, {price});
+                    db.exec(
+                        QStringLiteral("update sysadm.codailyprice set closprice=? WHERE") + kKey,
+                        QVariantList{price} + key);
+                } else {
+                    insertRow(db, limits, date, EXCHANGE, r, FileName);
+                }
+            } catch (const std::range_error& e) {
+                refuse(FileName, row + 2, QString::fromStdString(e.what()));
+            } catch (const DbError& e) {
+                refuse(FileName, row + 2, e.message());
             }
         }
         tx.commit();

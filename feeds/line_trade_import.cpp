@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
@@ -92,7 +93,9 @@ struct LineReader {
     bool bad() const { return !problem.isEmpty(); }
     void fail(const QString& what, int i) {
         if (problem.isEmpty())
-            problem = QStringLiteral("field %1 (\"%2\") is not %3").arg(i).arg(fields.at(i), what);
+            problem = QStringLiteral("field %1 (\"%2\") is not %3")
+                          .arg(i)
+                          .arg(CutField(fields.at(i)), what);
     }
     qint64 tradeNo(int i) {
         const auto v = wholeNumber(trimBlanks(at(i)));

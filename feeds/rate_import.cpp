@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <QStringList>
+#include <ios>
 #include <stdexcept>
 
 #include "bulk_loader.h"
@@ -58,8 +59,8 @@ QStringList latestSnapshot(Database& db, const QString& fileName) {
         const QString text = q.value(0).toString();
         const auto t = LoggingTime(text);
         if (!t)
-            throw std::runtime_error(QStringLiteral("%1: the time of logging '%2' is not a time")
-                                         .arg(fileName, text)
+            throw std::runtime_error(QStringLiteral("%1: the time of logging %2 is not a time")
+                                         .arg(fileName, QuotedField(text))
                                          .toStdString());
         byTime[*t] << text;
     }
@@ -97,9 +98,10 @@ void checkSnapshotFields(Database& db, const Member& m, const Snapshot& s,
         const QString contract =
             q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
         auto refuse = [&](const QString& field, const QString& value, const QString& what) {
-            throw std::runtime_error(QStringLiteral("%1: the %2 '%3' of %4 logged at %5 is not %6")
-                                         .arg(fileName, field, value, contract, time, what)
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: the %2 %3 of %4 logged at %5 is not %6")
+                    .arg(fileName, field, QuotedField(value), contract, time, what)
+                    .toStdString());
         };
         const QString expiry = q.value(3).toString();
         if (!expiry.isEmpty() && !parseDateMask(expiry, QStringLiteral("DDMONYYYY")))
@@ -182,14 +184,16 @@ QString description(const std::exception& e) {
 }
 
 // The error trap: runs the steps in order; an error it passes over lets the import go on with
-// the next step, any other ends the run and is returned for the error box.
-std::optional<QString> firstFailure(const QList<std::function<void()>>& steps) {
+// the next step, any other ends the run and is returned for the error box. Steps that change
+// prices pass nothing over (`passOver` false): a price is never removed without the statement
+// that writes its replacement having run.
+std::optional<QString> firstFailure(const QList<std::function<void()>>& steps,
+                                    bool passOver = true) {
     for (const auto& step : steps) {
         try {
             step();
         } catch (const std::exception& e) {
-            const QString d = description(e);
-            if (!IsPassedOverImportError(d)) return d;
+            if (!passOver || !IsPassedOverImportError(e)) return description(e);
         }
     }
     return std::nullopt;
@@ -246,8 +250,9 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
             // The loader could not run at all: its reason, as for any other failure.
             ShowError(fc.ui, load.error);
         } else {
-            fc.ui.message(QStringLiteral("import Aborted"), QStringLiteral("validate"),
-                          Icon::Information);
+            fc.ui.message(QStringLiteral("import Aborted\n") +
+                              LoaderFailureText(MarketWatchJob(fileName), load),
+                          QStringLiteral("validate"), Icon::Information);
         }
         return;
     }
@@ -296,8 +301,8 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
     std::optional<QString> failure;
     {
         Transaction tx(db);
-        failure =
-            firstFailure(steps + optionSteps + QList<std::function<void()>>{[&] { tx.commit(); }});
+        failure = firstFailure(
+            steps + optionSteps + QList<std::function<void()>>{[&] { tx.commit(); }}, false);
     }
     if (failure) {
         ShowError(fc.ui, *failure);
@@ -333,10 +338,9 @@ std::optional<QTime> LoggingTime(const QString& text) {
     return std::nullopt;
 }
 
-bool IsPassedOverImportError(const QString& description) {
-    const QString d = description.toUpper();
-    return d.contains(QLatin1String("INPUT PAST")) ||
-           d.contains(QLatin1String("SUBSCRIPT OUT OF RANGE"));
+bool IsPassedOverImportError(const std::exception& error) {
+    return dynamic_cast<const std::out_of_range*>(&error) != nullptr ||
+           dynamic_cast<const std::ios_base::failure*>(&error) != nullptr;
 }
 
 void RateImport_New(const FeedContext& fc, const QString&, const QString& FileName,

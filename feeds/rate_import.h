@@ -29,6 +29,7 @@
 
 #include <QString>
 #include <QTime>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -54,8 +55,10 @@ bool RateFileMatchesDate(const QString& fileName, const QString& workingDate);
 std::optional<QTime> LoggingTime(const QString& text);
 
 // Errors the import's trap passes over, going on with its next step: a read past the end of a
-// file and an index outside an array.
-bool IsPassedOverImportError(const QString& description);
+// file and an index outside an array (std::ios_base::failure, std::out_of_range). They are told
+// by their kind, never by their text, which may quote a file's fields. Only the steps before the
+// load pass them over; once prices change, any error ends the import and changes nothing.
+bool IsPassedOverImportError(const std::exception& error);
 
 // The imports. `ClosDate` is the rate date the caller passes (the working date); every date used
 // is the session's working date. Messages go through the interaction; nothing is thrown.

@@ -82,6 +82,9 @@ LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const
     job.dataFile = dataFile;
     job.rows = 100;
     job.fields = fields;
+    // The dates that the copy into the trade table reads from staged text (SingleSideInsert).
+    job.dateChecks = {{QStringLiteral("TRADEDATE"), 11, QStringLiteral("dd Mon yyyy")},
+                      {QStringLiteral("EXPIRYDATE"), -1, QStringLiteral("dd MON yyyy")}};
     return job;
 }
 
@@ -89,8 +92,11 @@ bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {
     fc.show(QStringLiteral("Loading from File.."));
     fc.db.exec(QStringLiteral("truncate table SYSADM.%1").arg(checkedIdentifier(job.table)));
     WriteControlFile(job, fc.workFolder);
-    if (RunLoader(fc.db, job, fc.workFolder, fc.yield).success) return true;
-    fc.ui.message(QStringLiteral("import Aborted"), {}, Icon::None, Buttons::Ok);
+    const LoaderResult result = RunLoader(fc.db, job, fc.workFolder, fc.yield);
+    if (result.success) return true;
+    // The loader's own reason follows, so that the operator need not look for its log.
+    fc.ui.message(QStringLiteral("import Aborted\n") + LoaderFailureText(job, result), {},
+                  Icon::None, Buttons::Ok);
     return false;
 }
 

@@ -8,7 +8,8 @@
 //   "Trade File is Missing or Invalid" (Information)  the settings name no existing file
 //   "File Doesn't belong to given date" (Message)     the first line is not of the working date,
 //                                                     or its date cannot be read
-//   "import Aborted" (program title, no icon)         the loader rejected a record
+//   "import Aborted" (program title, no icon)         the loader rejected a record; the
+//                                                     loader's reason follows (LoaderFailureText)
 
 #include <QDate>
 #include <QList>
@@ -66,7 +67,9 @@ QList<LoaderField> LoaderFieldsOf(const TradeFileField (&fields)[N]) {
     return out;
 }
 
-// A trade file's loader job: 100 rows per commit, no WHEN line.
+// A trade file's loader job: 100 rows per commit, no WHEN line; a staged TRADEDATE (its first
+// 11 characters, "dd Mon yyyy") or EXPIRYDATE ("dd MON yyyy") text that is no date rejects its
+// record.
 LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
                        const QString& dataFile, const QList<LoaderField>& fields);
 

@@ -91,6 +91,14 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
         if (!expiry) badRow(path, sheetRow, "no expiry date at the end of " + name);
         prices << PriceRow{name, price, isoDateText(expiry->date())};
     }
+    // A header-only workbook or another sheet would empty the table and value every position
+    // at 0: the prices stay until a workbook brings some.
+    if (prices.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("%1: the sheet %2 holds no futures (no name in its second column begins "
+                           "with FUT); the closing prices were kept.")
+                .arg(path, table.sheetName)
+                .toStdString());
 
     Transaction t(db);
     db.exec("DELETE FROM SYSADM.FODAILYPRICE");

@@ -42,8 +42,8 @@ MtmBandColor MtmBand(double mtm, double balance);
 // the expiry from the name's last nine characters (DDMONYYYY); option type "FX", strike 0, dated
 // `closDate` ("dd-mm-yyyy"). `progress` is told the count after every row written. The table
 // is replaced in one transaction once the whole workbook was read: a workbook that cannot be
-// read, or a row that is no contract, throws an error naming the file and keeps the prices as
-// they were. Returns the rows imported.
+// read, one without a futures row, or a row that is no contract, throws an error naming the file
+// and keeps the prices as they were. Returns the rows imported.
 int ImportClosingPrices(Database& db, const QString& closDate, const QString& path,
                         const std::function<void(int)>& progress = {});
 

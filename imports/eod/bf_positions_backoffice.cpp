@@ -1,6 +1,7 @@
 #include "bf_positions_backoffice.h"
 
 #include "database.h"
+#include "db_helpers.h"
 #include "interaction.h"
 #include "oracle_values.h"
 
@@ -110,6 +111,10 @@ bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const Settings
             step = netting(thirdLink);
             NetBackOfficePositions(db, BackOffice::FxData, thirdLink, job);
         }
+        // The back office's texts may be longer than our columns keep.
+        step = QStringLiteral("checking the brought-forward positions");
+        ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COTRNMAST"))
+            .checkStored(db, QStringLiteral("TRADESTATUS='13'"));
         step = QStringLiteral("saving the brought-forward positions");
         tx.commit();
     } catch (const DbError& e) {

@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 #include "contract_name.h"
 #include "database.h"
+#include "db_helpers.h"
 #include "eod_line_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -25,6 +27,8 @@ const QString kFx = QStringLiteral("FX");
 const QString kInsertPrice = QStringLiteral(
     "INSERT INTO SYSADM.CODAILYPRICE (WDATE,CONTNAME,CLOSPRICE,EXPIRYDATE,OPTIONTYPE,EXCHANGE,"
     "STRIKEPRICE) VALUES (?,?,?,?,?,?,?)");
+const QStringList kPriceColumns = {"WDATE",      "CONTNAME", "CLOSPRICE",  "EXPIRYDATE",
+                                   "OPTIONTYPE", "EXCHANGE", "STRIKEPRICE"};
 
 // The symbol is the name without its 6-character type and 9-character expiry; a name too short
 // to hold both has none (NULL), as the database's SUBSTR gives for a length of 0 or less.
@@ -95,6 +99,7 @@ class ClosingPriceRun {
     void deleteSymbolClose();
     QDate dateField(const QStringList& f, int index, const char* what) const;
     double numberField(const QStringList& f, int index, const char* what) const;
+    double leadingField(const QStringList& f, int index, const char* what) const;
     void show(int count) {
         count_ = count;
         if (job_.showCount) job_.showCount(count);
@@ -111,6 +116,7 @@ class ClosingPriceRun {
     bool replace_ = false;
     // Contract, strike and option type already priced in this run (position file).
     QSet<QString> priced_;
+    std::optional<ColumnLimits> priceWidths_;  // read at the first price written
 };
 
 ClosingImportResult ClosingPriceRun::run() {
@@ -327,8 +333,12 @@ void ClosingPriceRun::row() {
             break;
     }
     if (!r) return;
-    db_.exec(kInsertPrice, {isoDateText(r->wdate), r->contname, r->closprice,
-                            isoDateText(r->expiry), r->optionType, exchange(), r->strike});
+    const QVariantList values{
+        isoDateText(r->wdate), r->contname, r->closprice, isoDateText(r->expiry),
+        r->optionType,         exchange(),  r->strike};
+    if (!priceWidths_)
+        priceWidths_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("CODAILYPRICE"));
+    db_.exec(kInsertPrice, priceWidths_->fit(kPriceColumns, values));
     show(count_ + 1);
     if (which_ == ClosingImport::cnmktimport && job_.yield) job_.yield();
 }
@@ -350,6 +360,18 @@ double ClosingPriceRun::numberField(const QStringList& f, int index, const char*
                         .arg(QLatin1String(what), f[index])
                         .arg(index + 1));
     return *n;
+}
+
+// A price or strike read as the number its text begins with; one too large for any number is
+// refused.
+double ClosingPriceRun::leadingField(const QStringList& f, int index, const char* what) const {
+    try {
+        return LeadingNumber(f[index]);
+    } catch (const std::range_error&) {
+        file_->fail(QStringLiteral("the %1 %2 (field %3) is too large")
+                        .arg(QLatin1String(what), QuotedField(f[index]))
+                        .arg(index + 1));
+    }
 }
 
 // MCX-SX bhavcopy: futures only, the type compared as written.
@@ -389,7 +411,7 @@ PriceRow ClosingPriceRun::closingRateRow() {
     r.contname = f[1].trimmed() + f[2].trimmed() + ContractExpiryText(r.expiry);
     const QString strike = f[4].trimmed();
     if (!strike.isEmpty()) r.strike = numberField(f, 4, "strike price");
-    r.closprice = LeadingNumber(f[18]);
+    r.closprice = leadingField(f, 18, "closing price");
     const QString option = f[5].trimmed();
     r.optionType = option == QLatin1String("FF") ? kFx : option;
     return r;
@@ -405,7 +427,7 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
     QString expiryText = f[10].trimmed();
     expiryText.remove(QLatin1Char('-'));
     r.contname = f[8].trimmed() + f[9].trimmed() + expiryText;
-    const double strike = LeadingNumber(f[11]);
+    const double strike = leadingField(f, 11, "strike price");
     r.strike = strike;
     // Every row of the date was deleted first, so only this run's rows can match. A row
     // without an option type (NULL) never matches one.
@@ -419,7 +441,7 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
     if (!expiry)
         file_->fail(QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(f[10]));
     r.expiry = *expiry;
-    r.closprice = LeadingNumber(f[32]);
+    r.closprice = leadingField(f, 32, "settlement price");
     return r;
 }
 
@@ -431,14 +453,17 @@ void ClosingPriceRun::symbolCloseRows() {
             db_.exec(kSymbolCloseSelect + QStringLiteral("WHERE EXCHANGE=? AND WDATE=? AND "
                                                          "WDATE=EXPIRYDATE"),
                      {exchange(), tradeDate()});
-            return;
+            break;
         case ClosingImport::cnmktimport:
         case ClosingImport::BSEImport:
             db_.exec(kSymbolCloseSelect + QStringLiteral("WHERE WDATE=? AND EXCHANGE=? AND "
                                                          "OPTIONTYPE LIKE 'F%' AND EXPIRYDATE=?"),
                      {tradeDate(), exchange(), tradeDate()});
-            return;
+            break;
     }
+    // The symbol is cut out of the contract name and may be longer than its column.
+    ColumnLimits(db_, QStringLiteral("SYSADM"), QStringLiteral("COSYMBOLCLOSPRICE"))
+        .checkStored(db_, QStringLiteral("WDATE=? AND EXCHANGE=?"), {tradeDate(), exchange()});
 }
 
 void ClosingPriceRun::completed() {

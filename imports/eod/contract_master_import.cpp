@@ -8,6 +8,7 @@
 #include "back_office_link.h"
 #include "contract_name.h"
 #include "database.h"
+#include "db_helpers.h"
 #include "eod_line_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -76,6 +77,13 @@ bool contractExists(Database& db, const QString& name, const QString& exchange) 
                      {name, exchange});
 }
 
+// A contract's values as COCONTRACTS keeps them, `columns` naming the bound ones; what it
+// cannot keep is refused, and the run names the line.
+QVariantList checkContract(Database& db, const QStringList& columns, const QVariantList& values) {
+    return ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COCONTRACTS"))
+        .fit(columns, values);
+}
+
 // Runs an import's lines; an unreadable line ends the run with a message, keeping what was added.
 template <class Lines>
 int runLines(Interaction& ui, Lines&& lines) {
@@ -111,10 +119,16 @@ int NSE_import(Database& db, Interaction& ui, const ContractImportJob& job) {
             if (contractExists(db, name, QStringLiteral("NSE"))) return;
             if (expiry <= *business) return;
             const CurrencyLot lot = CurrencyLotRule(f[2]);
+            const QVariantList values{f[1], f[2],       isoDateText(expiry),
+                                      name, lot.mktLot, lot.multiplier};
+            const QVariantList kept = checkContract(
+                db,
+                {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT", "COMULTIPLIER"},
+                values);
             db.exec(
                 QStringLiteral(" insert into sysadm.cocontracts(instrument_type,symbol,expirydate,"
                                "contname,mktlot,comultiplier,exchange) values (?,?,?,?,?,?,'NSE')"),
-                {f[1], f[2], isoDateText(expiry), name, lot.mktLot, lot.multiplier});
+                kept);
             showCount(job, ++count);
         });
     });
@@ -166,12 +180,20 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
             if (contractExists(db, name, QStringLiteral("MCX"))) return;
             if (expiry <= *business) return;
             const auto [lot, multiplier] = lotAndMultiplier();
+            const QVariantList values{type,      f[4].trimmed(),  isoDateText(expiry),
+                                      name,      f[12].trimmed(), f[13].trimmed(),
+                                      lot,       f[13].trimmed(), lot,
+                                      multiplier};
+            const QVariantList kept =
+                checkContract(db,
+                              {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "PRICEUNIT",
+                               "QTY", "DELVLOT", "DELVUNIT", "MKTLOT", "COMULTIPLIER"},
+                              values);
             db.exec(QStringLiteral("insert into sysadm.cocontracts(INSTRUMENT_TYPE,SYMBOL,"
                                    "EXPIRYDATE,CONTNAME,OPTIONTYPE,PRICEUNIT,QTY,DELVLOT,DELVUNIT,"
                                    "MKTLOT,MKTTYPE,EXCHANGE,COMULTIPLIER) values "
                                    "(?,?,?,?,'FF',?,?,?,?,?,'F','MCX',?)"),
-                    {type, f[4].trimmed(), isoDateText(expiry), name, f[12].trimmed(),
-                     f[13].trimmed(), lot, f[13].trimmed(), lot, multiplier});
+                    kept);
             showCount(job, ++count);
         });
     });
@@ -203,11 +225,17 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
             }
             if (expiry <= *business) return;
             f = file.fieldsAtLeast(9);
+            const QVariantList values{f[2],           f[3].trimmed(), isoDateText(expiry), name,
+                                      f[8].trimmed(), rule.mktLot,    rule.multiplier};
+            const QVariantList kept =
+                checkContract(db,
+                              {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "OPTIONTYPE",
+                               "MKTLOT", "COMULTIPLIER"},
+                              values);
             db.exec(QStringLiteral("insert into sysadm.cocontracts(INSTRUMENT_TYPE,SYMBOL,"
                                    "EXPIRYDATE,CONTNAME,OPTIONTYPE,MKTLOT,MKTTYPE,EXCHANGE,"
                                    "COMULTIPLIER) values (?,?,?,?,?,?,'F','BSE',?)"),
-                    {f[2], f[3].trimmed(), isoDateText(expiry), name, f[8].trimmed(), rule.mktLot,
-                     rule.multiplier});
+                    kept);
             showCount(job, ++count);
         });
     });
@@ -252,6 +280,8 @@ bool UpdateContractsFromBackOffice(Database& db, Interaction& ui, const QString&
                            "comultiplier,exchange FROM SYSADM.CUCONTRACTS@") +
             name + QLatin1Char(' '));
         if (copied == 0) return refuse(QStringLiteral("the back office holds no contract"));
+        ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COCONTRACTS"))
+            .checkStored(db, QStringLiteral("1=1"));
         tx.commit();
     } catch (const DbError& e) {
         return refuse(e.message());

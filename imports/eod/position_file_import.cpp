@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "eod_line_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -99,6 +101,8 @@ class PositionImport {
     QString stage_;  // the new format's progress marker, shown with an error
     int count_ = 0;
     QHash<QString, double> multipliers_;
+    // What POSITION and COTRNMAST keep, read at their first row.
+    std::optional<ColumnLimits> positionLimits_, tradeLimits_;
 };
 
 int PositionImport::run() {
@@ -329,11 +333,14 @@ QVariant PositionImport::strikeField(const QString& text, int position) {
 }
 
 void PositionImport::insertPosition(const QStringList& columns, const QVariantList& values) {
+    if (!positionLimits_)
+        positionLimits_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("POSITION"));
+    const QVariantList kept = positionLimits_->fit(columns, values);
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
     db_.exec(QStringLiteral("INSERT INTO SYSADM.POSITION (%1) VALUES (%2)")
                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             values);
+             kept);
 }
 
 void PositionImport::loadPs03Line(QChar expirySeparator) {
@@ -501,10 +508,23 @@ void PositionImport::loadBackOfficeLine() {
 }
 
 void PositionImport::insertBroughtForward(const BroughtForwardRow& row, const QVariant& tmid) {
-    db_.exec(kInsertBroughtForward,
-             {positionDate(), row.instrumentType, row.symbol, isoDateText(row.expiry), row.strike,
-              row.optionType, row.securityName, buySell(row.quantity), row.quantity, row.price,
-              row.price, row.client, row.client, tmid, exchange(), row.multiplier, row.unit});
+    const QVariantList values{positionDate(),   row.instrumentType,
+                              row.symbol,       isoDateText(row.expiry),
+                              row.strike,       row.optionType,
+                              row.securityName, buySell(row.quantity),
+                              row.quantity,     row.price,
+                              row.price,        row.client,
+                              row.client,       tmid,
+                              exchange(),       row.multiplier,
+                              row.unit};
+    if (!tradeLimits_)
+        tradeLimits_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("COTRNMAST"));
+    const QVariantList kept = tradeLimits_->fit(
+        {"TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
+         "SECURITYNAME", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE", "CLIENTCODE",
+         "ORGCLIENTID", "TMID", "EXCHANGE", "MULTIPLIER", "UNIT"},
+        values);
+    db_.exec(kInsertBroughtForward, kept);
 }
 
 // One brought-forward row per client and contract whose open quantity does not net to zero.

@@ -49,9 +49,9 @@ MarginRow nseRow(const QString& lineText, const QString& path, int line) {
     MarginRow r;
     r.date = lineDate(f[0], path, line);
     r.client = f[1];
-    r.initMargin = LeadingNumber(f[2]);
-    r.mtmValue = LeadingNumber(f[3]);
-    r.margin = LeadingNumber(f[4]);
+    r.initMargin = LeadingNumberField(f[2], QStringLiteral("initial margin (field 3)"), path, line);
+    r.mtmValue = LeadingNumberField(f[3], QStringLiteral("MTM value (field 4)"), path, line);
+    r.margin = LeadingNumberField(f[4], QStringLiteral("margin (field 5)"), path, line);
     // The special margin is converted strictly; an empty field is no figure at all.
     if (!f[5].trimmed().isEmpty()) {
         const auto v = parseNumber(f[5]);
@@ -71,8 +71,9 @@ MarginRow mcxRow(const QString& lineText, const QString& path, int line) {
     MarginRow r;
     r.date = lineDate(f[0], path, line);
     r.client = f[4];
-    r.specialMargin = LeadingNumber(f[6]);
-    r.margin = LeadingNumber(f[10]);
+    r.specialMargin =
+        LeadingNumberField(f[6], QStringLiteral("special margin (field 7)"), path, line);
+    r.margin = LeadingNumberField(f[10], QStringLiteral("margin (field 11)"), path, line);
     const QVariant none(QMetaType(QMetaType::Double));
     r.initMargin = none;
     r.mtmValue = none;
@@ -96,6 +97,7 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
             return false;
         }
         const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("FOMARGIN"));
+        const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("FOMARGIN"));
         QList<MarginRow> rows;
         QList<QDate> dates;
         for (int i = 0; i < lines.size(); ++i) {
@@ -103,6 +105,17 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
             widths.check(QStringLiteral("CLIENTCD"), r.client, path, i + 1);
             widths.check(QStringLiteral("ACTUALCODE"), r.client, path, i + 1);
             if (nse) widths.check(QStringLiteral("RECORDMIRROR"), lines[i], path, i + 1);
+            try {
+                const QVariantList kept =
+                    limits.fit({"MARGIN", "INITMARGIN", "MTMVALUE", "SPLMGN"},
+                               {r.margin, r.initMargin, r.mtmValue, r.specialMargin});
+                r.margin = kept[0];
+                r.initMargin = kept[1];
+                r.mtmValue = kept[2];
+                r.specialMargin = kept[3];
+            } catch (const DbError& e) {
+                throw ImportError(LineMessage(path, i + 1, e.message()));
+            }
             if (!dates.contains(r.date)) dates << r.date;
             rows << r;
         }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "db_helpers.h"
+
 namespace tv {
 
 QStringList ReadImportLines(const QString& path) {
@@ -57,6 +59,21 @@ void TextWidths::check(const QString& column, const QString& value, const QStrin
                                           .arg(value)
                                           .arg(w)
                                           .arg(column)));
+}
+
+double LeadingNumberField(const QString& field, const QString& what, const QString& path,
+                          int lineNumber) {
+    if (field.trimmed().isEmpty()) return 0;
+    try {
+        if (const auto n = LeadingNumberOf(field)) return *n;
+    } catch (const std::range_error&) {
+        throw ImportError(LineMessage(
+            path, lineNumber,
+            QStringLiteral("the %1 %2 is too large for a number.").arg(what, QuotedField(field))));
+    }
+    throw ImportError(
+        LineMessage(path, lineNumber,
+                    QStringLiteral("the %1 %2 is not a number.").arg(what, QuotedField(field))));
 }
 
 }  // namespace tv

@@ -40,6 +40,11 @@ QString LineMessage(const QString& path, int lineNumber, const QString& what);
 QStringList SplitImportLine(const QString& line, QChar separator, int needed, const QString& path,
                             int lineNumber);
 
+// A field read as the number it begins with (blanks passed over, LeadingNumber's reading); a
+// blank field is 0. A field holding text that does not begin with a number, or a number beyond
+// the largest double, throws ImportError naming the file, the line and `what` (the field).
+double LeadingNumberField(const QString& field, const QString& what, const QString& path,
+                          int lineNumber);
 
 // The declared text widths of a table's columns, so that a value the database would refuse for
 // its width is refused here, with the line that carries it.

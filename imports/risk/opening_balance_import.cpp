@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "import_text_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -23,7 +24,10 @@ void insertBalance(Database& db, const QString& client, const QString& exchange,
     const double credit = balance > 0 ? OraRound(balance, 2) : 0.0;
     const double debit = balance < 0 ? OraRound(-balance, 2) : 0.0;
     const QString iso = isoDateText(date);
-    db.exec(kInsert, {client, exchange, iso, credit, debit, iso});
+    // A balance beyond what the amount columns keep is refused, never stored cut.
+    db.exec(kInsert, ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"))
+                         .fit({"PARTY_CD", "EXCHANGE", "WDATE", "CREDIT", "DEBIT", "VALUE_DATE"},
+                              {client, exchange, iso, credit, debit, iso}));
 }
 
 QDate entryDateOf(const QString& dateText) {
@@ -84,7 +88,12 @@ int replaceLedgerFromFile(Database& db, const QString& path, QChar separator, in
     int rows = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList f = SplitImportLine(lines[i], separator, fields, path, i + 1);
-        const std::optional<QString> client = writeLine(f, widths, i + 1);
+        std::optional<QString> client;
+        try {
+            client = writeLine(f, widths, i + 1);
+        } catch (const DbError& e) {
+            throw ImportError(LineMessage(path, i + 1, e.message()));
+        }
         if (client) report(progress, *client, ++rows);
     }
     tx.commit();
@@ -98,7 +107,8 @@ int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDa
     return replaceLedgerFromFile(
         db, path, ',', 3, progress,
         [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
-            const double balance = LeadingNumber(f[2]);
+            const double balance =
+                LeadingNumberField(f[2], QStringLiteral("balance (field 3)"), path, line);
             if (balance == 0) return std::nullopt;
             widths.check(QStringLiteral("EXCHANGE"), f[0], path, line);
             widths.check(QStringLiteral("PARTY_CD"), f[1], path, line);
@@ -112,7 +122,8 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
     return replaceLedgerFromFile(
         db, path, '|', 4, progress,
         [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
-            const double balance = LeadingNumber(f[3]);
+            const double balance =
+                LeadingNumberField(f[3], QStringLiteral("balance (field 4)"), path, line);
             if (balance == 0) return std::nullopt;
             const QString client = f[0].trimmed();
             widths.check(QStringLiteral("PARTY_CD"), client, path, line);

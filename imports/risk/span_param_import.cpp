@@ -158,15 +158,43 @@ class SpanWalker {
         return found;
     }
     QStringView name() const { return xml_.name(); }
-    void skip() {
-        xml_.skipCurrentElement();
-        checkXml();
-    }
+    void skip() { readToEnd(nullptr); }
     QString text() {
-        const QString t = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
-        checkXml();
+        QString t;
+        readToEnd(&t);
         return t.trimmed();
     }
+    // Reads to the end of the current element, level by level rather than by recursion, so that
+    // a hostile depth cannot exhaust the stack; `text` gathers the text of all its descendants.
+    void readToEnd(QString* text) {
+        const QString element = name().toString();
+        int depth = 0;
+        while (true) {
+            switch (xml_.readNext()) {
+                case QXmlStreamReader::StartElement:
+                    if (++depth > kMaxNesting)
+                        fail(QStringLiteral("%1 holds elements nested more than %2 levels deep")
+                                 .arg(element)
+                                 .arg(kMaxNesting));
+                    break;
+                case QXmlStreamReader::EndElement:
+                    if (depth-- == 0) return;
+                    break;
+                case QXmlStreamReader::Characters:
+                case QXmlStreamReader::EntityReference:
+                    if (text) *text += xml_.text();
+                    break;
+                case QXmlStreamReader::EndDocument:
+                case QXmlStreamReader::Invalid:
+                    checkXml();
+                    fail(QStringLiteral("the document ends before it is complete"));
+                default:
+                    break;
+            }
+        }
+    }
+    // Far beyond any exchange's layout, far below what would strain the reader.
+    static constexpr int kMaxNesting = 256;
     // A number at the six decimals of the table's number columns.
     double number() { return scaled(scanLeadingNumber(text()), 6); }
     QString date() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "database.h"
 #include "interaction.h"
 #include "oracle_dialect.h"
@@ -60,6 +62,50 @@ TEST_F(DbHelpersTest, PackageExistsCountsOnlySysadmPackages) {
 TEST_F(DbHelpersTest, ProbesTakeQuotesAsPlainText) {
     EXPECT_FALSE(TableExists(db, "X' OR '1'='1"));
     EXPECT_FALSE(ColumnExists(db, "PARA' --", "A"));
+}
+
+// What a write may store: numbers as their column keeps them (a subnormal as 0), text and
+// numbers beyond the column refused naming column and value, the value cut.
+TEST_F(DbHelpersTest, ColumnLimitsFitOrRefuseAValue) {
+    db.exec("CREATE TABLE SYSADM.LIMITED (NAME VARCHAR2(5), PRICE NUMBER(8,2), FIGURE NUMBER, "
+            "D DATE)");
+    const ColumnLimits limits(db, "SYSADM", "LIMITED");
+    struct Case {
+        const char* column;
+        QVariant value;
+        QVariant kept;        // as stored
+        const char* refusal;  // nullptr: kept
+    } cases[] = {
+        {"NAME", "abcde", "abcde", nullptr},
+        {"NAME", "abcdef", {},
+         "value too large for column SYSADM.LIMITED.NAME (actual: 6, maximum: 5): 'abcdef'"},
+        {"NAME", QString(200, 'x'), {}, "(actual: 200, maximum: 5): 'xxxxxxxxxx"},
+        {"PRICE", 2.345, 2.35, nullptr},
+        {"PRICE", 1e-320, 0.0, nullptr},
+        {"PRICE", 999999.994, 999999.99, nullptr},
+        {"PRICE", 999999.995, {},
+         "value larger than the precision of column SYSADM.LIMITED.PRICE NUMBER(8,2): "
+         "999999.995"},
+        {"FIGURE", 1e-320, 0.0, nullptr},
+        {"FIGURE", 1.5e125, 1.5e125, nullptr},
+        {"FIGURE", -1e200, {}, "SYSADM.LIMITED.FIGURE NUMBER: -1E+200"},
+        {"D", QDate(2026, 1, 2), QDate(2026, 1, 2), nullptr},
+        {"NAME", QVariant(), QVariant(), nullptr},
+    };
+    for (const Case& c : cases) {
+        try {
+            const QVariantList kept = limits.fit({c.column}, {c.value});
+            EXPECT_EQ(c.refusal, nullptr) << c.column << " " << c.value.toString().toStdString();
+            EXPECT_EQ(kept.value(0), c.kept) << c.column << " " << c.value.toString().toStdString();
+        } catch (const DbError& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.refusal)) << e.message().toStdString();
+            EXPECT_LT(e.message().size(), 200);
+        }
+    }
+    db.exec("INSERT INTO SYSADM.LIMITED (NAME, FIGURE) VALUES ('ok', 1), ('toolong', 2)");
+    EXPECT_THROW(limits.checkStored(db, "FIGURE = ?", {2}), DbError);
+    EXPECT_NO_THROW(limits.checkStored(db, "FIGURE = ?", {1}));
 }
 
 TEST(ToOraDate, ReadsDdMmYyyyOrFails) {

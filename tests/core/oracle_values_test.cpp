@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "qt_printers.h"
@@ -123,6 +125,55 @@ TEST(ParseNumber, RefusesWhatToNumberRefuses) {
     EXPECT_EQ(parseNumber("1e3"), 1000);
     for (const char* bad : {"12ab", "", " ", "1.2.3", "--1", "abc"})
         EXPECT_FALSE(parseNumber(bad).has_value()) << bad;
+}
+
+// Imports store whatever finite number a file holds; every later reading, rounding and writing
+// of it must work, however small or large.
+TEST(NumberCore, TakesEveryFiniteDouble) {
+    const double maxDouble = std::numeric_limits<double>::max();
+    struct Case {
+        double value;
+        double roundedAt4;
+        const char* text;
+    } cases[] = {
+        {1e-320, 0, "9.99988867182683E-321"},  // subnormal: its 15 digits
+        {-4.9406564584124654e-324, 0, "-4.94065645841247E-324"},
+        {std::numeric_limits<double>::min(), 0, "2.2250738585072E-308"},
+        {1e300, 1e300, "1E+300"},
+        {maxDouble, maxDouble, "1.79769313486232E+308"},
+        {-maxDouble, -maxDouble, "-1.79769313486232E+308"},
+        {0.00012345, 0.0001, ".00012345"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OraRound(c.value, 4), c.roundedAt4) << c.text;
+        EXPECT_EQ(OraFix(c.value, 4), c.roundedAt4) << c.text;
+        EXPECT_EQ(numberText(c.value), c.text);
+        // Fifteen digits of the largest double are beyond it: that text reads as no number.
+        if (std::fabs(c.value) == maxDouble) continue;
+        const auto back = parseNumber(numberText(c.value));
+        ASSERT_TRUE(back.has_value()) << c.text;
+        EXPECT_DOUBLE_EQ(OraRound(*back, 400), OraRound(c.value, 400)) << c.text;
+    }
+
+    struct Text {
+        const char* text;
+        std::optional<double> parsed;  // nullopt: refused
+        double leading;                // NaN: LeadingNumber throws
+    } texts[] = {
+        {"1e-320", 1e-320, 1e-320},
+        {"1e-400", 0.0, 0.0},
+        {"1e400", std::nullopt, std::nan("")},
+        {"-1e400", std::nullopt, std::nan("")},
+        {"NaN", std::nullopt, 0.0},
+        {"inf", std::nullopt, 0.0},
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ(parseNumber(t.text), t.parsed) << t.text;
+        if (std::isnan(t.leading))
+            EXPECT_THROW(LeadingNumber(t.text), std::range_error) << t.text;
+        else
+            EXPECT_EQ(LeadingNumber(t.text), t.leading) << t.text;
+    }
 }
 
 TEST(DateMasks, ParseTheSystemsMasks) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -130,6 +131,59 @@ TEST(WorkbookReader, FilesThatAreNoReadableWorkbookAreRefusedNamingTheFile) {
             ADD_FAILURE() << path.toStdString();
         } catch (const WorkbookError& e) {
             EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+    }
+}
+
+// A workbook whose only sheet holds one number cell at `ref`, in a row numbered `row`: written
+// by the library, then its sheet part replaced, so that any address can be given.
+QString oneCellWorkbook(const QString& path, const QString& ref, const QString& row) {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    worksheet_write_number(workbook_add_worksheet(book, "Sheet1"), 0, 0, 1, nullptr);
+    EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+    static QByteArray sheet;  // the archive reads it when it is closed
+    sheet = QStringLiteral(
+                "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats"
+                ".org/spreadsheetml/2006/main\"><sheetData><row r=\"%1\"><c r=\"%2\">"
+                "<v>7</v></c></row></sheetData></worksheet>")
+                .arg(row, ref)
+                .toUtf8();
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
+    EXPECT_NE(zip, nullptr);
+    zip_source_t* part = zip_source_buffer(zip, sheet.constData(), sheet.size(), 0);
+    EXPECT_GE(zip_file_add(zip, "xl/worksheets/sheet1.xml", part, ZIP_FL_OVERWRITE), 0);
+    EXPECT_EQ(zip_close(zip), 0);
+    return path;
+}
+
+TEST(WorkbookReader, CellAddressesNeitherSizeTheTableNorOverflow) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* ref;
+        const char* row;
+        const char* refusal;  // nullptr: read
+    } cases[] = {
+        {"C4", "4", nullptr},
+        {"XFD1048576", "1048576", "uses the cells A1:XFD1048576, more than 5000000 cells"},
+        {"XFE1", "1", "has a cell at XFE1, beyond the sheet's last cell XFD1048576"},
+        {"AAAAAAAB1", "1", "has a cell at AAAAAAAB1, beyond"},
+        {"A1048577", "1048577", "has a cell at row 1048577, beyond"},
+        {"A99999999999", "99999999999", "beyond the sheet's last cell"},
+    };
+    for (const Case& c : cases) {
+        const QString path =
+            oneCellWorkbook(dir.filePath(QString("%1.xlsx").arg(c.ref)), c.ref, c.row);
+        try {
+            const WorkbookTable table = ReadWorkbookTable(path);
+            EXPECT_EQ(c.refusal, nullptr) << c.ref;
+            EXPECT_EQ(table.columnCount(), 3) << c.ref;
+            EXPECT_EQ(table.rowCount(), 3) << c.ref;
+            EXPECT_EQ(table.value(2, 2), QVariant(7.0)) << c.ref;
+        } catch (const WorkbookError& e) {
+            ASSERT_NE(c.refusal, nullptr) << c.ref << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("Workbook " + path + ": sheet Sheet1 "))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.refusal)) << e.message().toStdString();
         }
     }
 }

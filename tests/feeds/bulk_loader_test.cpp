@@ -110,6 +110,62 @@ TEST_F(BulkLoaderTest, RejectsRecordsThatDoNotFitAndLoadsTheRest) {
     EXPECT_TRUE(text.contains("Record 7: Rejected - no closing quote for column NAME"));
 }
 
+// Whatever the data file's path holds, the control file names it so that the load reads it.
+TEST_F(BulkLoaderTest, AnyDataPathReadsBackFromTheControlFile) {
+    const struct {
+        const char* folder;
+        const char* infile;  // the path's part as the control file writes it
+    } cases[] = {
+        {"plain", "plain"},
+        {"trader's files", "trader\\'s files"},
+        {"back\\slash", "back\\\\slash"},
+        {"it's \\'both\\'", "it\\'s \\\\\\'both\\\\\\'"},
+        {"\"double\" quoted", "\"double\" quoted"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(c.folder)) << c.folder;
+        LoaderJob j = job("1,ab\n");
+        const QString path = QDir(dir.filePath(c.folder)).filePath("data.csv");
+        ASSERT_TRUE(QFile::copy(j.dataFile, path) || QFile::exists(path)) << c.folder;
+        j.dataFile = path;
+        EXPECT_TRUE(ControlFileText(j).contains(QStringLiteral(" INFILE '") + dir.path() + "/" +
+                                                c.infile + "/data.csv'\r\n"))
+            << c.folder;
+        const LoaderResult r = run(j);
+        EXPECT_TRUE(r.success) << c.folder << " " << r.error.toStdString();
+        EXPECT_EQ(r.loaded, 1) << c.folder;
+    }
+}
+
+// What follows "import Aborted": the first rejected record's file, line and column, its value cut
+// to 80 characters, and the count; or why the load could not run.
+TEST_F(BulkLoaderTest, FailureTextNamesFileLineFieldAndCount) {
+    const QString longValue = QString("9").repeated(70) + QString("x").repeated(2000);
+    const struct {
+        QByteArray data;
+        QString text;  // %1: the data file
+    } cases[] = {
+        {"1,ab\n1,ab,12ab\n2,toolong\n",
+         "%1, line 2: invalid number for column PRICE: '12ab'\n"
+         "2 of 3 records rejected (see imp_test.log)"},
+        {"1,ab," + longValue.toLatin1() + "\n",
+         "%1, line 1: invalid number for column PRICE: '" + longValue.left(80) +
+             "...'\n1 of 1 records rejected (see imp_test.log)"},
+        {"1,ab\n", ""},
+    };
+    for (const auto& c : cases) {
+        const LoaderJob j = job(c.data);
+        const LoaderResult r = run(j);
+        const QString expected =
+            c.text.isEmpty() ? QString() : c.text.arg(QDir::toNativeSeparators(j.dataFile));
+        EXPECT_EQ(LoaderFailureText(j, r), expected);
+    }
+    LoaderJob missing = job("");
+    missing.dataFile = dir.filePath("none.csv");
+    const LoaderResult r = run(missing);
+    EXPECT_TRUE(LoaderFailureText(missing, r).startsWith("unable to open data file"));
+}
+
 TEST_F(BulkLoaderTest, EmptyFileSucceedsAndEmptiesTheTable) {
     db.exec("INSERT INTO SYSADM.STAGE_T (NO) VALUES (99)");
     const LoaderJob j = job("");

@@ -238,6 +238,14 @@ TEST_F(ExcelRateImportTest, BadRowsFailTheCallNamingFileAndRowAndWriteNothing) {
          "row 3: the expiry \"31FEB2026\" is not a date"},
         {"option type", quote("EURINR", "26DEC2026", 90, "CALL OPTION", 0.5),
          "row 3: the option type \"CALL OPTION\" is longer than 10 characters"},
+        // A stored contract's price that overflows is refused, not stored as 0.
+        {"overflow", quote("USDINR", "26DEC2026", 0, {}, "1e400"),
+         "row 3: the last traded price '1e400' is too large for a number"},
+        {"beyond the column", quote("USDINR", "26DEC2026", 0, {}, 1e300),
+         "row 3: value larger than the precision of column SYSADM.CODAILYPRICE.CLOSPRICE "
+         "NUMBER(18,4): 1E+300"},
+        {"long text", quote("EURINR", "26DEC2026", 0, {}, "9" + QString("x").repeated(5000)),
+         "row 3: the last traded price \"9" + QString("x").repeated(79) + "...\" is not a number"},
     };
     for (const auto& c : cases) {
         const QString file = workbook({quote("USDINR", "26DEC2026", 0, {}, 84), c.bad,

@@ -42,7 +42,7 @@ TEST_F(LoaderTradeImportTest, ControlFilesListTheFieldsInFileOrder) {
     EXPECT_EQ(
         bse.mid(0, 9),
         (QStringList{" options (rows=100,silent=feedback) ", " Load Data",
-                     " INFILE 'C:\\feeds\\bse.csv'", "INTO TABLE SYSADM.trBSE TRUNCATE",
+                     " INFILE 'C:\\\\feeds\\\\bse.csv'", "INTO TABLE SYSADM.trBSE TRUNCATE",
                      "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'", "TRAILING NULLCOLS",
                      " (TRADENO \"trim(:TRADENO)\",", " TRDATE,", " TRADESTATUS,"}));
     EXPECT_EQ(bse.at(6 + 16), " CTCL1,");
@@ -155,7 +155,11 @@ TEST_F(LoaderTradeImportTest, RejectedRecordsAndForeignDatesChangeNothing) {
     bad.symbol = "USDINR-FAR-TOO-LONG";
     write(session.settings.NTradeFile, QList<McxTrade>{good, bad});
     MCX_TradeImport(feed());
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tTERAVOLK\timport Aborted"});
+    // The loader's reason follows: the file, line and column of the record it refused.
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tTERAVOLK\timport Aborted\\n" + session.settings.NTradeFile +
+                          ", line 2: value too large for column SYMBOL (actual: 19, maximum: "
+                          "15)\\n1 of 2 records rejected (see imp_mcx.log)"});
     EXPECT_EQ(count(), 0);
 
     McxTrade otherDay{1};

@@ -108,7 +108,7 @@ TEST_F(NseTradeImportTest, ControlFileIsWrittenAsTheLoaderReadsIt) {
     EXPECT_EQ(QString::fromLatin1(f.readAll()),
               " options (rows=100,silent=feedback) \r\n"
               " Load Data\r\n"
-              " INFILE 'C:\\feeds\\nse trades.txt'\r\n"
+              " INFILE 'C:\\\\feeds\\\\nse trades.txt'\r\n"
               "INTO TABLE SYSADM.trnse TRUNCATE\r\n"
               "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'\r\n"
               "TRAILING NULLCOLS\r\n"
@@ -265,15 +265,32 @@ TEST_F(NseTradeImportTest, StatusesFiltersAndFirmDeletes) {
     EXPECT_EQ(count("TRADENO = 21"), 1);
 }
 
+// A record the import cannot take aborts it with nothing copied, and the message says where:
+// the file, the line and the column, the count of rejected records.
 TEST_F(NseTradeImportTest, ARejectedRecordAbortsWithNothingCopied) {
-    NseTrade good{1};
-    NseTrade bad{2};
-    bad.symbol = "USDINR-TOO-LONG-SYMBOL";
-    writeFile({good, bad});
-    import();
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tTERAVOLK\timport Aborted"});
-    EXPECT_EQ(count(), 0);
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.TRNSE").toInt(), 1);
+    NseTrade longSymbol{2};
+    longSymbol.symbol = "USDINR-TOO-LONG-SYMBOL";
+    NseTrade badDate{2};
+    badDate.date = "31 Feb 2024 10:15:01";
+    NseTrade badExpiry{2};
+    badExpiry.expiry = "25 JANUARY";
+    const struct {
+        NseTrade bad;
+        QString says;
+    } cases[] = {
+        {longSymbol, "value too large for column SYMBOL (actual: 22, maximum: 15)"},
+        {badDate, "not a date dd Mon yyyy for column TRADEDATE: '31 Feb 2024 10:15:01'"},
+        {badExpiry, "not a date dd MON yyyy for column EXPIRYDATE: '25 JANUARY'"},
+    };
+    for (const auto& c : cases) {
+        writeFile({NseTrade{1}, c.bad, NseTrade{3}});
+        import();
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tTERAVOLK\timport Aborted\\n" +
+                                               session.settings.TradeFile + ", line 2: " + c.says +
+                                               "\\n1 of 3 records rejected (see imp_nse.log)"});
+        EXPECT_EQ(count(), 0);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.TRNSE").toInt(), 2);
+    }
 }
 
 TEST_F(NseTradeImportTest, AFailedFixUpTakesTheCopyBack) {

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <ios>
+#include <stdexcept>
 
 #include "database.h"
 #include "interaction.h"
@@ -110,7 +112,7 @@ TEST_F(RateImportTest, ControlFileIsWrittenAsTheLoaderReadsIt) {
     ASSERT_EQ(lines.size(), 46);  // 45 lines, each ended by CR LF
     EXPECT_EQ(lines.mid(0, 10),
               (QStringList{" options (rows=1000,silent=feedback)", " Load Data",
-                           " INFILE 'C:\\rates\\mw 12DEC2026.csv'",
+                           " INFILE 'C:\\\\rates\\\\mw 12DEC2026.csv'",
                            " INTO TABLE SYSADM.LOADER_CORATE TRUNCATE",
                            " WHEN (01:13)<>'TimeOfLogging'  and instrUment <> 'ASSET'  ",
                            " FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'",
@@ -224,9 +226,45 @@ TEST(LoggingTimeTest, ReadsTheTerminalsForms) {
     EXPECT_EQ(LoggingTime("3:29:59 PM"), QTime(15, 29, 59));
     EXPECT_FALSE(LoggingTime("later"));
     EXPECT_FALSE(LoggingTime("25:00:00"));
-    EXPECT_TRUE(IsPassedOverImportError("Input past end of file"));
-    EXPECT_TRUE(IsPassedOverImportError("Subscript out of range"));
-    EXPECT_FALSE(IsPassedOverImportError("no such table"));
+}
+
+// The trap passes over a read past the end and an index outside an array by their kind; a
+// message never counts for what its text says, as it may quote a file's field.
+TEST(PassedOverImportErrorTest, ToldByKindNotByText) {
+    EXPECT_TRUE(IsPassedOverImportError(std::out_of_range("index")));
+    EXPECT_TRUE(IsPassedOverImportError(std::ios_base::failure("read")));
+    EXPECT_FALSE(IsPassedOverImportError(std::runtime_error("Input past end of file")));
+    EXPECT_FALSE(IsPassedOverImportError(std::runtime_error("Subscript out of range")));
+    EXPECT_FALSE(IsPassedOverImportError(DbError("no such table")));
+}
+
+// A field whose text reads like an error the trap passes over is refused like any other bad
+// field: the day's price stays, and the operator is told why.
+TEST_F(RateImportTest, FieldsThatReadLikePassedOverErrorsAreRefused) {
+    price("2026-12-12", "FUTCURUSDINR26DEC2026", 0, "FX", "NSE", 83.0);
+    const QStringList before = prices();
+    Quote volume;
+    volume.volume = "Input past";
+    Quote strike = option("CE", "INPUT PAST", "1");
+    Quote expiry;
+    expiry.expiry = "Subscript out";
+    const struct {
+        Quote quote;
+        const char* says;
+    } cases[] = {
+        {volume, "the volume traded today 'Input past' of FUTCURUSDINR26DEC2026"},
+        {strike, "the strike price 'INPUT PAST' of OPTCURUSDINR26DEC2026"},
+        {expiry, "the expiry 'Subscript out' of FUTCURUSDINRSubscript out"},
+    };
+    for (const auto& c : cases) {
+        const QString file = writeLog({c.quote});
+        RateImport_New(context(), session.WorkingDate, file, screen(false, false));
+        const QStringList shown = ui.takeEvents();
+        ASSERT_EQ(shown.size(), 1) << c.says;
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + file + ": " + c.says))
+            << shown[0].toStdString();
+        EXPECT_EQ(prices(), before) << c.says;
+    }
 }
 
 // Option prices of the NSE rows by the two switches: a call and a put at strike 80.
@@ -391,7 +429,12 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
     badPrice.ltp = "8x";
     RateImport_New(context(), session.WorkingDate, writeLog({Quote{}, badPrice}),
                    screen(false, false));
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tvalidate\timport Aborted"});
+    // The loader's reason follows: file, line, column and the count of rejected records.
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tvalidate\timport Aborted\\n" +
+                          QDir::toNativeSeparators(dir.filePath("MW12DEC2026.csv")) +
+                          ", line 3: invalid number for column LASTTRADEDPRICE: '8x'\\n"
+                          "1 of 3 records rejected (see imp_forate.log)"});
     EXPECT_EQ(prices(), before);
 
     // The last-trade step fails on a missing trade table after the prices were rewritten.

@@ -206,6 +206,8 @@ TEST_F(PriceImport, FuturesAreStoredWithoutBlanksTheirExpiryFromTheNameAndEmptyP
 TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
     const QString bad = book({{"FUTCUR USDINR 29JAN2099", "82.5"}, {"FUTCUR USDINR", "80"}});
     const QString noPrice = book({{"FUTCUR USDINR 29JAN2099", "n/a"}});
+    const QString headsOnly = book({});
+    const QString noFutures = book({{"INDEX", "3"}, {"OPTCUR USDINR 29JAN2099", "1"}});
     struct Case {
         QString path;
         QString closDate;
@@ -216,6 +218,11 @@ TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
         {noPrice, "15-01-2099", noPrice + ", row 2"},
         {dir.filePath("missing.xlsx"), "15-01-2099", "missing.xlsx"},
         {book({{"FUTCUR USDINR 29JAN2099", "1"}}), "31-02-2099", "31-02-2099"},
+        // Nothing to replace the prices with: they stay, and the operator is told.
+        {headsOnly, "15-01-2099",
+         headsOnly + ": the sheet Prices holds no futures (no name in its second column begins "
+                     "with FUT); the closing prices were kept."},
+        {noFutures, "15-01-2099", noFutures + ": the sheet Prices holds no futures"},
     };
     for (const Case& c : cases) {
         try {

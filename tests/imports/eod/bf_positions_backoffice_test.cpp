@@ -217,6 +217,12 @@ class BackOfficeRebuildTest : public BackOfficePositionsTest {
         makeBackOffice("CURR", bo);
         // Listed, but without the tables of a back office.
         makeBackOffice("PROBO", {"CREATE TABLE COTRNMAST (CLIENTCODE)"});
+        // A client code longer than the trade table keeps.
+        QStringList longCode = backOfficeTables(false);
+        longCode << "INSERT INTO PARTYMST_fixes VALUES ('CLIENT-TOO-LONG', 'NSE')"
+                 << trade("COTRNMAST", "CLIENT-TOO-LONG", kFut, "2008-06-26", "'FX'", "0", 1000,
+                          "NSE");
+        makeBackOffice("LONGBO", longCode);
         // Brought-forward rows of every exchange and date, and one trade of the day.
         install.db().exec(
             "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, EXCHANGE, TRADESTATUS, TRADE_DATE, "
@@ -256,6 +262,16 @@ TEST_F(BackOfficeRebuildTest, AFailingLinkLeavesTheBroughtForwardRowsAsTheyWere)
                                                   {QDate(2008, 6, 13), QDate(2008, 6, 12)});
          },
          "opening the link (none)"},
+        // A back office's text longer than our column is refused as the database would.
+        {"client code too long",
+         [this] {
+             SettingsGlobals settings;
+             settings.ProCurrLink = "LONGBO";
+             return UpdatePositionsFromBackOffice(install.db(), ui, settings,
+                                                  {QDate(2008, 6, 13), QDate(2008, 6, 12), true});
+         },
+         "checking the brought-forward positions): value too large for column "
+         "SYSADM.COTRNMAST.CLIENTCODE (actual: 15, maximum: 10): 'CLIENT-TOO-LONG'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -417,6 +417,20 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
         {I::MCXImport, {mcxOk, "28JAN2013,0,0,0,FUTCUR"}, "line 2"},
         {I::BSEImport, {bseOk, bse("OPTCUR", "28-Jan-2013", "abc", "CE", "1")}, "strike"},
         {I::BSEImport, {bseOk, bse("FUTCUR", "someday", "0", "", "1")}, "someday"},
+        // Text longer than its column is refused as the database would: the contract name, and
+        // the symbol cut out of it for the expiry close.
+        {I::cnmktimport,
+         {cnOk, cn("FUTCUR", QString(66, 'X'), "28-01-2013", "0", "FF", "1")},
+         "line 2: value too large for column SYSADM.CODAILYPRICE.CONTNAME (actual: 81, "
+         "maximum: 50): 'FUTCUR" +
+             QString(66, 'X') + "28JAN201...'"},
+        {I::cnmktimport,
+         {cnOk, cn("FUTCUR", QString(25, 'Y'), "28-01-2013", "0", "FF", "1")},
+         "value too large for column SYSADM.COSYMBOLCLOSPRICE.SYMBOL (actual: 25, maximum: 20)"},
+        {I::MCXImport, {mcxOk, mcx("FUTCUR", "EURINR", "28JAN2013", "1e400")}, "closing price"},
+        {I::ps03import_NSE,
+         {psOk, ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", "1e400")},
+         "line 2: the settlement price '1e400' (field 33) is too large"},
     };
     for (const Case& c : cases) {
         const QString path = writeFile(c.lines);

@@ -179,6 +179,13 @@ TEST_F(ContractImportTest, AnUnreadableLineEndsTheRunKeepingTheContractsBefore) 
          BSEImport,
          0,
          ", line 2: the line has 6 fields, 7 are needed"},
+        // Text longer than its column is refused as the database would.
+        {"nse-long.txt",
+         {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,USDINR-AND-MORE-THAN-TWENTY,26-JUN-2008"},
+         NSE_import,
+         1,
+         ", line 2: value too large for column SYSADM.COCONTRACTS.SYMBOL (actual: 27, maximum: "
+         "20): 'USDINR-AND-MORE-THAN-TWENTY'"},
     };
     for (const auto& c : cases) {
         install.db().exec("DELETE FROM SYSADM.COCONTRACTS");

@@ -341,7 +341,11 @@ TEST_F(PositionImportTest, ABadLineLeavesEverythingAsItWasAndNamesTheLine) {
          {Case{shortLine, "the line has 36 fields, 37 are needed"},
           Case{quoteAndWord.join(','), "the BFSHORTQTY \"abc\" (field 17) is not a number"},
           Case{fut("C4", 1, 0).replace("26-JUN-2008", "31-JUN-2008"),
-               "the expiry date \"31-JUN-2008\" (field 11) is not a date"}}) {
+               "the expiry date \"31-JUN-2008\" (field 11) is not a date"},
+          // Text longer than its column is refused as the database would.
+          Case{fut("CLIENT-CODE-TOO-LONG", 1, 0),
+               "value too large for column SYSADM.POSITION.CLIENTCD (actual: 20, maximum: 10): "
+               "'CLIENT-CODE-TOO-LONG'"}}) {
         const QString file = writeFile("bad.csv", {fut("C1", 1, 0), fut("C1", 2, 0), c.line});
         ui.queue("yes");
         EXPECT_EQ(import(F::NsePs03, job(file)), 0);

@@ -72,7 +72,7 @@ TEST_F(ClientMarginImportTest, AReimportReplacesEveryDateTheFileHolds) {
 TEST_F(ClientMarginImportTest, McxLinesReadFieldsOneFiveSevenAndEleven) {
     const QString path = writeFile("mcx_mg13.csv",
                                    "05MAR2026,a,b,c,M001,d,12.5,e,f,g,900.25\n"
-                                   "05MAR2026,a,b,c,M002,d,,e,f,g,x,more\n");
+                                   "05MAR2026,a,b,c,M002,d,,e,f,g, ,more\n");
     EXPECT_TRUE(ImportMarginFile_MCX(db(), ui, path, countBox()));
     EXPECT_EQ(margins("MCX"), (QStringList{"2026-03-05|M001|M001|900.25|NULL|NULL|12.5|NULL|MG13",
                                            "2026-03-05|M002|M002|0|NULL|NULL|0|NULL|MG13"}));
@@ -100,6 +100,14 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
         {false, writeFile("n3.csv", "05-03-2026,C1,1,1,1,1\n\n"), "line 2: 6 field(s)"},
         {false, writeFile("n4.csv", "31-02-2026,C1,1,1,1,1\n"), "line 1: '31-02-2026' is not"},
         {false, writeFile("n5.csv", ""), "is empty"},
+        // Figures that overflow or are no number are refused, never stored as 0.
+        {false, writeFile("n6.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1e400,1\n"),
+         "line 2: the margin (field 5) '1e400' is too large for a number."},
+        {false, writeFile("n7.csv", "05-03-2026,C1,1,NaN,1,1\n"),
+         "line 1: the MTM value (field 4) 'NaN' is not a number."},
+        {true, writeFile("m3.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,-1e200\n"),
+         "line 1: value larger than the precision of column SYSADM.FOMARGIN.MARGIN NUMBER: "
+         "-1E+200"},
     };
     for (const auto& c : cases) {
         const bool ok = c.mcx ? ImportMarginFile_MCX(db(), ui, c.path, countBox())

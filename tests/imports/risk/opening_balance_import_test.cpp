@@ -52,7 +52,7 @@ TEST_F(OpeningBalanceTest, OrbellLinesBecomeOneRowPerNonZeroBalance) {
                                    "NSE,C001,1500.50\r\n"
                                    "MCX,C001,-200\r\n"
                                    "NSE,C002,0\r\n"
-                                   "USE,C003,abc,ignored\r\n"
+                                   "USE,C003,,ignored\r\n"
                                    "NSE,C001,100.005,x,y\r\n"
                                    " BSE,C 4,-0.5\r\n");
     EXPECT_TRUE(finimport(db(), ui, path, "05-03-2026", progress()));
@@ -94,6 +94,16 @@ TEST_F(OpeningBalanceTest, AFailedFileLeavesTheLedgerAndNamesTheLine) {
         {false, "NSE,C001,10\n", "31-02-2026", "'31-02-2026' is not a date"},
         {false, "", "05-03-2026", "is empty"},
         {false, "NSE,C001,10\nNSE,CLIENT000011,5\n", "05-03-2026", "line 2: 'CLIENT000011'"},
+        // A balance that is no number, or none a number can hold, is refused, not dropped.
+        {false, "NSE,C001,10\nNSE,C002,NaN\n", "05-03-2026",
+         "line 2: the balance (field 3) 'NaN' is not a number."},
+        {false, "NSE,C001,10\nNSE,C002,abc\n", "05-03-2026",
+         "line 2: the balance (field 3) 'abc' is not a number."},
+        {true, "C001|a|b|1e400\n", "05-03-2026",
+         "line 1: the balance (field 4) '1e400' is too large for a number."},
+        {false, "NSE,C001,1e300\n", "05-03-2026",
+         "line 1: value larger than the precision of column SYSADM.PARTYTRN.CREDIT NUMBER(18,2): "
+         "1E+300"},
     };
     for (const auto& c : cases) {
         const QString path = writeFile("bad.txt", c.content);

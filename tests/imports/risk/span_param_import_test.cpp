@@ -287,6 +287,45 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
     }
 }
 
+// Elements nested `depth` levels deep around `text`, one level a line.
+QString nested(int depth, const QString& text) {
+    return QString("<b>\n").repeated(depth) + text + QString("</b>").repeated(depth);
+}
+
+TEST_F(SpanImportTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    const auto futures = [](const QString& price, const QString& extra = {}) {
+        return doc(
+            exchange("NSE", el("futPf", und("NSE", "USDINR") + extra + fut(price, "2026-12-29"))));
+    };
+    struct Case {
+        const char* what;
+        QString file;
+        const char* says;  // nullptr: imported
+    } cases[] = {
+        {"deep value", futures(nested(70000, "83")), "p holds elements nested more than 256"},
+        {"deep passed-over element", futures("83", el("junk", nested(70000, "x"))),
+         "junk holds elements nested more than 256"},
+        {"shallow value", futures(nested(3, "83")), nullptr},
+    };
+    for (const Case& c : cases) {
+        ui.takeEvents();
+        const QString path = write(c.file, "deep.xml");
+        import(SpanExchange::NSE, path, c.says == nullptr);
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        if (!c.says) {
+            EXPECT_EQ(shown[0], kSuccess) << c.what;
+            EXPECT_EQ(rows("NSE", "PRICE").first(), "83") << c.what;
+            continue;
+        }
+        // The line of the level that went too deep.
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + ", line 26"))
+            << c.what << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.says)) << c.what << shown[0].toStdString();
+        EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"}) << c.what;
+    }
+}
+
 TEST_F(SpanImportTest, ARowTheDatabaseRefusesUndoesTheWholeImport) {
     QSqlQuery trigger(install.db().connection());
     ASSERT_TRUE(

@@ -123,5 +123,35 @@ TEST(MtmCountdown, ReachingZeroOrClosingDuringAnImportWaitsForItsEnd) {
     }
 }
 
+// A workbook without futures keeps the prices; the countdown brings the message once per round,
+// and ticks while it is open start no second import.
+TEST(MtmCountdown, AWorkbookWithoutFuturesIsToldOnceARound) {
+    testing::TempInstall install;
+    install.db().exec("INSERT INTO SYSADM.FODAILYPRICE (CONTNAME, CLOSPRICE) VALUES ('OLD', 1)");
+    QTemporaryDir dir;
+    const QString book = dir.filePath("heads.xlsx");
+    ASSERT_TRUE(testing::WritePriceBook(book, {}));
+
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    auto* window = new MtmSummaryWindow(ctx);
+    window->Text1->setText(book);
+    // The operator takes 30 seconds to close each message.
+    ui.onEvent = [window](const QString&) {
+        for (int i = 0; i < 30; ++i) window->tick();
+    };
+    const QString said = "MESSAGE\tError\t" + book +
+                         ": the sheet Prices holds no futures (no name in its second column "
+                         "begins with FUT); the closing prices were kept.";
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20; ++i) window->tick();
+        EXPECT_EQ(ui.takeEvents(), QStringList{said}) << round;
+        EXPECT_EQ(window->secondsLeft(), 20);
+    }
+    EXPECT_EQ(install.db().scalar("SELECT CONTNAME FROM SYSADM.FODAILYPRICE").toString(), "OLD");
+    ui.onEvent = nullptr;
+    delete window;
+}
+
 }  // namespace
 }  // namespace tv
