@@ -5,12 +5,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "db_helpers.h"
 
 namespace tv {
 
@@ -612,7 +614,7 @@ std::optional<double> LeadingNumberOf(const QString& text) {
     // Below the smallest double the number is 0; beyond the largest it overflows, as Val does.
     if (value == 0.0) return 0.0;
     throw std::range_error(
-        QStringLiteral("the number %1 is too large").arg(number.left(80)).toStdString());
+        QStringLiteral("the number %1 is too large").arg(CutField(number)).toStdString());
 }
 
 }  // namespace tv

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+#include "db_helpers.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -319,7 +320,7 @@ void checkAddress(const QString& path, const QString& sheet, int row, int column
     if (row >= kSheetRows || column >= kSheetColumns)
         fail(path, QStringLiteral("sheet %1 has a cell at %2, beyond the sheet's last cell "
                                   "XFD1048576")
-                       .arg(sheet, written.left(40)));
+                       .arg(sheet, CutField(written)));
 }
 
 QVariant isoCellDate(const QString& text) {
@@ -356,7 +357,7 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxShe
             column = c;
             const QString written = attribute(xml, u"r");
             checkAddress(path, ref.name, row, column,
-                         written.isEmpty() ? cellAddress(row, column) : written.left(40));
+                         written.isEmpty() ? cellAddress(row, column) : written);
             const QString type = attribute(xml, u"t");
             const int style = attribute(xml, u"s").toInt();
             QString raw;
@@ -395,7 +396,7 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxShe
                 const int index = raw.trimmed().toInt(&ok);
                 if (!ok || index < 0 || index >= strings.size())
                     fail(path, QStringLiteral("cell %1 of sheet %2 names no shared text")
-                                   .arg(attribute(xml, u"r"), ref.name));
+                                   .arg(CutField(attribute(xml, u"r")), ref.name));
                 value = strings.at(index);
             } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
                 value = raw;

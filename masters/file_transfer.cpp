@@ -101,7 +101,7 @@ QVariant numberField(const QString& path, const FileLine& line, int field, const
                  QStringLiteral("the %1 (field %2) is no number: \"%3\"")
                      .arg(QLatin1String(name))
                      .arg(field)
-                     .arg(text));
+                     .arg(CutField(text)));
     return *n;
 }
 
@@ -298,7 +298,7 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
                 if (!d)
                     badField(fileText, line.number,
                              QStringLiteral("the expiry (field 3) is no date dd-MON-yyyy: \"%1\"")
-                                 .arg(expiryText));
+                                 .arg(CutField(expiryText)));
                 expiry = d->date();
             }
             positions.push_back(

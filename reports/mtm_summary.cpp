@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "open_positions.h"
 #include "oracle_values.h"
 #include "workbook_reader.h"
@@ -83,12 +84,15 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
         if (!cell.isNull()) {
             const std::optional<double> n = parseNumber(table.text(r, kPriceColumn).trimmed());
             if (!n)
-                badRow(path, sheetRow,
-                       "the closing price is no number: " + table.text(r, kPriceColumn));
+                badRow(
+                    path, sheetRow,
+                    "the closing price is no number: " + QuotedField(table.text(r, kPriceColumn)));
             price = *n;
         }
         const std::optional<QDateTime> expiry = parseDateMask(name.right(9), "DDMONYYYY");
-        if (!expiry) badRow(path, sheetRow, "no expiry date at the end of " + name);
+        if (!expiry)
+            badRow(path, sheetRow,
+                   "no expiry date at the end of the contract name " + QuotedField(name));
         prices << PriceRow{name, price, isoDateText(expiry->date())};
     }
     // A header-only workbook or another sheet would empty the table and value every position

@@ -226,8 +226,8 @@ bool ClosingPriceRun::checkFirstLine() {
         case ClosingImport::ps03import_NSE: {
             const auto date = Ps03Date(field(0));
             if (!date)
-                file_->fail(
-                    QStringLiteral("the file date \"%1\" (field 1) is not a date").arg(field(0)));
+                file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date")
+                                .arg(CutField(field(0))));
             if (*date != tradeDate_) {
                 ui_.message(QStringLiteral("File Does not Belong to Given Date!"), kValidate,
                             Icon::Information);
@@ -248,7 +248,7 @@ bool ClosingPriceRun::checkFirstLine() {
             const std::optional<QDate> date = ClosingFileDate(field(0));
             if (which_ == ClosingImport::MCXImport && !date)
                 file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date DDMONYYYY")
-                                .arg(field(0)));
+                                .arg(CutField(field(0))));
             if (!date || *date != tradeDate_) {
                 ui_.message(QStringLiteral("File doesn't Belong to Given Date"),
                             QStringLiteral("Error"), Icon::Critical);
@@ -347,7 +347,7 @@ QDate ClosingPriceRun::dateField(const QStringList& f, int index, const char* wh
     const auto d = ClosingFileDate(f[index]);
     if (!d)
         file_->fail(QStringLiteral("the %1 \"%2\" (field %3) is not a date")
-                        .arg(QLatin1String(what), f[index])
+                        .arg(QLatin1String(what), CutField(f[index]))
                         .arg(index + 1));
     return *d;
 }
@@ -357,7 +357,7 @@ double ClosingPriceRun::numberField(const QStringList& f, int index, const char*
     const auto n = parseNumber(f[index]);
     if (!n)
         file_->fail(QStringLiteral("the %1 \"%2\" (field %3) is not a number")
-                        .arg(QLatin1String(what), f[index])
+                        .arg(QLatin1String(what), CutField(f[index]))
                         .arg(index + 1));
     return *n;
 }
@@ -439,7 +439,8 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
     }
     const auto expiry = Ps03Date(f[10]);
     if (!expiry)
-        file_->fail(QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(f[10]));
+        file_->fail(
+            QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(CutField(f[10])));
     r.expiry = *expiry;
     r.closprice = leadingField(f, 32, "settlement price");
     return r;

@@ -56,7 +56,7 @@ QDate expiryField(const EodLineFile& file, const QString& field, int position) {
     const auto parsed = parseDateMask(field.trimmed(), QStringLiteral("DD-MON-YY"));
     if (!parsed)
         file.fail(QStringLiteral("the expiry date \"%1\" (field %2) is not a date")
-                      .arg(field)
+                      .arg(CutField(field))
                       .arg(position));
     return parsed->date();
 }
@@ -66,7 +66,7 @@ double numberField(const EodLineFile& file, const QString& field, int position,
     const auto value = parseNumber(field);
     if (!value)
         file.fail(QStringLiteral("the %1 \"%2\" (field %3) is not a number")
-                      .arg(what, field)
+                      .arg(what, CutField(field))
                       .arg(position));
     return *value;
 }

@@ -198,8 +198,8 @@ bool PositionImport::openAndTestDate() {
             const QString first = file_->fields().first();
             const auto date = Ps03Date(first);
             if (!date)
-                file_->fail(
-                    QStringLiteral("the file date \"%1\" (field 1) is not a date").arg(first));
+                file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date")
+                                .arg(CutField(first)));
             return *date == job_.fileDate;
         }
         case PositionFileFormat::McxOld: {
@@ -210,7 +210,7 @@ bool PositionImport::openAndTestDate() {
             const auto date = Ps03Date(text);
             if (!date)
                 file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date DDMONYYYY")
-                                .arg(first));
+                                .arg(CutField(first)));
             return *date == job_.fileDate;
         }
         case PositionFileFormat::McxNew:
@@ -315,7 +315,7 @@ QDate PositionImport::dateField(const QString& text, const QString& mask, int po
     const auto parsed = parseDateMask(text.trimmed(), mask);
     if (!parsed)
         file_->fail(QStringLiteral("the expiry date \"%1\" (field %2) is not a date")
-                        .arg(text)
+                        .arg(CutField(text))
                         .arg(position));
     return parsed->date();
 }
@@ -327,7 +327,7 @@ QVariant PositionImport::strikeField(const QString& text, int position) {
     const auto n = parseNumber(text);
     if (!n)
         file_->fail(QStringLiteral("the strike price \"%1\" (field %2) is not a number")
-                        .arg(text)
+                        .arg(CutField(text))
                         .arg(position));
     return *n;
 }
@@ -399,7 +399,8 @@ void PositionImport::loadMcxNewLine() {
     else if (const auto d2 = parseDdMmYyyy(f[4].trimmed()))
         expiry = *d2;
     else
-        file_->fail(QStringLiteral("the expiry date \"%1\" (field 5) is not a date").arg(f[4]));
+        file_->fail(
+            QStringLiteral("the expiry date \"%1\" (field 5) is not a date").arg(CutField(f[4])));
     QString expiryText = f[4].trimmed();
     expiryText.remove(QLatin1Char('-'));
     const double longQty = LeadingNumber(f[7]);
@@ -491,7 +492,8 @@ void PositionImport::loadBackOfficeLine() {
     const double mktLot = OraRound(lot.toDouble());
     if (mktLot == 0)
         file_->fail(
-            QStringLiteral("the contract %1 has no market lot in the contract master").arg(f[5]));
+            QStringLiteral("the contract \"%1\" (field 6) has no market lot in the contract master")
+                .arg(CutField(f[5])));
     BroughtForwardRow row;
     row.client = f[0];
     row.instrumentType = f[1];

@@ -1,5 +1,6 @@
 #include "ps03_position_file.h"
 
+#include "db_helpers.h"
 #include "eod_line_file.h"
 #include "oracle_values.h"
 
@@ -72,7 +73,7 @@ Ps03Record ReadPs03Record(const EodLineFile& file) {
         const auto d = Ps03Date(r.field(position));
         if (!d)
             file.fail(QStringLiteral("the %1 \"%2\" (field %3) is not a date")
-                          .arg(QLatin1String(what), r.field(position))
+                          .arg(QLatin1String(what), CutField(r.field(position)))
                           .arg(position));
         return *d;
     };
@@ -83,7 +84,7 @@ Ps03Record ReadPs03Record(const EodLineFile& file) {
         const auto n = parseNumber(r.field(position));
         if (!n)
             file.fail(QStringLiteral("the %1 \"%2\" (field %3) is not a number")
-                          .arg(Ps03Columns().at(position - 1), r.field(position))
+                          .arg(Ps03Columns().at(position - 1), CutField(r.field(position)))
                           .arg(position));
         r.numbers[position] = *n;
     }

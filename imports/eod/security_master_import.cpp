@@ -12,6 +12,7 @@
 
 #include "database.h"
 #include "date_helpers.h"
+#include "db_helpers.h"
 #include "eod_line_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -45,8 +46,8 @@ QString describe(const Cell& cell) {
     const QString value = cell.value.typeId() == QMetaType::Double
                               ? numberText(cell.value.toDouble())
                               : cell.value.toString();
-    if (cell.position == 0) return QStringLiteral("the value \"%1\"").arg(value);
-    return QStringLiteral("field %1 \"%2\"").arg(cell.position).arg(value);
+    if (cell.position == 0) return QStringLiteral("the value \"%1\"").arg(CutField(value));
+    return QStringLiteral("field %1 \"%2\"").arg(cell.position).arg(CutField(value));
 }
 
 // A DD-MON-YYYY date field; blanks round it are passed over, an empty field is no date.
@@ -55,8 +56,9 @@ std::optional<QDate> fileDate(const EodLineFile& file, const QString& field, int
     if (text.isEmpty()) return std::nullopt;
     const auto parsed = parseDateMask(text, kFileDate);
     if (!parsed)
-        file.fail(
-            QStringLiteral("field %1 \"%2\" is not a date DD-MON-YYYY").arg(position).arg(field));
+        file.fail(QStringLiteral("field %1 \"%2\" is not a date DD-MON-YYYY")
+                      .arg(position)
+                      .arg(CutField(field)));
     return parsed->date();
 }
 
@@ -241,7 +243,7 @@ QDate nseExpiry(const EodLineFile& file, const QString& field) {
         seconds > std::numeric_limits<qint32>::max())
         file.fail(QStringLiteral("field 7 \"%1\": the expiry lies outside the seconds a 32-bit "
                                  "count can hold")
-                      .arg(field));
+                      .arg(CutField(field)));
     const QString text = SecondsToDateText(static_cast<qint32>(seconds));
     return parseDateMask(text, QStringLiteral("DDMONYYYY"))->date();
 }

@@ -31,7 +31,8 @@ std::optional<QDate> fileDate(const QString& text) {
 QDate lineDate(const QString& text, const QString& path, int line) {
     const auto d = fileDate(text);
     if (!d)
-        throw ImportError(LineMessage(path, line, QStringLiteral("'%1' is not a date.").arg(text)));
+        throw ImportError(LineMessage(
+            path, line, QStringLiteral("%1 is not a date (field 1).").arg(QuotedField(text))));
     return *d;
 }
 
@@ -56,8 +57,10 @@ MarginRow nseRow(const QString& lineText, const QString& path, int line) {
     if (!f[5].trimmed().isEmpty()) {
         const auto v = parseNumber(f[5]);
         if (!v)
-            throw ImportError(LineMessage(
-                path, line, QStringLiteral("the special margin '%1' is not a number.").arg(f[5])));
+            throw ImportError(
+                LineMessage(path, line,
+                            QStringLiteral("the special margin %1 (field 6) is not a number.")
+                                .arg(QuotedField(f[5]))));
         r.specialMargin = *v;
     } else {
         r.specialMargin = QVariant(QMetaType(QMetaType::Double));

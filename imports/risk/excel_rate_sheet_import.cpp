@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "oracle_values.h"
 #include "workbook_reader.h"
 
@@ -54,13 +55,14 @@ SheetPrice readRow(const WorkbookTable& sheet, int row, const QString& path) {
             if (!text.trimmed().isEmpty()) {
                 const auto v = parseNumber(text);
                 if (!v)
-                    refuse(path, row, QStringLiteral("the price \"%1\" is not a number").arg(text));
+                    refuse(path, row,
+                           QStringLiteral("the price \"%1\" is not a number").arg(CutField(text)));
                 p.price = *v;
             }
         } else {
             refuse(path, row,
                    QStringLiteral("the price \"%1\" is not a number")
-                       .arg(WorkbookCellText(priceCell)));
+                       .arg(CutField(WorkbookCellText(priceCell))));
         }
     }
     p.hasPrice = !priceCell.isNull();
@@ -68,7 +70,8 @@ SheetPrice readRow(const WorkbookTable& sheet, int row, const QString& path) {
     const auto expiry = cellDate(expiryCell);
     if (!expiry)
         refuse(path, row,
-               QStringLiteral("the expiry \"%1\" is not a date").arg(WorkbookCellText(expiryCell)));
+               QStringLiteral("the expiry \"%1\" is not a date")
+                   .arg(CutField(WorkbookCellText(expiryCell))));
     p.expiry = *expiry;
     p.contract = (QStringLiteral("FUTCOM") + sheet.text(row, kSymbolColumn) +
                   formatDateMask(QDateTime(p.expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")))

@@ -55,8 +55,8 @@ void TextWidths::check(const QString& column, const QString& value, const QStrin
     const int w = width(column);
     if (w > 0 && value.size() > w)
         throw ImportError(LineMessage(path, lineNumber,
-                                      QStringLiteral("'%1' is longer than the %2 characters of %3.")
-                                          .arg(value)
+                                      QStringLiteral("%1 is longer than the %2 characters of %3.")
+                                          .arg(QuotedField(value))
                                           .arg(w)
                                           .arg(column)));
 }

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <cmath>
 
+#include "db_helpers.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -62,8 +63,9 @@ QVariant ColumnValue(const ColumnInfo& column, const QString& text, const QStrin
         type == QLatin1String("INTEGER")) {
         const auto value = parseNumber(text);
         if (!value)
-            throw std::invalid_argument(
-                QStringLiteral("%1: \"%2\" is not a number").arg(column.name, text).toStdString());
+            throw std::invalid_argument(QStringLiteral("%1: \"%2\" is not a number")
+                                            .arg(column.name, CutField(text))
+                                            .toStdString());
         return ColumnNumber(column, *value);
     }
     if (type == QLatin1String("DATE")) {
@@ -72,12 +74,13 @@ QVariant ColumnValue(const ColumnInfo& column, const QString& text, const QStrin
                 return value->time() == QTime(0, 0) ? isoDateText(value->date())
                                                     : isoDateTimeText(*value);
             }
-        throw std::invalid_argument(
-            QStringLiteral("%1: \"%2\" is not a date").arg(column.name, text).toStdString());
+        throw std::invalid_argument(QStringLiteral("%1: \"%2\" is not a date")
+                                        .arg(column.name, CutField(text))
+                                        .toStdString());
     }
     if (column.length > 0 && text.size() > column.length)
         throw std::invalid_argument(QStringLiteral("%1: \"%2\" is longer than %3 characters")
-                                        .arg(column.name, text)
+                                        .arg(column.name, CutField(text))
                                         .arg(column.length)
                                         .toStdString());
     return text;

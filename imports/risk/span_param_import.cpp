@@ -202,7 +202,7 @@ class SpanWalker {
         // A file repeats a few expiries many thousand times.
         if (t == lastDateText_) return lastDate_;
         const auto d = settlementDate(t);
-        if (!d) fail(QStringLiteral("setlDate '%1' is not a date (YYYY-MM-DD)").arg(t));
+        if (!d) fail(QStringLiteral("setlDate %1 is not a date (YYYY-MM-DD)").arg(QuotedField(t)));
         lastDateText_ = t;
         lastDate_ = isoDateText(*d);
         return lastDate_;
@@ -546,8 +546,8 @@ class SpanWalker {
     // What the table would refuse is refused here, with the line it comes from.
     void checkText(const char* column, const QString& value, int width) const {
         if (value.size() > width)
-            fail(QStringLiteral("%1 '%2' is longer than %3 characters")
-                     .arg(QLatin1String(column), value)
+            fail(QStringLiteral("%1 %2 is longer than %3 characters")
+                     .arg(QLatin1String(column), QuotedField(value))
                      .arg(width));
     }
     void checkNumber(const char* column, double value, double limit) const {

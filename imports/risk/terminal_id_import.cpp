@@ -78,8 +78,8 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
             QStringLiteral("SELECT %1 FROM SYSADM.COBRANCHFILE WHERE LENGTH(%1) > ?").arg(column),
             {width});
         if (!wide.isNull())
-            throw ImportError(QStringLiteral("%1: '%2' is longer than the %3 characters of %4.")
-                                  .arg(source, wide.toString())
+            throw ImportError(QStringLiteral("%1: %2 is longer than the %3 characters of %4.")
+                                  .arg(source, QuotedField(wide.toString()))
                                   .arg(width)
                                   .arg(column));
     }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "interaction.h"
 #include "oracle_values.h"
 
@@ -54,7 +55,9 @@ QString TradeLineReader::field(int i) const {
 
 double TradeLineReader::number(int i) const {
     const auto v = parseNumber(field(i));
-    if (!v) refuse(QStringLiteral("field %1 (\"%2\") is not a number").arg(i + 1).arg(field(i)));
+    if (!v)
+        refuse(
+            QStringLiteral("field %1 (\"%2\") is not a number").arg(i + 1).arg(CutField(field(i))));
     return *v;
 }
 
@@ -72,7 +75,10 @@ qint64 TradeLineReader::wholeNumber(int i) const {
 QDate TradeLineReader::date(int i, const QString& mask, int from, int length) const {
     const QString text = field(i).mid(from, length).trimmed();
     const auto d = parseDateMask(text, mask);
-    if (!d) refuse(QStringLiteral("field %1 (\"%2\") is not a date %3").arg(i + 1).arg(text, mask));
+    if (!d)
+        refuse(QStringLiteral("field %1 (\"%2\") is not a date %3")
+                   .arg(i + 1)
+                   .arg(CutField(text), mask));
     return d->date();
 }
 
