@@ -235,6 +235,32 @@ TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
     }
 }
 
+// A workbook cell holds up to 32,767 characters: the message quotes its first 80.
+TEST_F(PriceImport, AHugeCellIsCutInTheMessage) {
+    const QByteArray huge = "9" + QByteArray(32000, 'q');
+    const QByteArray name = "FUTCUR" + huge;
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {
+        {book({{"FUTCUR USDINR 29JAN2099", huge.constData()}}),
+         ", row 2: the closing price is no number: '" + huge.left(80) + "...'"},
+        {book({{name.constData(), "1"}}),
+         ", row 2: no expiry date at the end of the contract name '" + name.left(80) + "...'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ImportClosingPrices(db(), "15-01-2099", c.path);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const std::exception& e) {
+            const QString message = e.what();
+            EXPECT_TRUE(message.contains(c.path + c.says)) << message.left(400).toStdString();
+            EXPECT_LT(message.size(), 300) << message.left(400).toStdString();
+        }
+        EXPECT_EQ(prices(), (QStringList{"2099-01-01|OLD|1|||"}));
+    }
+}
+
 class ClientPositionDetail : public LedgerPositionReports {
   protected:
     ClientPositionDetail() {

@@ -448,6 +448,40 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
     }
 }
 
+// A damaged file can hold a field of a megabyte: the message quotes its first 80 characters.
+TEST_F(ClosingPriceImportTest, AHugeFieldIsCutInTheMessage) {
+    seed();
+    const QString huge = "5" + QString(1 << 20, 'x');
+    struct Case {
+        I which;
+        QStringList lines;
+        QString fault;
+    };
+    const Case cases[] = {
+        {I::cnmktimport,
+         {cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54"),
+          cn("OPTCUR", "USDINR", "28-01-2013", huge, "CE", "1")},
+         "line 2: the strike price \"" + huge.left(80) + "...\" (field 5) is not a number"},
+        {I::ps03import_NSE,
+         {ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54"),
+          ps("C2", "FUTCUR", huge, "0", "FF", "1")},
+         "line 2: the expiry date \"" + huge.left(80) + "...\" (field 11) is not a date"},
+        {I::cnmktimport,
+         {cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54"),
+          cn("FUTCUR", huge, "28-01-2013", "0", "FF", "1")},
+         "line 2: value too large for column SYSADM.CODAILYPRICE.CONTNAME"},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(c.lines);
+        EXPECT_EQ(run(c.which, path), R::Failed) << c.fault.toStdString();
+        const QStringList events = ui.takeEvents();
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_TRUE(events.last().contains(path + ", " + c.fault))
+            << events.last().left(400).toStdString();
+        EXPECT_LT(events.last().size(), 300) << events.last().left(400).toStdString();
+    }
+}
+
 TEST_F(ClosingPriceImportTest, ARefreshStartedDuringAClosingRateImportWaitsForIt) {
     QStringList lines;
     for (int i = 1; i <= 5; ++i)

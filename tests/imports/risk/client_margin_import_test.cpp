@@ -122,6 +122,28 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
     }
 }
 
+// A damaged file can hold a field of a megabyte: the message quotes its first 80 characters.
+TEST_F(ClientMarginImportTest, AHugeFieldIsCutInTheMessage) {
+    const QString huge = "9" + QString(1 << 20, 'z');
+    const QString cut = "'" + huge.left(80) + "...'";
+    const struct {
+        QString line;
+        QString says;
+    } cases[] = {
+        {huge + ",C1,1,1,1,1", "line 1: " + cut + " is not a date (field 1)."},
+        {"05-03-2026,C1,1,1,1," + huge, "line 1: the special margin " + cut + " (field 6)"},
+        {"05-03-2026," + huge + ",1,1,1,1", "line 1: " + cut + " is longer than the"},
+    };
+    for (const auto& c : cases) {
+        const QString path = writeFile("huge.csv", (c.line + "\n").toLatin1());
+        EXPECT_FALSE(ImportMarginFile_NSE(db(), ui, path, countBox()));
+        const QStringList shown = ui.takeEvents();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(path + ", " + c.says)) << shown[0].left(400).toStdString();
+        EXPECT_LT(shown[0].size(), 300) << shown[0].left(400).toStdString();
+    }
+}
+
 TEST_F(ClientMarginImportTest, TheDriverCallsReturnTheCountBox) {
     const QString path = writeFile("nse.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1,1\n");
     const testing::DriveRun r =
