@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -225,10 +226,22 @@ bool isFuture(const QString& instrument) {
     return instrument.startsWith(QLatin1String("FUT"));
 }
 
+// A field read as the number it begins with; one too large for any number is refused, naming
+// the field.
+double leadingField(const EodLineFile& file, const QString& field, int position) {
+    try {
+        return LeadingNumber(field);
+    } catch (const std::range_error&) {
+        file.fail(QStringLiteral("field %1 \"%2\" is too large for a number")
+                      .arg(position)
+                      .arg(CutField(field)));
+    }
+}
+
 // A strike as the broadcast files write it, in units of 10^-7; a future has none.
-QVariant strike(bool future, const QString& field) {
+QVariant strike(const EodLineFile& file, bool future, const QString& field, int position) {
     if (future) return 0.0;
-    return LeadingNumber(field) / 1e7;
+    return leadingField(file, field, position) / 1e7;
 }
 
 QVariant optionType(bool future, const QString& field) {
@@ -238,7 +251,7 @@ QVariant optionType(bool future, const QString& field) {
 
 // The NSE expiry: whole seconds from 1 January 1980, to the nearest second; the day is kept.
 QDate nseExpiry(const EodLineFile& file, const QString& field) {
-    const double seconds = std::nearbyint(LeadingNumber(field));
+    const double seconds = std::nearbyint(leadingField(file, field, 7));
     if (seconds < std::numeric_limits<qint32>::min() ||
         seconds > std::numeric_limits<qint32>::max())
         file.fail(QStringLiteral("field 7 \"%1\": the expiry lies outside the seconds a 32-bit "
@@ -262,10 +275,12 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
         const bool future = isFuture(instrument);
         if (!future && !instrument.startsWith(QLatin1String("OPT"))) return true;
         const QStringList f = file.fieldsAtLeast(54, kNseSeparator);
-        auto number = [&](int position) { return Cell{LeadingNumber(f[position - 1]), position}; };
+        auto number = [&](int position) {
+            return Cell{leadingField(file, f[position - 1], position), position};
+        };
         auto capitals = [&](int position) { return Cell{f[position - 1].toUpper(), position}; };
         rows.add(file, {number(1), number(2), capitals(3), capitals(4), capitals(5),
-                        Cell{nseExpiry(file, f[6]), 7}, Cell{strike(future, f[7]), 8},
+                        Cell{nseExpiry(file, f[6]), 7}, Cell{strike(file, future, f[7], 8), 8},
                         Cell{optionType(future, f[8]), 9}, number(33), capitals(54), number(51)});
         return true;
     };
@@ -327,7 +342,7 @@ int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& j
         if (f[51].trimmed().isEmpty())
             file.fail(QStringLiteral("field 52, the lot multiplier, is empty"));
         rows.add(file, {Cell{f[0], 1}, Cell{f[2].trimmed(), 3}, Cell{f[3], 4}, Cell{f[6], 7},
-                        Cell{strike(future, f[7]), 8}, Cell{optionType(future, f[8]), 9},
+                        Cell{strike(file, future, f[7], 8), 8}, Cell{optionType(future, f[8]), 9},
                         Cell{1.0, 0}, Cell{f[51], 52}, Cell{f[53], 54}});
         return true;
     };

@@ -27,7 +27,7 @@ int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgres
                                    "(exchange,instrument,lotsize,mtmvalper,EXPIRYDATE) "
                                    " values ('MCX',?,0,?,?)"),
                     {ColumnValue(instrument, fields.at(3).trimmed()),
-                     ColumnNumber(percentage, LeadingNumber(fields.at(7))),
+                     ColumnLeadingNumber(percentage, fields.at(7)),
                      ColumnValue(expiry, fields.at(4), DefaultDateMasks())});
         });
         ++count;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <cmath>
+#include <stdexcept>
 
 #include "db_helpers.h"
 #include "oracle_values.h"
@@ -54,6 +55,17 @@ QVariant ColumnNumber(const ColumnInfo& column, double value) {
                                         .toStdString());
     if (column.scale == 0) return static_cast<qint64>(v);
     return v;
+}
+
+QVariant ColumnLeadingNumber(const ColumnInfo& column, const QString& text) {
+    double value = 0;
+    try {
+        value = LeadingNumber(text);
+    } catch (const std::range_error& e) {
+        throw std::invalid_argument(
+            QStringLiteral("%1: %2").arg(column.name, QString::fromUtf8(e.what())).toStdString());
+    }
+    return ColumnNumber(column, value);
 }
 
 QVariant ColumnValue(const ColumnInfo& column, const QString& text, const QStringList& dateMasks) {

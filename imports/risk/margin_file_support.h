@@ -60,6 +60,9 @@ QVariant ColumnValue(const ColumnInfo& column, const QString& text,
 
 // A number bound for a NUMBER column: rounded to its scale, refused beyond its precision.
 QVariant ColumnNumber(const ColumnInfo& column, double value);
+// The same for the number a field begins with (LeadingNumber's reading); a number beyond the
+// largest double throws std::invalid_argument naming the column.
+QVariant ColumnLeadingNumber(const ColumnInfo& column, const QString& text);
 
 // The date masks of a date text left to the database's default format.
 const QStringList& DefaultDateMasks();

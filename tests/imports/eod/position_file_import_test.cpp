@@ -425,6 +425,18 @@ TEST_F(PositionImportTest, NewNseFormatErrorsCarryTheStage) {
     EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST"), QStringList{"OLD"});
 }
 
+TEST_F(PositionImportTest, AFigureBeyondAnyNumberIsRefusedNamingItsField) {
+    const QString file =
+        writeFile("mcx.csv", {mcxOld("C1", "5", "2", "40.1"), mcxOld("C2", "1e400", "0", "40.1")});
+    EXPECT_EQ(import(F::McxOld, job(file, "MCX")), 0);
+    const QStringList events = ui.takeEvents();
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_TRUE(events.last().contains("File " + file +
+                                       ", line 2: field 11 '1e400' is too large for a number"))
+        << events.last().toStdString();
+    EXPECT_TRUE(broughtForward("MCX").isEmpty());
+}
+
 TEST_F(PositionImportTest, McxOlderLayoutStoresEveryLineAndNetsInUnits) {
     const QString file = writeFile("mcx.csv", {
                                                   mcxOld("C1", "5", "2", "40.1"),

@@ -40,6 +40,7 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         {"C001,5\nC002\n", ", line 2: the line has no second field"},
         {"C001,5\n\n", ", line 2: the line has no second field"},
         {"C0000000001,5\n", ", line 1: PARTY_CD: \"C0000000001\" is longer than 10 characters"},
+        {"C001,1e400\n", ", line 1: VALUE: the number 1e400 is too large"},
         {"", ": the file is empty"},
     };
     for (const auto& c : cases) {
