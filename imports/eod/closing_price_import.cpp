@@ -99,7 +99,6 @@ class ClosingPriceRun {
     void deleteSymbolClose();
     QDate dateField(const QStringList& f, int index, const char* what) const;
     double numberField(const QStringList& f, int index, const char* what) const;
-    double leadingField(const QStringList& f, int index, const char* what) const;
     void show(int count) {
         count_ = count;
         if (job_.showCount) job_.showCount(count);
@@ -362,18 +361,6 @@ double ClosingPriceRun::numberField(const QStringList& f, int index, const char*
     return *n;
 }
 
-// A price or strike read as the number its text begins with; one too large for any number is
-// refused.
-double ClosingPriceRun::leadingField(const QStringList& f, int index, const char* what) const {
-    try {
-        return LeadingNumber(f[index]);
-    } catch (const std::range_error&) {
-        file_->fail(QStringLiteral("the %1 %2 (field %3) is too large")
-                        .arg(QLatin1String(what), QuotedField(f[index]))
-                        .arg(index + 1));
-    }
-}
-
 // MCX-SX bhavcopy: futures only, the type compared as written.
 std::optional<PriceRow> ClosingPriceRun::mcxRow() {
     const QString type = file_->fieldsAtLeast(5)[4];
@@ -411,7 +398,7 @@ PriceRow ClosingPriceRun::closingRateRow() {
     r.contname = f[1].trimmed() + f[2].trimmed() + ContractExpiryText(r.expiry);
     const QString strike = f[4].trimmed();
     if (!strike.isEmpty()) r.strike = numberField(f, 4, "strike price");
-    r.closprice = leadingField(f, 18, "closing price");
+    r.closprice = file_->leadingNumber(f[18], 19, QStringLiteral("closing price"));
     const QString option = f[5].trimmed();
     r.optionType = option == QLatin1String("FF") ? kFx : option;
     return r;
@@ -427,7 +414,7 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
     QString expiryText = f[10].trimmed();
     expiryText.remove(QLatin1Char('-'));
     r.contname = f[8].trimmed() + f[9].trimmed() + expiryText;
-    const double strike = leadingField(f, 11, "strike price");
+    const double strike = file_->leadingNumber(f[11], 12, QStringLiteral("strike price"));
     r.strike = strike;
     // Every row of the date was deleted first, so only this run's rows can match. A row
     // without an option type (NULL) never matches one.
@@ -442,7 +429,7 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
         file_->fail(
             QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(CutField(f[10])));
     r.expiry = *expiry;
-    r.closprice = leadingField(f, 32, "settlement price");
+    r.closprice = file_->leadingNumber(f[32], 33, QStringLiteral("settlement price"));
     return r;
 }
 

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QStringConverter>
 
+#include "db_helpers.h"
+#include "oracle_values.h"
+
 namespace tv {
 
 ImportError::ImportError(const QString& message)
@@ -46,6 +49,19 @@ QStringList EodLineFile::fieldsAtLeast(int needed, QChar separator) const {
 
 void EodLineFile::fail(const QString& what) const {
     throw ImportError(QStringLiteral("File %1, line %2: %3").arg(path_).arg(lineNumber_).arg(what));
+}
+
+double EodLineFile::leadingNumber(const QString& field, int position, const QString& what) const {
+    try {
+        return LeadingNumber(field);
+    } catch (const std::range_error&) {
+        fail(what.isEmpty() ? QStringLiteral("field %1 %2 is too large for a number")
+                                  .arg(position)
+                                  .arg(QuotedField(field))
+                            : QStringLiteral("the %1 %2 (field %3) is too large for a number")
+                                  .arg(what, QuotedField(field))
+                                  .arg(position));
+    }
 }
 
 void EodLineFile::forEachLine(const std::function<void()>& perLine) {

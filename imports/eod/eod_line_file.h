@@ -42,6 +42,9 @@ class EodLineFile {
 
     // Throws ImportError naming the file and the current line.
     [[noreturn]] void fail(const QString& what) const;
+    // The number `field` begins with (LeadingNumber's reading); one beyond the largest double
+    // fails naming the field: its `position` in the line and, where given, `what` it is.
+    double leadingNumber(const QString& field, int position, const QString& what = {}) const;
 
     // Runs `perLine` for each remaining line. Any error it throws (a database error included)
     // ends the run as an ImportError naming the file and the line.

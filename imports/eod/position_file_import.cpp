@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include "database.h"
 #include "db_helpers.h"
@@ -89,7 +88,6 @@ class PositionImport {
     double multiplierOf(const QString& securityName);
     QDate dateField(const QString& text, const QString& mask, int position);
     QVariant strikeField(const QString& text, int position);
-    double leadingField(const QStringList& f, int index) const;
     void report(const QString& description);
     void showCount() {
         if (job_.showCount) job_.showCount(count_);
@@ -334,18 +332,6 @@ QVariant PositionImport::strikeField(const QString& text, int position) {
     return *n;
 }
 
-// A figure read as the number it begins with; one too large for any number is refused, naming
-// the field.
-double PositionImport::leadingField(const QStringList& f, int index) const {
-    try {
-        return LeadingNumber(f[index]);
-    } catch (const std::range_error&) {
-        file_->fail(QStringLiteral("field %1 %2 is too large for a number")
-                        .arg(index + 1)
-                        .arg(QuotedField(f[index])));
-    }
-}
-
 void PositionImport::insertPosition(const QStringList& columns, const QVariantList& values) {
     if (!positionLimits_)
         positionLimits_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("POSITION"));
@@ -399,8 +385,8 @@ void PositionImport::loadMcxOldLine() {
                            (f[5] + f[6] + f[7]).toUpper(),
                            0,
                            QStringLiteral("FX")};
-    for (int i = 10; i <= 17; ++i) values << leadingField(f, i);
-    values << leadingField(f, 28) << leadingField(f, 30) << exchange();
+    for (int i = 10; i <= 17; ++i) values << file_->leadingNumber(f[i], i + 1);
+    values << file_->leadingNumber(f[28], 29) << file_->leadingNumber(f[30], 31) << exchange();
     insertPosition(columns, values);
 }
 
@@ -417,8 +403,8 @@ void PositionImport::loadMcxNewLine() {
             QStringLiteral("the expiry date \"%1\" (field 5) is not a date").arg(CutField(f[4])));
     QString expiryText = f[4].trimmed();
     expiryText.remove(QLatin1Char('-'));
-    const double longQty = leadingField(f, 7);
-    const double shortQty = leadingField(f, 9);
+    const double longQty = file_->leadingNumber(f[7], 8);
+    const double shortQty = file_->leadingNumber(f[9], 10);
     static const QStringList columns = {
         "PDATE",       "SEG_IND",    "SETT_TYPE",    "CMCODE",          "MEMTYPE",
         "TMCODE",      "ACTYPE",     "CLIENTCD",     "INSTRUMENT_TYPE", "SYMBOL",
@@ -440,9 +426,9 @@ void PositionImport::loadMcxNewLine() {
                              0,
                              QStringLiteral("FX"),
                              longQty,
-                             longQty * leadingField(f, 8),
+                             longQty * file_->leadingNumber(f[8], 9),
                              shortQty,
-                             shortQty * leadingField(f, 10),
+                             shortQty * file_->leadingNumber(f[10], 11),
                              0,
                              0,
                              0,
@@ -478,7 +464,7 @@ void PositionImport::loadNseNewLine() {
     row.securityName = f[2].trimmed() + f[3].trimmed() + expiryText;
     row.multiplier = multiplierOf(row.securityName);
 
-    const double longQty = leadingField(f, 7);
+    const double longQty = file_->leadingNumber(f[7], 8);
     auto write = [&](double quantity, double price) {
         row.quantity = quantity;
         row.unit = quantity;
@@ -486,12 +472,12 @@ void PositionImport::loadNseNewLine() {
         insertBroughtForward(row, QVariant());
     };
     if (f[9] == QLatin1String("0")) {
-        write(longQty, leadingField(f, 8));
+        write(longQty, file_->leadingNumber(f[8], 9));
         return;
     }
-    write(-leadingField(f, 9), leadingField(f, 10));
+    write(-file_->leadingNumber(f[9], 10), file_->leadingNumber(f[10], 11));
     // A line holding both sides keeps its long side too.
-    if (longQty != 0) write(longQty, leadingField(f, 8));
+    if (longQty != 0) write(longQty, file_->leadingNumber(f[8], 9));
 }
 
 void PositionImport::loadBackOfficeLine() {
@@ -515,9 +501,9 @@ void PositionImport::loadBackOfficeLine() {
     row.expiry = dateField(f[3], QStringLiteral("DD-MON-YY"), 4);
     row.optionType = f[4];
     row.securityName = f[5];
-    row.quantity = leadingField(f, 6);
+    row.quantity = file_->leadingNumber(f[6], 7);
     row.strike = strikeField(f[7], 8);
-    row.price = leadingField(f, 8);
+    row.price = file_->leadingNumber(f[8], 9);
     // UNIT is a whole number of lots.
     row.unit = OraRound(row.quantity / mktLot);
     insertBroughtForward(row, QVariant());

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -226,22 +225,10 @@ bool isFuture(const QString& instrument) {
     return instrument.startsWith(QLatin1String("FUT"));
 }
 
-// A field read as the number it begins with; one too large for any number is refused, naming
-// the field.
-double leadingField(const EodLineFile& file, const QString& field, int position) {
-    try {
-        return LeadingNumber(field);
-    } catch (const std::range_error&) {
-        file.fail(QStringLiteral("field %1 \"%2\" is too large for a number")
-                      .arg(position)
-                      .arg(CutField(field)));
-    }
-}
-
 // A strike as the broadcast files write it, in units of 10^-7; a future has none.
 QVariant strike(const EodLineFile& file, bool future, const QString& field, int position) {
     if (future) return 0.0;
-    return leadingField(file, field, position) / 1e7;
+    return file.leadingNumber(field, position) / 1e7;
 }
 
 QVariant optionType(bool future, const QString& field) {
@@ -251,7 +238,7 @@ QVariant optionType(bool future, const QString& field) {
 
 // The NSE expiry: whole seconds from 1 January 1980, to the nearest second; the day is kept.
 QDate nseExpiry(const EodLineFile& file, const QString& field) {
-    const double seconds = std::nearbyint(leadingField(file, field, 7));
+    const double seconds = std::nearbyint(file.leadingNumber(field, 7));
     if (seconds < std::numeric_limits<qint32>::min() ||
         seconds > std::numeric_limits<qint32>::max())
         file.fail(QStringLiteral("field 7 \"%1\": the expiry lies outside the seconds a 32-bit "
@@ -276,7 +263,7 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
         if (!future && !instrument.startsWith(QLatin1String("OPT"))) return true;
         const QStringList f = file.fieldsAtLeast(54, kNseSeparator);
         auto number = [&](int position) {
-            return Cell{leadingField(file, f[position - 1], position), position};
+            return Cell{file.leadingNumber(f[position - 1], position), position};
         };
         auto capitals = [&](int position) { return Cell{f[position - 1].toUpper(), position}; };
         rows.add(file, {number(1), number(2), capitals(3), capitals(4), capitals(5),

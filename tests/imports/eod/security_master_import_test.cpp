@@ -308,7 +308,7 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "1e400", "0", "XX")},
          false,
-         ", line 2: field 7 \"1e400\" is too large for a number"},
+         ", line 2: field 7 '1e400' is too large for a number"},
         {"MCX short line",
          &MCX_SECUMCURR_IMPORT,
          {mcxLine({}), mcxLine({}).section(',', 0, 57)},
