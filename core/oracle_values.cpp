@@ -333,6 +333,12 @@ std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask)
 }
 
 std::optional<QDateTime> DateMask::parse(const QString& text) const {
+    const std::optional<Parts> p = parseParts(text);
+    if (!p) return std::nullopt;
+    return QDateTime(p->date, p->time);
+}
+
+std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
     // Today only when the text leaves the year or the month to it, or for a century.
     std::optional<QDate> todayDate;
     auto today = [&todayDate] {
@@ -456,7 +462,7 @@ std::optional<QDateTime> DateMask::parse(const QString& text) const {
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid() || year < 1) return std::nullopt;
-    return QDateTime(date, time);
+    return Parts{date, time};
 }
 
 QString formatDateMask(const QDateTime& value, const QString& mask) {
@@ -532,8 +538,12 @@ QString isoDateText(const QDate& date) {
 }
 
 QString isoDateTimeText(const QDateTime& value) {
-    if (value.time() == QTime(0, 0)) return isoDateText(value.date());
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return isoDateTimeText(value.date(), value.time());
+}
+
+QString isoDateTimeText(const QDate& date, const QTime& time) {
+    if (time == QTime(0, 0)) return isoDateText(date);
+    return isoDateText(date) + time.toString(QStringLiteral(" HH:mm:ss"));
 }
 
 std::optional<QDateTime> parseIsoDateTime(const QString& text) {

@@ -55,6 +55,13 @@ class DateMask {
   public:
     explicit DateMask(const QString& mask);
     std::optional<QDateTime> parse(const QString& text) const;
+    // The same reading as a date and a time of day, without the local time zone a QDateTime is
+    // worked out in: for reading many texts, where that lookup costs more than the reading.
+    struct Parts {
+        QDate date;
+        QTime time;
+    };
+    std::optional<Parts> parseParts(const QString& text) const;
 
   private:
     struct Tokens;
@@ -68,6 +75,7 @@ QString formatDateMask(const QDateTime& value, const QString& mask);
 // The stored form of a date: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when it carries a time.
 QString isoDateText(const QDate& date);
 QString isoDateTimeText(const QDateTime& value);
+QString isoDateTimeText(const QDate& date, const QTime& time);
 // Reads a stored date ("yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"); nullopt when it is not one.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
 std::optional<QDate> parseIsoDate(const QString& text);

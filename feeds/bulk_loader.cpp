@@ -349,6 +349,7 @@ struct Target {
     Trim trim = Trim::None;
     // Text read as a date later (LoaderDateCheck): the mask, and how many characters count.
     QString dateMask;
+    std::optional<DateMask> dateReader;  // dateMask, read once for every line
     int dateChars = -1;
 };
 
@@ -581,8 +582,8 @@ class RecordLoader {
                 }
                 if (!t.dateMask.isEmpty()) {
                     const QString text = latin1(v.p, v.len);
-                    if (!parseDateMask(t.dateChars < 0 ? text : text.left(t.dateChars),
-                                       t.dateMask)) {
+                    if (!t.dateReader->parseParts(t.dateChars < 0 ? text
+                                                                  : text.left(t.dateChars))) {
                         why = QStringLiteral("not a date %1 for column %2: %3")
                                   .arg(t.dateMask, t.column, QuotedField(text));
                         return false;
@@ -636,13 +637,14 @@ class RecordLoader {
                 return true;
             }
             case Kind::Date: {
-                const auto d = parseDateMask(latin1(v.p, v.len), QStringLiteral("DD-MON-YYYY"));
+                static const DateMask kLoaderDate(QStringLiteral("DD-MON-YYYY"));
+                const auto d = kLoaderDate.parseParts(latin1(v.p, v.len));
                 if (!d) {
                     why = QStringLiteral("not a date DD-MON-YYYY for column %1: %2")
                               .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
                 }
-                const QByteArray iso = isoDateTimeText(*d).toUtf8();
+                const QByteArray iso = isoDateTimeText(d->date, d->time).toUtf8();
                 utf8_[i].assign(iso.constData(), iso.size());
                 sqlite3_bind_text(stmt_, col, utf8_[i].data(), static_cast<int>(utf8_[i].size()),
                                   SQLITE_STATIC);
@@ -827,6 +829,7 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
         for (const LoaderDateCheck& d : dateChecks)
             if (t.kind == Kind::Text && d.column.compare(t.column, Qt::CaseInsensitive) == 0) {
                 t.dateMask = d.mask;
+                t.dateReader.emplace(d.mask);
                 t.dateChars = d.chars;
             }
         targets << t;

@@ -16,6 +16,7 @@
 #include "app_context.h"
 #include "db_helpers.h"
 #include "deposit_report_window.h"
+#include "feed_context.h"
 #include "grid.h"
 #include "interaction.h"
 #include "mtm_summary.h"
@@ -134,6 +135,9 @@ bool MtmSummaryWindow::excelimport(const QString& closDate, const QString& fileN
 }
 
 bool MtmSummaryWindow::importWorkbook(const QString& closDate, const QString& fileName) {
+    // "&Exit" while the import lets the event loop run: the connection stays open until the
+    // import has rolled back and returned.
+    const WorkInProgress working(ctx());
     try {
         ImportClosingPrices(ctx().db(), closDate, fileName, [this](int count) {
             Text2->setText(QString::number(count));
@@ -141,8 +145,12 @@ bool MtmSummaryWindow::importWorkbook(const QString& closDate, const QString& fi
             // The window keeps answering; the operator's input waits for the import's end.
             // Timers run: the countdown counts on, a close waits until the import has ended.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (ctx().exitRequested()) throw WorkStopped{};
         });
         return true;
+    } catch (const WorkStopped&) {
+        // The prices stay as they were: the program is ending.
+        return false;
     } catch (const std::exception& e) {
         ShowError(ctx().ui(), e);
         return false;
@@ -173,6 +181,7 @@ void MtmSummaryWindow::importNow() {
         }
         importWorkbook(DTP1->date().toString(QStringLiteral("dd-MM-yyyy")), Text1->text());
     }
+    if (ctx().exitRequested()) return;
     showSummary();
 }
 
@@ -209,6 +218,8 @@ void MtmSummaryWindow::showSummary() {
 }
 
 void MtmSummaryWindow::tick() {
+    // Ticks while the program ends (inside work winding down) start nothing.
+    if (ctx().exitRequested()) return;
     --secondsLeft_;
     Label11->setText(QString::number(secondsLeft_));
     Label11->repaint();

@@ -127,5 +127,37 @@ TEST(SmsCountdown, NoRefreshStartsInsideTheRun) {
     EXPECT_FALSE(ctx.session().ImportRunning);
 }
 
+// "&Exit" behind the run's error box: the connection closes once the run has returned, and a
+// countdown that reaches 0 afterwards starts nothing.
+TEST(SmsCountdown, ExitInsideTheRunClosesTheConnectionWhenItHasReturned) {
+    testing::SmsFixture f("TOLMERA CAPITAL");
+    f.setDefaultGateway(QVariant());
+    ScriptedInteraction ui;
+    AppContext ctx(f.install.settings(), ui);
+    MainWindow w(ctx);
+    ASSERT_TRUE(w.load());
+    std::optional<bool> openBehindTheBox;
+    ui.onEvent = [&](const QString& line) {
+        if (!line.startsWith("MESSAGE\tError")) return;
+        ctx.exitProgram("&Exit");
+        openBehindTheBox = ctx.hasDb();
+    };
+    w.Command6->click();
+    ASSERT_TRUE(openBehindTheBox.has_value());
+    EXPECT_TRUE(*openBehindTheBox);
+    EXPECT_FALSE(ctx.hasDb());
+
+    int ticks = 0;
+    QObject::connect(w.SMSTimer, &QTimer::timeout, &w, [&] { ++ticks; });
+    w.SMSTimer->setInterval(1);
+    const QDeadlineTimer deadline(30000);
+    while (ticks < 125 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    w.SMSTimer->stop();
+    EXPECT_GE(ticks, 125);
+    EXPECT_EQ(ui.messages(),
+              QStringList{"MESSAGE\tError\tDefault Gateway Not Defined in Parameters"});
+}
+
 }  // namespace
 }  // namespace tv

@@ -342,7 +342,7 @@ void MainWindow::sendSmsNow() {
 }
 
 bool MainWindow::smsWorkWaits() {
-    return refreshRunning_ || ConnectionBusy(ctx_);
+    return refreshRunning_ || ctx_.exitRequested() || ConnectionBusy(ctx_);
 }
 
 void MainWindow::CM_CONF_SMS() {
@@ -355,6 +355,8 @@ void MainWindow::CM_CONF_SMS() {
         ~Running() { s.ImportRunning = was; }
     } running{session, session.ImportRunning};
     session.ImportRunning = true;
+    // "&Exit" behind the run's error box: the connection closes once the run has returned.
+    const WorkInProgress working(ctx_);
     tv::CM_CONF_SMS(ctx_.db(), ctx_.ui(), ctx_.settings(), session.settings.SmsPrefix);
 }
 

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
 
 #include "app_context.h"
 #include "database.h"
@@ -121,6 +122,52 @@ TEST(MtmCountdown, ReachingZeroOrClosingDuringAnImportWaitsForItsEnd) {
         }
         delete window.data();
     }
+}
+
+// "&Exit" while the import lets the event loop run: the import stops there and rolls back before
+// the connection closes; the database stays whole and the next start reads and imports again.
+TEST(MtmCountdown, ExitDuringAnImportRollsItBackBeforeTheConnectionCloses) {
+    testing::TempInstall install;
+    install.db().exec("INSERT INTO SYSADM.FODAILYPRICE (CONTNAME, CLOSPRICE) VALUES ('OLD', 1)");
+    QTemporaryDir dir;
+    const QString book = dir.filePath("prices.xlsx");
+    ASSERT_TRUE(testing::WritePriceBook(book, {{"FUTCUR USDINR 29JAN2099", "82"},
+                                               {"FUTCUR EURINR 29JAN2099", "90"},
+                                               {"FUTCUR GBPINR 29JAN2099", "100"}}));
+    const auto start = [&](AppContext& ctx) {
+        auto window = std::make_unique<MtmSummaryWindow>(ctx);
+        window->Timer1->stop();
+        window->DTP1->setDate(QDate(2099, 1, 15));
+        window->Text1->setText(book);
+        return window;
+    };
+    {
+        ScriptedInteraction ui;
+        AppContext ctx(install.settings(), ui);
+        std::unique_ptr<MtmSummaryWindow> window = start(ctx);
+        // The operator's "&Exit" is handled at the first turn of the event loop, after one row.
+        QTimer::singleShot(0, window.get(), [&ctx] { ctx.exitProgram("&Exit"); });
+        window->Command2->click();
+        ASSERT_TRUE(ui.endReason());
+        EXPECT_EQ(*ui.endReason(), "&Exit");
+        EXPECT_EQ(window->Text2->text(), "1");
+        EXPECT_FALSE(window->importing());
+        EXPECT_FALSE(ctx.hasDb());
+        // Ticks meanwhile start nothing and say nothing.
+        for (int i = 0; i < 25; ++i) window->tick();
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(install.db().scalar("PRAGMA SYSADM.integrity_check").toString(), "ok");
+    EXPECT_EQ(testing::QueryRows(install.db(), "SELECT CONTNAME FROM SYSADM.FODAILYPRICE"),
+              QStringList{"OLD"});
+
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    std::unique_ptr<MtmSummaryWindow> window = start(ctx);
+    window->Command2->click();
+    EXPECT_EQ(window->Text2->text(), "3");
+    EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.FODAILYPRICE").toInt(), 3);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
 }
 
 // A workbook without futures keeps the prices; the countdown brings the message once per round,
