@@ -27,19 +27,27 @@ struct DecimalDigits {
 };
 
 DecimalDigits decimalDigits(double value) {
+    // What printf's "%.14e" writes, without its cost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const char* const end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
     DecimalDigits d;
-    std::string s(buf);
-    std::size_t i = 0;
-    if (s[i] == '-') {
+    const char* i = buf;
+    if (*i == '-') {
         d.negative = true;
         ++i;
     }
-    for (; i < s.size() && s[i] != 'e'; ++i) {
-        if (s[i] != '.') d.digits += s[i];
+    d.digits.reserve(15);
+    for (; i < end && *i != 'e'; ++i) {
+        if (*i != '.') d.digits += *i;
     }
-    d.exp = std::stoi(s.substr(i + 1));
+    int exp = 0;
+    if (i < end) {
+        const char* e = i + 1;
+        if (e < end && *e == '+') ++e;  // from_chars takes no plus sign
+        std::from_chars(e, end, exp);
+    }
+    d.exp = exp;
     return d;
 }
 

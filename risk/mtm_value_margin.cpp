@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "database.h"
@@ -50,10 +52,32 @@ std::optional<double> nonZeroPrice(const RiskParamRow& r) {
 
 }  // namespace
 
+namespace {
+
+// The double read back from `value` written at 15 significant digits, without text objects:
+// both writings are correctly rounded, so they agree except on an exact tie at the 16th digit,
+// which takes the shared number text's path (it rounds such a tie away from zero).
+double decimal15(double value) {
+    if (value == 0) return 0;  // the text reads a negative zero back as 0
+    if (!std::isfinite(value)) return QString::number(value, 'g', 15).toDouble();
+    char buf[64];
+    // Seventeen digits show whether the 16th is an exact 5 (a "50" tail).
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
+    const char* e = std::find(buf, r.ptr, 'e');
+    if (e - buf >= 2 && e[-2] == '5' && e[-1] == '0')
+        return QString::number(value, 'g', 15).toDouble();
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    double out = 0;
+    std::from_chars(buf, r.ptr, out, std::chars_format::scientific);
+    return out;
+}
+
+}  // namespace
+
 double MarginRoundHalfEven(double value, int digits) {
     // Each step is read back at 15 significant digits, so that 0.125 and 2.675 are the halves
     // they are written as, not the binary neighbours they are stored as.
-    auto decimal = [](double v) { return QString::number(v, 'g', 15).toDouble(); };
+    auto decimal = [](double v) { return decimal15(v); };
     const double scale = std::pow(10.0, digits);
     const double r = decimal(std::nearbyint(decimal(decimal(value) * scale)) / scale);
     return r == 0 ? 0 : r;  // no negative zero

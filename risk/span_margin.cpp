@@ -75,7 +75,8 @@ ScanResult ScanRisk(const SpanInput& in, const QDate& asOf, const QString& nearE
         const QString kind = firstThree(p.instrumentType);
         for (int i = 0; i < in.params.size(); ++i) {
             const RiskParamRow& r = in.params[i];
-            if (r.indexType != kind || r.expDate != p.expiry) continue;
+            // The date first: it passes over most rows without a text comparison.
+            if (r.expDate != p.expiry || r.indexType != kind) continue;
             if (kind == QLatin1String("FUT")) {
                 if (!r.instrumentType.isEmpty()) continue;  // the price row, not the risk array
             } else if (kind == QLatin1String("OPT")) {
@@ -156,7 +157,7 @@ double NetOptionValue(const SpanInput& in, const QDate& asOf) {
         if (firstThree(p.instrumentType) != QLatin1String("OPT") || p.optionType.isEmpty())
             continue;
         for (const RiskParamRow& r : in.params) {
-            if (r.indexType != QLatin1String("OPT") || r.expDate != p.expiry ||
+            if (r.expDate != p.expiry || r.indexType != QLatin1String("OPT") ||
                 r.callPut != p.optionType.left(1) || !sameStrike(p.strike, r.strike))
                 continue;
             value += p.netQty * r.price.value_or(0) * p.multiplier;
@@ -204,7 +205,7 @@ double CalendarSpreadCharge(const SpanInput& in, const QDate& asOf, const QStrin
         const QString kind = firstThree(p.instrumentType);
         const QString pcp = p.optionType.isEmpty() ? QStringLiteral("F") : p.optionType.left(1);
         for (const RiskParamRow& r : in.params) {
-            if (r.indexType != kind || r.expDate != p.expiry || !sameStrike(p.strike, r.strike))
+            if (r.expDate != p.expiry || r.indexType != kind || !sameStrike(p.strike, r.strike))
                 continue;
             const QString rcp = r.callPut.isEmpty() ? QStringLiteral("F") : r.callPut;
             if (pcp != rcp) continue;
