@@ -383,13 +383,9 @@ bool MainWindow::Command1_Click() {
         ctx_.db().inTransaction())
         return false;
     refreshRunning_ = true;
-    setProperty("RefreshRunning", true);
     struct Done {
         MainWindow* w;
-        ~Done() {
-            w->refreshRunning_ = false;
-            w->setProperty("RefreshRunning", false);
-        }
+        ~Done() { w->refreshRunning_ = false; }
     } done{this};
     // "&Exit" while the run yields leaves the connection open until the run has returned.
     const WorkInProgress working(ctx_);
