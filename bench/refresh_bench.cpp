@@ -341,7 +341,8 @@ int main(int argc, char** argv) {
     Timing best{1e300, 1e300, 5e299, 5e299};
     double bestRef = 1e300;
     int rows = 0, margins = 0, groups = 0;
-    for (int run = 0; run < 3; ++run) {
+    const int firstRuns = qEnvironmentVariableIsSet("BENCH_WHOLE_ONLY") ? 0 : 3;
+    for (int run = 0; run < firstRuns; ++run) {
         bestRef = std::min(bestRef, groupBy(db, groups));
         const Timing t = refresh(db, rows, margins);
         if (t.total() < best.total()) {
@@ -377,6 +378,9 @@ int main(int argc, char** argv) {
                          ? 3
                          : qEnvironmentVariableIntValue("BENCH_RUNS");
     for (const auto& [clients, aim] : {std::pair{2000, 5}, std::pair{20000, 10}}) {
+        if (qEnvironmentVariableIsSet("BENCH_CLIENTS") &&
+            qEnvironmentVariableIntValue("BENCH_CLIENTS") != clients)
+            continue;
         out << "whole refresh: making the demo with " << kTrades << " more trades of " << clients
             << " clients..." << Qt::endl;
         const WholeRefresh r = wholeRefresh(kTrades, clients, runs, dump);
