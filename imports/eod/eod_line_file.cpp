@@ -8,9 +8,6 @@
 
 namespace tv {
 
-ImportError::ImportError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
-
 bool EodFileExists(const QString& path) {
     if (path.isEmpty()) return false;
     const QFileInfo info(path);

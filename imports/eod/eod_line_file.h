@@ -11,18 +11,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include "import_error.h"
+
 namespace tv {
-
-// A line that cannot be imported, or a file that cannot be read: the text names the file and,
-// where there is one, the line.
-class ImportError : public std::runtime_error {
-  public:
-    explicit ImportError(const QString& message);
-    QString message() const { return message_; }
-
-  private:
-    QString message_;
-};
 
 class EodLineFile {
   public:

@@ -12,20 +12,9 @@
 #include <stdexcept>
 
 #include "database.h"
+#include "import_error.h"
 
 namespace tv {
-
-// A failure of an import that names what went wrong (file, line, field); shown to the operator
-// as it stands.
-class ImportError : public std::runtime_error {
-  public:
-    explicit ImportError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-  private:
-    QString message_;
-};
 
 // The lines of a text file in the order they stand. The files come from Windows programs:
 // Latin-1, lines ended by CR LF or LF; a final line end does not make an empty last line.
