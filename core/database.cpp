@@ -138,6 +138,10 @@ void Database::setUpConnection(OpenMode) {
         runPlain(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(QLatin1String(schema)));
         // The refresh sorts and groups the day's trades: keep its pages in memory.
         runPlain(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(QLatin1String(schema)));
+        // Deleted rows are still overwritten on the pages that are written anyway, but freed
+        // pages are not zeroed one by one: some SQLite builds do that by default, which writes
+        // every page of a table the refresh empties twice (the emptying, then the checkpoint).
+        runPlain(QStringLiteral("PRAGMA %1.secure_delete = FAST").arg(QLatin1String(schema)));
     }
     runPlain(QStringLiteral("PRAGMA temp_store = MEMORY"));
     runPlain(QStringLiteral("PRAGMA case_sensitive_like = ON"));

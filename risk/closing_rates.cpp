@@ -38,10 +38,12 @@ const QString kUnpricedContracts = QStringLiteral(
 
 int CarryForwardNseRates(Database& db, const QString& workingDate) {
     const QString wd = storedDate(workingDate, "working date");
+    // The day's distinct series first, so that NVL runs once per contract, not once per trade.
     QSqlQuery a =
-        db.query(QStringLiteral("select distinct securityname, nvl(strikeprice,0), "
-                                "nvl(optiontype,'FX'), expirydate, exchange from sysadm.cotrnmast "
-                                "where trade_date=? and exchange='NSE' "
+        db.query(QStringLiteral("select securityname, nvl(strikeprice,0), nvl(optiontype,'FX'), "
+                                "expirydate, exchange from (select distinct securityname, "
+                                "strikeprice, optiontype, expirydate, exchange "
+                                "from sysadm.cotrnmast where trade_date=? and exchange='NSE') "
                                 "minus "
                                 "select contname, nvl(strikeprice,0), nvl(optiontype,'FX'), "
                                 "expirydate, exchange from sysadm.codailyprice "

@@ -12,11 +12,11 @@ namespace tv {
 namespace {
 
 // The trades are summed per contract series first, so the lookups below run once per series
-// rather than once per trade. A conditional sum multiplies by its condition (1 or 0) and gives
+// rather than once per trade. A conditional sum steps only over the rows of its condition
+// (cheaper than multiplying every row by it, and the same sum: a row left out added 0) and gives
 // 0, not empty, when no row qualifies; a row whose price or strike is empty adds nothing to the
-// sums it is a factor of. The
-// multiplier is part of the series, so the money sums are multiplied by it afterwards. The
-// series also carry the keys they are looked up by.
+// sums it is a factor of. The multiplier is part of the series, so the money sums are multiplied
+// by it afterwards. The series also carry the keys they are looked up by.
 //
 // Then the series with their contract (by name; a series without one gives no position), the
 // working date's price, the lot for the lot conversion, the margin percentages and the option
@@ -31,20 +31,24 @@ SELECT F.EXCHANGE, F.CLIENTCODE, F.INSTRUMENT_TYPE, F.SYMBOL, F.EXPIRYDATE, F.SE
        IFNULL(F.STRIKEPRICE, 0) AS STK, ROUND(IFNULL(F.STRIKEPRICE, 0), 2) AS STK2,
        SUBSTR(F.EXPIRYDATE, 1, 10) AS EXPD, SUBSTR(F.OPTIONTYPE, 1, 1) AS CP,
        F.INSTRUMENT_TYPE LIKE 'FUT%' AS ISFUT,
-       TOTAL(F.TRN_QTY * (F.TRADESTATUS = '13')) AS BFQ,
-       TOTAL(F.TRN_QTY * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0)) AS PURQ,
-       TOTAL(F.TRN_QTY * F.TRADEPRICE * (F.TRN_QTY > 0)) AS PURV,
-       TOTAL(-F.TRN_QTY * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0)) AS SALEQ,
-       TOTAL(-F.TRN_QTY * F.TRADEPRICE * (F.TRN_QTY < 0)) AS SALEV,
+       TOTAL(F.TRN_QTY) FILTER (WHERE F.TRADESTATUS = '13') AS BFQ,
+       TOTAL(F.TRN_QTY) FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0) AS PURQ,
+       TOTAL(F.TRN_QTY * F.TRADEPRICE) FILTER (WHERE F.TRN_QTY > 0) AS PURV,
+       TOTAL(-F.TRN_QTY) FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0) AS SALEQ,
+       TOTAL(-F.TRN_QTY * F.TRADEPRICE) FILTER (WHERE F.TRN_QTY < 0) AS SALEV,
        SUM(F.TRN_QTY) AS NQ,
        SUM(F.TRN_QTY * F.TRADEPRICE) AS NV,
-       TOTAL(F.TRN_QTY * (F.TRADESTATUS IS NOT '13')) AS TQ,
-       TOTAL(F.TRN_QTY * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13')) AS TV,
-       TOTAL(ABS(F.TRN_QTY) * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13')) AS TURNV,
-       TOTAL(F.TRN_QTY * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0)) AS BUYV,
-       TOTAL(-F.TRN_QTY * F.TRADEPRICE * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0)) AS SELLV,
-       TOTAL(F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE) * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0)) AS BUYSTK,
-       TOTAL(-F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE) * (F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0)) AS SELLSTK
+       TOTAL(F.TRN_QTY) FILTER (WHERE F.TRADESTATUS IS NOT '13') AS TQ,
+       TOTAL(F.TRN_QTY * F.TRADEPRICE) FILTER (WHERE F.TRADESTATUS IS NOT '13') AS TV,
+       TOTAL(ABS(F.TRN_QTY) * F.TRADEPRICE) FILTER (WHERE F.TRADESTATUS IS NOT '13') AS TURNV,
+       TOTAL(F.TRN_QTY * F.TRADEPRICE)
+           FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0) AS BUYV,
+       TOTAL(-F.TRN_QTY * F.TRADEPRICE)
+           FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0) AS SELLV,
+       TOTAL(F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE))
+           FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0) AS BUYSTK,
+       TOTAL(-F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE))
+           FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0) AS SELLSTK
   FROM SYSADM.COTRNMAST F
  WHERE %1 AND F.TRADE_DATE <= ? AND F.EXPIRYDATE >= ?
  GROUP BY F.CLIENTCODE, F.SECURITYNAME, F.STRIKEPRICE, F.OPTIONTYPE, F.EXCHANGE,

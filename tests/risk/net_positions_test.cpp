@@ -235,6 +235,25 @@ TEST_F(NetPositionsTest, BadFiguresStayOnTheirOwnRow) {
               (QStringList{"G EURINR 2000 2000 - 0 1000", "G USDINR 1000 0 1 - 0"}));
 }
 
+TEST_F(NetPositionsTest, EmptyStatusQuantityOrPriceInTheConditionalSums) {
+    // An empty status is a trade of the day; an empty quantity adds nothing anywhere; an empty
+    // price adds its quantity but no value.
+    trade("N", "NSE", "FUTCUR", "USDINR", "2026-12-29", "FX", 0.0, 1000, 80);
+    trade("N", "NSE", "FUTCUR", "USDINR", "2026-12-29", "FX", 0.0, 3000, 81);
+    trade("N", "NSE", "FUTCUR", "USDINR", "2026-12-29", "FX", 0.0, 500, 82);
+    trade("N", "NSE", "FUTCUR", "USDINR", "2026-12-29", "FX", 0.0, -2000, 83, "2026-12-12", "13");
+    db().exec("UPDATE SYSADM.COTRNMAST SET TRADESTATUS = NULL WHERE CLIENTCODE = 'N' AND "
+              "TRADEPRICE = 80");
+    db().exec("UPDATE SYSADM.COTRNMAST SET TRN_QTY = NULL WHERE CLIENTCODE = 'N' AND "
+              "TRADEPRICE = 81");
+    db().exec("UPDATE SYSADM.COTRNMAST SET TRADEPRICE = NULL WHERE CLIENTCODE = 'N' AND "
+              "TRADEPRICE = 82");
+    InsertNetPositions(db(), "N", "NSE", {kDay, false});
+    EXPECT_EQ(rows("BFQTY, PURQTY, PUR_VALUE, SALEQTY, SALE_VALUE, NET_QTY, NET_VALUE, TURN, "
+                   "BUYTURN, SELLTURN, SAMEDAY_NETVALUE, AVGRATE"),
+              QStringList{"-2 1500 80000 0 166000 -500 -86000 80000 80000 0 80000 53.33"});
+}
+
 TEST_F(NetPositionsTest, WorkingDateThatIsNoDateIsRefused) {
     EXPECT_THROW(InsertAllNetPositions(db(), {}, {"32-12-2026", false}), DbError);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM SYSADM.NETPOS").toInt(), 0);

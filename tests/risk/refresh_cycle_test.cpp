@@ -338,6 +338,20 @@ TEST_F(RefreshCycleTest, ClosingRatesCarriedForwardFromTheLatestEarlierDay) {
     EXPECT_FALSE(HasMissingRates(db(), kDay));
 }
 
+TEST_F(RefreshCycleTest, AContractTradedWithAndWithoutStrikeIsCarriedForwardOnce) {
+    // An empty strike and option type read as 0 and "FX": the trades are one contract.
+    trade("C1", "NSE", "USDINR", "2026-12-29");
+    trade("C2", "NSE", "USDINR", "2026-12-29");
+    db().exec("UPDATE SYSADM.COTRNMAST SET STRIKEPRICE = NULL, OPTIONTYPE = NULL "
+              "WHERE CLIENTCODE = 'C2'");
+    price("2026-12-11", "NSE", "USDINR", "2026-12-29", 81.5);
+    EXPECT_EQ(CarryForwardNseRates(db(), kDay), 1);
+    EXPECT_EQ(column("SELECT CONTNAME, CLOSPRICE, OPTIONTYPE, STRIKEPRICE FROM "
+                     "SYSADM.CODAILYPRICE WHERE WDATE='2026-12-13'"),
+              QStringList{"FUTCURUSDINR29DEC2026 81.5 FX 0"});
+    EXPECT_EQ(CarryForwardNseRates(db(), kDay), 0);
+}
+
 TEST_F(RefreshCycleTest, SavedClosingRatesReplaceTheDaysRate) {
     trade("C1", "NSE", "EURINR", "2026-12-29");
     price("2026-12-13", "NSE", "EURINR", "2026-12-29", 0);
