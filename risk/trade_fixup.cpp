@@ -172,15 +172,19 @@ void fixUp(Database& db, const Session& session, const QString& exchange, const 
         day;
     // The steps 5 to 9 only for a trade that steps 3 and 4 leave without a client; the value of
     // those is worked out once.
+    // Each row's new values beside its present ones, so that a row that keeps its values is
+    // passed over as it is read.
     const Sql fixed =
         Sql("SELECT t.FIXUP_ROW, t.FIXUP_MULT, t.FIXUP_QTY, COALESCE(t.FIXUP_CLIENT, ") + rest +
-        Sql(") AS FIXUP_CLIENT FROM (") + rows + Sql(") AS t");
+        Sql(") AS FIXUP_CLIENT, t.MULTIPLIER AS OLD_MULT, t.TRN_QTY AS OLD_QTY, t.CLIENTCODE AS "
+            "OLD_CLIENT FROM (") +
+        rows + Sql(") AS t");
     const Sql update =
         Sql("UPDATE SYSADM.COTRNMAST AS t SET MULTIPLIER = n.FIXUP_MULT, TRN_QTY = n.FIXUP_QTY, "
             "CLIENTCODE = n.FIXUP_CLIENT FROM (") +
         fixed +
-        Sql(") AS n WHERE t.rowid = n.FIXUP_ROW AND (n.FIXUP_MULT IS NOT t.MULTIPLIER OR "
-            "n.FIXUP_QTY IS NOT t.TRN_QTY OR n.FIXUP_CLIENT IS NOT t.CLIENTCODE)");
+        Sql(") AS n WHERE t.rowid = n.FIXUP_ROW AND (n.FIXUP_MULT IS NOT n.OLD_MULT OR "
+            "n.FIXUP_QTY IS NOT n.OLD_QTY OR n.FIXUP_CLIENT IS NOT n.OLD_CLIENT)");
 
     Transaction tx(db);
     // The captions of the steps, which now run as one.
