@@ -138,6 +138,10 @@ void Database::setUpConnection(OpenMode) {
         runPlain(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(QLatin1String(schema)));
         // The refresh sorts and groups the day's trades: keep its pages in memory.
         runPlain(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(QLatin1String(schema)));
+        // Pages that a delete frees are not overwritten with zeros (some builds of the library
+        // do so by default): the refresh empties its result tables on every run, and rewriting
+        // every freed page cost more than the emptying itself.
+        runPlain(QStringLiteral("PRAGMA %1.secure_delete = FAST").arg(QLatin1String(schema)));
     }
     runPlain(QStringLiteral("PRAGMA temp_store = MEMORY"));
     runPlain(QStringLiteral("PRAGMA case_sensitive_like = ON"));
