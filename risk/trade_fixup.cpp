@@ -170,10 +170,9 @@ void fixUp(Database& db, const Session& session, const QString& exchange, const 
             "GROUP BY CONTNAME) AS c ON c.CONTNAME = t.SECURITYNAME WHERE ",
             {exchange}) +
         day;
-    // The steps 5 to 9 only for a trade that steps 3 and 4 leave without a client; the value of
-    // those is worked out once.
-    // Each row's new values beside its present ones, so that a row that keeps its values is
-    // passed over as it is read.
+    // Steps 5 to 9 only for a trade that steps 3 and 4 leave without a client, whose value is
+    // worked out once. Each row's new values stand beside its present ones, so that a row that
+    // keeps its values is passed over as it is read.
     const Sql fixed =
         Sql("SELECT t.FIXUP_ROW, t.FIXUP_MULT, t.FIXUP_QTY, COALESCE(t.FIXUP_CLIENT, ") + rest +
         Sql(") AS FIXUP_CLIENT, t.MULTIPLIER AS OLD_MULT, t.TRN_QTY AS OLD_QTY, t.CLIENTCODE AS "
