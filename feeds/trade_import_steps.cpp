@@ -138,11 +138,15 @@ Statement LoaderClientFilter(const QString& column, const QString& exchange) {
 Statement RemoveImportedStatement(const QString& stagingTable, const QString& orderNo,
                                   const QString& lots, const QString& exchange) {
     // Lots are compared with lots, so the contract's lot size plays no part and a trade whose
-    // contract is missing from the master is recognised too.
-    return {QStringLiteral(" delete from SYSADM.%1 where (tradeno,%2,%3) in (select tradeno,"
-                           "orderno,unit from SYSADM.COTRNMAST WHERE EXCHANGE=?)"
+    // contract is missing from the master is recognised too. Only trade-table rows with a staged
+    // trade number can match: the list to compare with is made of those alone, not of the whole
+    // trade table.
+    const QString staged = checkedIdentifier(stagingTable);
+    return {QStringLiteral(" delete from SYSADM.%1 where (tradeno,%2,%3) in (select c.tradeno,"
+                           "c.orderno,c.unit from SYSADM.COTRNMAST c WHERE c.EXCHANGE=? and "
+                           "c.tradeno in (select s.tradeno from SYSADM.%1 s))"
                            " or tradestatus='16'")
-                .arg(checkedIdentifier(stagingTable), orderNo, lots),
+                .arg(staged, orderNo, lots),
             {exchange}};
 }
 

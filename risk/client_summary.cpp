@@ -61,12 +61,15 @@ SELECT N.CODE AS CODE,
        %4 AS BC,
        SUM(NVL(N.BUYTURN, 0)) AS BUYT, SUM(NVL(N.SELLTURN, 0)) AS SELLT,
        SUM(NVL(N.BUYTURN_STK, 0)) AS BUYS, SUM(NVL(N.SELLTURN_STK, 0)) AS SELLS
-  FROM SYSADM.NETPOS N
+  FROM SYSADM.NETPOS N %5
+ GROUP BY N.CODE)";
+
+// The client's charge rates, one row per client: joined only when the charges are taken.
+const char* const kRates = R"(
   LEFT JOIN (SELECT PAR_CODE, MAX(NSE_CHRG) AS NSE_CHRG, MAX(NSE_CHRG_OPT) AS NSE_CHRG_OPT,
                     MAX(MCX_CHRG) AS MCX_CHRG, MAX(USE_CHRG) AS USE_CHRG,
                     MAX(BSE_CHRG) AS BSE_CHRG
-               FROM SYSADM.PARTYMST GROUP BY PAR_CODE) P ON P.PAR_CODE = N.CODE
- GROUP BY N.CODE)";
+               FROM SYSADM.PARTYMST GROUP BY PAR_CODE) P ON P.PAR_CODE = N.CODE)";
 
 const char* const kLedger = R"(
 SELECT T.PARTY_CD,
@@ -117,48 +120,55 @@ QString charge(const char* exchange, const char* futureRate, const char* optionR
     return sql;
 }
 
-// Per client, the union's columns summed; the MTM columns stay before the charges here.
-const char* const kPerClient = R"(
-SELECT CODE, SUM(MD) AS MD, SUM(MM) AS MM, SUM(MT) AS MT, SUM(ND) AS ND, SUM(NM) AS NM,
-       SUM(NT) AS NT, SUM(UD) AS UD, SUM(UM) AS UM, SUM(UT) AS UT, SUM(MS) AS MS, SUM(NS) AS NS,
-       SUM(DL) AS DL, SUM(NC) AS NC, SUM(MC) AS MC, SUM(UC) AS UC, SUM(TURN) AS TURN,
-       SUM(BD) AS BD, SUM(BM) AS BM, SUM(BT) AS BT, SUM(BC) AS BC, SUM(BUYT) AS BUYT,
-       SUM(SELLT) AS SELLT, SUM(BUYS) AS BUYS, SUM(SELLS) AS SELLS
-  FROM (%1 UNION ALL %2 UNION ALL %3) U
- %4 GROUP BY CODE %5)";
-
-// The stored row: MTM after charges, nets and totals from the sums, amounts at two decimals.
+// The stored row, per client, from the sums of the union's columns: MTM after charges, nets
+// and totals from the sums, amounts at two decimals. Every figure is worked out on the sums
+// themselves, in the order of its definition, so each is computed once per client in plain
+// arithmetic.
 const char* const kInsert = R"(
 INSERT INTO SYSADM.CLIENT_SUMM (CODE, MCX_DEPOSIT, MCX_MARGIN, MCX_MTM, NCDEX_DEPOSIT,
        NCDEX_MARGIN, NCDEX_MTM, MCX_NET, NCDEX_NET, COMB_NET, TOTAL_DEPOSIT, TOTAL_MARGIN,
        TOTAL_MTM, MCX_SAMEDAY, NCDEX_SAMEDAY, OVER_AMT, PER_UTILIZATION, USE_DEPOSIT, USE_MARGIN,
        USE_MTM, USE_NET, DELTA, NSE_CHRG, MCX_CHRG, USE_CHRG, TURNOVER, BSE_DEPOSIT, BSE_MARGIN,
        BSE_MTM, BSE_NET, BSE_CHRG, BUY_TURN, SELL_TURN, BUY_TURN_STK, SELL_TURN_STK)
-SELECT CODE, ROUND(MD, 2), ROUND(MM, 2), ROUND(MTM_M, 2), ROUND(ND, 2), ROUND(NM, 2),
-       ROUND(MTM_N, 2), ROUND(MD + MTM_M - MM, 2), ROUND(ND + MTM_N - NM, 2),
-       ROUND((MD + MTM_M - MM) + (ND + MTM_N - NM) + (UD + MTM_U - UM) + (BD + MTM_B - BM), 2),
-       ROUND(TDEP, 2), ROUND(TMARG, 2), ROUND(TMTM, 2), ROUND(MS, 2), ROUND(NS, 2),
-       ROUND(ND + MD + MTM_M + MTM_N, 2),
-       ROUND(CASE WHEN TMARG = 0 THEN 0 ELSE (TDEP + TMTM) * 100 / TMARG END, 2),
-       ROUND(UD, 2), ROUND(UM, 2), ROUND(MTM_U, 2), ROUND(UD + MTM_U - UM, 2),
-       DL, NC, MC, UC, TURN,
-       ROUND(BD, 2), ROUND(BM, 2), ROUND(MTM_B, 2), ROUND(BD + MTM_B - BM, 2), ROUND(BC, 2),
-       BUYT, SELLT, BUYS, SELLS
-  FROM (SELECT C.*, MD + ND + UD + BD AS TDEP, MM + NM + UM + BM AS TMARG,
-               MTM_M + MTM_N + MTM_U + MTM_B AS TMTM
-          FROM (SELECT K.*, MT - MC AS MTM_M, NT - NC AS MTM_N, UT - UC AS MTM_U,
-                       BT - BC AS MTM_B
-                  FROM (%1) K) C))";
+SELECT CODE, ROUND(SUM(MD), 2), ROUND(SUM(MM), 2), ROUND(@MTM_M, 2), ROUND(SUM(ND), 2),
+       ROUND(SUM(NM), 2), ROUND(@MTM_N, 2), ROUND(@NET_M, 2), ROUND(@NET_N, 2),
+       ROUND((@NET_M) + (@NET_N) + (@NET_U) + (@NET_B), 2),
+       ROUND(@TDEP, 2), ROUND(@TMARG, 2), ROUND(@TMTM, 2), ROUND(SUM(MS), 2), ROUND(SUM(NS), 2),
+       ROUND(SUM(ND) + SUM(MD) + (@MTM_M) + (@MTM_N), 2),
+       ROUND(CASE WHEN (@TMARG) = 0 THEN 0 ELSE ((@TDEP) + (@TMTM)) * 100 / (@TMARG) END, 2),
+       ROUND(SUM(UD), 2), ROUND(SUM(UM), 2), ROUND(@MTM_U, 2), ROUND(@NET_U, 2),
+       SUM(DL), SUM(NC), SUM(MC), SUM(UC), SUM(TURN),
+       ROUND(SUM(BD), 2), ROUND(SUM(BM), 2), ROUND(@MTM_B, 2), ROUND(@NET_B, 2), ROUND(SUM(BC), 2),
+       SUM(BUYT), SUM(SELLT), SUM(BUYS), SUM(SELLS)
+  FROM (%1 UNION ALL %2 UNION ALL %3) U
+ %4 GROUP BY CODE %5)";
+
+// The figures of the stored row in terms of the per-client sums; a figure named in another
+// comes after it.
+const std::pair<const char*, const char*> kFigures[] = {
+    {"@TMARG", "SUM(MM) + SUM(NM) + SUM(UM) + SUM(BM)"},
+    {"@TMTM", "(@MTM_M) + (@MTM_N) + (@MTM_U) + (@MTM_B)"},
+    {"@TDEP", "SUM(MD) + SUM(ND) + SUM(UD) + SUM(BD)"},
+    {"@NET_M", "SUM(MD) + (@MTM_M) - SUM(MM)"},
+    {"@NET_N", "SUM(ND) + (@MTM_N) - SUM(NM)"},
+    {"@NET_U", "SUM(UD) + (@MTM_U) - SUM(UM)"},
+    {"@NET_B", "SUM(BD) + (@MTM_B) - SUM(BM)"},
+    {"@MTM_M", "SUM(MT) - SUM(MC)"},
+    {"@MTM_N", "SUM(NT) - SUM(NC)"},
+    {"@MTM_U", "SUM(UT) - SUM(UC)"},
+    {"@MTM_B", "SUM(BT) - SUM(BC)"},
+};
 
 QString summaryInsert(const ClientSummaryOptions& options) {
     QString positions = QString::fromLatin1(kPositions);
     if (options.withTaxes)
         positions =
             positions.arg(charge("NSE", "NSE_CHRG", "NSE_CHRG_OPT"), charge("MCX", "MCX_CHRG"),
-                          charge("USE", "USE_CHRG"), charge("BSE", "BSE_CHRG"));
+                          charge("USE", "USE_CHRG"), charge("BSE", "BSE_CHRG"),
+                          QString::fromLatin1(kRates));
     else
         positions = positions.arg(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                                  QStringLiteral("0"));
+                                  QStringLiteral("0"), QString());
     const QString where = options.code.isEmpty() ? QString() : QStringLiteral("WHERE CODE = ?");
     // Margins and MTM before charges; a client with a deposit only adds up to 0.
     const QString having =
@@ -167,10 +177,11 @@ QString summaryInsert(const ClientSummaryOptions& options) {
                   "HAVING SUM(MM) + SUM(NM) + SUM(MT) + SUM(NT) + SUM(UT) + SUM(UM) + "
                   "SUM(BT) + SUM(BM) <> 0")
             : QString();
-    const QString perClient =
-        QString::fromLatin1(kPerClient)
-            .arg(positions, QString::fromLatin1(kLedger), marginsBranch(), where, having);
-    return QString::fromLatin1(kInsert).arg(perClient);
+    QString sql = QString::fromLatin1(kInsert).arg(positions, QString::fromLatin1(kLedger),
+                                                   marginsBranch(), where, having);
+    for (const auto& [name, figure] : kFigures)
+        sql.replace(QLatin1String(name), QLatin1String(figure));
+    return sql;
 }
 
 // Number column values come back as doubles or integers; text as text.

@@ -101,9 +101,12 @@ void fixUp(Database& db, const Session& session, const QString& exchange, const 
     const Sql multiplier = Sql(" CASE WHEN t.IMP_FLAG IS NULL THEN ") +
                            Sql(ambiguous.arg(QStringLiteral("COMULTIPLIER"), QStringLiteral("MULT"))) +
                            Sql(" ELSE t.MULTIPLIER END ");
+    // Written out rather than through NVL and DECODE: the same test on every trade of the day,
+    // without a function call per value.
     const Sql quantity =
-        Sql(" CASE WHEN NVL(t.IMP_FLAG,' ') <> 'Y' AND NVL(t.TRADESTATUS,' ') <> 'CF' THEN "
-            "DECODE(t.BUYSELLIND,'2',-1,1) * ABS(t.UNIT) * ") +
+        Sql(" CASE WHEN (t.IMP_FLAG IS NULL OR t.IMP_FLAG <> 'Y') AND (t.TRADESTATUS IS NULL OR "
+            "t.TRADESTATUS <> 'CF') THEN CASE WHEN t.BUYSELLIND = '2' THEN -1 ELSE 1 END * "
+            "ABS(t.UNIT) * ") +
         Sql(ambiguous.arg(QStringLiteral("MKTLOT"), QStringLiteral("LOT"))) +
         Sql(" ELSE t.TRN_QTY END ");
 
@@ -167,15 +170,20 @@ void fixUp(Database& db, const Session& session, const QString& exchange, const 
             "GROUP BY CONTNAME) AS c ON c.CONTNAME = t.SECURITYNAME WHERE ",
             {exchange}) +
         day;
-    const Sql fixed = Sql("SELECT t.FIXUP_ROW, t.FIXUP_MULT, t.FIXUP_QTY, CASE WHEN "
-                          "t.FIXUP_CLIENT IS NOT NULL THEN t.FIXUP_CLIENT ELSE ") +
-                      rest + Sql(" END AS FIXUP_CLIENT FROM (") + rows + Sql(") AS t");
+    // Steps 5 to 9 only for a trade that steps 3 and 4 leave without a client, whose value is
+    // worked out once. Each row's new values stand beside its present ones, so that a row that
+    // keeps its values is passed over as it is read.
+    const Sql fixed =
+        Sql("SELECT t.FIXUP_ROW, t.FIXUP_MULT, t.FIXUP_QTY, COALESCE(t.FIXUP_CLIENT, ") + rest +
+        Sql(") AS FIXUP_CLIENT, t.MULTIPLIER AS OLD_MULT, t.TRN_QTY AS OLD_QTY, t.CLIENTCODE AS "
+            "OLD_CLIENT FROM (") +
+        rows + Sql(") AS t");
     const Sql update =
         Sql("UPDATE SYSADM.COTRNMAST AS t SET MULTIPLIER = n.FIXUP_MULT, TRN_QTY = n.FIXUP_QTY, "
             "CLIENTCODE = n.FIXUP_CLIENT FROM (") +
         fixed +
-        Sql(") AS n WHERE t.rowid = n.FIXUP_ROW AND (n.FIXUP_MULT IS NOT t.MULTIPLIER OR "
-            "n.FIXUP_QTY IS NOT t.TRN_QTY OR n.FIXUP_CLIENT IS NOT t.CLIENTCODE)");
+        Sql(") AS n WHERE t.rowid = n.FIXUP_ROW AND (n.FIXUP_MULT IS NOT n.OLD_MULT OR "
+            "n.FIXUP_QTY IS NOT n.OLD_QTY OR n.FIXUP_CLIENT IS NOT n.OLD_CLIENT)");
 
     Transaction tx(db);
     // The captions of the steps, which now run as one.

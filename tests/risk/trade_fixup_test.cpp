@@ -84,6 +84,7 @@ TEST_F(TradeFixupTest, QuantityInUnitsFromSideAndLots) {
         {"2", 3, "11", {}, "2024-01-05", -3000, 1},
         {"2", -3, "11", {}, "2024-01-05", -3000, 1},
         {"1", -3, "11", {}, "2024-01-05", 3000, 1},
+        {"", 3, "", {}, "2024-01-05", 3000, 1},  // no side, no status: a buy, converted
         {"1", 2, "CF", {}, "2024-01-05", 2, 1},            // kept in lots
         {"1", 2, "11", "Y", "2024-01-05", 2, QVariant()},  // another writer's row
         {"1", 2, "11", {}, "2024-01-04", 2, QVariant()},   // another day
