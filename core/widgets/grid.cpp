@@ -13,6 +13,9 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -31,6 +34,43 @@ constexpr int kIntegerDigits = 7;
 
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The value of s[from, to) when it is a sign, digits and at most one point, with no more than
+// 15 significant digits and 22 decimals: the digits as a whole number and the power of ten are
+// both exact, so one division rounds as the full text reading does. A fill reads every cell, and
+// most figures are of this form.
+std::optional<double> plainDecimal(const QString& s, qsizetype from, qsizetype to) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const QChar* p = s.constData();
+    qsizetype i = from;
+    bool negative = false;
+    if (i < to && (p[i] == QLatin1Char('+') || p[i] == QLatin1Char('-'))) {
+        negative = p[i] == QLatin1Char('-');
+        ++i;
+    }
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < to; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'.') {
+            if (point) return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return std::nullopt;
+        if (point) ++decimals;
+        if (digits == 0 && c == u'0') continue;
+        if (++significant > 15) return std::nullopt;
+        digits = digits * 10 + (c - u'0');
+    }
+    if (decimals > 22) return std::nullopt;
+    const double v = static_cast<double>(digits) / kPow10[decimals];
+    return negative ? -v : v;
 }
 
 // Reads a number starting at pos: sign, digits with one decimal point, exponent. Returns the
@@ -53,6 +93,10 @@ qsizetype scanNumber(const QString& s, qsizetype pos, double* value) {
         while (j < n && isAsciiDigit(s[j])) ++j;
         if (j > firstExpDigit) i = j;
     }
+    if (const auto v = plainDecimal(s, pos, i)) {
+        *value = *v;
+        return i - pos;
+    }
     bool ok = false;
     const double v = s.mid(pos, i - pos).toDouble(&ok);
     *value = ok ? v : 0.0;
@@ -70,6 +114,12 @@ std::optional<double> wholeNumber(const QString& text) {
 QString fixedNumber(double value, int decimals) {
     double r = OraRound(value, decimals);
     if (r == 0.0) r = 0.0;  // no "-0.00"
+    if (decimals == 0 && std::fabs(r) < 1e15) {
+        // A whole number within 15 digits: its digits are the text.
+        char buf[24];
+        const char* end = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(r)).ptr;
+        return QString::fromLatin1(buf, end - buf);
+    }
     return QString::number(r, 'f', decimals);
 }
 
