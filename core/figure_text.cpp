@@ -12,6 +12,7 @@ QString figureText(double value, int decimals) {
     if (!std::isfinite(value)) return numberText(value);
     // A whole number within 15 digits has nothing to round and is written as its digits; grids
     // write thousands of these in a refill.
+    if (value == 0.0) return QStringLiteral("0");
     if (decimals >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) {
         char buf[24];
         const char* end =

@@ -123,6 +123,7 @@ TEST(GridLeadingNumber, PlainDecimalsReadAsTheFullTextReading) {
         if (rounded == 0.0) rounded = 0.0;
         g.setText(1, 1, t);
         EXPECT_EQ(g.text(1, 1), QString::number(rounded, 'f', 0)) << t.toStdString();
+        EXPECT_EQ(g.value(1, 1), Grid::leadingNumber(g.text(1, 1))) << t.toStdString();
     }
 }
 

@@ -7,28 +7,21 @@ namespace tv {
 
 namespace {
 
-// The three counts of every exchange in one pass over the day's trades, without sorting them
-// into groups. Throws when the statement fails; the caller then reads them one by one, so that
-// a failure names the same thing the separate statements would.
+// The three counts of every exchange in one pass over the day's trades (the trades without a
+// client are those clientcode does not count). Throws when the statement fails; the caller then
+// reads them one by one, so that a failure names the same thing the separate statements would.
 TradeStatusCounts readInOnePass(Database& db) {
-    QString sql = QStringLiteral("select ");
-    QVariantList binds;
-    for (const QString& exchange : kTradeStatusExchanges) {
-        if (!binds.isEmpty()) sql += QLatin1Char(',');
-        sql += QStringLiteral(
-            "count(case when exchange=? and clientcode is null then 1 end),"
-            "MAX(case when exchange=? then TRADE_TIME end),count(case when exchange=? then 1 end)");
-        binds << exchange << exchange << exchange;
-    }
-    sql += QStringLiteral(" from sysadm.cotrnmast where tradestatus<>'13'");
-    QSqlQuery q = db.query(sql, binds);
-    if (!q.next()) throw DbError(QStringLiteral("no row"), sql);
     TradeStatusCounts status;
-    for (int i = 0; i < 4; ++i) {
-        // A count of 0 and an empty time are what an exchange without such trades shows.
-        status.unassigned[i] = q.value(3 * i).toString();
-        status.lastTradeTime[i] = q.value(3 * i + 1).toString();
-        status.trades[i] = q.value(3 * i + 2).toString();
+    QSqlQuery q = db.query(QStringLiteral(
+        "select exchange,count(*)-count(clientcode),MAX(TRADE_TIME),COUNT(*) from "
+        "sysadm.cotrnmast where tradestatus<>'13' GROUP BY EXCHANGE "));
+    while (q.next()) {
+        const qsizetype column = kTradeStatusExchanges.indexOf(q.value(0).toString());
+        if (column < 0) continue;
+        // An exchange whose trades all have a client has no row among the unassigned.
+        if (q.value(1).toLongLong() != 0) status.unassigned[column] = q.value(1).toString();
+        status.lastTradeTime[column] = q.value(2).toString();
+        status.trades[column] = q.value(3).toString();
     }
     return status;
 }
