@@ -294,27 +294,51 @@ QString numberText(double value) {
     if (!std::isfinite(value)) return QString::number(value);
     if (value == 0.0) return QStringLiteral("0");
     // Written from the 15 significant digits themselves, so that no value is too large or too
-    // small to be written.
-    const DecimalDigits d = decimalDigits(value);
-    std::string digits = d.digits;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int whole = d.exp + 1;  // digits before the decimal point
-    const int count = static_cast<int>(digits.size());
-    std::string s;
-    if (whole <= 0)
-        s = "." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
-    else if (whole >= count)
-        s = digits + std::string(static_cast<std::size_t>(whole - count), '0');
-    else
-        s = digits.substr(0, whole) + "." + digits.substr(whole);
-    // Beyond 40 characters the value is written with an exponent, as the database does.
-    if (s.size() > 40) {
-        s = digits.substr(0, 1);
-        if (count > 1) s += "." + digits.substr(1);
-        s += (d.exp < 0 ? "E-" : "E+") + std::to_string(std::abs(d.exp));
+    // small to be written. Built in place: grids and reports write thousands of these.
+    char sci[32];
+    const char* const sciEnd =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[16];
+    int count = 0;
+    for (; p < sciEnd && *p != 'e'; ++p)
+        if (*p != '.' && count < 16) digits[count++] = *p;
+    int exp = 0;
+    if (p < sciEnd) {
+        const char* e = p + 1;
+        if (e < sciEnd && *e == '+') ++e;  // from_chars takes no plus sign
+        std::from_chars(e, sciEnd, exp);
     }
-    if (d.negative) s.insert(s.begin(), '-');
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    while (count > 1 && digits[count - 1] == '0') --count;
+    const int whole = exp + 1;  // digits before the decimal point
+    const int length = whole <= 0 ? 1 - whole + count : whole >= count ? whole : count + 1;
+    char out[64];
+    int n = 0;
+    if (negative) out[n++] = '-';
+    if (length > 40) {
+        // Beyond 40 characters the value is written with an exponent, as the database does.
+        out[n++] = digits[0];
+        if (count > 1) {
+            out[n++] = '.';
+            for (int i = 1; i < count; ++i) out[n++] = digits[i];
+        }
+        out[n++] = 'E';
+        out[n++] = exp < 0 ? '-' : '+';
+        n = static_cast<int>(std::to_chars(out + n, out + sizeof out, std::abs(exp)).ptr - out);
+    } else if (whole <= 0) {
+        out[n++] = '.';
+        for (int i = 0; i < -whole; ++i) out[n++] = '0';
+        for (int i = 0; i < count; ++i) out[n++] = digits[i];
+    } else {
+        for (int i = 0; i < whole; ++i) out[n++] = i < count ? digits[i] : '0';
+        if (whole < count) {
+            out[n++] = '.';
+            for (int i = whole; i < count; ++i) out[n++] = digits[i];
+        }
+    }
+    return QString::fromLatin1(out, n);
 }
 
 std::optional<double> parseNumber(const QString& text) {
