@@ -19,7 +19,7 @@ QString figureText(double value, int decimals) {
             std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(value)).ptr;
         return QString::fromLatin1(buf, end - buf);
     }
-    return numberText(OraRound(value, decimals));
+    return roundedNumberText(value, decimals);
 }
 
 QString plainFigureText(double value, int decimals) {
