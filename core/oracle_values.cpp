@@ -18,6 +18,33 @@ namespace tv {
 
 namespace {
 
+// The 15 significant digits of a finite value as printf's "%.14e" writes them, and
+// the decimal exponent of the first.
+struct SciDigits {
+    bool negative = false;
+    char digits[16];
+    int count = 0;
+    int exp = 0;
+};
+
+SciDigits sciDigits(double value) {
+    char sci[32];
+    const char* const end =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    SciDigits d;
+    const char* p = sci;
+    d.negative = *p == '-';
+    if (d.negative) ++p;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.' && d.count < 16) d.digits[d.count++] = *p;
+    if (p < end) {
+        const char* e = p + 1;
+        if (e < end && *e == '+') ++e;  // from_chars takes no plus sign
+        std::from_chars(e, end, d.exp);
+    }
+    return d;
+}
+
 // The 15 significant digits of |value| and the decimal exponent of the first one:
 // |value| == 0.d1d2...d15 * 10^(exp + 1).
 struct DecimalDigits {
@@ -27,27 +54,11 @@ struct DecimalDigits {
 };
 
 DecimalDigits decimalDigits(double value) {
-    // What printf's "%.14e" writes, without its cost.
-    char buf[64];
-    const char* const end =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const SciDigits s = sciDigits(value);
     DecimalDigits d;
-    const char* i = buf;
-    if (*i == '-') {
-        d.negative = true;
-        ++i;
-    }
-    d.digits.reserve(15);
-    for (; i < end && *i != 'e'; ++i) {
-        if (*i != '.') d.digits += *i;
-    }
-    int exp = 0;
-    if (i < end) {
-        const char* e = i + 1;
-        if (e < end && *e == '+') ++e;  // from_chars takes no plus sign
-        std::from_chars(e, end, exp);
-    }
-    d.exp = exp;
+    d.negative = s.negative;
+    d.digits.assign(s.digits, static_cast<std::size_t>(s.count));
+    d.exp = s.exp;
     return d;
 }
 
@@ -291,33 +302,6 @@ double OraFix(double value, int digits) {
 }
 
 namespace {
-
-// The 15 significant digits of a finite, non-zero value as printf's "%.14e" writes them, and
-// the decimal exponent of the first.
-struct SciDigits {
-    bool negative = false;
-    char digits[16];
-    int count = 0;
-    int exp = 0;
-};
-
-SciDigits sciDigits(double value) {
-    char sci[32];
-    const char* const end =
-        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
-    SciDigits d;
-    const char* p = sci;
-    d.negative = *p == '-';
-    if (d.negative) ++p;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.' && d.count < 16) d.digits[d.count++] = *p;
-    if (p < end) {
-        const char* e = p + 1;
-        if (e < end && *e == '+') ++e;  // from_chars takes no plus sign
-        std::from_chars(e, end, d.exp);
-    }
-    return d;
-}
 
 // The text of a number from its significant digits (the first not zero) and the decimal
 // exponent of the first, as Oracle writes it.
