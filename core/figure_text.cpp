@@ -1,6 +1,8 @@
 #include "figure_text.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "oracle_values.h"
 
@@ -8,7 +10,16 @@ namespace tv {
 
 QString figureText(double value, int decimals) {
     if (!std::isfinite(value)) return numberText(value);
-    return numberText(OraRound(value, decimals));
+    // A whole number within 15 digits has nothing to round and is written as its digits; grids
+    // write thousands of these in a refill.
+    if (value == 0.0) return QStringLiteral("0");
+    if (decimals >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char buf[24];
+        const char* end =
+            std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(value)).ptr;
+        return QString::fromLatin1(buf, end - buf);
+    }
+    return roundedNumberText(value, decimals);
 }
 
 QString plainFigureText(double value, int decimals) {

@@ -18,6 +18,33 @@ namespace tv {
 
 namespace {
 
+// The 15 significant digits of a finite value as printf's "%.14e" writes them, and
+// the decimal exponent of the first.
+struct SciDigits {
+    bool negative = false;
+    char digits[16];
+    int count = 0;
+    int exp = 0;
+};
+
+SciDigits sciDigits(double value) {
+    char sci[32];
+    const char* const end =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    SciDigits d;
+    const char* p = sci;
+    d.negative = *p == '-';
+    if (d.negative) ++p;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.' && d.count < 16) d.digits[d.count++] = *p;
+    if (p < end) {
+        const char* e = p + 1;
+        if (e < end && *e == '+') ++e;  // from_chars takes no plus sign
+        std::from_chars(e, end, d.exp);
+    }
+    return d;
+}
+
 // The 15 significant digits of |value| and the decimal exponent of the first one:
 // |value| == 0.d1d2...d15 * 10^(exp + 1).
 struct DecimalDigits {
@@ -27,27 +54,11 @@ struct DecimalDigits {
 };
 
 DecimalDigits decimalDigits(double value) {
-    // What printf's "%.14e" writes, without its cost.
-    char buf[64];
-    const char* const end =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const SciDigits s = sciDigits(value);
     DecimalDigits d;
-    const char* i = buf;
-    if (*i == '-') {
-        d.negative = true;
-        ++i;
-    }
-    d.digits.reserve(15);
-    for (; i < end && *i != 'e'; ++i) {
-        if (*i != '.') d.digits += *i;
-    }
-    int exp = 0;
-    if (i < end) {
-        const char* e = i + 1;
-        if (e < end && *e == '+') ++e;  // from_chars takes no plus sign
-        std::from_chars(e, end, exp);
-    }
-    d.exp = exp;
+    d.negative = s.negative;
+    d.digits.assign(s.digits, static_cast<std::size_t>(s.count));
+    d.exp = s.exp;
     return d;
 }
 
@@ -290,31 +301,81 @@ double OraFix(double value, int digits) {
     return decimalCut(value, digits, false);
 }
 
+namespace {
+
+// The text of a number from its significant digits (the first not zero) and the decimal
+// exponent of the first, as Oracle writes it.
+QString writtenNumber(SciDigits d) {
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    const int count = d.count;
+    const int whole = d.exp + 1;  // digits before the decimal point
+    const int length = whole <= 0 ? 1 - whole + count : whole >= count ? whole : count + 1;
+    char out[64];
+    int n = 0;
+    if (d.negative) out[n++] = '-';
+    if (length > 40) {
+        // Beyond 40 characters the value is written with an exponent, as the database does.
+        out[n++] = d.digits[0];
+        if (count > 1) {
+            out[n++] = '.';
+            for (int i = 1; i < count; ++i) out[n++] = d.digits[i];
+        }
+        out[n++] = 'E';
+        out[n++] = d.exp < 0 ? '-' : '+';
+        n = static_cast<int>(std::to_chars(out + n, out + sizeof out, std::abs(d.exp)).ptr - out);
+    } else if (whole <= 0) {
+        out[n++] = '.';
+        for (int i = 0; i < -whole; ++i) out[n++] = '0';
+        for (int i = 0; i < count; ++i) out[n++] = d.digits[i];
+    } else {
+        for (int i = 0; i < whole; ++i) out[n++] = i < count ? d.digits[i] : '0';
+        if (whole < count) {
+            out[n++] = '.';
+            for (int i = whole; i < count; ++i) out[n++] = d.digits[i];
+        }
+    }
+    return QString::fromLatin1(out, n);
+}
+
+}  // namespace
+
 QString numberText(double value) {
     if (!std::isfinite(value)) return QString::number(value);
     if (value == 0.0) return QStringLiteral("0");
     // Written from the 15 significant digits themselves, so that no value is too large or too
-    // small to be written.
-    const DecimalDigits d = decimalDigits(value);
-    std::string digits = d.digits;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int whole = d.exp + 1;  // digits before the decimal point
-    const int count = static_cast<int>(digits.size());
-    std::string s;
-    if (whole <= 0)
-        s = "." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
-    else if (whole >= count)
-        s = digits + std::string(static_cast<std::size_t>(whole - count), '0');
-    else
-        s = digits.substr(0, whole) + "." + digits.substr(whole);
-    // Beyond 40 characters the value is written with an exponent, as the database does.
-    if (s.size() > 40) {
-        s = digits.substr(0, 1);
-        if (count > 1) s += "." + digits.substr(1);
-        s += (d.exp < 0 ? "E-" : "E+") + std::to_string(std::abs(d.exp));
+    // small to be written. Built in place: grids and reports write thousands of these.
+    return writtenNumber(sciDigits(value));
+}
+
+QString roundedNumberText(double value, int digits) {
+    const double magnitude = std::fabs(value);
+    // Away from the ends of the double range a number of at most 15 digits reads back as
+    // itself, so the rounded digits are the text; elsewhere the rounding decides.
+    if (!std::isfinite(value) || magnitude < 1e-280 || magnitude > 1e280 || digits < -22 ||
+        digits > 22)
+        return numberText(OraRound(value, digits));
+    if (value == 0.0) return QStringLiteral("0");
+    SciDigits d = sciDigits(value);
+    const int keep = d.exp + 1 + digits;  // significant digits that survive
+    if (keep >= d.count) return writtenNumber(d);
+    if (keep < 0) return QStringLiteral("0");
+    const bool up = d.digits[keep] >= '5';
+    d.count = keep;
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[i] == '9') --i;
+        if (i < 0) {
+            // 9.99 to one decimal is 10: one digit more.
+            d.digits[0] = '1';
+            d.count = 1;
+            ++d.exp;
+        } else {
+            ++d.digits[i];
+            d.count = i + 1;
+        }
     }
-    if (d.negative) s.insert(s.begin(), '-');
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    if (d.count == 0) return QStringLiteral("0");
+    return writtenNumber(d);
 }
 
 std::optional<double> parseNumber(const QString& text) {

@@ -24,6 +24,8 @@ double OraFix(double value, int digits = 0);
 // A number as Oracle writes it as text: 80 -> "80", 0.5 -> ".5", -0.5 -> "-.5", at most 15
 // significant digits; a text longer than 40 characters takes an exponent ("1E-320").
 QString numberText(double value);
+// numberText(OraRound(value, digits)) without the round trip through a double.
+QString roundedNumberText(double value, int digits);
 
 // Strict parse of a number text as TO_NUMBER does: optional sign, digits, one decimal point,
 // optional exponent, blanks around allowed. "12ab" is refused, and so is a number beyond the

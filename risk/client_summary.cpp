@@ -283,7 +283,71 @@ QList<QStringList> ClientGridRows(Database& db, const QString& orderColumn,
     return rows;
 }
 
+namespace {
+
+// The twelve figures in one pass over each table: the same sums over the same rows in the same
+// order as the figures' own statements. Throws when a statement fails; the caller then reads
+// the figures one by one, so that each failing figure is the one reported and the others stand.
+SegmentSummary segmentSummaryInOnePass(Database& db, const QString& companyName) {
+    const QString mcx = QStringLiteral("MCX");
+    const QString nse = QStringLiteral("NSE");
+    auto row = [&db](const QString& sql, const QVariantList& binds) {
+        QSqlQuery q = db.query(sql, binds);
+        if (!q.next()) throw DbError(QStringLiteral("no row"), sql);
+        QVariantList values;
+        for (int i = 0; i < q.record().count(); ++i) values << q.value(i);
+        return values;
+    };
+    auto figure = [](const QVariant& v, bool emptyAsZero = true) {
+        if (v.isNull()) return emptyAsZero ? QStringLiteral("0") : QString();
+        return SummaryCellText(v);
+    };
+    SegmentSummary s;
+    const QVariantList netpos = row(
+        QStringLiteral("SELECT SUM(CASE WHEN EXCHANGE=? AND INSTRUMENT_TYPE LIKE 'F%' THEN MTM "
+                       "END),SUM(CASE WHEN EXCHANGE=? AND INSTRUMENT_TYPE LIKE 'F%' THEN MTM "
+                       "END),SUM(CASE WHEN INSTRUMENT_TYPE LIKE 'F%' THEN MTM END) FROM "
+                       "SYSADM.NETPOS"),
+        {mcx, nse});
+    s.mcx.futMtm = figure(netpos[0]);
+    s.nse.futMtm = figure(netpos[1]);
+    s.futureMtm = figure(netpos[2], false);
+    const bool negated = CompanyMatches(companyName, QStringLiteral("KESTON*"));
+    const QVariantList trades = row(
+        QStringLiteral("SELECT 0-SUM(CASE WHEN EXCHANGE=? THEN TRADEPRICE*TRN_QTY*MULTIPLIER "
+                       "END),0-SUM(CASE WHEN EXCHANGE=? THEN TRADEPRICE*TRN_QTY*MULTIPLIER END),"
+                       "%1SUM(TRN_QTY*TRADEPRICE*MULTIPLIER) FROM SYSADM.COTRNMAST WHERE "
+                       "INSTRUMENT_TYPE LIKE 'O%' AND TRADESTATUS='11'")
+            .arg(negated ? QStringLiteral("0-") : QString()),
+        {mcx, nse});
+    s.mcx.optionObli = figure(trades[0]);
+    s.nse.optionObli = figure(trades[1]);
+    s.optionMtm = figure(trades[2]);
+    const QVariantList margins =
+        row(QStringLiteral(
+                "SELECT SUM(CASE WHEN EXCHANGE=? THEN NVL(SPAN,0)+NVL(MTMVALUE,0) END)/100000,"
+                "SUM(CASE WHEN EXCHANGE=? THEN NVL(SPAN,0)+NVL(MTMVALUE,0) END)/100000,"
+                "SUM(CASE WHEN EXCHANGE=? THEN NVL(SPAN,0) END),"
+                "SUM(CASE WHEN EXCHANGE=? THEN NVL(MTMVALUE,0) END),"
+                "SUM(CASE WHEN EXCHANGE=? THEN NVL(SPAN,0) END),"
+                "SUM(CASE WHEN EXCHANGE=? THEN NVL(MTMVALUE,0) END) FROM SYSADM.SYMBOLMARGIN"),
+            {mcx, nse, mcx, mcx, nse, nse});
+    s.mcx.marginLacs = figure(margins[0]);
+    s.nse.marginLacs = figure(margins[1]);
+    s.mcx.initial = figure(margins[2]);
+    s.mcx.exposure = figure(margins[3]);
+    s.nse.initial = figure(margins[4]);
+    s.nse.exposure = figure(margins[5]);
+    return s;
+}
+
+}  // namespace
+
 SegmentSummary LoadSegmentSummary(Database& db, const QString& companyName, bool stopOnError) {
+    try {
+        return segmentSummaryInOnePass(db, companyName);
+    } catch (const DbError&) {
+    }
     SegmentSummary s;
     // One figure: an empty sum reads "0" unless the empty value is what the cell shows.
     auto figure = [&](const QString& sql, const QVariantList& binds, bool emptyAsZero = true) {

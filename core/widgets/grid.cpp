@@ -13,7 +13,11 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -31,6 +35,43 @@ constexpr int kIntegerDigits = 7;
 
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The value of s[from, to) when it is a sign, digits and at most one point, with no more than
+// 15 significant digits and 22 decimals: the digits as a whole number and the power of ten are
+// both exact, so one division rounds as the full text reading does. A fill reads every cell, and
+// most figures are of this form.
+std::optional<double> plainDecimal(const QString& s, qsizetype from, qsizetype to) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const QChar* p = s.constData();
+    qsizetype i = from;
+    bool negative = false;
+    if (i < to && (p[i] == QLatin1Char('+') || p[i] == QLatin1Char('-'))) {
+        negative = p[i] == QLatin1Char('-');
+        ++i;
+    }
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < to; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'.') {
+            if (point) return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return std::nullopt;
+        if (point) ++decimals;
+        if (digits == 0 && c == u'0') continue;
+        if (++significant > 15) return std::nullopt;
+        digits = digits * 10 + (c - u'0');
+    }
+    if (decimals > 22) return std::nullopt;
+    const double v = static_cast<double>(digits) / kPow10[decimals];
+    return negative ? -v : v;
 }
 
 // Reads a number starting at pos: sign, digits with one decimal point, exponent. Returns the
@@ -53,6 +94,10 @@ qsizetype scanNumber(const QString& s, qsizetype pos, double* value) {
         while (j < n && isAsciiDigit(s[j])) ++j;
         if (j > firstExpDigit) i = j;
     }
+    if (const auto v = plainDecimal(s, pos, i)) {
+        *value = *v;
+        return i - pos;
+    }
     bool ok = false;
     const double v = s.mid(pos, i - pos).toDouble(&ok);
     *value = ok ? v : 0.0;
@@ -67,9 +112,24 @@ std::optional<double> wholeNumber(const QString& text) {
     return v;
 }
 
-QString fixedNumber(double value, int decimals) {
+// Not known: the number is read from the cell's text when asked for.
+constexpr double kUnread = std::numeric_limits<double>::quiet_NaN();
+
+// `written` is the cell's text: when it already reads as the result, the cell keeps it rather
+// than a copy (a refill writes tens of thousands of whole figures). `reads` is set to the
+// number the result reads as where that is plain without reading it (a whole number's digits).
+QString fixedNumber(double value, int decimals, const QString& written = {},
+                    double* reads = nullptr) {
     double r = OraRound(value, decimals);
     if (r == 0.0) r = 0.0;  // no "-0.00"
+    if (decimals == 0 && std::fabs(r) < 1e15) {
+        // A whole number within 15 digits: its digits are the text.
+        char buf[24];
+        const char* end = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(r)).ptr;
+        const QLatin1String text(buf, end - buf);
+        if (reads) *reads = r;
+        return written == text ? written : QString(text);
+    }
     return QString::number(r, 'f', decimals);
 }
 
@@ -97,6 +157,7 @@ struct ColumnInfo {
 struct Cell {
     QString raw;    // as written
     QString shown;  // as the cell's type shows it
+    double number = kUnread;  // what shown reads as, where known without reading it
     QColor back;    // invalid: the grid's own
     QColor fore;
     bool bold = false;
@@ -253,7 +314,7 @@ class GridModel : public QAbstractTableModel {
         grow(c, r);
         Cell& cell = rows_[r][c];
         cell.raw = raw;
-        cell.shown = showAs(c, r, raw);
+        show(cell, c, r);
         if (onShown && !cell.shown.isEmpty()) onShown(c, cell.shown);
         changed(c, r, c, r);
     }
@@ -274,9 +335,9 @@ class GridModel : public QAbstractTableModel {
         first = std::max(first, 0);
         last = std::min(last, rowCount() - 1);
         for (int r = first; r <= last; ++r) {
-            QString& shown = rows_[r][c].shown;
-            shown = showAs(c, r, rows_[r][c].raw);
-            if (onShown && !shown.isEmpty()) onShown(c, shown);
+            Cell& cell = rows_[r][c];
+            show(cell, c, r);
+            if (onShown && !cell.shown.isEmpty()) onShown(c, cell.shown);
         }
         if (first <= last) changed(c, first, c, last);
     }
@@ -319,7 +380,7 @@ class GridModel : public QAbstractTableModel {
         // Types belong to row positions, so moved cells take the look of their new place.
         for (int r = 0; r < n; ++r)
             for (int col = 0; col < cols_.size(); ++col)
-                rows_[r][col].shown = showAs(col, r, rows_[r][col].raw);
+                show(rows_[r][col], col, r);
         if (n > 0) changed(0, 0, columnCount() - 1, n - 1);
     }
 
@@ -333,14 +394,22 @@ class GridModel : public QAbstractTableModel {
     }
 
   private:
-    QString showAs(int c, int r, const QString& raw) const {
+    // The cell's text as the type of its place shows it.
+    void show(Cell& cell, int c, int r) const {
+        cell.number = kUnread;
         const ColumnInfo& info = cols_[c];
-        if (info.button) return info.caption;
+        if (info.button) {
+            cell.shown = info.caption;
+            return;
+        }
         const TypeRange t = typeAt(c, r + 1);
         if (t.type == CellType::Number) {
-            if (auto v = wholeNumber(raw)) return fixedNumber(*v, t.decimals);
+            if (auto v = wholeNumber(cell.raw)) {
+                cell.shown = fixedNumber(*v, t.decimals, cell.raw, &cell.number);
+                return;
+            }
         }
-        return raw;
+        cell.shown = cell.raw;
     }
 
     void changed(int c1, int r1, int c2, int r2) {
@@ -402,6 +471,7 @@ class GridDelegate : public QStyledItemDelegate {
 }  // namespace
 
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    asciiPixels_.fill(-1);
     model_->font_ = [this] { return font(); };
     setModel(model_);
     setItemDelegate(new GridDelegate(model_, this, &arrowsLeaveEditor_));
@@ -502,7 +572,11 @@ void Grid::clearRow(int row) {
 }
 
 double Grid::value(int col, int row) const {
-    return leadingNumber(text(col, row));
+    if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
+        return leadingNumber(text(col, row));
+    // Totals read every cell of a refilled grid: a whole figure is known from its writing.
+    const Cell& cell = model_->cell(col - 1, row - 1);
+    return std::isnan(cell.number) ? leadingNumber(cell.shown) : cell.number;
 }
 
 double Grid::leadingNumber(const QString& text) {
@@ -774,6 +848,7 @@ void Grid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         charPixels_.clear();
+        asciiPixels_.fill(-1);
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         horizontalHeader()->setDefaultSectionSize(charsToPixels(kDefaultWidthChars));
         applyAllWidths();
@@ -835,6 +910,13 @@ void Grid::noteShown(int c, const QString& text) {
 int Grid::textPixels(const QString& text) const {
     int pixels = 0;
     for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < asciiPixels_.size()) {
+            int& known = asciiPixels_[u];
+            if (known < 0) known = fontMetrics().horizontalAdvance(ch);
+            pixels += known;
+            continue;
+        }
         auto it = charPixels_.constFind(ch.unicode());
         if (it == charPixels_.cend())
             it = charPixels_.insert(ch.unicode(), fontMetrics().horizontalAdvance(ch));

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTableView>
+#include <array>
 
 namespace tv {
 
@@ -175,6 +176,7 @@ class Grid : public QTableView {
     QList<int> fitPixels_;  // per column: what its widest text needs; 0 none
     bool fitPending_ = false;
     mutable QHash<char16_t, int> charPixels_;
+    mutable std::array<int, 128> asciiPixels_;  // the same for ASCII; -1: not measured yet
 };
 
 }  // namespace tv

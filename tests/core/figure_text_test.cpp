@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "oracle_values.h"
+
 namespace tv {
 namespace {
 
@@ -32,6 +34,19 @@ TEST(FigureText, RoundsAwayTheNoiseOfTheArithmetic) {
         EXPECT_EQ(figureText(c.value, c.decimals), c.oracle) << c.value;
         EXPECT_EQ(plainFigureText(c.value, c.decimals), c.plain) << c.value;
     }
+}
+
+// Whole numbers are written straight from their digits; the text must be the one the rounding
+// and the number text give, up to where 15 digits no longer hold them.
+TEST(FigureText, WholeNumbersAsTheRoundedNumberText) {
+    const double cases[] = {0.0,     -0.0,   1.0,      -1.0,     7.0,      1500000.0,  -36138.0,
+                            1e14,    -1e14,  999999999999999.0,  -999999999999999.0,
+                            1e15,    -1e15,  1234567890123456.0, 9007199254740993.0,
+                            1e21,    1e22,   123456789012345678901234.0};
+    for (double v : cases)
+        for (int decimals : {0, 2, kFigureDecimals, -2})
+            EXPECT_EQ(figureText(v, decimals), numberText(OraRound(v, decimals)))
+                << v << " " << decimals;
 }
 
 TEST(FigureText, CellTextsOfDatabaseValues) {

@@ -108,6 +108,20 @@ TEST(OraFix, TruncatesTowardZero) {
     EXPECT_DOUBLE_EQ(OraFix(0.3 * 3, 1), 0.9);  // 0.8999999999999999 read at 15 digits
 }
 
+// The text of a rounded number straight from its digits: the same as rounding, then writing.
+TEST(OracleValues, RoundedNumberTextIsTheTextOfTheRoundedNumber) {
+    const double values[] = {2.345,   -2.345, 0.5,     -0.5,   9.95,   99.995, 999999.5,
+                             0.00049, 0.0005, 1.005,   2.675,  1e-9,   123456789012.345,
+                             1e15,    1e22,   1.5e300, 1e-300, 5e-324, 0.1 + 0.2, 83.3525};
+    for (double v : values)
+        for (int digits : {-3, -1, 0, 1, 2, 3, 4, 10, 14, 22, 23})
+            EXPECT_EQ(roundedNumberText(v, digits), numberText(OraRound(v, digits)))
+                << v << " " << digits;
+    EXPECT_EQ(roundedNumberText(9.95, 1), "10");
+    EXPECT_EQ(roundedNumberText(-0.0004, 3), "0");
+    EXPECT_EQ(roundedNumberText(0.0005, 3), ".001");
+}
+
 TEST(NumberText, WritesNumbersAsOracleDoes) {
     EXPECT_EQ(numberText(80), "80");
     EXPECT_EQ(numberText(80.0), "80");

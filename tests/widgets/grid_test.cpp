@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <cstring>
 
 #include "excel_export.h"
 #include "oracle_values.h"
@@ -82,6 +83,48 @@ TEST(GridLeadingNumber, ReadsTheNumberAtTheStart) {
         {"0012", 12},  {"\t8 lots", 8},   {"-", 0},      {"x12", 0}, {"1234567.89", 1234567.89},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Grid::leadingNumber(c.text), c.value) << c.text;
+}
+
+// A fill reads every figure; the quick reading of plain decimals must give the very double the
+// full text reading gives, and a whole-number column the text of the rounded value, so that
+// cells and totals are the same whichever reading a text takes.
+TEST(GridLeadingNumber, PlainDecimalsReadAsTheFullTextReading) {
+    QStringList texts = {"0",     "-0",          "0.1",          "-0.1",   "2.675",
+                         ".5",    "-.5",         "5.",           "+12.5",  "0.30000000000000004",
+                         "1e-7",  "999999999999999",  "9999999999999999",  "123456789012345.6",
+                         "0.000000000000000000001", "0.0000000000000000000001",
+                         "00000000000000000001.25", "4503599627370495.5", "1234.5000000000000"};
+    // Figures of every length and number of decimals, and the halves between them.
+    quint64 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const int whole = static_cast<int>(next() % 12);
+        const int decimals = static_cast<int>(next() % 18);
+        QString t = next() % 3 == 0 ? QStringLiteral("-") : QString();
+        for (int d = 0; d < whole; ++d) t += QChar(static_cast<char16_t>(u'0' + next() % 10));
+        if (whole == 0) t += u'0';
+        if (decimals > 0) t += u'.';
+        for (int d = 0; d < decimals; ++d) t += QChar(static_cast<char16_t>(u'0' + next() % 10));
+        if (i % 5 == 0 && decimals > 0) t.back() = u'5';
+        texts << t;
+    }
+    Grid g;
+    g.setMaxCols(1);
+    g.setMaxRows(1);
+    g.setColumnType(1, CellType::Number, 0);
+    for (const QString& t : texts) {
+        const double full = t.toDouble();
+        const double quick = Grid::leadingNumber(t);
+        EXPECT_EQ(std::memcmp(&full, &quick, sizeof full), 0) << t.toStdString();
+        double rounded = OraRound(full, 0);
+        if (rounded == 0.0) rounded = 0.0;
+        g.setText(1, 1, t);
+        EXPECT_EQ(g.text(1, 1), QString::number(rounded, 'f', 0)) << t.toStdString();
+        EXPECT_EQ(g.value(1, 1), Grid::leadingNumber(g.text(1, 1))) << t.toStdString();
+    }
 }
 
 TEST(GridNumberCells, FormatWithTheColumnDecimals) {

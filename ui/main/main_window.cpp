@@ -453,9 +453,14 @@ void MainWindow::reloadCountdown() {
 }
 
 void MainWindow::ShowGridTotal() {
-    for (int c = 3; c <= Grid1->maxCols(); ++c) {
-        double sum = 0;
-        for (int r = 1; r <= Grid1->maxRows(); ++r) sum += Grid1->value(c, r);
+    // Row by row: the cells of a row lie together, and a grid of thousands of clients is read
+    // in one pass. Each column still adds its rows from the top.
+    const int cols = Grid1->maxCols();
+    QList<double> sums(std::max(cols + 1, 0), 0.0);
+    for (int r = 1; r <= Grid1->maxRows(); ++r)
+        for (int c = 3; c <= cols; ++c) sums[c] += Grid1->value(c, r);
+    for (int c = 3; c <= cols; ++c) {
+        const double sum = sums[c];
         // Lakhs at two decimals, a half going to the even digit.
         double lakhs = std::nearbyint(sum / 100000 * 100) / 100;
         if (lakhs == 0) lakhs = 0;  // no "-0.00" for a small negative sum
