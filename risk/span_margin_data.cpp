@@ -62,7 +62,8 @@ RiskParamRow paramRow(const QSqlQuery& q) {
 const char* const kPositions = R"(
 SELECT N.CODE, N.SYMBOL, N.EXCHANGE, N.INSTRUMENT_TYPE, N.EXPIRYDATE, N.STRIKEPRICE,
        N.OPTIONTYPE, N.NET_QTY, N.CLIENTCODE_OLD,
-       COALESCE(NULLIF(C.MKTLOT, 0), NULLIF(N.LOTSIZE, 0)), COALESCE(N.MULTIPLIER, C.COMULTIPLIER)
+       COALESCE(NULLIF(C.MKTLOT, 0), NULLIF(N.LOTSIZE, 0)), COALESCE(N.MULTIPLIER, C.COMULTIPLIER),
+       N.MULTIPLIER
   FROM SYSADM.NETPOS N
   LEFT JOIN (SELECT EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE, MKTLOT, COMULTIPLIER
                FROM SYSADM.COCONTRACTS
@@ -141,23 +142,33 @@ double SpanMargin_CURR(Database& db, const QString& client, const QString& Symbo
     return SpanMargin(LoadSpanInput(db, client, Symbol, EXCHANGE), asOf, NearExp);
 }
 
-QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expirydate,
-                                           const QString& NearExp) {
-    const QDate asOf = asOfDate(Expirydate);
-    QHash<SymbolKey, SpanInput> inputs;
-    QList<SymbolKey> order;
+QList<SymbolPositions> LoadAllSpanInputs(Database& db) {
+    QList<SymbolPositions> all;
     {
-        QSqlQuery q = db.query(QString::fromLatin1(kPositions));
+        QHash<SymbolKey, qsizetype> index;
+        QSqlQuery q = db.query(QString::fromLatin1(kPositions) +
+                               QStringLiteral(" ORDER BY N.rowid"));
         DateReader dates;
+        SymbolKey key;
+        qsizetype at = -1;
         while (q.next()) {
-            const SymbolKey key{q.value(0).toString(), q.value(1).toString(),
-                                q.value(2).toString()};
-            auto it = inputs.find(key);
-            if (it == inputs.end()) {
-                it = inputs.insert(key, SpanInput{});
-                order << key;
+            const QString client = q.value(0).toString();
+            const QString symbol = q.value(1).toString();
+            const QString exchange = q.value(2).toString();
+            // A pair's rows mostly follow one another: the last pair is tried before the index.
+            if (at < 0 || client != key.client || symbol != key.symbol ||
+                exchange != key.exchange) {
+                key = SymbolKey{client, symbol, exchange};
+                auto it = index.constFind(key);
+                if (it == index.constEnd()) {
+                    it = index.insert(key, all.size());
+                    all.append(SymbolPositions{key, {}, {}});
+                }
+                at = *it;
             }
-            it->positions << position(q, dates);
+            SymbolPositions& pair = all[at];
+            pair.span.positions << position(q, dates);
+            pair.ownMultipliers << optionalNumber(q.value(11));
         }
     }
     QHash<QPair<QString, QString>, QList<RiskParamRow>> params;
@@ -177,13 +188,19 @@ QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expiryda
                                     "WHERE PAR_CODE IN (SELECT CODE FROM SYSADM.NETPOS)"));
         while (q.next()) known.insert(q.value(0).toString());
     }
-    QHash<SymbolKey, double> margins;
-    for (const SymbolKey& key : order) {
-        SpanInput& in = inputs[key];
-        in.params = params.value({key.exchange, key.symbol});
-        in.clientInMaster = known.contains(key.client);
-        margins.insert(key, SpanMargin(in, asOf, NearExp));
+    for (SymbolPositions& pair : all) {
+        pair.span.params = params.value({pair.key.exchange, pair.key.symbol});
+        pair.span.clientInMaster = known.contains(pair.key.client);
     }
+    return all;
+}
+
+QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expirydate,
+                                           const QString& NearExp) {
+    const QDate asOf = asOfDate(Expirydate);
+    QHash<SymbolKey, double> margins;
+    for (const SymbolPositions& pair : LoadAllSpanInputs(db))
+        margins.insert(pair.key, SpanMargin(pair.span, asOf, NearExp));
     return margins;
 }
 
