@@ -269,8 +269,8 @@ MtmValueInput MtmValueInputOf(const SymbolPositions& pair, const MtmPercents& pe
     in.positions.reserve(pair.span.positions.size());
     for (qsizetype i = 0; i < pair.span.positions.size(); ++i) {
         const SpanPosition& p = pair.span.positions[i];
-        in.positions << MtmPosition{p.instrumentType, p.expiry,    p.optionType,
-                                    p.strike,         p.netQty,    pair.ownMultipliers[i]};
+        in.positions << MtmPosition{p.instrumentType, p.expiry, p.optionType,
+                                    p.strike,         p.netQty, pair.ownMultipliers[i]};
     }
     return in;
 }

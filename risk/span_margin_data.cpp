@@ -146,8 +146,8 @@ QList<SymbolPositions> LoadAllSpanInputs(Database& db) {
     QList<SymbolPositions> all;
     {
         QHash<SymbolKey, qsizetype> index;
-        QSqlQuery q = db.query(QString::fromLatin1(kPositions) +
-                               QStringLiteral(" ORDER BY N.rowid"));
+        QSqlQuery q =
+            db.query(QString::fromLatin1(kPositions) + QStringLiteral(" ORDER BY N.rowid"));
         DateReader dates;
         SymbolKey key;
         qsizetype at = -1;

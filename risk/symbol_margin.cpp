@@ -159,8 +159,7 @@ AllFigures figuresApart(Database& db, const MarginRun& run) {
     }
     if (all.keys.isEmpty()) return all;
     try {
-        const QHash<SymbolKey, double> spans =
-            SpanMarginsForAll(db, run.workingDate, run.nearExp);
+        const QHash<SymbolKey, double> spans = SpanMarginsForAll(db, run.workingDate, run.nearExp);
         for (const SymbolKey& key : all.keys) all.spans << spans.value(key);
     } catch (const std::exception& e) {
         all.spanFailure = messageOf(e);
@@ -215,8 +214,7 @@ std::optional<AllFigures> figuresTogether(Database& db, const MarginRun& run) {
                     if (r.instrumentType == QLatin1String("C")) kept << r;
                 rows = priceRows.insert({pair.key.exchange, pair.key.symbol}, kept);
             }
-            const MtmValueInput in =
-                MtmValueInputOf(pair, percents.value(pair.key.symbol), *rows);
+            const MtmValueInput in = MtmValueInputOf(pair, percents.value(pair.key.symbol), *rows);
             double mtm = 0;
             try {
                 mtm = MtmValueMargin(in, asOf, run.nearExp);
