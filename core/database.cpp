@@ -88,6 +88,22 @@ RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds
         throw DbError(message, sql_);
     }
     stmt_ = stmt;
+    try {
+        bind(binds);
+    } catch (const DbError&) {
+        sqlite3_finalize(stmt);
+        stmt_ = nullptr;
+        throw;
+    }
+}
+
+void RowCursor::rebind(const QVariantList& binds) {
+    sqlite3_reset(static_cast<sqlite3_stmt*>(stmt_));
+    bind(binds);
+}
+
+void RowCursor::bind(const QVariantList& binds) {
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
     for (int i = 0; i < binds.size(); ++i) {
         const QVariant v = boundValue(binds[i]);
         int rc = SQLITE_OK;
@@ -103,12 +119,8 @@ RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds
             rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), static_cast<int>(utf8.size()),
                                    SQLITE_TRANSIENT);
         }
-        if (rc != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(raw));
-            sqlite3_finalize(stmt);
-            stmt_ = nullptr;
-            throw DbError(message, sql_);
-        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
     }
 }
 

@@ -164,6 +164,9 @@ class RowCursor {
     RowCursor& operator=(const RowCursor&) = delete;
 
     bool next();
+    // The statement again from its start with other values: a statement that writes is run
+    // once per rebind and next().
+    void rebind(const QVariantList& binds);
     bool isNull(int column) const;
     // The value as QSqlQuery::value(column).toDouble() reads it.
     double number(int column) const;
@@ -171,6 +174,8 @@ class RowCursor {
     QByteArrayView text(int column) const;
 
   private:
+    void bind(const QVariantList& binds);
+
     void* stmt_ = nullptr;  // sqlite3_stmt
     QString sql_;
 };

@@ -77,6 +77,9 @@ double decimal15(double value) {
 double MarginRoundHalfEven(double value, int digits) {
     // Each step is read back at 15 significant digits, so that 0.125 and 2.675 are the halves
     // they are written as, not the binary neighbours they are stored as.
+    // A whole number well inside 15 digits is its own decimal reading at every step.
+    if (digits >= 0 && digits <= 2 && std::abs(value) < 1e12 && value == std::trunc(value))
+        return value == 0 ? 0 : value;
     auto decimal = [](double v) { return decimal15(v); };
     const double scale = std::pow(10.0, digits);
     const double r = decimal(std::nearbyint(decimal(decimal(value) * scale)) / scale);

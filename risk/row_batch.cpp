@@ -50,7 +50,15 @@ void RowBatch::write(int first, int rows) {
         return;
     }
     try {
-        db_.exec(statement(rows), binds);
+        auto it = cursors_.find(rows);
+        if (it == cursors_.end()) {
+            it = cursors_.emplace(rows, std::make_unique<RowCursor>(db_, statement(rows), binds))
+                     .first;
+        } else {
+            it->second->rebind(binds);
+        }
+        it->second->next();
+        it->second->rebind({});  // done with: a finished write holds nothing open
         written_ += rows;
     } catch (const DbError&) {
         // The statement wrote nothing; row by row, the rows before the refused one stand and

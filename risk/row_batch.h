@@ -12,6 +12,10 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <map>
+#include <memory>
+
+#include "database.h"
 
 namespace tv {
 
@@ -39,7 +43,8 @@ class RowBatch {
     QString head_;
     int width_;
     QVariantList pending_;
-    QHash<int, QString> statements_;  // by rows per statement
+    QHash<int, QString> statements_;                     // by rows per statement
+    std::map<int, std::unique_ptr<RowCursor>> cursors_;  // prepared once per text
     int written_ = 0;
 };
 
