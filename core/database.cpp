@@ -70,6 +70,96 @@ ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType) {
     return c;
 }
 
+RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds) {
+    bool ddl = false;
+    const Translation t = db.prepareRun(sql, ddl);
+    if (t.statements.size() != 1 || ddl)
+        throw DbError(QStringLiteral("A row cursor reads one query."), sql);
+    sql_ = t.statements.front();
+    const QVariant handle = db.connection().driver()->handle();
+    sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
+    const QByteArray text = sql_.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(raw));
+        sqlite3_finalize(stmt);
+        throw DbError(message, sql_);
+    }
+    stmt_ = stmt;
+    try {
+        bind(binds);
+    } catch (const DbError&) {
+        sqlite3_finalize(stmt);
+        stmt_ = nullptr;
+        throw;
+    }
+}
+
+void RowCursor::rebind(const QVariantList& binds) {
+    sqlite3_reset(static_cast<sqlite3_stmt*>(stmt_));
+    bind(binds);
+}
+
+void RowCursor::bind(const QVariantList& binds) {
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant v = boundValue(binds[i]);
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                   v.typeId() == QMetaType::UInt) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), static_cast<int>(utf8.size()),
+                                   SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
+    }
+}
+
+RowCursor::~RowCursor() {
+    sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_));
+}
+
+bool RowCursor::next() {
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
+}
+
+bool RowCursor::isNull(int column) const {
+    return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_NULL;
+}
+
+double RowCursor::number(int column) const {
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt, column);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            // A text reads as the program reads it, not by SQLite's looser rule.
+            return QString::fromUtf8(text(column)).toDouble();
+    }
+}
+
+QByteArrayView RowCursor::text(int column) const {
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
+}
+
 QString checkedIdentifier(const QString& name) {
     static const QRegularExpression re(
         QStringLiteral(R"(^(?:[A-Za-z][A-Za-z0-9_$#]{0,29}\.)?[A-Za-z][A-Za-z0-9_$#]{0,29}$)"));

@@ -106,6 +106,7 @@ class Database {
 
   private:
     friend class Transaction;
+    friend class RowCursor;
     QSqlQuery run(const QString& sql, const QVariantList& binds);
     QSqlQuery runAll(const Translation& t, const QVariantList& binds);
     QSqlQuery runTranslated(const QString& sql, const QVariantList& binds);
@@ -147,6 +148,36 @@ class Transaction {
     Database& db_;
     QString savepoint_;
     bool done_ = false;
+};
+
+// The rows of a query read straight from the database, without a QVariant per value: for
+// loops over tens of thousands of rows. The statement is translated as Database::query
+// translates it, its values bound as Database::query binds them; a failure throws DbError
+// with the database's message. A
+// text is valid until the next call of next(); a NULL reads as an empty text, and as 0 where
+// a number is read.
+class RowCursor {
+  public:
+    RowCursor(Database& db, const QString& sql, const QVariantList& binds = {});
+    ~RowCursor();
+    RowCursor(const RowCursor&) = delete;
+    RowCursor& operator=(const RowCursor&) = delete;
+
+    bool next();
+    // The statement again from its start with other values: a statement that writes is run
+    // once per rebind and next().
+    void rebind(const QVariantList& binds);
+    bool isNull(int column) const;
+    // The value as QSqlQuery::value(column).toDouble() reads it.
+    double number(int column) const;
+    // The text in UTF-8, as stored.
+    QByteArrayView text(int column) const;
+
+  private:
+    void bind(const QVariantList& binds);
+
+    void* stmt_ = nullptr;  // sqlite3_stmt
+    QString sql_;
 };
 
 // An identifier that must be built into SQL text (a day table's name, a column of the column

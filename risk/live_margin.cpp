@@ -6,7 +6,9 @@
 #include <QVariant>
 
 #include "database.h"
+#include "net_positions.h"
 #include "oracle_values.h"
+#include "row_batch.h"
 
 namespace tv {
 
@@ -63,12 +65,52 @@ int InsertAllLiveMargins(Database& db, const QStringList& clients) {
         }
     }
     Transaction tx(db);
-    for (const QString& client : wanted)
+    // The refresh has mostly emptied the table already: only the listed clients it still holds
+    // are deleted, one statement each.
+    QStringList held;
+    {
+        QSqlQuery q = db.query(QStringLiteral(
+            "SELECT DISTINCT CLIENTCD FROM SYSADM.LIVEMARGIN WHERE CLIENTCD IS NOT NULL"));
+        while (q.next()) {
+            const QString client = q.value(0).toString();
+            if (wanted.contains(client)) held << client;
+        }
+    }
+    for (const QString& client : held)
         db.exec(QStringLiteral("DELETE FROM SYSADM.LIVEMARGIN WHERE CLIENTCD = ?"), {client});
-    const QString insert = QLatin1String(kInsert) + QStringLiteral("VALUES (?, ?, ?, ?, ?, ?)");
-    for (const QVariantList& row : rows) db.exec(insert, row);
+    RowBatch batch(db, QString::fromLatin1(kInsert).trimmed(), 6);
+    for (const QVariantList& row : rows)
+        batch.add({row[0], row[1], row[2], row[3], row[4], row[5]});
+    batch.flush();
     tx.commit();
     return static_cast<int>(rows.size());
+}
+
+int InsertLiveMarginsOfClientList(Database& db, const ClientFilter& filter) {
+    // The refresh's client list (RefreshClientList) as a sub-query, so that the rows go from
+    // the sources to the table without a round trip through the program.
+    QString listed =
+        QStringLiteral("select clientcode from sysadm.cotrnmast where clientcode is not null");
+    QVariantList binds;
+    if (!filter.code.isEmpty()) {
+        listed += QStringLiteral(" and CLIENTCODE=?");
+        binds << filter.code;
+    }
+    if (!filter.group.isEmpty()) {
+        listed += QStringLiteral(
+            " and clientcode in(select par_code from sysadm.partymst where groupclient=?)");
+        binds << filter.group;
+    }
+    const QString sources = QString::fromLatin1(kSources).arg(QString(), QString(), QString());
+    Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM SYSADM.LIVEMARGIN WHERE CLIENTCD IN (%1)").arg(listed),
+            binds);
+    const int rows =
+        db.exec(QLatin1String(kInsert) + QStringLiteral("SELECT * FROM (%1) WHERE CLIENTCD IN (%2)")
+                                             .arg(grouped(sources), listed),
+                binds);
+    tx.commit();
+    return rows;
 }
 
 }  // namespace tv

@@ -77,6 +77,9 @@ double decimal15(double value) {
 double MarginRoundHalfEven(double value, int digits) {
     // Each step is read back at 15 significant digits, so that 0.125 and 2.675 are the halves
     // they are written as, not the binary neighbours they are stored as.
+    // A whole number well inside 15 digits is its own decimal reading at every step.
+    if (digits >= 0 && digits <= 2 && std::abs(value) < 1e12 && value == std::trunc(value))
+        return value == 0 ? 0 : value;
     auto decimal = [](double v) { return decimal15(v); };
     const double scale = std::pow(10.0, digits);
     const double r = decimal(std::nearbyint(decimal(decimal(value) * scale)) / scale);
@@ -249,6 +252,32 @@ double MTMValue_CURR(Database& db, const QString& client, const QString& Symbol,
     return MtmValueMargin(LoadMtmValueInput(db, client, Symbol, EXCHANGE), asOf, NearExp);
 }
 
+QHash<QString, MtmPercents> LoadMtmPercents(Database& db) {
+    QHash<QString, Percents> read;
+    QSqlQuery q = db.query(QLatin1String(kPercent) + QStringLiteral(" ORDER BY rowid"));
+    while (q.next()) takePercent(read[q.value(0).toString()], q);
+    QHash<QString, MtmPercents> percents;
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        percents.insert(it.key(), {it->futures.value_or(0), it->options.value_or(0)});
+    return percents;
+}
+
+MtmValueInput MtmValueInputOf(const SymbolPositions& pair, const MtmPercents& percents,
+                              const QList<RiskParamRow>& params) {
+    MtmValueInput in;
+    in.exchange = pair.key.exchange;
+    in.futuresPercent = percents.futures;
+    in.optionsPercent = percents.options;
+    in.params = params;
+    in.positions.reserve(pair.span.positions.size());
+    for (qsizetype i = 0; i < pair.span.positions.size(); ++i) {
+        const SpanPosition& p = pair.span.positions[i];
+        in.positions << MtmPosition{p.instrumentType, p.expiry, p.optionType,
+                                    p.strike,         p.netQty, pair.ownMultipliers[i]};
+    }
+    return in;
+}
+
 MtmValueMargins MtmValueMarginsForAll(Database& db, const QString& Expirydate,
                                       const QString& NearExp) {
     const QDate asOf = ToOraDate(Expirydate);
@@ -270,11 +299,7 @@ MtmValueMargins MtmValueMarginsForAll(Database& db, const QString& Expirydate,
             it->positions << positionRow(q, dates);
         }
     }
-    QHash<QString, Percents> percents;
-    {
-        QSqlQuery q = db.query(QLatin1String(kPercent) + QStringLiteral(" ORDER BY rowid"));
-        while (q.next()) takePercent(percents[q.value(0).toString()], q);
-    }
+    const QHash<QString, MtmPercents> percents = LoadMtmPercents(db);
     QHash<QPair<QString, QString>, QList<RiskParamRow>> params;
     for (const SymbolKey& key : order) params.insert({key.exchange, key.symbol}, {});
     {
@@ -299,9 +324,9 @@ MtmValueMargins MtmValueMarginsForAll(Database& db, const QString& Expirydate,
     MtmValueMargins out;
     for (const SymbolKey& key : order) {
         MtmValueInput& in = inputs[key];
-        const Percents pct = percents.value(key.symbol);
-        in.futuresPercent = pct.futures.value_or(0);
-        in.optionsPercent = pct.options.value_or(0);
+        const MtmPercents pct = percents.value(key.symbol);
+        in.futuresPercent = pct.futures;
+        in.optionsPercent = pct.options;
         in.params = params.value({key.exchange, key.symbol});
         try {
             out.margins.insert(key, MtmValueMargin(in, asOf, NearExp));

@@ -76,6 +76,19 @@ MtmValueInput LoadMtmValueInput(Database& db, const QString& client, const QStri
 double MTMValue_CURR(Database& db, const QString& client, const QString& Symbol,
                      const QString& Expirydate, const QString& NearExp, const QString& EXCHANGE);
 
+// The COMTMPER percentages of every instrument, 2 meaning 2 %: the first row of the instrument
+// and type, a row without a type serving both; 0 where there is none.
+struct MtmPercents {
+    double futures = 0;
+    double options = 0;
+};
+QHash<QString, MtmPercents> LoadMtmPercents(Database& db);
+
+// The input of positions read for their SPAN margin (LoadAllSpanInputs), with the instrument's
+// percentages and the exchange's parameter rows of the symbol.
+MtmValueInput MtmValueInputOf(const SymbolPositions& pair, const MtmPercents& percents,
+                              const QList<RiskParamRow>& params);
+
 // The MTM-value margin of every (client, symbol, exchange) of NETPOS from one read of each
 // table: what MTMValue_CURR gives for each. A figure that cannot be worked out is in `failures`
 // with its reason instead of `margins`.

@@ -140,15 +140,7 @@ RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen) {
     };
     // Live margin of the whole client list at once, after the symbol margins it reads.
     s.afterClients = [](RefreshRun& run) {
-        QStringList clients;
-        QSet<QString> listed;  // a list's contains would make this quadratic in the clients
-        for (const auto& pair :
-             RefreshClientList(run.db, run.switches.code, run.switches.group))
-            if (!listed.contains(pair.first)) {
-                listed.insert(pair.first);
-                clients << pair.first;
-            }
-        InsertAllLiveMargins(run.db, clients);
+        InsertLiveMarginsOfClientList(run.db, ClientFilter{run.switches.code, run.switches.group});
     };
     // Each statement under the run's error mode: a failing post-pass does not keep the summary
     // from being rebuilt. The table is emptied first, so a failed insert shows no clients rather

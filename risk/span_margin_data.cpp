@@ -22,19 +22,38 @@ QDate storedDate(const QVariant& v) {
     return parseIsoDate(v.toString().left(10)).value_or(QDate());
 }
 
-// The few expiry dates of a day's positions, each read once.
-class DateReader {
+// What the positions repeat (types, symbols, expiry dates), each made once from its stored
+// text and shared.
+class RepeatedValues {
   public:
-    QDate operator()(const QVariant& v) {
-        const QString text = v.toString();
-        auto it = cache_.constFind(text);
-        if (it == cache_.constEnd()) it = cache_.insert(text, storedDate(v));
+    const QString& text(QByteArrayView stored) {
+        const QByteArray key = QByteArray::fromRawData(stored.data(), stored.size());
+        auto it = texts_.constFind(key);
+        if (it == texts_.constEnd())
+            it = texts_.insert(QByteArray(stored.data(), stored.size()), QString::fromUtf8(stored));
+        return *it;
+    }
+    // As storedDate reads the column.
+    QDate date(const RowCursor& row, int column) {
+        if (row.isNull(column)) return {};
+        const QByteArrayView stored = row.text(column);
+        const QByteArray key = QByteArray::fromRawData(stored.data(), stored.size());
+        auto it = dates_.constFind(key);
+        if (it == dates_.constEnd())
+            it = dates_.insert(QByteArray(stored.data(), stored.size()),
+                               parseIsoDate(QString::fromUtf8(stored).left(10)).value_or(QDate()));
         return *it;
     }
 
   private:
-    QHash<QString, QDate> cache_;
+    QHash<QByteArray, QString> texts_;
+    QHash<QByteArray, QDate> dates_;
 };
+
+std::optional<double> optionalNumber(const RowCursor& row, int column) {
+    if (row.isNull(column)) return std::nullopt;
+    return row.number(column);
+}
 
 const char* const kParamColumns =
     "EXCHANGE, SYMBOL, INDEXTYPE, INSTRUMENT_TYPE, EXPDATE, STRIKEPRICE, CALLPUTFLAG, PRICE, "
@@ -62,7 +81,8 @@ RiskParamRow paramRow(const QSqlQuery& q) {
 const char* const kPositions = R"(
 SELECT N.CODE, N.SYMBOL, N.EXCHANGE, N.INSTRUMENT_TYPE, N.EXPIRYDATE, N.STRIKEPRICE,
        N.OPTIONTYPE, N.NET_QTY, N.CLIENTCODE_OLD,
-       COALESCE(NULLIF(C.MKTLOT, 0), NULLIF(N.LOTSIZE, 0)), COALESCE(N.MULTIPLIER, C.COMULTIPLIER)
+       COALESCE(NULLIF(C.MKTLOT, 0), NULLIF(N.LOTSIZE, 0)), COALESCE(N.MULTIPLIER, C.COMULTIPLIER),
+       N.MULTIPLIER
   FROM SYSADM.NETPOS N
   LEFT JOIN (SELECT EXCHANGE, SYMBOL, EXPIRYDATE, INSTRUMENT_TYPE, MKTLOT, COMULTIPLIER
                FROM SYSADM.COCONTRACTS
@@ -72,17 +92,17 @@ SELECT N.CODE, N.SYMBOL, N.EXCHANGE, N.INSTRUMENT_TYPE, N.EXPIRYDATE, N.STRIKEPR
    AND C.INSTRUMENT_TYPE = N.INSTRUMENT_TYPE
 )";
 
-SpanPosition position(const QSqlQuery& q, DateReader& dates) {
+SpanPosition position(const RowCursor& row, RepeatedValues& values) {
     SpanPosition p;
-    const QString symbol = q.value(1).toString();
-    p.instrumentType = q.value(3).toString();
-    p.expiry = dates(q.value(4));
-    p.strike = optionalNumber(q.value(5));
-    p.optionType = q.value(6).toString();
-    p.netQty = q.value(7).toDouble();
-    p.longOnlyMark = q.value(8).toString() == QLatin1String("*");
-    p.lotSize = optionalNumber(q.value(9)).value_or(FallbackLotSize(symbol));
-    p.multiplier = optionalNumber(q.value(10)).value_or(FallbackMultiplier(symbol));
+    const QString& symbol = values.text(row.text(1));
+    p.instrumentType = values.text(row.text(3));
+    p.expiry = values.date(row, 4);
+    p.strike = optionalNumber(row, 5);
+    p.optionType = values.text(row.text(6));
+    p.netQty = row.number(7);
+    p.longOnlyMark = row.text(8) == QByteArrayView("*");
+    p.lotSize = optionalNumber(row, 9).value_or(FallbackLotSize(symbol));
+    p.multiplier = optionalNumber(row, 10).value_or(FallbackMultiplier(symbol));
     return p;
 }
 
@@ -105,12 +125,12 @@ QList<RiskParamRow> LoadRiskParams(Database& db, const QString& exchange, const 
 SpanInput LoadSpanInput(Database& db, const QString& client, const QString& symbol,
                         const QString& exchange) {
     SpanInput in;
-    QSqlQuery q =
-        db.query(QString::fromLatin1(kPositions) +
-                     QStringLiteral(" WHERE N.CODE = ? AND N.SYMBOL = ? AND N.EXCHANGE = ?"),
-                 {client, symbol, exchange});
-    DateReader dates;
-    while (q.next()) in.positions << position(q, dates);
+    RowCursor row(db,
+                  QString::fromLatin1(kPositions) +
+                      QStringLiteral(" WHERE N.CODE = ? AND N.SYMBOL = ? AND N.EXCHANGE = ?"),
+                  {client, symbol, exchange});
+    RepeatedValues values;
+    while (row.next()) in.positions << position(row, values);
     in.params = LoadRiskParams(db, exchange, symbol);
     in.clientInMaster =
         db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.PARTYMST WHERE PAR_CODE = ?"), {client});
@@ -141,23 +161,31 @@ double SpanMargin_CURR(Database& db, const QString& client, const QString& Symbo
     return SpanMargin(LoadSpanInput(db, client, Symbol, EXCHANGE), asOf, NearExp);
 }
 
-QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expirydate,
-                                           const QString& NearExp) {
-    const QDate asOf = asOfDate(Expirydate);
-    QHash<SymbolKey, SpanInput> inputs;
-    QList<SymbolKey> order;
+QList<SymbolPositions> LoadAllSpanInputs(Database& db) {
+    QList<SymbolPositions> all;
     {
-        QSqlQuery q = db.query(QString::fromLatin1(kPositions));
-        DateReader dates;
-        while (q.next()) {
-            const SymbolKey key{q.value(0).toString(), q.value(1).toString(),
-                                q.value(2).toString()};
-            auto it = inputs.find(key);
-            if (it == inputs.end()) {
-                it = inputs.insert(key, SpanInput{});
-                order << key;
+        // The pairs by their stored texts, so that a row's key is made only for a new pair.
+        QHash<QByteArray, qsizetype> index;
+        QByteArray key;
+        RowCursor row(db, QString::fromLatin1(kPositions) + QStringLiteral(" ORDER BY N.rowid"));
+        RepeatedValues values;
+        while (row.next()) {
+            const QByteArrayView client = row.text(0);
+            const QByteArrayView symbol = row.text(1);
+            const QByteArrayView exchange = row.text(2);
+            key.resize(0);
+            key.append(client).append('\0').append(symbol).append('\0').append(exchange);
+            auto it = index.constFind(key);
+            if (it == index.constEnd()) {
+                it = index.insert(key, all.size());
+                all.append(SymbolPositions{SymbolKey{QString::fromUtf8(client), values.text(symbol),
+                                                     values.text(exchange)},
+                                           {},
+                                           {}});
             }
-            it->positions << position(q, dates);
+            SymbolPositions& pair = all[*it];
+            pair.span.positions << position(row, values);
+            pair.ownMultipliers << optionalNumber(row, 11);
         }
     }
     QHash<QPair<QString, QString>, QList<RiskParamRow>> params;
@@ -177,13 +205,19 @@ QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expiryda
                                     "WHERE PAR_CODE IN (SELECT CODE FROM SYSADM.NETPOS)"));
         while (q.next()) known.insert(q.value(0).toString());
     }
-    QHash<SymbolKey, double> margins;
-    for (const SymbolKey& key : order) {
-        SpanInput& in = inputs[key];
-        in.params = params.value({key.exchange, key.symbol});
-        in.clientInMaster = known.contains(key.client);
-        margins.insert(key, SpanMargin(in, asOf, NearExp));
+    for (SymbolPositions& pair : all) {
+        pair.span.params = params.value({pair.key.exchange, pair.key.symbol});
+        pair.span.clientInMaster = known.contains(pair.key.client);
     }
+    return all;
+}
+
+QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expirydate,
+                                           const QString& NearExp) {
+    const QDate asOf = asOfDate(Expirydate);
+    QHash<SymbolKey, double> margins;
+    for (const SymbolPositions& pair : LoadAllSpanInputs(db))
+        margins.insert(pair.key, SpanMargin(pair.span, asOf, NearExp));
     return margins;
 }
 

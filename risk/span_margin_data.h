@@ -55,6 +55,17 @@ inline size_t qHash(const SymbolKey& k, size_t seed = 0) {
     return ::qHash(k.client, seed) ^ (::qHash(k.symbol, seed) * 31) ^
            (::qHash(k.exchange, seed) * 17);
 }
+// The SPAN input of every (client, symbol, exchange) of NETPOS from one read of each table, in
+// the order the pairs first appear in NETPOS, their positions in the table's order. Beside each
+// position its own MULTIPLIER (the SPAN input takes the contract's where it is empty), for the
+// MTM value of the same positions.
+struct SymbolPositions {
+    SymbolKey key;
+    SpanInput span;
+    QList<std::optional<double>> ownMultipliers;
+};
+QList<SymbolPositions> LoadAllSpanInputs(Database& db);
+
 QHash<SymbolKey, double> SpanMarginsForAll(Database& db, const QString& Expirydate,
                                            const QString& NearExp);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -268,6 +269,33 @@ TEST_F(DatabaseTest, PackagesAreSeenByTheDictionary) {
     db.exec("DROP PACKAGE SYSADM.RMSPKG");
     EXPECT_EQ(db.scalar(exists, {"PACKAGE"}).toInt(), 0);
     EXPECT_EQ(db.scalar(exists, {"PACKAGE BODY"}).toInt(), 0);
+}
+
+// The raw cursor reads what QSqlQuery::value(...).toString()/.toDouble() read, binds as
+// Database::query binds, and fails with the database's message.
+TEST_F(DatabaseTest, RowCursorReadsWhatTheQueryReads) {
+    db.exec("CREATE TABLE SYSADM.R (K NUMBER, T VARCHAR2(20), N NUMBER, D DATE)");
+    db.exec("INSERT INTO SYSADM.R VALUES (?, ?, ?, ?)", {1, "USDINR", 82.125, QDate(2027, 1, 27)});
+    db.exec("INSERT INTO SYSADM.R VALUES (?, ?, ?, ?)", {2, QString(""), 5000, QVariant()});
+    db.exec("INSERT INTO SYSADM.R VALUES (?, ?, ?, ?)", {3, "Ünïcode *", QVariant(), "junk"});
+    db.exec("INSERT INTO SYSADM.R (K, N) VALUES (4, 'x12')");
+    const QString sql = "SELECT T, N, D FROM SYSADM.R WHERE K >= ? ORDER BY K";
+    QSqlQuery q = db.query(sql, {1});
+    RowCursor row(db, sql, {1});
+    int rows = 0;
+    while (q.next()) {
+        ASSERT_TRUE(row.next());
+        ++rows;
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(rows * 10 + c);
+            EXPECT_EQ(row.isNull(c), q.value(c).isNull());
+            EXPECT_EQ(QString::fromUtf8(row.text(c)), q.value(c).toString());
+            EXPECT_EQ(row.number(c), q.value(c).toDouble());
+        }
+    }
+    EXPECT_EQ(rows, 4);
+    EXPECT_FALSE(row.next());
+    EXPECT_THROW(RowCursor(db, "SELECT NOPE FROM SYSADM.R"), DbError);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "database.h"
 
 namespace tv {
@@ -177,6 +179,15 @@ TEST(MtmValueMargin, HalvesOfACentGoToTheEvenCent) {
     EXPECT_DOUBLE_EQ(MarginRoundHalfEven(2.675, 2), 2.68);
     EXPECT_DOUBLE_EQ(MarginRoundHalfEven(-0.125, 2), -0.12);
     EXPECT_DOUBLE_EQ(MarginRoundHalfEven(2500.5, 0), 2500);
+    // Whole numbers come back as they are, zero without a sign, at the edge of the quick path
+    // and beyond it.
+    for (double whole : {0.0, -0.0, 1.0, -5000.0, 123456789012.0, 999999999999.0, 1e12}) {
+        for (int digits : {0, 1, 2, 3}) {
+            const double r = MarginRoundHalfEven(whole, digits);
+            EXPECT_EQ(r, whole) << whole << " " << digits;
+            if (whole == 0) EXPECT_FALSE(std::signbit(r)) << digits;
+        }
+    }
 }
 
 TEST(MtmValueMargin, AnExpiryWithoutAMultiplierIsAnError) {

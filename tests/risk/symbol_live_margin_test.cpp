@@ -11,6 +11,7 @@
 #include "drive_run.h"
 #include "live_margin.h"
 #include "mtm_value_margin.h"
+#include "net_positions.h"
 #include "oracle_values.h"
 #include "symbol_margin.h"
 #include "temp_install.h"
@@ -182,6 +183,45 @@ TEST_F(SymbolLiveMarginTest, LiveMarginDoesNotDependOnTheOrderOfTheLoopRows) {
     db().exec("UPDATE SYSADM.SYMBOLMARGIN SET SPAN = 400.25, SPAN_BEN = 100 WHERE CLIENTCD = 'B'");
     InsertLiveMargin(db(), "B");
     EXPECT_TRUE(liveMargins().contains("B NSE 300.25 3280 0 -20"));
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The refresh's form: the client list is the clients of the day's trades, narrowed to a code or
+// a group; the rows are those the list form writes for the same clients.
+TEST_F(SymbolLiveMarginTest, LiveMarginOfTheRefreshClientList) {
+    InsertAllSymbolMargins(db(), run);
+    db().exec(
+        "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, EXCHANGE) VALUES "
+        "('A', 'NSE'), ('A', 'MCX'), ('B', 'NSE'), ('B', 'NSE'), (NULL, 'NSE')");
+    db().exec(
+        "INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME, GROUPCLIENT) VALUES "
+        "('A', 'Client A', 'G1'), ('B', 'Client B', 'G2')");
+    auto stale = [&] {
+        db().exec("DELETE FROM SYSADM.LIVEMARGIN");
+        db().exec(
+            "INSERT INTO SYSADM.LIVEMARGIN (CLIENTCD, EXCHANGE, SPAN) VALUES "
+            "('A', 'USE', 1), ('B', 'USE', 2), ('C', 'USE', 3)");
+    };
+    struct Case {
+        ClientFilter filter;
+        QStringList clients;  // the list form's clients
+    };
+    const QList<Case> cases{
+        {{}, {"A", "B"}}, {{"B", ""}, {"B"}}, {{"", "G1"}, {"A"}}, {{"B", "G1"}, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.filter.code + "/" + c.filter.group).toStdString());
+        stale();
+        const int listRows = InsertAllLiveMargins(db(), c.clients);
+        const QStringList expected = liveMargins();
+        stale();
+        EXPECT_EQ(InsertLiveMarginsOfClientList(db(), c.filter), listRows);
+        EXPECT_EQ(liveMargins(), expected);
+    }
 }
 
 }  // namespace
