@@ -185,7 +185,9 @@ TEST(MtmValueMargin, HalvesOfACentGoToTheEvenCent) {
         for (int digits : {0, 1, 2, 3}) {
             const double r = MarginRoundHalfEven(whole, digits);
             EXPECT_EQ(r, whole) << whole << " " << digits;
-            if (whole == 0) EXPECT_FALSE(std::signbit(r)) << digits;
+            if (whole == 0) {
+                EXPECT_FALSE(std::signbit(r)) << digits;
+            }
         }
     }
 }
