@@ -89,18 +89,10 @@ int InsertAllLiveMargins(Database& db, const QStringList& clients) {
 int InsertLiveMarginsOfClientList(Database& db, const ClientFilter& filter) {
     // The refresh's client list (RefreshClientList) as a sub-query, so that the rows go from
     // the sources to the table without a round trip through the program.
-    QString listed =
-        QStringLiteral("select clientcode from sysadm.cotrnmast where clientcode is not null");
     QVariantList binds;
-    if (!filter.code.isEmpty()) {
-        listed += QStringLiteral(" and CLIENTCODE=?");
-        binds << filter.code;
-    }
-    if (!filter.group.isEmpty()) {
-        listed += QStringLiteral(
-            " and clientcode in(select par_code from sysadm.partymst where groupclient=?)");
-        binds << filter.group;
-    }
+    const QString listed =
+        QStringLiteral("select clientcode from sysadm.cotrnmast where clientcode is not null") +
+        ClientFilterCondition(filter, QStringLiteral("clientcode"), binds);
     const QString sources = QString::fromLatin1(kSources).arg(QString(), QString(), QString());
     Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM SYSADM.LIVEMARGIN WHERE CLIENTCD IN (%1)").arg(listed),

@@ -187,19 +187,27 @@ void InsertNetPositions(Database& db, const QString& client, const QString& exch
     markLongOnly(db, QStringLiteral("AND CODE = ? AND EXCHANGE = ?"), {client, exchange});
 }
 
-int InsertAllNetPositions(Database& db, const ClientFilter& filter,
-                          const NetPositionOptions& options) {
-    QString where = QStringLiteral("F.CLIENTCODE IS NOT NULL");
-    QVariantList binds;
+QString ClientFilterCondition(const ClientFilter& filter, const QString& column,
+                              QVariantList& binds) {
+    QString condition;
     if (!filter.code.isEmpty()) {
-        where += QStringLiteral(" AND F.CLIENTCODE = ?");
+        condition += QStringLiteral(" AND %1 = ?").arg(column);
         binds << filter.code;
     }
     if (!filter.group.isEmpty()) {
-        where += QStringLiteral(
-            " AND F.CLIENTCODE IN (SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE GROUPCLIENT = ?)");
+        condition += QStringLiteral(
+                         " AND %1 IN (SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE GROUPCLIENT = ?)")
+                         .arg(column);
         binds << filter.group;
     }
+    return condition;
+}
+
+int InsertAllNetPositions(Database& db, const ClientFilter& filter,
+                          const NetPositionOptions& options) {
+    QVariantList binds;
+    const QString where = QStringLiteral("F.CLIENTCODE IS NOT NULL") +
+                          ClientFilterCondition(filter, QStringLiteral("F.CLIENTCODE"), binds);
     Transaction tx(db);
     const int rows = insertPositions(db, where, binds, options);
     markLongOnly(db, QString(), {});

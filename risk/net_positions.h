@@ -11,6 +11,7 @@
 // trades instead of one per (client, exchange) pair, with the same rows.
 
 #include <QString>
+#include <QVariantList>
 
 namespace tv {
 
@@ -31,6 +32,11 @@ struct ClientFilter {
     QString code;
     QString group;  // GROUPCLIENT of the client master
 };
+
+// The filter as conditions on `column` of the trade table, each beginning " AND ", with their
+// values appended to `binds`; empty when the filter narrows nothing.
+QString ClientFilterCondition(const ClientFilter& filter, const QString& column,
+                              QVariantList& binds);
 
 // Every pair of the refresh's client list in one pass over the trades; the same rows as
 // InsertNetPositions called for each pair. Returns the number of rows written.

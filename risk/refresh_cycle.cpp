@@ -272,18 +272,11 @@ void AddNewClients(Database& db) {
 
 QList<QPair<QString, QString>> RefreshClientList(Database& db, const QString& code,
                                                  const QString& group) {
-    QString sql = QStringLiteral(
-        "select distinct clientcode,EXCHANGE from sysadm.cotrnmast where clientcode is not null ");
     QVariantList binds;
-    if (!code.isEmpty()) {
-        sql += QStringLiteral(" and CLIENTCODE=?");
-        binds << code;
-    }
-    if (!group.isEmpty()) {
-        sql += QStringLiteral(
-            " and clientcode in(select par_code from sysadm.partymst where groupclient=?)");
-        binds << group;
-    }
+    const QString sql =
+        QStringLiteral("select distinct clientcode,EXCHANGE from sysadm.cotrnmast "
+                       "where clientcode is not null") +
+        ClientFilterCondition(ClientFilter{code, group}, QStringLiteral("clientcode"), binds);
     QList<QPair<QString, QString>> pairs;
     QSqlQuery q = db.query(sql, binds);
     while (q.next()) pairs.push_back({q.value(0).toString(), q.value(1).toString()});
