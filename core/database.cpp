@@ -112,7 +112,7 @@ void RowCursor::bind(const QVariantList& binds) {
         } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
             rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
         } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-                   v.typeId() == QMetaType::UInt) {
+                   v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong) {
             rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
         } else {
             const QByteArray utf8 = v.toString().toUtf8();
