@@ -6,7 +6,6 @@
 #include <QVariant>
 
 #include "database.h"
-#include "net_positions.h"
 #include "oracle_values.h"
 #include "row_batch.h"
 
@@ -84,25 +83,6 @@ int InsertAllLiveMargins(Database& db, const QStringList& clients) {
     batch.flush();
     tx.commit();
     return static_cast<int>(rows.size());
-}
-
-int InsertLiveMarginsOfClientList(Database& db, const ClientFilter& filter) {
-    // The refresh's client list (RefreshClientList) as a sub-query, so that the rows go from
-    // the sources to the table without a round trip through the program.
-    QVariantList binds;
-    const QString listed =
-        QStringLiteral("select clientcode from sysadm.cotrnmast where clientcode is not null") +
-        ClientFilterCondition(filter, QStringLiteral("clientcode"), binds);
-    const QString sources = QString::fromLatin1(kSources).arg(QString(), QString(), QString());
-    Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM SYSADM.LIVEMARGIN WHERE CLIENTCD IN (%1)").arg(listed),
-            binds);
-    const int rows =
-        db.exec(QLatin1String(kInsert) + QStringLiteral("SELECT * FROM (%1) WHERE CLIENTCD IN (%2)")
-                                             .arg(grouped(sources), listed),
-                binds);
-    tx.commit();
-    return rows;
 }
 
 }  // namespace tv

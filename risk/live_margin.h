@@ -16,7 +16,6 @@
 namespace tv {
 
 class Database;
-struct ClientFilter;
 
 // The loop row's step for one client. Returns the number of rows written.
 int InsertLiveMargin(Database& db, const QString& client);
@@ -24,8 +23,5 @@ int InsertLiveMargin(Database& db, const QString& client);
 // The same rows for every client of the refresh's client list at once (one read of each table,
 // one transaction). Returns the number of rows written.
 int InsertAllLiveMargins(Database& db, const QStringList& clients);
-// The same for the refresh's client list (RefreshClientList: the clients of the day's trades,
-// narrowed to one code or one group), in one statement from the sources to the table.
-int InsertLiveMarginsOfClientList(Database& db, const ClientFilter& filter);
 
 }  // namespace tv

@@ -140,7 +140,14 @@ RefreshSteps DefaultRefreshSteps(const RateImportScreen& screen) {
     };
     // Live margin of the whole client list at once, after the symbol margins it reads.
     s.afterClients = [](RefreshRun& run) {
-        InsertLiveMarginsOfClientList(run.db, ClientFilter{run.switches.code, run.switches.group});
+        QStringList clients;
+        QSet<QString> listed;  // a list's contains would make this quadratic in the clients
+        for (const auto& pair : run.clients)
+            if (!listed.contains(pair.first)) {
+                listed.insert(pair.first);
+                clients << pair.first;
+            }
+        InsertAllLiveMargins(run.db, clients);
     };
     // Each statement under the run's error mode: a failing post-pass does not keep the summary
     // from being rebuilt. The table is emptied first, so a failed insert shows no clients rather
@@ -320,7 +327,8 @@ void calculate(RefreshRun& run) {
     }
     run.yield();
 
-    QList<QPair<QString, QString>> pairs;
+    QList<QPair<QString, QString>>& pairs = run.clients;
+    pairs.clear();
     step(run, QStringLiteral("Client list"),
          [&] { pairs = RefreshClientList(db, sw.code, sw.group); });
     // Every pair's net positions in one pass; the loop below then computes the margins.

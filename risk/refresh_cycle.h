@@ -110,6 +110,8 @@ struct RefreshRun {
     // Filled by the run.
     QStringList failedSteps;  // "step: description" of each step passed over
     bool stopped = false;     // ended by a failure under "Show Error", or by stopRequested
+    // The client list as its step read it: (client, exchange) pairs.
+    QList<QPair<QString, QString>> clients{};
 
     // The imports' context; its yield is the run's.
     FeedContext feed();

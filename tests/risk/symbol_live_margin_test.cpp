@@ -13,6 +13,7 @@
 #include "mtm_value_margin.h"
 #include "net_positions.h"
 #include "oracle_values.h"
+#include "refresh_cycle.h"
 #include "symbol_margin.h"
 #include "temp_install.h"
 
@@ -191,8 +192,8 @@ TEST_F(SymbolLiveMarginTest, LiveMarginDoesNotDependOnTheOrderOfTheLoopRows) {
 namespace tv {
 namespace {
 
-// The refresh's form: the client list is the clients of the day's trades, narrowed to a code or
-// a group; the rows are those the list form writes for the same clients.
+// The refresh's client list: the clients of the day's trades, narrowed to a code or a group;
+// live margin is written for the clients it lists and for no other.
 TEST_F(SymbolLiveMarginTest, LiveMarginOfTheRefreshClientList) {
     InsertAllSymbolMargins(db(), run);
     db().exec(
@@ -201,26 +202,29 @@ TEST_F(SymbolLiveMarginTest, LiveMarginOfTheRefreshClientList) {
     db().exec(
         "INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME, GROUPCLIENT) VALUES "
         "('A', 'Client A', 'G1'), ('B', 'Client B', 'G2')");
-    auto stale = [&] {
-        db().exec("DELETE FROM SYSADM.LIVEMARGIN");
-        db().exec(
-            "INSERT INTO SYSADM.LIVEMARGIN (CLIENTCD, EXCHANGE, SPAN) VALUES "
-            "('A', 'USE', 1), ('B', 'USE', 2), ('C', 'USE', 3)");
-    };
     struct Case {
         ClientFilter filter;
-        QStringList clients;  // the list form's clients
+        QStringList pairs;  // client/exchange
     };
-    const QList<Case> cases{
-        {{}, {"A", "B"}}, {{"B", ""}, {"B"}}, {{"", "G1"}, {"A"}}, {{"B", "G1"}, {}}};
+    const QList<Case> cases{{{}, {"A/MCX", "A/NSE", "B/NSE"}},
+                            {{"B", ""}, {"B/NSE"}},
+                            {{"", "G1"}, {"A/MCX", "A/NSE"}},
+                            {{"B", "G1"}, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE((c.filter.code + "/" + c.filter.group).toStdString());
-        stale();
-        const int listRows = InsertAllLiveMargins(db(), c.clients);
-        const QStringList expected = liveMargins();
-        stale();
-        EXPECT_EQ(InsertLiveMarginsOfClientList(db(), c.filter), listRows);
-        EXPECT_EQ(liveMargins(), expected);
+        QStringList pairs;
+        QStringList clients;
+        for (const auto& [client, exchange] :
+             RefreshClientList(db(), c.filter.code, c.filter.group)) {
+            pairs << client + "/" + exchange;
+            if (!clients.contains(client)) clients << client;
+        }
+        pairs.sort();
+        EXPECT_EQ(pairs, c.pairs);
+        db().exec("DELETE FROM SYSADM.LIVEMARGIN");
+        InsertAllLiveMargins(db(), clients);
+        std::sort(clients.begin(), clients.end());
+        EXPECT_EQ(table("SELECT DISTINCT CLIENTCD FROM SYSADM.LIVEMARGIN"), clients);
     }
 }
 
