@@ -1,5 +1,8 @@
 #include "trade_status.h"
 
+#include <QByteArray>
+#include <algorithm>
+
 #include "database.h"
 #include "oracle_values.h"
 
@@ -7,21 +10,45 @@ namespace tv {
 
 namespace {
 
-// The three counts of every exchange in one pass over the day's trades (the trades without a
-// client are those clientcode does not count). Throws when the statement fails; the caller then
-// reads them one by one, so that a failure names the same thing the separate statements would.
+// The three counts of every exchange in one reading of the day's trades, counted here: a GROUP
+// BY would sort every trade to make a handful of groups. The last trade time is the largest
+// text byte for byte, as MAX takes it on a text column (NULLs left out). Throws when the
+// statement fails; the caller then reads them one by one, so that a failure names the same
+// thing the separate statements would.
 TradeStatusCounts readInOnePass(Database& db) {
+    std::array<QByteArray, 4> names;
+    for (int i = 0; i < 4; ++i) names[i] = kTradeStatusExchanges[i].toUtf8();
+    std::array<qint64, 4> unassigned{}, trades{};
+    std::array<QByteArray, 4> last;
+    std::array<bool, 4> timed{};
+    RowCursor rows(db, QStringLiteral("select exchange, clientcode is null, trade_time from "
+                                      "sysadm.cotrnmast where tradestatus<>'13'"));
+    while (rows.next()) {
+        const QByteArrayView exchange = rows.text(0);
+        int column = 0;
+        while (column < 4 && exchange != names[column]) ++column;
+        if (column == 4) continue;
+        ++trades[column];
+        if (rows.number(1) != 0) ++unassigned[column];
+        if (rows.isNull(2)) continue;
+        const QByteArrayView time = rows.text(2);
+        if (!timed[column] || std::lexicographical_compare(
+                                  last[column].cbegin(), last[column].cend(), time.cbegin(),
+                                  time.cend(), [](char a, char b) {
+                                      return static_cast<unsigned char>(a) <
+                                             static_cast<unsigned char>(b);
+                                  })) {
+            last[column] = time.toByteArray();
+            timed[column] = true;
+        }
+    }
     TradeStatusCounts status;
-    QSqlQuery q = db.query(QStringLiteral(
-        "select exchange,count(*)-count(clientcode),MAX(TRADE_TIME),COUNT(*) from "
-        "sysadm.cotrnmast where tradestatus<>'13' GROUP BY EXCHANGE "));
-    while (q.next()) {
-        const qsizetype column = kTradeStatusExchanges.indexOf(q.value(0).toString());
-        if (column < 0) continue;
-        // An exchange whose trades all have a client has no row among the unassigned.
-        if (q.value(1).toLongLong() != 0) status.unassigned[column] = q.value(1).toString();
-        status.lastTradeTime[column] = q.value(2).toString();
-        status.trades[column] = q.value(3).toString();
+    for (int i = 0; i < 4; ++i) {
+        if (trades[i] == 0) continue;
+        // An exchange whose trades all have a client keeps "0".
+        if (unassigned[i] != 0) status.unassigned[i] = QString::number(unassigned[i]);
+        if (timed[i]) status.lastTradeTime[i] = QString::fromUtf8(last[i]);
+        status.trades[i] = QString::number(trades[i]);
     }
     return status;
 }
