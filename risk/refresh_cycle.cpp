@@ -1,6 +1,10 @@
 #include "refresh_cycle.h"
 
 #include <QSet>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <QSqlQuery>
 
 #include "broadcast_rates.h"
@@ -270,6 +274,29 @@ void RollOverExpiry(RefreshRun& run) {
 }
 
 void AddNewClients(Database& db) {
+    // Most refreshes bring no new client: that is found in one reading of the master and of the
+    // trades' codes, compared here (a NOT IN per trade costs several times the reading). Only
+    // when a code is new does the statement run that adds them.
+    std::deque<std::string> codes;  // owns the texts the set's views point into
+    std::unordered_set<std::string_view> known;
+    {
+        RowCursor parties(db, QStringLiteral("select par_code from sysadm.partymst "
+                                             "where par_code is not null"));
+        while (parties.next()) {
+            const QByteArrayView code = parties.text(0);
+            known.insert(codes.emplace_back(code.data(), code.size()));
+        }
+    }
+    bool anyNew = false;
+    {
+        RowCursor trades(db, QStringLiteral("select clientcode from sysadm.cotrnmast "
+                                            "where clientcode is not null"));
+        while (!anyNew && trades.next()) {
+            const QByteArrayView code = trades.text(0);
+            anyNew = !known.count(std::string_view(code.data(), code.size()));
+        }
+    }
+    if (!anyNew) return;
     db.exec(QStringLiteral(
         "insert into sysadm.partymst(par_code,par_name,groupcode,grouplevel1) "
         "select distinct clientcode, clientcode, 'Sundry Debtors/Creditors', "
