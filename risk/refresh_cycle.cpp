@@ -1,11 +1,11 @@
 #include "refresh_cycle.h"
 
 #include <QSet>
+#include <QSqlQuery>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <QSqlQuery>
 
 #include "broadcast_rates.h"
 #include "bse_trade_import.h"
