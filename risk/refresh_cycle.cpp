@@ -308,12 +308,25 @@ QList<QPair<QString, QString>> RefreshClientList(Database& db, const QString& co
                                                  const QString& group) {
     QVariantList binds;
     const QString sql =
-        QStringLiteral("select distinct clientcode,EXCHANGE from sysadm.cotrnmast "
+        QStringLiteral("select clientcode,EXCHANGE from sysadm.cotrnmast "
                        "where clientcode is not null") +
         ClientFilterCondition(ClientFilter{code, group}, QStringLiteral("clientcode"), binds);
+    // The distinct pairs are picked out here, each where the trades first name it: in SQL the
+    // DISTINCT costs several times the reading.
     QList<QPair<QString, QString>> pairs;
-    QSqlQuery q = db.query(sql, binds);
-    while (q.next()) pairs.push_back({q.value(0).toString(), q.value(1).toString()});
+    std::unordered_set<std::string> seen;
+    RowCursor rows(db, sql, binds);
+    while (rows.next()) {
+        const bool noExchange = rows.isNull(1);
+        const QByteArrayView client = rows.text(0);
+        const QByteArrayView exchange = rows.text(1);
+        std::string key(client.data(), client.size());
+        key += '\0';
+        key += noExchange ? 'N' : 'T';
+        key.append(exchange.data(), exchange.size());
+        if (seen.insert(std::move(key)).second)
+            pairs.push_back({QString::fromUtf8(client), QString::fromUtf8(exchange)});
+    }
     return pairs;
 }
 
