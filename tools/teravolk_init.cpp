@@ -1,7 +1,9 @@
 // teravolk-init: makes a new installation's database for the TERAVOLK data source named in the
 // installation settings. It never touches a database that exists, except that --demo-day brings
 // a demo installation's day of data to today, and that --add-user, --set-password and
-// --remove-user keep the operators of an existing installation.
+// --remove-user keep the operators of an existing installation. Making an installation and
+// --demo-day hold the installation, as the program does, and are refused while it runs; the
+// operators are kept beside a running program.
 
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 
 #include "database.h"
 #include "demo_data.h"
+#include "installation_lock.h"
 #include "installer.h"
 #include "settings.h"
 
@@ -187,9 +191,12 @@ int main(int argc, char** argv) {
                                     parser.value(setPassword), *given);
     }
 
+    // The modes below rebuild an installation's data: each holds the installation, and none
+    // runs beside the program (they would change the day under a running refresh).
     if (parser.isSet(demoDay)) {
         try {
             const tv::InstallationSettings settings(configFile);
+            const tv::InstallationLock lock(settings.dataSourceFolder());
             tv::Database db(settings.dataSourceFolder(), settings.links());
             if (tv::PrepareDemoDay(db, settings, QDate::currentDate()))
                 std::printf(
@@ -210,7 +217,15 @@ int main(int argc, char** argv) {
     try {
         const tv::InstallationSettings settings(configFile);
         const QString folder = dataSourceFolder(settings);
-        tv::CreateDataSource(folder, {parser.value(company), parser.value(user), *given});
+        const tv::InstallRequest request{parser.value(company), parser.value(user), *given};
+        tv::CheckInstallRequest(request);
+        // The folder is made first, so that a program started meanwhile finds the new
+        // installation held until it is whole.
+        if (!QDir().mkpath(folder))
+            throw tv::DbError(
+                QStringLiteral("Cannot create the data-source folder %1.").arg(folder));
+        const tv::InstallationLock lock(folder);
+        tv::CreateDataSource(folder, request);
         std::printf("teravolk-init: created the database of %s in %s\n",
                     qPrintable(tv::kDataSourceName), qPrintable(folder));
         if (parser.isSet(demo)) {
