@@ -8,6 +8,7 @@
 #include "app_context.h"
 #include "application.h"
 #include "driver.h"
+#include "installation_lock.h"
 #include "main_window.h"
 #include "qt_interaction.h"
 #include "settings.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     tv::QtInteraction ui;
     app.setInteraction(&ui);
     tv::InstallationSettings settings;
+    // One program per installation, from before its database is opened to after it is closed.
+    const auto lock = tv::LockForRun(settings, ui);
+    if (!lock) return 1;
     tv::AppContext ctx(settings, ui);
 
     // Every window of the system, reachable from the menus by its designer name.

@@ -42,15 +42,20 @@ bool operatorExists(Database& db, const QString& id) {
 
 }  // namespace
 
+void CheckInstallRequest(const InstallRequest& request) {
+    if (request.company.trimmed().isEmpty() || request.userId.trimmed().isEmpty() ||
+        request.password.isEmpty())
+        throw DbError(QStringLiteral("The company, the user id and the password are required."));
+    operatorId(request.userId);
+    checkPassword(request.password);
+}
+
 void CreateDataSource(const QString& folder, const InstallRequest& request) {
     if (Database::exists(folder))
         throw DbError(
             QStringLiteral("A database exists already in %1; it is left as it is.").arg(folder));
-    if (request.company.trimmed().isEmpty() || request.userId.trimmed().isEmpty() ||
-        request.password.isEmpty())
-        throw DbError(QStringLiteral("The company, the user id and the password are required."));
+    CheckInstallRequest(request);
     const QString userId = operatorId(request.userId);
-    checkPassword(request.password);
 
     // The database holds the operators' password hashes and the firm's figures: its folder is
     // the owner's alone.

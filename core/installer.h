@@ -16,6 +16,9 @@ struct InstallRequest {
     QString password;  // stored as a hash
 };
 
+// Throws DbError when the request cannot make an installation (a value missing or too long).
+void CheckInstallRequest(const InstallRequest& request);
+
 // Creates the data source in `folder` (made readable by its owner only); throws DbError when a
 // database exists there already (nothing is touched then) or when a step fails.
 void CreateDataSource(const QString& folder, const InstallRequest& request);

@@ -28,6 +28,14 @@ QString HashPassword(const QString& password) {
              QString::fromLatin1(derive(password, salt, kIterations).toHex()));
 }
 
+QString DummyPasswordHash() {
+    // A fixed salt and a key of zeros, which no password derives to.
+    static const QString hash = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                                    .arg(kIterations)
+                                    .arg(QString(32, '0'), QString(kKeyLength * 2, '0'));
+    return hash;
+}
+
 bool PasswordMatches(const QString& storedHash, const QString& typedPassword) {
     const QStringList parts = storedHash.split('$');
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;

@@ -30,6 +30,7 @@
 #include "app_context.h"
 #include "application.h"
 #include "grid.h"
+#include "installation_lock.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "settings.h"
@@ -656,6 +657,13 @@ int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& 
     ui.onEvent = printLine;
     ui.onFailure = [](const QString& why) { fail(why); };
     app.setInteraction(&ui);
+    // The driver runs the program's windows on the installation: it holds the installation as
+    // the program does. A second start prints the MESSAGE and END lines and exits 2.
+    const auto lock = LockForRun(settings, ui);
+    if (!lock) {
+        ui.endProgram(QStringLiteral("start-up failed"));
+        return 2;
+    }
     AppContext ctx(settings, ui);
 
     DriveRegistry registry;

@@ -1,16 +1,25 @@
 // teravolk-init: makes a new installation's database for the TERAVOLK data source named in the
 // installation settings. It never touches a database that exists, except that --demo-day brings
 // a demo installation's day of data to today, and that --add-user, --set-password and
-// --remove-user keep the operators of an existing installation.
+// --remove-user keep the operators of an existing installation. Making an installation and
+// --demo-day hold the installation, as the program does, and are refused while it runs; the
+// operators are kept beside a running program.
+
+#include <termios.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "database.h"
 #include "demo_data.h"
+#include "installation_lock.h"
 #include "installer.h"
 #include "settings.h"
 
@@ -24,6 +33,45 @@ QString dataSourceFolder(const tv::InstallationSettings& settings) {
         throw tv::DbError(QStringLiteral("The settings %1 name no folder for the data source %2.")
                               .arg(settings.file(), tv::kDataSourceName));
     return folder;
+}
+
+// The value of --password; "-" reads it from standard input (its first line, without the line
+// end), so that it shows neither in the process list nor in the shell's history. Nullopt, with
+// the reason on standard error, when it cannot be read.
+std::optional<QString> passwordValue(const QString& given) {
+    if (given != QLatin1String("-")) return given;
+    // Typed at a terminal, it is not shown on the screen.
+    termios shown{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &shown) == 0;
+    if (terminal) {
+        termios hidden = shown;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        std::fputs("Password: ", stderr);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    }
+    // Far longer than any password the login takes: a longer line is refused, not cut.
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &shown);
+        std::fputc('\n', stderr);
+    }
+    if (!read) {
+        if (std::ferror(stdin)) {
+            std::fputs("teravolk-init: cannot read the password from standard input.\n", stderr);
+            return std::nullopt;
+        }
+        return QString();  // nothing given: refused as a missing password
+    }
+    size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n') {
+        --length;
+        if (length > 0 && line[length - 1] == '\r') --length;
+    } else if (!std::feof(stdin)) {
+        std::fputs("teravolk-init: the password line on standard input is too long.\n", stderr);
+        return std::nullopt;
+    }
+    return QString::fromUtf8(line, qsizetype(length));
 }
 
 // One change to the operators of an existing installation; its settings must exist already.
@@ -83,7 +131,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("The operator's user id."),
                                   QStringLiteral("ID"));
     const QCommandLineOption password(QStringLiteral("password"),
-                                      QStringLiteral("The operator's password."),
+                                      QStringLiteral("The operator's password; - reads it "
+                                                     "from standard input (one line)."),
                                       QStringLiteral("PASSWORD"));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("The installation settings file."),
@@ -134,16 +183,20 @@ int main(int argc, char** argv) {
             std::fputs("teravolk-init: --password is required.\n", stderr);
             return 1;
         }
+        const std::optional<QString> given = passwordValue(parser.value(password));
+        if (!given) return 1;
         return parser.isSet(addUser)
-                   ? changeOperator(OperatorMode::Add, configFile, parser.value(addUser),
-                                    parser.value(password))
+                   ? changeOperator(OperatorMode::Add, configFile, parser.value(addUser), *given)
                    : changeOperator(OperatorMode::SetPassword, configFile,
-                                    parser.value(setPassword), parser.value(password));
+                                    parser.value(setPassword), *given);
     }
 
+    // The modes below rebuild an installation's data: each holds the installation, and none
+    // runs beside the program (they would change the day under a running refresh).
     if (parser.isSet(demoDay)) {
         try {
             const tv::InstallationSettings settings(configFile);
+            const tv::InstallationLock lock(settings.dataSourceFolder());
             tv::Database db(settings.dataSourceFolder(), settings.links());
             if (tv::PrepareDemoDay(db, settings, QDate::currentDate()))
                 std::printf(
@@ -159,11 +212,20 @@ int main(int argc, char** argv) {
         std::fputs("teravolk-init: --company, --user and --password are required.\n", stderr);
         return 1;
     }
+    const std::optional<QString> given = passwordValue(parser.value(password));
+    if (!given) return 1;
     try {
         const tv::InstallationSettings settings(configFile);
         const QString folder = dataSourceFolder(settings);
-        tv::CreateDataSource(folder,
-                             {parser.value(company), parser.value(user), parser.value(password)});
+        const tv::InstallRequest request{parser.value(company), parser.value(user), *given};
+        tv::CheckInstallRequest(request);
+        // The folder is made first, so that a program started meanwhile finds the new
+        // installation held until it is whole.
+        if (!QDir().mkpath(folder))
+            throw tv::DbError(
+                QStringLiteral("Cannot create the data-source folder %1.").arg(folder));
+        const tv::InstallationLock lock(folder);
+        tv::CreateDataSource(folder, request);
         std::printf("teravolk-init: created the database of %s in %s\n",
                     qPrintable(tv::kDataSourceName), qPrintable(folder));
         if (parser.isSet(demo)) {

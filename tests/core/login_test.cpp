@@ -30,5 +30,27 @@ TEST(CheckLogin, MatchesUserAndPasswordWithoutLetterCaseAndSafely) {
     for (const auto& c : cases) EXPECT_EQ(CheckLogin(db, c.user, c.password), c.ok) << c.user;
 }
 
+// A wrong id costs one hash of the same cost as a wrong password, so that the time a login takes
+// does not tell which ids exist.
+TEST(CheckLogin, UnknownIdIsCheckedAgainstAHashAsAKnownOneIs) {
+    testing::TempInstall install;  // operator TESTER / secret
+    const QString cost = HashPassword("x").section('$', 0, 1);
+    struct Case {
+        const char* user;
+        const char* password;
+    } cases[] = {{"TESTER", "wrong"}, {"NOBODY", "wrong"}, {"NOBODY", "secret"}};
+    for (const auto& c : cases) {
+        QStringList checkedHashes;
+        const bool ok = CheckLogin(install.db(), c.user, c.password,
+                                   [&](const QString& stored, const QString& typed) {
+                                       checkedHashes << stored;
+                                       return PasswordMatches(stored, typed);
+                                   });
+        EXPECT_FALSE(ok) << c.user;
+        ASSERT_EQ(checkedHashes.size(), 1) << c.user;
+        EXPECT_EQ(checkedHashes[0].section('$', 0, 1), cost) << c.user;
+    }
+}
+
 }  // namespace
 }  // namespace tv

@@ -14,4 +14,15 @@ DriveRun RunDrive(const QString& program, const QString& configFile, const QStri
     return r;
 }
 
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForStarted(60000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
 }  // namespace tv::testing

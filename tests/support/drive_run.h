@@ -15,4 +15,13 @@ struct DriveRun {
 
 DriveRun RunDrive(const QString& program, const QString& configFile, const QStringList& steps);
 
+// Runs a program to its end with `input` on its standard input.
+struct ProgramRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+ProgramRun RunProgram(const QString& program, const QStringList& args,
+                      const QByteArray& input = {});
+
 }  // namespace tv::testing

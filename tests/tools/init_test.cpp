@@ -11,12 +11,12 @@
 namespace tv {
 namespace {
 
-int runInit(const QString& config, const QStringList& args, QString* err = nullptr) {
-    QProcess p;
-    p.start(INIT_PROGRAM, QStringList{"--config", config} + args);
-    p.waitForFinished(60000);
-    if (err) *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
+int runInit(const QString& config, const QStringList& args, QString* err = nullptr,
+            const QByteArray& input = {}) {
+    const testing::ProgramRun r =
+        testing::RunProgram(INIT_PROGRAM, QStringList{"--config", config} + args, input);
+    if (err) *err = r.err;
+    return r.exitCode;
 }
 
 TEST(TeravolkInit, CreatesOnceAndRefusesAnExistingDatabase) {
@@ -109,6 +109,50 @@ TEST(TeravolkInit, KeepsTheOperatorsThatLogIn) {
     install.settings().setValue("secrets/default_login_password", "sesame");
     EXPECT_EQ(testing::RunDrive(DRIVE_PROGRAM, install.configFile(), defaultLogin).lines,
               (QStringList{"CAPTION\tTERAVOLK ( DEMO )( Version 1)", "STATE\tm_master\t1\t0"}));
+}
+
+// "--password -" reads the password from standard input, so that it shows neither in the process
+// list nor in the shell's history.
+TEST(TeravolkInit, ReadsThePasswordFromStandardInput) {
+    testing::TempInstall install(false);
+    ASSERT_EQ(
+        runInit(install.configFile(), {"--company", "DEMO", "--user", "first", "--password", "-"},
+                nullptr, "Piped One\n"),
+        0);
+    struct Step {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        const char* error;
+    } steps[] = {
+        {{"--add-user", "alice", "--password", "-"}, "Wonder\r\n", 0, ""},  // no line end kept
+        {{"--add-user", "bob", "--password", "-"}, "Builder", 0, ""},  // none needed at the end
+        {{"--set-password", "bob", "--password", "-"}, "Rekeyed\nnext line\n", 0, ""},
+        {{"--add-user", "carl", "--password", "-"}, "", 1, "password is required"},
+        {{"--add-user", "carl", "--password", "-"}, "\n", 1, "password is required"},
+        {{"--add-user", "carl", "--password", "-"}, QByteArray(5000, 'x'), 1, "too long"},
+    };
+    for (const Step& s : steps) {
+        const QStringList before = operators(install);
+        QString err;
+        EXPECT_EQ(runInit(install.configFile(), s.args, &err, s.input), s.exitCode)
+            << s.args.join(' ').toStdString() << ": " << err.toStdString();
+        if (s.exitCode != 0) {
+            EXPECT_TRUE(err.contains(s.error)) << err.toStdString();
+            EXPECT_EQ(operators(install), before) << s.input.left(20).toStdString();
+        }
+    }
+    struct Login {
+        const char* user;
+        const char* password;
+        bool ok;
+    } logins[] = {
+        {"FIRST", "PIPED ONE", true}, {"ALICE", "WONDER", true}, {"BOB", "REKEYED", true},
+        {"BOB", "BUILDER", false},    {"CARL", "X", false},
+    };
+    for (const Login& l : logins)
+        EXPECT_EQ(CheckLogin(install.db(), l.user, l.password), l.ok)
+            << l.user << " " << l.password;
 }
 
 TEST(TeravolkInit, OperatorModesNeedAnInstallationAndAreListed) {
