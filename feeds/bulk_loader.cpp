@@ -84,7 +84,8 @@ void WriteControlFile(const LoaderJob& job, const QString& workFolder) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
-    const QByteArray text = ControlFileText(job).toLatin1();
+    // UTF-8, the system's code page: a path in any script names the file it names.
+    const QByteArray text = ControlFileText(job).toUtf8();
     if (f.write(text) != text.size())
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
@@ -921,7 +922,7 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
         QFile cf(controlPath);
         if (!cf.open(QIODevice::ReadOnly))
             throw ParseError{QStringLiteral("unable to open control file %1").arg(controlPath)};
-        const Control control = ControlParser(QString::fromLatin1(cf.readAll())).parse();
+        const Control control = ControlParser(QString::fromUtf8(cf.readAll())).parse();
         cf.close();
         load(db, control, job.dateChecks, controlPath, r, log, betweenBatches);
         log += summaryText(control, r);
