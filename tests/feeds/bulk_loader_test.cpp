@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "database.h"
+#include "file_rights.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -221,6 +222,17 @@ TEST_F(BulkLoaderTest, ControlFileGoesAndTheLogStaysAndIsReplaced) {
     EXPECT_FALSE(QFile::exists(QDir(work()).filePath("imp_test.sql")));
     EXPECT_TRUE(log(j).contains("Total logical records rejected:  0"));
     EXPECT_FALSE(log(j).contains("rejected:  10"));
+}
+
+// The working folder, the control file and the log are the owner's alone under any umask.
+TEST_F(BulkLoaderTest, WorkFolderAndItsFilesAreTheOwnersAlone) {
+    testing::PermissiveUmask umask;
+    const LoaderJob j = job("1,a\n");
+    WriteControlFile(j, work());
+    EXPECT_EQ(testing::Rights(work()), "rwx------");
+    EXPECT_EQ(testing::Rights(WorkFile(work(), j.controlFile)), "rw-------");
+    EXPECT_TRUE(RunLoader(db, j, work()).success);
+    EXPECT_EQ(testing::Rights(WorkFile(work(), j.logFile)), "rw-------");
 }
 
 TEST_F(BulkLoaderTest, ALoadThatCannotRunFailsWithItsReasonInTheLog) {
