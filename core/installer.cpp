@@ -6,6 +6,7 @@
 #include "base_schema.h"
 #include "database.h"
 #include "interaction.h"
+#include "owner_only.h"
 #include "password.h"
 #include "schema_upgrade.h"
 
@@ -59,9 +60,7 @@ void CreateDataSource(const QString& folder, const InstallRequest& request) {
 
     // The database holds the operators' password hashes and the firm's figures: its folder is
     // the owner's alone.
-    if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(
-            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    if (!MakeOwnerOnlyFolder(folder) || !QFile::setPermissions(folder, kOwnerOnlyFolder))
         throw DbError(QStringLiteral("Cannot make the data-source folder %1 for its owner only.")
                           .arg(folder));
     Database db(folder, {}, Database::OpenMode::Create);

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "owner_only.h"
+
 namespace tv {
 
 namespace {
@@ -17,7 +19,6 @@ QString dataHome() {
         .filePath(QStringLiteral("teravolk"));
 }
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -27,7 +28,7 @@ constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevic
 void keepPrivate(const QString& file) {
     QFile f(file);
     if (!f.exists() || !(f.permissions() & kOthers)) return;
-    const bool narrowed = f.setPermissions(kOwnerOnly);
+    const bool narrowed = f.setPermissions(kOwnerOnlyFile);
     static QSet<QString> told;
     if (told.contains(file)) return;
     told.insert(file);
@@ -57,7 +58,7 @@ InstallationSettings::InstallationSettings(const QString& file) : file_(file) {
     }
     QDir().mkpath(QFileInfo(file_).absolutePath());
     // Made empty with the owner's rights first: written back, the file keeps its rights.
-    QFile(file_).open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+    QFile(file_).open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile);
     QSettings s(file_, QSettings::IniFormat);
     s.setValue(QStringLiteral("datasources/") + kDataSourceName,
                QDir(dataHome()).filePath(kDataSourceName));
@@ -96,9 +97,9 @@ QString InstallationSettings::workFile(const QString& name) const {
     file.replace('\\', '/');
     file = file.section('/', -1).toLower();
     if (file.endsWith(QLatin1String(".xls"))) file += 'x';
-    const QDir folder(workFolder());
-    folder.mkpath(QStringLiteral("."));
-    return folder.filePath(file);
+    const QString folder = workFolder();
+    MakeOwnerOnlyFolder(folder);
+    return QDir(folder).filePath(file);
 }
 
 QMap<QString, QString> InstallationSettings::links() const {

@@ -14,6 +14,7 @@
 
 #include "database.h"
 #include "interaction.h"
+#include "owner_only.h"
 
 namespace tv {
 
@@ -56,7 +57,8 @@ QList<CopiedTable> tablesOf(const QString& file) {
 // logging it.
 void backUpSchema(Database& db, const char* schema, const QString& dump, const QString& log) {
     QFile logFile(log);
-    const bool logOpen = logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    // The dumps hold every client and the operators' password hashes; the logs name them.
+    const bool logOpen = CreateOwnerOnlyFile(logFile, QIODevice::Text);
     QTextStream out(&logFile);
     auto line = [&](const QString& text) {
         if (logOpen) out << text << '\n';
@@ -71,7 +73,12 @@ void backUpSchema(Database& db, const char* schema, const QString& dump, const Q
         if (!logOpen)
             throw DbError(
                 QStringLiteral("Cannot write the log %1: %2").arg(log, logFile.errorString()));
-        QFile::remove(partial);
+        // The copy goes into an empty file made for the owner alone, which it keeps when renamed.
+        QFile made(partial);
+        if (!CreateOwnerOnlyFile(made))
+            throw DbError(
+                QStringLiteral("Cannot write the file %1: %2").arg(partial, made.errorString()));
+        made.close();
         QSqlQuery q(db.connection());
         if (!q.prepare(QStringLiteral("VACUUM %1 INTO ?").arg(QLatin1String(schema))))
             throw DbError(q.lastError().databaseText());

@@ -19,6 +19,7 @@
 #include "db_helpers.h"
 #include "feed_context.h"
 #include "oracle_values.h"
+#include "owner_only.h"
 
 namespace tv {
 
@@ -79,12 +80,15 @@ QString WorkFile(const QString& workFolder, const QString& name) {
 }
 
 void WriteControlFile(const LoaderJob& job, const QString& workFolder) {
-    QDir().mkpath(workFolder);
+    if (!MakeOwnerOnlyFolder(workFolder))
+        throw std::runtime_error(
+            QStringLiteral("Cannot make the working folder %1").arg(workFolder).toStdString());
     QFile f(WorkFile(workFolder, job.controlFile));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!CreateOwnerOnlyFile(f))
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
-    const QByteArray text = ControlFileText(job).toLatin1();
+    // UTF-8, the system's code page: a path in any script names the file it names.
+    const QByteArray text = ControlFileText(job).toUtf8();
     if (f.write(text) != text.size())
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
@@ -921,7 +925,7 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
         QFile cf(controlPath);
         if (!cf.open(QIODevice::ReadOnly))
             throw ParseError{QStringLiteral("unable to open control file %1").arg(controlPath)};
-        const Control control = ControlParser(QString::fromLatin1(cf.readAll())).parse();
+        const Control control = ControlParser(QString::fromUtf8(cf.readAll())).parse();
         cf.close();
         load(db, control, job.dateChecks, controlPath, r, log, betweenBatches);
         log += summaryText(control, r);
@@ -939,7 +943,7 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
         log += QStringLiteral("Load abandoned: %1\n").arg(r.error);
     }
     QFile lf(logPath);
-    if (lf.open(QIODevice::WriteOnly | QIODevice::Truncate)) lf.write(log.toUtf8());
+    if (CreateOwnerOnlyFile(lf)) lf.write(log.toUtf8());
     QFile::remove(controlPath);
     if (stopped) throw WorkStopped{};
     return r;

@@ -95,8 +95,8 @@ QString LoaderQuoted(const QString& text);
 // A file of the working folder: the folder joined with the name in lower case.
 QString WorkFile(const QString& workFolder, const QString& name);
 
-// Writes the control file into the working folder (made when missing), overwriting an older one.
-// Throws std::runtime_error when it cannot be written.
+// Writes the control file in UTF-8 into the working folder (made when missing), overwriting an
+// older one. Throws std::runtime_error when it cannot be written.
 void WriteControlFile(const LoaderJob& job, const QString& workFolder);
 
 struct LoaderResult {

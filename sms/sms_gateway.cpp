@@ -1,11 +1,11 @@
 #include "sms_gateway.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QUrl>
 #include <memory>
 
 #include "database.h"
@@ -37,6 +37,30 @@ void storePassword(InstallationSettings& settings, const QString& gateway,
 
 QString text(const QSqlQuery& q, const char* column) {
     return q.value(QLatin1String(column)).toString();
+}
+
+// A value as it stands in the request's query. What would end the value or the query, or be
+// read as an escape or a blank (& ; = + # %), is percent-encoded, so the value arrives whole and
+// adds no key (some gateways split at ";" as at "&"); the rest is left for the wire, where it goes
+// as it always has.
+QString queryValue(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+            case '&':
+            case ';':
+            case '=':
+            case '+':
+            case '#':
+            case '%':
+                out += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper();
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -114,24 +138,38 @@ QString URLEncode(const QString& text) {
 
 QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const QString& mobile,
                         QString& message, const QString& inserted) {
-    message = smsPrefix.left(5) + inserted + smsPrefix.mid(5, 14) + message;
+    // The body comes encoded (URLEncode), which leaves ";" as it is.
+    message = queryValue(smsPrefix.left(5)) + queryValue(inserted) +
+              queryValue(smsPrefix.mid(5, 14)) + QString(message).replace(';', "%3B");
     if (gateway != kPinnacleGateway) return {};
     const GatewaySettings& g = LoadedGateway();
-    return g.MsgIPin + QStringLiteral("username=") + g.MsgUserId + QStringLiteral("&pass=") +
-           g.MsgPwd + QStringLiteral("&senderid=") + g.MsgSender +
-           QStringLiteral("&dest_mobileno=") + mobile + QStringLiteral("&message=") + message +
-           QStringLiteral("&response=Y");
+    return g.MsgIPin + QStringLiteral("username=") + queryValue(g.MsgUserId) +
+           QStringLiteral("&pass=") + queryValue(g.MsgPwd) + QStringLiteral("&senderid=") +
+           queryValue(g.MsgSender) + QStringLiteral("&dest_mobileno=") + queryValue(mobile) +
+           QStringLiteral("&message=") + message + QStringLiteral("&response=Y");
 }
 
 QString RedactPassword(const QString& text, const QString& password) {
     if (password.isEmpty()) return text;
-    QString out = text;
-    const QString stars = QStringLiteral("****");
-    out.replace(password, stars);
-    // As it travels in an address, and as a transfer error may quote it.
-    out.replace(QString::fromLatin1(QUrl::toPercentEncoding(password)), stars);
-    out.replace(URLEncode(password), stars);
-    return out;
+    // Each character as itself or as the escapes of its UTF-8 bytes, in either case of hex and
+    // escaped once more ("%2523"), a blank also as "+": the password as stored, as built into the
+    // request, as sent, and as any printing of an address or a gateway's echo shows it.
+    QString pattern;
+    for (const char32_t cp : password.toUcs4()) {
+        const QString ch = QString::fromUcs4(&cp, 1);
+        QString escapes;
+        for (const char byte : ch.toUtf8()) {
+            escapes += QStringLiteral("%(?:25)?");
+            const auto b = static_cast<uchar>(byte);
+            for (const int nibble : {b >> 4, b & 0xF}) {
+                const QChar d = QLatin1Char("0123456789abcdef"[nibble]);
+                escapes += nibble < 10 ? QString(d) : QStringLiteral("[%1%2]").arg(d, d.toUpper());
+            }
+        }
+        pattern += QStringLiteral("(?:") + QRegularExpression::escape(ch) + '|' + escapes +
+                   (cp == U' ' ? QStringLiteral("|\\+)") : QStringLiteral(")"));
+    }
+    return QString(text).replace(QRegularExpression(pattern), QStringLiteral("****"));
 }
 
 // --- the settings table ----------------------------------------------------------------------
@@ -274,6 +312,17 @@ std::optional<Target> parseTarget(const QByteArray& wire) {
     return t;
 }
 
+// The gateway's text as a message shows it: without the password (taken out before the text is
+// cut, so that no part of it is left), control characters as blanks, at most kShownAnswerChars.
+QString shownAnswer(const QByteArray& answer, const QString& password) {
+    QString text = RedactPassword(QString::fromUtf8(answer), password);
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    if (text.size() > kShownAnswerChars)
+        text = text.left(kShownAnswerChars) + QStringLiteral("...");
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
 }  // namespace
 
 HttpResult HttpGet(const QString& address, const QString& password, int timeoutMs) {
@@ -296,13 +345,16 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
             result.error = QStringLiteral("The SMS gateway needs https, which is not available.");
             return result;
         }
-        auto* ssl = new QSslSocket;
-        socket.reset(ssl);
-        ssl->connectToHostEncrypted(target->host, target->port);
+        socket = std::make_unique<QSslSocket>();
     } else {
         socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(target->host, target->port);
     }
+    // The socket takes in no more of the answer than is read.
+    socket->setReadBufferSize(kGatewayAnswerLimit);
+    if (target->tls)
+        static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(target->host, target->port);
+    else
+        socket->connectToHost(target->host, target->port);
     const auto timedOut = [&] {
         result.error = QStringLiteral("The SMS gateway %1 did not answer within %2 seconds.")
                            .arg(target->host)
@@ -326,9 +378,20 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
         if (!socket->waitForBytesWritten(std::max<qint64>(1, deadline.remainingTime())))
             return failed();
 
-    // Only the status line counts; the reply's text is not looked at.
+    // Only the status line counts; headers and body are not read. The line is read up to a bound,
+    // so that a gateway that never ends it cannot fill the memory.
     QByteArray head;
-    while (!head.contains("\r\n") && !head.contains('\n')) {
+    while (!head.contains('\n')) {
+        if (head.size() >= kGatewayAnswerLimit) {
+            socket->abort();
+            result.error = QStringLiteral(
+                               "The SMS gateway %1 gave no HTTP answer: its first line runs past "
+                               "%2 bytes: %3")
+                               .arg(target->host)
+                               .arg(kGatewayAnswerLimit)
+                               .arg(shownAnswer(head, password));
+            return result;
+        }
         if (deadline.hasExpired()) return timedOut();
         if (socket->bytesAvailable() == 0 &&
             !socket->waitForReadyRead(std::max<qint64>(1, deadline.remainingTime()))) {
@@ -342,7 +405,7 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
             }
             return failed();
         }
-        head += socket->readAll();
+        head += socket->read(kGatewayAnswerLimit - head.size());
     }
     socket->abort();
     const QByteArray statusLine = head.left(head.indexOf('\n')).trimmed();
@@ -350,15 +413,15 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
     bool ok = false;
     if (parts.size() >= 2 && parts[0].startsWith("HTTP/")) result.status = parts[1].toInt(&ok);
     if (!ok) {
-        result.error = QStringLiteral("The SMS gateway %1 gave no HTTP answer.").arg(target->host);
+        result.error = QStringLiteral("The SMS gateway %1 gave no HTTP answer: %2")
+                           .arg(target->host, shownAnswer(statusLine, password));
         return result;
     }
     result.accepted = result.status >= 200 && result.status <= 299;
     if (!result.accepted)
-        result.error = RedactPassword(
+        result.error =
             QStringLiteral("The SMS gateway %1 refused the message: %2")
-                .arg(target->host, QString::fromLatin1(statusLine.mid(parts[0].size() + 1))),
-            password);
+                .arg(target->host, shownAnswer(statusLine.mid(parts[0].size() + 1), password));
     return result;
 }
 

@@ -42,12 +42,17 @@ QString URLEncode(const QString& text);
 // Rewrites `message` as characters 1-5 of the prefix, `inserted`, characters 6-19 of the prefix
 // and the message, for every gateway. For "PINNACLE" returns the request address built from the
 // loaded settings: MsgIPin, then username, pass, senderid, dest_mobileno, message and
-// response=Y; for any other name an empty address. Nothing is encoded here.
+// response=Y; for any other name an empty address.
+// `message` comes encoded by the caller (URLEncode). Every other value (user id, password,
+// sender, mobile, the prefix pieces and the inserted text) is put in as a query value: its
+// & ; = + # and % percent-encoded (and the message's ";"), so that each arrives whole and none
+// adds a key. Other characters are left as they are, for the transfer to send.
 QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const QString& mobile,
                         QString& message, const QString& inserted);
 
-// A text safe to show or log: every occurrence of `password` (as typed and as it may appear in
-// an address) is replaced by "****".
+// A text safe to show or log: `password` replaced by "****" in every form it can take there: as
+// stored, as built into a request, as sent, and in any other percent-encoding of its characters
+// (hex in either case, escaped twice, a blank as "+").
 QString RedactPassword(const QString& text, const QString& password);
 
 // --- the gateway settings table -------------------------------------------------------------
@@ -94,13 +99,18 @@ struct HttpResult {
 
 // The time a request may take before it counts as failed.
 inline constexpr int kGatewayTimeoutMs = 30000;
+// The most of a gateway's answer that is read: its status line must end within it.
+inline constexpr qsizetype kGatewayAnswerLimit = 4096;
+// The most of a gateway's text that a message shows.
+inline constexpr qsizetype kShownAnswerChars = 200;
 
 // One HTTP GET of `address`. Only what cannot stand in an address (blanks, line breaks, other
 // control characters and characters outside ASCII, and " ` ^ { | }), what would end it ("#")
 // and a "%" that starts no escape are percent-encoded on the way out; the rest goes as built, so
 // the gateway receives the address's text whole. The calling thread waits, handling no timers or
-// input, until the gateway answers or `timeoutMs` has passed. `password` is redacted from any error
-// text.
+// input, until the gateway answers or `timeoutMs` has passed. Only the status line is read, up to
+// kGatewayAnswerLimit bytes; an error shows at most kShownAnswerChars of the gateway's text, and
+// never `password`.
 HttpResult HttpGet(const QString& address, const QString& password,
                    int timeoutMs = kGatewayTimeoutMs);
 

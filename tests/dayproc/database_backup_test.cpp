@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include "database.h"
+#include "file_rights.h"
 #include "interaction.h"
 #include "temp_install.h"
 
@@ -74,6 +75,22 @@ TEST_F(DatabaseBackupTest, CopiesBothSchemasWithTheLatestWrites) {
     db().exec("DELETE FROM SYSADM.PARTYMST");
     ASSERT_TRUE(StartBackup(db(), ui, folder, "day 1"));
     EXPECT_EQ(valueIn(f.sysadmDump, "SELECT COUNT(*) FROM PARTYMST"), "0");
+}
+
+// The dumps hold every client and the operators' password hashes: they and their logs are the
+// owner's alone, made so under any umask, also where an earlier backup was open to others.
+TEST_F(DatabaseBackupTest, DumpsAndLogsAreTheOwnersAlone) {
+    testing::PermissiveUmask umask;
+    const BackupFiles f = BackupFilesFor(folder, "bk");
+    for (const QString& earlier : {f.sysadmDump, f.sysadmLog}) {
+        QFile old(earlier);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ReadGroup | QFile::ReadOther));
+    }
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "bk")) << ui.events().join('\n').toStdString();
+    for (const QString& file : {f.systemDump, f.systemLog, f.sysadmDump, f.sysadmLog})
+        EXPECT_EQ(testing::Rights(file), "rw-------") << file.toStdString();
+    EXPECT_EQ(valueIn(f.sysadmDump, "SELECT COUNT(*) FROM USERFILE"), "1");
 }
 
 TEST_F(DatabaseBackupTest, MissingFolderStartsNothing) {

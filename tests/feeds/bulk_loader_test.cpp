@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "database.h"
+#include "file_rights.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -137,6 +138,28 @@ TEST_F(BulkLoaderTest, AnyDataPathReadsBackFromTheControlFile) {
     }
 }
 
+// A path in another script is written and read back in UTF-8: the file it names is the one
+// loaded, not one whose name has question marks in its place.
+TEST_F(BulkLoaderTest, ANonLatinDataPathLoadsThatFile) {
+    LoaderJob j = job("7,decoy\n");
+    ASSERT_TRUE(QFile::rename(j.dataFile, dir.filePath("???? trades.txt")));
+    j = job("1,right\n");
+    j.dataFile = dir.filePath(QStringLiteral("\u0a30\u0a41\u0a2a\u0a0f trades.txt"));
+    ASSERT_TRUE(QFile::rename(dir.filePath("data.csv"), j.dataFile));
+
+    WriteControlFile(j, work());
+    QFile control(WorkFile(work(), j.controlFile));
+    ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(control.readAll().contains(" INFILE '" + j.dataFile.toUtf8() + "'\r\n"));
+    control.close();
+
+    const LoaderResult r = RunLoader(db, j, work());
+    EXPECT_TRUE(r.success) << r.error.toStdString();
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0][1], "right");
+    EXPECT_TRUE(log(j).contains(j.dataFile));
+}
+
 // What follows "import Aborted": the first rejected record's file, line and column, its value cut
 // to 80 characters, and the count; or why the load could not run.
 TEST_F(BulkLoaderTest, FailureTextNamesFileLineFieldAndCount) {
@@ -199,6 +222,17 @@ TEST_F(BulkLoaderTest, ControlFileGoesAndTheLogStaysAndIsReplaced) {
     EXPECT_FALSE(QFile::exists(QDir(work()).filePath("imp_test.sql")));
     EXPECT_TRUE(log(j).contains("Total logical records rejected:  0"));
     EXPECT_FALSE(log(j).contains("rejected:  10"));
+}
+
+// The working folder, the control file and the log are the owner's alone under any umask.
+TEST_F(BulkLoaderTest, WorkFolderAndItsFilesAreTheOwnersAlone) {
+    testing::PermissiveUmask umask;
+    const LoaderJob j = job("1,a\n");
+    WriteControlFile(j, work());
+    EXPECT_EQ(testing::Rights(work()), "rwx------");
+    EXPECT_EQ(testing::Rights(WorkFile(work(), j.controlFile)), "rw-------");
+    EXPECT_TRUE(RunLoader(db, j, work()).success);
+    EXPECT_EQ(testing::Rights(WorkFile(work(), j.logFile)), "rw-------");
 }
 
 TEST_F(BulkLoaderTest, ALoadThatCannotRunFailsWithItsReasonInTheLog) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
+#include <QUrl>
+#include <atomic>
+#include <memory>
 
 #include "loopback_gateway.h"
 #include "sms_fixture.h"
@@ -31,7 +35,7 @@ TEST(URLEncode, EncodesTheTwelveCharactersOnly) {
 
 TEST(BuildSMSRequest, PutsThePrefixAroundTheInsertedTextAndLaysOutTheQuery) {
     LoadedGateway() = {"u", "p&x", "http://h/s?", "SND"};
-    const QString query = "username=u&pass=p&x&senderid=SND&dest_mobileno=98&message=";
+    const QString query = "username=u&pass=p%26x&senderid=SND&dest_mobileno=98&message=";
     const struct {
         QString prefix, gateway, inserted, address, message;
     } cases[] = {
@@ -55,6 +59,64 @@ TEST(BuildSMSRequest, PutsThePrefixAroundTheInsertedTextAndLaysOutTheQuery) {
     LoadedGateway() = {};
     QString message = "x";
     EXPECT_TRUE(BuildSMSRequest("", "PINNACLE", "98", message, "").startsWith("username=&pass="));
+}
+
+// Every value of the request arrives whole and adds no key: its & ; = + # % are encoded, and a
+// value without them goes on the wire as it always has (blanks as %20, other letters as their
+// UTF-8 escapes).
+TEST(BuildSMSRequest, EachValueArrivesWholeAndAddsNoKey) {
+    enum Field { User, Pass, Sender, Mobile, Code, Prefix, Body };
+    const struct {
+        Field field;
+        QString value, wire;
+    } cases[] = {
+        {Mobile, "98&x=1#", "98%26x%3D1%23"},
+        {Mobile, "98;x=1", "98%3Bx%3D1"},
+        {Code, "C&1=2", "C%261%3D2"},
+        {Pass, "a+b&c", "a%2Bb%26c"},
+        {Pass, "Secret#1!", "Secret%231!"},
+        {Pass, "x%41", "x%2541"},  // an escape typed into a value is not decoded on the way
+        {User, "u=1", "u%3D1"},
+        {Sender, "T+V", "T%2BV"},
+        {Prefix, "Hi;&", "Hi%3B%26"},
+        {Body, "a;b&c", "a%3Bb%26c"},
+        {Mobile, "9800000001,9800000002", "9800000001,9800000002"},
+        {Pass, "pw 1\u00e9!", "pw%201%C3%A9!"},
+        {Sender, "TV(OLK)@:/", "TV(OLK)@:/"},
+        {Prefix, "Dear ", "Dear%20"},
+        {Body, "  () USDINR", "%20%20()%20USDINR"},
+    };
+    LoopbackGateway gateway;
+    for (const auto& c : cases) {
+        QStringList v = {"broker1", "pw", "TVOLK", "98", "C001", "", "m"};
+        QStringList w = v;  // these need no encoding
+        v[c.field] = c.value;
+        w[c.field] = c.wire;
+        LoadedGateway() = {v[User], v[Pass], gateway.base(), v[Sender]};
+        QString message = URLEncode(v[Body]);  // as the confirmation run hands it over
+        const HttpResult r = HttpGet(
+            BuildSMSRequest(v[Prefix], kPinnacleGateway, v[Mobile], message, v[Code]), v[Pass]);
+        ASSERT_TRUE(r.accepted) << r.error.toStdString();
+        const QString target = gateway.targets().last();
+        EXPECT_EQ(target, "/send?username=" + w[User] + "&pass=" + w[Pass] +
+                              "&senderid=" + w[Sender] + "&dest_mobileno=" + w[Mobile] +
+                              "&message=" + w[Prefix] + w[Code] + w[Body] + "&response=Y")
+            << c.value.toStdString();
+        QStringList keys;
+        for (const QString& pair : target.section('?', 1).split(QRegularExpression("[&;]")))
+            keys << pair.section('=', 0, 0);
+        EXPECT_EQ(keys, (QStringList{"username", "pass", "senderid", "dest_mobileno", "message",
+                                     "response"}))
+            << c.value.toStdString();
+        const QStringList arrived = {LoopbackGateway::value(target, "username"),
+                                     LoopbackGateway::value(target, "pass"),
+                                     LoopbackGateway::value(target, "senderid"),
+                                     LoopbackGateway::value(target, "dest_mobileno"),
+                                     LoopbackGateway::value(target, "message")};
+        EXPECT_EQ(arrived, (QStringList{v[User], v[Pass], v[Sender], v[Mobile],
+                                        v[Prefix] + v[Code] + v[Body]}))
+            << c.value.toStdString();
+    }
 }
 
 TEST(GatewaySettings, LoadTakesThePasswordFromTheSecretsNotTheTable) {
@@ -155,6 +217,122 @@ TEST(HttpGet, FailuresAreReportedWithoutThePassword) {
         EXPECT_FALSE(r.error.contains("Pw9")) << r.error.toStdString();
     }
     EXPECT_EQ(RedactPassword("pass=s3cr%26t&x=s3cr&t", "s3cr&t"), "pass=****&x=****");
+}
+
+// The password is taken out in every form it can take in a message: as stored, as put into the
+// request, as sent, and as an address printer or a gateway's echo may write it.
+TEST(RedactPassword, RemovesEveryFormOfThePassword) {
+    const QString pw = "Secret#1! \u00e9+";
+    LoadedGateway() = {"u", pw, "http://h/s?", "S"};
+    QString message;
+    const QString built = BuildSMSRequest("", kPinnacleGateway, "98", message, "");
+    const QUrl url(built);
+    const QString forms[] = {
+        pw,
+        "Secret%231! \u00e9%2B",    // as built into the request
+        "Secret%231!%20%C3%A9%2B",  // as sent
+        "Secret#1!%20%c3%a9+",      // lower-case escapes
+        "Secret%231%21+%C3%A9%2B",  // form-encoded
+        URLEncode(pw),              //
+        QString::fromLatin1(QUrl::toPercentEncoding(pw)),
+        "Secret%25231%2521%2520%25C3%25A9%252B",  // escaped twice
+    };
+    for (const QString& form : forms)
+        EXPECT_EQ(RedactPassword("pass=" + form + "&senderid=S", pw), "pass=****&senderid=S")
+            << form.toStdString();
+    for (const QString& printed :
+         {built, url.toString(), url.toDisplayString(), QString::fromLatin1(url.toEncoded())})
+        EXPECT_TRUE(RedactPassword(printed, pw).contains("pass=****&senderid="))
+            << printed.toStdString();
+    EXPECT_EQ(RedactPassword("Secret#1 and %e9", pw), "Secret#1 and %e9");
+    EXPECT_EQ(RedactPassword("pass=s3cr%26t&x=s3cr&t", "s3cr&t"), "pass=****&x=****");
+}
+
+// A stand-in gateway that answers with a head and then `fill` repeated up to `fillBytes` (or
+// until the client hangs up), then `tail`.
+class FloodingGateway : public QThread {
+  public:
+    FloodingGateway(QByteArray head, char fill, qint64 fillBytes, QByteArray tail = {})
+        : head_(std::move(head)), fill_(fill), fillBytes_(fillBytes), tail_(std::move(tail)) {
+        start();
+        ready_.acquire();
+    }
+    ~FloodingGateway() override { wait(); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/send?").arg(port_); }
+    qint64 sent() const { return sent_; }
+
+  protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        port_ = server.serverPort();
+        ready_.release();
+        if (!server.waitForNewConnection(10000)) return;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000))
+            request += socket->readAll();
+        const auto send = [&](const QByteArray& bytes) {
+            if (socket->write(bytes) < 0) return false;
+            while (socket->bytesToWrite() > 0)
+                if (!socket->waitForBytesWritten(10000)) return false;
+            sent_ += bytes.size();
+            return true;
+        };
+        if (!send(head_)) return;
+        const QByteArray chunk(64 * 1024, fill_);
+        for (qint64 filled = 0; filled < fillBytes_; filled += chunk.size())
+            if (!send(chunk.left(fillBytes_ - filled))) return;
+        if (send(tail_)) socket->disconnectFromHost();
+    }
+
+  private:
+    QByteArray head_;
+    char fill_;
+    qint64 fillBytes_;
+    QByteArray tail_;
+    QSemaphore ready_;
+    quint16 port_ = 0;
+    std::atomic<qint64> sent_ = 0;
+};
+
+// A gateway's answer is read only up to a bound, and a message shows only the start of it.
+TEST(HttpGet, ReadsABoundedAnswerAndShowsAShortMessage) {
+    const qint64 endless = 256LL * 1024 * 1024;
+    const struct {
+        QByteArray head;
+        char fill;
+        qint64 fillBytes;
+        QByteArray tail;
+        bool accepted;
+        QString error;  // how the message starts
+    } cases[] = {
+        // A status line that never ends.
+        {"HTTP/1.1 200 ", 'A', endless, "", false,
+         "The SMS gateway 127.0.0.1 gave no HTTP answer: its first line runs past 4096 bytes: "
+         "\"HTTP/1.1 200 AAAA"},
+        // A refusal with a 5 MB reason.
+        {"HTTP/1.1 500 ", 'X', 5 * 1024 * 1024, "\r\n\r\n", false,
+         "The SMS gateway 127.0.0.1 gave no HTTP answer: its first line runs past 4096 bytes"},
+        // A refusal whose reason fits the bound but not a message box, echoing the password.
+        {"HTTP/1.1 503 pass=Pw9 ", 'Y', 3000, "\r\n\r\n", false,
+         "The SMS gateway 127.0.0.1 refused the message: \"503 pass=**** YYYY"},
+        // An endless body after a good status line.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n", 'Z', endless, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        FloodingGateway gateway(c.head, c.fill, c.fillBytes, c.tail);
+        const HttpResult r = HttpGet(gateway.base() + "pass=Pw9", "Pw9", 20000);
+        EXPECT_EQ(r.accepted, c.accepted) << c.head.toStdString();
+        EXPECT_EQ(r.error.left(c.error.size()), c.error) << r.error.left(300).toStdString();
+        EXPECT_LE(r.error.size(), 400) << c.head.toStdString();
+        EXPECT_FALSE(r.error.contains("Pw9"));
+        gateway.wait();
+        // From an endless answer, the client took a little and hung up.
+        if (c.fillBytes == endless) {
+            EXPECT_LT(gateway.sent(), 64 * 1024 * 1024);
+        }
+    }
 }
 
 }  // namespace

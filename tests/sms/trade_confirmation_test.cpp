@@ -83,7 +83,7 @@ TEST_F(ConfirmationRun, WithAPrefixEachLongLineGoesAlone) {
     const QStringList targets = gateway.targets();
     ASSERT_EQ(targets.size(), 3);
     EXPECT_EQ(targets[0],
-              "/send?username=broker1&pass=s3cr&t&senderid=TVOLK&dest_mobileno="
+              "/send?username=broker1&pass=s3cr%26t&senderid=TVOLK&dest_mobileno="
               "9800000001&message=Dear%20C001,your%20trades:%20%20" +
                   URLEncode(kLine64).replace(" ", "%20") + "&response=Y");
     EXPECT_EQ(gateway.values("message"), QStringList(3, "Dear C001,your trades:  " + kLine64));
