@@ -1,22 +1,28 @@
 #include "workbook_reader.h"
 
-#include <freexl.h>
 #include <zip.h>
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <QtEndian>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "db_helpers.h"
 #include "oracle_values.h"
+#include "xls_reply.h"
 
 namespace tv {
 
@@ -63,16 +69,21 @@ QString WorkbookCellText(const QVariant& cell) {
 
 namespace {
 
+// The path once, first, so that a caller that names the file itself can leave it off.
 [[noreturn]] void fail(const QString& path, const QString& why) {
-    throw WorkbookError(QStringLiteral("Workbook %1: %2").arg(path, why));
+    throw WorkbookError(QStringLiteral("%1: %2").arg(path, why));
 }
 
-// A worksheet's own limits, and the most cells the table of a sheet may hold: a sheet whose used
-// range (from A1 to its last row and column holding a value) is larger is refused, as no
-// exchange or terminal sheet comes near it.
+// A worksheet's own limits.
 constexpr int kSheetRows = 1048576;
 constexpr int kSheetColumns = 16384;
-constexpr qint64 kMaxTableCells = 5'000'000;
+
+// "64 MB" for whole megabytes, else the bytes.
+QString sizeText(qint64 bytes) {
+    constexpr qint64 mb = 1024 * 1024;
+    return bytes >= mb && bytes % mb == 0 ? QStringLiteral("%1 MB").arg(bytes / mb)
+                                          : QStringLiteral("%1 bytes").arg(bytes);
+}
 
 // The sheet as stored: the cells that hold a value, by row and column (both from 0), the
 // heading row first. Only cells that exist take room, wherever their address points.
@@ -114,9 +125,39 @@ QVariant serialToDate(double serial, bool date1904) {
 
 // ---- .xlsx ---------------------------------------------------------------------------------
 
+// A part of an .xlsx read as it is unpacked, a piece at a time, so that no part is held whole.
+class ZipPart : public QIODevice {
+  public:
+    explicit ZipPart(zip_file_t* file) : file_(file) { open(QIODevice::ReadOnly); }
+    ~ZipPart() override { zip_fclose(file_); }
+
+    bool damaged() const { return damaged_; }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return ended_ && QIODevice::bytesAvailable() == 0; }
+
+  protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (ended_) return -1;
+        if (size == 0) return 0;  // a probe, not the end
+        const zip_int64_t n = zip_fread(file_, data, static_cast<zip_uint64_t>(size));
+        if (n <= 0) {
+            ended_ = true;
+            damaged_ = n < 0;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    zip_file_t* file_;
+    bool ended_ = false;
+    bool damaged_ = false;
+};
+
 class ZipArchive {
   public:
-    explicit ZipArchive(const QString& path) : path_(path) {
+    ZipArchive(const QString& path, const WorkbookLimits& limits) : path_(path), limits_(limits) {
         int error = 0;
         archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!archive_) fail(path, QStringLiteral("the file is no readable .xlsx workbook"));
@@ -127,40 +168,95 @@ class ZipArchive {
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
+    const QString& path() const { return path_; }
+    const WorkbookLimits& limits() const { return limits_; }
+
     bool has(const QString& name) const {
         return zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
     }
 
-    QByteArray read(const QString& name) const {
-        const zip_int64_t index =
+    // The part, to be read as it is unpacked. It is first unpacked once without keeping it, to
+    // refuse it quickly and in little memory when it expands past the limit: the size the archive
+    // declares is checked first, then the bytes as they come, since a damaged or made-up archive
+    // may declare less than it holds.
+    std::unique_ptr<ZipPart> open(const QString& name) const {
+        const zip_int64_t found =
             zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index < 0) fail(path_, QStringLiteral("part %1 is missing").arg(name));
-        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-        if (!file) fail(path_, QStringLiteral("part %1 cannot be read").arg(name));
-        QByteArray data;
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
-            data.append(buffer, static_cast<qsizetype>(n));
-        zip_fclose(file);
-        if (n < 0) fail(path_, QStringLiteral("part %1 is damaged").arg(name));
-        return data;
+        if (found < 0) fail(path_, QStringLiteral("part %1 is missing").arg(name));
+        const auto index = static_cast<zip_uint64_t>(found);
+        const auto limit = static_cast<zip_uint64_t>(limits_.partBytes);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+            stat.size > limit)
+            tooLarge(name);
+        {
+            ZipPart part(openFile(index, name));
+            char sink[65536];
+            zip_uint64_t size = 0;
+            qint64 n = 0;
+            while ((n = part.read(sink, sizeof sink)) > 0)
+                if ((size += static_cast<zip_uint64_t>(n)) > limit) tooLarge(name);
+            if (part.damaged()) damaged(name);
+        }
+        return std::make_unique<ZipPart>(openFile(index, name));
+    }
+
+    [[noreturn]] void damaged(const QString& name) const {
+        fail(path_, QStringLiteral("part %1 is damaged").arg(name));
     }
 
   private:
+    zip_file_t* openFile(zip_uint64_t index, const QString& name) const {
+        zip_file_t* file = zip_fopen_index(archive_, index, 0);
+        if (!file) fail(path_, QStringLiteral("part %1 cannot be read").arg(name));
+        return file;
+    }
+
+    [[noreturn]] void tooLarge(const QString& name) const {
+        fail(path_, QStringLiteral("part %1 expands to more than %2; such a workbook is not read")
+                        .arg(name, sizeText(limits_.partBytes)));
+    }
+
     QString path_;
+    WorkbookLimits limits_;
     zip_t* archive_ = nullptr;
 };
 
-QString attribute(const QXmlStreamReader& xml, QStringView localName) {
-    for (const QXmlStreamAttribute& a : xml.attributes())
-        if (a.name() == localName) return a.value().toString();
+// The XML reader of one part, reading it as it is unpacked.
+class PartXml {
+  public:
+    PartXml(const ZipArchive& zip, const QString& part)
+        : zip_(zip), name_(part), device_(zip.open(part)) {
+        xml.setDevice(device_.get());
+    }
+    PartXml(const PartXml&) = delete;
+    PartXml& operator=(const PartXml&) = delete;
+
+    // After the last token: a part that cannot be unpacked or parsed to its end is damaged.
+    void check() const {
+        if (device_->damaged()) zip_.damaged(name_);
+        if (xml.hasError())
+            fail(zip_.path(),
+                 QStringLiteral("part %1 is damaged (%2)").arg(name_, xml.errorString()));
+    }
+
+    QXmlStreamReader xml;
+
+  private:
+    const ZipArchive& zip_;
+    QString name_;
+    std::unique_ptr<ZipPart> device_;
+};
+
+QStringView attribute(const QXmlStreamAttributes& attributes, QStringView localName) {
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == localName) return a.value();
     return {};
 }
 
-void checkXml(const QXmlStreamReader& xml, const QString& path, const QString& part) {
-    if (xml.hasError())
-        fail(path, QStringLiteral("part %1 is damaged (%2)").arg(part, xml.errorString()));
+QString attribute(const QXmlStreamReader& xml, QStringView localName) {
+    return attribute(xml.attributes(), localName).toString();
 }
 
 struct XlsxSheetRef {
@@ -182,21 +278,23 @@ QString resolvePart(const QString& target) {
     return part;
 }
 
-XlsxBook readXlsxBook(const ZipArchive& zip, const QString& path) {
+XlsxBook readXlsxBook(const ZipArchive& zip) {
     XlsxBook book;
     QHash<QString, QString> targets;
     {
         const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
-        QXmlStreamReader xml(zip.read(part));
+        PartXml reader(zip, part);
+        QXmlStreamReader& xml = reader.xml;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
                 targets.insert(attribute(xml, u"Id"), attribute(xml, u"Target"));
         }
-        checkXml(xml, path, part);
+        reader.check();
     }
     const QString part = QStringLiteral("xl/workbook.xml");
-    QXmlStreamReader xml(zip.read(part));
+    PartXml reader(zip, part);
+    QXmlStreamReader& xml = reader.xml;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -209,16 +307,19 @@ XlsxBook readXlsxBook(const ZipArchive& zip, const QString& path) {
             book.sheets.append({attribute(xml, u"name"), resolvePart(target)});
         }
     }
-    checkXml(xml, path, part);
+    reader.check();
     return book;
 }
 
-QStringList readSharedStrings(const ZipArchive& zip, const QString& path) {
+QStringList readSharedStrings(const ZipArchive& zip) {
     QStringList strings;
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!zip.has(part)) return strings;
-    QXmlStreamReader xml(zip.read(part));
+    const WorkbookLimits& limits = zip.limits();
+    PartXml reader(zip, part);
+    QXmlStreamReader& xml = reader.xml;
     QString current;
+    qint64 characters = 0;
     bool inItem = false;
     int phonetic = 0;  // inside <rPh>: reading aids, not the cell's text
     while (!xml.atEnd()) {
@@ -230,10 +331,22 @@ QStringList readSharedStrings(const ZipArchive& zip, const QString& path) {
             } else if (xml.name() == QLatin1String("rPh")) {
                 ++phonetic;
             } else if (xml.name() == QLatin1String("t") && inItem && phonetic == 0) {
-                current += xml.readElementText();
+                const QString text = xml.readElementText();
+                characters += text.size();
+                if (characters > limits.sharedTextCharacters)
+                    fail(zip.path(), QStringLiteral("part %1 holds more than %2 characters of "
+                                                    "shared text; such a workbook is not read")
+                                         .arg(part)
+                                         .arg(limits.sharedTextCharacters));
+                current += text;
             }
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("si")) {
+                if (strings.size() >= limits.sharedTexts)
+                    fail(zip.path(), QStringLiteral("part %1 holds more than %2 shared texts; "
+                                                    "such a workbook is not read")
+                                         .arg(part)
+                                         .arg(limits.sharedTexts));
                 strings.append(current);
                 inItem = false;
             } else if (xml.name() == QLatin1String("rPh")) {
@@ -241,7 +354,7 @@ QStringList readSharedStrings(const ZipArchive& zip, const QString& path) {
             }
         }
     }
-    checkXml(xml, path, part);
+    reader.check();
     return strings;
 }
 
@@ -265,11 +378,12 @@ bool isBuiltInDateFormat(int id) {
 }
 
 // Which cell styles (index into cellXfs) show dates.
-QList<bool> readDateStyles(const ZipArchive& zip, const QString& path) {
+QList<bool> readDateStyles(const ZipArchive& zip) {
     QList<bool> dateStyles;
     const QString part = QStringLiteral("xl/styles.xml");
     if (!zip.has(part)) return dateStyles;
-    QXmlStreamReader xml(zip.read(part));
+    PartXml reader(zip, part);
+    QXmlStreamReader& xml = reader.xml;
     QHash<int, bool> customIsDate;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -289,14 +403,14 @@ QList<bool> readDateStyles(const ZipArchive& zip, const QString& path) {
             inCellXfs = false;
         }
     }
-    checkXml(xml, path, part);
+    reader.check();
     return dateStyles;
 }
 
 // "BC12" -> column 54 (from 0), row 11 (from 0); false when it is no cell reference. A reference
 // past the sheet's last column or row gives a position beyond the limits (never an overflow).
-bool parseCellRef(const QString& ref, int& row, int& column) {
-    int i = 0;
+bool parseCellRef(QStringView ref, int& row, int& column) {
+    qsizetype i = 0;
     int col = 0;
     while (i < ref.size() && ref.at(i).isLetter()) {
         const QChar c = ref.at(i).toUpper();
@@ -323,6 +437,15 @@ void checkAddress(const QString& path, const QString& sheet, int row, int column
                        .arg(sheet, CutField(written)));
 }
 
+// Refuses the cell that makes a sheet's cells more than the limit.
+void countCell(qint64& cells, const QString& path, const QString& sheet,
+               const WorkbookLimits& limits) {
+    if (++cells > limits.cells)
+        fail(path, QStringLiteral("sheet %1 holds more than %2 cells; such a sheet is not read")
+                       .arg(sheet)
+                       .arg(limits.cells));
+}
+
 QVariant isoCellDate(const QString& text) {
     const auto dt = QDateTime::fromString(text.left(19), Qt::ISODate);
     if (dt.isValid()) return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
@@ -330,36 +453,41 @@ QVariant isoCellDate(const QString& text) {
     return d.isValid() ? QVariant(d) : QVariant(text);
 }
 
-RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxSheetRef& ref,
-                       bool date1904) {
-    const QStringList strings = readSharedStrings(zip, path);
-    const QList<bool> dateStyles = readDateStyles(zip, path);
+RawSheet readXlsxSheet(const ZipArchive& zip, const XlsxSheetRef& ref, bool date1904) {
+    const QString& path = zip.path();
+    const QStringList strings = readSharedStrings(zip);
+    const QList<bool> dateStyles = readDateStyles(zip);
     RawSheet sheet;
     sheet.name = ref.name;
-    QXmlStreamReader xml(zip.read(ref.part));
+    PartXml reader(zip, ref.part);
+    QXmlStreamReader& xml = reader.xml;
     int row = -1;
     int column = -1;
+    qint64 cells = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
             bool ok = false;
-            const qlonglong r = attribute(xml, u"r").toLongLong(&ok);
+            const qlonglong r = attribute(xml.attributes(), u"r").toLongLong(&ok);
             row = ok && r >= 1 ? static_cast<int>(std::min<qlonglong>(r, kSheetRows + 1)) - 1
                                : row + 1;
             column = -1;
             checkAddress(path, ref.name, row, 0, QStringLiteral("row %1").arg(row + 1));
         } else if (xml.name() == QLatin1String("c")) {
+            countCell(cells, path, ref.name, zip.limits());
+            // Kept for the cell's whole reading: the views below point into them.
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView written = attribute(attributes, u"r");
             int r = row;
             int c = column + 1;
-            parseCellRef(attribute(xml, u"r"), r, c);
+            parseCellRef(written, r, c);
             if (r != row) row = r;  // a cell outside a <row>, or a stray reference
             column = c;
-            const QString written = attribute(xml, u"r");
             checkAddress(path, ref.name, row, column,
-                         written.isEmpty() ? cellAddress(row, column) : written);
-            const QString type = attribute(xml, u"t");
-            const int style = attribute(xml, u"s").toInt();
+                         written.isEmpty() ? cellAddress(row, column) : written.toString());
+            const QStringView type = attribute(attributes, u"t");
+            const int style = attribute(attributes, u"s").toInt();
             QString raw;
             bool hasValue = false;
             // The cell's children: <v>, <f>, <is><t>..</t></is>.
@@ -396,7 +524,7 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxShe
                 const int index = raw.trimmed().toInt(&ok);
                 if (!ok || index < 0 || index >= strings.size())
                     fail(path, QStringLiteral("cell %1 of sheet %2 names no shared text")
-                                   .arg(CutField(attribute(xml, u"r")), ref.name));
+                                   .arg(cellAddress(row, column), ref.name));
                 value = strings.at(index);
             } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
                 value = raw;
@@ -420,93 +548,223 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxShe
             setCell(sheet, row, column, value);
         }
     }
-    checkXml(xml, path, ref.part);
+    reader.check();
     return sheet;
 }
 
 // ---- .xls ----------------------------------------------------------------------------------
 
+// The longest the .xls reader may take: reading the largest sheet an .xls can hold takes a few
+// seconds; a reader still busy long after that is caught in a damaged file.
+constexpr int kXlsReaderSeconds = 30;
+
+QString xlsReaderProgram() {
+    const QString name = QString::fromLatin1(xls_reply::kProgram);
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + '/' + name;
+        if (QFileInfo(beside).isExecutable()) return beside;
+    }
+    return QStringLiteral(TERAVOLK_XLS_READER);
+}
+
+// One run of the .xls reader (see xls_reply.h): its reply is read as it comes, bounded, and
+// whatever way the reader ends other than its reply's end makes the workbook damaged.
 class XlsFile {
   public:
-    explicit XlsFile(const QString& path) : path_(path) {
-        const int rc = freexl_open(QFile::encodeName(path).constData(), &handle_);
-        if (rc != FREEXL_OK) {
-            handle_ = nullptr;
-            fail(path, QStringLiteral("the file is no readable .xls workbook (error %1)").arg(rc));
-        }
+    XlsFile(const QString& path, const WorkbookLimits& limits)
+        : path_(path), limits_(limits), deadline_(kXlsReaderSeconds * 1000) {
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        const QString program = xlsReaderProgram();
+        process_.start(program, {path});
+        if (!process_.waitForStarted(static_cast<int>(deadline_.remainingTime())))
+            fail(path, QStringLiteral("the .xls reader %1 cannot be started").arg(program));
     }
     ~XlsFile() {
-        if (handle_) freexl_close(handle_);
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
     }
     XlsFile(const XlsFile&) = delete;
     XlsFile& operator=(const XlsFile&) = delete;
 
-    QStringList sheetNames() const {
-        unsigned int count = 0;
-        check(freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count), "its sheets");
+    QStringList sheetNames() {
         QStringList names;
-        for (unsigned int i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            check(freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name),
-                  "a sheet name");
-            names.append(QString::fromUtf8(name ? name : ""));
+        for (;;) {
+            const char tag = takeTag();
+            if (tag == xls_reply::kSheetsEnd) return names;
+            if (tag != xls_reply::kSheet) damaged();
+            names.append(takeText());
         }
-        return names;
     }
 
-    RawSheet read(int index, const QString& name) const {
+    // After sheetNames(): the reader ends without reading a sheet.
+    void close() {
+        process_.closeWriteChannel();
+        finished();
+    }
+
+    // After sheetNames(): the sheet at `index`.
+    RawSheet read(int index, const QString& name) {
+        sheet_ = name;
         RawSheet sheet;
         sheet.name = name;
-        check(freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)),
-              "sheet " + name);
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        check(freexl_worksheet_dimensions(handle_, &rows, &columns), "sheet " + name);
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue cell;
-                check(freexl_get_cell_value(handle_, r, c, &cell),
-                      QStringLiteral("a cell of sheet %1").arg(name));
-                QVariant value;
-                switch (cell.type) {
-                    case FREEXL_CELL_INT:
-                        value = static_cast<double>(cell.value.int_value);
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        value = cell.value.double_value;
-                        break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                        value = QString::fromUtf8(cell.value.text_value);
-                        break;
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                        value = isoCellDate(QString::fromUtf8(cell.value.text_value));
-                        break;
-                    case FREEXL_CELL_TIME: {
-                        const QTime t =
-                            QTime::fromString(QString::fromUtf8(cell.value.text_value), "HH:mm:ss");
-                        value = t.isValid() ? QVariant(t.msecsSinceStartOfDay() / 86400000.0)
-                                            : QVariant(QString::fromUtf8(cell.value.text_value));
-                        break;
-                    }
-                    default:
-                        break;
-                }
-                if (!value.isNull()) setCell(sheet, static_cast<int>(r), c, value);
-            }
+        process_.write(QByteArray::number(index) + '\n');
+        process_.closeWriteChannel();
+        qint64 cells = 0;
+        for (;;) {
+            const char tag = takeTag();
+            if (tag == xls_reply::kSheetEnd) break;
+            if (tag != xls_reply::kCell) damaged();
+            const quint32 row = takeNumber<quint32>();
+            const quint16 column = takeNumber<quint16>();
+            if (row >= xls_reply::kMaxRows || column >= xls_reply::kMaxColumns) damaged();
+            countCell(cells, path_, name, limits_);
+            setCell(sheet, static_cast<int>(row), column, takeValue());
         }
+        finished();
         return sheet;
     }
 
   private:
-    void check(int rc, const QString& what) const {
-        if (rc != FREEXL_OK)
-            fail(path_, QStringLiteral("%1 cannot be read (error %2)").arg(what).arg(rc));
+    QVariant takeValue() {
+        const char kind = takeByte();
+        switch (kind) {
+            case xls_reply::kInteger:
+                return static_cast<double>(takeNumber<qint32>());
+            case xls_reply::kNumber: {
+                const quint64 bits = takeNumber<quint64>();
+                double value = 0;
+                std::memcpy(&value, &bits, sizeof value);
+                return value;
+            }
+            case xls_reply::kText:
+                return takeText();
+            case xls_reply::kDate:
+            case xls_reply::kDateTime:
+                return isoCellDate(takeText());
+            case xls_reply::kTime: {
+                const QString text = takeText();
+                const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+                return t.isValid() ? QVariant(t.msecsSinceStartOfDay() / 86400000.0)
+                                   : QVariant(text);
+            }
+            default:
+                damaged();
+        }
+    }
+
+    char takeByte() {
+        need(1);
+        return reply_.at(at_++);
+    }
+
+    // A record's tag; the library's refusal, reported by the reader, ends the reading here.
+    char takeTag() {
+        const char tag = takeByte();
+        if (tag == xls_reply::kFailure) refused();
+        return tag;
+    }
+
+    template <class T>
+    T takeNumber() {
+        need(sizeof(T));
+        const T value = qFromLittleEndian<T>(reply_.constData() + at_);
+        at_ += sizeof(T);
+        return value;
+    }
+
+    QString takeText() {
+        const quint32 size = takeNumber<quint32>();
+        need(size);
+        const QString text = QString::fromUtf8(reply_.constData() + at_, size);
+        at_ += size;
+        return text;
+    }
+
+    // Waits until `size` more bytes of the reply have come.
+    void need(qint64 size) {
+        if (size > limits_.partBytes) tooLarge();
+        while (reply_.size() - at_ < size) {
+            if (at_ > 0) {
+                reply_.remove(0, at_);
+                at_ = 0;
+            }
+            if (process_.bytesAvailable() == 0 &&
+                !process_.waitForReadyRead(static_cast<int>(deadline_.remainingTime()))) {
+                if (process_.state() != QProcess::NotRunning) timedOut();
+                // The reader ended before its reply did.
+                if (process_.bytesAvailable() == 0) damaged();
+            }
+            const QByteArray more = process_.readAllStandardOutput();
+            received_ += more.size();
+            if (received_ > limits_.partBytes) tooLarge();
+            reply_.append(more);
+        }
+    }
+
+    // After the reply's end: the reader must end cleanly, or what it sent is not trusted.
+    void finished() {
+        process_.closeReadChannel(QProcess::StandardOutput);
+        if (!process_.waitForFinished(static_cast<int>(deadline_.remainingTime())) &&
+            process_.state() != QProcess::NotRunning)
+            timedOut();
+        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) damaged();
+    }
+
+    // The library's own refusal of the file.
+    [[noreturn]] void refused() {
+        const qint32 error = takeNumber<qint32>();
+        const char step = takeByte();
+        const quint32 row = takeNumber<quint32>();
+        const quint16 column = takeNumber<quint16>();
+        QString what;
+        switch (step) {
+            case xls_reply::kOpening:
+                fail(path_,
+                     QStringLiteral("the file is no readable .xls workbook (error %1)").arg(error));
+            case xls_reply::kSheetCount:
+                what = QStringLiteral("its sheets");
+                break;
+            case xls_reply::kSheetName:
+                what = QStringLiteral("a sheet name");
+                break;
+            case xls_reply::kSheetSelect:
+                what = QStringLiteral("sheet %1").arg(sheet_);
+                break;
+            case xls_reply::kCellValue:
+                what = QStringLiteral("cell %1 of sheet %2")
+                           .arg(cellAddress(static_cast<int>(std::min(row, xls_reply::kMaxRows)),
+                                            std::min<int>(column, xls_reply::kMaxColumns)),
+                                sheet_);
+                break;
+            default:
+                damaged();
+        }
+        fail(path_, QStringLiteral("%1 cannot be read (error %2)").arg(what).arg(error));
+    }
+
+    [[noreturn]] void damaged() {
+        fail(path_, QStringLiteral("the workbook is damaged and cannot be read"));
+    }
+    [[noreturn]] void timedOut() {
+        fail(path_, QStringLiteral("the workbook is damaged: it was not read in %1 seconds")
+                        .arg(kXlsReaderSeconds));
+    }
+    [[noreturn]] void tooLarge() {
+        fail(path_, QStringLiteral("the workbook expands to more than %1; such a workbook is not "
+                                   "read")
+                        .arg(sizeText(limits_.partBytes)));
     }
 
     QString path_;
-    const void* handle_ = nullptr;
+    WorkbookLimits limits_;
+    QDeadlineTimer deadline_;
+    QProcess process_;
+    QByteArray reply_;
+    qint64 at_ = 0;
+    qint64 received_ = 0;
+    QString sheet_;  // the sheet being read, for messages
 };
 
 // ---- both ----------------------------------------------------------------------------------
@@ -550,7 +808,7 @@ Kind kindOf(const QVariant& v) {
     }
 }
 
-WorkbookTable toTable(const RawSheet& raw, const QString& path) {
+WorkbookTable toTable(const RawSheet& raw, const QString& path, const WorkbookLimits& limits) {
     WorkbookTable table;
     table.sheetName = raw.name;
     // The used range: only cells holding a value count; rows and columns after the last of them
@@ -558,11 +816,11 @@ WorkbookTable toTable(const RawSheet& raw, const QString& path) {
     const int height = raw.rows.isEmpty() ? 0 : raw.rows.lastKey() + 1;
     int width = 0;
     for (const QMap<int, QVariant>& cells : raw.rows) width = std::max(width, cells.lastKey() + 1);
-    if (qint64(height) * width > kMaxTableCells)
+    if (qint64(height) * width > limits.cells)
         fail(path, QStringLiteral("sheet %1 uses the cells A1:%2, more than %3 cells; such a sheet "
                                   "is not read")
                        .arg(raw.name, cellAddress(height - 1, width - 1))
-                       .arg(kMaxTableCells));
+                       .arg(limits.cells));
 
     const QMap<int, QVariant> heads = raw.rows.value(0);
     for (int c = 0; c < width; ++c) {
@@ -589,27 +847,33 @@ WorkbookTable toTable(const RawSheet& raw, const QString& path) {
 
 }  // namespace
 
-QStringList WorkbookSheetNames(const QString& path) {
-    if (formatOf(path) == Format::Xls) return XlsFile(path).sheetNames();
-    ZipArchive zip(path);
+QStringList WorkbookSheetNames(const QString& path, const WorkbookLimits& limits) {
+    if (formatOf(path) == Format::Xls) {
+        XlsFile file(path, limits);
+        const QStringList names = file.sheetNames();
+        file.close();
+        return names;
+    }
+    ZipArchive zip(path, limits);
     QStringList names;
-    for (const XlsxSheetRef& s : readXlsxBook(zip, path).sheets) names.append(s.name);
+    for (const XlsxSheetRef& s : readXlsxBook(zip).sheets) names.append(s.name);
     return names;
 }
 
-WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet) {
+WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet,
+                                const WorkbookLimits& limits) {
     if (formatOf(path) == Format::Xls) {
-        XlsFile file(path);
+        XlsFile file(path, limits);
         const QStringList names = file.sheetNames();
         const int index = sheetIndex(names, sheet, path);
-        return toTable(file.read(index, names.at(index)), path);
+        return toTable(file.read(index, names.at(index)), path, limits);
     }
-    ZipArchive zip(path);
-    const XlsxBook book = readXlsxBook(zip, path);
+    ZipArchive zip(path, limits);
+    const XlsxBook book = readXlsxBook(zip);
     QStringList names;
     for (const XlsxSheetRef& s : book.sheets) names.append(s.name);
     const int index = sheetIndex(names, sheet, path);
-    return toTable(readXlsxSheet(zip, path, book.sheets.at(index), book.date1904), path);
+    return toTable(readXlsxSheet(zip, book.sheets.at(index), book.date1904), path, limits);
 }
 
 }  // namespace tv

@@ -6,7 +6,11 @@
 //
 // Formats: .xls (BIFF, through libfreexl) and .xlsx (Office Open XML, through libzip and Qt's
 // XML stream reader). The format is told by the file's content, not its extension, so an .xlsx
-// saved under an .xls name still reads.
+// saved under an .xls name still reads. An .xls is read by teravolk-xls-reader, a process of its
+// own (core/xls_reader_main.cpp), as a damaged file can make the .xls library crash: a reader
+// that ends on a signal, an abort, an error or a time-out makes the workbook damaged, and the
+// program goes on. The reader is looked for beside the program's executable, then where the
+// build put it.
 //
 // Cell values (QVariant):
 //   - an empty cell is a null QVariant (isNull());
@@ -26,8 +30,9 @@
 // Every row has exactly `headings.size()` cells.
 //
 // Failures (a missing or unreadable file, a file that is no workbook, a workbook without sheets,
-// a named sheet that does not exist, a damaged part) throw WorkbookError with a message that
-// names the file.
+// a named sheet that does not exist, a damaged part, a workbook past its limits) throw
+// WorkbookError with a message that starts with the file's path ("PATH: reason") and gives a
+// cell by its A1 reference.
 
 #include <QList>
 #include <QString>
@@ -44,6 +49,19 @@ class WorkbookError : public std::runtime_error {
 
   private:
     QString message_;
+};
+
+// What a workbook may make the reader hold; past a limit the workbook is refused before more
+// memory is taken. The defaults leave room for any sheet an exchange or a terminal writes.
+struct WorkbookLimits {
+    // The most one part expands to: an .xlsx part unpacked (checked against the size its archive
+    // declares, then while unpacking), or the reply of the .xls reader.
+    qint64 partBytes = 64 * 1024 * 1024;
+    // The shared texts of an .xlsx: how many, and their characters together.
+    qint64 sharedTexts = 1'000'000;
+    qint64 sharedTextCharacters = 32 * 1024 * 1024;
+    // The cells of a sheet: those stored (blank ones with a style too), and its used range.
+    qint64 cells = 5'000'000;
 };
 
 struct WorkbookTable {
@@ -63,10 +81,11 @@ struct WorkbookTable {
 };
 
 // The worksheet names in the workbook's own order (the order of its tabs).
-QStringList WorkbookSheetNames(const QString& path);
+QStringList WorkbookSheetNames(const QString& path, const WorkbookLimits& limits = {});
 
 // Reads the worksheet named `sheet`, or the first worksheet when `sheet` is empty.
-WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet = {});
+WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet = {},
+                                const WorkbookLimits& limits = {});
 
 // A cell's value as the mixed-column rule writes it as text.
 QString WorkbookCellText(const QVariant& cell);

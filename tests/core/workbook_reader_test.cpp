@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "qt_printers.h"
 
@@ -94,66 +95,219 @@ TEST_P(WorkbookReaderTest, SheetsAreListedInTabOrderAndReadByName) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WorkbookReaderTest, ::testing::Values("xls", "xlsx"));
-
-TEST(WorkbookReader, FilesThatAreNoReadableWorkbookAreRefusedNamingTheFile) {
-    QTemporaryDir dir;
-    auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+TEST_P(WorkbookReaderTest, SheetsPastTheLimitsAreRefused) {
+    const QString path = sample();
+    const bool xls = QString(GetParam()) == QLatin1String("xls");
+    // Rates stores 14 cells (the .xlsx a 15th, a formatted blank) in A1:E4.
+    const struct {
+        WorkbookLimits limits;
+        QString reason;  // empty: read
+    } cases[] = {
+        {{.cells = 13}, "sheet Rates holds more than 13 cells; such a sheet is not read"},
+        {{.cells = 19},
+         "sheet Rates uses the cells A1:E4, more than 19 cells; such a sheet is not read"},
+        {{.cells = 20}, {}},
+        {{.partBytes = 100},
+         xls ? "the workbook expands to more than 100 bytes; such a workbook is not read"
+             : "part xl/_rels/workbook.xml.rels expands to more than 100 bytes; such a workbook "
+               "is not read"},
     };
-    // A zip archive without workbook parts: an .xlsx whose parts are missing.
-    QString zipOnly = dir.filePath("nozip.xlsx");
-    {
-        lxw_workbook* book = workbook_new(QFile::encodeName(zipOnly).constData());
-        workbook_add_worksheet(book, nullptr);
-        workbook_close(book);
-        QFile f(zipOnly);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
-        // Damage the archive's directory, so that no part can be found.
-        bytes.truncate(bytes.size() / 2);
-        f.resize(0);
-        f.write(bytes);
-    }
-    const QStringList paths{
-        dir.filePath("absent.xls"),
-        write("text.xls", "KIND,NAME\nF,gold\n"),
-        write("damaged.xls",
-              QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x')),
-        zipOnly,
-    };
-    for (const QString& path : paths) {
+    for (const auto& c : cases) {
         try {
-            ReadWorkbookTable(path);
-            ADD_FAILURE() << path.toStdString();
+            EXPECT_EQ(ReadWorkbookTable(path, {}, c.limits).rowCount(), 3);
+            EXPECT_TRUE(c.reason.isEmpty()) << c.reason.toStdString();
         } catch (const WorkbookError& e) {
-            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_EQ(e.message(), path + ": " + c.reason);
         }
     }
 }
 
-// A workbook whose only sheet holds one number cell at `ref`, in a row numbered `row`: written
-// by the library, then its sheet part replaced, so that any address can be given.
-QString oneCellWorkbook(const QString& path, const QString& ref, const QString& row) {
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookReaderTest, ::testing::Values("xls", "xlsx"));
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+}
+
+QByteArray sheetXml(const QString& sheetData) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+               "spreadsheetml/2006/main\"><sheetData>%1</sheetData></worksheet>")
+        .arg(sheetData)
+        .toUtf8();
+}
+
+// A workbook of one sheet, Sheet1, written by the library, then its sheet part replaced, so that
+// any content can be given.
+QString xlsxWithSheet(const QString& path, const QByteArray& sheet) {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     worksheet_write_number(workbook_add_worksheet(book, "Sheet1"), 0, 0, 1, nullptr);
     EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
-    static QByteArray sheet;  // the archive reads it when it is closed
-    sheet = QStringLiteral(
-                "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats"
-                ".org/spreadsheetml/2006/main\"><sheetData><row r=\"%1\"><c r=\"%2\">"
-                "<v>7</v></c></row></sheetData></worksheet>")
-                .arg(row, ref)
-                .toUtf8();
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
     EXPECT_NE(zip, nullptr);
     zip_source_t* part = zip_source_buffer(zip, sheet.constData(), sheet.size(), 0);
     EXPECT_GE(zip_file_add(zip, "xl/worksheets/sheet1.xml", part, ZIP_FL_OVERWRITE), 0);
-    EXPECT_EQ(zip_close(zip), 0);
+    EXPECT_EQ(zip_close(zip), 0);  // reads `sheet`, which lives until here
     return path;
+}
+
+// A workbook whose only sheet holds one number cell at `ref`, in a row numbered `row`.
+QString oneCellWorkbook(const QString& path, const QString& ref, const QString& row) {
+    return xlsxWithSheet(
+        path,
+        sheetXml(QStringLiteral("<row r=\"%1\"><c r=\"%2\"><v>7</v></c></row>").arg(row, ref)));
+}
+
+// Where a part's compressed data starts in an archive's bytes, and where its local header and
+// its directory entry give its size unpacked.
+struct PartPlace {
+    qsizetype data = -1;
+    qsizetype localSize = -1;
+    qsizetype directorySize = -1;
+};
+
+PartPlace placeOf(const QByteArray& zip, const QByteArray& part) {
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    PartPlace place;
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x03\x04", at)) >= 0; at += 4)
+        if (zip.mid(at + 30, u16(at + 26)) == part) {
+            place.localSize = at + 22;
+            place.data = at + 30 + u16(at + 26) + u16(at + 28);
+        }
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x01\x02", at)) >= 0; at += 4)
+        if (zip.mid(at + 46, u16(at + 28)) == part) place.directorySize = at + 24;
+    EXPECT_TRUE(place.data > 0 && place.directorySize > 0) << part.toStdString();
+    return place;
+}
+
+// The kept .xls fixture with its first number record made a dimensions record whose last row
+// lies far past any sheet: the .xls library reads outside its memory on opening it (SIGSEGV).
+QByteArray crashingXls() {
+    QByteArray bytes = fileBytes(QStringLiteral(WORKBOOK_SAMPLE_XLS));
+    const qsizetype number = bytes.indexOf(QByteArray("\x03\x02\x0e\x00", 4));
+    EXPECT_GT(number, 0);
+    bytes[number] = '\x00';
+    bytes[number + 11] = '\xE0';
+    return bytes;
+}
+
+TEST(WorkbookReader, DamagedWorkbooksAreRefusedNamingTheFileOnce) {
+    QTemporaryDir dir;
+    const QByteArray xls = fileBytes(QStringLiteral(WORKBOOK_SAMPLE_XLS));
+    const QByteArray xlsx = fileBytes(writeSampleXlsx(dir.filePath("sample.xlsx")));
+    QByteArray badDeflate = xlsx;
+    const qsizetype sheetData = placeOf(xlsx, "xl/worksheets/sheet1.xml").data;
+    for (int i = 8; i < 24; ++i) badDeflate[sheetData + i] = '\xFF';
+    const QByteArray unclosed = sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c>").chopped(30);
+    const QByteArray noSharedText = sheetXml("<row r=\"2\"><c r=\"B2\" t=\"s\"><v>4</v></c></row>");
+
+    const struct {
+        const char* name;
+        QByteArray bytes;    // of the file; an .xlsx sheet part for the *.sheet.xlsx
+        const char* reason;  // how the message goes on after "PATH: "
+    } cases[] = {
+        {"absent.xls", {}, "the file does not exist"},
+        {"text.xls", "KIND,NAME\nF,gold\n", "the file is not an Excel workbook"},
+        {"header.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x'),
+         "the file is no readable .xls workbook (error "},
+        {"half.xls", xls.left(xls.size() / 2), "the file is no readable .xls workbook (error "},
+        {"crash.xls", crashingXls(), "the workbook is damaged and cannot be read"},
+        {"half.xlsx", xlsx.left(xlsx.size() / 2), "the file is no readable .xlsx workbook"},
+        {"deflate.xlsx", badDeflate, "part xl/worksheets/sheet1.xml is damaged"},
+        {"unclosed.sheet.xlsx", unclosed,
+         "part xl/worksheets/sheet1.xml is damaged (Premature end of document.)"},
+        {"sharedtext.sheet.xlsx", noSharedText, "cell B2 of sheet Sheet1 names no shared text"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        if (path.endsWith(".sheet.xlsx"))
+            xlsxWithSheet(path, c.bytes);
+        else if (!c.bytes.isEmpty())
+            writeFile(path, c.bytes);
+        try {
+            ReadWorkbookTable(path);
+            ADD_FAILURE() << c.name;
+        } catch (const WorkbookError& e) {
+            EXPECT_TRUE(e.message().startsWith(path + ": " + c.reason))
+                << e.message().toStdString();
+            EXPECT_EQ(e.message().count(path), 1) << e.message().toStdString();
+        }
+    }
+    // The crash was the reader process's: reading goes on.
+    EXPECT_EQ(WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS)),
+              (QStringList{"Rates", "Other"}));
+}
+
+TEST(WorkbookReader, XlsxPartsAreRefusedPastTheirLimitsWhateverSizeTheArchiveGives) {
+    QTemporaryDir dir;
+    // Three shared texts of 6 characters in all over 300 numbers: a sheet part of some 10 KB.
+    const auto write = [&](const QString& name, qint64 declaredSize) {
+        const QString path = dir.filePath(name);
+        lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+        worksheet_write_string(sheet, 0, 0, "ab", nullptr);
+        worksheet_write_string(sheet, 0, 1, "cd", nullptr);
+        worksheet_write_string(sheet, 0, 2, "ef", nullptr);
+        for (int r = 1; r <= 300; ++r) worksheet_write_number(sheet, r, 0, r, nullptr);
+        EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+        if (declaredSize >= 0) {
+            QByteArray bytes = fileBytes(path);
+            const PartPlace place = placeOf(bytes, "xl/worksheets/sheet1.xml");
+            const auto size = static_cast<quint32>(declaredSize);
+            qToLittleEndian(size, bytes.data() + place.localSize);
+            qToLittleEndian(size, bytes.data() + place.directorySize);
+            writeFile(path, bytes);
+        }
+        return path;
+    };
+    const QString sheetTooLarge = QStringLiteral(
+        "part xl/worksheets/sheet1.xml expands to more than 4000 bytes; such a workbook is not "
+        "read");
+    const struct {
+        const char* name;
+        WorkbookLimits limits;
+        qint64 declaredSize;  // -1: as written
+        QString reason;       // empty: read
+    } cases[] = {
+        {"fits.xlsx", {}, -1, {}},
+        {"large.xlsx", {.partBytes = 4000}, -1, sheetTooLarge},
+        // Unpacking stops at the limit, not at the size the archive gives.
+        {"understated.xlsx", {.partBytes = 4000}, 100, sheetTooLarge},
+        {"understatedfits.xlsx", {}, 100, {}},
+        {"texts.xlsx",
+         {.sharedTexts = 2},
+         -1,
+         "part xl/sharedStrings.xml holds more than 2 shared texts; such a workbook is not read"},
+        {"characters.xlsx",
+         {.sharedTexts = 3, .sharedTextCharacters = 5},
+         -1,
+         "part xl/sharedStrings.xml holds more than 5 characters of shared text; such a workbook "
+         "is not read"},
+        {"textsfit.xlsx", {.sharedTexts = 3, .sharedTextCharacters = 6}, -1, {}},
+        {"cells.xlsx",
+         {.cells = 302},
+         -1,
+         "sheet Sheet1 holds more than 302 cells; such a sheet is not read"},
+    };
+    for (const auto& c : cases) {
+        const QString path = write(c.name, c.declaredSize);
+        try {
+            const WorkbookTable table = ReadWorkbookTable(path, {}, c.limits);
+            EXPECT_TRUE(c.reason.isEmpty()) << c.name;
+            EXPECT_EQ(table.headings, (QStringList{"ab", "cd", "ef"})) << c.name;
+            EXPECT_EQ(table.rowCount(), 300) << c.name;
+        } catch (const WorkbookError& e) {
+            EXPECT_EQ(e.message(), path + ": " + c.reason) << c.name;
+        }
+    }
 }
 
 TEST(WorkbookReader, CellAddressesNeitherSizeTheTableNorOverflow) {
@@ -181,7 +335,7 @@ TEST(WorkbookReader, CellAddressesNeitherSizeTheTableNorOverflow) {
             EXPECT_EQ(table.value(2, 2), QVariant(7.0)) << c.ref;
         } catch (const WorkbookError& e) {
             ASSERT_NE(c.refusal, nullptr) << c.ref << e.message().toStdString();
-            EXPECT_TRUE(e.message().startsWith("Workbook " + path + ": sheet Sheet1 "))
+            EXPECT_TRUE(e.message().startsWith(path + ": sheet Sheet1 "))
                 << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(c.refusal)) << e.message().toStdString();
         }

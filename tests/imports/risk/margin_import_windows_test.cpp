@@ -75,12 +75,12 @@ TEST_F(MarginImportWindows, DailyMarginReadsAnMcxWorkbook) {
                "sql:SELECT MDATE,SYMBOL,EXPIRYDATE,INITMARGIN,TENMGN,DLYMARGIN,EXCHANGE "
                "FROM SYSADM.DLYMGN ORDER BY SYMBOL",
                "call:MCXMGNIMPORT", "set:Text1=" + install.configFile(), "call:MCXMGNIMPORT"}),
-        (QStringList{"MESSAGE\tInformation\tFile Imported Successfully", "VALUE\tText2\t2",
-                     "ROW\t2010-01-25\tGOLD\t2010-02-05\t6\t7\t13\tMCX",
-                     "ROW\t2010-01-25\tSILVER\t2010-02-05\t\t\t\tMCX", "RESULT\t",
-                     "MESSAGE\tError\t" + install.configFile() + ": Workbook " +
-                         install.configFile() + ": the file is not an Excel workbook",
-                     "RESULT\t"}));
+        (QStringList{
+            "MESSAGE\tInformation\tFile Imported Successfully", "VALUE\tText2\t2",
+            "ROW\t2010-01-25\tGOLD\t2010-02-05\t6\t7\t13\tMCX",
+            "ROW\t2010-01-25\tSILVER\t2010-02-05\t\t\t\tMCX", "RESULT\t",
+            "MESSAGE\tError\t" + install.configFile() + ": the file is not an Excel workbook",
+            "RESULT\t"}));
 }
 
 TEST_F(MarginImportWindows, ExposurePercentagesImportOnlyForMcx) {
