@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "interaction.h"
 #include "ledger_position_fixture.h"
 #include "mtm_summary_window.h"
+#include "refresh_under_way.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -82,6 +84,34 @@ TEST(MtmCountdown, InsideOtherWorkOnTheConnectionItWaitsAtZero) {
     }
     window.tick();
     EXPECT_EQ(window.Text2->text(), "1");
+    EXPECT_EQ(window.secondsLeft(), 20);
+}
+
+// A refresh lets the event loop run between two batches of its trade import. The countdown
+// reaches 0 there and waits: an import started there would hold the refresh until the whole
+// workbook had been read. It imports at the first tick after the refresh has ended.
+TEST(MtmCountdown, WaitsAtZeroWhileARefreshRunsAndImportsWhenItHasEnded) {
+    testing::TempInstall install;
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    MtmSummaryWindow window(ctx);
+    // Seen after each tick's own handler, which runs from the event loop, has run. No workbook
+    // is named: the import says so.
+    QStringList labels;
+    QObject::connect(
+        window.Timer1, &QTimer::timeout, &window, [&] { labels << window.Label11->text(); },
+        Qt::QueuedConnection);
+    window.Timer1->setInterval(1);
+    testing::RunRefreshUntil(ctx, install.root(), [&] { return labels.size() >= 25; });
+    ASSERT_GE(labels.size(), 25);
+    EXPECT_EQ(labels.mid(19), QStringList(labels.size() - 19, "0"));
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+
+    const QDeadlineTimer deadline(30000);
+    while (ui.messages().isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    window.Timer1->stop();
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tValidate\tImport File is Missing!"});
     EXPECT_EQ(window.secondsLeft(), 20);
 }
 
