@@ -195,8 +195,9 @@ TEST_F(RefreshReentry, CountdownsTickOnDuringTheCycleAndShowAnswers) {
     // One cycle only: the watch countdown went below zero, the main one reached 0 inside the
     // cycle, started nothing and was set anew from the settings (1 minute) when it ended.
     EXPECT_EQ(imports, 1);
-    ASSERT_FALSE(countdowns.isEmpty());
-    for (const QString& text : countdowns)
+    // A tick of the watch window's timer is handled at the turn of the event loop after it fired.
+    ASSERT_GT(countdowns.size(), 1);
+    for (const QString& text : countdowns.mid(1))
         EXPECT_TRUE(text.startsWith("Data will be refresh in -")) << text.toStdString();
     EXPECT_EQ(watch->countdown(), 30);
     EXPECT_EQ(ctx.session().RefTime, 60);

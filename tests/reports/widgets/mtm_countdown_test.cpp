@@ -154,6 +154,41 @@ TEST(MtmCountdown, ReachingZeroOrClosingDuringAnImportWaitsForItsEnd) {
     }
 }
 
+// The import that the timer's own tick at 0 started lets the event loop run after every row:
+// the timer ticks on there, below zero, and starts no second import.
+TEST(MtmCountdown, TicksGoOnBelowZeroDuringTheImportTheyStarted) {
+    testing::TempInstall install;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("prices.xlsx");
+    ASSERT_TRUE(testing::WritePriceBook(
+        book, {{"FUTCUR USDINR 29JAN2099", "82"}, {"FUTCUR EURINR 29JAN2099", "90"}}));
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    MtmSummaryWindow window(ctx);
+    window.DTP1->setDate(QDate(2099, 1, 15));
+    window.Text1->setText(book);
+    for (int i = 0; i < 19; ++i) window.tick();
+    // After its first row the import goes on once a tick has come (10 s at most).
+    QString during;
+    QObject::connect(window.Text2, &QLineEdit::textChanged, &window, [&](const QString& count) {
+        if (count != "1") return;
+        const QDeadlineTimer deadline(10000);
+        while (window.Label11->text().toInt() >= 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        during = window.Label11->text();
+    });
+    window.Timer1->setInterval(1);
+    const QDeadlineTimer deadline(20000);
+    while (window.importing() || window.Text2->text() != "2") {
+        if (deadline.hasExpired()) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    window.Timer1->stop();
+    EXPECT_LT(during.toInt(), 0) << during.toStdString();
+    EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.FODAILYPRICE").toInt(), 2);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+}
+
 // "&Exit" while the import lets the event loop run: the import stops there and rolls back before
 // the connection closes; the database stays whole and the next start reads and imports again.
 TEST(MtmCountdown, ExitDuringAnImportRollsItBackBeforeTheConnectionCloses) {
