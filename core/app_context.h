@@ -72,11 +72,12 @@ class WorkInProgress {
     AppContext& ctx_;
 };
 
-// True while work holds the shared connection: an import the refresh waits for, or an open
-// transaction (work that lets the event loop run in its middle). A timer that fires then starts
-// no database work of its own.
+// True while work holds the shared connection: a refresh cycle, an import the refresh waits for,
+// or an open transaction (work that lets the event loop run in its middle). A timer that fires
+// then starts no database work of its own.
 inline bool ConnectionBusy(AppContext& ctx) {
-    return ctx.session().ImportRunning || (ctx.hasDb() && ctx.db().inTransaction());
+    const Session& s = ctx.session();
+    return s.RefreshRunning || s.ImportRunning || (ctx.hasDb() && ctx.db().inTransaction());
 }
 
 // Runs an event handler: an error that the handler did not trap is shown like ShowError and

@@ -26,6 +26,9 @@ struct Session {
     int RefTime = 0;      // seconds to the next automatic refresh
     // Set while an import replaces data the refresh reads; the refresh waits until it clears.
     bool ImportRunning = false;
+    // Set while a refresh cycle runs, also while it lets the event loop run between its batches:
+    // timed imports wait until it clears (ConnectionBusy).
+    bool RefreshRunning = false;
     // The exchange and symbol of the symbol-margin row last clicked in its additional-margin
     // column; the margin-detail popup reads them when it opens.
     QString exch, sym;

@@ -117,7 +117,10 @@ MtmSummaryWindow::MtmSummaryWindow(AppContext& ctx, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { tick(); });
+    // A timer does not fire again while its own handler runs. The tick runs from the event loop
+    // instead, so that the ticks go on (below zero) during the import a tick has started.
+    connect(
+        Timer1, &QTimer::timeout, this, [this] { tick(); }, Qt::QueuedConnection);
     Timer1->start();
 }
 

@@ -398,6 +398,14 @@ void calculate(RefreshRun& run) {
 void RunRefreshCycle(RefreshRun& run) {
     run.failedSteps.clear();
     run.stopped = false;
+    // Timed imports that tick while the run yields between its batches wait for its end: one
+    // started there would hold the run until the whole of it had been read.
+    struct Running {
+        Session& s;
+        bool was;
+        ~Running() { s.RefreshRunning = was; }
+    } running{run.session, run.session.RefreshRunning};
+    run.session.RefreshRunning = true;
     try {
         if (!run.switches.savedDataOnly) calculate(run);
         callStep(run, QStringLiteral("Client grid"), run.window.refillClientGrid);

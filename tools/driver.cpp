@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app_context.h"
@@ -120,7 +121,7 @@ class Driver {
     void start() {
         QTimer::singleShot(0, [this] { runNext(); });
     }
-    bool stepsLeft() const { return next_ < steps_.size(); }
+    bool stepsLeft() const { return next_ < steps_.size() || pendingLater_ > 0; }
     void stop() { stopped_ = true; }
     // A window opened by the program itself (a menu item) becomes the one the steps act on.
     void openWindow(const QString& name) { doOpen(name); }
@@ -135,6 +136,11 @@ class Driver {
             return;
         }
         if (next_ >= steps_.size()) {
+            // The program goes on until the steps put off for later have run.
+            if (pendingLater_ > 0) {
+                waitingForLater_ = true;
+                return;
+            }
             stopped_ = true;
             QCoreApplication::exit(0);
             return;
@@ -148,6 +154,35 @@ class Driver {
             return;
         }
         QTimer::singleShot(0, [this] { runNext(); });
+        if (step.startsWith(QLatin1String("later:"))) return putOff(step);
+        runStep(step);
+    }
+
+    // later:MS=STEP: STEP runs MS milliseconds from now from the event loop, whatever runs then
+    // (a step's handler, work a timer started), as the operator's click lands during work. The
+    // steps after it go on meanwhile; once it runs, it is a step like the others.
+    void putOff(const QString& step) {
+        const QString spec = step.mid(6);
+        const qsizetype eq = spec.indexOf('=');
+        bool ok = false;
+        const int delay = eq > 0 ? spec.left(eq).toInt(&ok) : -1;
+        const QString inner = eq > 0 ? spec.mid(eq + 1) : QString();
+        if (!ok || delay < 0 || inner.isEmpty())
+            fail(QStringLiteral("expected later:MS=STEP: ") + step);
+        if (inner.startsWith(QLatin1String("wait:")) || inner.startsWith(QLatin1String("later:")))
+            fail(QStringLiteral("later: puts off a step that acts, not ") + inner);
+        ++pendingLater_;
+        QTimer::singleShot(delay, [this, inner] {
+            --pendingLater_;
+            if (stopped_) return;
+            // The last step was waiting for this one: the driver ends once it has returned.
+            if (pendingLater_ == 0 && std::exchange(waitingForLater_, false))
+                QTimer::singleShot(0, [this] { runNext(); });
+            runStep(inner);
+        });
+    }
+
+    void runStep(const QString& step) {
         running_.emplace_back(QApplication::activeModalWidget());
         // An error the step's handler did not trap ends the handler all the same.
         struct Returned {
@@ -269,6 +304,7 @@ class Driver {
         if (verb == QLatin1String("state")) return doState(arg);
         if (verb == QLatin1String("dump")) return doDump(arg);
         if (verb == QLatin1String("color")) return doColor(arg);
+        if (verb == QLatin1String("close")) return doClose(arg);
         if (verb == QLatin1String("focus")) {
             QWidget* f = QApplication::focusWidget();
             return printLine(QStringLiteral("FOCUS\t") + (f ? f->objectName() : QString()));
@@ -289,6 +325,14 @@ class Driver {
             return;
         }
         fail(QStringLiteral("unknown step: ") + step);
+    }
+
+    // close:WINDOW: the close of the window's title bar. The window gets its close event as the
+    // window manager's close brings it: its close handler runs and may refuse.
+    void doClose(const QString& name) {
+        QWidget* window = openWindowNamed(name);
+        if (!window) fail(QStringLiteral("no window %1 is open").arg(name));
+        window->close();
     }
 
     void doSql(const QString& sql) {
@@ -615,6 +659,9 @@ class Driver {
     // was active when it started.
     std::vector<QPointer<QWidget>> running_;
     bool stopped_ = false;
+    // Steps put off by later: that have not run yet; the steps are done and wait for them.
+    int pendingLater_ = 0;
+    bool waitingForLater_ = false;
     WindowStack windows_;
     // The last window opened by a step, for a window that never shows (the stack is empty).
     QPointer<QWidget> lastOpened_;

@@ -50,12 +50,19 @@
 //                            file=PATH.pdf (prints to that PDF file), ok (the default printer)
 //                            or cancel (nothing printed)
 //   wait:MS                  runs the event loop for MS milliseconds
+//   later:MS=STEP            STEP runs MS milliseconds later from the event loop, whatever
+//                            step or work runs then, as the operator's click lands during
+//                            work (later:2500=close:Main during a refresh); the steps after it
+//                            go on meanwhile, and several may wait at once. The driver ends
+//                            once they have run.
+//   close:WINDOW             closes an open window by its title bar, as the window manager
+//                            does: its close handler runs (close:Main is the program's exit)
 // The active window is the one a step, the program or a click opened last (menu item, button,
 // grid click; modal or modeless) and that is still open; when it closes, the one before it is
 // again. A CONTROL not in the active window may name a loaded window itself. Every message box
 // prints MESSAGE<TAB>title<TAB>text, the print dialog PRINT<TAB>title. A step that cannot be
 // done prints FAIL<TAB>reason and the driver exits 1. When the program ends it prints
-// END<TAB>reason and exits 0, or 2 when steps were left.
+// END<TAB>reason and exits 0, or 2 when steps were left (a later: one not yet run included).
 
 #include <QMap>
 #include <QString>

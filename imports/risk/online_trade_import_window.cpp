@@ -215,12 +215,15 @@ void TrdImpOnline::Command4_Click() {
 }
 
 void TrdImpOnline::Timer1_Timer() {
+    // Ticks while the program ends (inside work winding down) start nothing.
+    if (ctx_.exitRequested()) return;
     --countdown_;
     Label11->setText(QString::number(countdown_));
     Label11->repaint();
     if (countdown_ != 0) return;
-    // A tick inside other work that lets the event loop run (a refresh's import, a price
-    // import's open transaction) starts no import there: the count stays at 0 until it ends.
+    // A tick inside other work that lets the event loop run (a refresh between two batches of
+    // its import, a price import's open transaction) starts no import there: the count stays at
+    // 0 until it ends.
     if (ConnectionBusy(ctx_)) {
         countdown_ = 1;
         return;

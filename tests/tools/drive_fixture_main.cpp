@@ -18,14 +18,18 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "app_context.h"
 #include "date_box.h"
 #include "driver.h"
 #include "excel_export.h"
+#include "feed_context.h"
 #include "grid.h"
 #include "grid_print.h"
+#include "main_window_find.h"
 #include "oracle_values.h"
 #include "report_window.h"
 
@@ -189,8 +193,19 @@ QWidget* makeTestWindow(tv::AppContext& ctx) {
             label->setText(deadline.hasExpired() ? "timed out" : "done");
         });
     });
+    // Lets the event loop run until Text1 says "stop" (10 s at most), as the step's own handler.
+    auto* held = new QPushButton("Held", central);
+    held->setObjectName("Command9");
+    QObject::connect(held, &QPushButton::clicked, w, [label, text1] {
+        label->setText("working");
+        const QDeadlineTimer deadline(10000);
+        while (text1->text() != "stop" && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        label->setText(deadline.hasExpired() ? "timed out" : "done");
+    });
     layout->addWidget(counting);
     layout->addWidget(timed);
+    layout->addWidget(held);
     auto* hidden = new QLabel("hidden", central);
     hidden->setObjectName("Label3");
     hidden->hide();
@@ -251,10 +266,36 @@ QWidget* makeTestWindow(tv::AppContext& ctx) {
     return w;
 }
 
+// From now on the open main window's NSE trade import stops at its first yield, after its first
+// batch, and lets the event loop run there until the program's end is asked (20 s at most): a
+// refresh certain to be under way, between two batches, when a step put off with later: lands.
+// Prints HELD<TAB>ended or HELD<TAB>timed out when it goes on.
+QString holdTradeImport(tv::AppContext& ctx, const QStringList&) {
+    tv::MainWindow* main = tv::OpenMainWindow();
+    if (!main) throw std::invalid_argument("the window Main is not open");
+    main->refreshSteps.NSE_TradeImport =
+        [&ctx, inner = main->refreshSteps.NSE_TradeImport](const tv::FeedContext& fc) {
+            tv::FeedContext held = fc;
+            held.yield = [&ctx, yield = fc.yield, first = true]() mutable {
+                if (std::exchange(first, false)) {
+                    const QDeadlineTimer deadline(20000);
+                    while (!ctx.exitRequested() && !deadline.hasExpired())
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                    std::puts(ctx.exitRequested() ? "HELD\tended" : "HELD\ttimed out");
+                    std::fflush(stdout);
+                }
+                if (yield) yield();
+            };
+            inner(held);
+        };
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return tv::RunDriver(argc, argv, [](tv::DriveRegistry& r) {
+        r.procedures["HoldTradeImport"] = holdTradeImport;
         r.windows["TestWin"] = {makeTestWindow, false};
         r.windows["TestReport"] = {
             [](tv::AppContext& c) -> QWidget* { return tv::SingleInstance<TestReport>(c); }, true};

@@ -94,6 +94,23 @@ TEST_F(DriveTest, AStepStartsWhenTheHandlerBeforeItHasReturned) {
     EXPECT_EQ(r.lines, (QStringList{"VALUE\tLabel1\tworking", "VALUE\tLabel1\tdone"}));
 }
 
+TEST_F(DriveTest, StepsPutOffLandInsideTheStepThenRunningAndTheDriverWaitsForThem) {
+    // Two wait at once. The earlier one ends the handler of the step running when it lands; the
+    // later one comes after the last step, and the driver ends once it has run.
+    const DriveRun r = fixture({"open:TestWin", "later:1500=get:Text1", "later:100=set:Text1=stop",
+                                "click:Command9", "get:Label1"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines, (QStringList{"VALUE\tLabel1\tdone", "VALUE\tText1\tstop"}));
+}
+
+TEST_F(DriveTest, CloseShutsAWindowAsItsTitleBarDoes) {
+    const DriveRun r = fixture({"open:TestWin", "click:Command6", "caption",
+                                "close:TestReportModeless", "caption", "get:Text1"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines,
+              (QStringList{"CAPTION\tTest Report", "CAPTION\tDriver Test", "VALUE\tText1\t"}));
+}
+
 TEST_F(DriveTest, ControlsOfAnotherOpenWindowByItsName) {
     // TestWin stays open behind the modeless report the button opens.
     const DriveRun r =
@@ -115,6 +132,9 @@ TEST_F(DriveTest, TheEndOfTheProgramEndsTheDriver) {
     EXPECT_EQ(r.lines, QStringList{"END\t&Exit"});
     r = fixture({"open:TestWin", "click:m_exit", "get:Label1"});
     EXPECT_EQ(r.exitCode, 2);  // a step was left
+    r = fixture({"open:TestWin", "later:5000=get:Label1", "click:m_exit"});
+    EXPECT_EQ(r.lines, QStringList{"END\t&Exit"});
+    EXPECT_EQ(r.exitCode, 2);  // a step put off was left
 }
 
 TEST_F(DriveTest, StepsThatCannotBeDoneFail) {
@@ -132,6 +152,10 @@ TEST_F(DriveTest, StepsThatCannotBeDoneFail) {
         {{"open:NoWindow"}, "unknown window"},
         {{"call:NoProcedure"}, "unknown procedure"},
         {{"frobnicate"}, "unknown step"},
+        {{"open:TestWin", "close:NoWin"}, "no window NoWin is open"},
+        {{"later:soon=get:Text1"}, "expected later:MS=STEP"},
+        {{"later:10="}, "expected later:MS=STEP"},
+        {{"later:10=wait:5"}, "puts off a step that acts"},
     };
     for (const auto& c : cases) {
         const DriveRun r = fixture(c.steps);

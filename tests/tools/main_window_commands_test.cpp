@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "drive_run.h"
+#include "nse_trade_file.h"
 #include "password.h"
 #include "temp_install.h"
 
@@ -123,6 +124,51 @@ TEST(MainCommands, BroadCastReadStartsTheReaderWithLive) {
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "live\n");
+}
+
+// The title bar's close is "&Exit", when idle and in the middle of a refresh's trade import
+// (held there, between two batches, until the close comes): the program ends, the import stops
+// and rolls back, and the next start imports the day's trades once.
+TEST(MainCommands, ClosingTheMainWindowEndsTheProgramAsExitDoes) {
+    constexpr int kTrades = 250;
+    const struct {
+        const char* when;
+        QStringList steps;
+        QStringList lines;
+    } cases[] = {
+        {"idle", {"close:Main"}, {"END\t&Exit"}},
+        {"refresh",
+         {"set:Check10=1", "call:HoldTradeImport", "later:2500=close:Main", "click:Command1"},
+         {"RESULT\t", "END\t&Exit", "HELD\tended"}},
+    };
+    for (const auto& c : cases) {
+        testing::TempInstall install;
+        Database& db = install.db();
+        const QString file = install.root() + "/nse_trades.txt";
+        testing::UseNseTradeFile(db, file);
+        ASSERT_TRUE(testing::WriteNseTradeFile(file, kTrades));
+        // The contract's closing price: the refresh needs no rate typed in.
+        db.exec(
+            "INSERT INTO SYSADM.CODAILYPRICE (WDATE, CONTNAME, OPTIONTYPE, STRIKEPRICE, "
+            "EXPIRYDATE, CLOSPRICE, EXCHANGE) VALUES (?, 'FUTCURUSDINR25JAN2030', 'FX', 0, "
+            "'2030-01-25', 83.3, 'NSE')",
+            {QDate::currentDate().toString(Qt::ISODate)});
+
+        DriveRun r = testing::RunDrive(DRIVE_FIXTURE, install.configFile(), kLogin + c.steps);
+        EXPECT_EQ(r.exitCode, 0) << c.when;
+        EXPECT_EQ(r.lines, c.lines) << c.when << "\n" << r.lines.join('\n').toStdString();
+        for (const char* schema : {"SYSADM", "SYSTEM"})
+            EXPECT_EQ(db.scalar(QString("PRAGMA %1.integrity_check").arg(schema)).toString(), "ok")
+                << c.when;
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.COTRNMAST").toInt(), 0) << c.when;
+
+        r = drive(install, kLogin + QStringList{"set:Check10=1", "click:Command1",
+                                                "sql:SELECT COUNT(*), COUNT(DISTINCT TRADENO) "
+                                                "FROM SYSADM.COTRNMAST"});
+        EXPECT_EQ(r.exitCode, 0) << c.when;
+        EXPECT_EQ(r.lines, QStringList{"ROW\t250\t250"}) << c.when << "\n"
+                                                         << r.lines.join('\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -7,10 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDate>
-#include <QFile>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +17,7 @@
 #include "grid.h"
 #include "interaction.h"
 #include "main_window.h"
+#include "nse_trade_file.h"
 #include "session.h"
 #include "temp_install.h"
 #include "watch_window.h"
@@ -34,41 +32,13 @@ class RefreshReentry : public ::testing::Test {
   protected:
     RefreshReentry() {
         Database& db = install.db();
-        db.exec(
-            "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, CONTNAME, MKTLOT, COMULTIPLIER, SYMBOL, "
-            "EXPIRYDATE, INSTRUMENT_TYPE) VALUES ('NSE', 'FUTCURUSDINR25JAN2030', 1000, 1, "
-            "'USDINR', '2030-01-25', 'FUTCUR')");
+        testing::UseNseTradeFile(db, install.root() + "/nse_trades.txt");
         db.exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('A', 'Alpha')");
         db.exec(
             "INSERT INTO SYSADM.CLIENT_SUMM (CODE, TOTAL_MTM, TOTAL_DEPOSIT) VALUES "
             "('A', 10, 250)");
-        db.exec("UPDATE SYSADM.PARAMETER SET TRADEFILE=?, REFTIME=1",
-                {install.root() + "/nse_trades.txt"});
-        writeTradeFile();
-    }
-
-    // Today's NSE trade file: client C1 buys and sells one lot at a time.
-    void writeTradeFile() {
-        const QString day = QLocale::c().toString(QDate::currentDate(), "dd MMM yyyy");
-        QFile f(install.root() + "/nse_trades.txt");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int n = 1; n <= kTrades; ++n) {
-            QStringList field(27);
-            field[0] = QString::number(n);
-            field[1] = "11";
-            field[2] = "FUTCUR";
-            field[3] = "USDINR";
-            field[4] = "25 JAN 2030";
-            field[11] = "1001";
-            field[13] = n % 2 ? "1" : "2";
-            field[14] = "1";
-            field[15] = "83.2575";
-            field[17] = "C1";
-            field[18] = "M1";
-            field[21] = field[22] = field[25] = day + " 10:15:01";
-            field[23] = QString::number(5000 + n);
-            f.write(field.join(',').toLatin1() + "\r\n");
-        }
+        db.exec("UPDATE SYSADM.PARAMETER SET REFTIME=1");
+        EXPECT_TRUE(testing::WriteNseTradeFile(install.root() + "/nse_trades.txt", kTrades));
     }
 
     // A started main window as the program has it after its load; no rates are imported and
@@ -195,8 +165,9 @@ TEST_F(RefreshReentry, CountdownsTickOnDuringTheCycleAndShowAnswers) {
     // One cycle only: the watch countdown went below zero, the main one reached 0 inside the
     // cycle, started nothing and was set anew from the settings (1 minute) when it ended.
     EXPECT_EQ(imports, 1);
-    ASSERT_FALSE(countdowns.isEmpty());
-    for (const QString& text : countdowns)
+    // A tick of the watch window's timer is handled at the turn of the event loop after it fired.
+    ASSERT_GT(countdowns.size(), 1);
+    for (const QString& text : countdowns.mid(1))
         EXPECT_TRUE(text.startsWith("Data will be refresh in -")) << text.toStdString();
     EXPECT_EQ(watch->countdown(), 30);
     EXPECT_EQ(ctx.session().RefTime, 60);

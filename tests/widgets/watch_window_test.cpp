@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -108,6 +110,31 @@ TEST_F(WatchWindowTest, TicksDuringTheCycleStartNoSecondOne) {
     window.Timer1_Timer();
     EXPECT_EQ(cycles, 1);
     EXPECT_EQ(window.Label1->text(), "Data will be refresh in -3 Seconds ");
+    EXPECT_EQ(window.countdown(), 30);
+}
+
+// The cycle that the timer's own tick at 0 started lets the event loop run: the timer ticks on
+// there and takes the count below zero, and no second cycle starts.
+TEST_F(WatchWindowTest, TheTimersTicksGoOnBelowZeroDuringTheCycleItStarted) {
+    for (int i = 0; i < 59; ++i) window.Timer1_Timer();
+    QString during;
+    duringCycle = [this, &during] {
+        const QDeadlineTimer deadline(10000);
+        while (window.countdown() >= 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        during = window.Label1->text();
+        // No tick is left to come after the cycle.
+        window.Timer1->stop();
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+    };
+    window.Timer1->setInterval(1);
+    window.Timer1->start();
+    const QDeadlineTimer deadline(20000);
+    while (window.countdown() != 30 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(cycles, 1);
+    EXPECT_TRUE(during.startsWith("Data will be refresh in -")) << during.toStdString();
+    EXPECT_EQ(window.Grid1->text(1, 1), "A");
     EXPECT_EQ(window.countdown(), 30);
 }
 

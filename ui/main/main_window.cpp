@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -67,10 +68,8 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::connectHandlers() {
-    // A refresh under way when the operator exits stops at its next yield; the workbook and
-    // the connection are let go once it has returned.
     connect(menuItem(QStringLiteral("m_exit")), &QAction::triggered, this,
-            [this] { ctx_.exitProgram(QStringLiteral("&Exit"), [] { ReleaseRateExcel(); }); });
+            [this] { exitProgram(); });
     connect(menuItem(QStringLiteral("m_update")), &QAction::triggered, this,
             [this] { StartUpdate(ctx_.db(), ctx_.ui(), ctx_.session().CompanyName); });
     connect(menuItem(QStringLiteral("m_parameters")), &QAction::triggered, this, [this] {
@@ -277,6 +276,18 @@ void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && firstActivation_)
         QTimer::singleShot(0, this, [this] { activateFirstTime(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Without its main window the program has nothing to go on for: closing it at any moment,
+    // also inside a refresh, ends the program as "&Exit" does, rather than leaving it running
+    // unseen with its timers.
+    exitProgram();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::exitProgram() {
+    ctx_.exitProgram(QStringLiteral("&Exit"), [] { ReleaseRateExcel(); });
 }
 
 void MainWindow::activateFirstTime() {

@@ -185,8 +185,13 @@ class MainWindow : public QMainWindow {
 
   protected:
     void changeEvent(QEvent* event) override;
+    // The title bar's close is "&Exit".
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    // "&Exit": the program ends; work under way stops at its next yield, and the rate workbook
+    // and the connection are let go once it has returned.
+    void exitProgram();
     // A click in the position grid: the symbol column opens the client's trade book.
     void openTradeBook(int col, int row);
     void buildLayout();  // main_window_layout.cpp

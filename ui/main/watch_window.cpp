@@ -91,7 +91,10 @@ WatchWindow::WatchWindow(AppContext& ctx, QWidget* parent)
     });
     connect(Combo2, &QComboBox::activated, this,
             [this] { RunGuarded(this->ctx().ui(), [this] { Show_Data(); }); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    // A timer does not fire again while its own handler runs. The tick runs from the event loop
+    // instead, so that the ticks go on (below zero) during the cycle a tick has started.
+    connect(
+        Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); }, Qt::QueuedConnection);
     connect(Grid1, &Grid::columnWidthChanged, this, [this] { followWidths(*Grid1, *Grid4); });
     connect(Grid6, &Grid::columnWidthChanged, this, [this] { followWidths(*Grid6, *Grid7); });
     connect(Grid1, &Grid::cellClicked, this, [this](int col, int row) {

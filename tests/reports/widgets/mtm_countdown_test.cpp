@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "interaction.h"
 #include "ledger_position_fixture.h"
 #include "mtm_summary_window.h"
+#include "refresh_under_way.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -85,6 +87,34 @@ TEST(MtmCountdown, InsideOtherWorkOnTheConnectionItWaitsAtZero) {
     EXPECT_EQ(window.secondsLeft(), 20);
 }
 
+// A refresh lets the event loop run between two batches of its trade import. The countdown
+// reaches 0 there and waits: an import started there would hold the refresh until the whole
+// workbook had been read. It imports at the first tick after the refresh has ended.
+TEST(MtmCountdown, WaitsAtZeroWhileARefreshRunsAndImportsWhenItHasEnded) {
+    testing::TempInstall install;
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    MtmSummaryWindow window(ctx);
+    // Seen after each tick's own handler, which runs from the event loop, has run. No workbook
+    // is named: the import says so.
+    QStringList labels;
+    QObject::connect(
+        window.Timer1, &QTimer::timeout, &window, [&] { labels << window.Label11->text(); },
+        Qt::QueuedConnection);
+    window.Timer1->setInterval(1);
+    testing::RunRefreshUntil(ctx, install.root(), [&] { return labels.size() >= 25; });
+    ASSERT_GE(labels.size(), 25);
+    EXPECT_EQ(labels.mid(19), QStringList(labels.size() - 19, "0"));
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+
+    const QDeadlineTimer deadline(30000);
+    while (ui.messages().isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    window.Timer1->stop();
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tValidate\tImport File is Missing!"});
+    EXPECT_EQ(window.secondsLeft(), 20);
+}
+
 // The import lets the event loop run after every row. A countdown that reaches 0 meanwhile
 // starts no second import inside it, and a window closed meanwhile goes once it has returned.
 TEST(MtmCountdown, ReachingZeroOrClosingDuringAnImportWaitsForItsEnd) {
@@ -122,6 +152,41 @@ TEST(MtmCountdown, ReachingZeroOrClosingDuringAnImportWaitsForItsEnd) {
         }
         delete window.data();
     }
+}
+
+// The import that the timer's own tick at 0 started lets the event loop run after every row:
+// the timer ticks on there, below zero, and starts no second import.
+TEST(MtmCountdown, TicksGoOnBelowZeroDuringTheImportTheyStarted) {
+    testing::TempInstall install;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("prices.xlsx");
+    ASSERT_TRUE(testing::WritePriceBook(
+        book, {{"FUTCUR USDINR 29JAN2099", "82"}, {"FUTCUR EURINR 29JAN2099", "90"}}));
+    ScriptedInteraction ui;
+    AppContext ctx(install.settings(), ui);
+    MtmSummaryWindow window(ctx);
+    window.DTP1->setDate(QDate(2099, 1, 15));
+    window.Text1->setText(book);
+    for (int i = 0; i < 19; ++i) window.tick();
+    // After its first row the import goes on once a tick has come (10 s at most).
+    QString during;
+    QObject::connect(window.Text2, &QLineEdit::textChanged, &window, [&](const QString& count) {
+        if (count != "1") return;
+        const QDeadlineTimer deadline(10000);
+        while (window.Label11->text().toInt() >= 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        during = window.Label11->text();
+    });
+    window.Timer1->setInterval(1);
+    const QDeadlineTimer deadline(20000);
+    while (window.importing() || window.Text2->text() != "2") {
+        if (deadline.hasExpired()) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    window.Timer1->stop();
+    EXPECT_LT(during.toInt(), 0) << during.toStdString();
+    EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.FODAILYPRICE").toInt(), 2);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
 }
 
 // "&Exit" while the import lets the event loop run: the import stops there and rolls back before
