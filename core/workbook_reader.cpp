@@ -17,6 +17,7 @@
 
 #include "db_helpers.h"
 #include "oracle_values.h"
+#include "xml_input.h"
 
 namespace tv {
 
@@ -158,9 +159,12 @@ QString attribute(const QXmlStreamReader& xml, QStringView localName) {
     return {};
 }
 
-void checkXml(const QXmlStreamReader& xml, const QString& path, const QString& part) {
+void checkXml(const XmlInput& xml, const QString& path, const QString& part) {
     if (xml.hasError())
-        fail(path, QStringLiteral("part %1 is damaged (%2)").arg(part, xml.errorString()));
+        fail(path, QStringLiteral("part %1 is damaged (line %2: %3)")
+                       .arg(part)
+                       .arg(xml.lineNumber())
+                       .arg(xml.errorString()));
 }
 
 struct XlsxSheetRef {
@@ -187,7 +191,7 @@ XlsxBook readXlsxBook(const ZipArchive& zip, const QString& path) {
     QHash<QString, QString> targets;
     {
         const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
-        QXmlStreamReader xml(zip.read(part));
+        XmlInput xml(zip.read(part));
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
@@ -196,7 +200,7 @@ XlsxBook readXlsxBook(const ZipArchive& zip, const QString& path) {
         checkXml(xml, path, part);
     }
     const QString part = QStringLiteral("xl/workbook.xml");
-    QXmlStreamReader xml(zip.read(part));
+    XmlInput xml(zip.read(part));
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -217,7 +221,7 @@ QStringList readSharedStrings(const ZipArchive& zip, const QString& path) {
     QStringList strings;
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!zip.has(part)) return strings;
-    QXmlStreamReader xml(zip.read(part));
+    XmlInput xml(zip.read(part));
     QString current;
     bool inItem = false;
     int phonetic = 0;  // inside <rPh>: reading aids, not the cell's text
@@ -269,7 +273,7 @@ QList<bool> readDateStyles(const ZipArchive& zip, const QString& path) {
     QList<bool> dateStyles;
     const QString part = QStringLiteral("xl/styles.xml");
     if (!zip.has(part)) return dateStyles;
-    QXmlStreamReader xml(zip.read(part));
+    XmlInput xml(zip.read(part));
     QHash<int, bool> customIsDate;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -336,7 +340,7 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const QString& path, const XlsxShe
     const QList<bool> dateStyles = readDateStyles(zip, path);
     RawSheet sheet;
     sheet.name = ref.name;
-    QXmlStreamReader xml(zip.read(ref.part));
+    XmlInput xml(zip.read(ref.part));
     int row = -1;
     int column = -1;
     while (!xml.atEnd()) {
