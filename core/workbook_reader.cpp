@@ -23,6 +23,7 @@
 #include "db_helpers.h"
 #include "oracle_values.h"
 #include "xls_reply.h"
+#include "xml_input.h"
 
 namespace tv {
 
@@ -227,9 +228,7 @@ class ZipArchive {
 class PartXml {
   public:
     PartXml(const ZipArchive& zip, const QString& part)
-        : zip_(zip), name_(part), device_(zip.open(part)) {
-        xml.setDevice(device_.get());
-    }
+        : zip_(zip), name_(part), device_(zip.open(part)), xml(device_.get()) {}
     PartXml(const PartXml&) = delete;
     PartXml& operator=(const PartXml&) = delete;
 
@@ -237,16 +236,20 @@ class PartXml {
     void check() const {
         if (device_->damaged()) zip_.damaged(name_);
         if (xml.hasError())
-            fail(zip_.path(),
-                 QStringLiteral("part %1 is damaged (%2)").arg(name_, xml.errorString()));
+            fail(zip_.path(), QStringLiteral("part %1 is damaged (line %2: %3)")
+                                  .arg(name_)
+                                  .arg(xml.lineNumber())
+                                  .arg(xml.errorString()));
     }
-
-    QXmlStreamReader xml;
 
   private:
     const ZipArchive& zip_;
     QString name_;
     std::unique_ptr<ZipPart> device_;
+
+  public:
+    // After the device: it reads from it.
+    XmlInput xml;
 };
 
 QStringView attribute(const QXmlStreamAttributes& attributes, QStringView localName) {
@@ -284,7 +287,7 @@ XlsxBook readXlsxBook(const ZipArchive& zip) {
     {
         const QString part = QStringLiteral("xl/_rels/workbook.xml.rels");
         PartXml reader(zip, part);
-        QXmlStreamReader& xml = reader.xml;
+        XmlInput& xml = reader.xml;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
@@ -294,7 +297,7 @@ XlsxBook readXlsxBook(const ZipArchive& zip) {
     }
     const QString part = QStringLiteral("xl/workbook.xml");
     PartXml reader(zip, part);
-    QXmlStreamReader& xml = reader.xml;
+    XmlInput& xml = reader.xml;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -317,7 +320,7 @@ QStringList readSharedStrings(const ZipArchive& zip) {
     if (!zip.has(part)) return strings;
     const WorkbookLimits& limits = zip.limits();
     PartXml reader(zip, part);
-    QXmlStreamReader& xml = reader.xml;
+    XmlInput& xml = reader.xml;
     QString current;
     qint64 characters = 0;
     bool inItem = false;
@@ -383,7 +386,7 @@ QList<bool> readDateStyles(const ZipArchive& zip) {
     const QString part = QStringLiteral("xl/styles.xml");
     if (!zip.has(part)) return dateStyles;
     PartXml reader(zip, part);
-    QXmlStreamReader& xml = reader.xml;
+    XmlInput& xml = reader.xml;
     QHash<int, bool> customIsDate;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -460,7 +463,7 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const XlsxSheetRef& ref, bool date
     RawSheet sheet;
     sheet.name = ref.name;
     PartXml reader(zip, ref.part);
-    QXmlStreamReader& xml = reader.xml;
+    XmlInput& xml = reader.xml;
     int row = -1;
     int column = -1;
     qint64 cells = 0;

@@ -72,6 +72,7 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
     const std::optional<QDate> day = parseDdMmYyyy(closDate);
     if (!day) throw std::invalid_argument("not a date: " + closDate.toStdString());
     const WorkbookTable table = ReadWorkbookTable(path);
+    const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("FODAILYPRICE"));
 
     QList<PriceRow> prices;
     for (int r = 0; r < table.rowCount(); ++r) {
@@ -93,7 +94,16 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
         if (!expiry)
             badRow(path, sheetRow,
                    "no expiry date at the end of the contract name " + QuotedField(name));
-        prices << PriceRow{name, price, isoDateText(expiry->date())};
+        // The price as its column keeps it (the MTM is worked out from the stored figure); a name
+        // or price the column cannot keep is refused with its row.
+        QVariantList kept;
+        try {
+            kept = limits.fit({QStringLiteral("CONTNAME"), QStringLiteral("CLOSPRICE")},
+                              {name, price});
+        } catch (const DbError& e) {
+            badRow(path, sheetRow, e.message());
+        }
+        prices << PriceRow{name, kept[1].toDouble(), isoDateText(expiry->date())};
     }
     // A header-only workbook or another sheet would empty the table and value every position
     // at 0: the prices stay until a workbook brings some.

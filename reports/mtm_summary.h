@@ -40,10 +40,11 @@ MtmBandColor MtmBand(double mtm, double balance);
 // its futures: the contract name from the second column with every blank removed, rows whose
 // name does not begin with "FUT" skipped; the price from the twelfth column (an empty cell 0);
 // the expiry from the name's last nine characters (DDMONYYYY); option type "FX", strike 0, dated
-// `closDate` ("dd-mm-yyyy"). `progress` is told the count after every row written. The table
-// is replaced in one transaction once the whole workbook was read: a workbook that cannot be
-// read, one without a futures row, or a row that is no contract, throws an error naming the file
-// and keeps the prices as they were. Returns the rows imported.
+// `closDate` ("dd-mm-yyyy"). Prices are rounded to the column's scale. `progress` is told the
+// count after every row written. The table is replaced in one transaction once the whole
+// workbook was read: a workbook that cannot be read, one without a futures row, a row that is
+// no contract, or a name or price the columns cannot keep, throws an error naming the file (and
+// the row) and keeps the prices as they were. Returns the rows imported.
 int ImportClosingPrices(Database& db, const QString& closDate, const QString& path,
                         const std::function<void(int)>& progress = {});
 

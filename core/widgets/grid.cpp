@@ -431,8 +431,12 @@ namespace {
 // Paints button cells and gives editable cells their editor.
 class GridDelegate : public QStyledItemDelegate {
   public:
-    GridDelegate(GridModel* model, QObject* parent, const bool* arrowsLeave)
-        : QStyledItemDelegate(parent), model_(model), arrowsLeave_(arrowsLeave) {}
+    GridDelegate(GridModel* model, QObject* parent, const bool* arrowsLeave,
+                 std::function<void(const QModelIndex&)> onCreated)
+        : QStyledItemDelegate(parent),
+          model_(model),
+          arrowsLeave_(arrowsLeave),
+          onCreated_(std::move(onCreated)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -460,12 +464,14 @@ class GridDelegate : public QStyledItemDelegate {
                 new QRegularExpressionValidator(typedNumberPattern(t.decimals), editor));
             editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
+        onCreated_(index);
         return editor;
     }
 
   private:
     GridModel* model_;
     const bool* arrowsLeave_;
+    std::function<void(const QModelIndex&)> onCreated_;
 };
 
 }  // namespace
@@ -474,7 +480,8 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
     asciiPixels_.fill(-1);
     model_->font_ = [this] { return font(); };
     setModel(model_);
-    setItemDelegate(new GridDelegate(model_, this, &arrowsLeaveEditor_));
+    setItemDelegate(new GridDelegate(model_, this, &arrowsLeaveEditor_,
+                                     [this](const QModelIndex& index) { editorIndex_ = index; }));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -768,7 +775,9 @@ void Grid::editCell(int col, int row) {
     if (col < 1 || row < 1 || col > maxCols() || row > maxRows()) return;
     const QModelIndex index = model_->index(row - 1, col - 1);
     setCurrentIndex(index);
-    if (model_->flags(index) & Qt::ItemIsEditable) edit(index);
+    // A handler of the move may have opened an editor already (this one, or the one of the cell
+    // it steered to); it stays.
+    if ((model_->flags(index) & Qt::ItemIsEditable) && state() != EditingState) edit(index);
 }
 
 void Grid::finishEdit() {
@@ -833,8 +842,7 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
         const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
                            key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
         auto* editor = qobject_cast<QWidget*>(watched);
-        if (arrow && key->modifiers() == Qt::NoModifier && editor &&
-            editor->parentWidget() == viewport()) {
+        if (arrow && key->modifiers() == Qt::NoModifier && isOpenEditor(editor)) {
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);
             keyPressEvent(key);
@@ -842,6 +850,18 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool Grid::isOpenEditor(const QWidget* editor) const {
+    return editor && editorIndex_.isValid() && indexWidget(editorIndex_) == editor;
+}
+
+void Grid::commitData(QWidget* editor) {
+    if (isOpenEditor(editor)) QTableView::commitData(editor);
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (isOpenEditor(editor)) QTableView::closeEditor(editor, hint);
 }
 
 void Grid::changeEvent(QEvent* event) {

@@ -151,8 +151,14 @@ class Grid : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // An editor is committed and closed only while it is the one the grid has open: Enter in an
+    // editor commits it later, from the event loop, when a move or a save may already have
+    // closed it and opened the next.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
+    bool isOpenEditor(const QWidget* editor) const;
     void onClicked(const QModelIndex& index);
     void onHeaderClicked(int section);
     void onSectionResized(int section, int oldSize, int newSize);
@@ -166,6 +172,7 @@ class Grid : public QTableView {
     void resetFit();
 
     GridModel* model_;
+    QPersistentModelIndex editorIndex_;  // the cell of the editor made last
     QList<double> widthChars_;  // per column; < 0: the default width
     int headerHeight_ = -1;
     bool userSort_ = false;

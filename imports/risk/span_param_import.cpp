@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QXmlStreamReader>
 #include <cmath>
 
 #include "database.h"
@@ -15,6 +14,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
+#include "xml_input.h"
 
 namespace tv {
 
@@ -181,7 +181,6 @@ class SpanWalker {
                     if (depth-- == 0) return;
                     break;
                 case QXmlStreamReader::Characters:
-                case QXmlStreamReader::EntityReference:
                     if (text) *text += xml_.text();
                     break;
                 case QXmlStreamReader::EndDocument:
@@ -193,10 +192,21 @@ class SpanWalker {
             }
         }
     }
+    // DELTA is NUMBER(9,6).
+    static constexpr double kDeltaLimit = 1e3;
     // Far beyond any exchange's layout, far below what would strain the reader.
     static constexpr int kMaxNesting = 256;
-    // A number at the six decimals of the table's number columns.
-    double number() { return scaled(scanLeadingNumber(text()), 6); }
+    // A number bound for `column` at its scale (six decimals, or as the file gives it): one the
+    // column could not keep is refused with the file's own text, not the value it reads as.
+    double number(const QString& column, double limit = kNumberLimit, int decimals = 6) {
+        const QString t = text();
+        const double value = scaled(scanLeadingNumber(t), decimals);
+        if (!std::isfinite(value) || std::fabs(value) >= limit)
+            fail(QStringLiteral("%1 %2 is too large for the column").arg(column, QuotedField(t)));
+        return value;
+    }
+    // The first magnitude the NUMBER(14,6) columns cannot keep.
+    static constexpr double kNumberLimit = 1e8;
     QString date() {
         const QString t = text();
         // A file repeats a few expiries many thousand times.
@@ -239,11 +249,12 @@ class SpanWalker {
             if (name() == QLatin1String("a")) {
                 if (delta && delta->has_value()) fail(QStringLiteral("an a value after d in ra"));
                 if (n == 16) fail(QStringLiteral("ra holds more than 16 a values"));
-                a[n++] = number();
+                a[n] = number(QStringLiteral("PARA%1").arg(n + 1, 2, 10, QLatin1Char('0')));
+                ++n;
             } else if (delta && name() == QLatin1String("d")) {
                 if (n < 16) fail(QStringLiteral("ra holds %1 a values, not 16").arg(n));
                 if (delta->has_value()) fail(QStringLiteral("ra holds a second d"));
-                *delta = number();
+                *delta = number(QStringLiteral("DELTA"), kDeltaLimit);
             } else {
                 skip();
             }
@@ -333,7 +344,7 @@ class SpanWalker {
         while (nextChild()) {
             switch (step(order)) {
                 case 0:
-                    row.price = number();
+                    row.price = number(QStringLiteral("PRICE"));
                     break;
                 case 1: {
                     row.expDate = date();
@@ -397,13 +408,13 @@ class SpanWalker {
                     break;
                 // Kept as the file gives it: strikes in steps of 0.0025 are distinct series.
                 case 1:
-                    row.strike = scaled(scanLeadingNumber(text()), 400);
+                    row.strike = number(QStringLiteral("STRIKEPRICE"), 1e6, 400);
                     break;
                 case 2:
-                    row.price = number();
+                    row.price = number(QStringLiteral("PRICE"));
                     break;
                 case 3:
-                    row.delta = number();
+                    row.delta = number(QStringLiteral("DELTA"), kDeltaLimit);
                     break;
                 case 4:
                     row.para = readRiskArray(nullptr);
@@ -450,7 +461,7 @@ class SpanWalker {
         while (nextChild()) {
             switch (step(order)) {
                 case 0:
-                    row.price = number();
+                    row.price = number(QStringLiteral("PRICE"));
                     break;
                 case 1:
                     row.para = readRiskArray(&row.delta);
@@ -492,9 +503,9 @@ class SpanWalker {
                         skip();
                         continue;
                     }
-                    const std::optional<double> val = readRateVal(false);
                     // Only the first rate of the ccDef is written; every rate is counted.
                     row.written = !spreadWritten;
+                    const std::optional<double> val = readRateVal(false, row.written);
                     if (row.written && !val) fail(QStringLiteral("rate has no val"));
                     row.spreadVal = val.value_or(0);
                     send(row);
@@ -506,8 +517,8 @@ class SpanWalker {
         }
     }
 
-    // The val of a rate; `single` refuses a second one.
-    std::optional<double> readRateVal(bool single) {
+    // The val of a rate; `single` refuses a second one, `stored` a val the column cannot keep.
+    std::optional<double> readRateVal(bool single, bool stored) {
         std::optional<double> val;
         while (nextChild()) {
             if (name() != QLatin1String("val")) {
@@ -515,7 +526,8 @@ class SpanWalker {
                 continue;
             }
             if (single && val) fail(QStringLiteral("somTiers holds more than one val"));
-            val = number();
+            val =
+                stored ? number(QStringLiteral("SPREADVAL")) : scaled(scanLeadingNumber(text()), 6);
         }
         return val;
     }
@@ -536,7 +548,7 @@ class SpanWalker {
                     continue;
                 }
                 if (++rates > 1) fail(QStringLiteral("somTiers holds more than one rate"));
-                val = readRateVal(true);
+                val = readRateVal(true, true);
             }
         }
         if (!val) fail(QStringLiteral("somTiers has no tier/rate/val"));
@@ -550,27 +562,17 @@ class SpanWalker {
                      .arg(QLatin1String(column), QuotedField(value))
                      .arg(width));
     }
-    void checkNumber(const char* column, double value, double limit) const {
-        if (!std::isfinite(value) || std::fabs(value) >= limit)
-            fail(QStringLiteral("%1 %2 is too large for the column")
-                     .arg(QLatin1String(column), numberText(value)));
-    }
 
     void send(const SpanParamRow& row) {
         if (row.written) {
             checkText("EXCHANGE", row.exchange, 6);
             checkText("SYMBOL", row.symbol, 10);
             checkText("CALLPUTFLAG", row.callPut, 1);
-            checkNumber("PRICE", row.price, 1e8);
-            for (double a : row.para) checkNumber("PARA", a, 1e8);
-            checkNumber("SPREADVAL", row.spreadVal, 1e8);
-            if (row.delta) checkNumber("DELTA", *row.delta, 1e3);
-            if (row.strike) checkNumber("STRIKEPRICE", *row.strike, 1e6);
         }
         rows_.push_back(row);
     }
 
-    QXmlStreamReader xml_;
+    XmlInput xml_;
     QString path_;
     const SpanVariant& variant_;
     const std::function<void()>& keepAlive_;

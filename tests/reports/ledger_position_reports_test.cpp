@@ -206,6 +206,11 @@ TEST_F(PriceImport, FuturesAreStoredWithoutBlanksTheirExpiryFromTheNameAndEmptyP
 TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
     const QString bad = book({{"FUTCUR USDINR 29JAN2099", "82.5"}, {"FUTCUR USDINR", "80"}});
     const QString noPrice = book({{"FUTCUR USDINR 29JAN2099", "n/a"}});
+    // 51 characters: one more than the name's column.
+    const QByteArray longName = "FUTCUR" + QByteArray(36, 'X') + "29JAN2099";
+    const QString tooLong =
+        book({{"FUTCUR USDINR 29JAN2099", "82.5"}, {longName.constData(), "1"}});
+    const QString tooLarge = book({{"FUTCUR USDINR 29JAN2099", "1e14"}});
     const QString headsOnly = book({});
     const QString noFutures = book({{"INDEX", "3"}, {"OPTCUR USDINR 29JAN2099", "1"}});
     struct Case {
@@ -216,6 +221,14 @@ TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
     const Case cases[] = {
         {bad, "15-01-2099", bad + ", row 3"},
         {noPrice, "15-01-2099", noPrice + ", row 2"},
+        {tooLong, "15-01-2099",
+         tooLong +
+             ", row 3: value too large for column SYSADM.FODAILYPRICE.CONTNAME (actual: 51, "
+             "maximum: 50): '" +
+             longName + "'"},
+        {tooLarge, "15-01-2099",
+         tooLarge + ", row 2: value larger than the precision of column "
+                    "SYSADM.FODAILYPRICE.CLOSPRICE NUMBER(18,4)"},
         {dir.filePath("missing.xlsx"), "15-01-2099", "missing.xlsx"},
         {book({{"FUTCUR USDINR 29JAN2099", "1"}}), "31-02-2099", "31-02-2099"},
         // Nothing to replace the prices with: they stay, and the operator is told.
@@ -233,6 +246,23 @@ TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
         }
         EXPECT_EQ(prices(), (QStringList{"2099-01-01|OLD|1|||"})) << c.path.toStdString();
     }
+}
+
+// The MTM is worked out from the price as its column keeps it (four decimals), not as the
+// workbook's cell holds it.
+TEST_F(PriceImport, PricesAreStoredAtTheColumnsScaleAndNamesUpToItsWidth) {
+    const QByteArray fullName = "FUTCUR" + QByteArray(35, 'X') + "29JAN2099";  // 50 characters
+    const QString path = book({{"FUTCUR USDINR 29JAN2099", "88.123456789"},
+                               {"FUTCUR EURINR 29JAN2099", "-2.00005"},
+                               {fullName.constData(), "1.00004999"}});
+    EXPECT_EQ(ImportClosingPrices(db(), "15-01-2099", path), 3);
+    EXPECT_EQ(query("SELECT CONTNAME, CLOSPRICE FROM SYSADM.FODAILYPRICE ORDER BY CONTNAME"),
+              (QStringList{"FUTCUREURINR29JAN2099|-2.0001", "FUTCURUSDINR29JAN2099|88.1235",
+                           fullName + "|1"}));
+    AddTrade(db(), "FOTRNMAST", kDay, {"C1", "USDINR", kExpiry, "11", 1000, 88});
+    const QList<MtmSummaryRow> rows = MtmSummary(db(), kDay);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NEAR(rows[0].mtm, 123.5, 1e-6);
 }
 
 // A workbook cell holds up to 32,767 characters: the message quotes its first 80.

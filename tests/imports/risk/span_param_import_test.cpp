@@ -269,7 +269,7 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
          "SYMBOL 'USDINR-LONG' is longer than 10"},
         {"price too large",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("123456789", "2026-12-29")))),
-         "PRICE 123456789 is too large"},
+         "PRICE '123456789' is too large"},
         {"two somTiers rates",
          doc(el("ccDef", el("cc", "USDINR") + el("somTiers", el("tier", rate("1") + rate("2"))))),
          "more than one rate"},
@@ -283,6 +283,119 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
         EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path))
             << c.what << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(c.says)) << c.what << " " << shown[0].toStdString();
+        EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"}) << c.what;
+    }
+}
+
+// A number the table cannot keep is refused at its own line, naming the column and the text as
+// the file writes it (not the value it reads as, "inf" for 1e400).
+TEST_F(SpanImportTest, NumbersBeyondTheirColumnNameTheFieldAndTheFilesText) {
+    // Sixteen a values one a line (the first on line 7, below the body's first line), the one at
+    // `at` written as `text`.
+    const auto risk = [](int at, const QString& text) {
+        QString s;
+        for (int i = 0; i < 16; ++i) s += "\n" + el("a", i == at ? text : QString::number(i));
+        return el("ra", s);
+    };
+    const auto futures = [](const QString& body) {
+        return doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + body)));
+    };
+    const auto options = [](const QString& body) {
+        return doc(exchange(
+            "NSE", el("oopPf", und("NSE", "USDINR") +
+                                   el("series", el("setlDate", "2026-12-29") + el("opt", body)))));
+    };
+    const auto ccDef = [](const QString& body) { return doc(el("ccDef", el("cc", "X") + body)); };
+    const QString opt = el("o", "C") + el("k", "83") + el("p", "1") + el("d", "0.5") + ra();
+    struct Case {
+        QString file;
+        const char* says;  // nullptr: imported
+    } cases[] = {
+        {futures(fut("83", "2026-12-29", risk(2, "1e400"))),
+         "line 9: PARA03 '1e400' is too large for the column"},
+        {futures(fut("83", "2026-12-29", risk(15, "-123456789"))),
+         "line 22: PARA16 '-123456789' is too large"},
+        // 99999999.9999999 is 100000000 at the column's six decimals.
+        {futures(
+             el("fut", "\n" + el("p", "99999999.9999999") + el("setlDate", "2026-12-29") + ra())),
+         "line 7: PRICE '99999999.9999999' is too large"},
+        {futures(fut("99999999.999999", "2026-12-29")), nullptr},
+        {options(QString(opt).replace(el("d", "0.5"), "\n" + el("d", "1000"))),
+         "line 7: DELTA '1000' is too large"},
+        {options(QString(opt).replace(el("k", "83"), "\n" + el("k", "1e6x"))),
+         "line 7: STRIKEPRICE '1e6x' is too large"},
+        {ccDef("\n" + el("somTiers", el("tier", rate("1e9")))),
+         "line 7: SPREADVAL '1e9' is too large"},
+        // Only a combined commodity's first spread rate is stored.
+        {ccDef(el("dSpread", rate("4") + rate("1e400"))), nullptr},
+        {ccDef(el("dSpread", "\n" + rate("1e400") + rate("4"))),
+         "line 7: SPREADVAL '1e400' is too large"},
+    };
+    for (const Case& c : cases) {
+        ui.takeEvents();
+        const QString path = write(c.file, "big.xml");
+        const QStringList before = rows("NSE");
+        import(SpanExchange::NSE, path, c.says == nullptr);
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1) << c.file.toStdString();
+        if (!c.says) {
+            EXPECT_EQ(shown[0], kSuccess) << c.file.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + ", " + c.says))
+            << shown[0].toStdString();
+        EXPECT_EQ(rows("NSE"), before) << c.says;
+    }
+}
+
+// The document type may declare entities: those the file defines with their text are read;
+// one whose text lies outside the file (a path, an address) or one the file never defines is
+// refused at its line, where it would otherwise read as nothing.
+TEST_F(SpanImportTest, OnlyEntitiesTheFileDefinesItselfAreRead) {
+    const auto withDoctype = [](const QString& doctype, const QString& pfCode) {
+        return doc(exchange("NSE", el("futPf", und("NSE", pfCode) + fut("83", "2026-12-29"))))
+            .replace("\n<spanFile>", "\n" + doctype + "\n<spanFile>");
+    };
+    struct Case {
+        const char* what;
+        QString file;
+        const char* says;  // nullptr: imported
+    } cases[] = {
+        {"external",
+         withDoctype("<!DOCTYPE spanFile [\n<!ENTITY x SYSTEM \"file:///etc/hostname\">\n]>",
+                     "&x;"),
+         "line 3: the entity 'x' is external ('file:///etc/hostname')"},
+        {"public",
+         withDoctype("<!DOCTYPE spanFile [\n\n<!ENTITY x PUBLIC \"-//X\" \"http://h/x\">]>",
+                     "USD&x;"),
+         "line 4: the entity 'x' is external ('http://h/x')"},
+        {"external parameter entity",
+         withDoctype("<!DOCTYPE spanFile [<!ENTITY % p SYSTEM \"p.dtd\"> %p;]>", "USDINR"),
+         "line 2: the entity 'p' is external ('p.dtd')"},
+        {"internal one holding an external one",
+         withDoctype("<!DOCTYPE spanFile [<!ENTITY x SYSTEM \"f\"><!ENTITY y \"U&x;\">]>", "&y;"),
+         "line 2: the entity 'x' is external"},
+        // Declarations elsewhere are not read: what they would define is undefined here.
+        {"defined outside", withDoctype("<!DOCTYPE spanFile SYSTEM \"span.dtd\">", "&y;"),
+         "line 7: the entity 'y' is not defined in the file"},
+        {"undefined", doc(exchange("NSE", el("futPf", und("NSE", "&y;")))),
+         "line 6: the entity 'y' is not"},
+        {"defined in the file",
+         withDoctype("<!DOCTYPE spanFile [<!ENTITY x \"USDINR\">]>", "&x;&#32;"), nullptr},
+    };
+    for (const Case& c : cases) {
+        ui.takeEvents();
+        const QString path = write(c.file, "entity.xml");
+        import(SpanExchange::NSE, path, c.says == nullptr);
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        if (!c.says) {
+            EXPECT_EQ(shown[0], kSuccess) << c.what;
+            EXPECT_EQ(rows("NSE", "SYMBOL"), (QStringList{"USDINR", "USDINR"})) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + ", " + c.says))
+            << c.what << " " << shown[0].toStdString();
         EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"}) << c.what;
     }
 }
