@@ -223,7 +223,7 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedNamingTheFileOnce) {
         {"half.xlsx", xlsx.left(xlsx.size() / 2), "the file is no readable .xlsx workbook"},
         {"deflate.xlsx", badDeflate, "part xl/worksheets/sheet1.xml is damaged"},
         {"unclosed.sheet.xlsx", unclosed,
-         "part xl/worksheets/sheet1.xml is damaged (Premature end of document.)"},
+         "part xl/worksheets/sheet1.xml is damaged (line 1: Premature end of document.)"},
         {"sharedtext.sheet.xlsx", noSharedText, "cell B2 of sheet Sheet1 names no shared text"},
     };
     for (const auto& c : cases) {

@@ -99,7 +99,7 @@ TEST(XmlInput, AWorkbookPartWithAnExternalEntityIsRefusedNamingFilePartAndLine) 
         ReadWorkbookTable(path);
         ADD_FAILURE() << "read";
     } catch (const WorkbookError& e) {
-        EXPECT_EQ(e.message(), "Workbook " + path +
+        EXPECT_EQ(e.message(), path +
                                    ": part xl/sharedStrings.xml is damaged (line 3: the entity "
                                    "'x' is external ('file:///etc/hostname'): only entities the "
                                    "file defines itself are read)");
