@@ -205,6 +205,18 @@ const std::array<const char*, 12> kMonths = {"JANUARY",   "FEBRUARY", "MARCH",  
 const std::array<const char*, 7> kDays = {"MONDAY", "TUESDAY",  "WEDNESDAY", "THURSDAY",
                                           "FRIDAY", "SATURDAY", "SUNDAY"};
 
+// The English name of a month (1..12) and of a weekday (1 = Monday .. 7), empty for anything
+// else: an invalid date has month and weekday 0 and must not index the tables.
+QLatin1String englishMonth(int month) {
+    if (month < 1 || month > 12) return QLatin1String();
+    return QLatin1String(kMonths[month - 1]);
+}
+
+QLatin1String englishDay(int dayOfWeek) {
+    if (dayOfWeek < 1 || dayOfWeek > 7) return QLatin1String();
+    return QLatin1String(kDays[dayOfWeek - 1]);
+}
+
 enum class Element {
     Literal,
     Quoted,
@@ -536,6 +548,8 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
 
 QString formatDateMask(const QDateTime& value, const QString& mask) {
     const QDate d = value.date();
+    // No date writes as nothing, as TO_CHAR writes NULL.
+    if (!d.isValid()) return {};
     const QTime t = value.time();
     QString out;
     bool fill = true;  // FM switches off Oracle's blank padding of names
@@ -579,20 +593,20 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
                 out += applyCase(t.hour() < 12 ? "AM" : "PM", tok.text);
                 break;
             case Element::MON:
-                out += applyCase(QLatin1String(kMonths[d.month() - 1]).left(3), tok.text);
+                out += applyCase(englishMonth(d.month()).left(3), tok.text);
                 break;
             case Element::MONTH: {
-                QString name = applyCase(QLatin1String(kMonths[d.month() - 1]), tok.text);
+                QString name = applyCase(englishMonth(d.month()), tok.text);
                 out += fill ? name.leftJustified(9) : name;
                 break;
             }
             case Element::DAY: {
-                QString name = applyCase(QLatin1String(kDays[d.dayOfWeek() - 1]), tok.text);
+                QString name = applyCase(englishDay(d.dayOfWeek()), tok.text);
                 out += fill ? name.leftJustified(9) : name;
                 break;
             }
             case Element::DY:
-                out += applyCase(QLatin1String(kDays[d.dayOfWeek() - 1]).left(3), tok.text);
+                out += applyCase(englishDay(d.dayOfWeek()).left(3), tok.text);
                 break;
             case Element::D:
                 out += QString::number(d.dayOfWeek() % 7 + 1);
@@ -646,8 +660,7 @@ QString ddMmYyyy(const QDate& date) {
 }
 
 QString monthAbbrev(int month) {
-    if (month < 1 || month > 12) return {};
-    return QLatin1String(kMonths[month - 1]).left(3);
+    return englishMonth(month).left(3);
 }
 
 double LeadingNumber(const QString& text) {
@@ -658,9 +671,7 @@ std::optional<double> LeadingNumberOf(const QString& text) {
     QString s;
     s.reserve(text.size());
     for (const QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
-            c != QLatin1Char('\r'))
-            s.append(c);
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) s.append(c);
 
     int i = 0;
     const int n = static_cast<int>(s.size());

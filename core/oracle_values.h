@@ -32,9 +32,10 @@ QString roundedNumberText(double value, int digits);
 // largest double ("1e400"); one below the smallest reads as 0.
 std::optional<double> parseNumber(const QString& text);
 
-// The number a text begins with, as the system's Val reads it: blanks anywhere are passed over,
-// then an optional sign, digits, one decimal point and an optional exponent; reading stops at the
-// first character that cannot continue the number. A text that does not begin with a number
+// The number a text begins with, as the system's Val reads it: blanks, tabs and line feeds
+// anywhere are passed over, then an optional sign, digits, one decimal point and an optional
+// exponent; reading stops at the first character that cannot continue the number, a CR
+// included ("900.25\r05" -> 900.25). A text that does not begin with a number
 // gives 0: "2500.75abc" -> 2500.75, "1 2" -> 12, "x" -> 0. A number below the smallest double
 // gives 0; one beyond the largest ("1e400") throws std::range_error, as Val overflows.
 double LeadingNumber(const QString& text);
@@ -72,6 +73,7 @@ class DateMask {
 
 // Formats a date-time with an Oracle format mask: DD, MM, YYYY, YY, MON/Mon/mon, MONTH,
 // DAY/Day/day (padded to 9 like Oracle), DY, D, HH24, HH/HH12, MI, SS, AM/PM, "quoted text".
+// An invalid date gives an empty text.
 QString formatDateMask(const QDateTime& value, const QString& mask);
 
 // The stored form of a date: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when it carries a time.
@@ -86,7 +88,7 @@ std::optional<QDate> parseIsoDate(const QString& text);
 std::optional<QDate> parseDdMmYyyy(const QString& text);
 QString ddMmYyyy(const QDate& date);
 
-// English upper-case month abbreviation, 1..12 -> "JAN".."DEC".
+// English upper-case month abbreviation, 1..12 -> "JAN".."DEC"; empty for any other number.
 QString monthAbbrev(int month);
 
 }  // namespace tv

@@ -20,6 +20,7 @@
 #include "feed_context.h"
 #include "oracle_values.h"
 #include "owner_only.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -857,12 +858,17 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
     int inBatch = 0;
     qint64 lineNo = 0;
     QString why;
-    auto handleLine = [&](const char* p, int len) {
-        if (len > 0 && p[len - 1] == '\r') --len;
+    auto handleLine = [&](const char* p, qint64 len) {
         ++lineNo;
         ++r.read;
         if (!batch.open()) batch.begin();
-        switch (loader.load(p, len, why)) {
+        // A record longer than any the loader takes is refused whole, not read.
+        RecordLoader::Outcome outcome = RecordLoader::Outcome::Rejected;
+        if (len > kMaxTextLineChars)
+            why = QStringLiteral("the record is longer than %1 characters").arg(kMaxTextLineChars);
+        else
+            outcome = loader.load(p, static_cast<int>(len), why);
+        switch (outcome) {
             case RecordLoader::Outcome::Loaded:
                 ++r.loaded;
                 break;
@@ -900,12 +906,13 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
             base = whole.constData();
         }
     }
-    qint64 start = 0;
-    while (start < size) {
-        const char* nl = static_cast<const char*>(memchr(base + start, '\n', size - start));
-        const qint64 end = nl ? nl - base : size;
-        handleLine(base + start, static_cast<int>(end - start));
-        start = end + 1;
+    // A record is a line, as the importers read their files' first lines: it ends at CR LF, LF
+    // or a CR alone.
+    LineEnds ends(base, size);
+    for (qint64 start = 0; start < size;) {
+        const qint64 end = ends.find(start);
+        handleLine(base + start, end - start);
+        start = ends.past(end);
     }
     if (batch.open()) batch.commit();
 }

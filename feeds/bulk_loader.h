@@ -13,7 +13,9 @@
 //      "import Aborted" message. Rows the loader accepted stay in the staging table either way.
 //
 // How records are read (the rules every exchange file relies on):
-// - A record is one line; CR LF and LF line ends read the same. Text is Latin-1.
+// - A record is one line; it ends at CR LF, LF or a CR alone, as the importers' own reading of a
+//   file's first line takes it (core's text_lines.h). Text is Latin-1. A record longer than
+//   kMaxTextLineChars is rejected unread.
 // - Fields are split at commas; a field may be enclosed in double quotes (a doubled quote inside
 //   stands for one). Blanks before an unenclosed field and around an enclosed one are dropped.
 // - Fields map to the control file's columns by position; fields beyond the list are ignored.

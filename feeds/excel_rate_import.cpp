@@ -68,12 +68,16 @@ bool holdsNumber(const QVariant& cell) {
     return i < t.size() && t[i].isDigit();
 }
 
+// A date cell's date; invalid for any other cell, and for a serial beyond the calendar.
+QDate cellDate(const QVariant& cell) {
+    if (cell.typeId() == QMetaType::QDate) return cell.toDate();
+    if (cell.typeId() == QMetaType::QDateTime) return cell.toDateTime().date();
+    return {};
+}
+
 QString expiryText(const QVariant& cell) {
-    if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime) {
-        const QDate d =
-            cell.typeId() == QMetaType::QDate ? cell.toDate() : cell.toDateTime().date();
-        return formatDateMask(QDateTime(d, QTime(0, 0)), QStringLiteral("DDMONYYYY"));
-    }
+    const QDate d = cellDate(cell);
+    if (d.isValid()) return formatDateMask(QDateTime(d, QTime(0, 0)), QStringLiteral("DDMONYYYY"));
     return WorkbookCellText(cell);
 }
 
@@ -96,8 +100,12 @@ SheetRow readRow(const WorkbookTable& sheet, int row, const QString& exchange) {
 // form DD-MON-YYYY (separators optional, so "26DEC2026" reads); empty text is no date.
 QVariant expiryValue(const SheetRow& r, const QString& file) {
     const QVariant& cell = r.expiryCell;
-    if (cell.typeId() == QMetaType::QDate) return cell.toDate();
-    if (cell.typeId() == QMetaType::QDateTime) return cell.toDateTime().date();
+    if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime) {
+        const QDate d = cellDate(cell);
+        if (!d.isValid())
+            refuse(file, r.sheetRow, QStringLiteral("the expiry date cell holds no date"));
+        return d;
+    }
     const QString text = WorkbookCellText(cell).trimmed();
     if (text.isEmpty()) return QVariant();
     const auto d = parseDateMask(text, QStringLiteral("DD-MON-YYYY"));

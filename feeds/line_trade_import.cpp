@@ -14,6 +14,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
+#include "text_lines.h"
 #include "trade_fixup.h"
 #include "trade_import_steps.h"
 #include "trade_table.h"
@@ -68,7 +69,9 @@ double roundHalfEven(double v) {
     return std::nearbyint(v);
 }
 
+// Empty for an expiry that is no date: such a line is refused for its date field.
 QString contractName(const QString& instrument, const QString& symbol, const QDate& expiry) {
+    if (!expiry.isValid()) return {};
     return instrument + symbol + formatDateMask(expiry.startOfDay(), QStringLiteral("DDMONYYYY"));
 }
 
@@ -206,17 +209,29 @@ bool stored(Database& db, const QString& table, const DayTradeRow& r, bool expir
     return db.hasRow(sql, binds);
 }
 
-QString linesProblem(const QString& file, const QStringList& problems) {
+// What a run made of the file's lines.
+struct LineRun {
+    QStringList problems;  // of the lines passed over as unreadable
+    int imported = 0;      // trade lines that reached the trade table, in this run or before
+};
+
+QString linesText(int count) {
+    return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
+}
+
+QString linesProblem(const QString& file, const LineRun& run) {
+    const QStringList& problems = run.problems;
     QString text = QStringLiteral("Trade file %1: %2").arg(file, problems.first());
-    if (problems.size() > 1)
+    if (problems.size() == 2) text += QStringLiteral(" (and 1 more unreadable line)");
+    if (problems.size() > 2)
         text += QStringLiteral(" (and %1 more unreadable lines)").arg(problems.size() - 1);
-    return text;
+    return text + QStringLiteral(". %1 imported, %2 skipped.")
+                      .arg(linesText(run.imported), linesText(problems.size()));
 }
 
 constexpr int kLinesPerBatch = 1000;
 
-// Returns the problems of the lines passed over.
-QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
+LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
     Database& db = fc.db;
     if (!TradeFilePresent(fc, im.file)) return {};
     const auto first = FirstLineOf(im.file);
@@ -230,31 +245,38 @@ QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
     QFile f(im.file);
     if (!f.open(QIODevice::ReadOnly))
         throw TradeLineError(QStringLiteral("Trade file %1 cannot be read").arg(im.file));
-    QStringList problems;
+    LineRun run;
+    int taken = 0;
     {
         BusyCursor busy(fc.ui);
         // The new lines are stored a batch at a time: far fewer writes than line by line, and
         // the event loop runs between batches. A reading that breaks off keeps the batches
         // stored before it; the next reading passes over their lines as stored already.
         std::optional<Transaction> tx(std::in_place, db);
-        int lineNo = 0;
-        while (!f.atEnd()) {
+        TextLineReader lines(f);
+        for (;;) {
+            const qint64 lineNo = lines.lineNumber();
             if (lineNo > 0 && lineNo % kLinesPerBatch == 0) {
                 tx->commit();
                 tx.reset();
                 fc.pause();
                 tx.emplace(db);
             }
-            QString line = QString::fromLatin1(f.readLine());
-            ++lineNo;
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            const TradeLine t = im.read(line);
+            try {
+                if (!lines.next()) break;
+            } catch (const TextLineError& e) {
+                if (e.lineNumber() == 0) throw;
+                run.problems << QStringLiteral("line %1: %2").arg(e.lineNumber()).arg(e.reason());
+                continue;
+            }
+            const TradeLine t = im.read(lines.line());
             if (t.kind == TradeLine::Kind::Malformed) {
-                problems << QStringLiteral("line %1: %2").arg(lineNo).arg(t.problem);
+                run.problems
+                    << QStringLiteral("line %1: %2").arg(lines.lineNumber()).arg(t.problem);
                 continue;
             }
             if (t.kind == TradeLine::Kind::Skipped || !admits(t.row)) continue;
+            ++taken;
             if (stored(db, table, t.row, im.expiryInKey)) continue;
             storeRow(db, table, im.exchange, t.row);
         }
@@ -271,7 +293,7 @@ QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
         fc.ui.message(QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
                                      "Import Contract Master then Import Trade File Again"),
                       QStringLiteral("Message"), Icon::Information);
-        return problems;
+        return run;
     }
 
     Transaction tx(db);
@@ -310,12 +332,13 @@ QStringList runLineImport(const FeedContext& fc, const LineImport& im) {
     else
         DoValidate(db, fc.session, im.exchange, table, fc.status);
     tx.commit();
-    return problems;
+    run.imported = taken;
+    return run;
 }
 
 void runAndReport(const FeedContext& fc, const LineImport& im) {
-    const QStringList problems = runLineImport(fc, im);
-    if (!problems.isEmpty()) throw TradeLineError(linesProblem(im.file, problems));
+    const LineRun run = runLineImport(fc, im);
+    if (!run.problems.isEmpty()) throw TradeLineError(linesProblem(im.file, run));
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 // Lines of other instruments, lines without a key (MCX: user id, USE: user id, BSE: trade
 // number), trades whose terminal or client the terminal map does not list, and lines already
 // stored are passed over without a word. A line of an accepted instrument that cannot be read
-// (too few fields, a trade number, price or date that is none) is passed over too; the import
-// takes every other line and then raises TradeLineError naming the file and the lines.
+// (too few fields, a trade number, price or date that is none, a line too long to hold) is
+// passed over too; the import takes every other line and then raises TradeLineError naming the
+// file, the lines and their fields, and saying how many lines were imported and how many
+// skipped. Lines end at CR LF, LF or a CR alone (core's TextLineReader).
 
 #include <QDate>
 #include <QString>

@@ -16,6 +16,7 @@
 #include "market_watch_staging.h"
 #include "oracle_values.h"
 #include "session.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -229,7 +230,7 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
                              throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
                                                           .arg(fileName, f.errorString())
                                                           .toStdString());
-                         f.readLine();
+                         TextLineReader(f).next();
                      },
                      [&] { sameDate = RateFileMatchesDate(fileName, workingDate); }});
     if (!checked) return;

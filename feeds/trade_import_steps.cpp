@@ -6,6 +6,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
+#include "text_lines.h"
 #include "trade_fixup.h"
 #include "trade_table.h"
 
@@ -36,10 +37,9 @@ TradeLineError::TradeLineError(const QString& message)
 std::optional<QString> FirstLineOf(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QString line = QString::fromLatin1(f.readLine());
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.isEmpty()) return std::nullopt;
-    return line;
+    TextLineReader lines(f);
+    if (!lines.next() || lines.line().isEmpty()) return std::nullopt;
+    return lines.line();
 }
 
 std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, const QString& mask,

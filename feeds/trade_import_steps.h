@@ -36,8 +36,8 @@ class TradeLineError : public std::runtime_error {
     QString message_;
 };
 
-// The first line of a text file, Latin-1 with its line end removed; nothing when the file
-// cannot be read or is empty.
+// The first line of a text file (TextLineReader's reading); nothing when the file cannot be
+// opened or its first line is empty. Throws TextLineError when that line is too long to take.
 std::optional<QString> FirstLineOf(const QString& path);
 
 // The date in a line's comma-separated field `field` (from 0): its first `chars` characters

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextStream>
 
 #include "database.h"
 #include "db_helpers.h"
@@ -11,6 +10,7 @@
 #include "oracle_values.h"
 #include "settings.h"
 #include "stored_values.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -56,22 +56,20 @@ struct FileLine {
     QStringList fields;
 };
 
-// Every non-empty line of the file, split; throws DbError naming the file and the line of a
-// line with fewer than `needed` fields or an unclosed quote.
+// Every non-empty line of the file (core's TextLineReader), split; throws DbError naming the file
+// and the line of a line with fewer than `needed` fields or an unclosed quote, TextLineError of
+// one too long to take.
 QList<FileLine> readLines(const QString& path, int needed) {
     QFile file(path);
     if (!file.exists()) throw DbError(QStringLiteral("The file %1 is not found.").arg(path));
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(
             QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Latin1);
     QList<FileLine> lines;
-    int number = 0;
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        ++number;
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    TextLineReader in(file);
+    while (in.next()) {
+        const QString& line = in.line();
+        const int number = static_cast<int>(in.lineNumber());
         if (line.isEmpty()) continue;
         const std::optional<QStringList> fields = SplitCsvLine(line);
         auto fail = [&](const QString& what) {

@@ -1,7 +1,6 @@
 #include "eod_line_file.h"
 
 #include <QFileInfo>
-#include <QStringConverter>
 
 #include "db_helpers.h"
 #include "oracle_values.h"
@@ -14,21 +13,18 @@ bool EodFileExists(const QString& path) {
     return info.exists() && info.isFile();
 }
 
-EodLineFile::EodLineFile(const QString& path) : path_(path), file_(path) {
+EodLineFile::EodLineFile(const QString& path) : path_(path), file_(path), lines_(file_) {
     if (!EodFileExists(path))
         throw ImportError(QStringLiteral("The file %1 is not found.").arg(path));
     if (!file_.open(QIODevice::ReadOnly))
         throw ImportError(
             QStringLiteral("The file %1 cannot be read: %2").arg(path, file_.errorString()));
-    stream_.setDevice(&file_);
-    stream_.setEncoding(QStringConverter::Latin1);
 }
 
 bool EodLineFile::next() {
-    if (stream_.atEnd()) return false;
-    line_ = stream_.readLine();
-    if (line_.endsWith(QLatin1Char('\r'))) line_.chop(1);
-    ++lineNumber_;
+    if (!lines_.next()) return false;
+    line_ = lines_.line();
+    lineNumber_ = static_cast<int>(lines_.lineNumber());
     return true;
 }
 

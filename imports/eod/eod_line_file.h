@@ -1,17 +1,18 @@
 #pragma once
 
 // Reading an exchange's end-of-day text file line by line, as the contract, position, price and
-// security-master imports do: Latin-1, CR LF read as LF, fields split at a separator without any
-// quoting rule. A fault in a line is reported with the file and the line number.
+// security-master imports do: Latin-1, lines ended by CR LF, LF or CR (core's TextLineReader),
+// fields split at a separator without any quoting rule. A fault in a line is reported with the
+// file and the line number.
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QTextStream>
 #include <functional>
 #include <stdexcept>
 
 #include "import_error.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -20,7 +21,8 @@ class EodLineFile {
     // Opens `path`; throws ImportError when it is missing or unreadable.
     explicit EodLineFile(const QString& path);
 
-    // Moves to the next line; false at the end of the file.
+    // Moves to the next line; false at the end of the file. Throws ImportError for a line too
+    // long to take.
     bool next();
     const QString& line() const { return line_; }
     int lineNumber() const { return lineNumber_; }
@@ -44,7 +46,7 @@ class EodLineFile {
   private:
     QString path_;
     QFile file_;
-    QTextStream stream_;
+    TextLineReader lines_;
     QString line_;
     int lineNumber_ = 0;
 };

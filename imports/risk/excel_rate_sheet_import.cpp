@@ -33,8 +33,12 @@ struct SheetPrice {
 }
 
 std::optional<QDate> cellDate(const QVariant& cell) {
-    if (cell.typeId() == QMetaType::QDate) return cell.toDate();
-    if (cell.typeId() == QMetaType::QDateTime) return cell.toDateTime().date();
+    // A date cell beyond the calendar holds no date.
+    auto valid = [](const QDate& d) {
+        return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    };
+    if (cell.typeId() == QMetaType::QDate) return valid(cell.toDate());
+    if (cell.typeId() == QMetaType::QDateTime) return valid(cell.toDateTime().date());
     if (cell.typeId() != QMetaType::QString) return std::nullopt;
     const QString text = cell.toString().trimmed();
     for (const char* mask :

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "db_helpers.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -11,13 +12,7 @@ QStringList ReadImportLines(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(
             QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
-    const QString text = QString::fromLatin1(file.readAll());
-    if (text.isEmpty()) return {};
-    QStringList lines = text.split('\n');
-    if (lines.back().isEmpty()) lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith('\r')) line.chop(1);
-    return lines;
+    return ReadTextLines(file);
 }
 
 QString LineMessage(const QString& path, int lineNumber, const QString& what) {

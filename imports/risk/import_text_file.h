@@ -16,9 +16,9 @@
 
 namespace tv {
 
-// The lines of a text file in the order they stand. The files come from Windows programs:
-// Latin-1, lines ended by CR LF or LF; a final line end does not make an empty last line.
-// Throws ImportError when the file cannot be read.
+// The lines of a text file in the order they stand (core's ReadTextLines: Latin-1, lines ended by
+// CR LF, LF or CR; a final line end does not make an empty last line). Throws ImportError when
+// the file cannot be read or holds a line too long to take.
 QStringList ReadImportLines(const QString& path);
 
 // "FILE, line N: WHAT"

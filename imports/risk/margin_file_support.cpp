@@ -8,6 +8,7 @@
 
 #include "db_helpers.h"
 #include "oracle_values.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -33,16 +34,11 @@ QStringList ReadTextFileLines(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw ImportFileError(path, 0,
                               QStringLiteral("cannot be read (%1)").arg(file.errorString()));
-    const QString text = QString::fromLatin1(file.readAll());
-    if (file.error() != QFileDevice::NoError)
-        throw ImportFileError(path, 0,
-                              QStringLiteral("cannot be read (%1)").arg(file.errorString()));
-    if (text.isEmpty()) return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.last().isEmpty()) lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    return lines;
+    try {
+        return ReadTextLines(file);
+    } catch (const TextLineError& e) {
+        throw ImportFileError(path, static_cast<int>(e.lineNumber()), e.reason());
+    }
 }
 
 

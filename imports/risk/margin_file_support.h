@@ -45,9 +45,9 @@ void AtLine(const QString& file, int line, Work&& work,
     }
 }
 
-// The lines of a text file in the system's default encoding (Latin-1), as a line reader gives
-// them: a CR before the line break is dropped, and a break at the very end adds no empty line.
-// Throws ImportFileError when the file cannot be read.
+// The lines of a text file in the system's default encoding (Latin-1), as core's ReadTextLines
+// gives them: a line ends at CR LF, LF or CR, and a line end at the very end adds no empty line.
+// Throws ImportFileError when the file cannot be read or holds a line too long to take.
 QStringList ReadTextFileLines(const QString& path);
 
 

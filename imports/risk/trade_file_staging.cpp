@@ -7,6 +7,7 @@
 #include "db_helpers.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -18,14 +19,17 @@ QList<TradeFileLine> ReadTradeFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw TradeFileError(
             QStringLiteral("%1: the file cannot be read (%2).").arg(path, file.errorString()));
-    const QString all = QString::fromLatin1(file.readAll());
     QList<TradeFileLine> lines;
-    const QStringList texts = all.split('\n');
-    for (int i = 0; i < texts.size(); ++i) {
-        QString text = texts.at(i);
-        if (text.endsWith('\r')) text.chop(1);
-        if (text.trimmed().isEmpty()) continue;  // a blank line holds no trade
-        lines.append({i + 1, text, text.split(',')});
+    TextLineReader reader(file);
+    try {
+        while (reader.next()) {
+            const QString& text = reader.line();
+            if (text.trimmed().isEmpty()) continue;  // a blank line holds no trade
+            lines.append({static_cast<int>(reader.lineNumber()), text, text.split(',')});
+        }
+    } catch (const TextLineError& e) {
+        const TradeFileLine at{static_cast<int>(e.lineNumber()), {}, {}};
+        TradeLineReader(path, at, 0).refuse(e.reason());
     }
     if (lines.isEmpty())
         throw TradeFileError(QStringLiteral("%1: the file holds no trade.").arg(path));

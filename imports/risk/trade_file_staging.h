@@ -76,9 +76,10 @@ struct TradeFileLine {
     QStringList fields;
 };
 
-// The non-blank lines of a trade file, split at ",". The files come from the exchanges'
-// terminals: Latin-1, lines ended by CR LF or LF. Throws TradeFileError when the file cannot be
-// read or holds no line.
+// The non-blank lines of a trade file, split at ",", each with its number in the file. The files
+// come from the exchanges' terminals: Latin-1, lines ended by CR LF, LF or CR (core's
+// TextLineReader). Throws TradeFileError when the file cannot be read, holds a line too long to
+// take, or holds no line.
 QList<TradeFileLine> ReadTradeFile(const QString& path);
 
 // Field readers: each throws TradeFileError naming the file, the line and the field when the

@@ -190,6 +190,24 @@ TEST(NumberCore, TakesEveryFiniteDouble) {
     }
 }
 
+// A number ends at the first character that cannot continue it; a CR is such a character, so
+// that a field never takes the digits of a line after it.
+TEST(LeadingNumber, EndsAtACarriageReturn) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"900.25\r0005MAR2026", 900.25},
+        {"12\r\n34", 12},
+        {"1e\r5", 1},
+        {"\r5", std::nullopt},
+        // What is passed over stays as it was: blanks, tabs and line feeds.
+        {" 1 2\t3\n4", 1234},
+        {"-\t7.5x", -7.5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LeadingNumberOf(c.text), c.value) << c.text;
+}
+
 TEST(DateMasks, ParseTheSystemsMasks) {
     struct Case {
         const char* text;
@@ -231,6 +249,12 @@ TEST(DateMasks, FormatWithEnglishNamesAndOraclePadding) {
     EXPECT_EQ(formatDateMask(dt, "fmDay"), "Tuesday");
     EXPECT_EQ(formatDateMask(dt, "hh24:mi:ss"), "14:07:09");
     EXPECT_EQ(formatDateMask(dt, "HH:MI AM"), "02:07 PM");
+    // No date has no month or day to name.
+    for (const char* mask : {"DDMONYYYY", "Month", "DY", "Day"})
+        EXPECT_EQ(formatDateMask(QDateTime(QDate(), QTime(0, 0)), mask), "") << mask;
+    EXPECT_EQ(monthAbbrev(12), "DEC");
+    EXPECT_EQ(monthAbbrev(0), "");
+    EXPECT_EQ(monthAbbrev(13), "");
 }
 
 TEST(DateText, StrictDdMmYyyy) {

@@ -9,6 +9,7 @@
 #include "database.h"
 #include "file_rights.h"
 #include "temp_install.h"
+#include "text_lines.h"
 
 namespace tv {
 namespace {
@@ -109,6 +110,39 @@ TEST_F(BulkLoaderTest, RejectsRecordsThatDoNotFitAndLoadsTheRest) {
     const QString text = log(j);
     EXPECT_TRUE(text.contains("Total logical records rejected:  6")) << text.toStdString();
     EXPECT_TRUE(text.contains("Record 7: Rejected - no closing quote for column NAME"));
+}
+
+// A record is a line however it ends: a CR alone ends one too, so that no field takes the next
+// record's text. Blank lines are discarded as ever.
+TEST_F(BulkLoaderTest, RecordsEndAtCrLfLfOrCr) {
+    const struct {
+        const char* name;
+        QByteArray data;
+        int discarded;
+    } cases[] = {
+        {"CR alone", "1,a,2.5\r2,b,900.25\r", 0},
+        {"CR LF", "1,a,2.5\r\n2,b,900.25\r\n", 0},
+        {"LF", "1,a,2.5\n2,b,900.25\n", 0},
+        {"mixed, last line without an end", "1,a,2.5\r\n2,b,900.25", 0},
+        {"empty lines", "\r1,a,2.5\r\r\n2,b,900.25\n\r", 3},
+    };
+    for (const auto& c : cases) {
+        const LoaderResult r = run(job(c.data));
+        EXPECT_TRUE(r.success) << c.name;
+        EXPECT_EQ(r.loaded, 2) << c.name;
+        EXPECT_EQ(r.discarded, c.discarded) << c.name;
+        const QList<QStringList> expected = {
+            {"1", "a", "2.5", "<null>", "<null>", "integer", "real"},
+            {"2", "b", "900.25", "<null>", "<null>", "integer", "real"},
+        };
+        EXPECT_EQ(rows(), expected) << c.name;
+    }
+
+    const LoaderResult r = run(job("1,a\r" + QByteArray(kMaxTextLineChars + 1, 'x') + "\r2,b"));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.loaded, 2);
+    EXPECT_EQ(r.rejections,
+              QStringList{"Record 2: Rejected - the record is longer than 4194304 characters"});
 }
 
 // Whatever the data file's path holds, the control file names it so that the load reads it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange_trade_fixture.h"
+#include "text_lines.h"
 #include "trade_import_steps.h"
 
 namespace tv {
@@ -281,9 +282,93 @@ TEST_F(LineTradeImportTest, UnreadableLinesAreNamedAfterTheOthersAreTaken) {
         FAIL() << "no error";
     } catch (const TradeLineError& e) {
         EXPECT_EQ(e.message(), "Trade file " + session.settings.NTradeFile +
-                                   ": line 2: field 5 (\"31FEB2024\") is not a date");
+                                   ": line 2: field 5 (\"31FEB2024\") is not a date. 2 lines "
+                                   "imported, 1 line skipped.");
     }
     EXPECT_EQ(rows("MCX", "TRADENO"), (QList<QVariantList>{{1}, {3}}));
+}
+
+// An expiry that is no date names its line and field; every other line is imported, and the
+// message says how many of each.
+TEST_F(LineTradeImportTest, ImpossibleExpiriesAreNamedAndTheOtherLinesImported) {
+    const QStringList expiries = {"31-02-2026",  "29-02-2025", "00-00-0000",
+                                  "00-JAN-2026", "29FEB2025",  "00JAN2026"};
+    struct Import {
+        void (*run)(const FeedContext&);
+        QString* file;
+        QString exchange;
+        int field;
+        std::function<QString(qint64, const QString&)> line;
+    };
+    const QList<Import> imports = {
+        {USEimportCSV, &session.settings.UTradeFile, "USE", 18,
+         [](qint64 n, const QString& expiry) {
+             UseTrade t{n};
+             if (!expiry.isEmpty()) t.expiry = expiry;
+             return t.line();
+         }},
+        {BSEimportCSV, &session.settings.BTradeFile, "BSE", 6,
+         [](qint64 n, const QString& expiry) {
+             BseTrade t{n};
+             if (!expiry.isEmpty()) t.expiry = expiry;
+             return t.line();
+         }},
+    };
+    for (const Import& im : imports) {
+        QByteArray file = im.line(1, {}).toLatin1() + "\r\n";
+        for (int i = 0; i < expiries.size(); ++i)
+            file += im.line(10 + i, expiries[i]).toLatin1() + "\r\n";
+        // A line too long to hold is passed over like an unreadable one.
+        file += QByteArray(kMaxTextLineChars + 1, ',') + "\r\n";
+        file += im.line(2, {}).toLatin1();
+        QFile f(*im.file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        try {
+            im.run(feed());
+            ADD_FAILURE() << "no error for " << im.exchange.toStdString();
+        } catch (const TradeLineError& e) {
+            EXPECT_EQ(e.message(),
+                      QString("Trade file %1: line 2: field %2 (\"31-02-2026\") is not a date "
+                              "(and 6 more unreadable lines). 2 lines imported, 7 lines skipped.")
+                          .arg(*im.file)
+                          .arg(im.field));
+        }
+        EXPECT_EQ(rows(im.exchange, "TRADENO, SECURITYNAME"),
+                  (QList<QVariantList>{{1, "FUTCURUSDINR25JAN2024"}, {2, "FUTCURUSDINR25JAN2024"}}))
+            << im.exchange.toStdString();
+    }
+}
+
+// However the file's lines end, each is one trade line.
+TEST_F(LineTradeImportTest, LinesEndAtCrLfLfOrCr) {
+    const struct {
+        const char* name;
+        QList<QByteArray> ends;  // after each of three lines
+    } cases[] = {
+        {"CR LF", {"\r\n", "\r\n", "\r\n"}},
+        {"LF", {"\n", "\n", "\n"}},
+        {"CR alone", {"\r", "\r", "\r"}},
+        {"mixed", {"\r", "\n", "\r\n"}},
+        {"last line without an end", {"\r", "\r", ""}},
+        {"empty lines between", {"\r\r", "\n\r\n", "\r"}},
+    };
+    qint64 tradeNo = 0;
+    for (const auto& c : cases) {
+        QByteArray file;
+        const qint64 first = tradeNo + 1;
+        for (const QByteArray& end : c.ends) file += UseTrade{++tradeNo}.line().toLatin1() + end;
+        QFile f(session.settings.UTradeFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        USEimportCSV(feed());
+        EXPECT_EQ(count("EXCHANGE = 'USE' AND TRADENO BETWEEN ? AND ?", {first, tradeNo}), 3)
+            << c.name;
+        EXPECT_EQ(count("EXCHANGE = 'USE' AND UNIT = 2 AND TRADEPRICE = 83.5"), tradeNo) << c.name;
+    }
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(LineTradeImportTest, FileAndDateChecksChangeNothing) {

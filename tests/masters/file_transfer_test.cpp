@@ -182,6 +182,38 @@ TEST_F(FileTransfer, PositionImportAsksBeforeOverwritingAndABadLineChangesNothin
     EXPECT_EQ(bfRows("2010-04-01").size(), 2);
 }
 
+// However the lines end, each is one position; empty lines are passed over and keep their number.
+TEST_F(FileTransfer, PositionImportLinesEndAtCrLfLfOrCr) {
+    const QByteArray a = "x,AUDINR,28-APR-2010,A,B,3,10,1,C05";
+    const QByteArray b = "x,JPYINR,28-APR-2010,J,S,-2,20,2,C06";
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"CR alone", a + "\r" + b + "\r"},
+        {"CR LF", a + "\r\n" + b + "\r\n"},
+        {"LF", a + "\n" + b + "\n"},
+        {"mixed, last line without an end", a + "\r" + b},
+        {"empty lines", "\r" + a + "\r\r\n" + b + "\n\n"},
+    };
+    int day = 10;
+    for (const auto& c : cases) {
+        writeFile(file("in.txt"), c.content);
+        ++day;
+        EXPECT_EQ(BfImport(install.db(), ui, QString("%1-04-2010").arg(day), file("in.txt")), 2)
+            << c.name;
+        ui.takeEvents();
+        EXPECT_EQ(bfRows(QString("2010-04-%1").arg(day).toLatin1().constData()),
+                  (QStringList{"AUDINR|2010-04-28|A|B|3|10|1|C05|C05|FUTCOM|FF",
+                               "JPYINR|2010-04-28|J|S|-2|20|2|C06|C06|FUTCOM|FF"}))
+            << c.name;
+    }
+    writeFile(file("in.txt"), a + "\r\rx,JPYINR\r");
+    EXPECT_EQ(BfImport(install.db(), ui, "20-04-2010", file("in.txt")), -1);
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile " + file("in.txt") +
+                                           ", line 3: the line has 2 fields, 9 are needed"});
+}
+
 TEST_F(FileTransfer, PositionImportAndDeleteRefuseMissingInput) {
     const struct {
         const char* date;

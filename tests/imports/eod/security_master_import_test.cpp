@@ -165,6 +165,32 @@ TEST_F(SecurityMasterTest, NseLoadsFuturesAndOptionsAndCountsEveryLine) {
               }));
 }
 
+// However the lines end, the header is one line and each contract another: a file of CR-ended
+// lines never reads as a header alone that empties the table.
+TEST_F(SecurityMasterTest, LinesEndAtCrLfLfOrCr) {
+    const QString header = "NEATCD|header";
+    const QString first = nseLine("101", "FUTCUR", "0", "0", "XX");
+    const QString second = nseLine("102", "OPTCUR", "0", "825000000", "CE");
+    const struct {
+        const char* name;
+        QStringList lines;
+        QString eol;
+    } cases[] = {
+        {"CR alone", {header, first, second}, "\r"},
+        {"CR LF", {header, first, second}, "\r\n"},
+        {"LF", {header, first, second}, "\n"},
+        {"mixed, last line without an end", {header + "\r" + first + "\n" + second}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NSE_SECUCDS_IMPORT(install.db(), ui, job(writeFile("cd.txt", c.lines, c.eol))), 2)
+            << c.name;
+        EXPECT_EQ(ui.takeEvents(), QStringList{kNseDone}) << c.name;
+        EXPECT_EQ(rows("SELECT TOKEN, STRIKE, CALLPUT FROM SYSADM.SECUCDS ORDER BY TOKEN"),
+                  (QStringList{"101|0|FX", "102|82.5|CE"}))
+            << c.name;
+    }
+}
+
 TEST_F(SecurityMasterTest, AFileReadWholeReplacesTheTableEvenWhenItHoldsNoContract) {
     const QString full = writeFile("full.txt", {"h", nseLine("101", "FUTCUR", "0", "0", "XX")});
     NSE_SECUCDS_IMPORT(install.db(), ui, job(full));

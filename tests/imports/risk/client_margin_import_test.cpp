@@ -80,6 +80,29 @@ TEST_F(ClientMarginImportTest, McxLinesReadFieldsOneFiveSevenAndEleven) {
     EXPECT_EQ(margins("NSE").size(), 1);
 }
 
+// However the lines end, each is one client: a margin never takes the digits of the next line.
+TEST_F(ClientMarginImportTest, LinesEndAtCrLfLfOrCr) {
+    const QByteArray first = "05MAR2026,a,b,c,M001,d,12.5,e,f,g,900.25";
+    const QByteArray second = "05MAR2026,a,b,c,M002,d,1,e,f,g,7";
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"CR alone", first + "\r" + second + "\r"},
+        {"CR LF", first + "\r\n" + second + "\r\n"},
+        {"LF", first + "\n" + second + "\n"},
+        {"mixed, last line without an end", first + "\r" + second},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(ImportMarginFile_MCX(db(), ui, writeFile("mcx.csv", c.content))) << c.name;
+        EXPECT_EQ(margins("MCX"),
+                  (QStringList{"2026-03-05|M001|M001|900.25|NULL|NULL|12.5|NULL|MG13",
+                               "2026-03-05|M002|M002|7|NULL|NULL|1|NULL|MG13"}))
+            << c.name;
+    }
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
 TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
     const QStringList before = rows("SELECT * FROM SYSADM.FOMARGIN ORDER BY rowid");
     struct Case {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "text_lines.h"
+
 namespace tv {
 namespace {
 
@@ -46,6 +48,9 @@ TEST(ReadTextFileLines, GivesTheLinesAsALineReaderDoes) {
         {"a\nb", {"a", "b"}},
         {"a\n\nb\n", {"a", "", "b"}},
         {"\xe9t\xe9\n", {QString::fromLatin1("\xe9t\xe9")}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"a\r\rb\r\n\r\n", {"a", "", "b", ""}},
     };
     for (const auto& c : cases) {
         QFile f(path);
@@ -55,6 +60,16 @@ TEST(ReadTextFileLines, GivesTheLinesAsALineReaderDoes) {
         EXPECT_EQ(ReadTextFileLines(path), c.lines) << c.bytes.toStdString();
     }
     EXPECT_THROW(ReadTextFileLines(dir.filePath("missing.txt")), ImportFileError);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("a\r" + QByteArray(kMaxTextLineChars + 1, 'x'));
+    f.close();
+    try {
+        ReadTextFileLines(path);
+        ADD_FAILURE() << "a line over the bound was taken";
+    } catch (const ImportFileError& e) {
+        EXPECT_EQ(e.message(), path + ", line 2: the line is longer than 4194304 characters");
+    }
 }
 
 TEST(ColumnValue, ConvertsAsTheColumnStores) {

@@ -32,6 +32,15 @@ TEST_F(StockHoldingImport, EveryLineIsAClientValue) {
     EXPECT_EQ(table(), (QStringList{"C001|2500.75", "C002|0", "C001|-10", " C003 |1000"}));
 }
 
+// Lines ended by a CR alone are lines: no client is lost, no figure takes the next line's digits.
+TEST_F(StockHoldingImport, CrEndedLinesKeepEveryClient) {
+    for (const QByteArray& content :
+         {QByteArray("C001,2500.75\rC002,100\r"), QByteArray("C001,2500.75\rC002,100")}) {
+        EXPECT_EQ(ImportStockHolding(db(), file("hold.txt", content)), 2);
+        EXPECT_EQ(table(), (QStringList{"C001|2500.75", "C002|100"}));
+    }
+}
+
 TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
     const struct {
         QByteArray content;

@@ -1,0 +1,98 @@
+#include "text_lines.h"
+
+#include <QFile>
+
+namespace tv {
+
+namespace {
+
+constexpr qint64 kBlockBytes = 64 * 1024;
+
+QString lineErrorText(const QString& path, qint64 lineNumber, const QString& reason) {
+    if (lineNumber > 0)
+        return QStringLiteral("File %1, line %2: %3").arg(path).arg(lineNumber).arg(reason);
+    return QStringLiteral("File %1: %2").arg(path, reason);
+}
+
+}  // namespace
+
+TextLineError::TextLineError(const QString& path, qint64 lineNumber, const QString& reason)
+    : ImportError(lineErrorText(path, lineNumber, reason)),
+      lineNumber_(lineNumber),
+      reason_(reason) {}
+
+TextLineReader::TextLineReader(QFile& file, qsizetype maxLineChars)
+    : file_(file), maxLineChars_(maxLineChars) {}
+
+bool TextLineReader::fill() {
+    block_.resize(kBlockBytes);
+    const qint64 n = file_.read(block_.data(), kBlockBytes);
+    if (n < 0)
+        throw TextLineError(
+            file_.fileName(), 0,
+            QStringLiteral("the file cannot be read (%1)").arg(file_.errorString()));
+    block_.resize(n);
+    ends_ = LineEnds(block_.constData(), n);
+    at_ = 0;
+    return n > 0;
+}
+
+bool TextLineReader::next() {
+    QByteArray pieces;  // a line that runs over the end of a block
+    bool begun = false;
+    bool ended = false;
+    bool tooLong = false;
+    while (!ended) {
+        if (at_ == block_.size() && !fill()) break;
+        if (afterCr_) {
+            afterCr_ = false;
+            if (block_.at(at_) == '\n') {
+                ++at_;
+                continue;
+            }
+        }
+        const qsizetype stop = ends_.find(at_);
+        const char* const begin = block_.constData() + at_;
+        const qsizetype length = stop - at_;
+        begun = true;
+        if (!tooLong && pieces.size() + length > maxLineChars_) {
+            tooLong = true;
+            pieces = QByteArray();
+        }
+        if (stop == block_.size()) {
+            if (!tooLong) pieces.append(begin, length);
+            at_ = stop;
+            continue;
+        }
+        if (!tooLong) {
+            // The usual line stands whole in its block and is taken from there.
+            if (pieces.isEmpty())
+                line_ = QString::fromLatin1(begin, length);
+            else
+                line_ = QString::fromLatin1(pieces.append(begin, length));
+        }
+        // A CR last in the block may be the first half of a CR LF.
+        afterCr_ = block_.at(stop) == '\r' && stop + 1 == block_.size();
+        at_ = ends_.past(stop);
+        ended = true;
+    }
+    if (!begun) return false;
+    ++lineNumber_;
+    if (tooLong) {
+        line_.clear();
+        throw TextLineError(
+            file_.fileName(), lineNumber_,
+            QStringLiteral("the line is longer than %1 characters").arg(maxLineChars_));
+    }
+    if (!ended) line_ = QString::fromLatin1(pieces);
+    return true;
+}
+
+QStringList ReadTextLines(QFile& file) {
+    TextLineReader reader(file);
+    QStringList lines;
+    while (reader.next()) lines << reader.line();
+    return lines;
+}
+
+}  // namespace tv

@@ -1,0 +1,94 @@
+#include "text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tv {
+namespace {
+
+class TextLinesTest : public ::testing::Test {
+  protected:
+    QString write(const QByteArray& bytes) {
+        const QString path = dir.filePath("lines.txt");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    // Every line, with "!" for a line refused as too long.
+    QStringList readAll(const QString& path, qsizetype maxLineChars = kMaxTextLineChars) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        TextLineReader reader(f, maxLineChars);
+        QStringList lines;
+        for (;;) {
+            try {
+                if (!reader.next()) break;
+                lines << reader.line();
+            } catch (const TextLineError&) {
+                lines << "!";
+            }
+        }
+        return lines;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(TextLinesTest, EndsALineAtCrLfLfOrCrAlone) {
+    const QByteArray block(64 * 1024, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"CR LF", "a,1\r\nb,2\r\n", {"a,1", "b,2"}},
+        {"LF", "a,1\nb,2\n", {"a,1", "b,2"}},
+        {"CR alone", "a,1\rb,2\r", {"a,1", "b,2"}},
+        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"last line without an end", "a\nb", {"a", "b"}},
+        {"empty lines", "\na\n\r\n\rb\r\r\n", {"", "a", "", "", "b", ""}},
+        {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+        {"only an end", "\r\n", {""}},
+        {"Latin-1", "\xe9t\xe9\r", {QString::fromLatin1("\xe9t\xe9")}},
+        // A CR last in one block and its LF first in the next are one line end.
+        {"CR LF across blocks",
+         block.left(block.size() - 1) + "\r\nb",
+         {block.left(block.size() - 1), "b"}},
+        {"a line across blocks", "a\r" + block + "yz\rb", {"a", block + "yz", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readAll(write(c.bytes)), c.lines) << c.name;
+}
+
+TEST_F(TextLinesTest, ALongerLineIsRefusedNamedAndPassedBy) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"at the bound", "12345\r123456\r\nab", {"12345", "!", "ab"}},
+        {"last line", "ab\n123456", {"ab", "!"}},
+        {"over a block", "ab\n" + QByteArray(200 * 1024, 'x') + "\rcd", {"ab", "!", "cd"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readAll(write(c.bytes), 5), c.lines) << c.name;
+
+    const QString path = write("ok\r\n" + QByteArray(kMaxTextLineChars + 1, 'x') + "\r\n");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TextLineReader reader(f);
+    ASSERT_TRUE(reader.next());
+    try {
+        reader.next();
+        FAIL() << "a line over the bound was taken";
+    } catch (const TextLineError& e) {
+        EXPECT_EQ(e.lineNumber(), 2);
+        EXPECT_EQ(e.message(),
+                  "File " + path + ", line 2: the line is longer than 4194304 characters");
+    }
+    EXPECT_FALSE(reader.next());
+}
+
+}  // namespace
+}  // namespace tv
