@@ -106,6 +106,9 @@ QString cellAddress(int row, int column) {
 
 // An Excel serial day number as a date (with its time of day when it has one).
 QVariant serialToDate(double serial, bool date1904) {
+    // Past the last day a workbook can hold (31-12-9999) or before year 1 there is no date; the
+    // bound also keeps the conversion to whole days defined.
+    if (!(serial > -693594.0 && serial < 2958466.0)) return QDate();
     double days = std::floor(serial);
     int seconds = static_cast<int>(std::lround((serial - days) * 86400.0));
     if (seconds >= 86400) {

@@ -359,5 +359,26 @@ TEST(WorkbookReader, CellTextOfEachKind) {
     for (const auto& c : cases) EXPECT_EQ(WorkbookCellText(c.cell), c.text);
 }
 
+TEST(WorkbookReader, DateSerialsBeyondTheCalendarGiveNoDate) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("serials.xlsx");
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    worksheet_write_string(sheet, 0, 0, "When", nullptr);
+    const double serials[] = {2958465.0, 2958466.0, 1e300, -1e300};
+    for (int i = 0; i < 4; ++i) worksheet_write_number(sheet, i + 1, 0, serials[i], date);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    const WorkbookTable t = ReadWorkbookTable(path);
+    ASSERT_EQ(t.rowCount(), 4);
+    EXPECT_EQ(t.value(0, 0), QVariant(QDate(9999, 12, 31)));
+    for (int r = 1; r < 4; ++r) {
+        EXPECT_EQ(t.value(r, 0).typeId(), QMetaType::QDate) << r;
+        EXPECT_FALSE(t.value(r, 0).toDate().isValid()) << r;
+    }
+}
+
 }  // namespace
 }  // namespace tv
