@@ -1297,8 +1297,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     if (tooBig(ctx, width) || tooBig(ctx, utf8Size(text) + whole * utf8Size(fill) +
                                               utf8Size(QStringView(fill).left(rest))))
         return;
+    // Grown as it is built, not reserved: a call the check ends early has taken little.
     QString out;
-    out.reserve(width);
     if (!left) out += text;
     CallWork work(ctx);
     for (qint64 i = 0; i < whole; ++i) {
