@@ -6,11 +6,14 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "oracle_values.h"
 
@@ -1019,6 +1022,93 @@ void copyValue(sqlite3_context* ctx, sqlite3_value* v) {
     sqlite3_result_value(ctx, v);
 }
 
+// The bytes `s` takes in UTF-8.
+qint64 utf8Size(QStringView s) {
+    qint64 n = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        n += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;  // a pair: 4
+    }
+    return n;
+}
+
+// True, with SQLite's "string or blob too big" as the result, when a result of `bytes` would
+// pass the connection's length limit. Asked before the result is built, so that a call such as
+// LPAD(x, 999999999) takes no memory for it.
+bool tooBig(sqlite3_context* ctx, qint64 bytes) {
+    if (bytes <= sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1))
+        return false;
+    sqlite3_result_error_toobig(ctx);
+    return true;
+}
+
+struct LongCallCheck {
+    int (*check)(void*) = nullptr;
+    void* arg = nullptr;
+};
+std::mutex longCallMutex;
+QHash<sqlite3*, LongCallCheck> longCallChecks;
+
+// The work of one call, counted in characters handled: every kCheckEvery of them the
+// connection's long-call check is asked; when it answers non-zero the call ends with
+// SQLITE_INTERRUPT.
+class CallWork {
+  public:
+    explicit CallWork(sqlite3_context* ctx) : ctx_(ctx) {}
+    // False once the check has ended the call (its result is then set).
+    bool add(qint64 units) {
+        if (ended_) return false;
+        done_ += units;
+        if (done_ < nextCheck_) return true;
+        nextCheck_ = done_ + kCheckEvery;
+        LongCallCheck c;
+        {
+            const std::lock_guard lock(longCallMutex);
+            c = longCallChecks.value(sqlite3_context_db_handle(ctx_));
+        }
+        // Asked outside the lock: the check may let other work run meanwhile.
+        if (!c.check || c.check(c.arg) == 0) return true;
+        sqlite3_result_error_code(ctx_, SQLITE_INTERRUPT);
+        ended_ = true;
+        return false;
+    }
+    bool ended() const { return ended_; }
+
+  private:
+    static constexpr qint64 kCheckEvery = 1 << 16;
+    sqlite3_context* ctx_;
+    qint64 done_ = 0;
+    qint64 nextCheck_ = kCheckEvery;
+    bool ended_ = false;
+};
+
+// Calls `found` with each position where `needle` stands in `hay`, left to right (it returns
+// false to end the search); after a match the search goes on inside it when `overlapping`, else
+// after it. Knuth-Morris-Pratt, in time linear in both lengths, so that no pair of texts makes
+// one call run long. False when the call's check ended it.
+template <class Char, class Found>
+bool findEach(const Char* hay, qsizetype n, const Char* needle, qsizetype m, bool overlapping,
+              CallWork& work, Found found) {
+    if (m == 0 || m > n) return true;
+    std::vector<qsizetype> border(m, 0);  // the longest proper border of needle[0..i]
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+        if (needle[i] == needle[k]) ++k;
+        border[i] = k;
+    }
+    constexpr qsizetype kStride = 4096;
+    for (qsizetype i = 0, k = 0; i < n; ++i) {
+        if (i % kStride == kStride - 1 && !work.add(kStride)) return false;
+        while (k > 0 && hay[i] != needle[k]) k = border[k - 1];
+        if (hay[i] == needle[k]) ++k;
+        if (k == m) {
+            if (!found(i - m + 1)) return true;
+            k = overlapping ? border[m - 1] : 0;
+        }
+    }
+    return true;
+}
+
 void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
     copyValue(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
 }
@@ -1190,7 +1280,7 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     }
     const QString text =
         isNumeric(argv[0]) ? numberText(sqlite3_value_double(argv[0])) : argText(argv[0]);
-    const int width = sqlite3_value_int(argv[1]);
+    const qint64 width = sqlite3_value_int64(argv[1]);
     const QString fill = argc > 2 ? argText(argv[2]) : QStringLiteral(" ");
     if (width <= 0 || fill.isEmpty()) {
         sqlite3_result_null(ctx);
@@ -1200,10 +1290,24 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
         resultText(ctx, text.left(width));
         return;
     }
-    QString padding;
-    while (padding.size() < width - text.size()) padding += fill;
-    padding.truncate(width - text.size());
-    resultText(ctx, left ? padding + text : text + padding);
+    // A character takes a byte at least, so a width past the limit is refused before the sum
+    // of the pieces is worked out.
+    const qint64 padding = width - text.size();
+    const qint64 whole = padding / fill.size(), rest = padding % fill.size();
+    if (tooBig(ctx, width) || tooBig(ctx, utf8Size(text) + whole * utf8Size(fill) +
+                                              utf8Size(QStringView(fill).left(rest))))
+        return;
+    // Grown as it is built, not reserved: a call the check ends early has taken little.
+    QString out;
+    if (!left) out += text;
+    CallWork work(ctx);
+    for (qint64 i = 0; i < whole; ++i) {
+        out += fill;
+        if (!work.add(fill.size())) return;
+    }
+    out += QStringView(fill).left(rest);
+    if (left) out += text;
+    resultText(ctx, out);
 }
 
 void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1448,8 +1552,19 @@ void resultBytes(sqlite3_context* ctx, const char* p, qsizetype size) {
 }
 
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    // UTF-8 texts join byte by byte; numbers are written as Oracle writes them.
+    // UTF-8 texts join byte by byte; numbers are written as Oracle writes them. The length is
+    // summed first, so that a result past the limit takes no memory.
+    qint64 size = 0;
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            size += sqlite3_value_bytes(argv[i]);
+        else if (type != SQLITE_NULL)
+            size += valueText(argv[i]).size();  // digits, sign and point: a byte each
+    }
+    if (tooBig(ctx, size)) return;
     QByteArray s;
+    s.reserve(size);
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
             case SQLITE_NULL:
@@ -1539,11 +1654,15 @@ void trimText(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, b
     }
     const QString s = valueText(argv[0]);
     const QString set = argc > 1 ? valueText(argv[1]) : QStringLiteral(" ");
+    // Each character is sought in the set: a long set makes every step long.
+    CallWork work(ctx);
+    auto inSet = [&](QChar c) { return work.add(set.size()) && set.contains(c); };
     qsizetype from = 0, to = s.size();
     if (left)
-        while (from < to && set.contains(s[from])) ++from;
+        while (from < to && inSet(s[from])) ++from;
     if (right)
-        while (to > from && set.contains(s[to - 1])) --to;
+        while (to > from && inSet(s[to - 1])) --to;
+    if (work.ended()) return;
     resultText(ctx, s.mid(from, to - from));
 }
 void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1596,14 +1715,38 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    QString s = valueText(argv[0]);
+    const QString s = valueText(argv[0]);
     const QString from = valueText(argv[1]);
-    if (!from.isEmpty()) s.replace(from, argc > 2 ? valueText(argv[2]) : QString());
-    resultText(ctx, s);
+    if (from.isEmpty()) {
+        resultText(ctx, s);
+        return;
+    }
+    const QString to = argc > 2 ? valueText(argv[2]) : QString();
+    // The matches first, then the result's length: a result past the limit is never built.
+    CallWork work(ctx);
+    QList<qsizetype> at;
+    if (!findEach(s.constData(), s.size(), from.constData(), from.size(), false, work,
+                  [&](qsizetype p) {
+                      at << p;
+                      return true;
+                  }))
+        return;
+    if (tooBig(ctx, utf8Size(s) + at.size() * (utf8Size(to) - utf8Size(from)))) return;
+    QString out;
+    out.reserve(s.size() + at.size() * (to.size() - from.size()));
+    qsizetype done = 0;
+    for (const qsizetype p : at) {
+        out += QStringView(s).mid(done, p - done);
+        out += to;
+        done = p + from.size();
+    }
+    out += QStringView(s).mid(done);
+    resultText(ctx, out);
 }
 
 // Oracle's INSTR: the position of the n-th occurrence from a start position; a negative start
-// searches backwards from that many characters before the end. 0 when not found.
+// searches backwards from that many characters before the end. 0 when not found. Occurrences
+// may overlap.
 void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(ctx, argc, argv)) return;
     const QString s = valueText(argv[0]);
@@ -1624,86 +1767,112 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     // Positions in characters (code points), as Oracle counts them.
-    const QList<uint> hay = s.toUcs4(), needle = sub.toUcs4();
+    QList<uint> hay = s.toUcs4(), needle = sub.toUcs4();
     const qint64 n = hay.size(), m = needle.size();
-    auto matchesAt = [&](qint64 p) {
-        if (p < 0 || p + m > n) return false;
-        return std::equal(needle.begin(), needle.end(), hay.begin() + p);
-    };
-    qint64 found = 0;
-    if (start > 0) {
-        for (qint64 p = start - 1; p + m <= n; ++p)
-            if (matchesAt(p) && ++found == nth) {
-                sqlite3_result_int64(ctx, p + 1);
-                return;
-            }
-    } else {
-        for (qint64 p = n + start; p >= 0; --p)
-            if (matchesAt(p) && ++found == nth) {
-                sqlite3_result_int64(ctx, p + 1);
-                return;
-            }
+    // Backwards: the same search over both texts reversed, from the match that would end at
+    // the start position.
+    const bool backwards = start < 0;
+    if (backwards) {
+        std::reverse(hay.begin(), hay.end());
+        std::reverse(needle.begin(), needle.end());
     }
-    sqlite3_result_int(ctx, 0);
+    const qint64 from = backwards ? std::max<qint64>(0, -start - 1 - (m - 1)) : start - 1;
+    if (from >= n) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    CallWork work(ctx);
+    qint64 found = 0, position = 0;
+    if (!findEach(hay.constData() + from, n - from, needle.constData(), m, true, work,
+                  [&](qsizetype p) {
+                      if (++found < nth) return true;
+                      const qint64 at = from + p;  // where the match starts in `hay`
+                      position = backwards ? n - at - m + 1 : at + 1;
+                      return false;
+                  }))
+        return;
+    sqlite3_result_int64(ctx, position);
+}
+
+struct OracleFunction {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+const OracleFunction kOracleFunctions[] = {
+    {"NVL", 2, fnNvl, true},
+    {"DECODE", -1, fnDecode, true},
+    // The same text and mask give the same date within a statement, so a TO_DATE of
+    // constants is worked out once, not on every row.
+    {"TO_DATE", 1, fnToDate, true},
+    {"TO_DATE", 2, fnToDate, true},
+    {"TO_CHAR", 1, fnToChar, true},
+    {"TO_CHAR", 2, fnToChar, true},
+    {"TO_NUMBER", 1, fnToNumber, true},
+    {"ROUND", 1, fnRound, true},
+    {"ROUND", 2, fnRound, true},
+    {"TRUNC", 1, fnTrunc, true},
+    {"TRUNC", 2, fnTrunc, true},
+    {"LPAD", 2, fnLpad, true},
+    {"LPAD", 3, fnLpad, true},
+    {"RPAD", 2, fnRpad, true},
+    {"RPAD", 3, fnRpad, true},
+    {"TV_NEXTVAL", 1, fnNextval, false},
+    {"TV_REQUIRE", 2, fnRequire, false},
+    {"TV_PLUS", 2, fnPlus, true},
+    {"TV_AS_DATE", 1, fnAsDate, true},
+    {"TV_MINUS", 2, fnMinus, true},
+    {"TV_DIV", 2, fnDiv, true},
+    {"TV_CONCAT", -1, fnConcat, true},
+    // SQLite's own of the same name and arity, replaced by Oracle's.
+    {"LENGTH", 1, fnLength, true},
+    {"UPPER", 1, fnUpper, true},
+    {"LOWER", 1, fnLower, true},
+    {"TRIM", 1, fnTrim, true},
+    {"TRIM", 2, fnTrim, true},
+    {"LTRIM", 1, fnLtrim, true},
+    {"LTRIM", 2, fnLtrim, true},
+    {"RTRIM", 1, fnRtrim, true},
+    {"RTRIM", 2, fnRtrim, true},
+    {"SUBSTR", 2, fnSubstr, true},
+    {"SUBSTR", 3, fnSubstr, true},
+    {"REPLACE", 2, fnReplace, true},
+    {"REPLACE", 3, fnReplace, true},
+    {"INSTR", 2, fnInstr, true},
+    {"INSTR", 3, fnInstr, true},
+    {"INSTR", 4, fnInstr, true},
+};
+
+// Every function runs through here: no exception may pass through SQLite's own frames. Memory
+// running out is SQLite's out-of-memory error; anything else fails the call with its text.
+void callOracleFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        static_cast<const OracleFunction*>(sqlite3_user_data(ctx))->fn(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 }  // namespace
 
 void registerOracleFunctions(sqlite3* db) {
-    struct Fn {
-        const char* name;
-        int args;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-        bool deterministic;
-    };
-    const Fn fns[] = {
-        {"NVL", 2, fnNvl, true},
-        {"DECODE", -1, fnDecode, true},
-        // The same text and mask give the same date within a statement, so a TO_DATE of
-        // constants is worked out once, not on every row.
-        {"TO_DATE", 1, fnToDate, true},
-        {"TO_DATE", 2, fnToDate, true},
-        {"TO_CHAR", 1, fnToChar, true},
-        {"TO_CHAR", 2, fnToChar, true},
-        {"TO_NUMBER", 1, fnToNumber, true},
-        {"ROUND", 1, fnRound, true},
-        {"ROUND", 2, fnRound, true},
-        {"TRUNC", 1, fnTrunc, true},
-        {"TRUNC", 2, fnTrunc, true},
-        {"LPAD", 2, fnLpad, true},
-        {"LPAD", 3, fnLpad, true},
-        {"RPAD", 2, fnRpad, true},
-        {"RPAD", 3, fnRpad, true},
-        {"TV_NEXTVAL", 1, fnNextval, false},
-        {"TV_REQUIRE", 2, fnRequire, false},
-        {"TV_PLUS", 2, fnPlus, true},
-        {"TV_AS_DATE", 1, fnAsDate, true},
-        {"TV_MINUS", 2, fnMinus, true},
-        {"TV_DIV", 2, fnDiv, true},
-        {"TV_CONCAT", -1, fnConcat, true},
-        // SQLite's own of the same name and arity, replaced by Oracle's.
-        {"LENGTH", 1, fnLength, true},
-        {"UPPER", 1, fnUpper, true},
-        {"LOWER", 1, fnLower, true},
-        {"TRIM", 1, fnTrim, true},
-        {"TRIM", 2, fnTrim, true},
-        {"LTRIM", 1, fnLtrim, true},
-        {"LTRIM", 2, fnLtrim, true},
-        {"RTRIM", 1, fnRtrim, true},
-        {"RTRIM", 2, fnRtrim, true},
-        {"SUBSTR", 2, fnSubstr, true},
-        {"SUBSTR", 3, fnSubstr, true},
-        {"REPLACE", 2, fnReplace, true},
-        {"REPLACE", 3, fnReplace, true},
-        {"INSTR", 2, fnInstr, true},
-        {"INSTR", 3, fnInstr, true},
-        {"INSTR", 4, fnInstr, true},
-    };
-    for (const Fn& f : fns) {
+    for (const OracleFunction& f : kOracleFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<OracleFunction*>(&f),
+                                   callOracleFunction, nullptr, nullptr, nullptr);
     }
+}
+
+void setLongCallCheck(sqlite3* db, int (*check)(void*), void* arg) {
+    const std::lock_guard lock(longCallMutex);
+    if (check)
+        longCallChecks.insert(db, {check, arg});
+    else
+        longCallChecks.remove(db);
 }
 
 QStringList dictionaryViewStatements() {

@@ -77,7 +77,13 @@
 // characters, SUBSTR reads position 0 as 1 and a negative position from the end, REPLACE with a
 // NULL or missing replacement removes the sought text. All but TV_NEXTVAL and TV_REQUIRE are
 // deterministic (a call with constant arguments is worked out once per statement); texts that
-// are all ASCII are worked on byte by byte.
+// are all ASCII are worked on byte by byte. LPAD, RPAD, REPLACE and TV_CONCAT, whose results can
+// outgrow their arguments, refuse a result longer than the connection's length limit
+// (sqlite3_limit SQLITE_LIMIT_LENGTH; SQLite's "string or blob too big") before taking memory
+// for it; the other functions' results are at most a few times as long as their arguments.
+// INSTR and REPLACE search in time linear in both texts. Long work inside one call asks the
+// connection's long-call check (setLongCallCheck). No exception leaves a function: memory that
+// runs out is SQLite's out-of-memory error.
 
 #include <QHash>
 #include <QString>
@@ -109,6 +115,12 @@ struct Catalogue {
 Translation translateOracle(const QString& sql, const Catalogue& catalogue);
 
 void registerOracleFunctions(sqlite3* db);
+
+// Work inside one call of the functions above that may take long (a text built or searched
+// piece by piece) asks `check(arg)` now and then, as SQLite asks a progress handler between the
+// steps of a statement: a non-zero answer ends the call, and so the statement, with
+// SQLITE_INTERRUPT. One check per connection; a null `check` removes it.
+void setLongCallCheck(sqlite3* db, int (*check)(void*), void* arg);
 
 // Statements that create the dictionary views over the attached SYSTEM and SYSADM schemas.
 QStringList dictionaryViewStatements();

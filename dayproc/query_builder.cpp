@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <climits>
 
 #include "database.h"
 #include "figure_text.h"
@@ -17,7 +19,7 @@
 namespace tv {
 
 struct ReadOnlyQueryConnection::State {
-    enum class Stop { None, TimeLimit, Operator };
+    enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes };
 
     QString deniedFunction;  // the function the authorizer refused last
     const QueryWatch* watch = nullptr;
@@ -31,16 +33,34 @@ namespace {
 
 using ReaderState = ReadOnlyQueryConnection::State;
 
-QueryGrid readAll(QSqlQuery& q) {
+int watchProgress(void* p);
+
+// The rows of a query as the grid shows them. With the state of a typed query's run, every row
+// asks the watch (so the time limit and Stop hold while values are turned into text) and the
+// result stops at its bounds: the cause is left in the state and DbError thrown.
+QueryGrid readAll(QSqlQuery& q, ReaderState* watched = nullptr) {
     QueryGrid grid;
     const QSqlRecord record = q.record();
     for (int c = 0; c < record.count(); ++c) grid.headers << record.fieldName(c);
+    qint64 held = 0;
     while (q.next()) {
+        if (watched) {
+            const QueryWatch& watch = *watched->watch;
+            if (grid.rows.size() >= watch.maxResultRows)
+                watched->stop = ReaderState::Stop::ResultRows;
+            if (watched->stop != ReaderState::Stop::None || watchProgress(watched))
+                throw DbError(QStringLiteral("stopped"));
+        }
         QStringList row;
         for (int c = 0; c < record.count(); ++c) {
             const QVariant v = q.value(c);
             const bool real = v.typeId() == QMetaType::Double;
             row << (real ? plainFigureText(v.toDouble()) : v.isNull() ? QString() : v.toString());
+            held += qint64(sizeof(QString)) + 2 * row.back().size();
+        }
+        if (watched && held > watched->watch->maxResultBytes) {
+            watched->stop = ReaderState::Stop::ResultBytes;
+            throw DbError(QStringLiteral("stopped"));
         }
         grid.rows << row;
     }
@@ -168,11 +188,17 @@ bool severalStatements(const QString& sql) {
     return false;
 }
 
-// Runs every few thousand steps of a statement: ends it past the time limit or on the
+// Runs every few thousand steps of a statement, now and then inside a long function call and for
+// every row read: ends the query at the program's exit, past the time limit or on the
 // operator's Stop, and lets the operator's events in now and then.
 int watchProgress(void* p) {
     auto* s = static_cast<ReaderState*>(p);
     if (!s->watch) return 0;
+    auto ending = [s] { return s->watch->exitRequested && s->watch->exitRequested(); };
+    if (ending()) {
+        s->stop = ReaderState::Stop::Exit;
+        return 1;
+    }
     const qint64 ms = s->clock.elapsed();
     if (ms >= s->limitMs) {
         s->stop = ReaderState::Stop::TimeLimit;
@@ -182,12 +208,24 @@ int watchProgress(void* p) {
     if (s->watch->yield && ms - s->lastYieldMs >= kYieldEveryMs) {
         s->lastYieldMs = ms;
         s->watch->yield();
+        // The exit comes in with the events.
+        if (ending()) {
+            s->stop = ReaderState::Stop::Exit;
+            return 1;
+        }
     }
     if (s->watch->stopRequested && s->watch->stopRequested()) {
         s->stop = ReaderState::Stop::Operator;
         return 1;
     }
     return 0;
+}
+
+// A size as the messages give it: whole megabytes as such, anything else in bytes.
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    return bytes % kMegabyte == 0 ? QStringLiteral("%1 MB").arg(bytes / kMegabyte)
+                                  : QStringLiteral("%1 bytes").arg(bytes);
 }
 
 QString secondsText(double seconds) {
@@ -263,30 +301,64 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
     s.watch = &watch;
     s.limitMs = qMax<qint64>(1, qRound64(watch.timeLimitSeconds * 1000));
     s.clock.start();
+    // This connection runs the operator's statements only, so the value bound is its own limit:
+    // SQLite's functions and the dialect's refuse a longer text or blob before taking memory.
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH,
+                  static_cast<int>(std::clamp<qint64>(watch.maxValueBytes, 1, INT_MAX)));
     sqlite3_progress_handler(raw, 4000, watchProgress, &s);
+    setLongCallCheck(raw, watchProgress, &s);
     struct Unwatch {
         sqlite3* raw;
         State& s;
         ~Unwatch() {
             sqlite3_progress_handler(raw, 0, nullptr, nullptr);
+            setLongCallCheck(raw, nullptr, nullptr);
             s.watch = nullptr;
         }
     } unwatch{raw, s};
+    const QString outOfMemory =
+        QStringLiteral("The query was stopped: its result needs more memory than there is.");
     try {
         QSqlQuery q = db_->query(sql);
         if (!q.isSelect()) throw DbError(QStringLiteral("Only queries can be run here."), sql);
-        QueryGrid grid = readAll(q);
+        QueryGrid grid = readAll(q, &s);
         // A statement ended while its rows were read leaves only the rows read before.
         if (q.lastError().isValid()) throw DbError(q.lastError().databaseText(), sql);
         return grid;
-    } catch (const DbError&) {
-        if (s.stop == State::Stop::TimeLimit)
-            throw DbError(QStringLiteral("The query ran longer than the time limit of %1 and was "
-                                         "stopped ([query] time_limit_seconds in the settings).")
-                              .arg(secondsText(watch.timeLimitSeconds)),
+    } catch (const std::bad_alloc&) {
+        throw DbError(outOfMemory, sql);
+    } catch (const DbError& e) {
+        switch (s.stop) {
+            case State::Stop::TimeLimit:
+                throw DbError(QStringLiteral("The query ran longer than the time limit of %1 and "
+                                             "was stopped ([query] time_limit_seconds in the "
+                                             "settings).")
+                                  .arg(secondsText(watch.timeLimitSeconds)),
+                              sql);
+            case State::Stop::Operator:
+                throw DbError(QStringLiteral("The query was stopped by the operator."), sql);
+            case State::Stop::Exit:
+                throw DbError(QStringLiteral("The query was stopped: the program is ending."), sql);
+            case State::Stop::ResultRows:
+                throw DbError(QStringLiteral("The query was stopped: its result came to more than "
+                                             "%1 rows, the most a result may hold.")
+                                  .arg(watch.maxResultRows),
+                              sql);
+            case State::Stop::ResultBytes:
+                throw DbError(QStringLiteral("The query was stopped: its result came to more than "
+                                             "%1, the most a result may hold.")
+                                  .arg(sizeText(watch.maxResultBytes)),
+                              sql);
+            case State::Stop::None:
+                break;
+        }
+        if (e.message() == QLatin1String(sqlite3_errstr(SQLITE_TOOBIG)))
+            throw DbError(QStringLiteral("The query was stopped: it made a value longer than %1, "
+                                         "the most one value may hold.")
+                              .arg(sizeText(watch.maxValueBytes)),
                           sql);
-        if (s.stop == State::Stop::Operator)
-            throw DbError(QStringLiteral("The query was stopped."), sql);
+        if (e.message() == QLatin1String(sqlite3_errstr(SQLITE_NOMEM)))
+            throw DbError(outOfMemory, sql);
         if (!s.deniedFunction.isEmpty())
             throw DbError(
                 QStringLiteral("The function %1 cannot be used in a query.").arg(s.deniedFunction),
@@ -331,7 +403,8 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
         if (!reader_) reader_ = std::make_unique<ReadOnlyQueryConnection>(db_.folder());
         out.grid = std::make_unique<QueryGrid>(reader_->run(text, watch));
     } catch (const DbError& e) {
-        ui_.message(e.message());
+        // At the program's exit no box holds up its end.
+        if (!(watch.exitRequested && watch.exitRequested())) ui_.message(e.message());
     }
     return out;
 }

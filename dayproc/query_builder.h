@@ -8,8 +8,9 @@
 // functions the dialect offers to statements (Oracle's as translated, SQLite's core scalar,
 // aggregate and date functions; never one that writes or loads code), and no read of the login
 // table USERFILE or of a table whose name holds "_LOG". The guards keep the operator's wording;
-// the connection is what protects the data. A query runs at most the installation's time limit
-// and the operator can stop it sooner (QueryWatch).
+// the connection is what protects the data. A query runs at most the installation's time limit,
+// makes no value longer than a bound and holds no result past a bound; the operator can stop it
+// sooner, and the program's exit stops it at once (QueryWatch).
 
 #include <QList>
 #include <QString>
@@ -47,14 +48,31 @@ enum class QueryGuard {
 // The window's tests on a typed query, in their order, case-sensitive on the whole text.
 QueryGuard CheckTypedQuery(const QString& text);
 
-// What bounds a typed query while it runs.
+// The longest text or blob a typed query may make, in bytes. Oracle's own text values held
+// 4000 bytes; this leaves room for a list gathered from a column.
+inline constexpr qint64 kQueryValueBytes = 64 * 1024;
+// The most a typed query's result may hold for the grid: rows, and the memory their values
+// take.
+inline constexpr qint64 kQueryResultRows = 100000;
+inline constexpr qint64 kQueryResultBytes = 64 * 1024 * 1024;
+
+// What bounds a typed query while it runs. Each bound stops the query with a message naming it.
 struct QueryWatch {
     double timeLimitSeconds = kDefaultQueryTimeLimitSeconds;
-    // Called now and then while the query works, so that the operator's events (Stop) are seen.
-    // Whatever runs in it must not use the query's connection.
+    // SQLite's length limit on the query's connection; the dialect's text functions refuse to
+    // build past it.
+    qint64 maxValueBytes = kQueryValueBytes;
+    qint64 maxResultRows = kQueryResultRows;
+    // Counted as the result holds its values: two bytes a character, and each value's own.
+    qint64 maxResultBytes = kQueryResultBytes;
+    // Called now and then while the query works (between its steps, inside long function calls
+    // and while its rows are read), so that the operator's events (Stop) are seen. Whatever runs
+    // in it must not use the query's connection.
     std::function<void()> yield;
     // True once the operator has asked to stop the query.
     std::function<bool()> stopRequested;
+    // True once the program is ending: the query stops at once and no message is shown.
+    std::function<bool()> exitRequested;
 };
 
 // A second connection to the database in `folder`, for the operator's statements only.
@@ -63,8 +81,9 @@ class ReadOnlyQueryConnection {
     explicit ReadOnlyQueryConnection(const QString& folder);
     ~ReadOnlyQueryConnection();
     // Runs one SELECT statement; throws DbError with the database's message when it is refused,
-    // naming the function when one that is not offered is called, and naming the limit when
-    // the query outlasts it or saying it was stopped when the operator stopped it.
+    // naming the function when one that is not offered is called, and naming the cause when the
+    // query was stopped: the time limit, the operator, the program's exit, a value past its
+    // bound, a result past its bound, memory that ran out.
     QueryGrid run(const QString& sql, const QueryWatch& watch = {});
 
     struct State;
@@ -96,7 +115,8 @@ class QueryBuilder {
         bool emptyBox = false;            // the guard empties the query box
         std::unique_ptr<QueryGrid> grid;  // the new result; none when nothing ran
     };
-    // Run (m_run): the guards, then the statement; a refused statement is shown in a plain box.
+    // Run (m_run): the guards, then the statement; a refused or stopped statement is shown in a
+    // plain box, except when the program's exit stopped it.
     RunOutcome run(const QString& text);
 
     // Save (m_save): true when the query was stored.

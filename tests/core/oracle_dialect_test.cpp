@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -90,6 +92,13 @@ TEST_F(OracleDialectTest, StatementsGiveOraclesAnswers) {
          "INSTR('abcabc','c',-1,2), INSTR('abcabc','bc',-1), INSTR('abc','z'), INSTR('abc','') "
          "FROM dual",
          {"3", "6", "6", "3", "5", "0", "NULL"}},
+        // Matches that overlap count for INSTR, not for REPLACE; a partial match gives way to
+        // the one inside it.
+        {nullptr,
+         "SELECT INSTR('aaaa','aa',1,3), INSTR('aaaa','aa',-1,2), INSTR('aaaa','aa',-2), "
+         "INSTR('abababc','abc'), INSTR('aabaabaaab','aab',2,2), REPLACE('aaaaa','aa','b') "
+         "FROM dual",
+         {"3", "2", "3", "5", "8", "bba"}},
         // The forms of the imports: epoch seconds to a date-time.
         {"UPDATE SYSADM.TICK SET TRNDATE=TO_DATE(TO_CHAR(TO_DATE('19700101','YYYYMMDD') + "
          "((LTIME/3600)/24),'YYYYMMDD HH24:MI:SS'),'YYYYMMDD HH24:MI:SS') ",
@@ -358,6 +367,42 @@ TEST_F(OracleDialectTest, RepeatedStatementsStayRightAcrossSchemaChanges) {
     db.exec("CREATE TABLE SYSADM.C (X VARCHAR2(10))");
     db.exec("INSERT INTO SYSADM.C VALUES ('2010-01-05')");
     EXPECT_EQ(db.scalar(joined), "on 2010-01-05");
+}
+
+// A call that works long asks the connection's check now and then, and ends when it says so;
+// without a check the same calls run to their end.
+TEST_F(OracleDialectTest, LongCallsEndWhenTheConnectionsCheckSays) {
+    sqlite3* raw = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
+    const QString longText = QString(300000, 'a') + QChar(0xe9);
+    struct Case {
+        const char* sql;
+        QVariantList binds;
+        QVariant unchecked;  // what the call gives when nothing ends it
+    } cases[] = {
+        {"SELECT LENGTH(LPAD('x', 300000, 'ab')) FROM dual", {}, 300000},
+        {"SELECT LENGTH(RPAD('x', 300000)) FROM dual", {}, 300000},
+        {"SELECT LENGTH(REPLACE(?, 'a', 'b')) FROM dual", {longText}, 300001},
+        {"SELECT INSTR(?, 'ab') FROM dual", {longText}, 0},
+        {"SELECT LENGTH(LTRIM(?, 'a')) FROM dual", {longText}, 1},
+    };
+    int asked = 0;
+    auto check = [](void* count) {
+        ++*static_cast<int*>(count);
+        return 1;
+    };
+    for (const Case& c : cases) {
+        asked = 0;
+        setLongCallCheck(raw, check, &asked);
+        try {
+            db.scalar(c.sql, c.binds);
+            ADD_FAILURE() << c.sql << " was not ended";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), sqlite3_errstr(SQLITE_INTERRUPT)) << c.sql;
+        }
+        EXPECT_EQ(asked, 1) << c.sql;
+        setLongCallCheck(raw, nullptr, nullptr);
+        EXPECT_EQ(db.scalar(c.sql, c.binds), c.unchecked) << c.sql;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "query_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "database.h"
 #include "drive_run.h"
@@ -237,9 +238,9 @@ TEST_F(QueryBuilderTest, AQueryStopsAtTheTimeLimitOrWhenTheOperatorStopsIt) {
     int yields = 0;
     watch.yield = [&] { ++yields; };
     watch.stopRequested = [&] { return yields > 0; };
-    EXPECT_EQ(refusal(reader, kEndless, watch), "The query was stopped.");
+    EXPECT_EQ(refusal(reader, kEndless, watch), "The query was stopped by the operator.");
     EXPECT_EQ(yields, 1);
-    EXPECT_EQ(reader.run("SELECT PAR_CODE FROM SYSADM.PARTYMST", watch).rows,
+    EXPECT_EQ(reader.run("SELECT PAR_CODE FROM SYSADM.PARTYMST").rows,
               (QList<QStringList>{{"C1"}}));
 
     // Through the builder: the message box, the limit from the installation's settings as the
@@ -253,6 +254,119 @@ TEST_F(QueryBuilderTest, AQueryStopsAtTheTimeLimitOrWhenTheOperatorStopsIt) {
                           "and was stopped ([query] time_limit_seconds in the settings)."});
     EXPECT_FALSE(b.running());
     EXPECT_TRUE(b.run("SELECT PAR_CODE FROM SYSADM.PARTYMST").grid);
+}
+
+// The most memory the process has held so far, in megabytes.
+qint64 peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) {
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    QueryWatch small;
+    small.maxValueBytes = 1000;
+    const QString pastSmall =
+        "The query was stopped: it made a value longer than 1000 bytes, the most one value may "
+        "hold.";
+    const QueryWatch standard;
+    const QString pastStandard =
+        "The query was stopped: it made a value longer than 65536 bytes, the most one value may "
+        "hold.";
+    struct Case {
+        const char* sql;
+        const QueryWatch& watch;
+        const QString& message;
+    } cases[] = {
+        {"SELECT LENGTH(LPAD('x',999999999,'ab')) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT RPAD('x',999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT ZEROBLOB(999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT REPLACE(RPAD('a',40000,'a'),'a','bb') FROM SYSADM.PARTYMST", standard,
+         pastStandard},
+        // Each piece within the bound, the whole past it.
+        {"SELECT RPAD('a',600,'a') || RPAD('b',600,'b') FROM SYSADM.PARTYMST", small, pastSmall},
+        {"SELECT REPLACE(RPAD('a',600,'a'),'a','bb') FROM SYSADM.PARTYMST", small, pastSmall},
+        // 600 characters of two bytes each.
+        {"SELECT LPAD('x',600,'\u00e9') FROM SYSADM.PARTYMST", small, pastSmall},
+        {"SELECT GROUP_CONCAT(RPAD(A.PAR_CODE,400,'-')) FROM SYSADM.PARTYMST A, "
+         "SYSADM.PARTYMST B, SYSADM.PARTYMST C",
+         small, pastSmall},
+    };
+    db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C2', 'TWO')");
+    const qint64 before = peakMegabytes();
+    for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql, c.watch), c.message) << c.sql;
+    // SQLite's own printf gives NULL past the bound, without an error.
+    EXPECT_EQ(reader
+                  .run("SELECT PRINTF('%.*c', 1000000, 'x') IS NULL, PRINTF('%999999999d', 1) "
+                       "IS NULL FROM SYSADM.PARTYMST WHERE PAR_CODE='C1'")
+                  .rows,
+              (QList<QStringList>{{"1", "1"}}));
+    EXPECT_LT(peakMegabytes() - before, 50);
+    // Up to the bound, values are made.
+    EXPECT_EQ(reader
+                  .run("SELECT LENGTH(LPAD('x',1000,'ab')), LENGTH(RPAD('a',500,'a') || "
+                       "RPAD('b',500,'b')), LENGTH(REPLACE(RPAD('a',500,'a'),'a','bb')) FROM "
+                       "SYSADM.PARTYMST WHERE PAR_CODE='C1'",
+                       small)
+                  .rows,
+              (QList<QStringList>{{"1000", "1000", "1000"}}));
+}
+
+TEST_F(QueryBuilderTest, AResultPastItsBoundStopsTheQueryWithAMessage) {
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    // Rows counted from a recursion, as many as asked, or without end.
+    auto counting = [](const char* value, const char* upTo = "") {
+        return QString(
+                   "SELECT %1 FROM (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 "
+                   "FROM C%2) SELECT X FROM C) WHERE EXISTS (SELECT 1 FROM SYSADM.PARTYMST)")
+            .arg(value, upTo);
+    };
+    QueryWatch watch;
+    watch.maxResultRows = 50;
+    EXPECT_EQ(reader.run(counting("X", " WHERE X < 50"), watch).rows.size(), 50);
+    EXPECT_EQ(refusal(reader, counting("X", " WHERE X < 51"), watch),
+              "The query was stopped: its result came to more than 50 rows, the most a result "
+              "may hold.");
+    watch = {};
+    watch.maxResultBytes = 20000;
+    EXPECT_EQ(refusal(reader, counting("RPAD(X, 1000, '-')"), watch),
+              "The query was stopped: its result came to more than 20000 bytes, the most a "
+              "result may hold.");
+    // The standard bound ends a result that never ends.
+    EXPECT_EQ(refusal(reader, counting("X")),
+              "The query was stopped: its result came to more than 100000 rows, the most a result "
+              "may hold.");
+}
+
+TEST_F(QueryBuilderTest, StopAndExitReachIntoALongFunctionCall) {
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    // One call that would build half a gigabyte: only a check inside it ends it early.
+    const QString sql = "SELECT LENGTH(LPAD('x',500000000,'ab')) FROM SYSADM.PARTYMST";
+    QueryWatch watch;
+    watch.maxValueBytes = 1000000000;
+    const qint64 before = peakMegabytes();
+    watch.stopRequested = [] { return true; };
+    EXPECT_EQ(refusal(reader, sql, watch), "The query was stopped by the operator.");
+    watch.stopRequested = {};
+    watch.exitRequested = [] { return true; };
+    EXPECT_EQ(refusal(reader, sql, watch), "The query was stopped: the program is ending.");
+    EXPECT_LT(peakMegabytes() - before, 50);
+}
+
+TEST_F(QueryBuilderTest, TheProgramsExitStopsAQueryAtOnceWithoutAMessage) {
+    QueryBuilder b(db(), ui);
+    b.watch.timeLimitSeconds = 30;
+    // The exit comes in with the operator's events, as the main window's Exit does.
+    bool ending = false;
+    int yields = 0;
+    b.watch.yield = [&] { ending = ++yields == 1; };
+    b.watch.exitRequested = [&] { return ending; };
+    const auto out = b.run(kEndless);
+    EXPECT_FALSE(out.grid);
+    EXPECT_EQ(yields, 1);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_FALSE(b.running());
 }
 
 }  // namespace

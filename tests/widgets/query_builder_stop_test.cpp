@@ -26,7 +26,7 @@ namespace {
 const QString kEndless =
     "SELECT (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) SELECT COUNT(*) "
     "FROM C) FROM SYSADM.PARTYMST";
-const QString kStopped = "MESSAGE\tTERAVOLK\tThe query was stopped.";
+const QString kStopped = "MESSAGE\tTERAVOLK\tThe query was stopped by the operator.";
 
 class QueryBuilderStop : public ::testing::Test {
   protected:
@@ -102,6 +102,19 @@ TEST_F(QueryBuilderStop, TheOperatorStopsAQueryOrLeavesTheWindow) {
             delete window;
         }
     }
+}
+
+// The main window's Exit while a typed query runs: the query stops at once and the program's
+// end is not held up by a message (a broken hold would run into the 20-second limit's).
+TEST_F(QueryBuilderStop, TheProgramsExitStopsTheQueryAtOnce) {
+    install.settings().setValue("query/time_limit_seconds", "20");
+    QPointer<QueryBuilderWindow> window = new QueryBuilderWindow(ctx);
+    window->show();
+    runEndless(window, [&] { ctx.exitProgram("&Exit"); });
+    EXPECT_EQ(ui.takeEvents(), QStringList{"END\t&Exit"});
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->state().running());
+    delete window;
 }
 
 }  // namespace
