@@ -171,5 +171,21 @@ TEST(MainCommands, ClosingTheMainWindowEndsTheProgramAsExitDoes) {
     }
 }
 
+// "Exit" of the main window while a query typed in the query builder runs: the query stops at
+// once and the program ends, with no message of the query's time limit.
+TEST(MainCommands, ExitDuringATypedQueryEndsTheProgram) {
+    testing::TempInstall install;
+    install.settings().setValue("query/time_limit_seconds", "20");
+    install.db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE) VALUES ('C1')");
+    const QString endless =
+        "SELECT (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) SELECT "
+        "COUNT(*) FROM C) FROM SYSADM.PARTYMST";
+    const DriveRun r =
+        drive(install, kLogin + QStringList{"click:m_query_bld", "set:Text1=" + endless,
+                                            "later:3000=click:Main.m_exit", "click:m_run"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines, QStringList{"END\t&Exit"}) << r.lines.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace tv
