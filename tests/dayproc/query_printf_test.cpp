@@ -129,9 +129,10 @@ TEST_F(QueryPrintfTest, PastTheLimitIsTooBigWithoutTheWork) {
         "('%60000c%60000c', 'x', 'y')",
         "('%.40000c%.40000c', '', '')",
         "('%40000%%40000%')",
-        // A precision that %s would not fill still counts; found through the arguments that
-        // conversions before it take, or do not take.
+        // A precision that %s would not fill still counts; found past every flag and through the
+        // arguments that conversions before it take, or do not take.
         "('%.999999999s', 'x')",
+        "('% #!,-+0.*s', 999999999, 'x')",
         "('%n%%%.*s', 999999999, 'x')",
         "('%5.2ld %-*s%.*s', 1, 3, 'a', 999999999, 'x')",
         "('%c%s%.*s', 'a', NULL, 999999999, 'x')",
