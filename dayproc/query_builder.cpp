@@ -15,6 +15,7 @@
 #include "figure_text.h"
 #include "interaction.h"
 #include "oracle_dialect.h"
+#include "query_printf.h"
 
 namespace tv {
 
@@ -288,6 +289,11 @@ ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder)
     if (!q.exec(QStringLiteral("PRAGMA query_only = ON")))
         throw DbError(q.lastError().databaseText());
     sqlite3_set_authorizer(raw, readOnlyAuthorizer, state_.get());
+    // SQLite's own printf gives NULL past the length limit and can work for seconds inside one
+    // call, out of the watch's reach.
+    if (!registerBoundedPrintf(raw))
+        throw DbError(QStringLiteral("The query connection's printf could not be set up: %1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(raw))));
 }
 
 ReadOnlyQueryConnection::~ReadOnlyQueryConnection() = default;

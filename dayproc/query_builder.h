@@ -59,8 +59,8 @@ inline constexpr qint64 kQueryResultBytes = 64 * 1024 * 1024;
 // What bounds a typed query while it runs. Each bound stops the query with a message naming it.
 struct QueryWatch {
     double timeLimitSeconds = kDefaultQueryTimeLimitSeconds;
-    // SQLite's length limit on the query's connection; the dialect's text functions refuse to
-    // build past it.
+    // SQLite's length limit on the query's connection; the dialect's text functions and printf
+    // refuse to build past it.
     qint64 maxValueBytes = kQueryValueBytes;
     qint64 maxResultRows = kQueryResultRows;
     // Counted as the result holds its values: two bytes a character, and each value's own.

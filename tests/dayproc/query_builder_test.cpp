@@ -282,6 +282,11 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
         {"SELECT LENGTH(LPAD('x',999999999,'ab')) FROM SYSADM.PARTYMST", standard, pastStandard},
         {"SELECT RPAD('x',999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
         {"SELECT ZEROBLOB(999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT PRINTF('%.*c', 999999999, 'x') FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT format('%999999999d', 1) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT Printf('%.*c', 1001, 'x') FROM SYSADM.PARTYMST", small, pastSmall},
+        {"SELECT printf('%s%s', RPAD('a',600,'a'), RPAD('b',600,'b')) FROM SYSADM.PARTYMST", small,
+         pastSmall},
         {"SELECT REPLACE(RPAD('a',40000,'a'),'a','bb') FROM SYSADM.PARTYMST", standard,
          pastStandard},
         // Each piece within the bound, the whole past it.
@@ -296,21 +301,15 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
     db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C2', 'TWO')");
     const qint64 before = peakMegabytes();
     for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql, c.watch), c.message) << c.sql;
-    // SQLite's own printf gives NULL past the bound, without an error.
-    EXPECT_EQ(reader
-                  .run("SELECT PRINTF('%.*c', 1000000, 'x') IS NULL, PRINTF('%999999999d', 1) "
-                       "IS NULL FROM SYSADM.PARTYMST WHERE PAR_CODE='C1'")
-                  .rows,
-              (QList<QStringList>{{"1", "1"}}));
     EXPECT_LT(peakMegabytes() - before, 50);
     // Up to the bound, values are made.
     EXPECT_EQ(reader
                   .run("SELECT LENGTH(LPAD('x',1000,'ab')), LENGTH(RPAD('a',500,'a') || "
-                       "RPAD('b',500,'b')), LENGTH(REPLACE(RPAD('a',500,'a'),'a','bb')) FROM "
-                       "SYSADM.PARTYMST WHERE PAR_CODE='C1'",
+                       "RPAD('b',500,'b')), LENGTH(REPLACE(RPAD('a',500,'a'),'a','bb')), "
+                       "LENGTH(PRINTF('%.*c', 1000, 'x')) FROM SYSADM.PARTYMST WHERE PAR_CODE='C1'",
                        small)
                   .rows,
-              (QList<QStringList>{{"1000", "1000", "1000"}}));
+              (QList<QStringList>{{"1000", "1000", "1000", "1000"}}));
 }
 
 TEST_F(QueryBuilderTest, AResultPastItsBoundStopsTheQueryWithAMessage) {
