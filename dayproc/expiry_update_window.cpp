@@ -68,6 +68,12 @@ ExpiryUpdateWindow::ExpiryUpdateWindow(AppContext& ctx, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
+// The dialog's own destructor hides it, which moves the focus: the check of the new date must
+// not run then on a window whose own part is gone.
+ExpiryUpdateWindow::~ExpiryUpdateWindow() {
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void ExpiryUpdateWindow::Command1_Click() {
     RunGuarded(ctx().ui(), [this] {
         switch (RunExpiryUpdate(ctx().db(), ctx().ui(), Combo1->currentText(), Text5->text(),

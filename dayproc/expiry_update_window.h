@@ -16,6 +16,7 @@ class ExpiryUpdateWindow : public ReportWindow {
 
   public:
     explicit ExpiryUpdateWindow(AppContext& ctx, QWidget* parent = nullptr);
+    ~ExpiryUpdateWindow() override;
 
     QComboBox* Combo1 = nullptr;      // exchange
     QLineEdit* Text5 = nullptr;       // old expiry date
