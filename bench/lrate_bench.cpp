@@ -25,10 +25,12 @@ using namespace tv;
 namespace {
 
 constexpr int kTickMs = 100;
+constexpr qint64 kLongCallMs = 300;
 
 struct Calls {
     QList<qint64> ms;
-    QStringList failures;  // each lost call: when, and what the writer said
+    QStringList failures;   // each lost call: when, and what the writer said
+    QStringList longCalls;  // calls of more than kLongCallMs: when
     qint64 longest() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
     qint64 median() const {
         QList<qint64> s = ms;
@@ -49,6 +51,8 @@ void callWriter(const QString& config, qint64 token, int n, Calls& calls, qint64
              QStringLiteral("82"), QString::number(1400000000 + n)});
     const bool ended = p.waitForFinished(120000);
     calls.ms << t.elapsed();
+    if (t.elapsed() > kLongCallMs)
+        calls.longCalls << QStringLiteral("  %1 ms from %2 ms").arg(t.elapsed()).arg(at);
     if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         calls.failures << QStringLiteral("  at %1 ms, after %2 ms: %3")
                               .arg(at)
@@ -134,6 +138,7 @@ int main(int argc, char** argv) {
         static_cast<long long>(busy.ms.size()), static_cast<long long>(busy.failures.size()),
         static_cast<long long>(busy.longest()), static_cast<long long>(busy.median()));
     for (const QString& f : busy.failures) std::printf("%s\n", qPrintable(f));
+    for (const QString& c : busy.longCalls) std::printf("%s\n", qPrintable(c));
     std::printf(
         "reference, nothing else running: %lld calls, %lld failed; longest %lld ms, "
         "median %lld ms\n",

@@ -300,7 +300,7 @@ int Database::waitForLock(void* self, int attempt) {
         db->lockWaitTimedOut_ = true;
         return 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 : 2));
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
     return 1;
 }
 
@@ -365,9 +365,11 @@ const Translation& Database::translate(const QString& sql) {
         const QString name = dot < 0 ? table : table.mid(dot + 1);
         QHash<QString, QString> types;
         static const QRegularExpression plainName(QStringLiteral(R"(^[A-Za-z][\w$#]*$)"));
+        // TEMP: the connection's own tables, made with the layout of one of the schemas' tables.
         if (!schema.isEmpty() && plainName.match(schema).hasMatch() &&
             (schema.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ||
-             schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0))
+             schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0 ||
+             schema.compare(QLatin1String("TEMP"), Qt::CaseInsensitive) == 0))
             for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
         columnTypes_.insert(table, types);
         return types;
