@@ -588,8 +588,9 @@ Transaction::~Transaction() {
     for (const auto& work : std::exchange(db_.afterTransaction_, {})) {
         try {
             work();
-        } catch (const DbError& e) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        } catch (const std::exception& e) {
+            // Nothing may leave a destructor.
+            std::fprintf(stderr, "%s\n", e.what());
         }
     }
 }
