@@ -8,10 +8,7 @@
 //   bench_answer [EXTRA_TRADES]   (300000 when not given)
 
 #include <QApplication>
-#include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -21,9 +18,8 @@
 #include <memory>
 
 #include "app_context.h"
-#include "demo_data.h"
+#include "busy_day.h"
 #include "grid.h"
-#include "installer.h"
 #include "interaction.h"
 #include "main_window.h"
 #include "session.h"
@@ -46,37 +42,10 @@ struct Figures {
     int shows = 0;
 };
 
-// A demo installation of today whose trade file holds `extra` more trades, copies of the demo's
-// own with numbers of their own.
-void makeBusyDay(const QString& root, InstallationSettings& settings, int extra) {
-    settings.setValue(QStringLiteral("datasources/TERAVOLK"), root + QStringLiteral("/TERAVOLK"));
-    settings.setValue(QStringLiteral("paths/work"), root + QStringLiteral("/work"));
-    QDir().mkpath(root + QStringLiteral("/work"));
-    CreateDataSource(
-        root + QStringLiteral("/TERAVOLK"),
-        {QStringLiteral("DEMO BROKING"), QStringLiteral("DEMO"), QStringLiteral("DEMO")});
-    {
-        Database db(root + QStringLiteral("/TERAVOLK"));
-        SeedDemo(db, settings, QDate::currentDate());
-    }
-    QFile f(settings.workFile(QStringLiteral("demo_nse_trades.txt")));
-    if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error("cannot open the demo trade file");
-    QList<QByteArray> lines;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    f.seek(f.size());
-    for (int i = 0; i < extra; ++i) {
-        QList<QByteArray> field = lines.at(i % lines.size()).split(',');
-        field[0] = QByteArray::number(900000000LL + i);
-        field[23] = QByteArray::number(800000000LL + i);
-        f.write(field.join(',') + "\r\n");
-    }
-}
-
 Figures run(int extra, bool batchYields) {
     QTemporaryDir dir;
     InstallationSettings settings(dir.filePath(QStringLiteral("teravolk.ini")));
-    makeBusyDay(dir.path(), settings, extra);
+    MakeBusyDay(dir.path(), settings, extra);
 
     ScriptedInteraction ui;
     AppContext ctx(settings, ui);

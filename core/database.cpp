@@ -11,6 +11,11 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "oracle_dialect.h"
 #include "oracle_values.h"
@@ -42,6 +47,42 @@ QVariant boundValue(const QVariant& v) {
     }
 }
 
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a statement that could not be done was to do, in the operator's words.
+QString whatFailed(const QString& sql) {
+    static const QRegularExpression write(
+        QStringLiteral(
+            R"re(^\s*(?:(INSERT|REPLACE)\s+(?:OR\s+\w+\s+)?INTO|(UPDATE)|(DELETE)\s+FROM))re"
+            R"re(\s+("?[\w$#]+"?(?:\s*\.\s*"?[\w$#]+"?)?))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression start(QStringLiteral(R"(^\s*(BEGIN|SAVEPOINT)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression end(QStringLiteral(R"(^\s*(COMMIT|END|RELEASE)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression layout(QStringLiteral(R"(^\s*(CREATE|DROP|ALTER)\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = write.match(sql);
+    if (m.hasMatch()) {
+        const QString table = m.captured(4).remove(QLatin1Char('"')).remove(QLatin1Char(' '));
+        if (!m.captured(1).isEmpty())
+            return QStringLiteral("Could not add rows to %1").arg(table.toUpper());
+        if (!m.captured(2).isEmpty())
+            return QStringLiteral("Could not change rows of %1").arg(table.toUpper());
+        return QStringLiteral("Could not delete rows of %1").arg(table.toUpper());
+    }
+    if (start.match(sql).hasMatch())
+        return QStringLiteral("Could not start writing to the database");
+    if (end.match(sql).hasMatch()) return QStringLiteral("Could not save the changes");
+    if (layout.match(sql).hasMatch())
+        return QStringLiteral("Could not change the database's tables");
+    return QStringLiteral("Could not read the database");
+}
+
 }  // namespace
 
 DbError::DbError(const QString& message, const QString& sql)
@@ -70,7 +111,7 @@ ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType) {
     return c;
 }
 
-RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds) {
+RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
     bool ddl = false;
     const Translation t = db.prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl)
@@ -83,9 +124,10 @@ RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(raw, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
         SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(raw));
+        const DbError error =
+            db.failure(sqlite3_errcode(raw), QString::fromUtf8(sqlite3_errmsg(raw)), sql_);
         sqlite3_finalize(stmt);
-        throw DbError(message, sql_);
+        throw error;
     }
     stmt_ = stmt;
     try {
@@ -120,7 +162,7 @@ void RowCursor::bind(const QVariantList& binds) {
                                    SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
+            throw db_.failure(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
     }
 }
 
@@ -130,10 +172,11 @@ RowCursor::~RowCursor() {
 
 bool RowCursor::next() {
     auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    db_.lockWaitTimedOut_ = false;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
+    throw db_.failure(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
 }
 
 bool RowCursor::isNull(int column) const {
@@ -209,19 +252,19 @@ void Database::setUpConnection(OpenMode) {
     // The main database is an empty in-memory one: the schemas are the attached files, and the
     // in-memory one holds only "dual".
     db.setDatabaseName(QStringLiteral(":memory:"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) throw DbError(db.lastError().text());
 
     const QVariant handle = db.driver()->handle();
     sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     registerOracleFunctions(raw);
+    sqlite3_busy_handler(raw, &Database::waitForLock, this);
 
     for (const char* schema : kSchemas) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(schema));
         q.addBindValue(schemaFile(folder_, schema));
-        if (!q.exec()) throw DbError(q.lastError().databaseText(), q.lastQuery());
+        if (!q.exec()) throw failure(q.lastError(), q.lastQuery());
     }
     for (const char* schema : kSchemas) {
         runPlain(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(schema)));
@@ -247,17 +290,53 @@ void Database::setUpConnection(OpenMode) {
     for (const QString& view : dictionaryViewStatements()) runPlain(view);
 }
 
+// Called by SQLite while another connection holds a lock this one needs: waits in short steps, so
+// that a lock held for moments is taken soon after it is released, until lockWait() has passed.
+int Database::waitForLock(void* self, int attempt) {
+    auto* db = static_cast<Database*>(self);
+    const qint64 now = steadyMs();
+    if (attempt == 0) db->lockWaitStart_ = now;
+    if (now - db->lockWaitStart_ >= db->lockWaitMs_) {
+        db->lockWaitTimedOut_ = true;
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 1;
+}
+
+void Database::setLockWait(int ms) {
+    lockWaitMs_ = std::max(0, ms);
+}
+
+DbError Database::failure(int code, const QString& databaseText, const QString& sql) const {
+    if ((code & 0xff) != SQLITE_BUSY) return DbError(databaseText, sql);
+    // Another connection (the program, an operator tool, the live-rate writer) holds the lock.
+    const QString waited = lockWaitTimedOut_
+                               ? QStringLiteral(" and did not release it within %1 seconds")
+                                     .arg(QString::number(lockWaitMs_ / 1000.0, 'g', 3))
+                               : QString();
+    return DbError(QStringLiteral("%1: another program holds the database%2 (%3).")
+                       .arg(whatFailed(sql), waited, databaseText),
+                   sql);
+}
+
+DbError Database::failure(const QSqlError& error, const QString& sql) const {
+    return failure(error.nativeErrorCode().toInt(), error.databaseText(), sql);
+}
+
 void Database::runPlain(const QString& sql) {
+    lockWaitTimedOut_ = false;
     QSqlQuery q(connection());
-    if (!q.exec(sql)) throw DbError(q.lastError().databaseText(), sql);
+    if (!q.exec(sql)) throw failure(q.lastError(), sql);
 }
 
 QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds) {
+    lockWaitTimedOut_ = false;
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(q.lastError().databaseText(), sql);
+    if (!q.prepare(sql)) throw failure(q.lastError(), sql);
     for (const QVariant& v : binds) q.addBindValue(boundValue(v));
-    if (!q.exec()) throw DbError(q.lastError().databaseText(), sql);
+    if (!q.exec()) throw failure(q.lastError(), sql);
     return q;
 }
 
@@ -286,9 +365,11 @@ const Translation& Database::translate(const QString& sql) {
         const QString name = dot < 0 ? table : table.mid(dot + 1);
         QHash<QString, QString> types;
         static const QRegularExpression plainName(QStringLiteral(R"(^[A-Za-z][\w$#]*$)"));
+        // TEMP: the connection's own tables, made with the layout of one of the schemas' tables.
         if (!schema.isEmpty() && plainName.match(schema).hasMatch() &&
             (schema.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ||
-             schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0))
+             schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0 ||
+             schema.compare(QLatin1String("TEMP"), Qt::CaseInsensitive) == 0))
             for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
         columnTypes_.insert(table, types);
         return types;
@@ -351,16 +432,17 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
         if (prepared_.size() >= kPreparedLimit) prepared_.clear();
         QSqlQuery q(connection());
         q.setForwardOnly(true);
-        if (!q.prepare(text)) throw DbError(q.lastError().databaseText(), text);
+        if (!q.prepare(text)) throw failure(q.lastError(), text);
         it = prepared_.emplace(text, std::move(q));
     }
     QSqlQuery& q = it.value();
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, boundValue(binds[i]));
+    lockWaitTimedOut_ = false;
     struct Finish {
         QSqlQuery& q;
         ~Finish() { q.finish(); }
     } finish{q};
-    if (!q.exec()) throw DbError(q.lastError().databaseText(), text);
+    if (!q.exec()) throw failure(q.lastError(), text);
     use(q);
 }
 
@@ -445,12 +527,23 @@ void Database::attachLink(const QString& link) {
     QSqlQuery q(connection());
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + name);
     q.addBindValue(file);
-    if (!q.exec()) throw DbError(q.lastError().databaseText(), q.lastQuery());
+    if (!q.exec()) throw failure(q.lastError(), q.lastQuery());
+}
+
+void Database::afterTransaction(std::function<void()> work) {
+    if (!inTransaction()) {
+        work();
+        return;
+    }
+    afterTransaction_ << std::move(work);
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
     if (db_.transactionDepth_ == 0) {
-        db_.runPlain(QStringLiteral("BEGIN"));
+        // The write lock is taken now, waiting for another connection that holds it: taken
+        // later, on the first write after a read, SQLite could not wait for it and the
+        // transaction would fail at once.
+        db_.runPlain(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         savepoint_ = QStringLiteral("tv_sp%1").arg(++db_.savepointCounter_);
         db_.runPlain(QStringLiteral("SAVEPOINT ") + savepoint_);
@@ -466,6 +559,16 @@ void Transaction::commit() {
         db_.runPlain(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
     done_ = true;
     --db_.transactionDepth_;
+    if (db_.transactionDepth_ > 0) return;
+    std::optional<DbError> first;
+    for (const auto& work : std::exchange(db_.afterTransaction_, {})) {
+        try {
+            work();
+        } catch (const DbError& e) {
+            if (!first) first = e;
+        }
+    }
+    if (first) throw *first;
 }
 
 Transaction::~Transaction() {
@@ -480,6 +583,15 @@ Transaction::~Transaction() {
         }
     } catch (const DbError&) {
         // Nothing sensible is left to do while unwinding; the connection reports later errors.
+    }
+    if (db_.transactionDepth_ > 0) return;
+    for (const auto& work : std::exchange(db_.afterTransaction_, {})) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            // Nothing may leave a destructor.
+            std::fprintf(stderr, "%s\n", e.what());
+        }
     }
 }
 

@@ -20,10 +20,15 @@
 //   '' as NULL and the system relies on it; QDate and QDateTime are bound as ISO text.
 // - LIKE is case-sensitive, as in Oracle.
 // - Failures throw DbError with the database's message.
+// - Other programs share the files (the live-rate writer, the operator tools): a transaction
+//   takes the write lock at its start (BEGIN IMMEDIATE), and a write that meets another
+//   connection's lock waits for it, up to lockWait(); past that it fails with a message that
+//   says what could not be done and that another program holds the database.
 
 #include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -100,6 +105,22 @@ class Database {
 
     void attachLink(const QString& link);
     bool inTransaction() const { return transactionDepth_ > 0; }
+    // Runs `work` once the outermost transaction has ended, committed or rolled back (at once
+    // when none is open): for a write through a connection of its own, which must wait for this
+    // connection's write lock as for any other's. Its failure after a commit is thrown by
+    // commit(); after a rollback it is written to standard error.
+    void afterTransaction(std::function<void()> work);
+
+    // How long a statement waits for another connection to release the database before it
+    // fails, in milliseconds.
+    static constexpr int kDefaultLockWaitMs = 10000;
+    int lockWait() const { return lockWaitMs_; }
+    void setLockWait(int ms);
+
+    // The error of a statement that SQLite refused with result code `code` and message
+    // `databaseText`; for work on the connection's handle outside this class. A refusal because
+    // another connection holds the database is told in words an operator can act on.
+    DbError failure(int code, const QString& databaseText, const QString& sql) const;
 
     QString folder() const { return folder_; }
     QSqlDatabase connection() const;
@@ -117,12 +138,18 @@ class Database {
     Translation prepareRun(const QString& sql, bool& ddl);
     void runPlain(const QString& sql);
     void setUpConnection(OpenMode mode);
+    DbError failure(const QSqlError& error, const QString& sql) const;
+    static int waitForLock(void* self, int attempt);
 
     QString folder_;
     QMap<QString, QString> links_;
     QString connectionName_;
     int transactionDepth_ = 0;
     int savepointCounter_ = 0;
+    QList<std::function<void()>> afterTransaction_;
+    int lockWaitMs_ = kDefaultLockWaitMs;
+    qint64 lockWaitStart_ = 0;       // when the current wait for another connection began
+    bool lockWaitTimedOut_ = false;  // the statement under way waited lockWait() in vain
     // Each distinct statement text is translated once, and prepared once for exec, scalar and
     // hasRow; the caches are emptied by DDL run through this object (DDL run by another program
     // on the same files is not seen until the next start). Bounded, since some statements carry
@@ -177,6 +204,7 @@ class RowCursor {
     void bind(const QVariantList& binds);
 
     void* stmt_ = nullptr;  // sqlite3_stmt
+    Database& db_;
     QString sql_;
 };
 

@@ -295,13 +295,10 @@ struct LiveRate {
     double token, rate, high, low, avgRate, trdQty, closeRate, tTime;
 };
 
-void writeLiveRate(Database& db, const std::optional<Segment>& segment, const LiveRate& r) {
-    if (!segment) {
-        // Nothing to write, but a missing package still fails the call.
-        requirePackage(db);
-        return;
-    }
-    const QString table = QLatin1String(segment->table);
+// The UPDATE of one live rate with its values as their columns keep them; throws DbError when a
+// value does not fit.
+Statement liveRateUpdate(const Segment& segment, const LiveRate& r) {
+    const QString table = QLatin1String(segment.table);
     const TokenTable& layout = *findTokenTable(table);
     auto stored = [&](double value, const char* column) {
         return storedNumber(value, columnOf(layout, column), table);
@@ -316,7 +313,7 @@ void writeLiveRate(Database& db, const std::optional<Segment>& segment, const Li
 
     // The moment to the second; counted in UTC so that no clock change of the local zone moves
     // it.
-    const QDateTime epoch(QDate(segment->epochYear, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime epoch(QDate(segment.epochYear, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime moment = epoch.addSecs(lTime.toLongLong());
     if (!moment.isValid() || moment.date().year() < 1 || moment.date().year() > 9999)
         throw DbError(QStringLiteral("the rate time %1 lies outside the years 1 to 9999")
@@ -326,13 +323,16 @@ void writeLiveRate(Database& db, const std::optional<Segment>& segment, const Li
     const QVariant token = r.token == std::trunc(r.token) && std::fabs(r.token) < 1e15
                                ? QVariant(static_cast<qint64>(r.token))
                                : QVariant(r.token);
-
-    Transaction tx(db);
-    // The write comes first, so the lock is taken before anything is read in the transaction.
-    db.exec(QStringLiteral("UPDATE SYSADM.%1 SET RATE=?,HIGH=?,LOW=?,AVGRATE=?,TRDQTY=?,"
+    return {QStringLiteral("UPDATE SYSADM.%1 SET RATE=?,HIGH=?,LOW=?,AVGRATE=?,TRDQTY=?,"
                            "CLOSERATE=?,LTIME=?,TRNDATE=? WHERE TOKEN=?")
                 .arg(checkedIdentifier(table)),
-            {rate, high, low, avgRate, trdQty, closeRate, lTime, isoDateTimeText(moment), token});
+            {rate, high, low, avgRate, trdQty, closeRate, lTime, isoDateTimeText(moment), token}};
+}
+
+void writeLiveRate(Database& db, const Statement& update) {
+    Transaction tx(db);
+    db.exec(update);
+    // Checked again inside the transaction: an upgrade run may be re-making the package.
     requirePackage(db);
     tx.commit();
 }
@@ -406,13 +406,24 @@ void UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH, d
         if (!std::isfinite(v)) throw DbError(QStringLiteral("UPD_LRATE: a number is not finite"));
     const LiveRate rate{LTOKEN, LRATE, LHIGHRATE, LLOWRATE, LAVGRATE, LTRDQTY, LCLOSERATE, LTTIME};
     const std::optional<Segment> segment = segmentOf(EXCH);
-    if (db.inTransaction()) {
-        // The caller's transaction must neither carry this write nor be ended by it.
-        Database own(db.folder());
-        writeLiveRate(own, segment, rate);
+    if (!segment) {
+        // Nothing to write, but a missing package still fails the call.
+        requirePackage(db);
         return;
     }
-    writeLiveRate(db, segment, rate);
+    const Statement update = liveRateUpdate(*segment, rate);
+    if (db.inTransaction()) {
+        // The caller's transaction must neither carry this write nor be ended by it. It holds the
+        // write lock, so a connection of this call's own writes once it has ended, whichever
+        // way; the call's faults are found now.
+        requirePackage(db);
+        db.afterTransaction([folder = db.folder(), update] {
+            Database own(folder);
+            writeLiveRate(own, update);
+        });
+        return;
+    }
+    writeLiveRate(db, update);
 }
 
 }  // namespace tv

@@ -47,7 +47,7 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
     // Both dates are DATE columns of the staging table and are copied as they stand.
     Statement insert{
         QStringLiteral(
-            "insert into SYSADM.cOtrnmast(exchange,tradeno,trade_date,instrument_type,symbol,"
+            "insert into %8(exchange,tradeno,trade_date,instrument_type,symbol,"
             "expirydate,strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,"
             "orderno,orgclientid,clientcode,securityname,booktype,booktypename,mkt_type,"
             "openclosflag,netprice,trn_slno,imp_flag,tradestatus,brokflag,tmid,buysellind,"
@@ -62,7 +62,7 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
             .arg(QString::fromLatin1(side.memberCode), QString::fromLatin1(side.userId),
                  QString::fromLatin1(side.orderNo), QString::fromLatin1(side.clientId),
                  QString::fromLatin1(side.ctclId), QString::fromLatin1(side.buySellInd),
-                 QString::fromLatin1(side.lots)),
+                 QString::fromLatin1(side.lots), kNewTradesTable),
         {QStringLiteral("BSE")}};
     auto add = [&insert](const Statement& filter) {
         insert.sql += filter.sql;

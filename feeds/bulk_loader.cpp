@@ -433,8 +433,8 @@ QString latin1(const char* p, int len) {
 
 class RecordLoader {
   public:
-    RecordLoader(sqlite3* db, const Control& control, QList<Target> targets)
-        : db_(db), c_(control), targets_(std::move(targets)) {
+    RecordLoader(Database& database, sqlite3* db, const Control& control, QList<Target> targets)
+        : database_(database), db_(db), c_(control), targets_(std::move(targets)) {
         values_.resize(targets_.size());
         unquoted_.resize(targets_.size());
         utf8_.resize(targets_.size());
@@ -447,8 +447,9 @@ class RecordLoader {
             QStringLiteral("INSERT INTO %1.\"%2\" (%3) VALUES (%4)")
                 .arg(c_.schema, c_.table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
                 .toUtf8();
+        sqlText_ = QString::fromUtf8(sql);
         if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt_, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromUtf8(sql));
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlText_);
     }
     ~RecordLoader() { sqlite3_finalize(stmt_); }
     RecordLoader(const RecordLoader&) = delete;
@@ -470,6 +471,13 @@ class RecordLoader {
         for (int i = 0; i < targets_.size(); ++i)
             if (!bind(i, why)) return Outcome::Rejected;
         const int rc = sqlite3_step(stmt_);
+        if ((rc & 0xff) == SQLITE_BUSY) {
+            // Not the record's fault: the load stops, and the record is not counted as rejected.
+            const DbError error =
+                database_.failure(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sqlText_);
+            sqlite3_reset(stmt_);
+            throw error;
+        }
         if (rc != SQLITE_DONE) {
             why = QStringLiteral("Error on table %1.%2: %3")
                       .arg(c_.schema, c_.table, QString::fromUtf8(sqlite3_errmsg(db_)));
@@ -688,9 +696,11 @@ class RecordLoader {
         sqlite3_bind_text(stmt_, i + 1, out.data(), static_cast<int>(out.size()), SQLITE_STATIC);
     }
 
+    Database& database_;
     sqlite3* db_;
     const Control& c_;
     QList<Target> targets_;
+    QString sqlText_;
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<FieldValue> values_;
     std::vector<std::string> unquoted_;
@@ -714,7 +724,7 @@ Kind kindOf(const QString& baseType) {
 // inside a caller's. The three statements are prepared once for the whole load.
 class BatchCommits {
   public:
-    explicit BatchCommits(sqlite3* db) : db_(db) {
+    BatchCommits(Database& database, sqlite3* db) : database_(database), db_(db) {
         prepare("SAVEPOINT tv_loader_batch", &begin_);
         prepare("RELEASE tv_loader_batch", &release_);
         prepare("ROLLBACK TO tv_loader_batch", &rollback_);
@@ -751,9 +761,12 @@ class BatchCommits {
     void run(sqlite3_stmt* stmt) {
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        if (rc != SQLITE_DONE)
+            throw database_.failure(rc, QString::fromUtf8(sqlite3_errmsg(db_)),
+                                    QString::fromUtf8(sqlite3_sql(stmt)));
     }
 
+    Database& database_;
     sqlite3* db_;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* release_ = nullptr;
@@ -852,9 +865,9 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
     if (c.truncate) db.exec(QStringLiteral("DELETE FROM %1.\"%2\"").arg(c.schema, c.table));
 
     sqlite3* raw = rawHandle(db);
-    RecordLoader loader(raw, c, targets);
+    RecordLoader loader(db, raw, c, targets);
     CheckpointAtEnd checkpoint(raw, c.schema);
-    BatchCommits batch(raw);
+    BatchCommits batch(db, raw);
     int inBatch = 0;
     qint64 lineNo = 0;
     QString why;

@@ -155,7 +155,7 @@ Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
                            const BranchFilters& filters) {
     Statement insert{
         QStringLiteral(
-            "insert into SYSADM.COTRNMAST(exchange,tradeno,trade_date,instrument_type,symbol,"
+            "insert into %5(exchange,tradeno,trade_date,instrument_type,symbol,"
             "expirydate, strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,"
             "orderno,orgclientid, clientcode,securityname,booktype,booktypename,mkt_type,"
             "openclosflag,netprice, trn_slno,imp_flag,tradestatus,BROKFLAG,TMID,buysellind,"
@@ -172,7 +172,7 @@ Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
             " nullif(trim(buysellind),''),0,%4,ctclid"
             " from SYSADM.%1 where nullif(trim(userid),'') is not null ")
             .arg(checkedIdentifier(stagingTable), checkedIdentifier(strikeColumn),
-                 checkedIdentifier(optionColumn), kStagedSignedLots),
+                 checkedIdentifier(optionColumn), kStagedSignedLots, kNewTradesTable),
         {exchange}};
     auto add = [&insert](const Statement& filter) {
         insert.sql += filter.sql;
@@ -188,29 +188,73 @@ void OpenDayContracts(const FeedContext& fc, const QString& exchange, const QStr
     OpenCont(fc.db, exchange, QStringLiteral("COTRNMAST"), fc.session.WorkingDate);
 }
 
+namespace {
+
+// The copy's table of new trades, made afresh with the trade table's layout, dropped when done.
+class NewTradesTable {
+  public:
+    explicit NewTradesTable(Database& db) : db_(db) {
+        drop();
+        db_.exec(QStringLiteral("create table %1 as select * from SYSADM.COTRNMAST where rownum<1")
+                     .arg(kNewTradesTable));
+    }
+    ~NewTradesTable() {
+        try {
+            drop();
+        } catch (const DbError&) {
+            // The connection's own table goes with the connection at the latest.
+        }
+    }
+    NewTradesTable(const NewTradesTable&) = delete;
+    NewTradesTable& operator=(const NewTradesTable&) = delete;
+
+  private:
+    void drop() { db_.exec(QStringLiteral("drop table if exists %1").arg(kNewTradesTable)); }
+    Database& db_;
+};
+
+}  // namespace
+
 void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
     Database& db = fc.db;
-    // A run that fails half-way leaves nothing copied, so the next run copies the same trades
-    // once.
-    Transaction tx(db);
     fc.show(QStringLiteral("Checking Duplicated Trades"));
-    for (const Statement& s : copy.removeImported) db.exec(s);
+    {
+        // Only the staging table changes, and every run fills it afresh.
+        Transaction tx(db);
+        for (const Statement& s : copy.removeImported) db.exec(s);
+        tx.commit();
+    }
 
+    // The new trades are made and fixed up in tables of this connection's own, which no other
+    // program waits for; the trade table is written at the end, in one short transaction. A run
+    // that fails half-way leaves the trade table as it was, so the next run copies the same trades
+    // once.
     fc.show(QStringLiteral("Updating Trades"));
+    const NewTradesTable newTrades(db);
     for (const Statement& s : copy.inserts) db.exec(s);
-
     if (copy.purgeStatus17And19)
-        db.exec(QStringLiteral(" delete from sysadm.cotrnmast where tradestatus IN ('19','17')"));
-    EnsureImpFlagIndex(db, copy.dayTable, DayTableImport::Loader);
+        db.exec(QStringLiteral(" delete from %1 where tradestatus IN ('19','17')")
+                    .arg(kNewTradesTable));
 
     // The fix-up takes each trade's lot and multiplier from the master: the contracts of the
-    // trades just loaded are opened, not only those of the (empty) day table.
-    if (copy.openContracts) OpenDayContracts(fc, copy.exchange, copy.dayTable);
+    // trades just loaded are opened, not only those of the (empty) day table. They are the
+    // master's whether or not the copy goes through.
+    if (copy.openContracts) {
+        Transaction tx(db);
+        OpenDayContracts(fc, copy.exchange, copy.dayTable);
+        OpenCont(db, copy.exchange, kNewTradesTable, fc.session.WorkingDate);
+        tx.commit();
+    }
     fc.show(QStringLiteral("Updating Clientcode"));
-    if (copy.bseFixUp)
-        DoValidate_BSE(db, fc.session, copy.exchange, copy.dayTable, fc.status);
-    else
-        DoValidate(db, fc.session, copy.exchange, copy.dayTable, fc.status);
+    PrepareFixUp(db, fc.session, copy.exchange, kNewTradesTable, copy.bseFixUp, fc.status);
+
+    Transaction tx(db);
+    EnsureImpFlagIndex(db, copy.dayTable, DayTableImport::Loader);
+    // The fix-up's changes first: the rows they name are the ones that stand now.
+    ApplyFixUp(db, copy.dayTable);
+    if (copy.purgeStatus17And19)
+        db.exec(QStringLiteral(" delete from sysadm.cotrnmast where tradestatus IN ('19','17')"));
+    db.exec(QStringLiteral("insert into SYSADM.COTRNMAST select * from %1").arg(kNewTradesTable));
     tx.commit();
 
     fc.show(QStringLiteral("Opening New Contracts"));

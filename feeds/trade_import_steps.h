@@ -100,7 +100,12 @@ BranchFilters ProbeBranchFilters(Database& db, const QString& exchange);
 Statement LoaderUserFilter(const QString& column, const QString& exchange);
 Statement LoaderClientFilter(const QString& column, const QString& exchange);
 
-// The insert of a staging table that holds one side of a trade per record (NSE, MCX): the side
+// Where a loader copy puts its new trade rows until it writes them into COTRNMAST: a table of the
+// connection's own, with the trade table's layout.
+inline const QString kNewTradesTable = QStringLiteral("temp.TV_NEW_TRADES");
+
+// The insert into kNewTradesTable of a staging table that holds one side of a trade per record
+// (NSE, MCX): the side
 // signs the lots, the contract name is instrument, symbol and the expiry text without blanks,
 // records without a user id are left out, and the filters that are on apply.
 Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
@@ -122,7 +127,7 @@ struct StagedCopy {
     QString exchange;
     QString dayTable;
     QList<Statement> removeImported;  // run on the staging table first
-    QList<Statement> inserts;         // into COTRNMAST, filters included
+    QList<Statement> inserts;         // into kNewTradesTable, filters included
     bool purgeStatus17And19 = false;  // the NSE and BSE imports delete them, of every exchange
     bool openContracts = false;       // BSE: contracts the master lacks are opened first
     bool bseFixUp = false;            // DoValidate_BSE in place of DoValidate
@@ -130,7 +135,8 @@ struct StagedCopy {
 
 // Runs the copy with its captions ("Checking Duplicated Trades", "Updating Trades",
 // "Updating Clientcode", the fix-up's own, "Opening New Contracts"). The copy, the fix-up and
-// the day table's marking stand or fall together.
+// the day table's marking stand or fall together; the trade table is written in one short
+// transaction at the end, the rest is worked out before it without the write lock.
 void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy);
 
 // Adds to the contract master the contracts of the exchange's trades of the working date that

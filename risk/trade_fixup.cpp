@@ -61,9 +61,10 @@ struct Sql {
     friend Sql operator+(Sql a, const Sql& b) { return a += b; }
 };
 
-void fixUp(Database& db, const Session& session, const QString& exchange, const QString& strtb,
-           const StatusLine& status, int k) {
-    const QString table = checkedIdentifier(strtb);
+// The fix-up's values for the working date's rows of `trades` (COTRNMAST, or a table of the
+// connection's own with its layout), one row each: FIXUP_ROW (the row's rowid), FIXUP_MULT,
+// FIXUP_QTY and FIXUP_CLIENT beside the present OLD_MULT, OLD_QTY and OLD_CLIENT.
+Sql fixedRows(const Session& session, const QString& exchange, const QString& trades, int k) {
     const FirmVariant firm = variantOf(session.CompanyName);
     const QVariant procode = session.settings.ProCode;
     const Sql day(QString::fromLatin1(kDayRows), {session.WorkingDate, exchange});
@@ -77,9 +78,6 @@ void fixUp(Database& db, const Session& session, const QString& exchange, const 
     const Sql step6NoCtclMap =
         firm.nullCtcl ? Sql(" m.CTCLID IS NULL ") : Sql(noCtcl(QStringLiteral("m.CTCLID")));
     const Sql mapNoCtcl(noCtcl(QStringLiteral("m.CTCLID")));
-    auto show = [&](const char* text) {
-        if (status) status(QString::fromLatin1(text));
-    };
     auto lookup = [](const char* column, const Sql& fromWhere) {
         return Sql(singleRow(QLatin1String(column), fromWhere.text), fromWhere.binds);
     };
@@ -165,37 +163,64 @@ void fixUp(Database& db, const Session& session, const QString& exchange, const 
     const Sql rows =
         Sql("SELECT t.*, t.rowid AS FIXUP_ROW, ") + multiplier + Sql(" AS FIXUP_MULT, ") +
         quantity + Sql(" AS FIXUP_QTY, ") + byCtcl +
-        Sql(" AS FIXUP_CLIENT FROM SYSADM.COTRNMAST AS t LEFT JOIN (SELECT CONTNAME, COUNT(*) N, "
-            "MAX(COMULTIPLIER) MULT, MAX(MKTLOT) LOT FROM SYSADM.COCONTRACTS WHERE EXCHANGE = ? "
-            "GROUP BY CONTNAME) AS c ON c.CONTNAME = t.SECURITYNAME WHERE ",
+        Sql(QStringLiteral(
+                " AS FIXUP_CLIENT FROM %1 AS t LEFT JOIN (SELECT CONTNAME, COUNT(*) N, "
+                "MAX(COMULTIPLIER) MULT, MAX(MKTLOT) LOT FROM SYSADM.COCONTRACTS WHERE EXCHANGE = "
+                "? GROUP BY CONTNAME) AS c ON c.CONTNAME = t.SECURITYNAME WHERE ")
+                .arg(trades),
             {exchange}) +
         day;
     // Steps 5 to 9 only for a trade that steps 3 and 4 leave without a client, whose value is
     // worked out once. Each row's new values stand beside its present ones, so that a row that
     // keeps its values is passed over as it is read.
-    const Sql fixed =
-        Sql("SELECT t.FIXUP_ROW, t.FIXUP_MULT, t.FIXUP_QTY, COALESCE(t.FIXUP_CLIENT, ") + rest +
-        Sql(") AS FIXUP_CLIENT, t.MULTIPLIER AS OLD_MULT, t.TRN_QTY AS OLD_QTY, t.CLIENTCODE AS "
-            "OLD_CLIENT FROM (") +
-        rows + Sql(") AS t");
-    const Sql update =
-        Sql("UPDATE SYSADM.COTRNMAST AS t SET MULTIPLIER = n.FIXUP_MULT, TRN_QTY = n.FIXUP_QTY, "
-            "CLIENTCODE = n.FIXUP_CLIENT FROM (") +
-        fixed +
-        Sql(") AS n WHERE t.rowid = n.FIXUP_ROW AND (n.FIXUP_MULT IS NOT n.OLD_MULT OR "
-            "n.FIXUP_QTY IS NOT n.OLD_QTY OR n.FIXUP_CLIENT IS NOT n.OLD_CLIENT)");
+    return Sql("SELECT t.FIXUP_ROW, t.FIXUP_MULT, t.FIXUP_QTY, COALESCE(t.FIXUP_CLIENT, ") + rest +
+           Sql(") AS FIXUP_CLIENT, t.MULTIPLIER AS OLD_MULT, t.TRN_QTY AS OLD_QTY, t.CLIENTCODE AS "
+               "OLD_CLIENT FROM (") +
+           rows + Sql(") AS t");
+}
 
-    Transaction tx(db);
+// The rows of `fixed` whose values change.
+const char* const kChanged =
+    " (n.FIXUP_MULT IS NOT n.OLD_MULT OR n.FIXUP_QTY IS NOT n.OLD_QTY OR n.FIXUP_CLIENT IS NOT "
+    "n.OLD_CLIENT) ";
+
+// Sets the rows of `trades` to their values in `fixed` where they change.
+Sql fixUpdate(const QString& trades, const Sql& fixed) {
+    return Sql(QStringLiteral("UPDATE %1 AS t SET MULTIPLIER = n.FIXUP_MULT, TRN_QTY = "
+                              "n.FIXUP_QTY, CLIENTCODE = n.FIXUP_CLIENT FROM (")
+                   .arg(trades)) +
+           fixed + Sql(") AS n WHERE t.rowid = n.FIXUP_ROW AND ") + Sql(kChanged);
+}
+
+void showSteps(const StatusLine& status) {
+    if (!status) return;
     // The captions of the steps, which now run as one.
     for (const char* caption :
          {"Updating Multiplier", "Updating trn_qty", "Updating Clientcode 1",
           "Updating Clientcode 2", "Updating Clientcode 3", "Updating Clientcode 4",
           "Updating Clientcode 5", "Updating Clientcode 6", "Updating Clientcode 7"})
-        show(caption);
-    db.exec(update.text, update.binds);
+        status(QString::fromLatin1(caption));
+}
 
-    // Last, once the client codes are set: the next refresh copies only newer lines.
-    db.exec(QStringLiteral("UPDATE SYSADM.%1 SET IMP_FLAG='Y' WHERE IMP_FLAG IS NULL ").arg(table));
+// Last, once the client codes are set: the next refresh copies only newer lines.
+void markDayTable(Database& db, const QString& dayTable) {
+    db.exec(QStringLiteral("UPDATE SYSADM.%1 SET IMP_FLAG='Y' WHERE IMP_FLAG IS NULL ")
+                .arg(checkedIdentifier(dayTable)));
+}
+
+const QString kTradeTable = QStringLiteral("SYSADM.COTRNMAST");
+// The changes of the trade table's rows that PrepareFixUp works out, in a table of the
+// connection's own.
+const QString kChanges = QStringLiteral("temp.TV_FIXUP_CHANGES");
+
+void fixUp(Database& db, const Session& session, const QString& exchange, const QString& strtb,
+           const StatusLine& status, int k) {
+    const QString table = checkedIdentifier(strtb);
+    const Sql update = fixUpdate(kTradeTable, fixedRows(session, exchange, kTradeTable, k));
+    Transaction tx(db);
+    showSteps(status);
+    db.exec(update.text, update.binds);
+    markDayTable(db, table);
     tx.commit();
 }
 
@@ -211,15 +236,43 @@ void DoValidate_BSE(Database& db, const Session& session, const QString& exchang
     fixUp(db, session, exchange, strtb, status, 13);
 }
 
+void PrepareFixUp(Database& db, const Session& session, const QString& exchange,
+                  const QString& newTrades, bool bse, const StatusLine& status) {
+    const int k = bse ? 13 : 12;
+    const QString own = checkedIdentifier(newTrades);
+    showSteps(status);
+    const Sql fixNew = fixUpdate(own, fixedRows(session, exchange, own, k));
+    db.exec(fixNew.text, fixNew.binds);
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kChanges));
+    const Sql changes =
+        Sql(QStringLiteral("CREATE TABLE %1 AS SELECT n.FIXUP_ROW, n.FIXUP_MULT, n.FIXUP_QTY, "
+                           "n.FIXUP_CLIENT FROM (")
+                .arg(kChanges)) +
+        fixedRows(session, exchange, kTradeTable, k) + Sql(") AS n WHERE ") + Sql(kChanged);
+    db.exec(changes.text, changes.binds);
+}
+
+void ApplyFixUp(Database& db, const QString& strtb) {
+    const QString table = checkedIdentifier(strtb);
+    db.exec(QStringLiteral("UPDATE %1 AS t SET MULTIPLIER = n.FIXUP_MULT, TRN_QTY = n.FIXUP_QTY, "
+                           "CLIENTCODE = n.FIXUP_CLIENT FROM %2 AS n WHERE t.rowid = n.FIXUP_ROW")
+                .arg(kTradeTable, kChanges));
+    db.exec(QStringLiteral("DROP TABLE %1").arg(kChanges));
+    markDayTable(db, table);
+}
+
 void OpenCont(Database& db, const QString& exchange, const QString& strtb,
               const QString& tradeDate) {
-    const QString table = checkedIdentifier(strtb);
+    // A table of the connection's own comes with its schema; the day tables are in SYSADM.
+    const QString table = strtb.contains(QLatin1Char('.'))
+                              ? checkedIdentifier(strtb)
+                              : QStringLiteral("SYSADM.") + checkedIdentifier(strtb);
     QString sql =
         QStringLiteral(
             "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
             "CONTNAME, COMULTIPLIER, MKTLOT) SELECT DISTINCT ?, INSTRUMENT_TYPE, SYMBOL, "
             "EXPIRYDATE, SECURITYNAME, DECODE(SUBSTR(SYMBOL,1,3),'JPY',0.01,1), "
-            "DECODE(SUBSTR(SYMBOL,1,3),'JPY',100000,1000) FROM SYSADM.%1 WHERE TRADE_DATE IS "
+            "DECODE(SUBSTR(SYMBOL,1,3),'JPY',100000,1000) FROM %1 WHERE TRADE_DATE IS "
             "NOT NULL ")
             .arg(table);
     QVariantList binds{exchange};

@@ -29,9 +29,22 @@ void DoValidate(Database& db, const Session& session, const QString& exchange, c
 void DoValidate_BSE(Database& db, const Session& session, const QString& exchange,
                     const QString& strtb, const StatusLine& status = {});
 
+// The fix-up of a copy of new trades that holds the write lock only while it writes. The new
+// rows wait in `newTrades`, a table of this connection's own ("temp.NAME") with the layout of
+// COTRNMAST. PrepareFixUp fixes them up there, and works out the changes of the working date's
+// rows already in COTRNMAST into a table of its own: it writes nothing that other connections
+// share. ApplyFixUp, inside the copy's transaction and before the trade table's rows are deleted
+// or the new ones added, writes those changes and marks the day table `strtb`. Nothing may change
+// COTRNMAST, COBRANCHFILE or COCONTRACTS between the two. The result is DoValidate's (with `bse`
+// DoValidate_BSE's) on the trade table with the new rows in it.
+void PrepareFixUp(Database& db, const Session& session, const QString& exchange,
+                  const QString& newTrades, bool bse, const StatusLine& status = {});
+void ApplyFixUp(Database& db, const QString& strtb);
+
 // Adds to COCONTRACTS the contracts of the day trade table that the exchange lacks: lot 100000
 // and multiplier 0.01 for symbols beginning with "JPY", else lot 1000 and multiplier 1.
-// `tradeDate` ("dd-mm-yyyy", may be empty) limits the rows to that date and exchange.
+// `tradeDate` ("dd-mm-yyyy", may be empty) limits the rows to that date and exchange. `strtb`
+// names a table of SYSADM, or one of the connection's own with its schema ("temp.NAME").
 void OpenCont(Database& db, const QString& exchange, const QString& strtb,
               const QString& tradeDate);
 

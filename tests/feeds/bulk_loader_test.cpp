@@ -288,6 +288,28 @@ TEST_F(BulkLoaderTest, ALoadThatCannotRunFailsWithItsReasonInTheLog) {
     EXPECT_FALSE(r.success);
 }
 
+// A table another program holds is no fault of the records: the load stops and says why.
+TEST_F(BulkLoaderTest, ALoadThatMeetsAnotherProgramsLockStopsRejectingNothing) {
+    const LoaderJob j = job("1,a\n2,b\n3,c\n");
+    WriteControlFile(j, work());
+    {
+        // Appending, the records themselves are the first to meet the lock.
+        QFile control(WorkFile(work(), j.controlFile));
+        ASSERT_TRUE(control.open(QIODevice::ReadWrite));
+        const QByteArray text = control.readAll().replace(" TRUNCATE", " APPEND");
+        control.resize(0);
+        control.write(text);
+    }
+    Database other(install.dataFolder());
+    Transaction held(other);
+    other.exec("INSERT INTO SYSADM.STAGE_T (NO) VALUES (9)");
+    db.setLockWait(50);
+    const LoaderResult r = RunLoader(db, j, work());
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.rejected, 0);
+    EXPECT_TRUE(r.error.contains("another program holds the database")) << r.error.toStdString();
+}
+
 TEST_F(BulkLoaderTest, ControlFileTextOfARateStyleJob) {
     LoaderJob j;
     j.controlFile = "imp_forate.sql";

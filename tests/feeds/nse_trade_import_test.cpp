@@ -204,6 +204,38 @@ TEST_F(NseTradeImportTest, ATradeIsCopiedOnceWhateverItsSymbolAndGrowthAddsOnlyT
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
+// A later copy fixes up the day's earlier trades again beside its new ones, and works them out
+// without the write lock: another program writes at every step the operator sees.
+TEST_F(NseTradeImportTest, ALaterCopyFixesUpTheDaysTradesWhileAnotherProgramWrites) {
+    NseTrade first{1};
+    first.ctcl = "555";
+    writeFile({first});
+    import();
+    ASSERT_EQ(trade(1, "CLIENTCODE"), QVariantList{"C1"});
+
+    // The map now knows the terminal: the earlier trade and the new one go to its client.
+    db.exec(
+        "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, CTCLID, CLIENTID) VALUES "
+        "('NSE', '1001', '555', 'K9')");
+    NseTrade second{2};
+    second.ctcl = "555";
+    writeFile({first, second});
+    Database other(install.dataFolder());
+    other.setLockWait(0);
+    QStringList refused;
+    NSE_TradeImport(FeedContext{db, ui, session, dir.filePath("work"), [&](const QString& s) {
+                                    try {
+                                        other.exec("UPDATE SYSADM.SECUCDS SET RATE = 1");
+                                    } catch (const DbError& e) {
+                                        refused << s + ": " + e.message();
+                                    }
+                                }});
+    EXPECT_EQ(refused, QStringList{});
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(trade(1, "CLIENTCODE, TRN_QTY"), (QVariantList{"K9", 1000}));
+    EXPECT_EQ(trade(2, "CLIENTCODE, TRN_QTY"), (QVariantList{"K9", 1000}));
+}
+
 TEST_F(NseTradeImportTest, FilesOfAnotherOrNoReadableDateAreRefusedUntouched) {
     db.exec("INSERT INTO SYSADM.TRNSE (TRADENO) VALUES (77)");
     NseTrade other{1};
