@@ -27,7 +27,8 @@ QString RmsPackageBody();
 //
 // Each call commits by itself, also when the caller holds a transaction of its own on `db`: the
 // write then goes through a connection of its own once that transaction has ended, committed or
-// rolled back (it holds the write lock until then), and the call's faults are thrown at once. Values are rounded to their column's scale.
+// rolled back (it holds the write lock until then), and the call's faults are thrown at once.
+// Values are rounded to their column's scale.
 // Throws DbError, and changes nothing, when the package is not in the database (the upgrade run
 // has not made it, or is re-making it), when a value does not fit its column, or when the
 // database refuses the write.
