@@ -90,7 +90,7 @@ TEST_F(InstallationLockTest, SecondStartEndsAtOnceAndAKilledHolderLeavesNothingB
         QStringList{"ROW\t0"});
 }
 
-TEST_F(InstallationLockTest, DataRebuildsWaitForTheProgramButOperatorsAreKeptBesideIt) {
+TEST_F(InstallationLockTest, DataRebuildsAreRefusedBesideTheProgramButOperatorsAreKept) {
     for (const QStringList& args :
          {QStringList{"--demo-day"},
           QStringList{"--company", "X", "--user", "U", "--password", "P", "--demo"}}) {
