@@ -162,11 +162,11 @@ class Driver {
     // (a step's handler, work a timer started), as the operator's click lands during work. The
     // steps after it go on meanwhile; once it runs, it is a step like the others.
     void putOff(const QString& step) {
-        const QString spec = step.mid(6);
-        const qsizetype eq = spec.indexOf('=');
+        const QString delayAndStep = step.mid(6);
+        const qsizetype eq = delayAndStep.indexOf('=');
         bool ok = false;
-        const int delay = eq > 0 ? spec.left(eq).toInt(&ok) : -1;
-        const QString inner = eq > 0 ? spec.mid(eq + 1) : QString();
+        const int delay = eq > 0 ? delayAndStep.left(eq).toInt(&ok) : -1;
+        const QString inner = eq > 0 ? delayAndStep.mid(eq + 1) : QString();
         if (!ok || delay < 0 || inner.isEmpty())
             fail(QStringLiteral("expected later:MS=STEP: ") + step);
         if (inner.startsWith(QLatin1String("wait:")) || inner.startsWith(QLatin1String("later:")))
