@@ -98,7 +98,8 @@ class ClosingPriceRun {
     void deletePrices();
     void deleteSymbolClose();
     QDate dateField(const QStringList& f, int index, const char* what) const;
-    double numberField(const QStringList& f, int index, const char* what) const;
+    double numberField(const QStringList& f, int index, const char* what,
+                       std::optional<double> empty = std::nullopt) const;
     void show(int count) {
         count_ = count;
         if (job_.showCount) job_.showCount(count);
@@ -112,6 +113,7 @@ class ClosingPriceRun {
     QDate tradeDate_;
     std::unique_ptr<EodLineFile> file_;
     int count_ = 0;
+    int written_ = 0;  // rows written by this run
     bool replace_ = false;
     // Contract, strike and option type already priced in this run (position file).
     QSet<QString> priced_;
@@ -134,11 +136,22 @@ ClosingImportResult ClosingPriceRun::run() {
         file_ = std::make_unique<EodLineFile>(job_.file);
         if (!file_->next())
             throw ImportError(QStringLiteral("File %1: the file is empty.").arg(job_.file));
+        // A blank line tells neither the kind nor the date of the file.
+        if (file_->line().trimmed().isEmpty()) file_->fail(QStringLiteral("the line is blank"));
         if (!checkFirstLine() || !reimportAgreed()) return R::Stopped;
         ImportRunningScope running(session_);
         Transaction tx(db_);
         replaceOldRows();
         rows();
+        // A file that prices nothing would only delete the date's prices.
+        if (written_ == 0)
+            throw ImportError(
+                QStringLiteral("File %1 holds no closing price to import: %2.")
+                    .arg(job_.file,
+                         which_ == ClosingImport::MCXImport
+                             ? QStringLiteral("no line has the instrument type FUTCUR or FUTIRF "
+                                              "(field 5)")
+                             : QStringLiteral("no line gives a price")));
         symbolCloseRows();
         tx.commit();
     } catch (const ImportError& e) {
@@ -338,6 +351,7 @@ void ClosingPriceRun::row() {
     if (!priceWidths_)
         priceWidths_.emplace(db_, QStringLiteral("SYSADM"), QStringLiteral("CODAILYPRICE"));
     db_.exec(kInsertPrice, priceWidths_->fit(kPriceColumns, values));
+    ++written_;
     show(count_ + 1);
     if (which_ == ClosingImport::cnmktimport && job_.yield) job_.yield();
 }
@@ -351,14 +365,11 @@ QDate ClosingPriceRun::dateField(const QStringList& f, int index, const char* wh
     return *d;
 }
 
-// A price or strike that the file gives as it stands must be a number.
-double ClosingPriceRun::numberField(const QStringList& f, int index, const char* what) const {
-    const auto n = parseNumber(f[index]);
-    if (!n)
-        file_->fail(QStringLiteral("the %1 \"%2\" (field %3) is not a number")
-                        .arg(QLatin1String(what), CutField(f[index]))
-                        .arg(index + 1));
-    return *n;
+// A price or strike that the file gives as it stands must be a number; where the file's
+// layout gives an empty field a value, `empty` is that value.
+double ClosingPriceRun::numberField(const QStringList& f, int index, const char* what,
+                                    std::optional<double> empty) const {
+    return file_->number(f[index], index + 1, QLatin1String(what), empty);
 }
 
 // MCX-SX bhavcopy: futures only, the type compared as written.
@@ -398,7 +409,7 @@ PriceRow ClosingPriceRun::closingRateRow() {
     r.contname = f[1].trimmed() + f[2].trimmed() + ContractExpiryText(r.expiry);
     const QString strike = f[4].trimmed();
     if (!strike.isEmpty()) r.strike = numberField(f, 4, "strike price");
-    r.closprice = file_->leadingNumber(f[18], 19, QStringLiteral("closing price"));
+    r.closprice = numberField(f, 18, "closing price", 0.0);
     const QString option = f[5].trimmed();
     r.optionType = option == QLatin1String("FF") ? kFx : option;
     return r;
@@ -414,7 +425,7 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
     QString expiryText = f[10].trimmed();
     expiryText.remove(QLatin1Char('-'));
     r.contname = f[8].trimmed() + f[9].trimmed() + expiryText;
-    const double strike = file_->leadingNumber(f[11], 12, QStringLiteral("strike price"));
+    const double strike = numberField(f, 11, "strike price", 0.0);
     r.strike = strike;
     // Every row of the date was deleted first, so only this run's rows can match. A row
     // without an option type (NULL) never matches one.
@@ -429,7 +440,7 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
         file_->fail(
             QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(CutField(f[10])));
     r.expiry = *expiry;
-    r.closprice = file_->leadingNumber(f[32], 33, QStringLiteral("settlement price"));
+    r.closprice = numberField(f, 32, "settlement price", 0.0);
     return r;
 }
 

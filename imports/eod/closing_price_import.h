@@ -7,8 +7,9 @@
 // steps it runs and its messages.
 //
 // Every check comes before the first delete. The deletes, the rows and the symbol-close rows are
-// one transaction: a short or blank line, a value that does not convert or a database error
-// leaves both tables as they were and names the file and line. While a run is under way
+// one transaction: a short or blank line, a value that does not convert (a number field must be
+// wholly a number), a file that gives no price or a database error leaves both tables as they
+// were and names the file and line. While a run is under way
 // Session::ImportRunning is set, so the refresh cycle waits until the prices are whole.
 
 #include <QDate>

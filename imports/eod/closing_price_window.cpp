@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "app_context.h"
 #include "date_box.h"
@@ -225,8 +226,14 @@ void ClosingPriceWindow::run(ClosingImport which) {
     job.tradeDate = Text4->text();
     job.file = Text2->text();
     job.deleteOnly = Check1->isChecked();
-    // The closing-rate import counts on from what the box shows.
-    job.countFrom = static_cast<int>(LeadingNumber(Text3->text()));
+    // The closing-rate import counts on from what the box shows; a figure typed into the box that
+    // no count reaches starts it at 0.
+    double shownCount = 0;
+    try {
+        shownCount = LeadingNumber(Text3->text());
+    } catch (const std::range_error&) {
+    }
+    job.countFrom = shownCount >= 0 && shownCount < 1e9 ? static_cast<int>(shownCount) : 0;
     job.showCount = [this](int count) {
         Text3->setText(QString::number(count));
         Text3->repaint();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -61,16 +62,6 @@ QDate expiryField(const EodLineFile& file, const QString& field, int position) {
     return parsed->date();
 }
 
-double numberField(const EodLineFile& file, const QString& field, int position,
-                   const QString& what) {
-    const auto value = parseNumber(field);
-    if (!value)
-        file.fail(QStringLiteral("the %1 \"%2\" (field %3) is not a number")
-                      .arg(what, CutField(field))
-                      .arg(position));
-    return *value;
-}
-
 bool contractExists(Database& db, const QString& name, const QString& exchange) {
     return db.hasRow(QStringLiteral("select CONTNAME,EXPIRYDATE from sysadm.cocontracts where "
                                     "CONTNAME=? and exchange=?"),
@@ -84,14 +75,33 @@ QVariantList checkContract(Database& db, const QStringList& columns, const QVari
         .fit(columns, values);
 }
 
-// Runs an import's lines; an unreadable line ends the run with a message, keeping what was added.
-template <class Lines>
-int runLines(Interaction& ui, Lines&& lines) {
+// What a run stopped at a line tells of the contracts added before it, which stay.
+QString addedBefore(int count) {
+    if (count == 0) return QStringLiteral("\nNo contract was added.");
+    if (count == 1) return QStringLiteral("\n1 contract was added before this line and stays.");
+    return QStringLiteral("\n%1 contracts were added before this line and stay.").arg(count);
+}
+
+// Runs an import over its file's lines: `body` reads them from the start of the file, counting
+// the contracts it adds. A file without a contract line (`isRecord`, after `headerLines`) is
+// refused before the purge, naming `records`; an unreadable line ends the run with a message,
+// keeping what was added.
+template <class Body>
+int runLines(Interaction& ui, const ContractImportJob& job, int headerLines,
+             const std::function<bool(const QString&)>& isRecord, const QString& records,
+             Body&& body) {
     int count = 0;
+    std::unique_ptr<EodLineFile> file;
     try {
-        lines(count);
+        if (!EodFileHoldsRecord(job.file, headerLines, isRecord))
+            throw ImportError(QStringLiteral("File %1 holds no %2; nothing was imported.")
+                                  .arg(job.file, records));
+        file = std::make_unique<EodLineFile>(job.file);
+        beforeWrite(job);
+        body(*file, count);
     } catch (const ImportError& e) {
-        ui.message(e.message());
+        const bool atLine = file && file->lineNumber() > 0;
+        ui.message(atLine ? e.message() + addedBefore(count) : e.message());
         return count;
     }
     ui.message(kImported);
@@ -108,9 +118,8 @@ int NSE_import(Database& db, Interaction& ui, const ContractImportJob& job) {
     }
     const auto business = businessDate(ui, job);
     if (!business) return 0;
-    return runLines(ui, [&](int& count) {
-        EodLineFile file(job.file);
-        beforeWrite(job);
+    const QString records = QStringLiteral("contract line");
+    return runLines(ui, job, 0, {}, records, [&](EodLineFile& file, int& count) {
         // The count box keeps the last run's figure until a contract is added.
         file.forEachLine([&] {
             const QStringList f = file.fieldsAtLeast(4);
@@ -145,9 +154,13 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
     static const QStringList kNewTypes = {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"),
                                           QStringLiteral("FUTIRF")};
     static const QString kUpdateType = QStringLiteral("FUTCOM");
-    return runLines(ui, [&](int& count) {
-        EodLineFile file(job.file);
-        beforeWrite(job);
+    // Headers and other instruments are passed over: only these lines count as contracts.
+    auto isRecord = [](const QString& line) {
+        const QString type = line.section(QLatin1Char(','), 0, 0);
+        return kNewTypes.contains(type) || type == kUpdateType;
+    };
+    const QString records = QStringLiteral("FUTCUR, OPTCUR, FUTIRF or FUTCOM line");
+    return runLines(ui, job, 0, isRecord, records, [&](EodLineFile& file, int& count) {
         showCount(job, 0);
         file.forEachLine([&] {
             QStringList f = file.fieldsAtLeast(10);
@@ -159,12 +172,12 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
             // Lot and multiplier as the file gives them.
             auto lotAndMultiplier = [&] {
                 f = file.fieldsAtLeast(50);
-                const double lot =
-                    OraRound(numberField(file, f[18], 19, QStringLiteral("market lot")));
+                const double lot = OraRound(file.number(f[18], 19, QStringLiteral("market lot")));
+                // An empty numerator or denominator counts as 0.
                 const double numerator =
-                    numberField(file, f[48], 49, QStringLiteral("multiplier numerator"));
+                    file.number(f[48], 49, QStringLiteral("multiplier numerator"), 0.0);
                 const double denominator =
-                    numberField(file, f[49], 50, QStringLiteral("multiplier denominator"));
+                    file.number(f[49], 50, QStringLiteral("multiplier denominator"), 0.0);
                 if (denominator == 0)
                     file.fail(QStringLiteral("the multiplier denominator (field 50) is zero"));
                 return std::pair{lot, numerator / denominator};
@@ -203,14 +216,10 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
     if (!fileNamed(ui, job)) return 0;
     const auto business = businessDate(ui, job);
     if (!business) return 0;
-    return runLines(ui, [&](int& count) {
-        EodLineFile file(job.file);
-        beforeWrite(job);
+    const QString records = QStringLiteral("contract line after its header");
+    return runLines(ui, job, 1, {}, records, [&](EodLineFile& file, int& count) {
         showCount(job, 0);
-        if (!file.next())
-            throw ImportError(
-                QStringLiteral("File %1: the file is empty; a header line is expected.")
-                    .arg(job.file));
+        file.next();  // the header
         file.forEachLine([&] {
             QStringList f = file.fieldsAtLeast(7);
             const QDate expiry = expiryField(file, f[6], 7);

@@ -26,8 +26,9 @@ struct ContractImportJob {
 };
 
 // The imports; each returns the number of contracts added and tells the operator the outcome.
-// An unreadable line ends the run with a message naming the file and the line; the contracts
-// added before stay.
+// A file that holds no contract line is refused before anything changes, the purge included. An
+// unreadable line (a number field that is not wholly a number among them) ends the run with a
+// message naming the file and the line and how many contracts were added before it; those stay.
 int NSE_import(Database& db, Interaction& ui, const ContractImportJob& job);
 int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job);
 int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job);

@@ -1,6 +1,7 @@
 #include "eod_line_file.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "db_helpers.h"
 #include "oracle_values.h"
@@ -41,20 +42,37 @@ QStringList EodLineFile::fieldsAtLeast(int needed, QChar separator) const {
 }
 
 void EodLineFile::fail(const QString& what) const {
-    throw ImportError(QStringLiteral("File %1, line %2: %3").arg(path_).arg(lineNumber_).arg(what));
+    throw TextLineError(path_, lineNumber_, what);
 }
 
-double EodLineFile::leadingNumber(const QString& field, int position, const QString& what) const {
-    try {
-        return LeadingNumber(field);
-    } catch (const std::range_error&) {
-        fail(what.isEmpty() ? QStringLiteral("field %1 %2 is too large for a number")
-                                  .arg(position)
-                                  .arg(QuotedField(field))
-                            : QStringLiteral("the %1 %2 (field %3) is too large for a number")
-                                  .arg(what, QuotedField(field))
-                                  .arg(position));
+double EodLineFile::number(const QString& field, int position, const QString& what,
+                           std::optional<double> empty) const {
+    if (const auto n = parseNumber(field)) return *n;
+    const bool blank = field.trimmed().isEmpty();
+    if (blank && empty) return *empty;
+    // parseNumber refuses a number no double holds ("1e400") as well as text.
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    const QString why = blank ? QStringLiteral("is empty; a number is needed")
+                        : shape.match(field).hasMatch()
+                            ? QStringLiteral("is too large for a number")
+                            : QStringLiteral("is not a number");
+    if (what.isEmpty())
+        fail(QStringLiteral("field %1 \"%2\" %3")
+                 .arg(QString::number(position), CutField(field), why));
+    fail(QStringLiteral("the %1 \"%2\" (field %3) %4")
+             .arg(what, CutField(field), QString::number(position), why));
+}
+
+bool EodFileHoldsRecord(const QString& path, int headerLines,
+                        const std::function<bool(const QString&)>& isRecord) {
+    EodLineFile file(path);
+    for (int i = 0; i < headerLines; ++i)
+        if (!file.next()) return false;
+    while (file.next()) {
+        if (isRecord ? isRecord(file.line()) : !file.line().trimmed().isEmpty()) return true;
     }
+    return false;
 }
 
 void EodLineFile::forEachLine(const std::function<void()>& perLine) {

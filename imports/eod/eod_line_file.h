@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
+#include <optional>
 
 #include "import_error.h"
 #include "text_lines.h"
@@ -33,11 +33,14 @@ class EodLineFile {
     // The fields, refused with "has N fields, needs M" when fewer than `needed`.
     QStringList fieldsAtLeast(int needed, QChar separator = QLatin1Char(',')) const;
 
-    // Throws ImportError naming the file and the current line.
+    // Throws TextLineError (an ImportError) naming the file and the current line.
     [[noreturn]] void fail(const QString& what) const;
-    // The number `field` begins with (LeadingNumber's reading); one beyond the largest double
-    // fails naming the field: its `position` in the line and, where given, `what` it is.
-    double leadingNumber(const QString& field, int position, const QString& what = {}) const;
+    // A field read as a number, wholly: blanks round it are allowed, anything else (a number
+    // with text after it included, "54.25x") fails naming the field, its `position` in the line,
+    // `what` it is where given, and its text; so does a number beyond the largest double. An
+    // empty or blank field fails as well, unless the format gives it a value: `empty`.
+    double number(const QString& field, int position, const QString& what = {},
+                  std::optional<double> empty = std::nullopt) const;
 
     // Runs `perLine` for each remaining line. Any error it throws (a database error included)
     // ends the run as an ImportError naming the file and the line.
@@ -53,5 +56,12 @@ class EodLineFile {
 
 // True when `path` names an existing file (an empty path counts as missing).
 bool EodFileExists(const QString& path);
+
+// Whether the file at `path` holds a record: a line after its first `headerLines` lines that
+// `isRecord` takes (by default any line that is not blank). Reads up to that line only. For the
+// imports that change something before their first line: a file that holds none is refused
+// before that. Throws ImportError as EodLineFile does.
+bool EodFileHoldsRecord(const QString& path, int headerLines = 0,
+                        const std::function<bool(const QString& line)>& isRecord = {});
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "ps03_position_file.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -88,7 +89,8 @@ class PositionImport {
     double multiplierOf(const QString& securityName);
     QDate dateField(const QString& text, const QString& mask, int position);
     QVariant strikeField(const QString& text, int position);
-    void report(const QString& description);
+    double numberField(const QString& text, int position, const QString& what);
+    void report(const QString& description, bool namesLine);
     void showCount() {
         if (job_.showCount) job_.showCount(count_);
     }
@@ -144,11 +146,14 @@ int PositionImport::run() {
         ui_.message(QStringLiteral("Import Latest Contract Master File!"), kValidate,
                     Icon::Information);
         return 0;
+    } catch (const TextLineError& e) {
+        report(e.message(), e.lineNumber() > 0);
+        return 0;
     } catch (const ImportError& e) {
-        report(e.message());
+        report(e.message(), false);
         return 0;
     } catch (const DbError& e) {
-        report(e.message());
+        report(e.message(), false);
         return 0;
     }
     file_.reset();
@@ -156,14 +161,16 @@ int PositionImport::run() {
     return count_;
 }
 
-// Everything was rolled back: the count goes back to nothing loaded.
-void PositionImport::report(const QString& description) {
+// Everything was rolled back: the count goes back to nothing loaded. The new NSE format tells
+// where the run stood by its stage marker, unless the description names the line itself.
+void PositionImport::report(const QString& description, bool namesLine) {
     file_.reset();
     count_ = 0;
     showCount();
     if (format_ == PositionFileFormat::NseNew) {
-        ui_.message(description + QStringLiteral("  Line Number :-") + stage_,
-                    QStringLiteral("Error"), Icon::Critical);
+        ui_.message(
+            namesLine ? description : description + QStringLiteral("  Line Number :-") + stage_,
+            QStringLiteral("Error"), Icon::Critical);
         return;
     }
     ui_.message(description + QStringLiteral("\nNo position was changed."), QStringLiteral("Error"),
@@ -187,6 +194,10 @@ bool PositionImport::openAndTestDate() {
         if (!file_->next())
             throw ImportError(QStringLiteral("File %1: %2.").arg(job_.file, missing));
     };
+    // A blank line carries no date to test.
+    auto failBlankLine = [&] {
+        if (file_->line().trimmed().isEmpty()) file_->fail(QStringLiteral("the line is blank"));
+    };
     switch (format_) {
         case PositionFileFormat::NsePs03:
         case PositionFileFormat::Bse: {
@@ -195,6 +206,7 @@ bool PositionImport::openAndTestDate() {
             firstLine(format_ == PositionFileFormat::Bse
                           ? QStringLiteral("there is no position line after the header")
                           : QStringLiteral("the file is empty"));
+            failBlankLine();
             const QString first = file_->fields().first();
             const auto date = Ps03Date(first);
             if (!date)
@@ -204,6 +216,7 @@ bool PositionImport::openAndTestDate() {
         }
         case PositionFileFormat::McxOld: {
             firstLine(QStringLiteral("the file is empty"));
+            failBlankLine();
             const QString first = file_->fields().first();
             const QString text = first.mid(0, 2) + QLatin1Char('-') + first.mid(2, 3) +
                                  QLatin1Char('-') + first.mid(5, 4);
@@ -320,6 +333,12 @@ QDate PositionImport::dateField(const QString& text, const QString& mask, int po
     return parsed->date();
 }
 
+// The quantities and prices these layouts read with the system's leading-number rule: a field
+// must be wholly a number, and an empty one is 0 as that rule has it.
+double PositionImport::numberField(const QString& text, int position, const QString& what) {
+    return file_->number(text, position, what, 0.0);
+}
+
 // A strike written as text goes into a number column: empty is no strike, anything else must be
 // a number.
 QVariant PositionImport::strikeField(const QString& text, int position) {
@@ -385,8 +404,9 @@ void PositionImport::loadMcxOldLine() {
                            (f[5] + f[6] + f[7]).toUpper(),
                            0,
                            QStringLiteral("FX")};
-    for (int i = 10; i <= 17; ++i) values << file_->leadingNumber(f[i], i + 1);
-    values << file_->leadingNumber(f[28], 29) << file_->leadingNumber(f[30], 31) << exchange();
+    for (int i = 10; i <= 17; ++i) values << numberField(f[i], i + 1, columns[i + 4]);
+    values << numberField(f[28], 29, QStringLiteral("SETTPRICE"))
+           << numberField(f[30], 31, QStringLiteral("MTMSETT_VAL")) << exchange();
     insertPosition(columns, values);
 }
 
@@ -403,8 +423,8 @@ void PositionImport::loadMcxNewLine() {
             QStringLiteral("the expiry date \"%1\" (field 5) is not a date").arg(CutField(f[4])));
     QString expiryText = f[4].trimmed();
     expiryText.remove(QLatin1Char('-'));
-    const double longQty = file_->leadingNumber(f[7], 8);
-    const double shortQty = file_->leadingNumber(f[9], 10);
+    const double longQty = numberField(f[7], 8, QStringLiteral("long quantity"));
+    const double shortQty = numberField(f[9], 10, QStringLiteral("short quantity"));
     static const QStringList columns = {
         "PDATE",       "SEG_IND",    "SETT_TYPE",    "CMCODE",          "MEMTYPE",
         "TMCODE",      "ACTYPE",     "CLIENTCD",     "INSTRUMENT_TYPE", "SYMBOL",
@@ -426,9 +446,9 @@ void PositionImport::loadMcxNewLine() {
                              0,
                              QStringLiteral("FX"),
                              longQty,
-                             longQty * file_->leadingNumber(f[8], 9),
+                             longQty * numberField(f[8], 9, QStringLiteral("long price")),
                              shortQty,
-                             shortQty * file_->leadingNumber(f[10], 11),
+                             shortQty * numberField(f[10], 11, QStringLiteral("short price")),
                              0,
                              0,
                              0,
@@ -464,7 +484,8 @@ void PositionImport::loadNseNewLine() {
     row.securityName = f[2].trimmed() + f[3].trimmed() + expiryText;
     row.multiplier = multiplierOf(row.securityName);
 
-    const double longQty = file_->leadingNumber(f[7], 8);
+    const double longQty = numberField(f[7], 8, QStringLiteral("long quantity"));
+    auto longPrice = [&] { return numberField(f[8], 9, QStringLiteral("long price")); };
     auto write = [&](double quantity, double price) {
         row.quantity = quantity;
         row.unit = quantity;
@@ -472,12 +493,13 @@ void PositionImport::loadNseNewLine() {
         insertBroughtForward(row, QVariant());
     };
     if (f[9] == QLatin1String("0")) {
-        write(longQty, file_->leadingNumber(f[8], 9));
+        write(longQty, longPrice());
         return;
     }
-    write(-file_->leadingNumber(f[9], 10), file_->leadingNumber(f[10], 11));
+    write(-numberField(f[9], 10, QStringLiteral("short quantity")),
+          numberField(f[10], 11, QStringLiteral("short price")));
     // A line holding both sides keeps its long side too.
-    if (longQty != 0) write(longQty, file_->leadingNumber(f[8], 9));
+    if (longQty != 0) write(longQty, longPrice());
 }
 
 void PositionImport::loadBackOfficeLine() {
@@ -501,9 +523,9 @@ void PositionImport::loadBackOfficeLine() {
     row.expiry = dateField(f[3], QStringLiteral("DD-MON-YY"), 4);
     row.optionType = f[4];
     row.securityName = f[5];
-    row.quantity = file_->leadingNumber(f[6], 7);
+    row.quantity = numberField(f[6], 7, QStringLiteral("quantity"));
     row.strike = strikeField(f[7], 8);
-    row.price = file_->leadingNumber(f[8], 9);
+    row.price = numberField(f[8], 9, QStringLiteral("price"));
     // UNIT is a whole number of lots.
     row.unit = OraRound(row.quantity / mktLot);
     insertBroughtForward(row, QVariant());

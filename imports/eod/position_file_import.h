@@ -10,7 +10,9 @@
 // then, in one transaction, the deletes of the old rows, the load, the netting, the contract's
 // multiplier and lot, the firm's own account under the PRO code and the NSE option prices. A
 // fault anywhere after the checks (a short line, a bad date or number, a missing contract, a
-// database error) leaves POSITION and COTRNMAST as they were and names the file and line.
+// database error) leaves POSITION and COTRNMAST as they were and names the file and line. A
+// field read as a number must be wholly one: the layouts read with the leading-number rule give
+// an empty field 0 but refuse "1O", "two" or "2 lots", naming the field and its text.
 
 #include <QDate>
 #include <QString>

@@ -81,12 +81,8 @@ Ps03Record ReadPs03Record(const EodLineFile& file) {
     r.expiry = date(11, "expiry date");
     for (int position = 1; position <= kPs03Fields; ++position) {
         if (!Ps03IsNumber(position)) continue;
-        const auto n = parseNumber(r.field(position));
-        if (!n)
-            file.fail(QStringLiteral("the %1 \"%2\" (field %3) is not a number")
-                          .arg(Ps03Columns().at(position - 1), CutField(r.field(position)))
-                          .arg(position));
-        r.numbers[position] = *n;
+        r.numbers[position] =
+            file.number(r.field(position), position, Ps03Columns().at(position - 1));
     }
     return r;
 }

@@ -91,8 +91,8 @@ class MasterRows {
 
     int size() const { return static_cast<int>(rows_.size()); }
 
-    // Empties the table and writes the rows, all in one transaction.
-    void replace(Database& db) const {
+    // Runs `first`, empties the table and writes the rows, all in one transaction.
+    void replace(Database& db, const std::function<void()>& first) const {
         QStringList names;
         QStringList marks;
         for (const ColumnInfo& c : columns_) {
@@ -102,6 +102,7 @@ class MasterRows {
         const QString sql = QStringLiteral("INSERT INTO SYSADM.%1(%2) VALUES (%3)")
                                 .arg(table_, names.join(','), marks.join(','));
         Transaction tx(db);
+        if (first) first();
         db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.") + table_);
         // One prepared statement for every row.
         QSqlQuery insert(db.connection());
@@ -171,6 +172,7 @@ struct MasterLoad {
     bool header;          // the first line is a header, never loaded
     // Reads the current line into `rows` when it is loaded; returns whether it is counted.
     std::function<bool(const EodLineFile&, MasterRows&)> readLine;
+    QString noContract;  // why a file that loads no row is refused
     QString doneText;
     QString doneTitle;
     Icon doneIcon;
@@ -195,7 +197,6 @@ int runLoad(Database& db, Interaction& ui, const ContractImportJob& job, const M
     try {
         MasterRows rows(db, load.table, load.columns);
         EodLineFile file(job.file);
-        if (job.beforeWrite) job.beforeWrite();
         if (load.header && !file.next())
             throw ImportError(
                 QStringLiteral("File %1: the file is empty; a header line is expected.")
@@ -204,8 +205,13 @@ int runLoad(Database& db, Interaction& ui, const ContractImportJob& job, const M
         file.forEachLine([&] {
             if (load.readLine(file, rows)) ++count;
         });
+        // A file without a contract would only empty the table.
+        if (rows.size() == 0)
+            throw ImportError(QStringLiteral("File %1 holds no contract to load: %2.")
+                                  .arg(job.file, load.noContract));
         try {
-            rows.replace(db);
+            // The window's expiry purge goes with the load, or not at all.
+            rows.replace(db, job.beforeWrite);
         } catch (const DbError& e) {
             return refuse(QStringLiteral("File %1: SYSADM.%2 could not be replaced: %3")
                               .arg(job.file, load.table, e.message()));
@@ -225,10 +231,15 @@ bool isFuture(const QString& instrument) {
     return instrument.startsWith(QLatin1String("FUT"));
 }
 
+// A number field of the broadcast files: wholly a number, an empty field 0.
+double fileNumber(const EodLineFile& file, const QString& field, int position) {
+    return file.number(field, position, {}, 0.0);
+}
+
 // A strike as the broadcast files write it, in units of 10^-7; a future has none.
 QVariant strike(const EodLineFile& file, bool future, const QString& field, int position) {
     if (future) return 0.0;
-    return file.leadingNumber(field, position) / 1e7;
+    return fileNumber(file, field, position) / 1e7;
 }
 
 QVariant optionType(bool future, const QString& field) {
@@ -238,7 +249,7 @@ QVariant optionType(bool future, const QString& field) {
 
 // The NSE expiry: whole seconds from 1 January 1980, to the nearest second; the day is kept.
 QDate nseExpiry(const EodLineFile& file, const QString& field) {
-    const double seconds = std::nearbyint(file.leadingNumber(field, 7));
+    const double seconds = std::nearbyint(fileNumber(file, field, 7));
     if (seconds < std::numeric_limits<qint32>::min() ||
         seconds > std::numeric_limits<qint32>::max())
         file.fail(QStringLiteral("field 7 \"%1\": the expiry lies outside the seconds a 32-bit "
@@ -263,7 +274,7 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
         if (!future && !instrument.startsWith(QLatin1String("OPT"))) return true;
         const QStringList f = file.fieldsAtLeast(54, kNseSeparator);
         auto number = [&](int position) {
-            return Cell{file.leadingNumber(f[position - 1], position), position};
+            return Cell{fileNumber(file, f[position - 1], position), position};
         };
         auto capitals = [&](int position) { return Cell{f[position - 1].toUpper(), position}; };
         rows.add(file, {number(1), number(2), capitals(3), capitals(4), capitals(5),
@@ -271,6 +282,8 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
                         Cell{optionType(future, f[8]), 9}, number(33), capitals(54), number(51)});
         return true;
     };
+    load.noContract =
+        QStringLiteral("no line after the header has an instrument type beginning with OPT or FUT");
     load.doneText = QStringLiteral("File Successfully Updated");
     load.doneTitle = QStringLiteral("Message");
     load.doneIcon = Icon::Information;
@@ -311,6 +324,7 @@ int MCX_SECUMCURR_IMPORT(Database& db, Interaction& ui, const ContractImportJob&
         rows.add(file, cells);
         return true;
     };
+    load.noContract = QStringLiteral("the file is empty");
     load.doneText = QStringLiteral("File Successfully Imported");
     load.doneIcon = Icon::None;
     return runLoad(db, ui, job, load);
@@ -333,6 +347,7 @@ int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& j
                         Cell{1.0, 0}, Cell{f[51], 52}, Cell{f[53], 54}});
         return true;
     };
+    load.noContract = QStringLiteral("there is no line after the header");
     load.doneText = QStringLiteral("File Successfully Imported");
     load.doneIcon = Icon::None;
     return runLoad(db, ui, job, load);

@@ -8,9 +8,11 @@
 // (UPD_LRATE), so a load leaves them empty.
 //
 // A table is replaced only once its whole file has been read and every value checked against
-// its column: a missing file, an unreadable line or a value the table cannot hold keeps the
-// table, and its live rates, as they were, and the operator is told the file and the line. The
-// replacement is one short transaction, so the live-rate writer waits as little as it can.
+// its column: a missing file, a file without a contract to load, an unreadable line or a value
+// the table cannot hold keeps the table, and its live rates, as they were, and the operator is
+// told the file and the line. A field read as a number must be one, wholly (an empty one reads
+// as 0 where the file's layout gives it that value). The replacement is one short transaction,
+// so the live-rate writer waits as little as it can.
 
 #include "contract_master_import.h"
 
@@ -19,8 +21,8 @@ namespace tv {
 class Database;
 class Interaction;
 
-// Each load reads job.file, runs job.beforeWrite once the file is open, shows its count through
-// job.showCount and tells the operator the outcome. It returns the count shown: NSE counts
+// Each load reads job.file, runs job.beforeWrite in the replacement's transaction, shows its count
+// through job.showCount and tells the operator the outcome. It returns the count shown: NSE counts
 // every line after the header, loaded or not; MCX-SX and BSE count the rows loaded. A load that
 // fails returns 0 and changes nothing of its table.
 int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job);

@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include "interaction.h"
+#include "oracle_values.h"
+#include "ps03_position_file.h"
 #include "session.h"
 #include "temp_install.h"
 
@@ -190,7 +192,7 @@ TEST_F(ClosingPriceImportTest, ClosingRateFileTakesEveryLineAndReplacesTheDatesN
     seed();
     const QString file = writeFile({
         cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54.25"),
-        cn("OPTCUR", "USDINR", "28-01-2013", " 55.5 ", " CE ", "0.75x"),
+        cn("OPTCUR", "USDINR", "28-01-2013", " 55.5 ", " CE ", " 0.75 "),
         cn("FUTCUR", "EURINR", "26-02-2013", "", "FF", ""),
         cn(" FUTIRD ", " NSE10Y ", "28/01/2013", "0", "XX", "101"),
     });
@@ -323,14 +325,22 @@ TEST_F(ClosingPriceImportTest, McxBhavcopyTakesFuturesAsWrittenAndTheirExpiryClo
               R::Stopped);
     EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile doesn't Belong to Given Date"});
 
-    // Only filtered lines: nothing written, no count shown, still a success.
-    db().exec("DELETE FROM SYSADM.CODAILYPRICE");
+    // Only filtered lines: the file gives no price, so the date's prices are not replaced by
+    // nothing; the run is refused, and no success is claimed.
+    const QStringList before = prices();
+    const QStringList closeBefore = symbolClose();
     counts.clear();
-    EXPECT_EQ(run(I::MCXImport, writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1")})),
-              R::Imported);
-    EXPECT_EQ(ui.takeEvents(), QStringList{kOk});
+    const QString options = writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1")});
+    ui.queue("yes");
+    EXPECT_EQ(run(I::MCXImport, options), R::Failed);
+    EXPECT_EQ(ui.takeEvents(),
+              (QStringList{kAsk, "MESSAGE\tError\tFile " + options +
+                                     " holds no closing price to import: no line has the "
+                                     "instrument type FUTCUR or FUTIRF (field 5).\\nNo closing "
+                                     "price was changed."}));
     EXPECT_TRUE(counts.isEmpty());
-    EXPECT_TRUE(prices().isEmpty());
+    EXPECT_EQ(prices(), before);
+    EXPECT_EQ(symbolClose(), closeBefore);
 }
 
 TEST_F(ClosingPriceImportTest, BseBhavcopyOptionTypesAndFuturesCloseOnce) {
@@ -430,12 +440,36 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
         {I::MCXImport, {mcxOk, mcx("FUTCUR", "EURINR", "28JAN2013", "1e400")}, "closing price"},
         {I::ps03import_NSE,
          {psOk, ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", "1e400")},
-         "line 2: the settlement price '1e400' (field 33) is too large"},
+         "line 2: the settlement price \"1e400\" (field 33) is too large for a number"},
+        // A price or strike is wholly a number; its leading number is never stored.
+        {I::cnmktimport,
+         {cnOk, cn("FUTCUR", "EURINR", "28-01-2013", "0", "FF", "abc")},
+         "line 2: the closing price \"abc\" (field 19) is not a number"},
+        {I::cnmktimport,
+         {cnOk, cn("FUTCUR", "EURINR", "28-01-2013", "0", "FF", "54.25x")},
+         "line 2: the closing price \"54.25x\" (field 19) is not a number"},
+        {I::ps03import_NSE,
+         {psOk, ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", "54.1O")},
+         "line 2: the settlement price \"54.1O\" (field 33) is not a number"},
+        {I::ps03import_NSE,
+         {psOk, ps("C2", "OPTCUR", "26-FEB-2013", "55 CE", "CE", "1")},
+         "line 2: the strike price \"55 CE\" (field 12) is not a number"},
+        {I::BSEImport,
+         {bseOk, bse("FUTCUR", "28-Jan-2013", "0", "", "54.25x")},
+         "line 2: the closing price \"54.25x\" (field 18) is not a number"},
+        // A file that holds no price: blank lines, or a blank line before its first price.
+        {I::cnmktimport, {"", cnOk}, "line 1: the line is blank"},
+        {I::ps03import_NSE, {"  "}, "line 1: the line is blank"},
+        {I::MCXImport, {"", ""}, "line 1: the line is blank"},
+        {I::BSEImport, {" ", bseOk}, "line 1: the line is blank"},
+        {I::BSEImport, {}, ": the file is empty."},
     };
     for (const Case& c : cases) {
         const QString path = writeFile(c.lines);
-        // The bhavcopies ask, as the date has prices already.
-        if (c.which == I::MCXImport || c.which == I::BSEImport) ui.queue("yes");
+        // The bhavcopies ask, as the date has prices already (a file refused before the question
+        // leaves its answer to the next one).
+        if ((c.which == I::MCXImport || c.which == I::BSEImport) && !ui.hasQueuedReplies())
+            ui.queue("yes");
         EXPECT_EQ(run(c.which, path), R::Failed) << c.fault.toStdString();
         const QStringList events = ui.takeEvents();
         ASSERT_FALSE(events.isEmpty());
@@ -507,6 +541,43 @@ TEST_F(ClosingPriceImportTest, ARefreshStartedDuringAClosingRateImportWaitsForIt
     EXPECT_TRUE(pricesSeen.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(pricesSeen, QList<int>{5});
+}
+
+// Two-digit years are the core date reader's rule: 20xx, and a year outside 1900..2100 is no
+// date. The end-of-day files' dates all go through that reader; these cases wait for its rule.
+bool coreDateReaderHasTheYearRule() {
+    const auto twoDigits = parseDateMask("28-01-13", "DD-MM-YYYY");
+    return twoDigits && twoDigits->date().year() == 2013 &&
+           !parseDateMask("28-01-0013", "DD-MM-YYYY").has_value();
+}
+
+TEST_F(ClosingPriceImportTest, TwoDigitYearsAreTheCoreDateReaders) {
+    if (!coreDateReaderHasTheYearRule())
+        GTEST_SKIP() << "the core date reader does not read two-digit years as 20xx yet";
+    const QDate d(2013, 1, 28);
+    EXPECT_EQ(ClosingFileDate("28-01-13"), d);
+    EXPECT_EQ(ClosingFileDate("28-JAN-13"), d);
+    EXPECT_EQ(Ps03Date("28-JAN-13"), d);
+    EXPECT_EQ(ClosingFileDate("28-01-0013"), std::nullopt);
+    EXPECT_EQ(Ps03Date("28-JAN-2101"), std::nullopt);
+
+    seed();
+    const QString file = writeFile({cn("FUTCUR", "USDINR", "28-01-13", "0", "FF", "54.25")});
+    EXPECT_EQ(run(I::cnmktimport, file), R::Imported);
+    EXPECT_EQ(table("SELECT CONTNAME, EXPIRYDATE FROM SYSADM.CODAILYPRICE WHERE EXCHANGE='NSE' "
+                    "AND WDATE='2013-01-28'"),
+              QStringList{"FUTCURUSDINR28JAN2013|2013-01-28"});
+    ui.takeEvents();
+    const QStringList before = prices();
+    const QString year13 = writeFile({cn("FUTCUR", "USDINR", "28-01-0013", "0", "FF", "54.25")});
+    EXPECT_EQ(run(I::cnmktimport, year13), R::Failed);
+    const QStringList events = ui.takeEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].contains(year13 +
+                                   ", line 1: the expiry date \"28-01-0013\" (field 4) is not "
+                                   "a date"))
+        << events[0].toStdString();
+    EXPECT_EQ(prices(), before);
 }
 
 TEST(ClosingFileDate, ReadsTheFilesDateForms) {

@@ -102,8 +102,11 @@ TEST_F(ContractImportWindowTest, ImportRunsTheChosenFileAfterTheExpiryPurge) {
     EXPECT_EQ(exchangesWithTheJulyContract(), "MCX");
 }
 
+// A file of one expired contract: read whole, nothing added.
+const QStringList kExpiredBse = {"header", "1,CDX,FUTCUR,EURINR,a,b,26-MAY-08,c,FF"};
+
 TEST_F(ContractImportWindowTest, ThePurgeSettingsAreThoseOfTheStart) {
-    const QString bse = writeFile("bse.csv", {"header"});
+    const QString bse = writeFile("bse.csv", kExpiredBse);
     EXPECT_EQ(drive({"open:contimp", "set:Combo1=BSE", "set:Text2=" + bse,
                      "sql:UPDATE SYSADM.PARAMETER SET OLDEXP = '25-06-2008', "
                      "NEWEXP = '28-07-2008'",
@@ -113,7 +116,7 @@ TEST_F(ContractImportWindowTest, ThePurgeSettingsAreThoseOfTheStart) {
 }
 
 TEST_F(ContractImportWindowTest, EnterWalksFromTheExchangeToImport) {
-    const QString bse = writeFile("bse.csv", {"header"});
+    const QString bse = writeFile("bse.csv", kExpiredBse);
     EXPECT_EQ(drive({"open:contimp", "set:Combo1=BSE", "set:Text1=", "set:Text2=" + bse,
                      "key:Combo1={ENTER}010608{ENTER}{ENTER}{ENTER}", "get:Text1", "get:Text3"}),
               (QStringList{"MESSAGE\tTERAVOLK\tFile Successfully Imported",

@@ -131,61 +131,83 @@ TEST_F(ContractImportTest, NseAddsEachNewContractOnceByTheCurrencyRule) {
 }
 
 TEST_F(ContractImportTest, AnUnreadableLineEndsTheRunKeepingTheContractsBefore) {
+    const QString oneAdded = "\\n1 contract was added before this line and stays.";
+    const QString noneAdded = "\\nNo contract was added.";
     struct Case {
         const char* name;
         QStringList lines;
         int (*import)(Database&, Interaction&, const ContractImportJob&);
         int added;
-        const char* fault;
+        QString fault;
     } cases[] = {
         {"nse-empty.txt",
          {"1,FUTCUR,USDINR,26-JUN-2008", "", "1,FUTCUR,EURINR,26-JUN-2008"},
          NSE_import,
          1,
-         ", line 2: the line is empty"},
+         ", line 2: the line is empty" + oneAdded},
         {"nse-short.txt",
          {"1,FUTCUR,USDINR"},
          NSE_import,
          0,
-         ", line 1: the line has 3 fields, 4 are needed"},
+         ", line 1: the line has 3 fields, 4 are needed" + noneAdded},
         {"nse-date.txt",
          {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,EURINR,26/06/2008"},
          NSE_import,
          1,
-         ", line 2: the expiry date \"26/06/2008\" (field 4) is not a date"},
+         ", line 2: the expiry date \"26/06/2008\" (field 4) is not a date" + oneAdded},
+        // Stopped at line 3, the run says what lines 1 and 2 added.
+        {"nse-third.txt",
+         {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,EURINR,26-JUN-2008", "1,FUTCUR"},
+         NSE_import,
+         2,
+         ", line 3: the line has 2 fields, 4 are needed\\n2 contracts were added before this "
+         "line and stay."},
         {"mcx-den.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
           mcxLine("FUTCUR", "EURINR", "26-JUN-08", "1000", "1", "0")},
          MCX_IMPORT,
          1,
-         ", line 2: the multiplier denominator (field 50) is zero"},
+         ", line 2: the multiplier denominator (field 50) is zero" + oneAdded},
+        // Lot and multiplier are wholly numbers, never the number they begin with.
         {"mcx-lot.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08", "10O0")},
          MCX_IMPORT,
          0,
-         ", line 1: the market lot \"10O0\" (field 19) is not a number"},
+         ", line 1: the market lot \"10O0\" (field 19) is not a number" + noneAdded},
+        {"mcx-no-lot.txt",
+         {mcxLine("FUTCUR", "USDINR", "26-JUN-08", " ")},
+         MCX_IMPORT,
+         0,
+         ", line 1: the market lot \" \" (field 19) is empty; a number is needed" + noneAdded},
+        {"mcx-num.txt",
+         {mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
+          mcxLine("FUTCOM", "GOLD", "26-JUN-08", "100", "1 lot", "1")},
+         MCX_IMPORT,
+         1,
+         ", line 2: the multiplier numerator \"1 lot\" (field 49) is not a number" + oneAdded},
         {"mcx-short.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08").section(',', 0, 20)},
          MCX_IMPORT,
          0,
-         ", line 1: the line has 21 fields, 50 are needed"},
+         ", line 1: the line has 21 fields, 50 are needed" + noneAdded},
         {"mcx-date.txt",
          {mcxLine("FUTCUR", "USDINR", "2008-06-26")},
          MCX_IMPORT,
          0,
-         ", line 1: the expiry date \"2008-06-26\" (field 10) is not a date"},
+         ", line 1: the expiry date \"2008-06-26\" (field 10) is not a date" + noneAdded},
         {"bse-short.txt",
          {"header", "1,CDX,FUTCUR,USDINR,a,b"},
          BSEImport,
          0,
-         ", line 2: the line has 6 fields, 7 are needed"},
+         ", line 2: the line has 6 fields, 7 are needed" + noneAdded},
         // Text longer than its column is refused as the database would.
         {"nse-long.txt",
          {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,USDINR-AND-MORE-THAN-TWENTY,26-JUN-2008"},
          NSE_import,
          1,
          ", line 2: value too large for column SYSADM.COCONTRACTS.SYMBOL (actual: 27, maximum: "
-         "20): 'USDINR-AND-MORE-THAN-TWENTY'"},
+         "20): 'USDINR-AND-MORE-THAN-TWENTY'" +
+             oneAdded},
     };
     for (const auto& c : cases) {
         install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
@@ -196,6 +218,42 @@ TEST_F(ContractImportTest, AnUnreadableLineEndsTheRunKeepingTheContractsBefore) 
         EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.COCONTRACTS").toInt(), c.added)
             << c.name;
     }
+}
+
+// A file without a contract line would import nothing: it is refused as such, before the
+// window's expiry purge, so nothing changes.
+TEST_F(ContractImportTest, AFileWithoutAContractLineIsRefusedBeforeThePurge) {
+    addContract("FUTCURUSDINR26JUN2008", "NSE", 1000, 1);
+    const QString none = "contract line; nothing was imported.";
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int (*import)(Database&, Interaction&, const ContractImportJob&);
+        QString fault;
+    } cases[] = {
+        {"nse-empty.txt", {}, NSE_import, " holds no " + none},
+        {"nse-blank.txt", {"", "  ", ""}, NSE_import, " holds no " + none},
+        {"mcx-empty.txt", {}, MCX_IMPORT, " holds no FUTCUR, OPTCUR, FUTIRF or FUTCOM line"},
+        {"mcx-header.txt",
+         {"INSTRUMENT,A,B,C,SYMBOL,D,E,F,G,EXPIRY DATE", "", mcxLine("futcur", "X", "26-JUN-08")},
+         MCX_IMPORT,
+         " holds no FUTCUR, OPTCUR, FUTIRF or FUTCOM line; nothing was imported."},
+        {"bse-empty.csv", {}, BSEImport, " holds no contract line after its header"},
+        {"bse-header.csv", {"Header"}, BSEImport, " holds no contract line after its header"},
+        {"bse-blank.csv", {"Header", "", " "}, BSEImport, " holds no contract line after"},
+    };
+    for (const auto& c : cases) {
+        const QString file = writeFile(files, c.name, c.lines);
+        shown.clear();
+        EXPECT_EQ(c.import(install.db(), ui, job(file)), 0) << c.name;
+        const QStringList events = ui.takeEvents();
+        ASSERT_EQ(events.size(), 1) << c.name;
+        EXPECT_TRUE(events[0].startsWith("MESSAGE\tTERAVOLK\tFile " + file + c.fault))
+            << events[0].toStdString();
+        EXPECT_TRUE(shown.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(purges, 0);
+    EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JUN2008||2008-06-26|1000|1"});
 }
 
 TEST_F(ContractImportTest, DeleteTakesOnlyTheExchangesContractsAndNeedsAFileName) {
@@ -220,16 +278,17 @@ TEST_F(ContractImportTest, DeleteTakesOnlyTheExchangesContractsAndNeedsAFileName
     EXPECT_EQ(contracts("MCX"), QStringList{});
     EXPECT_EQ(contracts("BSE").size(), 1);
     // BSE has no such option: it imports.
-    const QString bse = writeFile(files, "bse.csv", {"header"});
+    const QString bse =
+        writeFile(files, "bse.csv", {"header", bseLine("FUTCUR", "GBPINR", "26-JUN-08")});
     EXPECT_EQ(BSEImport(install.db(), ui,
                         [&] {
                             ContractImportJob j = job(bse);
                             j.deleteContracts = true;
                             return j;
                         }()),
-              0);
+              1);
     EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
-    EXPECT_EQ(contracts("BSE").size(), 1);
+    EXPECT_EQ(contracts("BSE").size(), 2);
 }
 
 TEST_F(ContractImportTest, RefusedImportsWriteNothingAndRunNoPurge) {
@@ -323,16 +382,7 @@ TEST_F(ContractImportTest, BseRerulesExistingContractsAndSkipsItsHeader) {
     EXPECT_EQ(BSEImport(install.db(), ui, job(file)), 0);
     EXPECT_EQ(shown, QList<int>{0});
     EXPECT_EQ(contracts("BSE"), expected);
-
-    // A header alone is a complete file; no line at all is not.
-    const QString header = writeFile(files, "header.csv", {"Header"});
-    EXPECT_EQ(BSEImport(install.db(), ui, job(header)), 0);
-    const QString empty = writeFile(files, "empty.csv", {});
-    EXPECT_EQ(BSEImport(install.db(), ui, job(empty)), 0);
-    EXPECT_EQ(ui.takeEvents(),
-              (QStringList{kDone, kDone,
-                           "MESSAGE\tTERAVOLK\tFile " + empty +
-                               ": the file is empty; a header line is expected."}));
+    EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
 }
 
 TEST_F(ContractImportTest, PurgeTakesTheChosenExchangesContractsOfTheNewExpiry) {

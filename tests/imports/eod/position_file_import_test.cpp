@@ -419,9 +419,9 @@ TEST_F(PositionImportTest, NewNseFormatErrorsCarryTheStage) {
     EXPECT_EQ(ui.takeEvents(),
               (QStringList{"MESSAGE\tError\tFile " + headerOnly +
                                ": there is no position line after the header.  Line Number :-1",
+                           // The line is named once.
                            "MESSAGE\tError\tFile " + badStrike +
-                               ", line 3: the strike price \"4x\" (field 6) is not a number  "
-                               "Line Number :-3"}));
+                               ", line 3: the strike price \"4x\" (field 6) is not a number"}));
     EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST"), QStringList{"OLD"});
 }
 
@@ -431,10 +431,102 @@ TEST_F(PositionImportTest, AFigureBeyondAnyNumberIsRefusedNamingItsField) {
     EXPECT_EQ(import(F::McxOld, job(file, "MCX")), 0);
     const QStringList events = ui.takeEvents();
     ASSERT_FALSE(events.isEmpty());
-    EXPECT_TRUE(events.last().contains("File " + file +
-                                       ", line 2: field 11 '1e400' is too large for a number"))
+    EXPECT_TRUE(events.last().contains(
+        "File " + file + ", line 2: the BFLONGQTY \"1e400\" (field 11) is too large for a number"))
         << events.last().toStdString();
     EXPECT_TRUE(broughtForward("MCX").isEmpty());
+}
+
+// Each layout refuses a number field that is not wholly a number and a file that holds no
+// position, naming the file (with the line and field where there is one): nothing changes and no
+// success is claimed.
+TEST_F(PositionImportTest, EachLayoutRefusesNonNumbersAndFilesWithoutAPosition) {
+    for (const char* exchange : {"NSE", "MCX", "BSE"}) {
+        addBroughtForward("2008-06-14", exchange, "OLD");
+        db().exec(
+            "INSERT INTO SYSADM.POSITION (PDATE, EXCHANGE, CLIENTCD) VALUES ('2008-06-12', ?, "
+            "'OLD')",
+            {QString(exchange)});
+    }
+    const QString tradesSql = "SELECT * FROM SYSADM.COTRNMAST ORDER BY EXCHANGE";
+    const QString positionsSql = "SELECT * FROM SYSADM.POSITION ORDER BY EXCHANGE";
+    const QStringList tradesBefore = rows(tradesSql);
+    const QStringList positionsBefore = rows(positionsSql);
+
+    QStringList longO = fut("C1", 1, 0).split(',');
+    longO[14] = "1O";
+    QStringList shortTwo = fut("C1", 1, 0).split(',');
+    shortTwo[16] = "two";
+    const QString header = "h,e,a,d,e,r,,,,,";
+    const QString bo = "C1,FUTCUR,USDINR,26-JUN-08,FF,FUTCURUSDINR26JUN2008,";
+    const QString kept = "\\nNo position was changed.";
+    struct Case {
+        F format;
+        const char* exchange;
+        QStringList lines;
+        QString fault;  // the message after the file's name
+    };
+    const Case cases[] = {
+        {F::NsePs03,
+         "NSE",
+         {fut("C1", 1, 0), longO.join(',')},
+         ", line 2: the BFLONGQTY \"1O\" (field 15) is not a number" + kept},
+        {F::Bse,
+         "BSE",
+         {"header", shortTwo.join(',')},
+         ", line 2: the BFSHORTQTY \"two\" (field 17) is not a number" + kept},
+        {F::McxOld,
+         "MCX",
+         {mcxOld("C1", "1O", "0", "40.1")},
+         ", line 1: the BFLONGQTY \"1O\" (field 11) is not a number" + kept},
+        {F::McxOld,
+         "MCX",
+         {mcxOld("C1", "1", "0", "40.1x")},
+         ", line 1: the SETTPRICE \"40.1x\" (field 29) is not a number" + kept},
+        {F::McxNew,
+         "MCX",
+         {header, "1,C1,FUTCUR,USDINR,26-JUN-2008,x,y,two,80,0,81"},
+         ", line 2: the long quantity \"two\" (field 8) is not a number" + kept},
+        {F::NseNew,
+         "NSE",
+         {header, "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,2 lots,40,0,0"},
+         ", line 2: the long quantity \"2 lots\" (field 8) is not a number"},
+        {F::NseNew,
+         "NSE",
+         {header, "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,0,0,3,54.25x"},
+         ", line 2: the short price \"54.25x\" (field 11) is not a number"},
+        {F::BackOffice,
+         "NSE",
+         {bo + "1O,0,40.25"},
+         ", line 1: the quantity \"1O\" (field 7) is not a number" + kept},
+        {F::BackOffice,
+         "NSE",
+         {bo + "-5000,0,abc"},
+         ", line 1: the price \"abc\" (field 9) is not a number" + kept},
+        // Files without a position: empty, a header alone, blank lines.
+        {F::NsePs03, "NSE", {}, ": the file is empty." + kept},
+        {F::NsePs03, "NSE", {"", " "}, ", line 1: the line is blank" + kept},
+        {F::Bse, "BSE", {"header"}, ": there is no position line after the header." + kept},
+        {F::Bse, "BSE", {"header", ""}, ", line 2: the line is blank" + kept},
+        {F::McxOld, "MCX", {" "}, ", line 1: the line is blank" + kept},
+        {F::McxNew, "MCX", {header}, ": there is no position line after the header." + kept},
+        {F::McxNew, "MCX", {header, ""}, ", line 2: the line is empty" + kept},
+        {F::NseNew,
+         "NSE",
+         {header},
+         ": there is no position line after the header.  Line Number :-1"},
+        {F::NseNew, "NSE", {header, ""}, ", line 2: the line is empty"},
+        {F::BackOffice, "NSE", {}, ": the file is empty." + kept},
+        {F::BackOffice, "NSE", {"", ""}, ", line 1: the line is empty" + kept},
+    };
+    for (const Case& c : cases) {
+        const QString file = writeFile("bad.csv", c.lines);
+        SCOPED_TRACE(c.fault.toStdString());
+        EXPECT_EQ(import(c.format, job(file, c.exchange)), 0);
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile " + file + c.fault});
+        EXPECT_EQ(rows(tradesSql), tradesBefore);
+        EXPECT_EQ(rows(positionsSql), positionsBefore);
+    }
 }
 
 TEST_F(PositionImportTest, McxOlderLayoutStoresEveryLineAndNetsInUnits) {

@@ -147,8 +147,9 @@ TEST_F(SecurityMasterTest, NseLoadsFuturesAndOptionsAndCountsEveryLine) {
                       nseLine("104", "fut", "0", "0", "XX"),
                       nseLine("105", "INDEX", "0", "0", "XX"),
                       "106|7|IRF",
-                      // Numbers are read as far as they go; 1230768000 seconds is 1 January 2019.
-                      nseLine(" 107abc", "FUTIRF", "1230768000.4", "x", "pe", "Name"),
+                      // Blanks round a number are passed over; a future's strike is not read;
+                      // 1230768000 seconds is 1 January 2019.
+                      nseLine(" 107 ", "FUTIRF", "1230768000.4", "x", "pe", "Name"),
                   },
                   "\r\n");
     EXPECT_EQ(NSE_SECUCDS_IMPORT(install.db(), ui, job(file)), 7);
@@ -191,21 +192,48 @@ TEST_F(SecurityMasterTest, LinesEndAtCrLfLfOrCr) {
     }
 }
 
-TEST_F(SecurityMasterTest, AFileReadWholeReplacesTheTableEvenWhenItHoldsNoContract) {
-    const QString full = writeFile("full.txt", {"h", nseLine("101", "FUTCUR", "0", "0", "XX")});
-    NSE_SECUCDS_IMPORT(install.db(), ui, job(full));
-    const QString header = writeFile("header.txt", {"h"});
-    const QString mcxEmpty = writeFile("mcx.csv", {});
+// A file that gives no row would only empty the table (and wipe its live rates): it is refused,
+// and the window's expiry purge does not run either.
+TEST_F(SecurityMasterTest, AFileWithoutAContractIsRefusedAndKeepsTheTable) {
+    install.db().exec("INSERT INTO SYSADM.SECUCDS (TOKEN, SYMBC) VALUES (1, 'OLD')");
     install.db().exec("INSERT INTO SYSADM.SECUMCURR (TOKEN, SYMBH) VALUES (1, 'OLD')");
-    ui.takeEvents();
-    shown.clear();
-
-    EXPECT_EQ(NSE_SECUCDS_IMPORT(install.db(), ui, job(header)), 0);
-    EXPECT_EQ(MCX_SECUMCURR_IMPORT(install.db(), ui, job(mcxEmpty)), 0);
-    EXPECT_EQ(ui.takeEvents(), (QStringList{kNseDone, kImported}));
-    EXPECT_EQ(shown, (QList<int>{0, 0, 0, 0}));
-    EXPECT_TRUE(table("SECUCDS").isEmpty());
-    EXPECT_TRUE(table("SECUMCURR").isEmpty());
+    install.db().exec("INSERT INTO SYSADM.SECUBSX (TOKEN, ASSETCODE) VALUES (1, 'OLD')");
+    const QStringList before = table("SECUCDS") + table("SECUMCURR") + table("SECUBSX");
+    const struct {
+        const char* name;
+        Load load;
+        QStringList lines;
+        QString fault;  // after the file's name
+    } cases[] = {
+        {"NSE header alone",
+         &NSE_SECUCDS_IMPORT,
+         {"NEATCD|header"},
+         " holds no contract to load: no line after the header has an instrument type "
+         "beginning with OPT or FUT."},
+        {"NSE lines of other instruments",
+         &NSE_SECUCDS_IMPORT,
+         {"h", nseLine("1", "INDEX", "0", "0", "XX"), "2|7|fut"},
+         " holds no contract to load: no line after the header"},
+        {"MCX empty", &MCX_SECUMCURR_IMPORT, {}, " holds no contract to load: the file is empty."},
+        {"MCX blank lines", &MCX_SECUMCURR_IMPORT, {"", " "}, ", line 1: the line is empty"},
+        {"BSE header alone",
+         &BSE_SECUBSX_Import,
+         {"Token,header"},
+         " holds no contract to load: there is no line after the header."},
+        {"BSE header and a blank line", &BSE_SECUBSX_Import, {"h", ""}, ", line 2: the line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile("empty.txt", c.lines);
+        EXPECT_EQ(c.load(install.db(), ui, job(path)), 0);
+        const QStringList events = ui.takeEvents();
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\tFile " + path + c.fault))
+            << events[0].toStdString();
+        EXPECT_TRUE(events[0].endsWith(" is unchanged.")) << events[0].toStdString();
+        EXPECT_EQ(table("SECUCDS") + table("SECUMCURR") + table("SECUBSX"), before);
+    }
+    EXPECT_EQ(purges, 0);
 }
 
 TEST_F(SecurityMasterTest, McxLoadsEveryLineTrimmedWithItsDates) {
@@ -334,7 +362,28 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "1e400", "0", "XX")},
          false,
-         ", line 2: field 7 '1e400' is too large for a number"},
+         ", line 2: field 7 \"1e400\" is too large for a number"},
+        // A number field is wholly a number, or the load is refused: never its leading number.
+        {"NSE token with text after it",
+         &NSE_SECUCDS_IMPORT,
+         {"h", good, nseLine("107abc", "FUTCUR", "0", "0", "XX")},
+         false,
+         ", line 3: field 1 \"107abc\" is not a number"},
+        {"NSE option strike not a number",
+         &NSE_SECUCDS_IMPORT,
+         {"h", nseLine("202", "OPTCUR", "0", "x", "CE")},
+         false,
+         ", line 2: field 8 \"x\" is not a number"},
+        {"NSE expiry with a letter O for a zero",
+         &NSE_SECUCDS_IMPORT,
+         {"h", nseLine("202", "FUTCUR", "864OO", "0", "XX")},
+         false,
+         ", line 2: field 7 \"864OO\" is not a number"},
+        {"BSE option strike with text after it",
+         &BSE_SECUBSX_Import,
+         {"h", bseLine("2", "OPTCUR", "825000000x", "CE")},
+         false,
+         ", line 2: field 8 \"825000000x\" is not a number"},
         {"MCX short line",
          &MCX_SECUMCURR_IMPORT,
          {mcxLine({}), mcxLine({}).section(',', 0, 57)},
