@@ -22,7 +22,7 @@ TextLineError::TextLineError(const QString& path, qint64 lineNumber, const QStri
       reason_(reason) {}
 
 TextLineReader::TextLineReader(QFile& file, qsizetype maxLineChars)
-    : file_(file), maxLineChars_(maxLineChars) {}
+    : file_(file), maxLineChars_(maxLineChars), atFileStart_(file.pos() == 0) {}
 
 bool TextLineReader::fill() {
     block_.resize(kBlockBytes);
@@ -34,7 +34,13 @@ bool TextLineReader::fill() {
     block_.resize(n);
     ends_ = LineEnds(block_.constData(), n);
     at_ = 0;
-    return n > 0;
+    if (atFileStart_ && n > 0) {
+        atFileStart_ = false;
+        // The mark is whole in the first block: the blocks are far larger than three bytes and a
+        // regular file is read to the block's size.
+        if (StartsWithUtf8Bom(block_.constData(), n)) at_ = kUtf8BomSize;
+    }
+    return at_ < n;
 }
 
 bool TextLineReader::next() {
@@ -42,6 +48,7 @@ bool TextLineReader::next() {
     bool begun = false;
     bool ended = false;
     bool tooLong = false;
+    bool binary = false;
     while (!ended) {
         if (at_ == block_.size() && !fill()) break;
         if (afterCr_) {
@@ -59,6 +66,7 @@ bool TextLineReader::next() {
             tooLong = true;
             pieces = QByteArray();
         }
+        if (!binary && std::memchr(begin, '\0', static_cast<size_t>(length))) binary = true;
         if (stop == block_.size()) {
             if (!tooLong) pieces.append(begin, length);
             at_ = stop;
@@ -83,6 +91,11 @@ bool TextLineReader::next() {
         throw TextLineError(
             file_.fileName(), lineNumber_,
             QStringLiteral("the line is longer than %1 characters").arg(maxLineChars_));
+    }
+    if (binary) {
+        line_.clear();
+        throw TextLineError(file_.fileName(), lineNumber_,
+                            QStringLiteral("the line holds a NUL byte: the file is not text"));
     }
     if (!ended) line_ = QString::fromLatin1(pieces);
     return true;

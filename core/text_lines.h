@@ -3,10 +3,13 @@
 // The lines of the text files the operator and the exchanges hand to the imports. A line ends at
 // CR LF, at LF or at a CR alone, whichever program wrote the file, so that a file of CR-ended
 // lines is never read as one long line. A line end at the end of the file makes no empty last
-// line; empty lines inside the file are lines. The text is Latin-1, one character a byte.
+// line; empty lines inside the file are lines. The text is Latin-1, one character a byte. A
+// UTF-8 byte-order mark at the start of the file (a sheet saved as "CSV UTF-8") is no part of the
+// first line.
 //
 // A line is held in memory only up to kMaxTextLineChars characters: a longer one (a file that is
-// not text, or whose lines end in no known way) is refused and passed by, never taken whole.
+// not text, or whose lines end in no known way) is refused and passed by, never taken whole. So is
+// a line holding a NUL byte: no text file the imports read has one, a binary file has many.
 
 #include <QByteArray>
 #include <QString>
@@ -75,8 +78,8 @@ class TextLineReader {
     explicit TextLineReader(QFile& file, qsizetype maxLineChars = kMaxTextLineChars);
 
     // Moves to the next line; false at the end of the file. Throws TextLineError when the line is
-    // longer than the bound (the reader then stands before the line after it, so that a caller
-    // may note the line and go on) or when the file cannot be read.
+    // longer than the bound or holds a NUL byte (the reader then stands before the line after
+    // it, so that a caller may note the line and go on) or when the file cannot be read.
     bool next();
     const QString& line() const { return line_; }
     qint64 lineNumber() const { return lineNumber_; }
@@ -90,11 +93,20 @@ class TextLineReader {
     LineEnds ends_{nullptr, 0};
     qsizetype at_ = 0;
     bool afterCr_ = false;  // the last line ended at a CR: an LF right after it is part of that end
+    // The reader began at the file's start: a byte-order mark there is skipped.
+    bool atFileStart_ = false;
     QString line_;
     qint64 lineNumber_ = 0;
 };
 
 // Every line of `file` from where it stands, as TextLineReader reads them; throws TextLineError.
 QStringList ReadTextLines(QFile& file);
+
+// The UTF-8 byte-order mark, for readers that take a file's bytes themselves.
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+constexpr qsizetype kUtf8BomSize = 3;
+inline bool StartsWithUtf8Bom(const char* text, qsizetype size) {
+    return size >= kUtf8BomSize && std::memcmp(text, kUtf8Bom, kUtf8BomSize) == 0;
+}
 
 }  // namespace tv

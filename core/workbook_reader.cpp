@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "db_helpers.h"
+#include "input_file.h"
 #include "oracle_values.h"
 #include "xls_reply.h"
 #include "xml_input.h"
@@ -779,8 +780,12 @@ enum class Format { Xls, Xlsx };
 
 Format formatOf(const QString& path) {
     QFile file(path);
-    if (!QFileInfo(path).isFile()) fail(path, QStringLiteral("the file does not exist"));
-    if (!file.open(QIODevice::ReadOnly)) fail(path, QStringLiteral("the file cannot be opened"));
+    if (!QFileInfo::exists(path)) fail(path, QStringLiteral("the file does not exist"));
+    // A directory, FIFO or device is no file either, named for what it is.
+    if (const QString problem = OpenInputFile(file); !problem.isEmpty())
+        fail(path, IsMissingFileProblem(path)
+                       ? QStringLiteral("the file does not exist: it %1").arg(problem)
+                       : QStringLiteral("the file %1").arg(problem));
     const QByteArray head = file.read(8);
     if (head.startsWith("PK\x03\x04")) return Format::Xlsx;
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return Format::Xls;

@@ -18,6 +18,7 @@
 #include "database.h"
 #include "db_helpers.h"
 #include "feed_context.h"
+#include "input_file.h"
 #include "oracle_values.h"
 #include "owner_only.h"
 #include "text_lines.h"
@@ -420,10 +421,11 @@ std::optional<ParsedNumber> parseNumberBytes(const char* p, int len) {
     return n;
 }
 
+// Counted on the magnitude as unsigned: the most negative 64-bit number has no positive twin.
 int integerDigits(qint64 v) {
-    if (v < 0) v = -v;
+    quint64 m = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
     int d = 0;
-    while (v > 0) v /= 10, ++d;
+    while (m > 0) m /= 10, ++d;
     return d;
 }
 
@@ -638,7 +640,7 @@ class RecordLoader {
                 }
                 const double r =
                     n->integral && t.scale >= 0 ? n->value : OraRound(n->value, t.scale);
-                if (std::fabs(r) >= std::pow(10.0, wholeDigits)) {
+                if (!FitsNumberColumn(r, t.precision, t.scale)) {
                     why = QStringLiteral("value larger than the precision of column %1: %2")
                               .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
@@ -853,9 +855,9 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
         targets << t;
     }
     QFile data(c.dataFile);
-    if (!data.open(QIODevice::ReadOnly))
+    if (const QString problem = OpenInputFile(data); !problem.isEmpty())
         throw ParseError{
-            QStringLiteral("unable to open data file %1: %2").arg(c.dataFile, data.errorString())};
+            QStringLiteral("unable to open data file %1: it %2").arg(c.dataFile, problem)};
 
     QTextStream(&log) << "Control File:  " << controlPath << "\nData File:     " << c.dataFile
                       << "\nTable " << c.schema << '.' << c.table << ", "
@@ -922,7 +924,7 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
     // A record is a line, as the importers read their files' first lines: it ends at CR LF, LF
     // or a CR alone.
     LineEnds ends(base, size);
-    for (qint64 start = 0; start < size;) {
+    for (qint64 start = StartsWithUtf8Bom(base, size) ? kUtf8BomSize : 0; start < size;) {
         const qint64 end = ends.find(start);
         handleLine(base + start, end - start);
         start = ends.past(end);
@@ -931,6 +933,12 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
 }
 
 }  // namespace
+
+bool FitsNumberColumn(double value, int precision, int scale) {
+    if (!std::isfinite(value)) return false;
+    if (precision <= 0) return true;
+    return std::fabs(OraRound(value, scale)) < std::pow(10.0, precision - scale);
+}
 
 LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder,
                        const std::function<void()>& betweenBatches) {

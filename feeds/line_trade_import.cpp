@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 
+#include "bulk_loader.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
@@ -44,26 +46,6 @@ std::optional<qint64> wholeNumber(const QString& text) {
     return v;
 }
 
-// The number a text begins with, as the files' readers take it (blanks passed over, 0 when
-// there is none). A whole number is kept exactly, however many digits it has within 64 bits:
-// order numbers of 16 and more digits must not lose their last digits. Nothing when a whole
-// number is too long to keep.
-std::optional<QVariant> leadingNumber(const QString& text) {
-    QString compact = text;
-    compact.remove(QLatin1Char(' '));
-    compact.remove(QLatin1Char('\t'));
-    static const QRegularExpression whole(QStringLiteral("^([+-]?)(\\d+)(?![.eEdD]?\\d)"));
-    static const QRegularExpression fraction(QStringLiteral("^[+-]?\\d*[.eEdD]"));
-    const auto m = whole.match(compact);
-    if (m.hasMatch() && !fraction.match(compact).hasMatch()) {
-        bool ok = false;
-        const qint64 v = (m.captured(1) + m.captured(2)).toLongLong(&ok);
-        if (!ok) return std::nullopt;
-        return QVariant(v);
-    }
-    return QVariant(LeadingNumber(text));
-}
-
 // Halves go to the even neighbour, as the files' readers round.
 double roundHalfEven(double v) {
     return std::nearbyint(v);
@@ -87,38 +69,83 @@ TradeLine malformed(const QString& problem) {
     return t;
 }
 
-// Reads the parts every file has; each setter reports a field it cannot take.
+// TRADEPRICE and NETPRICE are NUMBER(18,4); the lots go to UNIT, NUMBER(16), as well as TRN_QTY;
+// ORDERNO is NUMBER(20).
+constexpr int kPricePrecision = 18;
+constexpr int kPriceScale = 4;
+constexpr int kLotsPrecision = 16;
+constexpr int kOrderNoPrecision = 20;
+
+// Reads the parts every file has; each setter reports a field it cannot take. Fields are named
+// counted from 1, as every other import's messages count them.
 struct LineReader {
     QStringList fields;
     QString problem;
 
     const QString& at(int i) const { return fields.at(i); }
     bool bad() const { return !problem.isEmpty(); }
-    void fail(const QString& what, int i) {
+    void failAs(int i, const QString& why) {
         if (problem.isEmpty())
-            problem = QStringLiteral("field %1 (\"%2\") is not %3")
-                          .arg(i)
-                          .arg(CutField(fields.at(i)), what);
+            problem =
+                QStringLiteral("field %1 (\"%2\") %3").arg(i + 1).arg(CutField(fields.at(i)), why);
     }
+    void fail(const QString& what, int i) { failAs(i, QStringLiteral("is not ") + what); }
     qint64 tradeNo(int i) {
         const auto v = wholeNumber(trimBlanks(at(i)));
         if (!v) fail(QStringLiteral("a trade number"), i);
         return v.value_or(0);
     }
+    // A whole number is kept exactly, however many digits it has within 64 bits: order numbers of
+    // 16 and more digits must not lose their last digits. An empty field is order number 0.
     QVariant orderNo(int i) {
-        const auto v = leadingNumber(trimBlanks(at(i)));
-        if (!v) fail(QStringLiteral("an order number that can be kept"), i);
-        return v.value_or(QVariant());
+        static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+        const QString text = trimBlanks(at(i));
+        if (text.isEmpty()) return QVariant(qint64(0));
+        if (const auto whole = wholeNumber(text)) return QVariant(*whole);
+        if (digits.match(text).hasMatch()) {
+            fail(QStringLiteral("an order number that can be kept"), i);
+            return {};
+        }
+        const double v = number(i, "an order number", kOrderNoPrecision);
+        return bad() ? QVariant() : QVariant(v);
     }
-    double number(int i, const char* what) {
+    // The text wholly a number (blanks around allowed), finite and within NUMBER(precision,
+    // scale) (precision 0: NUMBER without one).
+    double number(int i, const char* what, int precision = 0, int scale = 0) {
         const auto v = parseNumber(at(i));
-        if (!v) fail(QString::fromLatin1(what), i);
-        return v.value_or(0);
+        if (!v) {
+            fail(QString::fromLatin1(what), i);
+            return 0;
+        }
+        if (!FitsNumberColumn(*v, precision, scale)) {
+            failAs(i, QStringLiteral("is larger than its column takes"));
+            return 0;
+        }
+        return *v;
     }
+    double price(int i) { return number(i, "a price", kPricePrecision, kPriceScale); }
     // A strike: blank gives `blank`.
     QVariant strike(int i, const QVariant& blank) {
         if (trimBlanks(at(i)).isEmpty()) return blank;
         return number(i, "a strike price");
+    }
+    // A lot count, unsigned in the file (the side gives the sign); empty is 0 lots. MCX and USE
+    // make it whole, halves to the even neighbour; BSE keeps a fraction, which UNIT rounds. A
+    // count that comes to no lot at all is no trade.
+    double lots(int i, bool whole) {
+        double v = 0;
+        if (!at(i).trimmed().isEmpty()) v = number(i, "a lot count", kLotsPrecision);
+        if (bad()) return 0;
+        if (v < 0) {
+            failAs(i, QStringLiteral("is a negative lot count; the side gives the sign"));
+            return 0;
+        }
+        const double made = whole ? roundHalfEven(v) : v;
+        if (OraRound(made, 0) == 0) {
+            failAs(i, QStringLiteral("is a lot count of 0"));
+            return 0;
+        }
+        return made;
     }
     QDate date(int i, int chars, const char* mask) {
         const QString text = chars < 0 ? at(i) : at(i).left(chars);
@@ -243,8 +270,8 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
     fc.show(QStringLiteral("Importing From File"));
 
     QFile f(im.file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TradeLineError(QStringLiteral("Trade file %1 cannot be read").arg(im.file));
+    if (const QString problem = OpenInputFile(f); !problem.isEmpty())
+        throw TradeLineError(QStringLiteral("Trade file %1 %2").arg(im.file, problem));
     LineRun run;
     int taken = 0;
     {
@@ -368,9 +395,9 @@ TradeLine ReadMcxTradeLine(const QString& line) {
     }
     row.buySellInd = trimBlanks(r.at(15));
     // The side is read untrimmed: only an exact "1" is a buy.
-    const double lots = roundHalfEven(LeadingNumber(r.at(16)));
+    const double lots = r.lots(16, true);
     row.lots = r.at(15) == QLatin1String("1") ? lots : -lots;
-    row.tradePrice = r.number(17, "a price");
+    row.tradePrice = r.price(17);
     row.orgClientId = trimBlanks(r.at(19));
     row.tmid = trimBlanks(r.at(22));
     row.tradeDate = r.date(24, 11, "DD MON YYYY");
@@ -398,10 +425,10 @@ TradeLine ReadUseTradeLine(const QString& line) {
     const bool buy = r.at(9) == QLatin1String("B");
     row.orderNo = r.orderNo(10);
     row.tradeNo = r.tradeNo(11);
-    const double lots = roundHalfEven(buy ? LeadingNumber(r.at(12)) : -LeadingNumber(r.at(12)));
-    row.lots = lots;
+    const double lots = r.lots(12, true);
+    row.lots = buy ? lots : -lots;
     row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
-    row.tradePrice = r.number(14, "a price");
+    row.tradePrice = r.price(14);
     row.expiryDate = r.date(18, -1, "DDMONYYYY");
     row.instrumentType = r.at(19);
     row.optionType = trimBlanks(r.at(20)).isEmpty() ? QStringLiteral("FX") : r.at(20);
@@ -436,8 +463,8 @@ TradeLine ReadBseTradeLine(const QString& line) {
     const auto tmid = wholeNumber(trimBlanks(r.at(member)));
     if (!tmid) r.fail(QStringLiteral("a member code"), member);
     row.tmid = QString::number(tmid.value_or(0));
-    row.tradePrice = r.number(12, "a price");
-    const double lots = LeadingNumber(r.at(14));
+    row.tradePrice = r.price(12);
+    const double lots = r.lots(14, false);
     row.lots = buy ? lots : -lots;
     row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
     row.ctclId = trimBlanks(r.at(buy ? 16 : 19));

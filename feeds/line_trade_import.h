@@ -14,8 +14,10 @@
 // stored are passed over without a word. A line of an accepted instrument that cannot be read
 // (too few fields, a trade number, price or date that is none, a line too long to hold) is
 // passed over too; the import takes every other line and then raises TradeLineError naming the
-// file, the lines and their fields, and saying how many lines were imported and how many
-// skipped. Lines end at CR LF, LF or a CR alone (core's TextLineReader).
+// file, the lines and their fields (counted from 1, as in every import's messages), and saying
+// how many lines were imported and how many skipped. A field read as a number must be one
+// wholly, finite and within its column; a lot count is unsigned (the side gives the sign) and
+// must come to at least one lot. Lines end at CR LF, LF or a CR alone (core's TextLineReader).
 
 #include <QDate>
 #include <QString>

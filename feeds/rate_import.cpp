@@ -12,6 +12,7 @@
 #include "daily_price.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "market_watch_staging.h"
 #include "oracle_values.h"
@@ -226,9 +227,9 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
                          // The file must be readable; its first line is not used, and an empty file
                          // will do.
                          QFile f(fileName);
-                         if (!f.open(QIODevice::ReadOnly))
-                             throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
-                                                          .arg(fileName, f.errorString())
+                         if (const QString why = OpenInputFile(f); !why.isEmpty())
+                             throw std::runtime_error(QStringLiteral("Cannot open %1: it %2")
+                                                          .arg(fileName, why)
                                                           .toStdString());
                          TextLineReader(f).next();
                      },

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "import_error.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
@@ -36,7 +38,8 @@ TradeLineError::TradeLineError(const QString& message)
 
 std::optional<QString> FirstLineOf(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (const QString problem = OpenInputFile(f); !problem.isEmpty())
+        throw ImportError(QStringLiteral("%1 %2.").arg(path, problem));
     TextLineReader lines(f);
     if (!lines.next() || lines.line().isEmpty()) return std::nullopt;
     return lines.line();
@@ -55,9 +58,12 @@ std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, co
 }
 
 bool TradeFilePresent(const FeedContext& fc, const QString& path) {
-    if (!path.isEmpty() && QFileInfo(path).isFile()) return true;
-    fc.ui.message(QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"),
-                  Icon::Information);
+    if (!IsMissingFileProblem(path)) return true;
+    // A directory, FIFO or device named as the file is missing too; the message says what it is.
+    QString text = QStringLiteral("Trade File is Missing or Invalid");
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        text += QStringLiteral(": %1 %2").arg(path, InputFileProblem(path));
+    fc.ui.message(text, QStringLiteral("Information"), Icon::Information);
     return false;
 }
 

@@ -36,8 +36,9 @@ class TradeLineError : public std::runtime_error {
     QString message_;
 };
 
-// The first line of a text file (TextLineReader's reading); nothing when the file cannot be
-// opened or its first line is empty. Throws TextLineError when that line is too long to take.
+// The first line of a text file (TextLineReader's reading); nothing when its first line is empty.
+// Throws ImportError naming the file when it is no regular file or cannot be read, and
+// TextLineError when that line is too long to take or is not text.
 std::optional<QString> FirstLineOf(const QString& path);
 
 // The date in a line's comma-separated field `field` (from 0): its first `chars` characters
@@ -49,7 +50,8 @@ std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, co
 
 // The file checks every trade import starts with. False, after the message, when the path is
 // empty or names no file, or when `fileDate` (the date of its first line) is not the working
-// date. Throws DbError when the working date itself is no date.
+// date. Throws DbError when the working date itself is no date. A directory, FIFO or device named
+// as the file is a missing file, its message naming what it is.
 bool TradeFilePresent(const FeedContext& fc, const QString& path);
 bool FileOfWorkingDate(const FeedContext& fc, const std::optional<QDate>& fileDate);
 

@@ -1,11 +1,14 @@
 #include "file_transfer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "database.h"
 #include "db_helpers.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "settings.h"
@@ -56,33 +59,79 @@ struct FileLine {
     QStringList fields;
 };
 
-// Every non-empty line of the file (core's TextLineReader), split; throws DbError naming the file
-// and the line of a line with fewer than `needed` fields or an unclosed quote, TextLineError of
-// one too long to take.
-QList<FileLine> readLines(const QString& path, int needed) {
-    QFile file(path);
-    if (!file.exists()) throw DbError(QStringLiteral("The file %1 is not found.").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(
-            QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
-    QList<FileLine> lines;
-    TextLineReader in(file);
-    while (in.next()) {
-        const QString& line = in.line();
-        const int number = static_cast<int>(in.lineNumber());
-        if (line.isEmpty()) continue;
-        const std::optional<QStringList> fields = SplitCsvLine(line);
-        auto fail = [&](const QString& what) {
-            throw DbError(QStringLiteral("File %1, line %2: %3").arg(path).arg(number).arg(what));
-        };
-        if (!fields) fail(QStringLiteral("a quoted field is not closed"));
-        if (fields->size() < needed)
-            fail(QStringLiteral("the line has %1 fields, %2 are needed")
-                     .arg(fields->size())
-                     .arg(needed));
-        lines.push_back({number, *fields});
+// The import ends at once, rolled back, without a word: the program is ending.
+struct TransferStopped {};
+
+// Work between two looks at the program's exit: the window keeps answering, and an exit is
+// taken well within a second however slowly the lines go.
+constexpr qint64 kBatchMs = 100;
+
+// Offers the yield after each batch of lines; throws TransferStopped when it says to stop.
+class Batches {
+  public:
+    explicit Batches(const TransferYield& yield) : yield_(yield) { since_.start(); }
+    void step() {
+        if (!yield_ || since_.elapsed() < kBatchMs) return;
+        if (!yield_()) throw TransferStopped{};
+        since_.start();
     }
-    return lines;
+
+  private:
+    const TransferYield& yield_;
+    QElapsedTimer since_;
+};
+
+// The non-empty lines of an import file, one at a time (core's TextLineReader), split. Throws
+// DbError naming the file when it is no regular file or cannot be read, and naming the file and
+// the line for a line with fewer than `needed` fields or an unclosed quote; TextLineError for a
+// line too long to take or not text.
+class FileLines {
+  public:
+    FileLines(const QString& path, int needed) : path_(path), needed_(needed), file_(path) {
+        if (IsMissingFileProblem(path)) {
+            // A directory, FIFO or device is no file either; the message says what it is.
+            if (QFileInfo::exists(path))
+                throw DbError(QStringLiteral("The file %1 is not found: it %2.")
+                                  .arg(path, InputFileProblem(path)));
+            throw DbError(QStringLiteral("The file %1 is not found.").arg(path));
+        }
+        if (const QString problem = OpenInputFile(file_); !problem.isEmpty())
+            throw DbError(QStringLiteral("The file %1 %2.").arg(path, problem));
+        in_.emplace(file_);
+    }
+    bool next() {
+        while (in_->next()) {
+            const QString& text = in_->line();
+            if (text.isEmpty()) continue;
+            const int number = static_cast<int>(in_->lineNumber());
+            std::optional<QStringList> fields = SplitCsvLine(text);
+            auto fail = [&](const QString& what) {
+                throw DbError(
+                    QStringLiteral("File %1, line %2: %3").arg(path_).arg(number).arg(what));
+            };
+            if (!fields) fail(QStringLiteral("a quoted field is not closed"));
+            if (fields->size() < needed_)
+                fail(QStringLiteral("the line has %1 fields, %2 are needed")
+                         .arg(fields->size())
+                         .arg(needed_));
+            line_ = {number, std::move(*fields)};
+            return true;
+        }
+        return false;
+    }
+    const FileLine& line() const { return line_; }
+
+  private:
+    QString path_;
+    int needed_;
+    QFile file_;
+    std::optional<TextLineReader> in_;
+    FileLine line_{0, {}};
+};
+
+// A file that holds no line to import changes nothing: a success would say that it did.
+[[noreturn]] void noLines(const QString& path, const QString& what) {
+    throw DbError(QStringLiteral("File %1 holds no %2; nothing was changed.").arg(path, what));
 }
 
 [[noreturn]] void badField(const QString& path, int line, const QString& what) {
@@ -261,7 +310,7 @@ int ClntExport(Database* source, Interaction& ui, const QString& fileText,
 }
 
 int BfImport(Database& db, Interaction& ui, const QString& dateText, const QString& fileText,
-             const TransferProgress& progress) {
+             const TransferProgress& progress, const TransferYield& yield) {
     if (dateText.isEmpty()) {
         missing(ui, QStringLiteral("Date is Missing!"));
         return -1;
@@ -287,7 +336,11 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
             return value.isNull() ? value
                                   : QVariant(fit.number(QLatin1String(column), value.toDouble()));
         };
-        for (const FileLine& line : readLines(fileText, 9)) {
+        Batches batches(yield);
+        FileLines lines(fileText, 9);
+        while (lines.next()) {
+            batches.step();
+            const FileLine& line = lines.line();
             const QString expiryText = line.fields[2];
             QVariant expiry;
             if (!expiryText.trimmed().isEmpty()) {
@@ -305,6 +358,7 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
                  fitted("TRADEPRICE", numberField(fileText, line, 7, "trade price")),
                  fitted("NETPRICE", numberField(fileText, line, 8, "net price"))});
         }
+        if (positions.isEmpty()) noLines(fileText, QStringLiteral("position"));
 
         const QString ofDate =
             QStringLiteral(" trade_date=to_date(?,'dd-mm-yyyy') and tradestatus='BF'");
@@ -330,6 +384,7 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
                      p.netPrice, p.clientCode});
             ++count;
             if (progress) progress(count);
+            batches.step();
         }
         db.exec(QStringLiteral(
             "update sysadm.fotrnmast set orgclientid=clientcode where tradestatus='BF'"));
@@ -337,6 +392,8 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
         ui.message(QStringLiteral("Position File Imported Successfully"), kMessage,
                    Icon::Information);
         return count;
+    } catch (const TransferStopped&) {
+        return -1;
     } catch (const std::exception& e) {
         ShowError(ui, e);
         return -1;
@@ -357,22 +414,25 @@ bool BfDelete(Database& db, Interaction& ui, const QString& dateText, bool delet
 }
 
 int ClntImport(Database& db, Interaction& ui, const QString& fileText,
-               const TransferProgress& progress) {
+               const TransferProgress& progress, const TransferYield& yield) {
     if (fileText.isEmpty()) {
         missing(ui, QStringLiteral("File Name is Missing!"));
         return -1;
     }
     try {
-        const QList<FileLine> lines = readLines(fileText, 11);
-        for (const FileLine& line : lines)
-            if (line.fields[0].isEmpty())
-                badField(fileText, line.number,
-                         QStringLiteral("the client code (field 1) is empty"));
-
+        // Each line is checked as it is read and stored at once: a bad line throws, and the
+        // transaction takes back what the lines before it stored.
+        FileLines lines(fileText, 11);
+        Batches batches(yield);
         Transaction tx(db);
         int count = 0;
         int skipped = 0;
-        for (const FileLine& line : lines) {
+        while (lines.next()) {
+            batches.step();
+            const FileLine& line = lines.line();
+            if (line.fields[0].isEmpty())
+                badField(fileText, line.number,
+                         QStringLiteral("the client code (field 1) is empty"));
             if (db.hasRow(QStringLiteral("select par_code from sysadm.partymst where par_code=?"),
                           {line.fields[0]})) {
                 ++skipped;
@@ -387,6 +447,7 @@ int ClntImport(Database& db, Interaction& ui, const QString& fileText,
             ++count;
             if (progress) progress(count);
         }
+        if (count == 0 && skipped == 0) noLines(fileText, QStringLiteral("client"));
         tx.commit();
         ui.message(QStringLiteral("Position File Imported Successfully"), kMessage,
                    Icon::Information);
@@ -395,6 +456,8 @@ int ClntImport(Database& db, Interaction& ui, const QString& fileText,
                            .arg(skipped),
                        kMessage, Icon::Information);
         return count;
+    } catch (const TransferStopped&) {
+        return -1;
     } catch (const std::exception& e) {
         ShowError(ui, e);
         return -1;

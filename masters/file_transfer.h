@@ -9,7 +9,7 @@
 //
 // An export reads another data source of the installation (a name of its [datasources]),
 // opened read-only. An import is one transaction: a bad line leaves the database as it was and
-// is reported with the file and the line.
+// is reported with the file and the line. An import reads only a regular file.
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +39,10 @@ std::unique_ptr<Database> OpenExportSource(const InstallationSettings& settings,
 
 // Called after each line written or imported with the running count.
 using TransferProgress = std::function<void(int count)>;
+// Offered by the imports between batches of lines (the caller lets the event loop run there);
+// false when the import is to end at once, as the program is ending: it then rolls back and
+// returns -1 without a message.
+using TransferYield = std::function<bool()>;
 
 // The exports' "E&xport": checks the boxes ("Date is Missing!", "Export File is Missing!"),
 // writes the file and says "Position Exported Successfully". Errors are shown in the error box
@@ -50,10 +54,10 @@ int ClntExport(Database* source, Interaction& ui, const QString& fileText,
                const TransferProgress& progress = {});
 
 // bf_import's "&Import": the brought-forward positions of the date replaced by the file's lines,
-// after the operator agrees to overwrite rows the date already has. Returns the count imported,
-// or -1 when nothing was imported.
+// after the operator agrees to overwrite rows the date already has. A file without a line is
+// refused. Returns the count imported, or -1 when nothing was imported.
 int BfImport(Database& db, Interaction& ui, const QString& dateText, const QString& fileText,
-             const TransferProgress& progress = {});
+             const TransferProgress& progress = {}, const TransferYield& yield = {});
 
 // bf_import's "&Delete" with "Delete Only" ticked: deletes the date's brought-forward positions
 // and says "BF Transaction Deleted". False when nothing ran (no date, not ticked, a wrong date).
@@ -61,8 +65,9 @@ bool BfDelete(Database& db, Interaction& ui, const QString& dateText, bool delet
 
 // clnt_import's "&Import": the file's clients added to PARTYMST; a client code PARTYMST already
 // holds (or an earlier line of the file brought) is skipped and the skipped ones are counted to
-// the operator. Returns the count added, or -1 when nothing was imported.
+// the operator. A file without a line is refused. Returns the count added, or -1 when nothing was
+// imported.
 int ClntImport(Database& db, Interaction& ui, const QString& fileText,
-               const TransferProgress& progress = {});
+               const TransferProgress& progress = {}, const TransferYield& yield = {});
 
 }  // namespace tv

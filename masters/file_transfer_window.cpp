@@ -1,6 +1,8 @@
 #include "file_transfer_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -90,6 +92,44 @@ void TransferWindow::showCount(QLineEdit* records, int count) {
     records->repaint();
 }
 
+void TransferWindow::runImport(
+    const std::function<void(const std::function<bool()>& yield)>& import) {
+    if (importing_) return;
+    importing_ = true;
+    Session& session = ctx().session();
+    const bool wasRunning = session.ImportRunning;
+    // Timers start no refresh while the import holds the connection between batches.
+    session.ImportRunning = true;
+    const auto yield = [this] {
+        // Timers and the window system's close requests (the program's exit) come through.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !this->ctx().exitRequested();
+    };
+    const auto ended = [&] {
+        session.ImportRunning = wasRunning;
+        importing_ = false;
+        if (closeAfterImport_)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
+    try {
+        const WorkInProgress working(ctx());
+        import(yield);
+    } catch (...) {
+        ended();
+        throw;
+    }
+    ended();
+}
+
+void TransferWindow::closeEvent(QCloseEvent* event) {
+    if (importing_) {
+        closeAfterImport_ = true;
+        event->ignore();
+        return;
+    }
+    ReportWindow::closeEvent(event);
+}
+
 BfExportWindow::BfExportWindow(AppContext& ctx, QWidget* parent)
     : TransferWindow(ctx, QStringLiteral("bf_export"), QStringLiteral("BF Position Export"),
                      parent) {
@@ -157,8 +197,11 @@ BfImportWindow::BfImportWindow(AppContext& ctx, QWidget* parent)
     addDateBox(Text1, DateBox::Validated);
     connect(Command3, &QPushButton::clicked, this, [this] { chooseImportFile(Text2); });
     connect(Command1, &QPushButton::clicked, this, [this] {
-        BfImport(this->ctx().db(), this->ctx().ui(), Text1->text(), Text2->text(),
-                 [this](int n) { showCount(Text3, n); });
+        runImport([this](const std::function<bool()>& yield) {
+            BfImport(
+                this->ctx().db(), this->ctx().ui(), Text1->text(), Text2->text(),
+                [this](int n) { showCount(Text3, n); }, yield);
+        });
     });
     connect(Command4, &QPushButton::clicked, this, [this] {
         if (BfDelete(this->ctx().db(), this->ctx().ui(), Text1->text(), Check1->isChecked()))
@@ -209,8 +252,11 @@ ClntImportWindow::ClntImportWindow(AppContext& ctx, QWidget* parent)
     setExitButton(Command2, EscPresses::No);
     connect(Command3, &QPushButton::clicked, this, [this] { chooseImportFile(Text2); });
     connect(Command1, &QPushButton::clicked, this, [this] {
-        ClntImport(this->ctx().db(), this->ctx().ui(), Text2->text(),
-                   [this](int n) { showCount(Text3, n); });
+        runImport([this](const std::function<bool()>& yield) {
+            ClntImport(
+                this->ctx().db(), this->ctx().ui(), Text2->text(),
+                [this](int n) { showCount(Text3, n); }, yield);
+        });
     });
 }
 

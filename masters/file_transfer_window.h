@@ -5,6 +5,7 @@
 // installation that the operator names in "Database" and connects to; the imports write the
 // system's own database. None answers Esc or a function key.
 
+#include <functional>
 #include <memory>
 
 #include "report_window.h"
@@ -35,8 +36,17 @@ class TransferWindow : public ReportWindow {
     void chooseImportFile(QLineEdit* file);
     // Shows a running count in `records` at once.
     void showCount(QLineEdit* records, int count);
+    // Runs an import that lets the event loop run between its batches of lines (`yield`): the
+    // operator's input waits for its end and a close asked for meanwhile is done then; the
+    // program's exit ends it, rolled back, and the connection stays open until it has returned.
+    void runImport(const std::function<void(const std::function<bool()>& yield)>& import);
+    void closeEvent(QCloseEvent* event) override;
 
     std::unique_ptr<Database> source_;  // the export connection
+
+  private:
+    bool importing_ = false;
+    bool closeAfterImport_ = false;
 };
 
 class BfExportWindow : public TransferWindow {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "db_helpers.h"
+#include "input_file.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -17,9 +18,8 @@ bool EodFileExists(const QString& path) {
 EodLineFile::EodLineFile(const QString& path) : path_(path), file_(path), lines_(file_) {
     if (!EodFileExists(path))
         throw ImportError(QStringLiteral("The file %1 is not found.").arg(path));
-    if (!file_.open(QIODevice::ReadOnly))
-        throw ImportError(
-            QStringLiteral("The file %1 cannot be read: %2").arg(path, file_.errorString()));
+    if (const QString why = OpenInputFile(file_); !why.isEmpty())
+        throw ImportError(QStringLiteral("The file %1 cannot be read: it %2").arg(path, why));
 }
 
 bool EodLineFile::next() {

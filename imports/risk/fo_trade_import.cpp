@@ -9,6 +9,9 @@ namespace tv {
 namespace {
 
 constexpr int kFoFields = 24;
+// TRADEPRICE and NETPRICE are NUMBER(18,4).
+constexpr int kPricePrecision = 18;
+constexpr int kPriceScale = 4;
 
 // The columns copied from the staging table into FOTRNMAST, in their order.
 const QStringList kFoTransferColumns = {
@@ -44,14 +47,13 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     const TradeLineReader f(path, line, kFoFields);
     r.tradeNo = f.wholeNumber(0);
     r.orderNo = f.wholeNumber(23);
-    const double traded = f.number(14);
-    r.quantity =
-        static_cast<qint64>(OraRound(f.field(13) == QLatin1String("1") ? traded : -traded, 0));
+    const qint64 traded = f.quantity(14);
+    r.quantity = f.field(13) == QLatin1String("1") ? traded : -traded;
     r.tradeTime = f.field(22).mid(12).trimmed();
     r.terminal = f.trimmed(11);
     const QDate tradeDate = f.date(21, QStringLiteral("DD MON YYYY"), 0, 11);
     const QDate expiry = f.date(4, QStringLiteral("DDMONYYYY"));
-    const double price = f.number(15);
+    const double price = f.number(15, kPricePrecision, kPriceScale);
 
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
@@ -89,16 +91,13 @@ TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInpu
                            OnlineImportState& state, const ImportProgress& progress) {
     TradeImportResult result;
     QDate tradeDate;
-    const auto opened =
+    const auto lines =
         OpenTradeFile(ui, in, state, progress, 21,
                       QStringLiteral("File Doesn't Belongs To Given Date"), tradeDate);
-    if (!opened) return result;
-    const QList<TradeFileLine>& lines = *opened;
-    // Every line is read before anything is written: a bad line refuses the whole file.
-    QList<FoRecord> records;
-    for (const TradeFileLine& line : lines) records.append(readRecord(in.filePath, line));
-    state.lineFields = lines.last().fields;
+    if (!lines) return result;
 
+    // Each line is checked as it is read and stored at once; a bad line throws, and the
+    // transaction takes back what the lines before it stored: a refused file stores nothing.
     const QString name = StagingTableName(QStringLiteral("FO"), tradeDate);
     Transaction transaction(db);
     EnsureStagingTable(db, name, QStringLiteral("FOTRNMAST"));
@@ -106,7 +105,9 @@ TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInpu
         db, QStringLiteral("select distinct branchcode from sysadm.fobranchfile where "
                            "recordtype='A'"));
     progress.setStatus(QStringLiteral("Importing From File"));
-    for (const FoRecord& r : records) {
+    do {
+        state.lineFields = lines->line().fields;
+        const FoRecord r = readRecord(in.filePath, lines->line());
         if (r.skipped) continue;
         if (IsStaged(db, name, r.tradeNo, r.orderNo, r.tradeTime, r.quantity)) {
             progress.setRejected(++result.rejected);
@@ -120,7 +121,7 @@ TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInpu
         InsertStaged(db, name, r.staged);
         state.importedCount = 1;
         progress.setImported(++result.imported);
-    }
+    } while (lines->next());
     EnsureFlagIndex(db, name);
     progress.setStatus(QStringLiteral("Updating Clients"));
     db.exec(QStringLiteral("update sysadm.%1 set clientcode=orgclientid").arg(name));

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "db_helpers.h"
+#include "input_file.h"
 #include "oracle_values.h"
 #include "text_lines.h"
 
@@ -31,9 +32,8 @@ QString FailureText(const std::exception& error) {
 
 QStringList ReadTextFileLines(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ImportFileError(path, 0,
-                              QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    if (const QString why = OpenInputFile(file); !why.isEmpty())
+        throw ImportFileError(path, 0, QStringLiteral("it %1").arg(why));
     try {
         return ReadTextLines(file);
     } catch (const TextLineError& e) {

@@ -9,6 +9,9 @@ namespace tv {
 namespace {
 
 constexpr int kNcdexFields = 26;
+// TRADEPRICE and NETPRICE are NUMBER(18,4).
+constexpr int kPricePrecision = 18;
+constexpr int kPriceScale = 4;
 const QString kNcdex = QStringLiteral("NCDEX");
 
 // The columns copied from the staging table into COTRNMAST, in their order.
@@ -33,13 +36,12 @@ NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDa
     NcdexRecord r;
     r.tradeNo = f.wholeNumber(0);
     r.orderNo = f.wholeNumber(25);
-    const double traded = f.number(15);
-    r.quantity =
-        static_cast<qint64>(OraRound(f.field(14) == QLatin1String("1") ? -traded : traded, 0));
+    const qint64 traded = f.quantity(15);
+    r.quantity = f.field(14) == QLatin1String("1") ? -traded : traded;
     r.tradeTime = f.field(23).mid(12).trimmed();
     r.terminal = f.field(12);
     const QDate expiry = f.date(5, QStringLiteral("DDMONYYYY"));
-    const double price = f.number(16);
+    const double price = f.number(16, kPricePrecision, kPriceScale);
 
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
@@ -119,26 +121,24 @@ TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineI
                                     OnlineImportState& state, const ImportProgress& progress) {
     TradeImportResult result;
     QDate tradeDate;
-    const auto opened =
+    const auto lines =
         OpenTradeFile(ui, in, state, progress, 23,
                       QStringLiteral("File Doesn't belong to given date"), tradeDate);
-    if (!opened) return result;
-    const QList<TradeFileLine>& lines = *opened;
-    // Every line is read before anything is written: a bad line refuses the whole file.
-    QList<NcdexRecord> records;
-    for (const TradeFileLine& line : lines)
-        records.append(readRecord(in.filePath, line, tradeDate));
-    state.lineFields = lines.last().fields;
+    if (!lines) return result;
 
     const QString name = StagingTableName(kNcdex, tradeDate);
     {
         BusyCursor busy(ui);
+        // Each line is checked as it is read and stored at once; a bad line throws, and the
+        // transaction takes back what the lines before it stored: a refused file stores nothing.
         Transaction transaction(db);
         EnsureStagingTable(db, name, QStringLiteral("COTRNMAST"));
         const QSet<QString> listed = ListedTerminals(
             db, QStringLiteral("select distinct branchcode from sysadm.cobranchfile where "
                                "recordtype='A' and exchange='NCDEX'"));
-        for (const NcdexRecord& r : records) {
+        do {
+            state.lineFields = lines->line().fields;
+            const NcdexRecord r = readRecord(in.filePath, lines->line(), tradeDate);
             progress.setStatus(QStringLiteral("Importing From File"));
             if (IsStaged(db, name, r.tradeNo, r.orderNo, r.tradeTime, r.quantity)) {
                 progress.setRejected(++result.rejected);
@@ -149,7 +149,7 @@ TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineI
             state.importedCount = take ? 1 : 0;
             result.imported += state.importedCount;
             progress.setImported(result.imported);
-        }
+        } while (lines->next());
         EnsureFlagIndex(db, name);
         fillClientCodes(db, name, in, progress);
         db.exec(QStringLiteral("update sysadm.%1 as c set multiplier=(select comultiplier from "
@@ -179,6 +179,7 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
     const QString defaultDate = QStringLiteral("DD-MON-YYYY");
     const QString expiry = f.field(6);
     const double traded = f.number(14);
+    const double price = f.number(12, kPricePrecision, kPriceScale);
     const QVariantList values{
         f.wholeNumber(0),
         f.date(1, defaultDate),
@@ -187,7 +188,7 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
         f.date(6, defaultDate),
         f.number(7),
         f.field(8),
-        f.number(12),
+        price,
         f.field(13).mid(11),
         buy ? traded : -traded,
         f.field(buy ? 16 : 19),
@@ -201,7 +202,7 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
         QStringLiteral("01"),
         QStringLiteral("OPEN"),
         kNcdex,
-        f.number(12),
+        price,
         QVariant(),
     };
     state.statement = QStringLiteral(
@@ -237,23 +238,24 @@ bool NCDEXImport(Database& db, Interaction& ui, const OnlineImportInputs& in,
     const QSet<QString> listed = ListedTerminals(
         db, QStringLiteral("select distinct branchcode from sysadm.cobranchfile where "
                            "recordtype='A' and exchange='NCDEX'"));
-    const QList<TradeFileLine> lines = ReadTradeFile(in.filePath);
+    const auto lines = OpenTradeLines(in.filePath);
     if (listed.isEmpty()) {
         const QDate tradeDate = TradeDateOf(in.tradeDate);
-        for (const TradeFileLine& line : lines) {
-            state.lineFields = line.fields;
+        do {
+            state.lineFields = lines->line().fields;
             if (state.dateConfirmed) continue;
-            const TradeLineReader f(in.filePath, line, 2);
+            const TradeLineReader f(in.filePath, lines->line(), 2);
             if (f.date(1, QStringLiteral("DD-MON-YYYY")) != tradeDate) {
                 ui.message(QStringLiteral("File Doesn't belong to given date"),
                            QStringLiteral("Message"), Icon::Information);
                 return false;
             }
             state.dateConfirmed = true;
-        }
+        } while (lines->next());
     } else {
         // With listed user ids the file is read without a date check; no line is stored here.
-        state.lineFields = lines.last().fields;
+        do state.lineFields = lines->line().fields;
+        while (lines->next());
     }
     // Nothing is written here, so no success is claimed.
     ui.message(QStringLiteral("No trades were imported from %1.").arg(in.filePath),

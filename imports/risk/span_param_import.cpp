@@ -11,6 +11,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
@@ -654,9 +655,8 @@ void ReplaceRows(Database& db, const SpanVariant& variant, const QString& workin
 std::deque<SpanParamRow> ReadSpanParamFile(const QString& path, const SpanVariant& variant,
                                            const std::function<void()>& keepAlive) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SpanFileError(
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (const QString why = OpenInputFile(file); !why.isEmpty())
+        throw SpanFileError(QStringLiteral("%1: it %2").arg(QDir::toNativeSeparators(path), why));
     return SpanWalker(&file, path, variant, keepAlive).walk();
 }
 

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cmath>
 
+#include "bulk_loader.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "text_lines.h"
@@ -14,26 +17,36 @@ namespace tv {
 TradeFileError::TradeFileError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
-QList<TradeFileLine> ReadTradeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TradeFileError(
-            QStringLiteral("%1: the file cannot be read (%2).").arg(path, file.errorString()));
-    QList<TradeFileLine> lines;
-    TextLineReader reader(file);
+TradeFileReader::TradeFileReader(const QString& path)
+    : path_(path), file_(std::make_unique<QFile>(path)) {
+    if (const QString problem = OpenInputFile(*file_); !problem.isEmpty())
+        throw TradeFileError(QStringLiteral("%1 %2.").arg(path, problem));
+    lines_ = std::make_unique<TextLineReader>(*file_);
+}
+
+TradeFileReader::~TradeFileReader() = default;
+
+bool TradeFileReader::next() {
     try {
-        while (reader.next()) {
-            const QString& text = reader.line();
+        while (lines_->next()) {
+            const QString& text = lines_->line();
             if (text.trimmed().isEmpty()) continue;  // a blank line holds no trade
-            lines.append({static_cast<int>(reader.lineNumber()), text, text.split(',')});
+            line_ = {static_cast<int>(lines_->lineNumber()), text, text.split(',')};
+            return true;
         }
     } catch (const TextLineError& e) {
         const TradeFileLine at{static_cast<int>(e.lineNumber()), {}, {}};
-        TradeLineReader(path, at, 0).refuse(e.reason());
+        TradeLineReader(path_, at, 0).refuse(e.reason());
     }
-    if (lines.isEmpty())
+    line_ = {};
+    return false;
+}
+
+std::unique_ptr<TradeFileReader> OpenTradeLines(const QString& path) {
+    auto reader = std::make_unique<TradeFileReader>(path);
+    if (!reader->next())
         throw TradeFileError(QStringLiteral("%1: the file holds no trade.").arg(path));
-    return lines;
+    return reader;
 }
 
 TradeLineReader::TradeLineReader(const QString& path, const TradeFileLine& line, int neededFields)
@@ -57,23 +70,56 @@ QString TradeLineReader::field(int i) const {
     return line_.fields.at(i);
 }
 
-double TradeLineReader::number(int i) const {
+double TradeLineReader::number(int i, int precision, int scale) const {
     const auto v = parseNumber(field(i));
     if (!v)
         refuse(
             QStringLiteral("field %1 (\"%2\") is not a number").arg(i + 1).arg(CutField(field(i))));
+    if (!FitsNumberColumn(*v, precision, scale))
+        refuse(QStringLiteral("field %1 (\"%2\") is larger than its column takes")
+                   .arg(i + 1)
+                   .arg(CutField(field(i))));
     return *v;
 }
 
+namespace {
+
+// Doubles below this convert to a 64-bit whole number; 2^63 itself does not.
+const double kWholeBound = std::ldexp(1.0, 63);
+
+}  // namespace
+
 qint64 TradeLineReader::wholeNumber(int i) const {
     // Digits alone are read exactly: trade and order numbers may pass what a double holds.
-    static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?)(\\d{1,18})\\s*$"));
+    static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?\\d+)\\s*$"));
     const auto m = digits.match(field(i));
+    double r = kWholeBound;  // digits beyond 64 bits
     if (m.hasMatch()) {
-        const qint64 v = m.captured(2).toLongLong();
-        return m.captured(1) == QLatin1String("-") ? -v : v;
+        bool ok = false;
+        const qint64 v = m.captured(1).toLongLong(&ok);
+        if (ok) return v;
+    } else {
+        r = OraRound(number(i), 0);
     }
-    return static_cast<qint64>(OraRound(number(i), 0));
+    if (std::fabs(r) >= kWholeBound)
+        refuse(QStringLiteral("field %1 (\"%2\") is larger than a trade or order number can be")
+                   .arg(i + 1)
+                   .arg(CutField(field(i))));
+    return static_cast<qint64>(r);
+}
+
+qint64 TradeLineReader::quantity(int i) const {
+    const double v = number(i);
+    const double r = OraRound(v, 0);
+    auto refuseAs = [&](const char* why) {
+        refuse(QStringLiteral("field %1 (\"%2\") %3")
+                   .arg(i + 1)
+                   .arg(CutField(field(i)), QLatin1String(why)));
+    };
+    if (v < 0) refuseAs("is a negative quantity; the side gives the sign");
+    if (r == 0) refuseAs("is a quantity of 0");
+    if (r >= kWholeBound) refuseAs("is larger than a quantity can be");
+    return static_cast<qint64>(r);
 }
 
 QDate TradeLineReader::date(int i, const QString& mask, int from, int length) const {
@@ -94,27 +140,27 @@ QDate TradeDateOf(const QString& text) {
     return *d;
 }
 
-std::optional<QList<TradeFileLine>> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
-                                                  OnlineImportState& state,
-                                                  const ImportProgress& progress, int dateField,
-                                                  const QString& otherDayMessage,
-                                                  QDate& tradeDate) {
+std::unique_ptr<TradeFileReader> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
+                                               OnlineImportState& state,
+                                               const ImportProgress& progress, int dateField,
+                                               const QString& otherDayMessage, QDate& tradeDate) {
     if (in.filePath.isEmpty()) {
         ui.message(QStringLiteral("Specify the file to import."), QStringLiteral("Information"),
                    Icon::Information);
-        return std::nullopt;
+        return nullptr;
     }
     progress.setImported(0);
     progress.setRejected(0);
     state.dateConfirmed = false;
-    const QList<TradeFileLine> lines = ReadTradeFile(in.filePath);
+    auto lines = OpenTradeLines(in.filePath);
     tradeDate = TradeDateOf(in.tradeDate);
     // Only the first line's date is compared with the window's trade date.
-    state.lineFields = lines.first().fields;
-    const TradeLineReader first(in.filePath, lines.first(), dateField + 1);
+    const TradeFileLine& firstLine = lines->line();
+    state.lineFields = firstLine.fields;
+    const TradeLineReader first(in.filePath, firstLine, dateField + 1);
     if (first.date(dateField, QStringLiteral("DD MON YYYY"), 0, 11) != tradeDate) {
         ui.message(otherDayMessage, QStringLiteral("Message"), Icon::Information);
-        return std::nullopt;
+        return nullptr;
     }
     return lines;
 }

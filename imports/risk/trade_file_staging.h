@@ -11,12 +11,16 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QFile;
 
 namespace tv {
 
 class Database;
+class TextLineReader;
 
 // A trade file the import refuses: the message names the file and, where there is one, the line.
 class TradeFileError : public std::runtime_error {
@@ -76,11 +80,33 @@ struct TradeFileLine {
     QStringList fields;
 };
 
-// The non-blank lines of a trade file, split at ",", each with its number in the file. The files
-// come from the exchanges' terminals: Latin-1, lines ended by CR LF, LF or CR (core's
-// TextLineReader). Throws TradeFileError when the file cannot be read, holds a line too long to
-// take, or holds no line.
-QList<TradeFileLine> ReadTradeFile(const QString& path);
+// Reads a trade file line by line: its non-blank lines, split at ",", each with its number in
+// the file. Only the line at hand is held, so that a file of any length takes little memory. The
+// files come from the exchanges' terminals: Latin-1, lines ended by CR LF, LF or CR (core's
+// TextLineReader). Throws TradeFileError naming the file when it is no regular file or cannot be
+// read, or (naming the line) when a line is too long to take or is not text.
+class TradeFileReader {
+  public:
+    explicit TradeFileReader(const QString& path);
+    ~TradeFileReader();
+    TradeFileReader(const TradeFileReader&) = delete;
+    TradeFileReader& operator=(const TradeFileReader&) = delete;
+
+    // Moves to the next non-blank line; false at the end of the file.
+    bool next();
+    const TradeFileLine& line() const { return line_; }
+    const QString& path() const { return path_; }
+
+  private:
+    QString path_;
+    std::unique_ptr<QFile> file_;
+    std::unique_ptr<TextLineReader> lines_;
+    TradeFileLine line_;
+};
+
+// A reader standing at the file's first trade line; throws TradeFileError as TradeFileReader
+// does, and when the file holds no trade line.
+std::unique_ptr<TradeFileReader> OpenTradeLines(const QString& path);
 
 // Field readers: each throws TradeFileError naming the file, the line and the field when the
 // field is missing or does not hold what is wanted.
@@ -89,8 +115,15 @@ class TradeLineReader {
     TradeLineReader(const QString& path, const TradeFileLine& line, int neededFields);
     QString field(int i) const;  // as read
     QString trimmed(int i) const { return field(i).trimmed(); }
-    double number(int i) const;       // the field's numeric value (blanks around allowed)
-    qint64 wholeNumber(int i) const;  // a number made whole, to the nearest
+    // The field's numeric value: a number wholly (blanks around allowed) and finite, within
+    // NUMBER(precision, scale) where a precision is given (0: NUMBER without one).
+    double number(int i, int precision = 0, int scale = 0) const;
+    // A number made whole, to the nearest, within what 64 bits hold (trade and order numbers:
+    // their columns take 20 digits, the duplicate check compares them as whole numbers).
+    qint64 wholeNumber(int i) const;
+    // A traded quantity: the number made whole, to the nearest; the file writes it unsigned (the
+    // side gives the sign), so a negative one, or one that comes to 0, is refused.
+    qint64 quantity(int i) const;
     QDate date(int i, const QString& mask, int from = 0, int length = -1) const;
     [[noreturn]] void refuse(const QString& why) const;
 
@@ -105,14 +138,15 @@ QDate TradeDateOf(const QString& text);
 class Interaction;
 
 // The opening of a trade-file import: an empty path is refused with "Specify the file to
-// import."; the counts are cleared and the date-confirmed flag too; the file is read, and the
+// import."; the counts are cleared and the date-confirmed flag too; the file is opened, and the
 // date that the first line carries in the first 11 characters of field `dateField` ("DD MON
 // YYYY") must be the window's trade date, else `otherDayMessage` is shown (title "Message").
-// Returns the file's lines and sets `tradeDate`, or returns nullopt when a check stopped it.
-std::optional<QList<TradeFileLine>> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
-                                                  OnlineImportState& state,
-                                                  const ImportProgress& progress, int dateField,
-                                                  const QString& otherDayMessage, QDate& tradeDate);
+// Returns the reader standing at the first line and sets `tradeDate`, or returns null when a
+// check stopped it. Throws TradeFileError for a file that cannot be read.
+std::unique_ptr<TradeFileReader> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
+                                               OnlineImportState& state,
+                                               const ImportProgress& progress, int dateField,
+                                               const QString& otherDayMessage, QDate& tradeDate);
 
 // A day staging table name: prefix + ddmmyyyy of the trade date ("FO05032009").
 QString StagingTableName(const QString& prefix, const QDate& tradeDate);

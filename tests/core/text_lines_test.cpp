@@ -90,5 +90,58 @@ TEST_F(TextLinesTest, ALongerLineIsRefusedNamedAndPassedBy) {
     EXPECT_FALSE(reader.next());
 }
 
+// A file saved as "CSV UTF-8" begins with a byte-order mark that is no part of its first value;
+// a NUL byte marks a line of a file that is not text ("!"), named like a line too long.
+TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndALineWithANulIsRefused) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"mark", "\xEF\xBB\xBFNSE,1\r\nC001,2\r\n", {"NSE,1", "C001,2"}},
+        {"mark alone", "\xEF\xBB\xBF", {}},
+        {"mark then an empty line", "\xEF\xBB\xBF\r\na", {"", "a"}},
+        {"mark only at the start",
+         "a\r\n\xEF\xBB\xBF"
+         "b",
+         {"a", QString::fromLatin1("\xEF\xBB\xBF"
+                                   "b")}},
+        {"half a mark is text",
+         "\xEF\xBB"
+         "a",
+         {QString::fromLatin1("\xEF\xBB"
+                              "a")}},
+        {"NUL", QByteArray("a\r\nb\0c\r\nd", 9), {"a", "!", "d"}},
+        {"NUL last", QByteArray("a\n\0", 3), {"a", "!"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readAll(write(c.bytes)), c.lines) << c.name;
+
+    // A reader that begins inside the file takes its bytes as they are.
+    QFile f(
+        write("\xEF\xBB\xBF"
+              "a\n\xEF\xBB\xBF"
+              "b"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.seek(5));
+    TextLineReader reader(f);
+    ASSERT_TRUE(reader.next());
+    EXPECT_EQ(reader.line(), QString::fromLatin1("\xEF\xBB\xBF"
+                                                 "b"));
+
+    QFile binary(
+        write(QByteArray("\x7F"
+                         "ELF\0\0",
+                         6)));
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    try {
+        TextLineReader(binary).next();
+        FAIL() << "a binary line was taken";
+    } catch (const TextLineError& e) {
+        EXPECT_EQ(e.message(), "File " + binary.fileName() +
+                                   ", line 1: the line holds a NUL byte: the file is "
+                                   "not text");
+    }
+}
+
 }  // namespace
 }  // namespace tv

@@ -1,6 +1,7 @@
 #include "workbook_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -215,6 +216,9 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedNamingTheFileOnce) {
         const char* reason;  // how the message goes on after "PATH: "
     } cases[] = {
         {"absent.xls", {}, "the file does not exist"},
+        // No file either, and named for what it is; the FIFO is not waited on.
+        {"folder.xls", {}, "the file does not exist: it is a directory, not a file"},
+        {"fifo.xlsx", {}, "the file does not exist: it is a FIFO, not a file"},
         {"text.xls", "KIND,NAME\nF,gold\n", "the file is not an Excel workbook"},
         {"header.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x'),
          "the file is no readable .xls workbook (error "},
@@ -228,7 +232,11 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedNamingTheFileOnce) {
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);
-        if (path.endsWith(".sheet.xlsx"))
+        if (path.endsWith("folder.xls"))
+            ASSERT_TRUE(QDir().mkdir(path));
+        else if (path.endsWith("fifo.xlsx"))
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (path.endsWith(".sheet.xlsx"))
             xlsxWithSheet(path, c.bytes);
         else if (!c.bytes.isEmpty())
             writeFile(path, c.bytes);

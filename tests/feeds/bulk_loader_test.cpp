@@ -1,6 +1,7 @@
 #include "bulk_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -89,26 +90,30 @@ TEST_F(BulkLoaderTest, ReadsFieldsAsTheExchangeFilesWriteThem) {
 TEST_F(BulkLoaderTest, RejectsRecordsThatDoNotFitAndLoadsTheRest) {
     const LoaderJob j =
         job("1,ok\n"
-            "2,toolong\n"          // VARCHAR2(5)
-            "3,ok,12ab\n"          // not a number
-            "123456,ok\n"          // beyond NUMBER(5)
-            "4,ok,1234567.5\n"     // beyond NUMBER(8,2)
-            "5,ok,,31-FEB-2024\n"  // no such date
-            "6,\"open\n"           // no closing quote
+            "2,toolong\n"                // VARCHAR2(5)
+            "3,ok,12ab\n"                // not a number
+            "123456,ok\n"                // beyond NUMBER(5)
+            "4,ok,1234567.5\n"           // beyond NUMBER(8,2)
+            "5,ok,,31-FEB-2024\n"        // no such date
+            "6,\"open\n"                 // no closing quote
+            "-9223372036854775808,ok\n"  // beyond NUMBER(5), and beyond negating in 64 bits
             "7,ok\n");
     const LoaderResult r = run(j);
     EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.rejected, 6);
+    EXPECT_EQ(r.rejected, 7);
     EXPECT_EQ(r.loaded, 2);
     ASSERT_EQ(rows().size(), 2);
     EXPECT_EQ(rows().at(1).at(0), "7");
-    ASSERT_EQ(r.rejections.size(), 6);
+    ASSERT_EQ(r.rejections.size(), 7);
+    EXPECT_TRUE(r.rejections.at(6).startsWith(
+        "Record 8: Rejected - value larger than the precision of column NO"))
+        << r.rejections.at(6).toStdString();
     EXPECT_TRUE(
         r.rejections.at(0).startsWith("Record 2: Rejected - value too large for column NAME"))
         << r.rejections.at(0).toStdString();
     EXPECT_TRUE(r.rejections.at(1).contains("invalid number for column PRICE"));
     const QString text = log(j);
-    EXPECT_TRUE(text.contains("Total logical records rejected:  6")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Total logical records rejected:  7")) << text.toStdString();
     EXPECT_TRUE(text.contains("Record 7: Rejected - no closing quote for column NAME"));
 }
 
@@ -125,6 +130,10 @@ TEST_F(BulkLoaderTest, RecordsEndAtCrLfLfOrCr) {
         {"LF", "1,a,2.5\n2,b,900.25\n", 0},
         {"mixed, last line without an end", "1,a,2.5\r\n2,b,900.25", 0},
         {"empty lines", "\r1,a,2.5\r\r\n2,b,900.25\n\r", 3},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "1,a,2.5\r\n2,b,900.25\r\n",
+         0},
     };
     for (const auto& c : cases) {
         const LoaderResult r = run(job(c.data));
@@ -276,6 +285,14 @@ TEST_F(BulkLoaderTest, ALoadThatCannotRunFailsWithItsReasonInTheLog) {
     EXPECT_FALSE(r.success);
     EXPECT_TRUE(r.error.contains("nowhere.csv"));
     EXPECT_FALSE(log(missing).contains("Total logical records rejected"));
+
+    // A FIFO named as the data file is said at once, not waited on.
+    LoaderJob fifo = job("1,a\n");
+    fifo.dataFile = dir.filePath("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.dataFile).constData(), 0600), 0);
+    r = run(fifo);
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, "unable to open data file " + fifo.dataFile + ": it is a FIFO, not a file");
 
     LoaderJob noTable = job("1,a\n");
     noTable.table = "NO_SUCH_T";

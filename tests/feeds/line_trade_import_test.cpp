@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "exchange_trade_fixture.h"
 #include "text_lines.h"
 #include "trade_import_steps.h"
@@ -149,6 +151,83 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
     for (const Case& c : cases) EXPECT_EQ(kindText(c.read(c.line)), c.expected) << c.name;
 }
 
+// A line whose field `i` (from 0) is replaced by `text`.
+QString withField(const QString& line, int i, const QString& text) {
+    QStringList f = line.split(',');
+    f[i] = text;
+    return f.join(',');
+}
+
+// A field read as a number is one wholly, finite and within its column (TRADEPRICE NUMBER(18,4),
+// UNIT NUMBER(16), ORDERNO NUMBER(20)); lots are unsigned, the side giving the sign, and come to
+// at least one lot. The line is refused naming the field from 1 and its text.
+TEST(LineTradeReadTest, NumbersMustBeWhatTheySayAndFitTheirColumns) {
+    const QString mcx = McxTrade{1}.line();
+    UseTrade useSale{2};
+    useSale.side = "S";
+    const QString use = useSale.line();
+    const QString bse = BseTrade{3}.line();
+    const struct {
+        const char* name;
+        QString line;
+        TradeLine (*read)(const QString&);
+        QString problem;  // empty: a trade
+    } cases[] = {
+        {"mcx lots beyond UNIT", withField(mcx, 16, "1e308"), ReadMcxTradeLine,
+         "field 17 (\"1e308\") is larger than its column takes"},
+        {"mcx price beyond NUMBER(18,4)", withField(mcx, 17, "1e300"), ReadMcxTradeLine,
+         "field 18 (\"1e300\") is larger than its column takes"},
+        {"mcx price below the bound", withField(mcx, 17, "99999999999999.9"), ReadMcxTradeLine, ""},
+        {"mcx price at the bound", withField(mcx, 17, "100000000000000"), ReadMcxTradeLine,
+         "field 18 (\"100000000000000\") is larger than its column takes"},
+        {"mcx negative lots on a buy", withField(mcx, 16, "-3"), ReadMcxTradeLine,
+         "field 17 (\"-3\") is a negative lot count; the side gives the sign"},
+        {"mcx lots below the smallest number", withField(mcx, 16, "1e-320"), ReadMcxTradeLine,
+         "field 17 (\"1e-320\") is a lot count of 0"},
+        {"mcx half a lot goes to the even 0", withField(mcx, 16, "0.5"), ReadMcxTradeLine,
+         "field 17 (\"0.5\") is a lot count of 0"},
+        {"mcx empty lots are 0 lots", withField(mcx, 16, " "), ReadMcxTradeLine,
+         "field 17 (\" \") is a lot count of 0"},
+        {"mcx lots with text after", withField(mcx, 16, "2 lots"), ReadMcxTradeLine,
+         "field 17 (\"2 lots\") is not a lot count"},
+        {"mcx order number Infinity", withField(mcx, 26, "Infinity"), ReadMcxTradeLine,
+         "field 27 (\"Infinity\") is not an order number"},
+        {"mcx order number abc", withField(mcx, 26, "abc"), ReadMcxTradeLine,
+         "field 27 (\"abc\") is not an order number"},
+        {"mcx order number beyond 64 bits", withField(mcx, 26, "99999999999999999999"),
+         ReadMcxTradeLine,
+         "field 27 (\"99999999999999999999\") is not an order number that can be kept"},
+        {"mcx order number beyond NUMBER(20)", withField(mcx, 26, "1e20"), ReadMcxTradeLine,
+         "field 27 (\"1e20\") is larger than its column takes"},
+        {"mcx blank order number is 0", withField(mcx, 26, "  "), ReadMcxTradeLine, ""},
+        {"mcx trade number 1e300", withField(mcx, 0, "1e300"), ReadMcxTradeLine,
+         "field 1 (\"1e300\") is not a trade number"},
+        {"mcx strike NaN", withField(withField(mcx, 8, "CE"), 7, "NaN"), ReadMcxTradeLine,
+         "field 8 (\"NaN\") is not a strike price"},
+        {"use negative lots on a sale", withField(use, 12, "-2"), ReadUseTradeLine,
+         "field 13 (\"-2\") is a negative lot count; the side gives the sign"},
+        {"use lots beyond UNIT", withField(use, 12, "1e16"), ReadUseTradeLine,
+         "field 13 (\"1e16\") is larger than its column takes"},
+        {"use price Infinity", withField(use, 14, "Infinity"), ReadUseTradeLine,
+         "field 15 (\"Infinity\") is not a price"},
+        {"use order number 12ab", withField(use, 10, "12ab"), ReadUseTradeLine,
+         "field 11 (\"12ab\") is not an order number"},
+        {"bse lots beyond UNIT", withField(bse, 14, "1e308"), ReadBseTradeLine,
+         "field 15 (\"1e308\") is larger than its column takes"},
+        {"bse a fraction of a lot that rounds to 0", withField(bse, 14, "0.3"), ReadBseTradeLine,
+         "field 15 (\"0.3\") is a lot count of 0"},
+        {"bse price beyond NUMBER(18,4)", withField(bse, 12, "1e14"), ReadBseTradeLine,
+         "field 13 (\"1e14\") is larger than its column takes"},
+    };
+    for (const auto& c : cases) {
+        const TradeLine t = c.read(c.line);
+        EXPECT_EQ(t.kind, c.problem.isEmpty() ? TradeLine::Kind::Trade : TradeLine::Kind::Malformed)
+            << c.name;
+        EXPECT_EQ(t.problem, c.problem) << c.name;
+    }
+    EXPECT_EQ(ReadMcxTradeLine(withField(mcx, 26, "  ")).row.orderNo.toLongLong(), 0);
+}
+
 TEST(LineTradeReadTest, BseOrderNumberIsField32WhenFilled) {
     BseTrade sale{1};
     sale.buyer = "";
@@ -282,7 +361,7 @@ TEST_F(LineTradeImportTest, UnreadableLinesAreNamedAfterTheOthersAreTaken) {
         FAIL() << "no error";
     } catch (const TradeLineError& e) {
         EXPECT_EQ(e.message(), "Trade file " + session.settings.NTradeFile +
-                                   ": line 2: field 5 (\"31FEB2024\") is not a date. 2 lines "
+                                   ": line 2: field 6 (\"31FEB2024\") is not a date. 2 lines "
                                    "imported, 1 line skipped.");
     }
     EXPECT_EQ(rows("MCX", "TRADENO"), (QList<QVariantList>{{1}, {3}}));
@@ -301,13 +380,13 @@ TEST_F(LineTradeImportTest, ImpossibleExpiriesAreNamedAndTheOtherLinesImported) 
         std::function<QString(qint64, const QString&)> line;
     };
     const QList<Import> imports = {
-        {USEimportCSV, &session.settings.UTradeFile, "USE", 18,
+        {USEimportCSV, &session.settings.UTradeFile, "USE", 19,
          [](qint64 n, const QString& expiry) {
              UseTrade t{n};
              if (!expiry.isEmpty()) t.expiry = expiry;
              return t.line();
          }},
-        {BSEimportCSV, &session.settings.BTradeFile, "BSE", 6,
+        {BSEimportCSV, &session.settings.BTradeFile, "BSE", 7,
          [](qint64 n, const QString& expiry) {
              BseTrade t{n};
              if (!expiry.isEmpty()) t.expiry = expiry;
@@ -407,6 +486,49 @@ TEST_F(LineTradeImportTest, FileAndDateChecksChangeNothing) {
             << im.table.toStdString();
     }
     EXPECT_EQ(count(), 0);
+}
+
+// A FIFO or device named as the trade file is a missing file, said at once; a binary file is said
+// to be no text, not a file of another date; a byte-order mark is no part of the first line.
+TEST_F(LineTradeImportTest, WhatIsNoTextFileIsNamedAndAByteOrderMarkIsSkipped) {
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString binary = dir.filePath("binary");
+    {
+        QFile f(binary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x7F" "ELF\x02\x01\0\0", 8));
+    }
+    const QString missing = "MESSAGE\tInformation\tTrade File is Missing or Invalid: ";
+    const struct {
+        QString path;
+        QString says;  // the message box, or the error thrown
+    } cases[] = {
+        {fifo, missing + fifo + " is a FIFO, not a file"},
+        {"/dev/zero", missing + "/dev/zero is a device, not a file"},
+        {dir.path(), missing + dir.path() + " is a directory, not a file"},
+        {binary, "File " + binary + ", line 1: the line holds a NUL byte: the file is not text"},
+    };
+    for (const auto& c : cases) {
+        session.settings.NTradeFile = c.path;
+        try {
+            mcxSXimportCSV(feed());
+            EXPECT_EQ(ui.takeEvents(), QStringList{c.says});
+        } catch (const ImportError& e) {
+            EXPECT_EQ(e.message(), c.says);
+            EXPECT_TRUE(ui.takeEvents().isEmpty());
+        }
+    }
+    EXPECT_FALSE(db.hasRow("SELECT 1 FROM DBA_TABLES WHERE TABLE_NAME = 'MC05012024'"));
+
+    session.settings.NTradeFile = dir.filePath("bom.txt");
+    QFile f(session.settings.NTradeFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF" + McxTrade{1}.line().toLatin1() + "\r\n");
+    f.close();
+    mcxSXimportCSV(feed());
+    EXPECT_TRUE(ui.takeEvents().isEmpty());
+    EXPECT_EQ(rows("MCX", "TRADENO"), (QList<QVariantList>{{1}}));
 }
 
 TEST_F(LineTradeImportTest, UseOpensContractsAndKeepsTradesOfOtherExpiries) {

@@ -1,6 +1,7 @@
 #include "file_transfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -275,6 +276,69 @@ TEST_F(FileTransfer, ClientFileDropsApostrophesAndCommasAndTheImportSkipsKnownCl
     EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM SYSADM.PARTYMST"), QStringList{"3"});
     EXPECT_EQ(ClntImport(db, ui, ""), -1);
     EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tFile Name is Missing!"});
+}
+
+// What holds no line to import, or is no file at all, is refused at once naming the file, and the
+// tables are kept; a byte-order mark is no part of the first client code.
+TEST_F(FileTransfer, ImportsRefuseEmptyFilesAndWhatIsNoFile) {
+    Database& db = install.db();
+    const QString fifo = file("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    writeFile(file("empty.txt"), "");
+    writeFile(file("blank.txt"), "\r\n\r\n");
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {
+        {file("empty.txt"), "File " + file("empty.txt") + " holds no %1; nothing was changed."},
+        {file("blank.txt"), "File " + file("blank.txt") + " holds no %1; nothing was changed."},
+        {fifo, "The file " + fifo + " is not found: it is a FIFO, not a file."},
+        {"/dev/zero", "The file /dev/zero is not found: it is a device, not a file."},
+        {install.root(),
+         "The file " + install.root() + " is not found: it is a directory, not a file."},
+    };
+    const QStringList bfBefore = bfRows("2010-04-01");
+    const QStringList clients = rows(db, "SELECT PAR_CODE FROM SYSADM.PARTYMST");
+    for (const auto& c : cases) {
+        EXPECT_EQ(BfImport(db, ui, "01-04-2010", c.path), -1);
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\t" + c.says.arg("position")});
+        EXPECT_EQ(ClntImport(db, ui, c.path), -1);
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\t" + c.says.arg("client")});
+    }
+    EXPECT_EQ(bfRows("2010-04-01"), bfBefore);
+    EXPECT_EQ(rows(db, "SELECT PAR_CODE FROM SYSADM.PARTYMST"), clients);
+
+    writeFile(file("bom.txt"),
+              "\xEF\xBB\xBF"
+              "C001,One,,,,,,,,,\r\n");
+    EXPECT_EQ(ClntImport(db, ui, file("bom.txt")), 1);
+    EXPECT_TRUE(db.hasRow("SELECT 1 FROM SYSADM.PARTYMST WHERE PAR_CODE = 'C001'"));
+}
+
+// Exit of the main window while the position import of a long file runs: the program ends at the
+// import's next batch, and the import is rolled back.
+TEST(FileTransferWindows, ExitDuringALongPositionImportEndsTheProgramAndKeepsTheTable) {
+    testing::TempInstall install;
+    install.db().exec(
+        "INSERT INTO SYSADM.FOTRNMAST (TRADE_DATE, TRADESTATUS, SYMBOL) VALUES "
+        "('2010-04-01', 'BF', 'KEPT')");
+    const QString in = QDir(install.root()).filePath("long.txt");
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "01-APR-2010,USDINR,28-APR-2010,U" + QByteArray::number(i) + ",B,1,1,1,C1\r\n";
+    writeFile(in, lines);
+    const testing::DriveRun r =
+        testing::RunDrive(DRIVE_PROGRAM, install.configFile(),
+                          {"open:Main", "key:Text1=tester", "key:Text2=secret",
+                           "click:Command2", "open:bf_import", "set:Text1=01-04-2010",
+                           "set:Text2=" + in, "answer:yes", "later:300=click:Main.m_exit",
+                           "click:Command1"});
+    EXPECT_EQ(r.exitCode, 0);
+    // The overwrite question may come before the exit lands; no success is told.
+    EXPECT_EQ(r.lines.last(), "END\t&Exit") << r.lines.join('\n').toStdString();
+    EXPECT_FALSE(r.lines.join('\n').contains("Imported Successfully"))
+        << r.lines.join('\n').toStdString();
+    EXPECT_EQ(rows(install.db(), "SELECT SYMBOL FROM SYSADM.FOTRNMAST"), QStringList{"KEPT"});
 }
 
 // The windows through the driver: connecting to a data source of the installation.

@@ -1,6 +1,7 @@
 #include "fo_trade_import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QSqlRecord>
@@ -189,6 +190,22 @@ TEST_F(FoTradeImportTest, ARefusedFileStoresNothing) {
         {"expiry", [](FoTrade& t) { t.expiry = "31FEB2009"; }, "line 2: field 5"},
         {"trade no", [](FoTrade& t) { t.tradeNo = "A12"; }, "line 2: field 1"},
         {"fields", [](FoTrade&) {}, "line 2: 21 fields where 24 are needed"},
+        // Values beyond what their columns (or a 64-bit whole number) hold, and quantities the
+        // unsigned field cannot mean.
+        {"huge quantity", [](FoTrade& t) { t.qty = "1e308"; },
+         "line 2: field 15 (\"1e308\") is larger than a quantity can be"},
+        {"negative quantity", [](FoTrade& t) { t.qty = "-5"; },
+         "line 2: field 15 (\"-5\") is a negative quantity; the side gives the sign"},
+        {"no quantity", [](FoTrade& t) { t.qty = "0.2"; },
+         "line 2: field 15 (\"0.2\") is a quantity of 0"},
+        {"huge trade no", [](FoTrade& t) { t.tradeNo = "1e300"; },
+         "line 2: field 1 (\"1e300\") is larger than a trade or order number can be"},
+        {"trade no of 20 digits", [](FoTrade& t) { t.tradeNo = "99999999999999999999"; },
+         "line 2: field 1 (\"99999999999999999999\") is larger than a trade or order number"},
+        {"huge order no", [](FoTrade& t) { t.orderNo = "1e19"; },
+         "line 2: field 24 (\"1e19\") is larger than a trade or order number can be"},
+        {"price beyond NUMBER(18,4)", [](FoTrade& t) { t.price = "1e300"; },
+         "line 2: field 16 (\"1e300\") is larger than its column takes"},
     };
     for (const Case& c : cases) {
         FoTrade spoilt = bad;
@@ -213,6 +230,65 @@ TEST_F(FoTradeImportTest, ARefusedFileStoresNothing) {
     EXPECT_THROW(run(), TradeFileError);
     EXPECT_EQ(count("fo05032009"), 1);
     EXPECT_EQ(count("fotrnmast"), 2);
+}
+
+// Whatever the path names that is no text file of trades is said at once, naming the file; no
+// FIFO or device is waited on, and none of it reads as a file of another day.
+TEST_F(FoTradeImportTest, WhatIsNoTradeFileIsNamedAtOnce) {
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString binary = dir.filePath("binary.txt");
+    {
+        QFile f(binary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            QByteArray("\x7F"
+                       "ELF\x02\x01\x01\0\0\0",
+                       12));
+    }
+    const QString blank = dir.filePath("blank.txt");
+    {
+        QFile f(blank);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n  \r\n");
+    }
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {
+        {fifo, fifo + " is a FIFO, not a file."},
+        {"/dev/zero", "/dev/zero is a device, not a file."},
+        {dir.path(), dir.path() + " is a directory, not a file."},
+        {dir.filePath("absent.txt"), dir.filePath("absent.txt") + " does not exist."},
+        {binary, binary + ", line 1: the line holds a NUL byte: the file is not text; nothing of "
+                          "the file was imported."},
+        {blank, blank + ": the file holds no trade."},
+    };
+    for (const auto& c : cases) {
+        in.filePath = c.path;
+        try {
+            run();
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const TradeFileError& e) {
+            EXPECT_EQ(e.message(), c.says);
+        }
+    }
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(count("fotrnmast"), 0);
+}
+
+// A file saved with a UTF-8 byte-order mark: the mark is no part of the first trade number.
+TEST_F(FoTradeImportTest, AByteOrderMarkIsNoPartOfTheFirstTradeNumber) {
+    writeFile({FoTrade().line()});
+    QFile f(in.filePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray text = f.readAll();
+    ASSERT_TRUE(f.seek(0));
+    f.write("\xEF\xBB\xBF" + text);
+    f.close();
+    EXPECT_EQ(run().imported, 1);
+    EXPECT_EQ(rows("select tradeno, trn_qty from sysadm.fotrnmast order by trn_qty"),
+              (QStringList{"101|-5", "101|5"}));
 }
 
 TEST_F(FoTradeImportTest, AFileOfAnotherDayOrNoFileIsRefusedWithAMessage) {

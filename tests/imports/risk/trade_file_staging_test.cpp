@@ -10,15 +10,18 @@
 namespace tv {
 namespace {
 
-// The trade lines of a file with their numbers in it, "N:text".
-QStringList numbered(const QList<TradeFileLine>& lines) {
+// The trade lines of a file with their numbers in it, "N:text/fields".
+QStringList numbered(const QString& path) {
+    TradeFileReader reader(path);
     QStringList out;
-    for (const TradeFileLine& l : lines)
+    while (reader.next()) {
+        const TradeFileLine& l = reader.line();
         out << QString::number(l.number) + ":" + l.text + "/" + QString::number(l.fields.size());
+    }
     return out;
 }
 
-TEST(ReadTradeFile, LinesEndAtCrLfLfOrCrAndBlankLinesKeepTheirNumbers) {
+TEST(TradeFileReader, LinesEndAtCrLfLfOrCrAndBlankLinesKeepTheirNumbers) {
     QTemporaryDir dir;
     const QString path = dir.filePath("trades.txt");
     const struct {
@@ -33,13 +36,17 @@ TEST(ReadTradeFile, LinesEndAtCrLfLfOrCrAndBlankLinesKeepTheirNumbers) {
          "a,1\rb,2\nc,3\r\nd,4",
          {"1:a,1/2", "2:b,2/2", "3:c,3/2", "4:d,4/2"}},
         {"blank lines", "\r\na,1\r \r\rb,2\n\n", {"2:a,1/2", "5:b,2/2"}},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "a,1\r\n",
+         {"1:a,1/2"}},
     };
     for (const auto& c : cases) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
-        EXPECT_EQ(numbered(ReadTradeFile(path)), c.lines) << c.name;
+        EXPECT_EQ(numbered(path), c.lines) << c.name;
     }
 
     QFile f(path);
@@ -47,7 +54,7 @@ TEST(ReadTradeFile, LinesEndAtCrLfLfOrCrAndBlankLinesKeepTheirNumbers) {
     f.write("a,1\r" + QByteArray(kMaxTextLineChars + 1, ','));
     f.close();
     try {
-        ReadTradeFile(path);
+        numbered(path);
         ADD_FAILURE() << "a line over the bound was taken";
     } catch (const TradeFileError& e) {
         EXPECT_EQ(e.message(), path +
