@@ -1,9 +1,11 @@
 // teravolk: the risk desk's program. The main window is the start-up object.
 
-#include <QTimer>
-
+#include <QCommandLineParser>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
 
 #include "app_context.h"
 #include "application.h"
@@ -17,7 +19,26 @@ int main(int argc, char** argv) {
     tv::Application app(argc, argv);
     tv::QtInteraction ui;
     app.setInteraction(&ui);
-    tv::InstallationSettings settings;
+    // --config FILE: the settings of another installation; it must be an existing settings file.
+    QCommandLineParser parser;
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("The installation settings file."),
+                                    QStringLiteral("FILE"));
+    parser.addOption(config);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "teravolk: %s\n", qPrintable(parser.errorText()));
+        return 1;
+    }
+    std::optional<tv::InstallationSettings> named;
+    try {
+        named = tv::InstallationSettings::forRun(
+            parser.isSet(config) ? std::optional(parser.value(config)) : std::nullopt);
+    } catch (const tv::SettingsError& e) {
+        std::fprintf(stderr, "teravolk: %s\n", qPrintable(e.message()));
+        ui.message(e.message(), {}, tv::Icon::Exclamation, tv::Buttons::Ok);
+        return 1;
+    }
+    tv::InstallationSettings& settings = *named;
     // One program per installation, from before its database is opened to after it is closed.
     const auto lock = tv::LockForRun(settings, ui);
     if (!lock) return 1;

@@ -91,13 +91,13 @@ bool tableInSysadm(Database& db, const QString& name) {
         {name});
 }
 
-// The settings row a new PARAMETER table starts with: trade and rate files of this platform's
-// temporary folder until the operator names the real ones.
+// The settings row a new PARAMETER table starts with. No trade or rate file until the operator
+// names them: a default in a folder others can write would import whatever another user put
+// there, and the run knows no folder of the installation's own.
 Statement parameterSeedRow() {
     return {QStringLiteral("INSERT INTO SYSADM.PARAMETER(TRADEFILE,TRADETIME,RATEFILE,RATETIME,"
                            "PROCODE,REFTIME) VALUES(?,?,?,?,?,?)"),
-            {QStringLiteral("/var/tmp/trade.txt"), 1, QStringLiteral("/var/tmp/rate.txt"), 1,
-             QStringLiteral("PRO"), 2}};
+            {QVariant(), 1, QVariant(), 1, QStringLiteral("PRO"), 2}};
 }
 
 // The BSE company row, copied from the NSE row(s) through the scratch table ORB, which stays.

@@ -1,12 +1,17 @@
 #include "settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "owner_only.h"
 
@@ -51,12 +56,53 @@ QString InstallationSettings::defaultFile() {
         .filePath(QStringLiteral("teravolk/teravolk.ini"));
 }
 
-InstallationSettings::InstallationSettings(const QString& file) : file_(file) {
-    if (QFileInfo::exists(file_)) {
-        keepPrivate(file_);
-        return;
+InstallationSettings::InstallationSettings(const QString& file, Missing missing) : file_(file) {
+    struct stat st {};
+    // Anything standing at the name, even a dangling link, is checked rather than written over.
+    if (::lstat(QFile::encodeName(file_).constData(), &st) != 0) {
+        if (missing == Missing::Refuse)
+            throw SettingsError(
+                QStringLiteral("The settings file %1 does not exist; nothing was made or changed.")
+                    .arg(file_));
+        writeDefaults();
     }
-    QDir().mkpath(QFileInfo(file_).absolutePath());
+    if (const QString why = refusal(); !why.isEmpty()) throw SettingsError(why);
+    keepPrivate(file_);
+}
+
+InstallationSettings InstallationSettings::forRun(const std::optional<QString>& configFile) {
+    return configFile ? InstallationSettings(*configFile, Missing::Refuse) : InstallationSettings();
+}
+
+QString InstallationSettings::refusalOf(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        const int error = errno;
+        return error == ENOENT ? QStringLiteral("The settings file %1 does not exist.").arg(file)
+                               : QStringLiteral("The settings file %1 cannot be read: %2")
+                                     .arg(file, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 is a folder, not a settings file.").arg(file);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("%1 is not a plain file; it is not used as the settings.").arg(file);
+    // The file names the programs that are run and the databases that are opened: only the
+    // operator may have written it.
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("The settings file %1 belongs to another user; it is not used.")
+            .arg(file);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral(
+                   "The settings file %1 can be changed by other users; it is not "
+                   "used. Make it writable by its owner only (chmod go-w).")
+            .arg(file);
+    return {};
+}
+
+void InstallationSettings::writeDefaults() {
+    const QString folder = QFileInfo(file_).absolutePath();
+    if (!MakeOwnerOnlyFolder(folder))
+        throw SettingsError(QStringLiteral("The settings folder %1 cannot be made.").arg(folder));
     // Made empty with the owner's rights first: written back, the file keeps its rights.
     QFile(file_).open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile);
     QSettings s(file_, QSettings::IniFormat);
@@ -68,7 +114,8 @@ InstallationSettings::InstallationSettings(const QString& file) : file_(file) {
     s.beginGroup(QStringLiteral("links"));
     s.endGroup();
     s.sync();
-    keepPrivate(file_);
+    if (s.status() != QSettings::NoError)
+        throw SettingsError(QStringLiteral("The settings file %1 cannot be written.").arg(file_));
 }
 
 QString InstallationSettings::value(const QString& key) const {

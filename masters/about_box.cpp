@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "interaction.h"
 #include "settings.h"
 
@@ -16,6 +17,7 @@ QString AboutCompanyName(Database& db) {
 }
 
 std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& settings) {
+    if (!settings.refusal().isEmpty()) return std::nullopt;
     const QSettings ini(settings.file(), QSettings::IniFormat);
     const QVariant value = ini.value(QStringLiteral("programs/system_info"));
     QStringList parts;
@@ -33,6 +35,11 @@ std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& setti
 }
 
 bool StartSysInfo(const InstallationSettings& settings, Interaction& ui) {
+    // The file may have been replaced since the program read it.
+    if (const QString why = settings.refusal(); !why.isEmpty()) {
+        ShowError(ui, why);
+        return false;
+    }
     if (const std::optional<SysInfoProgram> p = SysInfoProgramOf(settings))
         if (QProcess::startDetached(p->program, p->arguments)) return true;
     ui.message(QStringLiteral("System Information Is Unavailable At This Time"));

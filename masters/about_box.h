@@ -22,11 +22,13 @@ struct SysInfoProgram {
     QString program;  // an absolute path
     QStringList arguments;
 };
-// The configured program when its file exists and is executable; nullopt otherwise.
+// The configured program when its file exists and is executable; nullopt otherwise, and while the
+// settings file is refused (another user's, or writable by others).
 std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& settings);
 
 // StartSysInfo: starts the program detached, or says "System Information Is Unavailable At This
-// Time". Returns true when the program was started.
+// Time"; a settings file refused now is named in an error box, and nothing is started. Returns
+// true when the program was started.
 bool StartSysInfo(const InstallationSettings& settings, Interaction& ui);
 
 }  // namespace tv

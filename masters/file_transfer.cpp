@@ -11,6 +11,7 @@
 #include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "owner_only.h"
 #include "settings.h"
 #include "stored_values.h"
 #include "text_lines.h"
@@ -26,32 +27,32 @@ void missing(Interaction& ui, const QString& what) {
     ui.message(what, kValidate, Icon::Information);
 }
 
-// A file of lines, written or read as Latin-1.
+// A file of lines, written as Latin-1. Nothing reaches the named file until close(): a failed
+// export leaves the earlier file as it was, and a link standing at the name is replaced, never
+// written through.
 class LineWriter {
   public:
-    explicit LineWriter(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw DbError(
-                QStringLiteral("The file %1 cannot be written: %2").arg(path, file_.errorString()));
+    explicit LineWriter(const QString& path) : path_(path), file_(path) {
+        if (!file_.open()) fail();
     }
     void write(const QStringList& fields) {
         QStringList shown;
         shown.reserve(fields.size());
         for (const QString& f : fields) shown << CsvField(f);
-        const QByteArray line = (shown.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toLatin1();
-        if (file_.write(line) != line.size())
-            throw DbError(QStringLiteral("The file %1 cannot be written: %2")
-                              .arg(file_.fileName(), file_.errorString()));
+        if (!file_.write((shown.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toLatin1()))
+            fail();
     }
     void close() {
-        if (!file_.flush())
-            throw DbError(QStringLiteral("The file %1 cannot be written: %2")
-                              .arg(file_.fileName(), file_.errorString()));
-        file_.close();
+        if (!file_.commit()) fail();
     }
 
   private:
-    QFile file_;
+    [[noreturn]] void fail() {
+        throw DbError(
+            QStringLiteral("The file %1 cannot be written: %2").arg(path_, file_.errorString()));
+    }
+    QString path_;
+    ReplacingFile file_;
 };
 
 struct FileLine {

@@ -45,8 +45,8 @@ using TransferProgress = std::function<void(int count)>;
 using TransferYield = std::function<bool()>;
 
 // The exports' "E&xport": checks the boxes ("Date is Missing!", "Export File is Missing!"),
-// writes the file and says "Position Exported Successfully". Errors are shown in the error box
-// (the file may then hold the lines written so far). Returns the count of lines written, or -1
+// writes the file and says "Position Exported Successfully". Errors are shown in the error box,
+// and leave an earlier file of that name as it was. Returns the count of lines written, or -1
 // when the export did not finish. `source` null: not connected.
 int BfExport(Database* source, Interaction& ui, const QString& dateText, const QString& fileText,
              const TransferProgress& progress = {});

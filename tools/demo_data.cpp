@@ -373,9 +373,11 @@ void SeedDemo(Database& db, const InstallationSettings& settings, const QDate& d
             db.exec(QStringLiteral("INSERT INTO SYSADM.COMTMPER (INSTRUMENT, LOTSIZE, MTMVALPER) "
                                    "VALUES (?, ?, ?)"),
                     {QString::fromLatin1(p.symbol), p.lot, p.exposurePct});
-        // The day's trades come from the demo's file; prices from the broadcast master.
-        db.exec(QStringLiteral("UPDATE SYSADM.PARAMETER SET TRADEFILE = ?, BR_RATE = 'Y'"),
-                {settings.workFile(kTradeFileName)});
+        // The day's trades come from the demo's file; prices from the broadcast master. The rate
+        // file, unused while they do, is named in the owner's working folder all the same.
+        db.exec(QStringLiteral(
+                    "UPDATE SYSADM.PARAMETER SET TRADEFILE = ?, RATEFILE = ?, BR_RATE = 'Y'"),
+                {settings.workFile(kTradeFileName), settings.workFile(QStringLiteral("rate.txt"))});
         tx.commit();
     }
     PrepareDemoDay(db, settings, day);

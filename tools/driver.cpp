@@ -689,7 +689,7 @@ int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& 
     app.setQuitOnLastWindowClosed(false);
 
     QStringList args = app.arguments().mid(1);
-    QString configFile = InstallationSettings::defaultFile();
+    std::optional<QString> configFile;
     if (args.size() >= 2 && args.front() == QLatin1String("--config")) {
         configFile = args.at(1);
         args = args.mid(2);
@@ -699,11 +699,21 @@ int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& 
         return 1;
     }
 
-    InstallationSettings settings(configFile);
     ScriptedInteraction ui;
     ui.onEvent = printLine;
     ui.onFailure = [](const QString& why) { fail(why); };
     app.setInteraction(&ui);
+    // A settings file refused (a --config naming none, another user's file) ends the start as a
+    // second start does.
+    std::optional<InstallationSettings> named;
+    try {
+        named = InstallationSettings::forRun(configFile);
+    } catch (const SettingsError& e) {
+        ui.message(e.message(), {}, Icon::Exclamation, Buttons::Ok);
+        ui.endProgram(QStringLiteral("start-up failed"));
+        return 2;
+    }
+    InstallationSettings& settings = *named;
     // The driver runs the program's windows on the installation: it holds the installation as
     // the program does. A second start prints the MESSAGE and END lines and exits 2.
     const auto lock = LockForRun(settings, ui);

@@ -21,6 +21,7 @@
 #include "demo_data.h"
 #include "installation_lock.h"
 #include "installer.h"
+#include "owner_only.h"
 #include "settings.h"
 
 namespace {
@@ -82,7 +83,8 @@ int changeOperator(OperatorMode mode, const QString& configFile, const QString& 
             throw tv::DbError(QStringLiteral("The settings %1 do not exist; make the installation "
                                              "first (--company, --user, --password).")
                                   .arg(configFile));
-        const tv::InstallationSettings settings(configFile);
+        const tv::InstallationSettings settings(configFile,
+                                                tv::InstallationSettings::Missing::Refuse);
         const QString folder = dataSourceFolder(settings);
         tv::Database db(folder, settings.links());
         const QString id = userId.trimmed().toUpper();
@@ -102,6 +104,9 @@ int changeOperator(OperatorMode mode, const QString& configFile, const QString& 
         }
         return 0;
     } catch (const tv::DbError& e) {
+        std::fprintf(stderr, "teravolk-init: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const tv::SettingsError& e) {
         std::fprintf(stderr, "teravolk-init: %s\n", qPrintable(e.message()));
         return 1;
     }
@@ -161,6 +166,10 @@ int main(int argc, char** argv) {
 
     const QString configFile =
         parser.isSet(config) ? parser.value(config) : tv::InstallationSettings::defaultFile();
+    // A --config naming no settings file is refused, also for a new installation: defaults made
+    // there would name the default data source, not a new one.
+    const std::optional<QString> namedConfig =
+        parser.isSet(config) ? std::optional(configFile) : std::nullopt;
     const int operatorModes =
         int(parser.isSet(addUser)) + int(parser.isSet(setPassword)) + int(parser.isSet(removeUser));
     if (operatorModes > 0) {
@@ -195,7 +204,7 @@ int main(int argc, char** argv) {
     // runs beside the program (they would change the day under a running refresh).
     if (parser.isSet(demoDay)) {
         try {
-            const tv::InstallationSettings settings(configFile);
+            const tv::InstallationSettings settings = tv::InstallationSettings::forRun(namedConfig);
             const tv::InstallationLock lock(settings.dataSourceFolder());
             tv::Database db(settings.dataSourceFolder(), settings.links());
             if (tv::PrepareDemoDay(db, settings, QDate::currentDate()))
@@ -204,6 +213,9 @@ int main(int argc, char** argv) {
                     qPrintable(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))));
             return 0;
         } catch (const tv::DbError& e) {
+            std::fprintf(stderr, "teravolk-init: %s\n", qPrintable(e.message()));
+            return 1;
+        } catch (const tv::SettingsError& e) {
             std::fprintf(stderr, "teravolk-init: %s\n", qPrintable(e.message()));
             return 1;
         }
@@ -215,13 +227,13 @@ int main(int argc, char** argv) {
     const std::optional<QString> given = passwordValue(parser.value(password));
     if (!given) return 1;
     try {
-        const tv::InstallationSettings settings(configFile);
+        const tv::InstallationSettings settings = tv::InstallationSettings::forRun(namedConfig);
         const QString folder = dataSourceFolder(settings);
         const tv::InstallRequest request{parser.value(company), parser.value(user), *given};
         tv::CheckInstallRequest(request);
         // The folder is made first, so that a program started meanwhile finds the new
-        // installation held until it is whole.
-        if (!QDir().mkpath(folder))
+        // installation held until it is whole; it and the parents made for it are the owner's.
+        if (!tv::MakeOwnerOnlyFolder(folder))
             throw tv::DbError(
                 QStringLiteral("Cannot create the data-source folder %1.").arg(folder));
         const tv::InstallationLock lock(folder);
@@ -236,6 +248,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     } catch (const tv::DbError& e) {
+        std::fprintf(stderr, "teravolk-init: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const tv::SettingsError& e) {
         std::fprintf(stderr, "teravolk-init: %s\n", qPrintable(e.message()));
         return 1;
     }

@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
     }
 
     try {
-        const tv::InstallationSettings settings(
-            parser.isSet(config) ? parser.value(config) : tv::InstallationSettings::defaultFile());
+        // A --config that names no settings file is refused: defaults made there would send the
+        // rate to the default installation.
+        const tv::InstallationSettings settings = tv::InstallationSettings::forRun(
+            parser.isSet(config) ? std::optional(parser.value(config)) : std::nullopt);
         const QString folder = settings.dataSourceFolder();
         if (folder.isEmpty())
             return fail(QStringLiteral("The settings %1 name no folder for the data source %2.")
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
                       numbers[6], numbers[7], numbers[8]);
         return 0;
     } catch (const tv::DbError& e) {
+        return fail(e.message());
+    } catch (const tv::SettingsError& e) {
         return fail(e.message());
     } catch (const std::exception& e) {
         return fail(QString::fromLocal8Bit(e.what()));

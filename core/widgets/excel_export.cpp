@@ -4,13 +4,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include "db_helpers.h"
 #include "grid.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "owner_only.h"
 
 namespace tv {
 
@@ -20,16 +21,19 @@ bool ExportGridToExcel(const Grid& grid, const QString& file, const QString& she
         if (error) *error = why;
         return false;
     };
-    // Written beside the target first, so a failed export leaves any earlier workbook whole.
-    const QString part = file + QStringLiteral(".part");
-    const QByteArray partName = QFile::encodeName(part);
-    lxw_workbook* book = workbook_new(partName.constData());
+    // The library writes the workbook by its name, following any link standing there: it is
+    // built in a folder of the program's own (0700), then copied into the target's new file.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return failed(
+            QStringLiteral("no scratch folder can be made: %1").arg(scratch.errorString()));
+    const QString built = scratch.filePath(QStringLiteral("book.xlsx"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(built).constData());
     if (!book) return failed(QStringLiteral("the workbook cannot be made"));
     const QByteArray sheetName = sheet.toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(book, sheetName.constData());
     if (!ws) {
         workbook_close(book);
-        QFile::remove(part);
         return failed(QStringLiteral("the sheet name %1 is not allowed").arg(sheet));
     }
     lxw_format* bold = workbook_add_format(book);
@@ -76,18 +80,19 @@ bool ExportGridToExcel(const Grid& grid, const QString& file, const QString& she
                              shown.widths[i] + 1, nullptr);
 
     const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        QFile::remove(part);
-        return failed(QString::fromUtf8(lxw_strerror(result)));
+    if (result != LXW_NO_ERROR) return failed(QString::fromUtf8(lxw_strerror(result)));
+
+    // A failed export leaves any earlier workbook whole.
+    QFile in(built);
+    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
+    ReplacingFile out(file);
+    if (!out.open()) return failed(out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty()) return failed(in.errorString());
+        if (!out.write(chunk)) return failed(out.errorString());
     }
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
-        QFile::remove(part);
-        return failed(QStringLiteral("the earlier file cannot be replaced"));
-    }
-    if (!QFile::rename(part, file)) {
-        QFile::remove(part);
-        return failed(QStringLiteral("the file cannot be written"));
-    }
+    if (!out.commit()) return failed(out.errorString());
     return true;
 }
 

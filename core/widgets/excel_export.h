@@ -12,7 +12,8 @@ class Grid;
 class Interaction;
 
 // Writes the workbook; false when it could not be written (`error`, when given, says why). A
-// workbook already at `file` is replaced only once the new one is complete.
+// workbook already at `file` is replaced only once the new one is complete; a link standing at
+// `file` is replaced, never written through.
 bool ExportGridToExcel(const Grid& grid, const QString& file, const QString& sheet,
                        QString* error = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "file_rights.h"
@@ -23,7 +24,13 @@ TEST(OwnerOnly, FoldersAreMadeForTheOwnerWhateverTheUmask) {
     QTemporaryDir dir;
     const QString work = dir.filePath("data/teravolk/work/");
     ASSERT_TRUE(MakeOwnerOnlyFolder(work));
-    EXPECT_EQ(Rights(work), "rwx------");
+    // The parents it made as well: one open to others would let them replace what is below.
+    for (const char* made : {"data", "data/teravolk", "data/teravolk/work"})
+        EXPECT_EQ(Rights(dir.filePath(made)), "rwx------") << made;
+    // A plain file where a folder is wanted: refused.
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(MakeOwnerOnlyFolder(dir.filePath("blocker/work")));
 
     // A folder that exists is the operator's choice, and is left as it is.
     const QString shared = dir.filePath("shared");
@@ -64,6 +71,94 @@ TEST(OwnerOnly, AFileIsMadeAnewForTheOwnerAndNoEarlierReaderSeesItsText) {
     QFile taken(dir.filePath("taken"));
     EXPECT_FALSE(CreateOwnerOnlyFile(taken));
     EXPECT_FALSE(taken.errorString().isEmpty());
+}
+
+// Whatever stands at an export's name, the new file replaces the name, and nothing the name
+// pointed to is written; a file not committed leaves the target and the folder as they were.
+TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughALink) {
+    PermissiveUmask umask;
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim");
+    auto writeFile = [](const QString& path, const QByteArray& bytes,
+                        QFileDevice::Permissions rights) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate, rights));
+        f.write(bytes);
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    auto leftBehind = [&dir] {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(".export.txt.");
+    };
+    enum class Standing { Nothing, PlainFile, LinkToFile, DanglingLink, Folder };
+    const struct {
+        Standing standing;
+        bool commit;
+        bool written;        // the target holds the new text
+        const char* rights;  // of the target afterwards, when written
+    } cases[] = {
+        {Standing::Nothing, true, true, "rw-rw-rw-"},
+        {Standing::PlainFile, true, true, "rw-r-----"},  // the file's own rights are kept
+        {Standing::LinkToFile, true, true, "rw-rw-rw-"},
+        {Standing::DanglingLink, true, true, "rw-rw-rw-"},
+        {Standing::Folder, true, false, nullptr},
+        {Standing::PlainFile, false, false, nullptr},
+        {Standing::LinkToFile, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(int(c.standing)) + (c.commit ? " commit" : "");
+        const QString target = dir.filePath("export.txt");
+        QFile::remove(target);
+        QDir(target).removeRecursively();
+        writeFile(victim, "victim's text", kShared);
+        switch (c.standing) {
+            case Standing::Nothing:
+                break;
+            case Standing::PlainFile:
+                writeFile(target, "old export", kOwnerOnlyFile | QFileDevice::ReadGroup);
+                break;
+            case Standing::LinkToFile:
+                ASSERT_TRUE(QFile::link(victim, target));
+                break;
+            case Standing::DanglingLink:
+                ASSERT_TRUE(QFile::link(dir.filePath("planted"), target));
+                break;
+            case Standing::Folder:
+                ASSERT_TRUE(QDir().mkdir(target));
+                break;
+        }
+        {
+            ReplacingFile out(target);
+            ASSERT_TRUE(out.open()) << label << out.errorString().toStdString();
+            ASSERT_TRUE(out.write("new export\r\n")) << label;
+            if (c.commit) {
+                EXPECT_EQ(out.commit(), c.written) << label;
+                if (!c.written) EXPECT_FALSE(out.errorString().isEmpty()) << label;
+            }
+        }
+        EXPECT_EQ(read(victim), "victim's text") << label;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("planted"))) << label;
+        // No new file is left behind, and the target's name holds a plain file once written.
+        EXPECT_EQ(leftBehind(), QStringList()) << label;
+        if (c.written) {
+            EXPECT_EQ(read(target), "new export\r\n") << label;
+            EXPECT_FALSE(QFileInfo(target).isSymLink()) << label;
+            EXPECT_EQ(Rights(target), c.rights) << label;
+        } else if (c.standing == Standing::PlainFile) {
+            EXPECT_EQ(read(target), "old export") << label;
+        } else if (c.standing == Standing::LinkToFile) {
+            EXPECT_EQ(QFileInfo(target).symLinkTarget(), victim) << label;
+        }
+    }
+
+    // A folder that cannot be written in: refused at the start, with the reason.
+    ReplacingFile nowhere(dir.filePath("no such folder/export.txt"));
+    EXPECT_FALSE(nowhere.open());
+    EXPECT_FALSE(nowhere.errorString().isEmpty());
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST(SchemaUpgradeSeed, NewParameterTableGetsOneSeedRowAndBseCopiesNse) {
     EXPECT_EQ(strings(db,
                       "SELECT TRADEFILE, TRADETIME, RATEFILE, RATETIME, PROCODE, REFTIME, "
                       "USEENABLE, EXPOMGN_CAL, MEMBERID FROM SYSADM.PARAMETER"),
-              QStringList({"/var/tmp/trade.txt|1|/var/tmp/rate.txt|1|PRO|2|N|1|"}));
+              QStringList({"|1||1|PRO|2|N|1|"}));
     EXPECT_EQ(strings(db, "SELECT EXCHANGE, COMPANY FROM SYSADM.PARA ORDER BY EXCHANGE"),
               QStringList({"BSE|ACME FX", "MCX|ACME FX", "NSE|ACME FX"}));
     // The scratch table of the copy stays behind.

@@ -1,12 +1,15 @@
 #include "settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "file_rights.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -51,6 +54,81 @@ TEST(InstallationSettings, TheSecretsAreTheOwnersAlone) {
         else
             EXPECT_EQ(told, "");
     }
+}
+
+TEST(InstallationSettings, MadeUnderAnOpenUmaskItsFoldersAreTheOwnersAlone) {
+    testing::PermissiveUmask umask;
+    QTemporaryDir dir;
+    ::testing::internal::CaptureStderr();
+    InstallationSettings settings(dir.filePath("config/teravolk/teravolk.ini"));
+    ::testing::internal::GetCapturedStderr();
+    for (const char* folder : {"config", "config/teravolk"})
+        EXPECT_EQ(testing::Rights(dir.filePath(folder)), "rwx------") << folder;
+    EXPECT_EQ(testing::Rights(settings.file()), "rw-------");
+}
+
+// What a settings file must be before anything it names is opened or run; a refused one is
+// named in the message and left as it stands.
+TEST(InstallationSettings, RefusesWhatIsNotTheOperatorsOwnSettingsFile) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.ini");
+    InstallationSettings made(good);
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ExeGroup));
+    const QString dangling = dir.filePath("dangling.ini");
+    ASSERT_TRUE(QFile::link(dir.filePath("planted.ini"), dangling));
+    auto copyWithRights = [&](const char* name, QFileDevice::Permissions p) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(good, path));
+        EXPECT_TRUE(QFile::setPermissions(path, p));
+        return path;
+    };
+    const QString groupWritable = copyWithRights("group.ini", kOwnerOnly | QFileDevice::WriteGroup);
+    const QString otherWritable = copyWithRights("other.ini", kOwnerOnly | QFileDevice::WriteOther);
+    const QString foreign = copyWithRights("foreign.ini", kOwnerOnly);
+    const bool canGiveAway = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+
+    using M = InstallationSettings::Missing;
+    const struct {
+        QString path;
+        M missing;
+        const char* says;
+    } cases[] = {
+        {dir.filePath("typo.ini"), M::Refuse, "does not exist"},
+        {dir.filePath("none/typo.ini"), M::Refuse, "does not exist"},
+        {folder, M::Refuse, "is a folder"},
+        {folder, M::Create, "is a folder"},
+        {dangling, M::Create, "does not exist"},
+        {groupWritable, M::Refuse, "can be changed by other users"},
+        {otherWritable, M::Create, "can be changed by other users"},
+        {foreign, M::Refuse, "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        if (c.path == foreign && !canGiveAway) continue;  // only root can give a file away
+        const QFileDevice::Permissions rights = QFile::permissions(c.path);
+        try {
+            InstallationSettings refused(c.path, c.missing);
+            ADD_FAILURE() << "used: " << c.path.toStdString();
+        } catch (const SettingsError& e) {
+            EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+        }
+        EXPECT_EQ(QFile::permissions(c.path), rights) << c.path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("typo.ini")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("planted.ini")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // forRun: a named file must exist; without one the default file is made on first start.
+    EXPECT_THROW(InstallationSettings::forRun(dir.filePath("typo.ini")), SettingsError);
+    EXPECT_EQ(InstallationSettings::forRun(good).file(), good);
+    // A file that turns writable by others after it was read is refused when it is checked again.
+    EXPECT_EQ(made.refusal(), "");
+    ASSERT_TRUE(QFile::setPermissions(good, kOwnerOnly | QFileDevice::WriteOther));
+    EXPECT_TRUE(made.refusal().contains("can be changed by other users"));
 }
 
 TEST(InstallationSettings, TheDataSourceFolderIsTheOwnersAlone) {

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "drive_run.h"
+#include "interaction.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -64,6 +65,27 @@ TEST(AboutBox, SystemInfoStartsTheConfiguredProgramWithoutAShell) {
     QDeadlineTimer deadline(10000);
     while (!QFile::exists(marker) && !deadline.hasExpired()) QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(marker));
+}
+
+// The settings file replaced or opened to others after the program read it: the program it
+// names is not run, and the operator is told which file was refused.
+TEST(AboutBox, SystemInfoRunsNothingFromASettingsFileOthersMayChange) {
+    testing::TempInstall install;
+    const QString marker = QDir(install.root()).filePath("started");
+    install.settings().setValue("programs/system_info", "/usr/bin/touch \"" + marker + "\"");
+    ASSERT_TRUE(SysInfoProgramOf(install.settings()).has_value());
+    ASSERT_TRUE(QFile::setPermissions(install.configFile(), QFileDevice::ReadOwner |
+                                                                QFileDevice::WriteOwner |
+                                                                QFileDevice::WriteGroup));
+    EXPECT_FALSE(SysInfoProgramOf(install.settings()).has_value());
+    ScriptedInteraction ui;
+    EXPECT_FALSE(StartSysInfo(install.settings(), ui));
+    const QStringList shown = ui.messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\tThe settings file " + install.configFile() +
+                                    " can be changed by other users"))
+        << shown[0].toStdString();
+    EXPECT_FALSE(QFile::exists(marker));
 }
 
 }  // namespace

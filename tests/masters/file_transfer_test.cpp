@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 
 #include "drive_run.h"
 #include "interaction.h"
@@ -138,6 +140,29 @@ TEST_F(FileTransfer, ExportsRefuseMissingInputAndReportFailures) {
     EXPECT_EQ(readAll(file("none.txt")), "");
     // The source is read-only.
     EXPECT_THROW(source->exec("DELETE FROM SYSADM.FOTRNMAST"), DbError);
+}
+
+// A link left at the export's name by someone else: the export replaces the link, and the file
+// it pointed to keeps its text.
+TEST_F(FileTransfer, ExportsReplaceALinkAtTheirNameAndNeverWriteThroughIt) {
+    install.db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C01', 'ONE')");
+    const struct {
+        const char* name;
+        std::function<int()> run;
+        int lines;
+    } cases[] = {
+        {"bf.txt", [&] { return BfExport(source.get(), ui, "01-04-2010", file("bf.txt")); }, 2},
+        {"clients.txt", [&] { return ClntExport(source.get(), ui, file("clients.txt")); }, 1},
+    };
+    for (const auto& c : cases) {
+        writeFile(file("victim"), "victim's text");
+        ASSERT_TRUE(QFile::link(file("victim"), file(c.name)));
+        EXPECT_EQ(c.run(), c.lines) << c.name;
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tPosition Exported Successfully"});
+        EXPECT_EQ(readAll(file("victim")), "victim's text") << c.name;
+        EXPECT_FALSE(QFileInfo(file(c.name)).isSymLink()) << c.name;
+        EXPECT_EQ(readAll(file(c.name)).count("\r\n"), c.lines) << c.name;
+    }
 }
 
 TEST_F(FileTransfer, PositionImportAsksBeforeOverwritingAndABadLineChangesNothing) {

@@ -151,9 +151,12 @@ namespace {
 
 TEST(MainWindow, ParametersExitMakesTheSettingsFollow) {
     testing::TempInstall install;
+    // A new installation names no trade or rate file: the operator names them on the first save.
     const DriveRun r = drive(
         install, kLogin + QStringList{"get:Check1", "click:m_parameters", "set:Combo4=Y",
-                                      "click:Command1", "click:Command2", "caption", "get:Check1"});
+                                      "set:Text1=" + install.root() + "/trade.txt",
+                                      "set:Text2=" + install.root() + "/rate.txt", "click:Command1",
+                                      "click:Command2", "caption", "get:Check1"});
     EXPECT_EQ(r.lines,
               (QStringList{"VALUE\tCheck1\t0", "MESSAGE\tMessage\tParameters Updated Successfully",
                            "CAPTION\tTERAVOLK ( TEST BROKING )( Version 1)", "VALUE\tCheck1\t1"}));

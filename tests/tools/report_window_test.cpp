@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -183,6 +184,27 @@ TEST_F(ReportWindowTest, ExportWritesTheGridAsShownIntoTheWorkingFolder) {
                            "A4=C03", "B4=#-31.5"}));
     EXPECT_EQ(sheet, "Test Sheet");
     EXPECT_FALSE(QFile::exists(file + ".part"));
+}
+
+TEST_F(ReportWindowTest, ExportReplacesALinkAtItsNameAndLeavesTheLinkedFileAlone) {
+    const QString file = workFile("test_report.xlsx");
+    const QString victim = QDir(install.root()).filePath("victim");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("victim's text");
+    v.close();
+    // Links at the name and at the name an export once wrote first.
+    ASSERT_TRUE(QDir().mkpath(workFile("")));
+    ASSERT_TRUE(QFile::link(victim, file));
+    ASSERT_TRUE(QFile::link(victim, file + ".part"));
+    EXPECT_EQ(drive({"open:TestReport", "set:Text4=1", "click:Command1", "click:Command3"}),
+              QStringList{"MESSAGE\tMessage\tFile Exported Successfully"});
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), "victim's text");
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    QString sheet;
+    EXPECT_EQ(workbookCells(file, &sheet),
+              (QStringList{"A1=Code", "B1=Amount", "A2=C01", "B2=#10.5"}));
 }
 
 TEST_F(ReportWindowTest, ExportThatCannotWriteSaysSoAndNamesTheFile) {

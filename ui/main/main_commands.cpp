@@ -61,6 +61,8 @@ ProgramStarter DetachedStarter() {
 }
 
 bool StartBroadcastReader(const InstallationSettings& settings, const ProgramStarter& start) {
+    // Nothing a settings file names is run once it is another user's or others may change it.
+    if (!settings.refusal().isEmpty()) return false;
     const QString program =
         QSettings(settings.file(), QSettings::IniFormat).value(kBroadcastReaderKey).toString();
     const QFileInfo file(program);

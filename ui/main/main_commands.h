@@ -32,7 +32,8 @@ using ProgramStarter = std::function<bool(const QString& program, const QStringL
 ProgramStarter DetachedStarter();
 
 // Starts the broadcast reader with the argument "live", not waiting for it. Nothing happens
-// when the settings name no reader, name a relative path, or the file is missing. Returns
+// when the settings name no reader, name a relative path, or the file is missing, nor while the
+// settings file is refused (InstallationSettings::refusal). Returns
 // whether a reader was started.
 bool StartBroadcastReader(const InstallationSettings& settings, const ProgramStarter& start);
 

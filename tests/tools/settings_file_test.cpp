@@ -1,0 +1,133 @@
+// The settings file as the tools take it: a --config that names no settings file, or one that
+// others may change, stops each tool before it makes or changes anything; a new installation
+// made with the default settings under an open umask is the owner's alone.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "database.h"
+#include "file_rights.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    QString output;  // standard output and error
+};
+
+// A run whose default settings and data would be made under `home`.
+ToolRun runTool(const QString& program, const QStringList& args, const QString& home) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForStarted(60000);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+// Every path below `root` with its rights, size and time of change.
+QStringList tree(const QString& root) {
+    QStringList out{testing::Rights(root)};
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        out << QDir(root).relativeFilePath(f.filePath()) + ' ' + testing::Rights(f.filePath()) +
+                   ' ' + QString::number(f.size()) + ' ' +
+                   QString::number(f.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+}
+
+TEST(SettingsFile, EachToolRefusesAConfigThatNamesNoSettingsFile) {
+    testing::TempInstall install;
+    const QString root = install.root();
+    const QString home = root + "/home";
+    // The installation's own settings folder, opened to the group: it must stay so.
+    ASSERT_TRUE(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ExeGroup));
+    const QString othersMayWrite = root + "/shared.ini";
+    ASSERT_TRUE(QFile::copy(install.configFile(), othersMayWrite));
+    ASSERT_TRUE(QFile::setPermissions(othersMayWrite, QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::WriteOther));
+    const struct {
+        QString config;
+        const char* says;
+    } configs[] = {
+        {root + "/teravolk.in", "not exist"},
+        {root + "/none/teravolk.ini", "not exist"},
+        {root, "is a folder"},
+        {othersMayWrite, "can be changed by other users"},
+    };
+    const struct {
+        const char* program;
+        QStringList args;
+    } tools[] = {
+        {INIT_PROGRAM, {"--company", "X", "--user", "U", "--password", "P"}},
+        {INIT_PROGRAM, {"--demo-day"}},
+        {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
+        {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
+        {DRIVE_PROGRAM, {"sql:SELECT 1 FROM DUAL"}},
+    };
+    const QStringList before = tree(root);
+    for (const auto& tool : tools) {
+        for (const auto& c : configs) {
+            const QString label = QFileInfo(tool.program).fileName() + ' ' + tool.args.first() +
+                                  " --config " + c.config;
+            const ToolRun r =
+                runTool(tool.program, QStringList{"--config", c.config} + tool.args, home);
+            EXPECT_NE(r.exitCode, 0) << label.toStdString();
+            EXPECT_TRUE(r.output.contains(c.config) && r.output.contains(c.says))
+                << label.toStdString() << "\n"
+                << r.output.toStdString();
+            // Nothing made or changed: no settings, no default installation, no rate.
+            EXPECT_EQ(tree(root), before) << label.toStdString();
+        }
+    }
+}
+
+TEST(SettingsFile, ANewInstallationUnderAnOpenUmaskIsTheOwnersAlone) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home");
+    ToolRun r;
+    {
+        testing::PermissiveUmask umask;
+        r = runTool(
+            INIT_PROGRAM,
+            {"--company", "DEMO BROKING LTD", "--user", "DEMO", "--password", "DEMO", "--demo"},
+            home);
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    for (const char* folder : {"config", "config/teravolk", "data", "data/teravolk",
+                               "data/teravolk/TERAVOLK", "data/teravolk/work"})
+        EXPECT_EQ(testing::Rights(home + '/' + folder), "rwx------") << folder;
+    EXPECT_EQ(testing::Rights(home + "/config/teravolk/teravolk.ini"), "rw-------");
+
+    // The files the installation imports lie in a folder only the operator can write.
+    Database db(home + "/data/teravolk/TERAVOLK");
+    for (const char* column : {"TRADEFILE", "RATEFILE"}) {
+        const QString path =
+            db.scalar(QString("SELECT %1 FROM SYSADM.PARAMETER").arg(column)).toString();
+        EXPECT_EQ(QFileInfo(path).absolutePath(), home + "/data/teravolk/work") << column;
+    }
+}
+
+}  // namespace
+}  // namespace tv
