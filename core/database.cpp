@@ -1,18 +1,24 @@
 #include "database.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -81,6 +87,62 @@ QString whatFailed(const QString& sql) {
     if (layout.match(sql).hasMatch())
         return QStringLiteral("Could not change the database's tables");
     return QStringLiteral("Could not read the database");
+}
+
+// Below this much free space a disk counts as full: a commit writes whole pages to the WAL file
+// and may grow its index besides.
+constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+
+// Whether the disk of the database folder is full, with its free space: said with every full-disk
+// or I/O error, since SQLite's own words ("disk I/O error") do not tell the operator which disk,
+// nor that freeing room on it is what helps.
+QString diskState(const QString& folder, bool reportedFull) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return QStringLiteral(
+                   "The free space on the disk of the database folder %1 cannot be "
+                   "read: %2.")
+            .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    const QString amount = QLocale::c().formattedDataSize(free);
+    if (reportedFull || free < kNearlyFullBytes)
+        return QStringLiteral(
+                   "The disk of the database folder %1 is full (%2 free): make room on "
+                   "it and try again.")
+            .arg(shown, amount);
+    return QStringLiteral("The disk of the database folder %1 is not full (%2 free).")
+        .arg(shown, amount);
+}
+
+// The statements of a record of SYSTEM changes, as kept in SYSADM.
+QByteArray encodeStatements(const QList<Statement>& statements) {
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << quint32(statements.size());
+    for (const Statement& s : statements) stream << s.sql << s.binds;
+    return out;
+}
+
+QList<Statement> decodeStatements(const QByteArray& data) {
+    QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_6_0);
+    quint32 count = 0;
+    stream >> count;
+    QList<Statement> out;
+    // Each statement takes bytes of its own: a count beyond the record's size is no record.
+    if (count > quint32(data.size())) stream.setStatus(QDataStream::ReadCorruptData);
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        Statement s;
+        stream >> s.sql >> s.binds;
+        out << s;
+    }
+    if (stream.status() != QDataStream::Ok)
+        throw DbError(QStringLiteral("The record of changes waiting for SYSTEM in SYSADM.%1 cannot "
+                                     "be read.")
+                          .arg(QLatin1String(kSystemRedoTable)));
+    return out;
 }
 
 }  // namespace
@@ -232,6 +294,16 @@ Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode
         QSqlDatabase::removeDatabase(connectionName_);
         throw;
     }
+    // Before anything reads: SYSTEM changes a kill or a full disk left waiting. When they still
+    // cannot be written the open goes on (a tool may be what frees the disk); whatever computes
+    // from both schemas asks again and refuses.
+    if (mode == OpenMode::Existing) {
+        try {
+            applyPendingSystemChanges();
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
 }
 
 Database::~Database() {
@@ -309,6 +381,11 @@ void Database::setLockWait(int ms) {
 }
 
 DbError Database::failure(int code, const QString& databaseText, const QString& sql) const {
+    if ((code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR)
+        return DbError(QStringLiteral("%1: %2. %3")
+                           .arg(whatFailed(sql), databaseText,
+                                diskState(folder_, (code & 0xff) == SQLITE_FULL)),
+                       sql);
     if ((code & 0xff) != SQLITE_BUSY) return DbError(databaseText, sql);
     // Another connection (the program, an operator tool, the live-rate writer) holds the lock.
     const QString waited = lockWaitTimedOut_
@@ -536,6 +613,82 @@ void Database::afterTransaction(std::function<void()> work) {
         return;
     }
     afterTransaction_ << std::move(work);
+}
+
+// SYSTEM's header keeps the number of the last record of SYSTEM changes that ran: written in the
+// same commit as the changes, it says whether a record still in SYSADM has run.
+qint64 Database::systemChangesApplied() {
+    QSqlQuery q = runTranslated(QStringLiteral("PRAGMA SYSTEM.user_version"), {});
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void Database::changeSystemAfterCommit(const QList<Statement>& statements) {
+    if (!inTransaction())
+        throw DbError(QStringLiteral("Changes to SYSTEM are recorded inside a transaction."));
+    if (statements.isEmpty()) return;
+    const QString table = QStringLiteral("SYSADM.") + QLatin1String(kSystemRedoTable);
+    runPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (SEQ INTEGER PRIMARY KEY, "
+                            "STATEMENTS BLOB NOT NULL)")
+                 .arg(table));
+    // Numbered past both the records waiting and the last one that ran, so a number SYSTEM
+    // notes as done is never given again.
+    QSqlQuery last = runTranslated(QStringLiteral("SELECT MAX(SEQ) FROM %1").arg(table), {});
+    const qint64 seq =
+        std::max(last.next() ? last.value(0).toLongLong() : 0, systemChangesApplied()) + 1;
+    last.finish();
+    runTranslated(QStringLiteral("INSERT INTO %1 (SEQ, STATEMENTS) VALUES (?, ?)").arg(table),
+                  {seq, encodeStatements(statements)});
+    afterTransaction([this] { applyPendingSystemChanges(); });
+}
+
+void Database::applyPendingSystemChanges() {
+    if (inTransaction())
+        throw DbError(QStringLiteral("Changes waiting for SYSTEM run outside a transaction."));
+    const QString table = QStringLiteral("SYSADM.") + QLatin1String(kSystemRedoTable);
+    {
+        QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.sqlite_master WHERE "
+                                                   "type = 'table' AND name = ?"),
+                                    {QLatin1String(kSystemRedoTable)});
+        if (!q.next()) return;
+        q.finish();
+        QSqlQuery waiting = runTranslated(QStringLiteral("SELECT 1 FROM %1").arg(table), {});
+        if (!waiting.next()) return;
+    }
+    try {
+        {
+            // SYSTEM alone is written here: its changes and the number of the last record run.
+            Transaction tx(*this);
+            const qint64 applied = systemChangesApplied();
+            QList<QPair<qint64, QByteArray>> records;
+            {
+                QSqlQuery q = runTranslated(
+                    QStringLiteral("SELECT SEQ, STATEMENTS FROM %1 WHERE SEQ > ? ORDER BY SEQ")
+                        .arg(table),
+                    {applied});
+                while (q.next())
+                    records.append({q.value(0).toLongLong(), q.value(1).toByteArray()});
+            }
+            for (const auto& [seq, data] : records)
+                for (const Statement& s : decodeStatements(data)) exec(s);
+            if (!records.isEmpty())
+                runPlain(
+                    QStringLiteral("PRAGMA SYSTEM.user_version = %1").arg(records.last().first));
+            tx.commit();
+        }
+        // SYSADM alone: the records that ran are forgotten. A kill before this leaves them to the
+        // next open, which finds them noted as done in SYSTEM.
+        Transaction tx(*this);
+        runTranslated(QStringLiteral("DELETE FROM %1 WHERE SEQ <= ?").arg(table),
+                      {systemChangesApplied()});
+        tx.commit();
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("Changes to SYSTEM (the SPAN parameters) that belong with "
+                                     "changes already saved in SYSADM could not be written yet: "
+                                     "they wait, and are written at the next start or refresh; "
+                                     "until then no margin is computed. %1")
+                          .arg(e.message()),
+                      e.sql());
+    }
 }
 
 Transaction::Transaction(Database& db) : db_(db) {

@@ -19,7 +19,8 @@
 // - Values always travel as bound parameters. Empty text is bound as NULL, because Oracle stores
 //   '' as NULL and the system relies on it; QDate and QDateTime are bound as ISO text.
 // - LIKE is case-sensitive, as in Oracle.
-// - Failures throw DbError with the database's message.
+// - Failures throw DbError with the database's message; a full disk or an I/O error also names
+//   the database folder and says whether its disk is full.
 // - Other programs share the files (the live-rate writer, the operator tools): a transaction
 //   takes the write lock at its start (BEGIN IMMEDIATE), and a write that meets another
 //   connection's lock waits for it, up to lockWait(); past that it fails with a message that
@@ -111,6 +112,20 @@ class Database {
     // commit(); after a rollback it is written to standard error.
     void afterTransaction(std::function<void()> work);
 
+    // Changes to SYSTEM that belong with the SYSADM changes of the transaction under way. SQLite
+    // commits the two WAL files one after the other, so a kill or a full disk between the two
+    // would leave one schema changed and the other not. These statements are not run now: they
+    // are recorded in SYSADM with the transaction's own changes, and once it has committed they
+    // run on SYSTEM in a commit of their own, which also notes in SYSTEM that they ran, so each
+    // record runs once whenever that happens. They see SYSADM as committed. A transaction must be
+    // open; a failure to run them after the commit is thrown by commit(), and they stay pending.
+    void changeSystemAfterCommit(const QList<Statement>& statements);
+    // Runs the recorded SYSTEM changes that have not run yet (a kill or a failure left them),
+    // then forgets them. Every open does this before anything reads; whatever computes from both
+    // schemas calls it first and, when it throws, computes nothing. Throws DbError saying what
+    // waits and why it could not be written (a full disk, another program's lock).
+    void applyPendingSystemChanges();
+
     // How long a statement waits for another connection to release the database before it
     // fails, in milliseconds.
     static constexpr int kDefaultLockWaitMs = 10000;
@@ -140,6 +155,7 @@ class Database {
     void setUpConnection(OpenMode mode);
     DbError failure(const QSqlError& error, const QString& sql) const;
     static int waitForLock(void* self, int attempt);
+    qint64 systemChangesApplied();
 
     QString folder_;
     QMap<QString, QString> links_;

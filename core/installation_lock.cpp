@@ -44,29 +44,51 @@ QString InstallationLock::lockFile(const QString& folder) {
 InstallationLock::InstallationLock(const QString& folder) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
     const QString file = lockFile(folder);
-    // The owner's alone, like the folder; not handed down to the programs this one starts, so a
-    // companion program left running never keeps the installation locked.
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // The lock is taken on the folder itself: a lock file can be removed, renamed or replaced
+    // while its lock is held, and the next program would then lock a new file. Not handed down
+    // to the programs this one starts, so a companion program left running never keeps the
+    // installation locked.
+    const int dirFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
         throw InstallationLockError(
-            QStringLiteral("Cannot open the lock file %1: %2").arg(file, osError(errno)));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
+            QStringLiteral("Cannot lock the installation %1: %2").arg(folder, osError(errno)));
+    auto refuse = [&](int error) {
         if (error != EWOULDBLOCK)
-            throw InstallationLockError(
+            return InstallationLockError(
                 QStringLiteral("Cannot lock the installation %1: %2").arg(folder, osError(error)));
         const QString holder = holderOf(file);
-        throw InstallationLockError(
+        return InstallationLockError(
             QStringLiteral("TERAVOLK is already running on this installation (%1)%2. Only one "
                            "program may work on an installation at a time: this one ends, "
                            "having changed nothing.")
                 .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()),
                      holder.isEmpty() ? QString() : QStringLiteral(", as ") + holder));
+    };
+    if (::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(dirFd);
+        throw refuse(error);
     }
+    // The file names the holder for the message of a second start; the owner's alone, like the
+    // folder. It is locked too, as earlier builds lock only the file.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dirFd);
+        throw InstallationLockError(
+            QStringLiteral("Cannot open the lock file %1: %2").arg(file, osError(error)));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::close(dirFd);
+        throw refuse(error);
+    }
+    dirFd_ = dirFd;
     fd_ = fd;
-    // Who holds it, for the message of a second start. A failed write does not stop the
-    // program: that message then only lacks the process id.
+    // Who holds it. A failed write does not stop the program: a second start's message then only
+    // lacks the process id.
     QByteArray text = QByteArray::number(QCoreApplication::applicationPid());
     if (QCoreApplication::instance())
         text += ' ' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
@@ -77,12 +99,13 @@ InstallationLock::InstallationLock(const QString& folder) {
 }
 
 InstallationLock::~InstallationLock() {
-    if (fd_ < 0) return;
-    // The file stays: removed, a program that had just opened it would lock the old file while
-    // the next one locks a new file of the same name. Its process id goes; were it left, it
-    // would never be shown, as a file nobody locks is not read.
+    if (dirFd_ < 0) return;
+    // The file stays: removed, a program of an earlier build that had just opened it would lock
+    // the old file while the next one locks a new file of the same name. Its process id goes;
+    // were it left, it would be shown for a program long gone.
     [[maybe_unused]] const bool emptied = ::ftruncate(fd_, 0) == 0;
     ::close(fd_);
+    ::close(dirFd_);
 }
 
 std::unique_ptr<InstallationLock> LockForRun(const InstallationSettings& settings,

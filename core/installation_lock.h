@@ -3,10 +3,12 @@
 // One program at a time on an installation. Two programs on one database share the loader's
 // staging table and the day's computed tables, and each would import the day's trades again.
 // The program, the headless driver and the helpers that rebuild an installation's data hold an
-// advisory lock (flock) on "teravolk.lock" in the database folder for as long as they run; the
-// file names the holder's process id for the message of a second start. The kernel drops the
-// lock when its holder ends, however it ends, so a killed or crashed program leaves nothing to
-// clear away, and a process id written by a dead holder is never taken for a live one.
+// advisory lock (flock) on the database folder itself for as long as they run, so removing,
+// renaming or replacing a file in it lets no second program in; "teravolk.lock" in the folder
+// names the holder's process id for the message of a second start (and is locked as well, as
+// earlier builds lock only that file). The kernel drops the locks when their holder ends,
+// however it ends, so a killed or crashed program leaves nothing to clear away, and a process
+// id written by a dead holder is never taken for a live one.
 
 #include <QString>
 #include <memory>
@@ -39,10 +41,11 @@ class InstallationLock {
     InstallationLock(const InstallationLock&) = delete;
     InstallationLock& operator=(const InstallationLock&) = delete;
 
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return dirFd_ >= 0; }
 
   private:
-    int fd_ = -1;
+    int dirFd_ = -1;  // the database folder, locked
+    int fd_ = -1;     // the lock file
 };
 
 // The lock a program holds for its whole run, taken before it opens the database. When it cannot

@@ -1877,8 +1877,10 @@ void setLongCallCheck(sqlite3* db, int (*check)(void*), void* arg) {
 
 QStringList dictionaryViewStatements() {
     // Internal tables (TV_...) and SQLite's own stay out of the dictionary.
-    const QString hidden = QStringLiteral("m.name NOT LIKE 'sqlite%' AND m.name NOT IN ('%1','%2')")
-                               .arg(QLatin1String(kSequenceTable), QLatin1String(kPackageTable));
+    const QString hidden =
+        QStringLiteral("m.name NOT LIKE 'sqlite%' AND m.name NOT IN ('%1','%2','%3')")
+            .arg(QLatin1String(kSequenceTable), QLatin1String(kPackageTable),
+                 QLatin1String(kSystemRedoTable));
     auto perSchema = [&](const QString& select, const QString& extraWhere = {}) {
         QStringList parts;
         for (const char* schema : {"SYSTEM", "SYSADM"}) {

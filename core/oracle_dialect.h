@@ -128,5 +128,7 @@ QStringList dictionaryViewStatements();
 // Internal tables of the layer (sequences, packages), kept out of the dictionary's table list.
 inline constexpr const char* kSequenceTable = "TV_SEQUENCE";
 inline constexpr const char* kPackageTable = "TV_PACKAGE";
+// SYSTEM changes recorded with SYSADM's, waiting to run (Database::changeSystemAfterCommit).
+inline constexpr const char* kSystemRedoTable = "TV_SYSTEM_REDO";
 
 }  // namespace tv

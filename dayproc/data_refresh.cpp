@@ -67,11 +67,18 @@ bool RunDataRefresh(Database& db, Interaction& ui, bool todayTradesOnly, const Q
         if (!todayTradesOnly) {
             db.exec(QStringLiteral("truncate table sysadm.cotrnmast"));
             DropDayTables(db, dayTables);
+            // SYSTEM's table is emptied once SYSADM's changes are saved, so a kill or a full
+            // disk empties both schemas or neither.
+            QList<Statement> system;
             for (const char* name : kEmptiedTables) {
                 const QString table = QLatin1String(name);
-                if (!MayBeMissing(table) || InSysadm(db, table.section('.', 1)))
-                    db.exec(QStringLiteral("truncate table ") + table);
+                const QString sql = QStringLiteral("truncate table ") + table;
+                if (table.startsWith(QLatin1String("SYSTEM.")))
+                    system << Statement{sql, {}};
+                else if (!MayBeMissing(table) || InSysadm(db, table.section('.', 1)))
+                    db.exec(sql);
             }
+            db.changeSystemAfterCommit(system);
         } else {
             DropDayTables(db, dayTables);
             db.exec(QStringLiteral("delete from sysadm.cotrnmast where tradestatus<>'13'"));

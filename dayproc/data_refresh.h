@@ -4,7 +4,8 @@
 // full refresh empties the trade, price, position, margin, ledger, risk-parameter and broadcast
 // tables and drops the day's per-day tables; "Today Trades Only" drops those tables and deletes
 // every trade but the brought-forward rows (status '13'). Everything runs in one transaction,
-// so a failing statement leaves every table as it was.
+// so a failing statement leaves every table as it was; the risk parameters (SYSTEM) are emptied
+// once the SYSADM tables are (Database::changeSystemAfterCommit).
 
 #include <QDate>
 #include <QString>

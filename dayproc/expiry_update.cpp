@@ -20,11 +20,15 @@ void RollExpiry(Database& db, const QString& exchange, const QString& oldText,
     // With the same date in both boxes the rows are renamed in place: nothing to merge.
     const bool merging = oldDate != newDate;
 
+    // The SPAN parameters live in SYSTEM, the rest in SYSADM: their changes are recorded with
+    // SYSADM's and run once those are saved, so a kill or a full disk cannot leave the
+    // parameters on one expiry and the contracts and trades on the other.
     // A parameter row is one series: exchange, date, symbol, index type, strike and call/put.
     // The instrument type is no part of it (the SPAN import writes it on a portfolio's first
     // row only), and any of them may be NULL.
+    QList<Statement> parameters;
     if (merging)
-        db.exec(
+        parameters << Statement{
             QStringLiteral("delete from system.curepcat$_param_file as n where n.expdate=? and "
                            "n.exchange=? and exists (select 1 from system.curepcat$_param_file o "
                            "where o.expdate=? and o.exchange=n.exchange "
@@ -33,10 +37,11 @@ void RollExpiry(Database& db, const QString& exchange, const QString& oldText,
                            "and decode(o.indextype,n.indextype,1,0)=1 "
                            "and nvl(o.strikeprice,0)=nvl(n.strikeprice,0) "
                            "and decode(o.callputflag,n.callputflag,1,0)=1)"),
-            {newDate, exchange, oldDate});
-    db.exec(QStringLiteral("UPDATE SYSTEM.CUREPCAT$_PARAM_FILE SET EXPDATE=? WHERE EXPDATE=? "
-                           "AND EXCHANGE=?"),
-            {newDate, oldDate, exchange});
+            {newDate, exchange, oldDate}};
+    parameters << Statement{QStringLiteral("UPDATE SYSTEM.CUREPCAT$_PARAM_FILE SET EXPDATE=? "
+                                           "WHERE EXPDATE=? AND EXCHANGE=?"),
+                            {newDate, oldDate, exchange}};
+    db.changeSystemAfterCommit(parameters);
 
     db.exec(QStringLiteral("UPDATE SYSADM.COTRNMAST SET EXPIRYDATE=?, "
                            "securityname=instrument_type||SYMBOL||? WHERE EXPIRYDATE=? AND "
@@ -91,6 +96,8 @@ ExpiryUpdateResult RunExpiryUpdate(Database& db, Interaction& ui, const QString&
     }
     try {
         BusyCursor busy(ui);
+        // A roll left half done by a kill or a full disk is finished before another starts.
+        db.applyPendingSystemChanges();
         Transaction tx(db);
         RollExpiry(db, exchange, oldExpiry, newExpiry);
         tx.commit();

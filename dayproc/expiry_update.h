@@ -3,7 +3,10 @@
 // Expiry update (window expupdate): rolls one exchange's stored references to an expiry date
 // over to a new date: the SPAN risk parameters, the trades, the contract master and the daily
 // prices, with the contract names rebuilt for the new expiry. One transaction: a failing
-// statement leaves all four tables as they were.
+// statement leaves all four tables as they were. The risk parameters are in SYSTEM and the rest
+// in SYSADM: their changes run once SYSADM's are saved (Database::changeSystemAfterCommit), so
+// after a kill both are rolled or neither; when they cannot be written at once (a full disk) the
+// operator is told, and they are written at the next start or refresh.
 
 #include <QString>
 

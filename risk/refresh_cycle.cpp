@@ -342,6 +342,16 @@ namespace {
 void calculate(RefreshRun& run) {
     Database& db = run.db;
     const RefreshSwitches& sw = run.switches;
+    // SYSTEM changes that belong with SYSADM changes already saved (an expiry roll cut short by a
+    // kill or a full disk) come first: margins computed without them would be wrong, and quietly
+    // so. Whatever the error mode, nothing is computed while they cannot be written.
+    try {
+        db.applyPendingSystemChanges();
+    } catch (const DbError& e) {
+        ShowError(run.ui, e);
+        run.stopped = true;
+        throw RunStopped{};
+    }
     RunImportPhase(run);
     RollOverExpiry(run);
     step(run, QStringLiteral("New clients"), [&] { AddNewClients(db); });

@@ -238,8 +238,9 @@ void insertLiveRates(Database& db, const Market& m) {
 }
 
 // SPAN parameters: per future a price row and a risk array, per option series a risk array, and
-// the underlying's price for the options. A scenario holds the loss of one long lot.
-void insertRiskParameters(Database& db, const Market& m) {
+// the underlying's price for the options. A scenario holds the loss of one long lot. Added to
+// `out`, as they go into SYSTEM.
+void insertRiskParameters(QList<Statement>& out, const Market& m) {
     static const double kMoves[16] = {0,      0,      1 / 3.,  1 / 3.,  -1 / 3., -1 / 3.,
                                       2 / 3., 2 / 3., -2 / 3., -2 / 3., 1,       1,
                                       -1,     -1,     1.05,    -1.05};
@@ -257,7 +258,7 @@ void insertRiskParameters(Database& db, const Market& m) {
                        indexType, expiry, price, delta,
                        strike,    callPut};
         for (int s = 0; s < 16; ++s) b << (scan ? QVariant(scan[s]) : QVariant());
-        db.exec(insert, b);
+        out << Statement{insert, b};
     };
     for (const Leg& l : contracts()) {
         const Pair& p = kPairs[l.pair];
@@ -391,7 +392,9 @@ bool PrepareDemoDay(Database& db, const InstallationSettings& settings, const QD
     if (last != isoDateText(day)) {
         Transaction tx(db);
         // The demo's own rows go: its clients' trades and its pairs' contracts, rates and
-        // parameters.
+        // parameters. The parameters are in SYSTEM: their changes run once SYSADM's are saved,
+        // so a kill or a full disk leaves the whole day or none of it.
+        QList<Statement> parameters;
         for (const Client& c : kClients)
             db.exec(QStringLiteral(
                         "DELETE FROM SYSADM.COTRNMAST WHERE EXCHANGE = ? AND CLIENTCODE = ?"),
@@ -402,14 +405,15 @@ bool PrepareDemoDay(Database& db, const InstallationSettings& settings, const QD
                 QStringLiteral("DELETE FROM SYSADM.COCONTRACTS WHERE EXCHANGE = ? AND SYMBOL = ?"),
                 {kNse, symbol});
             db.exec(QStringLiteral("DELETE FROM SYSADM.SECUCDS WHERE TRIM(SYMBC) = ?"), {symbol});
-            db.exec(QStringLiteral("DELETE FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE = ? "
-                                   "AND SYMBOL = ?"),
-                    {kNse, symbol});
+            parameters << Statement{QStringLiteral("DELETE FROM SYSTEM.CUREPCAT$_PARAM_FILE "
+                                                   "WHERE EXCHANGE = ? AND SYMBOL = ?"),
+                                    {kNse, symbol}};
         }
         insertContracts(db, m);
         insertLiveRates(db, m);
-        insertRiskParameters(db, m);
+        insertRiskParameters(parameters, m);
         insertBroughtForward(db, m);
+        db.changeSystemAfterCommit(parameters);
         db.exec(QStringLiteral("DELETE FROM SYSADM.DEMO_DAY"));
         db.exec(QStringLiteral("INSERT INTO SYSADM.DEMO_DAY (WDATE) VALUES (?)"),
                 {isoDateText(day)});

@@ -1,14 +1,17 @@
 #include "database.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include "oracle_dialect.h"
 #include "qt_printers.h"
+#include "temp_install.h"
 
 namespace tv {
 namespace {
@@ -296,6 +299,110 @@ TEST_F(DatabaseTest, RowCursorReadsWhatTheQueryReads) {
     EXPECT_EQ(rows, 4);
     EXPECT_FALSE(row.next());
     EXPECT_THROW(RowCursor(db, "SELECT NOPE FROM SYSADM.R"), DbError);
+}
+
+// SYSTEM changes recorded with a transaction's SYSADM changes run once, after its commit, whatever
+// commit fails (as on a full disk): 1 SYSADM's with the record, 2 SYSTEM's, 3 the record's
+// removal. What stays recorded is run by the next attempt, never a second time.
+TEST_F(DatabaseTest, SystemChangesRecordedWithSysadmRunOnceWhicheverCommitFails) {
+    db.exec("CREATE TABLE SYSTEM.S (A NUMBER)");
+    db.exec("CREATE TABLE SYSADM.A (A NUMBER)");
+    {
+        Transaction rolledBack(db);
+        db.exec("INSERT INTO SYSADM.A VALUES (0)");
+        db.changeSystemAfterCommit({{"INSERT INTO SYSTEM.S VALUES (?)", {0}}});
+    }
+    sqlite3* raw = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
+    struct Refusal {
+        int commit = 0, seen = 0;
+    } refusal;
+    const struct {
+        int failing;
+        int rowsAfterFailure;  // in SYSADM.A and SYSTEM.S, before the next attempt
+    } cases[] = {{2, 1}, {3, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        db.exec("DELETE FROM SYSADM.A");
+        db.exec("DELETE FROM SYSTEM.S");
+        refusal = {c.failing, 0};
+        sqlite3_commit_hook(
+            raw,
+            [](void* r) {
+                auto* f = static_cast<Refusal*>(r);
+                return ++f->seen == f->commit ? 1 : 0;
+            },
+            &refusal);
+        try {
+            Transaction tx(db);
+            db.exec("INSERT INTO SYSADM.A VALUES (1)");
+            // Not the same when run twice.
+            db.changeSystemAfterCommit(
+                {{"INSERT INTO SYSTEM.S SELECT COUNT(*) + 1 FROM SYSTEM.S", {}},
+                 {"INSERT INTO SYSTEM.S VALUES (?)", {7}}});
+            tx.commit();
+            ADD_FAILURE() << "the failing commit went unreported";
+        } catch (const DbError& e) {
+            if (c.failing > 1) {
+                EXPECT_TRUE(e.message().contains("could not be written yet"))
+                    << e.message().toStdString();
+            }
+        }
+        sqlite3_commit_hook(raw, nullptr, nullptr);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.A").toInt(), c.rowsAfterFailure);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSTEM.S").toInt(),
+                  c.failing == 2 ? 0 : 2 * c.rowsAfterFailure);
+        // As the next open does.
+        db.applyPendingSystemChanges();
+        db.applyPendingSystemChanges();
+        EXPECT_EQ(testing::QueryRows(db, "SELECT A FROM SYSTEM.S ORDER BY A"),
+                  c.rowsAfterFailure ? QStringList({"1", "7"}) : QStringList());
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.TV_SYSTEM_REDO").toInt(), 0);
+    }
+}
+
+// A record whose statements cannot run waits, says so on each attempt and stops nothing else;
+// it runs once they can.
+TEST_F(DatabaseTest, SystemChangesThatCannotRunWaitAndAreToldOnEveryAttempt) {
+    db.exec("CREATE TABLE SYSADM.A (A NUMBER)");
+    Transaction tx(db);
+    db.exec("INSERT INTO SYSADM.A VALUES (1)");
+    db.changeSystemAfterCommit({{"INSERT INTO SYSTEM.LATER VALUES (?)", {5}}});
+    EXPECT_THROW(tx.commit(), DbError);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.A").toInt(), 1);
+    EXPECT_NO_THROW(Database(dir.filePath("ds")));
+    try {
+        db.applyPendingSystemChanges();
+        ADD_FAILURE() << "nothing said";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("could not be written yet") &&
+                    e.message().contains("LATER"))
+            << e.message().toStdString();
+    }
+    db.exec("CREATE TABLE SYSTEM.LATER (A NUMBER)");
+    Database next(dir.filePath("ds"));
+    next.applyPendingSystemChanges();
+    EXPECT_EQ(testing::QueryRows(db, "SELECT A FROM SYSTEM.LATER"), QStringList{"5"});
+}
+
+// A full disk or an I/O error names the database folder and says whether its disk is full.
+TEST_F(DatabaseTest, DiskErrorsNameTheFolderAndWhetherItsDiskIsFull) {
+    const QString folder = QDir::toNativeSeparators(dir.filePath("ds"));
+    const struct {
+        int code;
+        QString sql, expected;
+    } cases[] = {
+        {SQLITE_FULL, "INSERT INTO SYSADM.T VALUES (1)",
+         "Could not add rows to SYSADM.T: database or disk is full. The disk of the database "
+         "folder " +
+             folder + " is full ("},
+        {SQLITE_IOERR_WRITE, "COMMIT",
+         "Could not save the changes: disk I/O error. The disk of the database folder " + folder +
+             " is not full ("},
+    };
+    for (const auto& c : cases) {
+        const QString message = db.failure(c.code, sqlite3_errstr(c.code), c.sql).message();
+        EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,11 +1,24 @@
 #include "expiry_update.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "database.h"
+#include "installer.h"
 #include "interaction.h"
 #include "temp_install.h"
 
@@ -16,7 +29,12 @@ const QString kDone = "MESSAGE\tMessage\tExpiry Date Changes Successfully";
 
 class ExpiryUpdateTest : public ::testing::Test {
   protected:
-    Database& db() { return install.db(); }
+    // The test's connection to the installation in `folder`, opened when first asked for.
+    Database& db() {
+        if (!db_) db_ = std::make_unique<Database>(folder);
+        return *db_;
+    }
+    void close() { db_.reset(); }
 
     // One NSE and one MCX future of 26-12-2026 in each table, and an NSE option.
     void addOldExpiry() {
@@ -78,7 +96,11 @@ class ExpiryUpdateTest : public ::testing::Test {
     }
 
     testing::TempInstall install;
+    QString folder = install.dataFolder();
     ScriptedInteraction ui;
+
+  private:
+    std::unique_ptr<Database> db_;
 };
 
 TEST_F(ExpiryUpdateTest, RollsOnlyTheChosenExchangeAndRebuildsTheNames) {
@@ -259,6 +281,179 @@ TEST_F(ExpiryUpdateTest, AFailingLastStatementKeepsAllFourTables) {
     EXPECT_EQ(run("NSE", "26-12-2026", "29-12-2026"), ExpiryUpdateResult::Failed);
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tprices are locked"});
     EXPECT_EQ(all(), before);
+}
+
+// Which commit of a roll kills it, in rollKilledBeforeCommit.
+int killingCommit = 0;
+int commitsSeen = 0;
+
+// The NSE roll of 26-12-2026 to 29-12-2026 in a process of its own, killed outright (SIGKILL, as
+// a crash or a power cut ends it) just before its `commit`th commit: 1 the SYSADM changes with
+// the record of SYSTEM's, 2 the SYSTEM changes, 3 the record's removal; 0 kills nothing. The
+// test process holds no connection while the child runs.
+int rollKilledBeforeCommit(const QString& folder, int commit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Database db(folder);
+        killingCommit = commit;
+        sqlite3_commit_hook(
+            *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData()),
+            [](void*) {
+                if (++commitsSeen == killingCommit) ::kill(::getpid(), SIGKILL);
+                return 0;
+            },
+            nullptr);
+        ScriptedInteraction ui;
+        const bool done =
+            RunExpiryUpdate(db, ui, "NSE", "26-12-2026", "29-12-2026") == ExpiryUpdateResult::Done;
+        std::_Exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(ExpiryUpdateTest, AKilledRollLeavesParametersAndContractsOnOneExpiry) {
+    addOldExpiry();
+    const QStringList before = all();
+    ASSERT_EQ(run("NSE", "26-12-2026", "29-12-2026"), ExpiryUpdateResult::Done);
+    const QStringList after = all();
+    close();
+    for (int commit : {1, 2, 3, 0}) {
+        SCOPED_TRACE(commit);
+        testing::TempInstall fresh;
+        folder = fresh.dataFolder();
+        addOldExpiry();
+        close();
+        const int status = rollKilledBeforeCommit(folder, commit);
+        EXPECT_TRUE(commit > 0 ? WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL
+                               : WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // As the next program sees it: the roll done whole once SYSADM's commit is made.
+        EXPECT_EQ(all(), commit == 1 ? before : after);
+        // Nothing is left waiting.
+        if (db().hasRow("SELECT 1 FROM SYSADM.sqlite_master WHERE name = 'TV_SYSTEM_REDO'")) {
+            EXPECT_FALSE(db().hasRow("SELECT 1 FROM SYSADM.TV_SYSTEM_REDO"));
+        }
+        close();
+    }
+}
+
+// A disk of its own for a test, `size` big (tmpfs: mounting needs root, as here and in CI).
+class SmallDisk {
+  public:
+    SmallDisk(const QString& path, const QByteArray& size) : path_(QFile::encodeName(path)) {
+        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0,
+                           QByteArray("mode=0700,size=" + size).constData()) == 0;
+        error_ = mounted_ ? 0 : errno;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    QString error() const { return QString::fromLocal8Bit(std::strerror(error_)); }
+
+    // Fills the disk but for `room` bytes.
+    void fill(qint64 room) {
+        QFile filler(fillerPath());
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, '\0');
+        qint64 written = 0;
+        for (qint64 n; (n = ::write(filler.handle(), block.constData(), block.size())) > 0;)
+            written += n;
+        ASSERT_EQ(errno, ENOSPC);
+        ASSERT_EQ(::ftruncate(filler.handle(), std::max<qint64>(0, written - room)), 0);
+    }
+    void empty() { QFile::remove(fillerPath()); }
+
+  private:
+    QString fillerPath() const { return QFile::decodeName(path_) + "/filler"; }
+    QByteArray path_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+// On a disk with little room left the roll is done whole or not at all, and says the disk is
+// full. Where its SYSTEM part cannot follow at once, what computes refuses, saying why, until the
+// disk has room; then the next open finishes it.
+TEST_F(ExpiryUpdateTest, OnANearlyFullDiskTheRollIsWholeOrAbsentAndTheFullDiskIsNamed) {
+    QTemporaryDir mountPoint;
+    SmallDisk disk(mountPoint.path(), "16m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small disk cannot be mounted: " << disk.error().toStdString();
+    auto expiries = [](Database& d) {
+        QStringList out;
+        for (const char* table : {"SYSADM.COTRNMAST", "SYSADM.COCONTRACTS", "SYSADM.CODAILYPRICE"})
+            out << testing::QueryRows(d, QStringLiteral("SELECT DISTINCT EXPIRYDATE FROM %1 WHERE "
+                                                        "EXCHANGE = 'NSE'")
+                                             .arg(table));
+        out << testing::QueryRows(
+            d, "SELECT DISTINCT EXPDATE FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE = 'NSE'");
+        return out;
+    };
+    const QStringList before(4, "2026-12-26"), after(4, "2026-12-29");
+    QStringList outcomes;
+    for (const qint64 room : {0, 64, 80, 96, 128, 256, 512, 1024, 2048}) {
+        SCOPED_TRACE(room);
+        folder = QDir(mountPoint.path()).filePath(QStringLiteral("ds%1").arg(room));
+        CreateDataSource(folder, {"TEST BROKING", "TESTER", "secret"});
+        addOldExpiry();
+        {
+            // Enough parameters that SYSTEM's part of the roll writes more than SYSADM's.
+            Transaction tx(db());
+            for (int i = 1; i <= 3000; ++i)
+                db().exec(
+                    "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, WDATE, SYMBOL, "
+                    "INDEXTYPE, EXPDATE, PRICE, STRIKEPRICE, CALLPUTFLAG) VALUES ('NSE', "
+                    "'2026-12-12', 'USDINR', 'OPT', '2026-12-26', 0.5, ?, 'C')",
+                    {80 + i / 100.0});
+            tx.commit();
+        }
+        close();
+        disk.fill(room * 1024);
+        QString outcome;
+        const QString full = "The disk of the database folder " + folder + " is full";
+        try {
+            Database d(folder);
+            ScriptedInteraction ui;
+            const ExpiryUpdateResult result =
+                RunExpiryUpdate(d, ui, "NSE", "26-12-2026", "29-12-2026");
+            outcome = result == ExpiryUpdateResult::Done ? "done" : "refused";
+            if (result != ExpiryUpdateResult::Done) {
+                ASSERT_EQ(ui.messages().size(), 1);
+                EXPECT_TRUE(ui.messages()[0].contains(full)) << ui.messages()[0].toStdString();
+            }
+            // What a reader sees while the disk stays full: one expiry, or a refusal to compute.
+            const QStringList seen = expiries(d);
+            if (seen != before && seen != after) {
+                outcome += ", waiting";
+                EXPECT_EQ(seen,
+                          QStringList({"2026-12-29", "2026-12-29", "2026-12-29", "2026-12-26"}));
+                try {
+                    Database reader(folder);
+                    reader.applyPendingSystemChanges();
+                    ADD_FAILURE() << "a reader was let compute with the roll half done";
+                } catch (const DbError& e) {
+                    EXPECT_TRUE(e.message().contains(full)) << e.message().toStdString();
+                }
+            }
+        } catch (const DbError& e) {
+            // The open itself needs room for its WAL index.
+            outcome = "not opened";
+            EXPECT_TRUE(e.message().contains(full)) << e.message().toStdString();
+        }
+        disk.empty();
+        {
+            Database reader(folder);
+            const bool rolled = outcome == "done" || outcome.endsWith("waiting");
+            EXPECT_EQ(expiries(reader), rolled ? after : before);
+        }
+        outcomes << outcome;
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    // From no room to plenty, each way the roll can end was met: the open, SYSADM's commit or
+    // SYSTEM's refused, and the roll done.
+    for (const char* outcome : {"not opened", "refused", "refused, waiting", "done"})
+        EXPECT_TRUE(outcomes.contains(outcome)) << outcomes.join(" / ").toStdString();
 }
 
 }  // namespace

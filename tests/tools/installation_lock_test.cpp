@@ -3,12 +3,16 @@
 // outright leaves nothing behind; the helpers that rebuild the data wait, the operator tool
 // does not.
 
+#include "installation_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <functional>
 
 #include "drive_run.h"
 #include "login.h"
@@ -112,6 +116,39 @@ TEST_F(InstallationLockTest, DataRebuildsAreRefusedBesideTheProgramButOperatorsA
     const testing::ProgramRun demoDay =
         testing::RunProgram(INIT_PROGRAM, {"--config", config, "--demo-day"});
     EXPECT_EQ(demoDay.exitCode, 0) << demoDay.err.toStdString();
+}
+
+// The lock holds on the folder: whatever is done to the lock file while the first program runs,
+// a second start is refused.
+TEST_F(InstallationLockTest, ASecondStartIsRefusedHoweverTheLockFileIsTamperedWith) {
+    const QString file = InstallationLock::lockFile(install.dataFolder());
+    const struct {
+        const char* tamper;
+        std::function<bool()> act;
+    } cases[] = {
+        {"renamed", [&] { return QFile::rename(file, file + ".old"); }},
+        {"replaced",
+         [&] {
+             QFile f(file);
+             return f.open(QIODevice::WriteOnly) && f.write("not a process id\n") > 0;
+         }},
+        {"removed", [&] { return QFile::remove(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tamper);
+        ASSERT_TRUE(c.act());
+        const testing::DriveRun second =
+            testing::RunDrive(DRIVE_PROGRAM, config,
+                              {"sql:INSERT INTO SYSADM.HOLIDAY (HDATE) VALUES ('2024-01-26')"});
+        EXPECT_EQ(second.exitCode, 2);
+        EXPECT_TRUE(second.lines.value(0).startsWith(
+            "MESSAGE\tTERAVOLK\tTERAVOLK is already running on this installation"))
+            << second.lines.join('\n').toStdString();
+    }
+    first.kill();
+    EXPECT_EQ(
+        testing::RunDrive(DRIVE_PROGRAM, config, {"sql:SELECT COUNT(*) FROM SYSADM.HOLIDAY"}).lines,
+        QStringList{"ROW\t0"});
 }
 
 }  // namespace
