@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database.h"
+#include "import_error.h"
 #include "interaction.h"
 #include "oracle_values.h"
 
@@ -10,7 +11,8 @@ namespace tv {
 
 QString CutField(const QString& text) {
     constexpr int kShown = 80;
-    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("...");
+    // Control characters written out: a NUL kept in an exception's text would end its what().
+    return VisibleText(text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("..."));
 }
 
 QString QuotedField(const QString& text) {
@@ -105,6 +107,8 @@ void ShowError(Interaction& ui, const QString& description) {
 void ShowError(Interaction& ui, const std::exception& error) {
     if (const auto* db = dynamic_cast<const DbError*>(&error))
         ShowError(ui, db->message());
+    else if (const auto* import = dynamic_cast<const ImportError*>(&error))
+        ShowError(ui, import->message());
     else
         ShowError(ui, QString::fromStdString(error.what()));
 }

@@ -24,7 +24,8 @@ void ShowError(Interaction& ui, const QString& description);
 void ShowError(Interaction& ui, const std::exception& error);
 
 // A field of a file as a message quotes it: cut after 80 characters with "..." so that a
-// damaged file cannot flood a message box; QuotedField puts it in single quotes.
+// damaged file cannot flood a message box, its control characters written out (VisibleText);
+// QuotedField puts it in single quotes.
 QString CutField(const QString& text);
 QString QuotedField(const QString& text);
 

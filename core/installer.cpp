@@ -16,7 +16,6 @@ namespace {
 
 // What the login dialog's boxes take.
 constexpr int kUserIdLength = 10;
-constexpr int kPasswordLength = 20;
 
 QString operatorId(const QString& userId) {
     const QString id = userId.trimmed().toUpper();
@@ -31,10 +30,7 @@ QString operatorId(const QString& userId) {
 
 void checkPassword(const QString& password) {
     if (password.isEmpty()) throw DbError(QStringLiteral("The password is required."));
-    if (password.size() > kPasswordLength)
-        throw DbError(QStringLiteral("The password is longer than the %1 characters the login "
-                                     "takes.")
-                          .arg(kPasswordLength));
+    if (const auto refused = LoginPasswordRefusal(password)) throw DbError(*refused);
 }
 
 bool operatorExists(Database& db, const QString& id) {

@@ -1,5 +1,7 @@
 #include "interaction.h"
 
+#include <algorithm>
+
 namespace tv {
 
 QString eventField(const QString& text) {
@@ -8,7 +10,25 @@ QString eventField(const QString& text) {
     s.replace('\n', QStringLiteral("\\n"));
     s.replace('\r', QStringLiteral("\\n"));
     s.replace('\t', ' ');
-    return s;
+    return VisibleText(s);
+}
+
+QString VisibleText(const QString& text) {
+    auto hidden = [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t';
+    };
+    if (std::none_of(text.begin(), text.end(), hidden)) return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!hidden(c))
+            out += c;
+        else if (c.unicode() == 0)
+            out += QLatin1String("\\0");
+        else
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return out;
 }
 
 std::optional<ScriptedInteraction::Reply> ScriptedInteraction::parseReply(const QString& answer) {

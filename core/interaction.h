@@ -132,7 +132,13 @@ class ScriptedInteraction final : public Interaction {
     std::optional<QString> endReason_;
 };
 
-// One line of an event: tabs and line breaks inside texts would break the line format.
+// One line of an event: tabs and line breaks inside texts would break the line format; other
+// control characters are written as VisibleText writes them.
 QString eventField(const QString& text);
+
+// The text with every control character other than a line end or a tab written out: NUL as
+// "\0", the others as "\xHH". A message quotes files and a gateway's answers; a NUL there
+// would end the text where it is shown or printed, and other controls would hide or garble it.
+QString VisibleText(const QString& text);
 
 }  // namespace tv

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "interaction.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -1014,7 +1015,8 @@ void resultNumber(sqlite3_context* ctx, double v) {
 }
 
 void resultError(sqlite3_context* ctx, const QString& message) {
-    const QByteArray utf8 = message.toUtf8();
+    // SQLite hands the message on as a C string: a NUL quoted from a value would end it.
+    const QByteArray utf8 = VisibleText(message).toUtf8();
     sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 

@@ -19,6 +19,32 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
 
 }  // namespace
 
+std::optional<QString> LoginPasswordRefusal(const QString& password) {
+    const QString typed = password.toUpper();
+    if (typed.size() > kLoginPasswordLength)
+        return typed.size() == password.size()
+                   ? QStringLiteral(
+                         "The password is longer than the %1 characters the login "
+                         "takes.")
+                         .arg(kLoginPasswordLength)
+                   : QStringLiteral(
+                         "The password is longer than the %1 characters the login "
+                         "takes once in capitals, as the login box types it (%2 "
+                         "characters).")
+                         .arg(kLoginPasswordLength)
+                         .arg(typed.size());
+    for (qsizetype i = 0; i < password.size(); ++i)
+        if (password[i].category() == QChar::Other_Control)
+            return QStringLiteral(
+                       "The password holds a control character (U+%1 at position "
+                       "%2), which the login cannot take.")
+                .arg(QString::number(password[i].unicode(), 16)
+                         .toUpper()
+                         .rightJustified(4, QLatin1Char('0')))
+                .arg(i + 1);
+    return std::nullopt;
+}
+
 QString HashPassword(const QString& password) {
     QByteArray salt(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);

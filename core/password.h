@@ -4,8 +4,18 @@
 // regard to letter case), never in clear text.
 
 #include <QString>
+#include <optional>
 
 namespace tv {
+
+// What the login dialog's password box holds: it upper-cases each key as it is typed ("ß" goes
+// in as "SS") and takes at most this many characters of the result.
+inline constexpr int kLoginPasswordLength = 20;
+
+// Why `password` could never be typed into the login box: its login form (upper-cased) longer
+// than the box, or a control character in it (no key types one; a line end read from a file).
+// nullopt when it can be typed. The reason never quotes the password.
+std::optional<QString> LoginPasswordRefusal(const QString& password);
 
 QString HashPassword(const QString& password);
 bool PasswordMatches(const QString& storedHash, const QString& typedPassword);

@@ -15,13 +15,19 @@ QString ReadOptionType(const QVariant& stored) {
 }
 
 int RemoveDuplicatePrices(Database& db, const QDate& date) {
-    return db.exec(
-        QStringLiteral(
-            " delete from SYSADM.codailyprice as f1 where wdate=? "
-            " and rowid<>(select max(rowid) from SYSADM.codailyprice f2 where f1.wdate=f2.wdate "
-            " and f1.contname=f2.contname and f1.strikeprice=f2.strikeprice"
-            " and f1.optiontype=f2.optiontype AND F1.EXCHANGE=F2.EXCHANGE)"),
-        {isoDateText(date)});
+    // The rows to keep are worked out once for the whole date, not once per row: the day's
+    // prices have no index, and a search per row grew with the square of the day. A key with a
+    // NULL matches no row by equality, so such rows are neither grouped nor removed.
+    const QString keyed = QStringLiteral(
+        " wdate=? and contname is not null and strikeprice is not null and optiontype is not null"
+        " and exchange is not null");
+    return db.exec(QStringLiteral(" delete from SYSADM.codailyprice where") + keyed +
+                       QStringLiteral(" and rowid not in (select max(rowid) from "
+                                      "SYSADM.codailyprice where") +
+                       keyed +
+                       QStringLiteral(" group by wdate, contname, strikeprice, optiontype, "
+                                      "exchange)"),
+                   {isoDateText(date), isoDateText(date)});
 }
 
 std::optional<QVariant> DailyPrice(Database& db, const QDate& date, const PriceKey& key) {

@@ -117,17 +117,41 @@ void checkSnapshotFields(Database& db, const Member& m, const Snapshot& s,
     }
 }
 
+// Work tables of the connection's own, each with an index, so that a price row finds its
+// match by lookup rather than by a pass over the other table: the keys the snapshot prices anew,
+// and the day's futures. Made inside the import's transaction and dropped before its commit.
+const QString kRepricedKeys = QStringLiteral("temp.TV_RATE_REPRICED");
+const QString kDayFutures = QStringLiteral("temp.TV_RATE_FUTURES");
+
+void dropWorkTables(Database& db) {
+    for (const QString& table : {kRepricedKeys, kDayFutures})
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+}
+
+// The keys of the snapshot's records as the new rows receive them, typed as CODAILYPRICE's
+// columns, so that they compare with its values as the new rows would.
+void keepRepricedKeys(Database& db, const Member& m, const Snapshot& s) {
+    db.exec(QStringLiteral("CREATE TABLE %1 (CONTNAME VARCHAR2(50), STRIKEPRICE NUMBER, "
+                           "OPTIONTYPE VARCHAR2(10))")
+                .arg(kRepricedKeys));
+    db.exec(QStringLiteral("INSERT INTO %1 (CONTNAME, STRIKEPRICE, OPTIONTYPE) SELECT DISTINCT "
+                           "%2, %3, %4 FROM SYSADM.loader_Corate l WHERE ")
+                    .arg(kRepricedKeys, contractExpr(m), kStrikeExpr, kOptionTypeExpr) +
+                s.where,
+            s.binds);
+    db.exec(QStringLiteral("CREATE INDEX %1_KEY ON %1 (CONTNAME, STRIKEPRICE, OPTIONTYPE)")
+                .arg(kRepricedKeys));
+}
+
 // Removes the day's prices of the contracts that the snapshot prices anew, compared column by
 // column with the values the new rows receive.
-void deleteRepriced(Database& db, const Member& m, const QString& exchange,
-                    const QString& workingDate, const Snapshot& s) {
-    QString sql = QStringLiteral(
-                      " delete from SYSADM.codailyprice as d where d.wdate=to_date(?,'dd-mm-yyyy')"
-                      " AND d.EXCHANGE=? and exists (select 1 from SYSADM.loader_Corate l"
-                      " where %1=d.contname and %2=d.strikeprice and %3=d.optiontype and ")
-                      .arg(contractExpr(m), kStrikeExpr, kOptionTypeExpr) +
-                  s.where + QStringLiteral(")");
-    db.exec(sql, QVariantList{workingDate, exchange} + s.binds);
+void deleteRepriced(Database& db, const QString& exchange, const QString& workingDate) {
+    db.exec(QStringLiteral(" delete from SYSADM.codailyprice as d where "
+                           "d.wdate=to_date(?,'dd-mm-yyyy') AND d.EXCHANGE=? and exists (select 1 "
+                           "from %1 k where k.contname=d.contname and k.strikeprice=d.strikeprice "
+                           "and k.optiontype=d.optiontype)")
+                .arg(kRepricedKeys),
+            {workingDate, exchange});
 }
 
 void insertSnapshot(Database& db, const Member& m, const QString& exchange,
@@ -146,23 +170,39 @@ void insertSnapshot(Database& db, const Member& m, const QString& exchange,
     db.exec(sql, QVariantList{workingDate, exchange} + s.binds);
 }
 
+// The day's futures, one per exchange and contract (the name after its six characters of
+// instrument): of two, the one written last.
+void keepDayFutures(Database& db, OptionScope scope, const QString& workingDate) {
+    db.exec(QStringLiteral("CREATE TABLE %1 (EXCHANGE VARCHAR2(10), CONTRACT VARCHAR2(50), "
+                           "CLOSPRICE NUMBER)")
+                .arg(kDayFutures));
+    db.exec(
+        QStringLiteral("INSERT INTO %1 (EXCHANGE, CONTRACT, CLOSPRICE) SELECT B.EXCHANGE,"
+                       " SUBSTR(B.CONTNAME,7,40), B.CLOSPRICE FROM SYSADM.CODAILYPRICE B"
+                       " WHERE B.ROWID IN (SELECT MAX(ROWID) FROM SYSADM.CODAILYPRICE"
+                       " WHERE WDATE=to_date(?,'dd-mm-yyyy') AND OPTIONTYPE='FX'%2"
+                       " AND EXCHANGE IS NOT NULL AND SUBSTR(CONTNAME,7,40) IS NOT NULL"
+                       " GROUP BY EXCHANGE, SUBSTR(CONTNAME,7,40))")
+            .arg(kDayFutures,
+                 scope == OptionScope::NseOnly ? QStringLiteral(" AND EXCHANGE='NSE'") : QString()),
+        {workingDate});
+    db.exec(QStringLiteral("CREATE INDEX %1_KEY ON %1 (CONTRACT, EXCHANGE)").arg(kDayFutures));
+}
+
 // The option's price from its future's price F at strike K: `putAbove` is a put's price when F
 // is above K, `callBelow` a call's when it is not. Of two futures of one contract the one
-// written last counts; an option without a future gets no price.
+// written last counts; an option without a future gets no price. The futures are those
+// keepDayFutures kept.
 QString optionFromFuture(OptionScope scope, const QString& putAbove, const QString& callBelow) {
-    const QString nse =
-        scope == OptionScope::NseOnly ? QStringLiteral(" AND B.EXCHANGE='NSE'") : QString();
     return QStringLiteral(
                "UPDATE SYSADM.CODAILYPRICE AS A SET CLOSPRICE=(SELECT ROUND(CASE A.OPTIONTYPE"
                " WHEN 'PE' THEN CASE WHEN B.CLOSPRICE-A.STRIKEPRICE>0 THEN %1"
                " ELSE A.STRIKEPRICE-B.CLOSPRICE END"
                " WHEN 'CE' THEN CASE WHEN B.CLOSPRICE-A.STRIKEPRICE>0"
                " THEN B.CLOSPRICE-A.STRIKEPRICE ELSE %2 END END,4)"
-               " FROM SYSADM.CODAILYPRICE B WHERE B.WDATE=A.WDATE AND B.OPTIONTYPE='FX'%3"
-               " AND SUBSTR(A.CONTNAME,7,40)=SUBSTR(B.CONTNAME,7,40) AND A.EXCHANGE=B.EXCHANGE"
-               " ORDER BY B.ROWID DESC LIMIT 1)"
+               " FROM %3 B WHERE B.CONTRACT=SUBSTR(A.CONTNAME,7,40) AND B.EXCHANGE=A.EXCHANGE)"
                " WHERE A.WDATE=to_date(?,'dd-mm-yyyy') AND A.OPTIONTYPE IN ('CE','PE')")
-               .arg(putAbove, callBelow, nse) +
+               .arg(putAbove, callBelow, kDayFutures) +
            (scope == OptionScope::NseOnly ? QStringLiteral(" AND A.EXCHANGE='NSE'") : QString());
 }
 
@@ -271,7 +311,9 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
             if (m.dropUnpriced)
                 db.exec(QStringLiteral("DELETE FROM SYSADM.LOADER_CORATE WHERE LASTTRADEDPRICE=0"));
         },
-        [&] { deleteRepriced(db, m, m.exchange, workingDate, snapshot); },
+        [&] { dropWorkTables(db); },
+        [&] { keepRepricedKeys(db, m, snapshot); },
+        [&] { deleteRepriced(db, m.exchange, workingDate); },
         [&] { insertSnapshot(db, m, m.exchange, workingDate, snapshot); },
         [&] {
             if (m.alsoAsMcx) insertSnapshot(db, m, QStringLiteral("MCX"), workingDate, snapshot);
@@ -282,6 +324,10 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
     QList<std::function<void()>> optionSteps;
     if (m.options != OptionScope::None) {
         optionSteps = {
+            [&] {
+                if (ticked(screen.optRateFromFuture) || ticked(screen.expiryClosing))
+                    keepDayFutures(db, m.options, workingDate);
+            },
             [&] {
                 if (ticked(screen.optRateFromFuture))
                     db.exec(optionFromFuture(m.options, QStringLiteral("A.CLOSPRICE"),
@@ -304,7 +350,9 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
     {
         Transaction tx(db);
         failure = firstFailure(
-            steps + optionSteps + QList<std::function<void()>>{[&] { tx.commit(); }}, false);
+            steps + optionSteps +
+                QList<std::function<void()>>{[&] { dropWorkTables(db); }, [&] { tx.commit(); }},
+            false);
     }
     if (failure) {
         ShowError(fc.ui, *failure);

@@ -38,6 +38,7 @@ AboutBoxWindow::AboutBoxWindow(AppContext& ctx, QWidget* parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Label2 = new QLabel(Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText);  // the company name as typed at installation
     lblDisclaimer =
         label("lblDisclaimer", QStringLiteral("Warning: this computer program is protected by "
                                               "copyright law. Unauthorized reproduction or "

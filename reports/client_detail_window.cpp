@@ -58,6 +58,7 @@ ClientDetailWindow::ClientDetailWindow(AppContext& ctx, const QString& client, Q
     Label4->setObjectName(QStringLiteral("Label4"));
     Label8 = new QLabel(this);
     Label8->setObjectName(QStringLiteral("Label8"));
+    for (QLabel* l : {Label4, Label8}) l->setTextFormat(Qt::PlainText);  // they show a client code
     Grid2 = NamedGrid(this, "Grid2", {}, 0);
     Grid3 = NamedGrid(this, "Grid3", {}, 0);
     Command7 = NamedButton(this, "Command7", QStringLiteral("Export Position"));

@@ -1,11 +1,11 @@
 #include "sms_gateway.h"
 
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 
 #include "database.h"
@@ -149,27 +149,92 @@ QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const 
            QStringLiteral("&message=") + message + QStringLiteral("&response=Y");
 }
 
+namespace {
+
+// One character of the password, with the forms it can take in a text.
+struct PasswordChar {
+    QString self;     // one code point: one or two UTF-16 units
+    QByteArray utf8;  // the bytes its escapes stand for
+};
+
+// Where a "%HH" or "%25HH" escape of `byte` that starts at `at` ends (hex in either case).
+void escapeEnds(QStringView text, qsizetype at, uchar byte, QList<qsizetype>& ends) {
+    const auto nibble = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') return u - u'0';
+        if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+        return -1;
+    };
+    const auto hexAt = [&](qsizetype i, uchar value) {
+        return i + 1 < text.size() && nibble(text[i]) == value >> 4 &&
+               nibble(text[i + 1]) == (value & 0xF);
+    };
+    if (at >= text.size() || text[at] != u'%') return;
+    if (hexAt(at + 1, byte)) ends << at + 3;
+    if (hexAt(at + 1, 0x25) && hexAt(at + 3, byte)) ends << at + 5;
+}
+
+// Where the password ends when it starts at `at`, each character as itself, as the escapes of
+// its UTF-8 bytes (each once or twice escaped), or a blank as "+"; the furthest end when more
+// than one form fits, -1 when none does. The ends still open are kept as a set, so that no form
+// is passed over (a "%" of the password may be itself or the start of an escape).
+qsizetype passwordEnd(QStringView text, qsizetype at, const QList<PasswordChar>& password) {
+    QList<qsizetype> open{at};
+    QList<qsizetype> next, bytes;
+    for (const PasswordChar& ch : password) {
+        next.clear();
+        for (const qsizetype from : std::as_const(open)) {
+            if (text.sliced(from).startsWith(ch.self)) next << from + ch.self.size();
+            if (ch.self == u" " && from < text.size() && text[from] == u'+') next << from + 1;
+            QList<qsizetype> ends{from};
+            for (const char byte : ch.utf8) {
+                bytes.clear();
+                for (const qsizetype e : std::as_const(ends))
+                    escapeEnds(text, e, static_cast<uchar>(byte), bytes);
+                ends.swap(bytes);
+            }
+            next << ends;
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        if (next.isEmpty()) return -1;
+        open.swap(next);
+    }
+    return open.last();
+}
+
+}  // namespace
+
 QString RedactPassword(const QString& text, const QString& password) {
     if (password.isEmpty()) return text;
-    // Each character as itself or as the escapes of its UTF-8 bytes, in either case of hex and
-    // escaped once more ("%2523"), a blank also as "+": the password as stored, as built into the
-    // request, as sent, and as any printing of an address or a gateway's echo shows it.
-    QString pattern;
+    QList<PasswordChar> chars;
     for (const char32_t cp : password.toUcs4()) {
-        const QString ch = QString::fromUcs4(&cp, 1);
-        QString escapes;
-        for (const char byte : ch.toUtf8()) {
-            escapes += QStringLiteral("%(?:25)?");
-            const auto b = static_cast<uchar>(byte);
-            for (const int nibble : {b >> 4, b & 0xF}) {
-                const QChar d = QLatin1Char("0123456789abcdef"[nibble]);
-                escapes += nibble < 10 ? QString(d) : QStringLiteral("[%1%2]").arg(d, d.toUpper());
-            }
-        }
-        pattern += QStringLiteral("(?:") + QRegularExpression::escape(ch) + '|' + escapes +
-                   (cp == U' ' ? QStringLiteral("|\\+)") : QStringLiteral(")"));
+        const QString self = QString::fromUcs4(&cp, 1);
+        chars << PasswordChar{self, self.toUtf8()};
     }
-    return QString(text).replace(QRegularExpression(pattern), QStringLiteral("****"));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = passwordEnd(text, at, chars);
+        if (end > at) {
+            out += QLatin1String("****");
+            at = end;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+std::optional<QString> GatewayPasswordRefusal(const QString& gateway, const QString& password) {
+    if (password.size() <= kGatewayPasswordLength) return std::nullopt;
+    return QStringLiteral(
+               "The password of the SMS gateway \"%1\" in the settings is longer than "
+               "%2 characters; it is not used. Enter it again in \"SMS Gateway "
+               "Setting\".")
+        .arg(gateway)
+        .arg(kGatewayPasswordLength);
 }
 
 // --- the settings table ----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app_context.h"
 #include "db_helpers.h"
@@ -71,7 +72,7 @@ void SmsSettingsWindow::build() {
     Text1 = edit("Text1", 30);
     Text5 = edit("Text5", 30);
     Text2 = edit("Text2", 30);
-    Text3 = edit("Text3", 30);
+    Text3 = edit("Text3", kGatewayPasswordLength);
     Text3->setEchoMode(QLineEdit::Password);
     Text4 = edit("Text4", 100);
     Text4->setMinimumWidth(380);
@@ -106,6 +107,7 @@ void SmsSettingsWindow::build() {
 
 void SmsSettingsWindow::clearBoxes() {
     for (QLineEdit* e : {Text1, Text5, Text2, Text3, Text4}) e->clear();
+    refusedGateway_.clear();
 }
 
 void SmsSettingsWindow::showGateway() {
@@ -115,10 +117,18 @@ void SmsSettingsWindow::showGateway() {
         return;
     }
     Text2->setText(row->userId);
-    Text3->setText(row->password);
     Text1->setText(row->sender);
     Text5->setText(row->senderCdma);
     Text4->setText(row->ipin);
+    // The box would cut a longer password from the settings file, and Save would keep the cut one.
+    if (const auto refused = GatewayPasswordRefusal(row->gateway, row->password)) {
+        Text3->clear();
+        if (std::exchange(refusedGateway_, row->gateway) != row->gateway)
+            ctx().ui().message(*refused, QStringLiteral("validate"), Icon::Exclamation);
+    } else {
+        refusedGateway_.clear();
+        Text3->setText(row->password);
+    }
 }
 
 void SmsSettingsWindow::save() {

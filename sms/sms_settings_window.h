@@ -42,6 +42,10 @@ class SmsSettingsWindow : public ReportWindow {
   private:
     void build();
     void clearBoxes();
+
+    // The gateway whose stored password was last refused: choosing it and leaving the box
+    // both show it, and the refusal is said once.
+    QString refusedGateway_;
 };
 
 }  // namespace tv

@@ -152,6 +152,10 @@ void CM_CONF_SMS(Database& db, Interaction& ui, const InstallationSettings& sett
         const QString name = gateway.toString();
         LoadGatewaySettings(db, settings, name);
         password = LoadedGateway().MsgPwd;
+        if (const auto refused = GatewayPasswordRefusal(name, password)) {
+            fail(*refused);
+            return;
+        }
 
         for (const SmsMessage& message :
              GroupMessages(PendingConfirmations(db), !smsPrefix.isEmpty())) {

@@ -32,7 +32,10 @@ Answer QtInteraction::message(const QString& text, const QString& title, Icon ic
                               Buttons buttons) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title.isEmpty() ? kAppTitle : title);
-    box.setText(text);
+    // Messages quote files and the gateway's answers: a text that looks like HTML is still shown
+    // as the characters it holds, and nothing in it is hidden.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(VisibleText(text));
     switch (icon) {
         case Icon::None:
             box.setIcon(QMessageBox::NoIcon);

@@ -38,6 +38,7 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);  // status labels quote a file's client codes
     return label;
 }
 

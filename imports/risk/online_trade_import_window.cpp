@@ -56,6 +56,7 @@ void TrdImpOnline::buildControls() {
     Text3 = control<QLineEdit>(Frame2, "Text3");
     Text6 = control<QLineEdit>(Frame2, "Text6");
     Label8 = control<QLabel>(Frame2, "Label8");
+    Label8->setTextFormat(Qt::PlainText);  // the import's status quotes the trade file
     Label11 = control<QLabel>(Frame2, "Label11");
     Command2 = control<QPushButton>(Frame2, "Command2", QStringLiteral("&Proceed"));
     Command3 = control<QPushButton>(Frame2, "Command3", QStringLiteral("&Exit"));

@@ -51,6 +51,7 @@ void colour(QWidget* w, QPalette::ColorRole role, QColor c) {
 QLabel* greyBox(QWidget* parent, const char* name) {
     auto* box = new QLabel(parent);
     box->setObjectName(QLatin1String(name));
+    box->setTextFormat(Qt::PlainText);
     box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     box->setAlignment(Qt::AlignCenter);
     box->setAutoFillBackground(true);

@@ -20,10 +20,12 @@ TEST(ScriptedInteraction, RecordsMessagesAndAnswersQuestionsFromTheQueue) {
     script.queue("file=/tmp/x.txt");
     EXPECT_EQ(ui.openFileName("Open", "*.txt"), "/tmp/x.txt");
     EXPECT_EQ(ui.message("Two\nlines"), Answer::Ok);
+    // A NUL and other control characters are written out: the whole text reaches the line.
+    EXPECT_EQ(ui.message(QString("A") + QChar(0) + "B\x07\tC"), Answer::Ok);
     EXPECT_EQ(script.events(),
               (QStringList{"MESSAGE\tMessage\tSaved", "MESSAGE\tConfirm\tAre You Sure",
                            "INPUT\tRate\tRate?", "INPUT\tTERAVOLK\tRate?", "FILE\tOpen",
-                           "MESSAGE\tTERAVOLK\tTwo\\nlines"}));
+                           "MESSAGE\tTERAVOLK\tTwo\\nlines", "MESSAGE\tTERAVOLK\tA\\0B\\x07 C"}));
     EXPECT_FALSE(script.hasQueuedReplies());
 }
 

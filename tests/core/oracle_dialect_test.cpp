@@ -214,6 +214,13 @@ TEST_F(OracleDialectTest, WhatHasNoMeaningIsAnErrorNamingIt) {
                 << c.sql << ": " << e.message().toStdString();
         }
     }
+    // The value an error quotes keeps its tail past a NUL: SQLite passes messages as C strings.
+    try {
+        db.scalar("SELECT TO_NUMBER(?) FROM dual", {QString("12") + QChar(0) + "ab"});
+        ADD_FAILURE() << "TO_NUMBER gave no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("invalid number: '12\\0ab'")) << e.message().toStdString();
+    }
 }
 
 // Text read under a mask as Oracle reads it by default: other punctuation or none, a month's

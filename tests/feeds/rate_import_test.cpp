@@ -403,6 +403,8 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
     badVolume.volume = "many";
     Quote badTime;
     badTime.time = "close";
+    Quote nulVolume;  // a NUL ended the message where the field was quoted
+    nulVolume.volume = QString("12") + QChar(0) + "ab";
     const struct {
         Quote quote;
         QString message;
@@ -417,6 +419,9 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
          "the volume traded today 'many' of FUTCURUSDINR26DEC2026 logged at 15:29:59 is not a "
          "number"},
         {badTime, "the time of logging 'close' is not a time"},
+        {nulVolume,
+         "the volume traded today '12\\0ab' of FUTCURUSDINR26DEC2026 logged at 15:29:59 is not a "
+         "number"},
     };
     for (const auto& c : cases) {
         const QString file = writeLog({Quote{}, c.quote});

@@ -248,6 +248,52 @@ TEST(RedactPassword, RemovesEveryFormOfThePassword) {
     EXPECT_EQ(RedactPassword("pass=s3cr%26t&x=s3cr&t", "s3cr&t"), "pass=****&x=****");
 }
 
+// Passwords of any length go by a plain search in each of their forms: as stored, as built into
+// the request, as an address is encoded, percent-encoded in either case of hex and form-encoded.
+// Nothing is written to standard error on the way.
+TEST(RedactPassword, TakesOutPasswordsOfAnyLengthInEachForm) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const QString unit = "aB3 &%+#\u00e9;=!~";
+    const auto lowerHex = [](QString text) {
+        for (qsizetype i = 0; i + 2 < text.size(); ++i)
+            if (text[i] == '%') {
+                text[i + 1] = text[i + 1].toLower();
+                text[i + 2] = text[i + 2].toLower();
+            }
+        return text;
+    };
+    for (const int length : {2, 13, 30, 31, 300, 3000}) {
+        QString pw;
+        while (pw.size() < length) pw += unit;
+        pw.truncate(length);
+        LoadedGateway() = {"u", pw, "http://h/s?", "S"};
+        QString message;
+        const QString built = BuildSMSRequest("", kPinnacleGateway, "98", message, "");
+        const auto passOf = [](const QString& address) {
+            return address.section("pass=", 1).section("&senderid=", 0, 0);
+        };
+        const QString percent = QString::fromLatin1(QUrl::toPercentEncoding(pw));
+        const QString forms[] = {
+            pw,
+            passOf(built),
+            passOf(QString::fromLatin1(QUrl(built).toEncoded())),
+            percent,
+            lowerHex(percent),
+            QString::fromLatin1(QUrl::toPercentEncoding(pw, " ")).replace(' ', '+'),
+        };
+        for (const QString& form : forms)
+            EXPECT_EQ(RedactPassword("pass=" + form + "&senderid=S", pw), "pass=****&senderid=S")
+                << length << ": " << form.left(40).toStdString();
+        // Cut one character short, it is no password and stays as it is.
+        EXPECT_EQ(RedactPassword("[" + pw.chopped(1) + "]", pw), "[" + pw.chopped(1) + "]");
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').left(200).toStdString();
+}
+
 // A stand-in gateway that answers with a head and then `fill` repeated up to `fillBytes` (or
 // until the client hangs up), then `tail`.
 class FloodingGateway : public QThread {

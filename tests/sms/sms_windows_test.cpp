@@ -82,6 +82,20 @@ TEST(SmsSettingsWindow, ThePasswordIsKeptInTheSecretsNotTheTable) {
     EXPECT_TRUE(ini.readAll().contains("Hidden42"));
 }
 
+// The password box takes 30 characters: a longer stored one would be cut, and saved cut.
+TEST(SmsSettingsWindow, AStoredPasswordLongerThanTheBoxIsRefused) {
+    SmsFixture f;
+    f.setGateway("http://h/s?", QString(31, 'p'));
+    const DriveRun r = drive(f, {"open:FrmSMSGatewayset", "set:Combo1=PINNACLE", "key:Combo1={TAB}",
+                                 "get:Text2", "get:Text3"});
+    EXPECT_EQ(r.lines,
+              (QStringList{"MESSAGE\tvalidate\tThe password of the SMS gateway \"PINNACLE\" in "
+                           "the settings is longer than 30 characters; it is not used. Enter it "
+                           "again in \"SMS Gateway Setting\".",
+                           "VALUE\tText2\tbroker1", "VALUE\tText3\t"}))
+        << r.lines.join('\n').toStdString();
+}
+
 TEST(SmsLogWindow, FiltersByClientAndTradeDate) {
     SmsFixture f;
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");

@@ -223,6 +223,34 @@ TEST_F(ConfirmationRun, WithoutAUsableGatewayNothingIsSent) {
     EXPECT_TRUE(f.logRows().isEmpty());
 }
 
+// The settings window takes 30 characters; a longer password (a hand-edited settings file) is
+// refused before any request is made, and the message does not show it.
+TEST_F(ConfirmationRun, APasswordLongerThanTheSettingsWindowTakesSendsNothing) {
+    f.setDefaultGateway("PINNACLE");
+    f.addClient("A01", "98");
+    f.addTrade("A01");
+    for (const int length : {30, 31, 3000}) {
+        const QString password = QString("pW%1").arg(length).leftJustified(length, 'x');
+        f.setGateway("http://127.0.0.1:9/send?", password);
+        f.db().exec("UPDATE SYSADM.COTRNMAST SET SMS_SEND = NULL");
+        ui.takeEvents();
+        int fetches = 0;
+        CM_CONF_SMS(f.db(), ui, f.install.settings(), "", [&](const QString&, const QString&) {
+            ++fetches;
+            return HttpResult{true, 200, {}};
+        });
+        EXPECT_EQ(fetches, length <= 30 ? 1 : 0) << length;
+        EXPECT_EQ(f.marks(), QStringList{length <= 30 ? "A01=Y" : "A01="}) << length;
+        if (length > 30)
+            EXPECT_EQ(ui.messages(),
+                      QStringList{"MESSAGE\tError\tThe password of the SMS gateway \"PINNACLE\" "
+                                  "in the settings is longer than 30 characters; it is not used. "
+                                  "Enter it again in \"SMS Gateway Setting\"."});
+        else
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    }
+}
+
 TEST_F(ConfirmationRun, ASecondRunCannotStartInsideOne) {
     f.setDefaultGateway("PINNACLE");
     f.setGateway("http://127.0.0.1:9/send?");

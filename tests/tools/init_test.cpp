@@ -131,6 +131,14 @@ TEST(TeravolkInit, ReadsThePasswordFromStandardInput) {
         {{"--add-user", "carl", "--password", "-"}, "", 1, "password is required"},
         {{"--add-user", "carl", "--password", "-"}, "\n", 1, "password is required"},
         {{"--add-user", "carl", "--password", "-"}, QByteArray(5000, 'x'), 1, "too long"},
+        // Passwords the login box cannot take: a lone CR ends no line, and "ß" types as "SS".
+        {{"--add-user", "carl", "--password", "-"}, "Wonder\r", 1, "control character"},
+        {{"--set-password", "bob", "--password", "-"}, "One\rTwo\r", 1, "control character"},
+        {{"--add-user", "carl", "--password", "-"},
+         QString(12, u'\u00df').toUtf8(),
+         1,
+         "once in capitals"},
+        {{"--add-user", "dora", "--password", "-"}, QString(10, u'\u00df').toUtf8() + "\n", 0, ""},
     };
     for (const Step& s : steps) {
         const QStringList before = operators(install);
@@ -147,8 +155,9 @@ TEST(TeravolkInit, ReadsThePasswordFromStandardInput) {
         const char* password;
         bool ok;
     } logins[] = {
-        {"FIRST", "PIPED ONE", true}, {"ALICE", "WONDER", true}, {"BOB", "REKEYED", true},
-        {"BOB", "BUILDER", false},    {"CARL", "X", false},
+        {"FIRST", "PIPED ONE", true}, {"ALICE", "WONDER", true},
+        {"BOB", "REKEYED", true},     {"BOB", "BUILDER", false},
+        {"CARL", "X", false},         {"DORA", "SSSSSSSSSSSSSSSSSSSS", true},
     };
     for (const Login& l : logins)
         EXPECT_EQ(CheckLogin(install.db(), l.user, l.password), l.ok)

@@ -1,12 +1,16 @@
-// The on-screen input boxes: an access code is typed into a box that does not show it.
+// The on-screen boxes: a message shows its text as the characters it holds; an access code is
+// typed into a box that does not show it.
+
+#include "qt_interaction.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
-
-#include "qt_interaction.h"
 
 namespace tv {
 namespace {
@@ -28,6 +32,43 @@ TEST(QtInteractionTest, AnAccessCodeIsNotShownAsItIsTyped) {
                                                     : ui.input("Enter Query Name", {}, {});
         EXPECT_EQ(typed, QStringLiteral("K3y"));
         EXPECT_EQ(*echo, secret ? QLineEdit::Password : QLineEdit::Normal) << secret;
+    }
+}
+
+// Texts quoted from files and the gateway: markup is shown as written, and a NUL or another
+// control character neither ends nor hides any part of the text.
+TEST(QtInteractionTest, AMessageShowsItsWholeTextAsPlainText) {
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"<h2>All positions imported</h2>", "<h2>All positions imported</h2>"},
+        {"Gateway said \"<h1>Call 98200 00000</h1><img src=x>\"",
+         "Gateway said \"<h1>Call 98200 00000</h1><img src=x>\""},
+        {QString("field 'A") + QChar(0) + "B' is not a number", "field 'A\\0B' is not a number"},
+        {"bell\x07 clear\x1b[2J del\x7f next\u0085", "bell\\x07 clear\\x1b[2J del\\x7f next\\x85"},
+        {"line one\r\nline two\tcolumn", "line one\r\nline two\tcolumn"},
+    };
+    for (const auto& c : cases) {
+        struct Seen {
+            Qt::TextFormat format = Qt::AutoText;
+            QString text, label;
+        };
+        auto seen = std::make_shared<Seen>();
+        QTimer::singleShot(0, [seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen->format = box->textFormat();
+            seen->text = box->text();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                seen->label = label->textFormat() == Qt::PlainText ? label->text() : QString();
+            box->accept();
+        });
+        QtInteraction ui;
+        ui.message(c.text, {}, Icon::Critical, Buttons::Ok);
+        EXPECT_EQ(seen->format, Qt::PlainText) << c.shown.toStdString();
+        EXPECT_EQ(seen->text, c.shown);
+        EXPECT_EQ(seen->label, c.shown);
     }
 }
 

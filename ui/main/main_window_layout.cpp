@@ -37,6 +37,7 @@ namespace {
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // status lines quote files and the database
     return label;
 }
 

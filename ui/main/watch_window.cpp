@@ -129,6 +129,7 @@ void WatchWindow::buildControls() {
     auto label = [this](const char* name, const char* caption) {
         auto* l = new QLabel(QLatin1String(caption), this);
         l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);  // Label7 shows a client code
         return l;
     };
     auto combo = [this](const char* name, const QStringList& items) {
