@@ -241,6 +241,18 @@ bool RowCursor::next() {
     throw db_.failure(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), sql_);
 }
 
+int RowCursor::columnCount() const {
+    return sqlite3_column_count(static_cast<sqlite3_stmt*>(stmt_));
+}
+
+QString RowCursor::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(static_cast<sqlite3_stmt*>(stmt_), column));
+}
+
+bool RowCursor::isReal(int column) const {
+    return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_FLOAT;
+}
+
 bool RowCursor::isNull(int column) const {
     return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_NULL;
 }
@@ -278,8 +290,10 @@ bool Database::exists(const QString& folder) {
            QFileInfo::exists(schemaFile(folder, "SYSTEM"));
 }
 
-Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode mode)
+Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode mode,
+                   Temporary temporary)
     : folder_(QDir(folder).absolutePath()),
+      temporary_(temporary),
       connectionName_(QStringLiteral("tv-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         links_[it.key().toUpper()] = it.value();
@@ -338,17 +352,28 @@ void Database::setUpConnection(OpenMode) {
         q.addBindValue(schemaFile(folder_, schema));
         if (!q.exec()) throw failure(q.lastError(), q.lastQuery());
     }
+    // A connection with its temporary data in a file keeps small caches: a sort holds in memory
+    // about as much as the main schema's cache, and each temporary table its own cache.
+    const bool inFile = temporary_ == Temporary::InFile;
+    const char* cacheSize = inFile ? "-2048" : "-65536";
     for (const char* schema : kSchemas) {
         runPlain(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(schema)));
         runPlain(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(QLatin1String(schema)));
         // The refresh sorts and groups the day's trades: keep its pages in memory.
-        runPlain(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(QLatin1String(schema)));
+        runPlain(QStringLiteral("PRAGMA %1.cache_size = %2")
+                     .arg(QLatin1String(schema), QLatin1String(cacheSize)));
         // Deleted rows are still overwritten on the pages that are written anyway, but freed
         // pages are not zeroed one by one: some SQLite builds do that by default, which writes
         // every page of a table the refresh empties twice (the emptying, then the checkpoint).
         runPlain(QStringLiteral("PRAGMA %1.secure_delete = FAST").arg(QLatin1String(schema)));
     }
-    runPlain(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // Set before the dictionary's views are made: a change of temp_store drops TEMP objects.
+    runPlain(inFile ? QStringLiteral("PRAGMA temp_store = FILE")
+                    : QStringLiteral("PRAGMA temp_store = MEMORY"));
+    if (inFile) {
+        runPlain(QStringLiteral("PRAGMA main.cache_size = -2048"));
+        runPlain(QStringLiteral("PRAGMA temp.cache_size = -2048"));
+    }
     runPlain(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     runPlain(QStringLiteral("CREATE TABLE main.DUAL (DUMMY VARCHAR2(1))"));
     runPlain(QStringLiteral("INSERT INTO main.DUAL VALUES ('X')"));

@@ -73,12 +73,18 @@ struct Statement {
 class Database {
   public:
     enum class OpenMode { Existing, Create };
+    // Where the connection keeps its temporary data (sorts, DISTINCT, GROUP BY, sub-query
+    // results, the dictionary views): in memory, or, for a connection that runs the operator's
+    // own statements, in a temporary file behind a small cache, so that a sort of any size
+    // takes little memory.
+    enum class Temporary { InMemory, InFile };
 
     // Opens the data source in `folder`. Existing: throws DbError when the folder holds no
     // database. Create: makes the folder and empty schema files. `links` maps a back-office
     // link name to its database file.
     explicit Database(const QString& folder, QMap<QString, QString> links = {},
-                      OpenMode mode = OpenMode::Existing);
+                      OpenMode mode = OpenMode::Existing,
+                      Temporary temporary = Temporary::InMemory);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -159,6 +165,7 @@ class Database {
 
     QString folder_;
     QMap<QString, QString> links_;
+    Temporary temporary_ = Temporary::InMemory;
     QString connectionName_;
     int transactionDepth_ = 0;
     int savepointCounter_ = 0;
@@ -207,6 +214,10 @@ class RowCursor {
     RowCursor& operator=(const RowCursor&) = delete;
 
     bool next();
+    int columnCount() const;
+    QString columnName(int column) const;
+    // True when the value is a floating-point number (SQLite's REAL).
+    bool isReal(int column) const;
     // The statement again from its start with other values: a statement that writes is run
     // once per rebind and next().
     void rebind(const QVariantList& binds);

@@ -15,9 +15,49 @@
 #include "figure_text.h"
 #include "interaction.h"
 #include "oracle_dialect.h"
+#include "query_like.h"
 #include "query_printf.h"
 
 namespace tv {
+
+namespace {
+
+// SQLite's heap limit held to a bound while a typed query works. The limit is the process's, so
+// it is set back as it was when the query ends, and while the operator's events run meanwhile.
+class HeapBound {
+  public:
+    // From now on SQLite may take `bytes` more than it holds now.
+    void arm(qint64 bytes) {
+        priorSoft_ = sqlite3_soft_heap_limit64(-1);
+        priorHard_ = sqlite3_hard_heap_limit64(-1);
+        limit_ = sqlite3_memory_used() + bytes;
+        if (priorHard_ > 0) limit_ = std::min(limit_, priorHard_);
+        sqlite3_hard_heap_limit64(limit_);
+        armed_ = true;
+    }
+    // The limits as they were before arm(); resume() sets the bound again.
+    void lift() {
+        if (!armed_) return;
+        armed_ = false;
+        // In this order: the soft limit is held below the hard one, and setting the hard limit
+        // lowered it.
+        sqlite3_hard_heap_limit64(priorHard_);
+        sqlite3_soft_heap_limit64(priorSoft_);
+    }
+    void resume() {
+        if (armed_) return;
+        sqlite3_hard_heap_limit64(limit_);
+        armed_ = true;
+    }
+
+  private:
+    qint64 priorSoft_ = 0;
+    qint64 priorHard_ = 0;
+    qint64 limit_ = 0;
+    bool armed_ = false;
+};
+
+}  // namespace
 
 struct ReadOnlyQueryConnection::State {
     enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes };
@@ -28,6 +68,7 @@ struct ReadOnlyQueryConnection::State {
     QElapsedTimer clock;
     qint64 lastYieldMs = 0;
     Stop stop = Stop::None;
+    HeapBound heap;
 };
 
 namespace {
@@ -36,44 +77,104 @@ using ReaderState = ReadOnlyQueryConnection::State;
 
 int watchProgress(void* p);
 
-// The rows of a query as the grid shows them. With the state of a typed query's run, every row
-// asks the watch (so the time limit and Stop hold while values are turned into text) and the
-// result stops at its bounds: the cause is left in the state and DbError thrown.
-QueryGrid readAll(QSqlQuery& q, ReaderState* watched = nullptr) {
+// The rows of a browse as the grid shows them.
+QueryGrid readAll(QSqlQuery& q) {
     QueryGrid grid;
     const QSqlRecord record = q.record();
     for (int c = 0; c < record.count(); ++c) grid.headers << record.fieldName(c);
-    qint64 held = 0;
     while (q.next()) {
-        if (watched) {
-            const QueryWatch& watch = *watched->watch;
-            if (grid.rows.size() >= watch.maxResultRows)
-                watched->stop = ReaderState::Stop::ResultRows;
-            if (watched->stop != ReaderState::Stop::None || watchProgress(watched))
-                throw DbError(QStringLiteral("stopped"));
-        }
         QStringList row;
         for (int c = 0; c < record.count(); ++c) {
             const QVariant v = q.value(c);
             const bool real = v.typeId() == QMetaType::Double;
             row << (real ? plainFigureText(v.toDouble()) : v.isNull() ? QString() : v.toString());
-            held += qint64(sizeof(QString)) + 2 * row.back().size();
-        }
-        if (watched && held > watched->watch->maxResultBytes) {
-            watched->stop = ReaderState::Stop::ResultBytes;
-            throw DbError(QStringLiteral("stopped"));
         }
         grid.rows << row;
     }
     return grid;
 }
 
-// Names the operator's statements may never read: the login table with its passwords, and
-// every log table.
+// The rows of a typed query as the grid shows them, read value by value: every row asks the
+// watch (so the time limit and Stop hold while values are turned into text), and the result
+// stops at its bounds as soon as a value passes one, before the rest of its row is read. The
+// cause is left in the state and DbError thrown.
+QueryGrid readTyped(RowCursor& rows, ReaderState& s) {
+    const QueryWatch& watch = *s.watch;
+    auto stop = [&s](ReaderState::Stop cause) {
+        s.stop = cause;
+        throw DbError(QStringLiteral("stopped"));
+    };
+    QueryGrid grid;
+    const int columns = rows.columnCount();
+    for (int c = 0; c < columns; ++c) grid.headers << rows.columnName(c);
+    qint64 held = 0;
+    while (rows.next()) {
+        if (grid.rows.size() >= watch.maxResultRows) stop(ReaderState::Stop::ResultRows);
+        if (watchProgress(&s)) throw DbError(QStringLiteral("stopped"));
+        QStringList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            QString value;
+            if (rows.isReal(c))
+                value = plainFigureText(rows.number(c));
+            else if (!rows.isNull(c))
+                value = QString::fromUtf8(rows.text(c));
+            held += qint64(sizeof(QString)) + 2 * value.size();
+            if (held > watch.maxResultBytes) stop(ReaderState::Stop::ResultBytes);
+            row << value;
+        }
+        grid.rows << row;
+    }
+    return grid;
+}
+
+// Names the operator's statements may never read: the login table with its passwords, every log
+// table, and SQLite's statistics tables, which hold each table's row count and samples of its
+// keys.
 bool hiddenTable(const char* name) {
     if (!name) return false;
     const QString upper = QString::fromUtf8(name).toUpper();
-    return upper == QLatin1String("USERFILE") || upper.contains(QLatin1String("_LOG"));
+    return upper == QLatin1String("USERFILE") || upper.contains(QLatin1String("_LOG")) ||
+           upper.startsWith(QLatin1String("SQLITE_STAT"));
+}
+
+// Columns the operator's statements may never read of a table they may read: the SMS gateway's
+// password, which an older release kept there in clear.
+bool hiddenColumn(const QString& table, const QString& column) {
+    return table.compare(QLatin1String("MSGSETTING"), Qt::CaseInsensitive) == 0 &&
+           column.compare(QLatin1String("MSGPWD"), Qt::CaseInsensitive) == 0;
+}
+
+// The pragmas through which the dialect's dictionary views and catalogue reads look at the
+// tables, read-only; a statement may use them as table-valued functions too.
+const QStringList& cataloguePragmas() {
+    static const QStringList names = {"table_info",  "table_xinfo", "index_info",
+                                      "index_xinfo", "index_list",  "database_list"};
+    return names;
+}
+
+// What a statement may read of the connection's own schema main: "dual", the catalogue and the
+// catalogue pragmas.
+bool ownSchemaReadable(const char* table) {
+    static const QSet<QString> readable = [] {
+        QSet<QString> names = {"dual", "sqlite_master", "sqlite_schema"};
+        for (const QString& pragma : cataloguePragmas()) names.insert("pragma_" + pragma);
+        return names;
+    }();
+    return readable.contains(QString::fromUtf8(table ? table : "").toLower());
+}
+
+// The names a query on `db` lists in its first column, upper-cased.
+QSet<QString> listedNames(sqlite3* db, const char* sql) {
+    QSet<QString> found;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            found.insert(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                    .toUpper());
+    sqlite3_finalize(st);
+    return found;
 }
 
 // The names of the functions the Oracle dialect registers, as a connection lists them once they
@@ -85,23 +186,26 @@ QSet<QString> dialectFunctions() {
         sqlite3_close(probe);
         return out;
     }
-    auto names = [probe] {
-        QSet<QString> found;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(probe, "SELECT name FROM pragma_function_list", -1, &st, nullptr) ==
-            SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                found.insert(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
-                        .toUpper());
-        sqlite3_finalize(st);
-        return found;
-    };
-    const QSet<QString> sqliteOwn = names();
+    const char* functions = "SELECT name FROM pragma_function_list";
+    const QSet<QString> sqliteOwn = listedNames(probe, functions);
     registerOracleFunctions(probe);
-    out = names() - sqliteOwn;
+    out = listedNames(probe, functions) - sqliteOwn;
     sqlite3_close(probe);
     return out;
+}
+
+// True when `name` is one of SQLite's virtual tables that a statement may name without making
+// it (dbstat, json_each...), as a connection lists them.
+bool sqliteVirtualTable(const char* name) {
+    static const QSet<QString> modules = [] {
+        QSet<QString> out;
+        sqlite3* probe = nullptr;
+        if (sqlite3_open(":memory:", &probe) == SQLITE_OK)
+            out = listedNames(probe, "SELECT name FROM pragma_module_list");
+        sqlite3_close(probe);
+        return out;
+    }();
+    return modules.contains(QString::fromUtf8(name ? name : "").toUpper());
 }
 
 // The functions an operator's statement may call: SQLite's core scalar and aggregate functions
@@ -137,8 +241,19 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
-        case SQLITE_READ:
-            return hiddenTable(a1) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_READ: {
+            if (hiddenTable(a1) ||
+                hiddenColumn(QString::fromUtf8(a1 ? a1 : ""), QString::fromUtf8(a2 ? a2 : "")))
+                return SQLITE_DENY;
+            // SQLite's virtual tables live in the connection's own schema main (dbstat among
+            // them, which tells every table's rows and size): of main only "dual" and the
+            // catalogue are read. A read of no column (COUNT(*)) names the schema only as the
+            // statement wrote it, none for a name without one: then the name tells.
+            if (!schema)
+                return sqliteVirtualTable(a1) && !ownSchemaReadable(a1) ? SQLITE_DENY : SQLITE_OK;
+            if (qstricmp(schema, "main") == 0 && !ownSchemaReadable(a1)) return SQLITE_DENY;
+            return SQLITE_OK;
+        }
         case SQLITE_FUNCTION: {
             const QString name = QString::fromUtf8(a2 ? a2 : "");
             if (offeredFunction(name.toUpper())) return SQLITE_OK;
@@ -147,9 +262,11 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
         }
         case SQLITE_PRAGMA: {
             const QString name = QString::fromUtf8(a1 ? a1 : "").toLower();
-            static const QStringList reading = {"table_info", "table_xinfo", "index_info",
-                                                "index_xinfo", "index_list", "database_list"};
-            return reading.contains(name) ? SQLITE_OK : SQLITE_DENY;
+            if (!cataloguePragmas().contains(name)) return SQLITE_DENY;
+            // Of a table no statement may read the catalogue tells nothing either: the pragma
+            // gives no rows, as for a table that does not exist, and the dictionary views go on
+            // without it.
+            return hiddenTable(a2) ? SQLITE_IGNORE : SQLITE_OK;
         }
         case SQLITE_UPDATE:
             // SQLite asks this of the in-memory main schema's catalogue when it first sets up a
@@ -208,7 +325,10 @@ int watchProgress(void* p) {
     constexpr qint64 kYieldEveryMs = 50;
     if (s->watch->yield && ms - s->lastYieldMs >= kYieldEveryMs) {
         s->lastYieldMs = ms;
+        // The program's own work that runs meanwhile is not held to the query's bound.
+        s->heap.lift();
         s->watch->yield();
+        s->heap.resume();
         // The exit comes in with the events.
         if (ending()) {
             s->stop = ReaderState::Stop::Exit;
@@ -264,7 +384,14 @@ QueryGrid BrowseTable(Database& db, const QString& table, const QString& selecti
                      {table});
     else
         return {};
-    return readAll(q);
+    QueryGrid grid = readAll(q);
+    // A column no typed query may read is not shown by a browse of the table's rows either.
+    for (qsizetype c = grid.headers.size() - 1; c >= 0; --c) {
+        if (!hiddenColumn(table, grid.headers[c])) continue;
+        grid.headers.removeAt(c);
+        for (QStringList& row : grid.rows) row.removeAt(c);
+    }
+    return grid;
 }
 
 QueryGuard CheckTypedQuery(const QString& text) {
@@ -281,7 +408,9 @@ QueryGuard CheckTypedQuery(const QString& text) {
 }
 
 ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder)
-    : db_(std::make_unique<Database>(folder)), state_(std::make_unique<State>()) {
+    : db_(std::make_unique<Database>(folder, QMap<QString, QString>{}, Database::OpenMode::Existing,
+                                     Database::Temporary::InFile)),
+      state_(std::make_unique<State>()) {
     sqlite3* raw = rawHandle(*db_);
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     // The connection's own set-up is done; from here on it only reads.
@@ -293,6 +422,10 @@ ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder)
     // call, out of the watch's reach.
     if (!registerBoundedPrintf(raw))
         throw DbError(QStringLiteral("The query connection's printf could not be set up: %1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(raw))));
+    // SQLite's own LIKE and GLOB can work for seconds inside one call.
+    if (!registerBoundedLike(raw, watchProgress, state_.get()))
+        throw DbError(QStringLiteral("The query connection's LIKE could not be set up: %1")
                           .arg(QString::fromUtf8(sqlite3_errmsg(raw))));
 }
 
@@ -313,24 +446,25 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                   static_cast<int>(std::clamp<qint64>(watch.maxValueBytes, 1, INT_MAX)));
     sqlite3_progress_handler(raw, 4000, watchProgress, &s);
     setLongCallCheck(raw, watchProgress, &s);
+    s.heap.arm(watch.maxMemoryBytes);
     struct Unwatch {
         sqlite3* raw;
         State& s;
         ~Unwatch() {
             sqlite3_progress_handler(raw, 0, nullptr, nullptr);
             setLongCallCheck(raw, nullptr, nullptr);
+            s.heap.lift();
             s.watch = nullptr;
         }
     } unwatch{raw, s};
     const QString outOfMemory =
         QStringLiteral("The query was stopped: its result needs more memory than there is.");
     try {
-        QSqlQuery q = db_->query(sql);
-        if (!q.isSelect()) throw DbError(QStringLiteral("Only queries can be run here."), sql);
-        QueryGrid grid = readAll(q, &s);
-        // A statement ended while its rows were read leaves only the rows read before.
-        if (q.lastError().isValid()) throw DbError(q.lastError().databaseText(), sql);
-        return grid;
+        // Read straight from SQLite: a driver's query holds a whole row before it is counted.
+        RowCursor rows(*db_, sql);
+        if (rows.columnCount() == 0)
+            throw DbError(QStringLiteral("Only queries can be run here."), sql);
+        return readTyped(rows, s);
     } catch (const std::bad_alloc&) {
         throw DbError(outOfMemory, sql);
     } catch (const DbError& e) {
@@ -364,7 +498,10 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                               .arg(sizeText(watch.maxValueBytes)),
                           sql);
         if (e.message() == QLatin1String(sqlite3_errstr(SQLITE_NOMEM)))
-            throw DbError(outOfMemory, sql);
+            throw DbError(QStringLiteral("The query was stopped: it needed more than %1 of "
+                                         "memory, the most a query may use.")
+                              .arg(sizeText(watch.maxMemoryBytes)),
+                          sql);
         if (!s.deniedFunction.isEmpty())
             throw DbError(
                 QStringLiteral("The function %1 cannot be used in a query.").arg(s.deniedFunction),

@@ -7,10 +7,15 @@
 // of its own to the same database (ReadOnlyQueryConnection): read-only, one statement, only the
 // functions the dialect offers to statements (Oracle's as translated, SQLite's core scalar,
 // aggregate and date functions; never one that writes or loads code), and no read of the login
-// table USERFILE or of a table whose name holds "_LOG". The guards keep the operator's wording;
-// the connection is what protects the data. A query runs at most the installation's time limit,
-// makes no value longer than a bound and holds no result past a bound; the operator can stop it
-// sooner, and the program's exit stops it at once (QueryWatch).
+// table USERFILE, of a table whose name holds "_LOG", of SQLite's statistics tables, or of the
+// gateway password an older release kept in MSGSETTING.MSGPWD; of the connection's own schema
+// only "dual" and the catalogue (so no dbstat, which tells every table's rows and size). The
+// guards keep the operator's wording; the connection is what protects the data. A query runs at
+// most the installation's time limit (LIKE and GLOB too, which are the connection's own and
+// answer the checks inside a call), makes no value longer than a bound, takes no more than a
+// bound of SQLite's memory (its sorts and temporary tables go to a temporary file behind a small
+// cache) and holds no result past a bound; the operator can stop it sooner, and the program's
+// exit stops it at once (QueryWatch).
 
 #include <QList>
 #include <QString>
@@ -55,6 +60,9 @@ inline constexpr qint64 kQueryValueBytes = 64 * 1024;
 // take.
 inline constexpr qint64 kQueryResultRows = 100000;
 inline constexpr qint64 kQueryResultBytes = 64 * 1024 * 1024;
+// The most SQLite memory a typed query may take while it runs, beyond what the program held when
+// it started: its values, the rows it works on, the caches of its sorts and temporary tables.
+inline constexpr qint64 kQueryMemoryBytes = 256 * 1024 * 1024;
 
 // What bounds a typed query while it runs. Each bound stops the query with a message naming it.
 struct QueryWatch {
@@ -65,6 +73,9 @@ struct QueryWatch {
     qint64 maxResultRows = kQueryResultRows;
     // Counted as the result holds its values: two bytes a character, and each value's own.
     qint64 maxResultBytes = kQueryResultBytes;
+    // SQLite's heap limit while the query works (it is the process's: it is lifted while the
+    // operator's events run meanwhile, and set back as it was when the query ends).
+    qint64 maxMemoryBytes = kQueryMemoryBytes;
     // Called now and then while the query works (between its steps, inside long function calls
     // and while its rows are read), so that the operator's events (Stop) are seen. Whatever runs
     // in it must not use the query's connection.
@@ -83,7 +94,7 @@ class ReadOnlyQueryConnection {
     // Runs one SELECT statement; throws DbError with the database's message when it is refused,
     // naming the function when one that is not offered is called, and naming the cause when the
     // query was stopped: the time limit, the operator, the program's exit, a value past its
-    // bound, a result past its bound, memory that ran out.
+    // bound, a result past its bound, memory past its bound or memory that ran out.
     QueryGrid run(const QString& sql, const QueryWatch& watch = {});
 
     struct State;

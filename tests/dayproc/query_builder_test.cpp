@@ -1,6 +1,7 @@
 #include "query_builder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include "database.h"
@@ -225,6 +226,49 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
               (QList<QStringList>{{"C1"}}));
 }
 
+// The gateway password an older release kept in clear, and the login table's figures, by every
+// way a statement could reach them; the browse of the gateway table's rows leaves the password
+// out too.
+TEST_F(QueryBuilderTest, NoGatewayPasswordAndNoFigureOfTheLoginTable) {
+    db().exec(
+        "CREATE TABLE SYSADM.MSGSETTING ( MSGGATEWAY VARCHAR2(30),MSGUSERID VARCHaR2(30), "
+        "MSGPWD VARCHAR2(30),MSGSENDER VARCHAR2(30),msgIPIN VARCHAR2(100))");
+    db().exec(
+        "INSERT INTO SYSADM.MSGSETTING (MSGGATEWAY, MSGUSERID, MSGPWD) VALUES "
+        "('GW', 'ACME', 'Hunter2pw')");
+    db().exec("CREATE VIEW SYSADM.V_GATEWAY AS SELECT * FROM SYSADM.MSGSETTING");
+    db().exec("ANALYZE SYSADM.USERFILE");
+    const char* refused[] = {
+        "SELECT * FROM SYSADM.MSGSETTING",
+        "SELECT MSGUSERID FROM SYSADM.MSGSETTING WHERE MSGPWD LIKE 'H%'",
+        "SELECT LENGTH(msgpwd) FROM sysadm.msgsetting",
+        "SELECT * FROM SYSADM.V_GATEWAY",
+        "SELECT * FROM SYSADM.PARTYMST, dbstat",
+        "SELECT COUNT(*) FROM dbstat('SYSADM') WHERE 'SYSADM.' IS NOT NULL",
+        "SELECT * FROM SYSADM.sqlite_stat1",
+        "SELECT * FROM sqlite_stmt, SYSADM.PARTYMST",
+    };
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    for (const char* sql : refused) {
+        const QString message = refusal(reader, sql);
+        EXPECT_FALSE(message.isEmpty()) << sql;
+        EXPECT_FALSE(message.contains("Hunter2pw")) << sql;
+    }
+    // The catalogue of the login table shows nothing; that of the gateway table its columns; the
+    // gateway's other columns and its row count are read.
+    EXPECT_EQ(reader.run("SELECT * FROM pragma_table_info('USERFILE', 'SYSADM')").rows.size(), 0);
+    EXPECT_EQ(reader.run("SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE TABLE_NAME = 'USERFILE'").rows,
+              (QList<QStringList>{{"0"}}));
+    EXPECT_EQ(
+        reader.run("SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE TABLE_NAME = 'MSGSETTING'").rows,
+        (QList<QStringList>{{"5"}}));
+    EXPECT_EQ(reader.run("SELECT MSGUSERID, COUNT(*) FROM SYSADM.MSGSETTING").rows,
+              (QList<QStringList>{{"ACME", "1"}}));
+    const QueryGrid browsed = BrowseTable(db(), "MSGSETTING", "Rows");
+    EXPECT_EQ(browsed.headers, (QStringList{"MSGGATEWAY", "MSGUSERID", "MSGSENDER", "msgIPIN"}));
+    EXPECT_EQ(browsed.rows, (QList<QStringList>{{"GW", "ACME", "", ""}}));
+}
+
 TEST_F(QueryBuilderTest, AQueryStopsAtTheTimeLimitOrWhenTheOperatorStopsIt) {
     ReadOnlyQueryConnection reader(install.dataFolder());
     QueryWatch watch;
@@ -336,6 +380,91 @@ TEST_F(QueryBuilderTest, AResultPastItsBoundStopsTheQueryWithAMessage) {
     EXPECT_EQ(refusal(reader, counting("X")),
               "The query was stopped: its result came to more than 100000 rows, the most a result "
               "may hold.");
+}
+
+// A query's outcome: its message, or its rows and the last of them.
+QString outcome(ReadOnlyQueryConnection& reader, const QString& sql, const QueryWatch& watch) {
+    try {
+        const QueryGrid grid = reader.run(sql, watch);
+        return QString("%1 rows, last: %2")
+            .arg(grid.rows.size())
+            .arg(grid.rows.isEmpty() ? QString() : grid.rows.back().join(' '));
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}
+
+TEST_F(QueryBuilderTest, SortsAndSlowCallsStayWithinTheBoundsOfTheQuery) {
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    std::vector<qint64> limitsWhileYielding;
+    // The slow calls with a limit of one second; the rest with time to spare on a busy machine,
+    // a bound of memory below what their data takes, or a small result.
+    QueryWatch tight;
+    tight.timeLimitSeconds = 1;
+    tight.maxMemoryBytes = 8 * 1024 * 1024;
+    tight.yield = [&] { limitsWhileYielding.push_back(sqlite3_hard_heap_limit64(-1)); };
+    QueryWatch sorting = tight;
+    sorting.timeLimitSeconds = 30;
+    QueryWatch smallResult;
+    smallResult.timeLimitSeconds = 30;
+    smallResult.maxResultBytes = 1024 * 1024;
+    const QString pastTime =
+        "The query ran longer than the time limit of 1 second and was stopped ([query] "
+        "time_limit_seconds in the settings).";
+    // 300 rows of 32,000 bytes, more than the memory bound: sorted, grouped, made distinct and
+    // queued in the temporary file.
+    const QString generated =
+        "(WITH RECURSIVE G(X, V) AS (SELECT 1, RPAD('1', 32000, '-') UNION%1 SELECT X + 1, "
+        "RPAD(X + 1, 32000, '-') FROM G WHERE X < 300) SELECT X, V FROM G)";
+    const QString rows = generated.arg(" ALL");
+    // Forty calls, each scanning 60,000 characters for a piece of 3,000 it never finds.
+    QStringList likes, globs, wide, wider;
+    for (int i = 0; i < 40; ++i) {
+        likes << QString("(RPAD(PAR_CODE, 60000, 'a') LIKE '%' || RPAD('a', %1, 'a') || 'b')")
+                     .arg(3000 + i);
+        globs << QString("(RPAD(PAR_CODE, 60000, 'a') GLOB '*' || RPAD('a', %1, 'a') || 'b')")
+                     .arg(3000 + i);
+    }
+    for (int i = 0; i < 600; ++i) {
+        wider << QString("RPAD(PAR_CODE, 65536, '%1')").arg(i);
+        if (i < 200) wide << wider.back();
+    }
+    struct Case {
+        QString sql;
+        const QueryWatch& watch;
+        QString outcome;
+    } cases[] = {
+        {"SELECT SUBSTR(V, 1, 3) FROM " + rows + " ORDER BY V DESC", sorting,
+         "300 rows, last: 1--"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT V FROM " + rows + ")", sorting,
+         "1 rows, last: 300"},
+        {"SELECT COUNT(*) FROM (SELECT V, COUNT(*) FROM " + rows + " GROUP BY V)", sorting,
+         "1 rows, last: 300"},
+        {"SELECT MAX(N) FROM (SELECT COUNT(*) OVER (ORDER BY V) N FROM " + rows + ")", sorting,
+         "1 rows, last: 300"},
+        {"SELECT COUNT(*) FROM (SELECT V FROM " + rows + " UNION SELECT V FROM " + rows + ")",
+         sorting, "1 rows, last: 300"},
+        {"SELECT COUNT(*) FROM " + generated.arg(""), sorting, "1 rows, last: 300"},
+        // What SQLite holds at once: 200 values of 64 KB in one row.
+        {"SELECT " + wide.join(", ") + " FROM SYSADM.PARTYMST", sorting,
+         "The query was stopped: it needed more than 8 MB of memory, the most a query may use."},
+        // 600 such values stop at the result's bound before the row is held whole for the grid.
+        {"SELECT " + wider.join(", ") + " FROM SYSADM.PARTYMST", smallResult,
+         "The query was stopped: its result came to more than 1 MB, the most a result may hold."},
+        // No row comes back: only the checks inside the calls end them.
+        {"SELECT 1 FROM SYSADM.PARTYMST WHERE " + likes.join(" OR "), tight, pastTime},
+        {"SELECT 1 FROM SYSADM.PARTYMST WHERE " + globs.join(" OR "), tight, pastTime},
+    };
+    const qint64 before = peakMegabytes();
+    for (const Case& c : cases)
+        EXPECT_EQ(outcome(reader, c.sql, c.watch), c.outcome) << c.sql.left(200).toStdString();
+    EXPECT_LT(peakMegabytes() - before, 80);
+    // SQLite's heap limit is the process's: the program's work that runs while a query yields,
+    // and everything after the query, are not held to the query's bound.
+    EXPECT_FALSE(limitsWhileYielding.empty());
+    for (qint64 limit : limitsWhileYielding) EXPECT_EQ(limit, 0);
+    EXPECT_EQ(sqlite3_hard_heap_limit64(-1), 0);
+    EXPECT_EQ(sqlite3_soft_heap_limit64(-1), 0);
 }
 
 TEST_F(QueryBuilderTest, StopAndExitReachIntoALongFunctionCall) {
