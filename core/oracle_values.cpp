@@ -391,6 +391,11 @@ QString roundedNumberText(double value, int digits) {
 }
 
 std::optional<double> parseNumber(const QString& text) {
+    return parseNumber(text, nullptr);
+}
+
+std::optional<double> parseNumber(const QString& text, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
     if (!re.match(text).hasMatch()) return std::nullopt;
@@ -399,7 +404,21 @@ std::optional<double> parseNumber(const QString& text) {
     if (ok) return v;
     // A value below the smallest double reads as 0; one beyond the largest is no number.
     if (v == 0.0) return 0.0;
+    if (tooLarge) *tooLarge = true;
     return std::nullopt;
+}
+
+bool FitsPrecision(double rounded, int precision, int scale) {
+    if (!std::isfinite(rounded)) return false;
+    return precision == 0 || std::fabs(rounded) < std::pow(10.0, precision - scale);
+}
+
+std::optional<double> NumberForColumn(double value, int precision, int scale) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (precision == 0) return value;
+    const double rounded = OraRound(value, scale);
+    if (!FitsPrecision(rounded, precision, scale)) return std::nullopt;
+    return rounded;
 }
 
 struct DateMask::Tokens {
@@ -468,7 +487,10 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
                 break;
             case Element::YYYY:
             case Element::RRRR:
-                if (!readDigits(text, pos, 4, year)) return std::nullopt;
+                if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
+                // Files write the year in two digits under a four-digit mask ("05-03-26",
+                // "05MAR26"); they mean this century, never the first.
+                if (count == 2) year += 2000;
                 hasYear = true;
                 break;
             case Element::YY:
@@ -540,9 +562,11 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
         if (hour < 1 || hour > 12) return std::nullopt;
         hour = (hour % 12) + (pm ? 12 : 0);
     }
+    // No figure of the system lies outside these years; a year there is a damaged field.
+    if (year < kFirstDateYear || year > kLastDateYear) return std::nullopt;
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid() || year < 1) return std::nullopt;
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
     return Parts{date, time};
 }
 

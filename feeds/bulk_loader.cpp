@@ -638,7 +638,7 @@ class RecordLoader {
                 }
                 const double r =
                     n->integral && t.scale >= 0 ? n->value : OraRound(n->value, t.scale);
-                if (std::fabs(r) >= std::pow(10.0, wholeDigits)) {
+                if (!FitsPrecision(r, t.precision, t.scale)) {
                     why = QStringLiteral("value larger than the precision of column %1: %2")
                               .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
