@@ -396,13 +396,48 @@ std::optional<double> parseNumber(const QString& text) {
 
 std::optional<double> parseNumber(const QString& text, bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!re.match(text).hasMatch()) return std::nullopt;
+    // The form is checked by hand, not by a regular expression: imports read millions of
+    // figures, and the expression cost more than the reading. Blanks are ASCII white space.
+    const auto blank = [&](qsizetype k) {
+        const char16_t c = text[k].unicode();
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    };
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && blank(begin)) ++begin;
+    while (end > begin && blank(end - 1)) --end;
+    std::string digits;
+    digits.reserve(static_cast<std::size_t>(end - begin));
+    qsizetype i = begin;
+    const auto isDigit = [&](qsizetype k) {
+        return k < end && text[k].unicode() >= u'0' && text[k].unicode() <= u'9';
+    };
+    const auto take = [&] { digits.push_back(static_cast<char>(text[i++].unicode())); };
+    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') digits.push_back('-');
+        ++i;
+    }
+    int mantissa = 0;
+    while (isDigit(i)) take(), ++mantissa;
+    if (i < end && text[i] == u'.') {
+        take();
+        while (isDigit(i)) take(), ++mantissa;
+    }
+    if (mantissa == 0) return std::nullopt;
+    if (i < end && (text[i] == u'e' || text[i] == u'E')) {
+        take();
+        if (i < end && (text[i] == u'+' || text[i] == u'-')) take();
+        if (!isDigit(i)) return std::nullopt;
+        while (isDigit(i)) take();
+    }
+    if (i != end) return std::nullopt;
+    double v = 0.0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return v;
+    // Beyond the range of a double: below the smallest it reads as 0; beyond the largest it is
+    // no number.
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    v = QString::fromLatin1(digits).toDouble(&ok);
     if (ok) return v;
-    // A value below the smallest double reads as 0; one beyond the largest is no number.
     if (v == 0.0) return 0.0;
     if (tooLarge) *tooLarge = true;
     return std::nullopt;

@@ -137,8 +137,22 @@ TEST(ParseNumber, RefusesWhatToNumberRefuses) {
     EXPECT_EQ(parseNumber(".5"), 0.5);
     EXPECT_EQ(parseNumber("-3"), -3);
     EXPECT_EQ(parseNumber("1e3"), 1000);
-    for (const char* bad : {"12ab", "", " ", "1.2.3", "--1", "abc"})
+    EXPECT_EQ(parseNumber("+4"), 4);
+    EXPECT_EQ(parseNumber("7."), 7);
+    EXPECT_EQ(parseNumber("\t-2.5E-1\r\n"), -0.25);
+    for (const char* bad : {"12ab", "", " ", "1.2.3", "--1", "abc", "1e", "1e+", "e5", ".", "+",
+                            "1 2", "Infinity", "NaN", "0x10", "(7)", "83,25", "1O00"})
         EXPECT_FALSE(parseNumber(bad).has_value()) << bad;
+    // Digits of other scripts are no figure of a file.
+    EXPECT_FALSE(parseNumber(QString::fromUtf8("\u0663")).has_value());
+    // A number beyond the largest double is told apart from text.
+    const std::pair<const char*, bool> refused[] = {
+        {"1e400", true}, {"-1e400", true}, {"abc", false}, {"12ab", false}};
+    for (const auto& [text, large] : refused) {
+        bool tooLarge = !large;
+        EXPECT_FALSE(parseNumber(text, &tooLarge).has_value()) << text;
+        EXPECT_EQ(tooLarge, large) << text;
+    }
 }
 
 // Imports store whatever finite number a file holds; every later reading, rounding and writing
