@@ -391,15 +391,69 @@ QString roundedNumberText(double value, int digits) {
 }
 
 std::optional<double> parseNumber(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!re.match(text).hasMatch()) return std::nullopt;
+    return parseNumber(text, nullptr);
+}
+
+std::optional<double> parseNumber(const QString& text, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    // The form is checked by hand, not by a regular expression: imports read millions of
+    // figures, and the expression cost more than the reading. Blanks are ASCII white space.
+    const auto blank = [&](qsizetype k) {
+        const char16_t c = text[k].unicode();
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    };
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && blank(begin)) ++begin;
+    while (end > begin && blank(end - 1)) --end;
+    std::string digits;
+    digits.reserve(static_cast<std::size_t>(end - begin));
+    qsizetype i = begin;
+    const auto isDigit = [&](qsizetype k) {
+        return k < end && text[k].unicode() >= u'0' && text[k].unicode() <= u'9';
+    };
+    const auto take = [&] { digits.push_back(static_cast<char>(text[i++].unicode())); };
+    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') digits.push_back('-');
+        ++i;
+    }
+    int mantissa = 0;
+    while (isDigit(i)) take(), ++mantissa;
+    if (i < end && text[i] == u'.') {
+        take();
+        while (isDigit(i)) take(), ++mantissa;
+    }
+    if (mantissa == 0) return std::nullopt;
+    if (i < end && (text[i] == u'e' || text[i] == u'E')) {
+        take();
+        if (i < end && (text[i] == u'+' || text[i] == u'-')) take();
+        if (!isDigit(i)) return std::nullopt;
+        while (isDigit(i)) take();
+    }
+    if (i != end) return std::nullopt;
+    double v = 0.0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return v;
+    // Beyond the range of a double: below the smallest it reads as 0; beyond the largest it is
+    // no number.
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    v = QString::fromLatin1(digits).toDouble(&ok);
     if (ok) return v;
-    // A value below the smallest double reads as 0; one beyond the largest is no number.
     if (v == 0.0) return 0.0;
+    if (tooLarge) *tooLarge = true;
     return std::nullopt;
+}
+
+bool FitsPrecision(double rounded, int precision, int scale) {
+    if (!std::isfinite(rounded)) return false;
+    return precision == 0 || std::fabs(rounded) < std::pow(10.0, precision - scale);
+}
+
+std::optional<double> NumberForColumn(double value, int precision, int scale) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (precision == 0) return value;
+    const double rounded = OraRound(value, scale);
+    if (!FitsPrecision(rounded, precision, scale)) return std::nullopt;
+    return rounded;
 }
 
 struct DateMask::Tokens {
@@ -468,7 +522,10 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
                 break;
             case Element::YYYY:
             case Element::RRRR:
-                if (!readDigits(text, pos, 4, year)) return std::nullopt;
+                if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
+                // Files write the year in two digits under a four-digit mask ("05-03-26",
+                // "05MAR26"); they mean this century, never the first.
+                if (count == 2) year += 2000;
                 hasYear = true;
                 break;
             case Element::YY:
@@ -540,9 +597,11 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
         if (hour < 1 || hour > 12) return std::nullopt;
         hour = (hour % 12) + (pm ? 12 : 0);
     }
+    // No figure of the system lies outside these years; a year there is a damaged field.
+    if (year < kFirstDateYear || year > kLastDateYear) return std::nullopt;
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid() || year < 1) return std::nullopt;
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
     return Parts{date, time};
 }
 

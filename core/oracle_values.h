@@ -31,6 +31,16 @@ QString roundedNumberText(double value, int digits);
 // optional exponent, blanks around allowed. "12ab" is refused, and so is a number beyond the
 // largest double ("1e400"); one below the smallest reads as 0.
 std::optional<double> parseNumber(const QString& text);
+// The same; `tooLarge` tells a text refused only for lying beyond the largest double, so that a
+// message can say so rather than call it no number.
+std::optional<double> parseNumber(const QString& text, bool* tooLarge);
+
+// A number as a NUMBER(precision, scale) column keeps it, as the database checks it: rounded to
+// the scale (OraRound), nullopt when it is not finite or its magnitude, so rounded, reaches
+// 10^(precision - scale). A NUMBER without precision (0) keeps any finite value as it stands.
+std::optional<double> NumberForColumn(double value, int precision, int scale);
+// The precision part of that check on a value already at the column's scale.
+bool FitsPrecision(double rounded, int precision, int scale);
 
 // The number a text begins with, as the system's Val reads it: blanks, tabs and line feeds
 // anywhere are passed over, then an optional sign, digits, one decimal point and an optional
@@ -50,6 +60,12 @@ std::optional<double> LeadingNumberOf(const QString& text);
 // A text may also write a month's name where MM stands ("2027-MAR-29" under YYYY-MM-DD), any
 // other punctuation or none between the elements ("2027/02/24", "20270224"), and numbers
 // without leading zeros ("2027-4-5"), as Oracle reads dates by default.
+// One rule for two-digit years, whatever the mask: under YYYY (or RRRR) a year written with two
+// digits is 20yy ("05-03-26" under DD-MM-YYYY is 5 March 2026), as under YY; RR keeps Oracle's
+// window (00-49 this century, 50-99 the last). A year outside kFirstDateYear..kLastDateYear
+// ("0026", "2150") is no date.
+constexpr int kFirstDateYear = 1900;
+constexpr int kLastDateYear = 2100;
 std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask);
 
 // A mask read once, for reading many texts under it. Today's date is looked at only when the

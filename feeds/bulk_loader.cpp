@@ -640,7 +640,7 @@ class RecordLoader {
                 }
                 const double r =
                     n->integral && t.scale >= 0 ? n->value : OraRound(n->value, t.scale);
-                if (!FitsNumberColumn(r, t.precision, t.scale)) {
+                if (!FitsPrecision(r, t.precision, t.scale)) {
                     why = QStringLiteral("value larger than the precision of column %1: %2")
                               .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
@@ -933,12 +933,6 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
 }
 
 }  // namespace
-
-bool FitsNumberColumn(double value, int precision, int scale) {
-    if (!std::isfinite(value)) return false;
-    if (precision <= 0) return true;
-    return std::fabs(OraRound(value, scale)) < std::pow(10.0, precision - scale);
-}
 
 LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFolder,
                        const std::function<void()>& betweenBatches) {

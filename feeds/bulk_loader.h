@@ -118,10 +118,6 @@ struct LoaderResult {
 // for a load that succeeded.
 QString LoaderFailureText(const LoaderJob& job, const LoaderResult& result);
 
-// The loader's check of a number against a NUMBER(precision, scale) column, for the imports that
-// write such columns themselves: finite, and rounded to the scale, its whole part has at most
-// precision - scale digits. Precision 0 is NUMBER without precision: any finite number.
-bool FitsNumberColumn(double value, int precision, int scale);
 
 // Runs the job whose control file has just been written: deletes the job's old log, reads the
 // control file, loads, writes the log and deletes the control file. Shows nothing itself.

@@ -117,7 +117,7 @@ struct LineReader {
             fail(QString::fromLatin1(what), i);
             return 0;
         }
-        if (!FitsNumberColumn(*v, precision, scale)) {
+        if (!NumberForColumn(*v, precision, scale)) {
             failAs(i, QStringLiteral("is larger than its column takes"));
             return 0;
         }

@@ -45,14 +45,25 @@ bool isMcxDateField(const QString& field) {
     return byPieces && whole && byPieces->date() == *whole;
 }
 
+// A figure of the file: the whole field must be a number (blanks around it allowed); a blank
+// field is 0.
+double figure(const QString& field, const QString& what, const QString& path, int line) {
+    if (field.trimmed().isEmpty()) return 0;
+    if (const auto v = parseNumber(field)) return *v;
+    // Tells a number too large for a double from text that begins with a number ("12ab").
+    LeadingNumberField(field, what, path, line);
+    throw ImportError(LineMessage(
+        path, line, QStringLiteral("the %1 %2 is not a number.").arg(what, QuotedField(field))));
+}
+
 MarginRow nseRow(const QString& lineText, const QString& path, int line) {
     const QStringList f = SplitImportLine(lineText, ',', 6, path, line);
     MarginRow r;
     r.date = lineDate(f[0], path, line);
     r.client = f[1];
-    r.initMargin = LeadingNumberField(f[2], QStringLiteral("initial margin (field 3)"), path, line);
-    r.mtmValue = LeadingNumberField(f[3], QStringLiteral("MTM value (field 4)"), path, line);
-    r.margin = LeadingNumberField(f[4], QStringLiteral("margin (field 5)"), path, line);
+    r.initMargin = figure(f[2], QStringLiteral("initial margin (field 3)"), path, line);
+    r.mtmValue = figure(f[3], QStringLiteral("MTM value (field 4)"), path, line);
+    r.margin = figure(f[4], QStringLiteral("margin (field 5)"), path, line);
     // The special margin is converted strictly; an empty field is no figure at all.
     if (!f[5].trimmed().isEmpty()) {
         const auto v = parseNumber(f[5]);
@@ -74,9 +85,8 @@ MarginRow mcxRow(const QString& lineText, const QString& path, int line) {
     MarginRow r;
     r.date = lineDate(f[0], path, line);
     r.client = f[4];
-    r.specialMargin =
-        LeadingNumberField(f[6], QStringLiteral("special margin (field 7)"), path, line);
-    r.margin = LeadingNumberField(f[10], QStringLiteral("margin (field 11)"), path, line);
+    r.specialMargin = figure(f[6], QStringLiteral("special margin (field 7)"), path, line);
+    r.margin = figure(f[10], QStringLiteral("margin (field 11)"), path, line);
     const QVariant none(QMetaType(QMetaType::Double));
     r.initMargin = none;
     r.mtmValue = none;

@@ -1,15 +1,14 @@
 #include "daily_margin_import.h"
 
 #include <QDateTime>
-
-#include "workbook_reader.h"
-
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <algorithm>
 #include <vector>
 
 #include "database.h"
 #include "margin_file_support.h"
+#include "workbook_reader.h"
 
 namespace tv {
 
@@ -32,7 +31,7 @@ const std::vector<FieldColumn> kPlainLayout = {
 constexpr int kNcdexFields = 12;
 
 // Expiry texts of the NCDEX file, as the database took a date text without a mask. ISO text
-// comes last: its mask would read "05-02-10" as a date of the year 5.
+// comes last: its mask would read "05-02-10" as 10 February 2005.
 const QStringList kNcdexDateMasks = {QStringLiteral("DD-MON-RR"), QStringLiteral("DD-MM-RR"),
                                      QStringLiteral("YYYY-MM-DD")};
 // Month/day/year cells of the MCX sheet; a date cell comes as ISO text, or as DD-MON-YYYY in a
@@ -57,7 +56,8 @@ std::optional<QDate> NcdexMarginFileDate(const QString& path) {
     for (const QChar c : digits)
         if (!c.isDigit()) return std::nullopt;
     const QDate date(digits.mid(4, 4).toInt(), digits.mid(2, 2).toInt(), digits.mid(0, 2).toInt());
-    if (!date.isValid()) return std::nullopt;
+    if (!date.isValid() || date.year() < kFirstDateYear || date.year() > kLastDateYear)
+        return std::nullopt;
     return date;
 }
 
@@ -77,7 +77,13 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
     const QString insert =
         QStringLiteral("INSERT INTO SYSADM.DLYMGN(%1) VALUES(%2)")
             .arg(names.join(','), QStringList(names.size(), QStringLiteral("?")).join(','));
-    // Only a file that has lines needs a date in its name.
+    // An empty line ends the file: one before any record leaves nothing to replace the rows with.
+    if (lines.size() == 1)
+        throw ImportFileError(path, 0, QStringLiteral("the file holds its header line alone"));
+    if (lines[1].isEmpty())
+        throw ImportFileError(path, 2,
+                              QStringLiteral("the line is empty: the file ends before its first "
+                                             "record"));
     const std::optional<QDate> fileDate = NcdexMarginFileDate(path);
 
     Transaction transaction(db);
@@ -123,6 +129,12 @@ int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& r
         const QString named = path + QStringLiteral(": ");
         throw ImportFileError(path, 0, text.startsWith(named) ? text.mid(named.size()) : text);
     }
+    if (std::none_of(rows.cbegin(), rows.cend(), [](const QStringList& cells) {
+            return std::any_of(cells.cbegin(), cells.cend(),
+                               [](const QString& c) { return !c.trimmed().isEmpty(); });
+        }))
+        throw ImportFileError(path, 0,
+                              QStringLiteral("the sheet holds its title row alone, no contract"));
     const QMap<QString, ColumnInfo> columns = TableColumns(db, QStringLiteral("DLYMGN"));
 
     Transaction transaction(db);

@@ -82,8 +82,8 @@ void DailyMarginWindow::importFile() {
     if (path.isEmpty()) return;
     try {
         if (!QFileInfo(path).isFile()) {
-            ctx_.ui().message(path + QStringLiteral("doesn't exist"), QStringLiteral("Information"),
-                              Icon::Information);
+            ctx_.ui().message(path + QStringLiteral(" doesn't exist"),
+                              QStringLiteral("Information"), Icon::Information);
             Text1->setFocus();
             return;
         }

@@ -41,16 +41,23 @@ QStringList ReadTextFileLines(const QString& path) {
     }
 }
 
+namespace {
+// `shown` is the value as the file writes it, for the message.
+QVariant numberFor(const ColumnInfo& column, double value, const QString& shown) {
+    const auto kept = NumberForColumn(value, column.precision, column.scale);
+    if (!kept)
+        throw std::invalid_argument(QStringLiteral("%1: %2 is larger than the column allows (%3)")
+                                        .arg(column.name, shown, column.declaredType)
+                                        .toStdString());
+    // A whole number the check has bounded to at most 18 digits is kept as one.
+    if (column.precision > 0 && column.precision <= 18 && column.scale == 0)
+        return static_cast<qint64>(*kept);
+    return *kept;
+}
+}  // namespace
 
 QVariant ColumnNumber(const ColumnInfo& column, double value) {
-    if (column.precision == 0) return value;
-    const double v = OraRound(value, column.scale);
-    if (std::fabs(v) >= std::pow(10.0, column.precision - column.scale))
-        throw std::invalid_argument(QStringLiteral("%1: %2 is larger than the column allows (%3)")
-                                        .arg(column.name, numberText(value), column.declaredType)
-                                        .toStdString());
-    if (column.scale == 0) return static_cast<qint64>(v);
-    return v;
+    return numberFor(column, value, numberText(value));
 }
 
 QVariant ColumnLeadingNumber(const ColumnInfo& column, const QString& text) {
@@ -64,17 +71,26 @@ QVariant ColumnLeadingNumber(const ColumnInfo& column, const QString& text) {
     return ColumnNumber(column, value);
 }
 
+QVariant ColumnNumberField(const ColumnInfo& column, const QString& text, const QVariant& blank) {
+    if (text.trimmed().isEmpty()) return blank;
+    bool tooLarge = false;
+    const auto value = parseNumber(text, &tooLarge);
+    if (!value) {
+        throw std::invalid_argument(QStringLiteral("%1: \"%2\" is %3")
+                                        .arg(column.name, CutField(text),
+                                             tooLarge ? QStringLiteral("too large for a number")
+                                                      : QStringLiteral("not a number"))
+                                        .toStdString());
+    }
+    return numberFor(column, *value, QStringLiteral("\"%1\"").arg(CutField(text)));
+}
+
 QVariant ColumnValue(const ColumnInfo& column, const QString& text, const QStringList& dateMasks) {
     if (text.isEmpty()) return {};
     const QString type = column.baseType.toUpper();
     if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
         type == QLatin1String("INTEGER")) {
-        const auto value = parseNumber(text);
-        if (!value)
-            throw std::invalid_argument(QStringLiteral("%1: \"%2\" is not a number")
-                                            .arg(column.name, CutField(text))
-                                            .toStdString());
-        return ColumnNumber(column, *value);
+        return ColumnNumberField(column, text, QVariant());
     }
     if (type == QLatin1String("DATE")) {
         for (const QString& mask : dateMasks.isEmpty() ? DefaultDateMasks() : dateMasks)

@@ -60,6 +60,10 @@ QVariant ColumnValue(const ColumnInfo& column, const QString& text,
 
 // A number bound for a NUMBER column: rounded to its scale, refused beyond its precision.
 QVariant ColumnNumber(const ColumnInfo& column, double value);
+// A field that must be a number wholly (parseNumber: blanks around it allowed), for a NUMBER
+// column as above; a blank field gives `blank`. Throws std::invalid_argument naming the column
+// and the field's text.
+QVariant ColumnNumberField(const ColumnInfo& column, const QString& text, const QVariant& blank);
 // The same for the number a field begins with (LeadingNumber's reading); a number beyond the
 // largest double throws std::invalid_argument naming the column.
 QVariant ColumnLeadingNumber(const ColumnInfo& column, const QString& text);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -38,55 +37,9 @@ const SpanVariant& SpanVariantOf(SpanExchange exchange) {
     return nse;
 }
 
-namespace {
-
-// The longest leading part of a text that reads as a decimal number, and how many digits it
-// gives, so that rounding to a column's scale is needed only where the text goes beyond it.
-struct LeadingNumber {
-    double value = 0;
-    int decimals = 0;  // digits after the decimal point
-    int digits = 0;    // all digits of the mantissa
-    bool exponent = false;
-};
-
-LeadingNumber scanLeadingNumber(const QString& text) {
-    LeadingNumber r;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto digitAt = [&](qsizetype k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const qsizetype start = i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    while (digitAt(i)) ++i, ++r.digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (digitAt(i)) ++i, ++r.digits, ++r.decimals;
-    }
-    if (r.digits == 0) return {};
-    // An exponent counts only when digits follow it.
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        qsizetype k = i + 1;
-        if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
-        if (digitAt(k)) {
-            while (digitAt(k)) ++k;
-            i = k;
-            r.exponent = true;
-        }
-    }
-    r.value = QStringView(text).mid(start, i - start).toDouble();
-    return r;
-}
-
-// The value as the database would store it at `decimals` places (15 significant digits).
-double scaled(const LeadingNumber& n, int decimals) {
-    if (!n.exponent && n.decimals <= decimals && n.digits <= 15) return n.value;
-    return OraRound(n.value, decimals);
-}
-
-}  // namespace
-
-double SpanLeadingNumber(const QString& text) {
-    return scanLeadingNumber(text).value;
+bool SpanVariantOwns(const SpanVariant& variant, const QString& code) {
+    return code.startsWith(variant.prefix) ||
+           (variant.bringsCodesUnderMcx && code == QLatin1String("MSEI"));
 }
 
 namespace {
@@ -95,11 +48,7 @@ namespace {
 // (exchange files often write 20261229) or be any punctuation.
 std::optional<QDate> settlementDate(const QString& text) {
     if (const auto d = parseDateMask(text, QStringLiteral("YYYY-MM-DD"))) return d->date();
-    static const QRegularExpression packed(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    const auto m = packed.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    return std::nullopt;
 }
 
 struct Portfolio {
@@ -135,6 +84,7 @@ class SpanWalker {
         while (!xml_.atEnd()) xml_.readNext();
         checkXml();
         if (!clearingOrg) fail(QStringLiteral("no pointInTime/clearingOrg element"));
+        checkExchanges();
         return std::move(rows_);
     }
 
@@ -193,25 +143,27 @@ class SpanWalker {
             }
         }
     }
-    // DELTA is NUMBER(9,6).
-    static constexpr double kDeltaLimit = 1e3;
     // Far beyond any exchange's layout, far below what would strain the reader.
     static constexpr int kMaxNesting = 256;
-    // A number bound for `column` at its scale (six decimals, or as the file gives it): one the
-    // column could not keep is refused with the file's own text, not the value it reads as.
-    double number(const QString& column, double limit = kNumberLimit, int decimals = 6) {
+    // A number bound for `column`, NUMBER(precision, scale): the element's whole text must be one
+    // (blanks around it allowed), and one the column could not keep is refused with the file's
+    // own text, not the value it reads as. Returned at the column's scale, or as written.
+    double number(const QString& column, int precision = 14, int scale = 6, bool atScale = true) {
         const QString t = text();
-        const double value = scaled(scanLeadingNumber(t), decimals);
-        if (!std::isfinite(value) || std::fabs(value) >= limit)
+        bool tooLarge = false;
+        const auto value = parseNumber(t, &tooLarge);
+        if (!value && !tooLarge)
+            fail(QStringLiteral("%1 %2 is not a number").arg(column, QuotedField(t)));
+        const auto kept = value ? NumberForColumn(*value, precision, scale) : std::nullopt;
+        if (!kept)
             fail(QStringLiteral("%1 %2 is too large for the column").arg(column, QuotedField(t)));
-        return value;
+        return atScale ? *kept : *value;
     }
-    // The first magnitude the NUMBER(14,6) columns cannot keep.
-    static constexpr double kNumberLimit = 1e8;
+    double readDelta() { return number(QStringLiteral("DELTA"), 9, 6); }
     QString date() {
         const QString t = text();
-        // A file repeats a few expiries many thousand times.
-        if (t == lastDateText_) return lastDate_;
+        // A file repeats a few expiries many thousand times. (An empty text is never one.)
+        if (!lastDate_.isEmpty() && t == lastDateText_) return lastDate_;
         const auto d = settlementDate(t);
         if (!d) fail(QStringLiteral("setlDate %1 is not a date (YYYY-MM-DD)").arg(QuotedField(t)));
         lastDateText_ = t;
@@ -255,7 +207,7 @@ class SpanWalker {
             } else if (delta && name() == QLatin1String("d")) {
                 if (n < 16) fail(QStringLiteral("ra holds %1 a values, not 16").arg(n));
                 if (delta->has_value()) fail(QStringLiteral("ra holds a second d"));
-                *delta = number(QStringLiteral("DELTA"), kDeltaLimit);
+                *delta = readDelta();
             } else {
                 skip();
             }
@@ -409,13 +361,13 @@ class SpanWalker {
                     break;
                 // Kept as the file gives it: strikes in steps of 0.0025 are distinct series.
                 case 1:
-                    row.strike = number(QStringLiteral("STRIKEPRICE"), 1e6, 400);
+                    row.strike = number(QStringLiteral("STRIKEPRICE"), 8, 2, false);
                     break;
                 case 2:
                     row.price = number(QStringLiteral("PRICE"));
                     break;
                 case 3:
-                    row.delta = number(QStringLiteral("DELTA"), kDeltaLimit);
+                    row.delta = readDelta();
                     break;
                 case 4:
                     row.para = readRiskArray(nullptr);
@@ -527,8 +479,13 @@ class SpanWalker {
                 continue;
             }
             if (single && val) fail(QStringLiteral("somTiers holds more than one val"));
-            val =
-                stored ? number(QStringLiteral("SPREADVAL")) : scaled(scanLeadingNumber(text()), 6);
+            // A rate that is counted but not written is not read as a number.
+            if (stored) {
+                val = number(QStringLiteral("SPREADVAL"));
+            } else {
+                skip();
+                val = 0.0;
+            }
         }
         return val;
     }
@@ -554,6 +511,25 @@ class SpanWalker {
         }
         if (!val) fail(QStringLiteral("somTiers has no tier/rate/val"));
         return *val;
+    }
+
+    // A file that would only empty the exchange's rows, or replace them with another
+    // exchange's, is refused as a whole.
+    void checkExchanges() const {
+        QStringList codes;
+        for (const SpanParamRow& row : rows_) {
+            if (!row.written) continue;
+            if (SpanVariantOwns(variant_, row.exchange)) return;
+            if (!codes.contains(row.exchange) && codes.size() < 5) codes << row.exchange;
+        }
+        const QString file = QDir::toNativeSeparators(path_);
+        if (codes.isEmpty())
+            throw SpanFileError(QStringLiteral("%1: the file holds no parameter row").arg(file));
+        QStringList quoted;
+        for (const QString& c : codes) quoted << QuotedField(c);
+        throw SpanFileError(QStringLiteral("%1: the file holds no %2 parameter row (its exchange "
+                                           "codes: %3)")
+                                .arg(file, variant_.prefix, quoted.join(QStringLiteral(", "))));
     }
 
     // What the table would refuse is refused here, with the line it comes from.

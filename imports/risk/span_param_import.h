@@ -30,6 +30,8 @@ struct SpanVariant {
     bool bringsCodesUnderMcx;      // 'MCX...' and 'MSEI' rows end as 'MCX'
 };
 const SpanVariant& SpanVariantOf(SpanExchange exchange);
+// Whether rows written under an exchange code are the exchange's: those its import replaces.
+bool SpanVariantOwns(const SpanVariant& variant, const QString& code);
 
 // One row of the table as the file gives it. Empty texts are stored as NULL.
 struct SpanParamRow {
@@ -55,13 +57,12 @@ class SpanFileError : public std::runtime_error {
 };
 
 // Reads the whole document; throws SpanFileError when it cannot be read, is not well-formed,
-// holds no pointInTime/clearingOrg, or gives a row the table would not take. `keepAlive` is
-// called now and then so that a window can repaint through a long file.
+// holds no pointInTime/clearingOrg, gives a row the table would not take (a number that is not
+// one, or beyond its column), or holds no row of the exchange (none at all, or only rows of
+// other exchange codes). `keepAlive` is called now and then so that a window can repaint through
+// a long file.
 std::deque<SpanParamRow> ReadSpanParamFile(const QString& path, const SpanVariant& variant,
                                            const std::function<void()>& keepAlive = {});
-
-// The number at the start of a text ("12.5abc" -> 12.5, "  -3e2" -> -300); 0 when there is none.
-double SpanLeadingNumber(const QString& text);
 
 // The import as an Import button runs it: checks the path, reads the file, replaces the
 // exchange's rows and reports to the operator. `onCount` is told the running count after each

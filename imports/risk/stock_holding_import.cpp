@@ -20,7 +20,7 @@ int ImportStockHolding(Database& db, const QString& path, const HoldingProgress&
         AtLine(path, i + 1, [&] {
             if (fields.size() < 2) throw std::invalid_argument("the line has no second field");
             db.exec(QStringLiteral("INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES(?,?)"),
-                    {ColumnValue(party, fields.at(0)), ColumnLeadingNumber(value, fields.at(1))});
+                    {ColumnValue(party, fields.at(0)), ColumnNumberField(value, fields.at(1), 0)});
         });
         ++count;
         if (progress) progress(count, fields.at(0));

@@ -75,7 +75,7 @@ double TradeLineReader::number(int i, int precision, int scale) const {
     if (!v)
         refuse(
             QStringLiteral("field %1 (\"%2\") is not a number").arg(i + 1).arg(CutField(field(i))));
-    if (!FitsNumberColumn(*v, precision, scale))
+    if (!NumberForColumn(*v, precision, scale))
         refuse(QStringLiteral("field %1 (\"%2\") is larger than its column takes")
                    .arg(i + 1)
                    .arg(CutField(field(i))));

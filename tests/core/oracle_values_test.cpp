@@ -137,8 +137,22 @@ TEST(ParseNumber, RefusesWhatToNumberRefuses) {
     EXPECT_EQ(parseNumber(".5"), 0.5);
     EXPECT_EQ(parseNumber("-3"), -3);
     EXPECT_EQ(parseNumber("1e3"), 1000);
-    for (const char* bad : {"12ab", "", " ", "1.2.3", "--1", "abc"})
+    EXPECT_EQ(parseNumber("+4"), 4);
+    EXPECT_EQ(parseNumber("7."), 7);
+    EXPECT_EQ(parseNumber("\t-2.5E-1\r\n"), -0.25);
+    for (const char* bad : {"12ab", "", " ", "1.2.3", "--1", "abc", "1e", "1e+", "e5", ".", "+",
+                            "1 2", "Infinity", "NaN", "0x10", "(7)", "83,25", "1O00"})
         EXPECT_FALSE(parseNumber(bad).has_value()) << bad;
+    // Digits of other scripts are no figure of a file.
+    EXPECT_FALSE(parseNumber(QString::fromUtf8("\u0663")).has_value());
+    // A number beyond the largest double is told apart from text.
+    const std::pair<const char*, bool> refused[] = {
+        {"1e400", true}, {"-1e400", true}, {"abc", false}, {"12ab", false}};
+    for (const auto& [text, large] : refused) {
+        bool tooLarge = !large;
+        EXPECT_FALSE(parseNumber(text, &tooLarge).has_value()) << text;
+        EXPECT_EQ(tooLarge, large) << text;
+    }
 }
 
 // Imports store whatever finite number a file holds; every later reading, rounding and writing
@@ -190,6 +204,34 @@ TEST(NumberCore, TakesEveryFiniteDouble) {
     }
 }
 
+// NUMBER(p,s) as the database keeps a value: rounded to s decimals, refused once it needs more
+// than p-s digits before the point.
+TEST(NumberForColumn, RoundsToTheScaleAndRefusesBeyondThePrecision) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        int precision, scale;
+        std::optional<double> kept;
+    } cases[] = {
+        {99999999.999999, 14, 6, 99999999.999999},
+        {99999999.9999999, 14, 6, std::nullopt},  // rounds to 10^8
+        {-123456789, 14, 6, std::nullopt},
+        {123.456, 5, 2, 123.46},
+        {999.994, 5, 2, 999.99},
+        {999.995, 5, 2, std::nullopt},
+        {1234.5, 4, -2, 1200},
+        {99999, 5, 0, 99999},
+        {99999.5, 5, 0, std::nullopt},
+        {-1e200, 0, 0, -1e200},  // a NUMBER without precision
+        {inf, 0, 0, std::nullopt},
+        {std::nan(""), 14, 6, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberForColumn(c.value, c.precision, c.scale), c.kept)
+            << c.value << " NUMBER(" << c.precision << "," << c.scale << ")";
+    }
+}
+
 // A number ends at the first character that cannot continue it; a CR is such a character, so
 // that a field never takes the digits of a line after it.
 TEST(LeadingNumber, EndsAtACarriageReturn) {
@@ -236,6 +278,46 @@ TEST(DateMasks, ParseTheSystemsMasks) {
         } else {
             ASSERT_TRUE(dt.has_value()) << c.text;
             EXPECT_EQ(isoDateTimeText(*dt), c.expectedIso) << c.text;
+        }
+    }
+}
+
+// Files write years in two digits under any mask: they mean 20yy, never the years 1 to 99; a
+// year outside 1900..2100 is a damaged field, not a date.
+TEST(DateMasks, TwoDigitYearsAreThisCenturyAndYearsAreBounded) {
+    struct Case {
+        const char* text;
+        const char* mask;
+        const char* expectedIso;  // nullptr: refused
+    } cases[] = {
+        {"05-03-26", "DD-MM-YYYY", "2026-03-05"},
+        {"05-MAR-26", "DD-MM-YYYY", "2026-03-05"},
+        {"05MAR26", "DDMONYYYY", "2026-03-05"},
+        {"26-12-29", "YYYY-MM-DD", "2026-12-29"},
+        {"28-APR-10", "DD-MON-YYYY", "2010-04-28"},
+        {"28JAN13", "DDMONYYYY", "2013-01-28"},
+        {"05-03-26", "DD-MM-RRRR", "2026-03-05"},
+        // Oracle's two-digit masks keep their reading.
+        {"05-03-60", "DD-MM-YY", "2060-03-05"},
+        {"05-03-60", "DD-MM-RR", "1960-03-05"},
+        {"05-03-10", "DD-MM-RR", "2010-03-05"},
+        {"01-01-1900", "DD-MM-YYYY", "1900-01-01"},
+        {"31-12-2100", "DD-MM-YYYY", "2100-12-31"},
+        {"31-12-1899", "DD-MM-YYYY", nullptr},
+        {"01-01-2101", "DD-MM-YYYY", nullptr},
+        {"05-03-0026", "DD-MM-YYYY", nullptr},
+        {"28JAN0013", "DDMONYYYY", nullptr},
+        {"05-03-0026", "DD-MM-YY", nullptr},
+        {"05-03-202", "DD-MM-YYYY", nullptr},
+        {"05-03-6", "DD-MM-YYYY", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto dt = parseDateMask(c.text, c.mask);
+        if (!c.expectedIso) {
+            EXPECT_FALSE(dt.has_value()) << c.text << " " << c.mask;
+        } else {
+            ASSERT_TRUE(dt.has_value()) << c.text << " " << c.mask;
+            EXPECT_EQ(isoDateTimeText(*dt), c.expectedIso) << c.text << " " << c.mask;
         }
     }
 }

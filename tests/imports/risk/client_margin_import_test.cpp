@@ -69,6 +69,17 @@ TEST_F(ClientMarginImportTest, AReimportReplacesEveryDateTheFileHolds) {
               (QStringList{"2026-03-04|C3", "2026-03-05|C1"}));
 }
 
+// A two-digit year is this century's, in every form the files write the date.
+TEST_F(ClientMarginImportTest, TwoDigitYearsAreThisCentury) {
+    EXPECT_TRUE(ImportMarginFile_NSE(
+        db(), ui, writeFile("n.csv", "05-03-26,C1,1,1,1,1\n05-MAR-26,C2,1,1,1,1\n")));
+    EXPECT_TRUE(
+        ImportMarginFile_MCX(db(), ui, writeFile("m.csv", "05MAR26,a,b,c,M1,d,1,e,f,g,2\n")));
+    EXPECT_EQ(rows("SELECT EXCHANGE, WDATE, CLIENTCD FROM SYSADM.FOMARGIN WHERE SLNO IS NOT NULL "
+                   "ORDER BY SLNO"),
+              (QStringList{"NSE|2026-03-05|C1", "NSE|2026-03-05|C2", "MCX|2026-03-05|M1"}));
+}
+
 TEST_F(ClientMarginImportTest, McxLinesReadFieldsOneFiveSevenAndEleven) {
     const QString path = writeFile("mcx_mg13.csv",
                                    "05MAR2026,a,b,c,M001,d,12.5,e,f,g,900.25\n"
@@ -128,6 +139,14 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
          "line 2: the margin (field 5) '1e400' is too large for a number."},
         {false, writeFile("n7.csv", "05-03-2026,C1,1,NaN,1,1\n"),
          "line 1: the MTM value (field 4) 'NaN' is not a number."},
+        // A figure is the whole field, never the number it begins with.
+        {false, writeFile("n8.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,12ab,1,1,1\n"),
+         "line 2: the initial margin (field 3) '12ab' is not a number."},
+        {true, writeFile("m4.csv", "05MAR2026,a,b,c,M1,d,1O0,e,f,g,2\n"),
+         "line 1: the special margin (field 7) '1O0' is not a number."},
+        {true, writeFile("m5.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,900.25 Rs\n"),
+         "line 1: the margin (field 11) '900.25 Rs' is not a number."},
+        {false, writeFile("n9.csv", "05-03-0026,C1,1,1,1,1\n"), "line 1: '05-03-0026' is not"},
         {true, writeFile("m3.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,-1e200\n"),
          "line 1: value larger than the precision of column SYSADM.FOMARGIN.MARGIN NUMBER: "
          "-1E+200"},

@@ -16,6 +16,7 @@ TEST(NcdexMarginFileDate, IsReadFromCharactersEightToFifteenOfTheName) {
     EXPECT_EQ(NcdexMarginFileDate("/2502/MARGIN.txt"), std::nullopt);
     EXPECT_EQ(NcdexMarginFileDate("MARGIN_31022010.txt"), std::nullopt);
     EXPECT_EQ(NcdexMarginFileDate("MARGIN_2501201.txt"), std::nullopt);
+    EXPECT_EQ(NcdexMarginFileDate("MARGIN_25010010.txt"), std::nullopt);
 }
 
 class DailyMarginImport : public MarginImportTest {
@@ -66,15 +67,6 @@ TEST_F(DailyMarginImport, NcdexReplacesOnlyNcdexRowsAndStopsAtAnEmptyLine) {
               (QStringList{"MCX|GOLD|-|-", "NCDEX|GUAR|2010-01-20|-", "NCDEX|JEERA|2010-02-20|7"}));
 }
 
-TEST_F(DailyMarginImport, HeaderOnlyFileEmptiesNcdexAndStillCopiesPercentages) {
-    db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN) VALUES('2010-01-20','OLD',1)");
-    addMcxRow("GOLD", "2010-01-22");
-    // A header-only file needs no date in its name.
-    EXPECT_EQ(ImportNcdexDailyMargin(db(), file("header.txt", "h\n"), true), 0);
-    EXPECT_EQ(rows("SELECT EXCHANGE,SYMBOL FROM SYSADM.DLYMGN"), QStringList{"MCX|GOLD"});
-    EXPECT_EQ(rows("SELECT INSTRUMENT,MTMVALPER FROM SYSADM.COMTMPER"), QStringList{"GOLD|0"});
-}
-
 TEST_F(DailyMarginImport, AFailingLineLeavesBothTablesAsTheyWere) {
     db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN) VALUES('2010-01-20','OLD',1)");
     db().exec("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) VALUES('OLD',9)");
@@ -91,10 +83,21 @@ TEST_F(DailyMarginImport, AFailingLineLeavesBothTablesAsTheyWere) {
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1\n",
          ", line 2: 12 fields expected, 11 found"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1,123456789012345\n",
-         ", line 2: CASHMGNSHORT: 123456789012345 is larger than the column allows (NUMBER(14,2))"},
+         ", line 2: CASHMGNSHORT: \"123456789012345\" is larger than the column allows "
+         "(NUMBER(14,2))"},
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,Infinity,5,2,17,3,4,1,1\n",
+         ", line 2: INITMARGIN: \"Infinity\" is not a number"},
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,1e400,2,17,3,4,1,1\n",
+         ", line 2: EXPMARGIN: \"1e400\" is too large for a number"},
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-0010,1,5,2,17,3,4,1,1\n",
+         ", line 2: EXPIRYDATE: \"20-JAN-0010\" is not a date"},
         {"NCDEXMG99999999.txt", "h\n" + good,
          ", line 2: characters 8 to 15 of the file name are not a date (ddmmyyyy)"},
+        // A file without a record would only empty the exchange's rows.
         {"empty.txt", "", ": the file is empty"},
+        {"header.txt", "h\n", ": the file holds its header line alone"},
+        {"NCDEXMG25012010.txt", "h\r\n\r\n" + good,
+         ", line 2: the line is empty: the file ends before its first record"},
     };
     for (const auto& c : cases) {
         const QString path = file(c.name, c.content);
@@ -152,22 +155,34 @@ TEST_F(DailyMarginImport, McxSheetRowsReplaceTheMcxRows) {
     EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN WHERE EXCHANGE<>'MCX'"), QStringList{"NC"});
     // No percentage step after a workbook.
     EXPECT_TRUE(rows("SELECT INSTRUMENT FROM SYSADM.COMTMPER").isEmpty());
-
-    EXPECT_EQ(ImportMcxDailyMargin(db(), "/in/titles-only.xlsx",
-                                   [](const QString&) { return QList<QStringList>(); }),
-              0);
-    EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"NC"});
 }
 
 TEST_F(DailyMarginImport, McxFailureNamesTheSheetRowAndChangesNothing) {
     addMcxRow("OLD", "2010-01-20");
-    const QList<QStringList> sheet = {{"x", "01/25/2010", "y", "GOLD", "02/05/2010"},
-                                      {"x", "25/01/2010", "y", "SILVER", "02/05/2010"}};
-    try {
-        ImportMcxDailyMargin(db(), "/in/mcx.xlsx", [&](const QString&) { return sheet; });
-        ADD_FAILURE();
-    } catch (const ImportFileError& e) {
-        EXPECT_EQ(e.message(), "/in/mcx.xlsx, row 3: MDATE: \"25/01/2010\" is not a date");
+    const QStringList gold = {"x", "01/25/2010", "y", "GOLD", "02/05/2010"};
+    const struct {
+        QList<QStringList> sheet;
+        const char* message;
+    } cases[] = {
+        {{gold, {"x", "25/01/2010", "y", "SILVER", "02/05/2010"}},
+         "/in/mcx.xlsx, row 3: MDATE: \"25/01/2010\" is not a date"},
+        {{gold, {"x", "01/25/2010", "y", "SILVER", "02/05/2010", "6 lakh"}},
+         "/in/mcx.xlsx, row 3: INITMARGIN: \"6 lakh\" is not a number"},
+        {{gold + QStringList{"1", "2", "3", "4", "5", "6", "7", "1e99"}},
+         "/in/mcx.xlsx, row 2: DLYMARGIN: \"1e99\" is larger than the column allows "
+         "(NUMBER(14,2))"},
+        // Its title row alone: no contract to replace the MCX rows with.
+        {{}, "/in/mcx.xlsx: the sheet holds its title row alone, no contract"},
+        {{{}, {"", " "}}, "/in/mcx.xlsx: the sheet holds its title row alone, no contract"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ImportMcxDailyMargin(db(), "/in/mcx.xlsx", [&](const QString&) { return c.sheet; });
+            ADD_FAILURE() << c.message;
+        } catch (const ImportFileError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"}) << c.message;
     }
     try {
         ImportMcxDailyMargin(db(), "/in/bad.xlsx", [](const QString&) -> QList<QStringList> {

@@ -36,22 +36,28 @@ TEST_F(MarginImportWindows, DailyMarginImportsDeletesAndReportsFailures) {
                                "1,FUTCOM,CHANA,20-JAN-2010,10,4,2,17,3,4,1,1\n");
     const QString bad =
         file("NCDEXMG26012010.txt", "h\n1,FUTCOM,GUAR,20-JAN-2010,x,5,2,17,3,4,1,1\n");
+    const QString headerOnly = file("NCDEXMG27012010.txt", "h\n");
     const QString missing = install.root() + "/none.txt";
-    EXPECT_EQ(drive({"open:margimp",
-                     // Without a path nothing happens, not even the delete.
-                     "set:Check2=1", "click:Command1", "set:Check2=0", "set:Text1=" + missing,
-                     "click:Command1", "set:Text1=" + ncdex, "set:Combo1=NCDEX", "click:Command1",
-                     "get:Text2", "sql:SELECT EXCHANGE, SYMBOL FROM SYSADM.DLYMGN ORDER BY SYMBOL",
-                     "sql:SELECT INSTRUMENT, MTMVALPER FROM SYSADM.COMTMPER ORDER BY INSTRUMENT",
-                     "set:Text1=" + bad, "click:Command1", "sql:SELECT COUNT(*) FROM SYSADM.DLYMGN",
-                     "set:Check2=1", "set:Combo1=MCX", "click:Command1",
-                     "sql:SELECT COUNT(*) FROM SYSADM.DLYMGN"}),
-              (QStringList{"MESSAGE\tInformation\t" + missing + "doesn't exist",
-                           "MESSAGE\tInformation\tFile Imported Successfully", "VALUE\tText2\t2",
-                           "ROW\tNCDEX\tCHANA", "ROW\tMCX\tGOLD", "ROW\tNCDEX\tGUAR",
-                           "ROW\tCHANA\t4", "ROW\tGUAR\t5",
-                           "MESSAGE\tError\t" + bad + ", line 2: INITMARGIN: \"x\" is not a number",
-                           "ROW\t3", "MESSAGE\tMessage\tSuccessfully deleted data", "ROW\t0"}));
+    EXPECT_EQ(
+        drive({"open:margimp",
+               // Without a path nothing happens, not even the delete.
+               "set:Check2=1", "click:Command1", "set:Check2=0", "set:Text1=" + missing,
+               "click:Command1", "set:Text1=" + ncdex, "set:Combo1=NCDEX", "click:Command1",
+               "get:Text2", "sql:SELECT EXCHANGE, SYMBOL FROM SYSADM.DLYMGN ORDER BY SYMBOL",
+               "sql:SELECT INSTRUMENT, MTMVALPER FROM SYSADM.COMTMPER ORDER BY INSTRUMENT",
+               "set:Text1=" + bad, "click:Command1", "sql:SELECT COUNT(*) FROM SYSADM.DLYMGN",
+               "set:Text1=" + headerOnly, "click:Command1",
+               "sql:SELECT COUNT(*) FROM SYSADM.DLYMGN", "set:Check2=1", "set:Combo1=MCX",
+               "click:Command1", "sql:SELECT COUNT(*) FROM SYSADM.DLYMGN"}),
+        (QStringList{"MESSAGE\tInformation\t" + missing + " doesn't exist",
+                     "MESSAGE\tInformation\tFile Imported Successfully", "VALUE\tText2\t2",
+                     "ROW\tNCDEX\tCHANA", "ROW\tMCX\tGOLD", "ROW\tNCDEX\tGUAR", "ROW\tCHANA\t4",
+                     "ROW\tGUAR\t5",
+                     "MESSAGE\tError\t" + bad + ", line 2: INITMARGIN: \"x\" is not a number",
+                     "ROW\t3",
+                     // A file of no record is refused: no success, the rows stay.
+                     "MESSAGE\tError\t" + headerOnly + ": the file holds its header line alone",
+                     "ROW\t3", "MESSAGE\tMessage\tSuccessfully deleted data", "ROW\t0"}));
 }
 
 TEST_F(MarginImportWindows, DailyMarginReadsAnMcxWorkbook) {

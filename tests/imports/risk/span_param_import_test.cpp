@@ -200,9 +200,9 @@ TEST_F(SpanImportTest, BseReadsItsOwnPortfolioKinds) {
     EXPECT_EQ(rows("BSE", "INSTRUMENT_TYPE, SYMBOL, INDEXTYPE, PRICE"),
               (QStringList{"C|USDINR|OPT|83.1", "C|USDINR|OPT|1.5", "-|USDINR|OPT|1.5",
                            "C|EURINR|OPT|1.5"}));
-    // The other exchanges read no ooePf and no equityPf (the rows go by the file's codes).
-    EXPECT_EQ(import(SpanExchange::USE, write(file)).last(), 3);
-    EXPECT_EQ(rows("BSE", "INSTRUMENT_TYPE, SYMBOL, INDEXTYPE, PRICE").mid(4),
+    // The other exchanges read no ooePf and no equityPf.
+    EXPECT_EQ(import(SpanExchange::USE, write(QString(file).replace("BSE", "USE"))).last(), 3);
+    EXPECT_EQ(rows("USE", "INSTRUMENT_TYPE, SYMBOL, INDEXTYPE, PRICE"),
               (QStringList{"C|EURINR|OPT|90", "C|USDINR|OPT|1.5", "-|USDINR|OPT|1.5"}));
 }
 
@@ -214,7 +214,9 @@ TEST_F(SpanImportTest, SettlementDatesInTheFormsTheDatabaseReads) {
     const Case cases[] = {{"2026-12-29", "2026-12-29"},
                           {"20261229", "2026-12-29"},
                           {"2026/12/29", "2026-12-29"},
-                          {" 2027-01-05 ", "2027-01-05"}};
+                          {" 2027-01-05 ", "2027-01-05"},
+                          // A two-digit year is this century's.
+                          {"26-12-29", "2026-12-29"}};
     for (const Case& c : cases) {
         const QString file =
             doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", c.text))));
@@ -264,6 +266,24 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
         {"bad date",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "2026-13-45")))),
          "setlDate '2026-13-45' is not a date"},
+        {"year 26",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "0026-12-29")))),
+         "setlDate '0026-12-29' is not a date"},
+        {"year 26 packed",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "00261229")))),
+         "setlDate '00261229' is not a date"},
+        {"empty date", doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "")))),
+         "setlDate '' is not a date"},
+        // Nothing to replace yesterday's parameters with.
+        {"no exchange", doc(""), ": the file holds no parameter row"},
+        {"exchange without portfolios", doc(exchange("NSE", "")),
+         ": the file holds no parameter row"},
+        {"another exchange's file",
+         doc(exchange("MSEI", el("futPf", und("MSEI", "USDINR") + fut("83", "2026-12-29")))),
+         ": the file holds no NSE parameter row (its exchange codes: 'MSEI')"},
+        {"combined commodities without an exchange",
+         doc(el("ccDef", el("cc", "USDINR") + el("dSpread", rate("4")))),
+         "holds no NSE parameter row (its exchange codes: '')"},
         {"long symbol",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR-LONG") + fut("83", "2026-12-29")))),
          "SYMBOL 'USDINR-LONG' is longer than 10"},
@@ -305,7 +325,9 @@ TEST_F(SpanImportTest, NumbersBeyondTheirColumnNameTheFieldAndTheFilesText) {
             "NSE", el("oopPf", und("NSE", "USDINR") +
                                    el("series", el("setlDate", "2026-12-29") + el("opt", body)))));
     };
-    const auto ccDef = [](const QString& body) { return doc(el("ccDef", el("cc", "X") + body)); };
+    const auto ccDef = [](const QString& body) {
+        return doc(exchange("NSE", "") + el("ccDef", el("cc", "X") + body));
+    };
     const QString opt = el("o", "C") + el("k", "83") + el("p", "1") + el("d", "0.5") + ra();
     struct Case {
         QString file;
@@ -322,8 +344,12 @@ TEST_F(SpanImportTest, NumbersBeyondTheirColumnNameTheFieldAndTheFilesText) {
         {futures(fut("99999999.999999", "2026-12-29")), nullptr},
         {options(QString(opt).replace(el("d", "0.5"), "\n" + el("d", "1000"))),
          "line 7: DELTA '1000' is too large"},
-        {options(QString(opt).replace(el("k", "83"), "\n" + el("k", "1e6x"))),
-         "line 7: STRIKEPRICE '1e6x' is too large"},
+        {options(QString(opt).replace(el("k", "83"), "\n" + el("k", "1e6"))),
+         "line 7: STRIKEPRICE '1e6' is too large"},
+        {options(QString(opt).replace(el("k", "83"), "\n" + el("k", "83,25"))),
+         "line 7: STRIKEPRICE '83,25' is not a number"},
+        {options(QString(opt).replace(el("d", "0.5"), "\n" + el("d", "0.5d"))),
+         "line 7: DELTA '0.5d' is not a number"},
         {ccDef("\n" + el("somTiers", el("tier", rate("1e9")))),
          "line 7: SPREADVAL '1e9' is too large"},
         // Only a combined commodity's first spread rate is stored.
@@ -469,14 +495,99 @@ TEST_F(SpanImportTest, MissingPathOrFileIsToldBeforeAnythingIsRead) {
     EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"});
 }
 
-TEST_F(SpanImportTest, NumbersAreTheLeadingNumberOfTheirText) {
-    const std::pair<const char*, double> cases[] = {{"12.5", 12.5}, {"  -3.25abc", -3.25},
-                                                    {"1e3", 1000},  {"2E-2x", 0.02},
-                                                    {"7e", 7},      {".5", 0.5},
-                                                    {"+4", 4},      {"abc", 0},
-                                                    {"", 0},        {"-", 0}};
-    for (const auto& [text, value] : cases)
-        EXPECT_DOUBLE_EQ(SpanLeadingNumber(text), value) << text;
+// A number is the element's whole text (blanks around it allowed), never the number it begins
+// with nor 0 for text: a price or a scenario value that is no number refuses the file.
+TEST_F(SpanImportTest, NumbersMustBeNumbersWholly) {
+    const auto risk = [](const QString& first) {
+        QString s = el("a", first);
+        for (int i = 1; i < 16; ++i) s += el("a", "1");
+        return el("ra", s);
+    };
+    struct Case {
+        const char* element;  // "p" or "a" (PARA01)
+        const char* text;
+        const char* stored;  // nullptr: refused as no number
+    } cases[] = {
+        {"p", "12.5", "12.5"},   {"p", " -3.25 ", "-3.25"}, {"p", "1e3", "1000"},
+        {"p", ".5", "0.5"},      {"p", "+4", "4"},          {"p", "abc", nullptr},
+        {"p", "83,25", nullptr}, {"p", "12.5abc", nullptr}, {"p", "", nullptr},
+        {"p", "-", nullptr},     {"a", "-7.25", "-7.25"},   {"a", "Infinity", nullptr},
+        {"a", "NaN", nullptr},   {"a", "(7)", nullptr},     {"a", "0x10", nullptr},
+        {"a", "7e", nullptr},
+    };
+    for (const Case& c : cases) {
+        ui.takeEvents();
+        const QStringList before = rows("NSE");
+        const bool price = QString(c.element) == "p";
+        const QString file = doc(exchange(
+            "NSE", el("futPf", und("NSE", "USDINR") + fut(price ? c.text : "83", "2026-12-29",
+                                                          risk(price ? "1" : c.text)))));
+        const QString path = write(file, "numbers.xml");
+        import(SpanExchange::NSE, path, c.stored != nullptr);
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1) << c.text;
+        if (c.stored) {
+            EXPECT_EQ(shown[0], kSuccess) << c.text;
+            EXPECT_EQ(rows("NSE", price ? "PRICE" : "PARA01").value(price ? 0 : 1), c.stored)
+                << c.text;
+            continue;
+        }
+        const QString column = price ? "PRICE" : "PARA01";
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + ", line "))
+            << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].endsWith(column + " '" + c.text + "' is not a number"))
+            << shown[0].toStdString();
+        EXPECT_EQ(rows("NSE"), before) << c.text;
+    }
+}
+
+// The rows an import replaces are those of its exchange's codes; a file holding none of them
+// (another exchange's file chosen in the wrong row) would empty them, and is refused.
+TEST_F(SpanImportTest, AFileMustHoldRowsOfItsRowsExchange) {
+    install.db().exec(
+        "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, SYMBOL) VALUES "
+        "('USE', 'OLD'), ('BSE', 'OLD')");
+    const auto futures = [](const QString& code) {
+        return doc(exchange(code, el("futPf", und(code, "USDINR") + fut("83", "2026-12-29"))));
+    };
+    struct Case {
+        SpanExchange row;
+        const char* prefix;  // the rows the import replaces
+        QString file;
+        bool imported;
+    } cases[] = {
+        {SpanExchange::NSE, "NSE", futures("MSEI"), false},
+        {SpanExchange::NSE, "NSE", futures("MCX"), false},
+        {SpanExchange::MCX, "MCX", futures("NSE"), false},
+        {SpanExchange::USE, "USE", futures("BSE"), false},
+        {SpanExchange::BSE, "BSE", futures("USE"), false},
+        // Codes are compared as the table's rows are, letter case included.
+        {SpanExchange::NSE, "NSE", futures("nse"), false},
+        {SpanExchange::MCX, "MCX", futures("MSEI"), true},
+        {SpanExchange::MCX, "MCX", futures("MCXSX"), true},
+        {SpanExchange::USE, "USE", futures("USE"), true},
+        // One code of the exchange is enough: the rows of others go in as the file writes them.
+        {SpanExchange::NSE, "NSE",
+         doc(exchange("NSX", phyPf("USDINR", "83")) + exchange("NSE", phyPf("EURINR", "90"))),
+         true},
+    };
+    for (const Case& c : cases) {
+        ui.takeEvents();
+        const QStringList before = rows(c.prefix, "EXCHANGE, SYMBOL");
+        import(c.row, write(c.file, "codes.xml"), c.imported);
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1) << c.file.toStdString();
+        if (c.imported) {
+            EXPECT_EQ(shown[0], kSuccess);
+            EXPECT_FALSE(rows(c.prefix, "SYMBOL").contains("OLD")) << c.file.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(shown[0].contains(QString(": the file holds no %1 parameter row (its "
+                                              "exchange codes: ")
+                                          .arg(c.prefix)))
+            << shown[0].toStdString();
+        EXPECT_EQ(rows(c.prefix, "EXCHANGE, SYMBOL"), before) << c.file.toStdString();
+    }
 }
 
 TEST_F(SpanImportTest, ARealSizedFileImportsWithTheCountMoving) {

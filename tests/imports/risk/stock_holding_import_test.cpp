@@ -23,7 +23,7 @@ TEST_F(StockHoldingImport, EveryLineIsAClientValue) {
                               "C001,2500.75\r\n"
                               "C002,\r\n"
                               "C001,-10,ignored\r\n"
-                              " C003 , 1 000x\r\n");
+                              " C003 , 1000 \r\n");
     QStringList shown;
     EXPECT_EQ(ImportStockHolding(db(), path,
                                  [&](int n, const QString& c) { shown << QString::number(n) + c; }),
@@ -49,7 +49,13 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         {"C001,5\nC002\n", ", line 2: the line has no second field"},
         {"C001,5\n\n", ", line 2: the line has no second field"},
         {"C0000000001,5\n", ", line 1: PARTY_CD: \"C0000000001\" is longer than 10 characters"},
-        {"C001,1e400\n", ", line 1: VALUE: the number 1e400 is too large"},
+        {"C001,1e400\n", ", line 1: VALUE: \"1e400\" is too large for a number"},
+        // A value that is no number, wholly, is refused rather than read as 0 or in part.
+        {"C001,5\nC002,abc\n", ", line 2: VALUE: \"abc\" is not a number"},
+        {"C001,1O00\n", ", line 1: VALUE: \"1O00\" is not a number"},
+        {"C001,-\n", ", line 1: VALUE: \"-\" is not a number"},
+        {"C001,1 000\n", ", line 1: VALUE: \"1 000\" is not a number"},
+        {"C001,NaN\n", ", line 1: VALUE: \"NaN\" is not a number"},
         {"", ": the file is empty"},
     };
     for (const auto& c : cases) {
