@@ -325,7 +325,12 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
     const QString outOfMemory =
         QStringLiteral("The query was stopped: its result needs more memory than there is.");
     try {
-        QSqlQuery q = db_->query(sql);
+        QSqlQuery q = [&] {
+            // The text's translation counts against the time limit and answers Stop and the
+            // exit as the statement's steps do.
+            const TranslationCheck translating(sql, watchProgress, &s);
+            return db_->query(sql);
+        }();
         if (!q.isSelect()) throw DbError(QStringLiteral("Only queries can be run here."), sql);
         QueryGrid grid = readAll(q, &s);
         // A statement ended while its rows were read leaves only the rows read before.

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "database.h"
+#include "interaction.h"
+#include "query_builder.h"
+#include "temp_install.h"
+
+namespace tv {
+namespace {
+
+// Typed queries as long and as deep as a saved query may be, through the query builder.
+class QueryBuilderTranslationTest : public ::testing::Test {
+  protected:
+    QueryBuilderTranslationTest() {
+        install.db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C1', 'ONE')");
+    }
+
+    static QString nested(int depth, const QString& open, const QString& close) {
+        return "SELECT " + open.repeated(depth) + "1" + close.repeated(depth) +
+               " FROM SYSADM.PARTYMST";
+    }
+    static QString joined(int terms, const QString& op) {
+        return "SELECT " + QStringList(terms, "PAR_CODE").join(op) + " FROM SYSADM.PARTYMST";
+    }
+
+    testing::TempInstall install;
+    ScriptedInteraction ui;
+};
+
+// Each ends with a message naming its cause, and the next query runs.
+TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
+    const QString tooDeep =
+        "MESSAGE\tTERAVOLK\tthe statement is nested more than 1000 levels deep (parentheses, "
+        "sub-queries, function arguments or CASE expressions inside one another) and cannot be "
+        "translated";
+    const QString tooManyTerms = "MESSAGE\tTERAVOLK\ttoo many arguments on function TV_CONCAT";
+    struct Case {
+        QString sql;
+        QString message;
+    } cases[] = {
+        {nested(3500, "(", ")"), tooDeep},
+        {nested(20000, "(", ")"), tooDeep},
+        {nested(5000, "(SELECT ", " FROM dual)"), tooDeep},
+        {joined(40000, "||"), tooManyTerms},
+        {joined(110000, "||"), tooManyTerms},
+    };
+    QueryBuilder b(install.db(), ui);
+    b.watch.timeLimitSeconds = 30;
+    for (const Case& c : cases) {
+        EXPECT_FALSE(b.run(c.sql).grid);
+        EXPECT_EQ(ui.messages(), QStringList{c.message}) << c.sql.left(60).toStdString();
+        ui.takeEvents();
+        EXPECT_FALSE(b.running());
+        const auto next = b.run("SELECT PAR_CODE FROM SYSADM.PARTYMST");
+        ASSERT_TRUE(next.grid);
+        EXPECT_EQ(next.grid->rows, (QList<QStringList>{{"C1"}}));
+    }
+}
+
+// The translation of a long query counts against the time limit and answers Stop and the exit as
+// the query's steps do, with their messages.
+TEST_F(QueryBuilderTranslationTest, TheTranslationStopsAsTheQueryDoes) {
+    ReadOnlyQueryConnection reader(install.dataFolder());
+    // Past SQLite's count of a function's arguments: a translation that ran to its end would
+    // leave that message.
+    const QString sql = joined(110000, " || ");
+    auto refusal = [&](const QueryWatch& watch) {
+        try {
+            reader.run(sql, watch);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QueryWatch timeLimit;
+    timeLimit.timeLimitSeconds = 0.001;
+    QueryWatch stop;
+    stop.stopRequested = [] { return true; };
+    QueryWatch exit;
+    exit.exitRequested = [] { return true; };
+    EXPECT_EQ(refusal(timeLimit),
+              "The query ran longer than the time limit of 0.001 seconds and was stopped ([query] "
+              "time_limit_seconds in the settings).");
+    EXPECT_EQ(refusal(stop), "The query was stopped by the operator.");
+    EXPECT_EQ(refusal(exit), "The query was stopped: the program is ending.");
+    EXPECT_EQ(refusal({}), "too many arguments on function TV_CONCAT");
+}
+
+}  // namespace
+}  // namespace tv
