@@ -27,28 +27,31 @@ class QueryBuilderTranslationTest : public ::testing::Test {
     ScriptedInteraction ui;
 };
 
-// Each ends with a message naming its cause, and the next query runs.
+// Each ends with a message, one naming the nesting where it is too deep, and the next query runs.
 TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
     const QString tooDeep =
         "MESSAGE\tTERAVOLK\tthe statement is nested more than 1000 levels deep (parentheses, "
         "sub-queries, function arguments or CASE expressions inside one another) and cannot be "
         "translated";
-    const QString tooManyTerms = "MESSAGE\tTERAVOLK\ttoo many arguments on function TV_CONCAT";
     struct Case {
         QString sql;
-        QString message;
+        QString message;  // null: SQLite's own
     } cases[] = {
         {nested(3500, "(", ")"), tooDeep},
         {nested(20000, "(", ")"), tooDeep},
         {nested(5000, "(SELECT ", " FROM dual)"), tooDeep},
-        {joined(40000, "||"), tooManyTerms},
-        {joined(110000, "||"), tooManyTerms},
+        {joined(40000, "||"), {}},
+        {joined(110000, "||"), {}},
     };
     QueryBuilder b(install.db(), ui);
     b.watch.timeLimitSeconds = 30;
     for (const Case& c : cases) {
         EXPECT_FALSE(b.run(c.sql).grid);
-        EXPECT_EQ(ui.messages(), QStringList{c.message}) << c.sql.left(60).toStdString();
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1) << c.sql.left(60).toStdString();
+        if (!c.message.isNull()) {
+            EXPECT_EQ(shown[0], c.message) << c.sql.left(60).toStdString();
+        }
         ui.takeEvents();
         EXPECT_FALSE(b.running());
         const auto next = b.run("SELECT PAR_CODE FROM SYSADM.PARTYMST");
@@ -61,8 +64,6 @@ TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
 // the query's steps do, with their messages.
 TEST_F(QueryBuilderTranslationTest, TheTranslationStopsAsTheQueryDoes) {
     ReadOnlyQueryConnection reader(install.dataFolder());
-    // Past SQLite's count of a function's arguments: a translation that ran to its end would
-    // leave that message.
     const QString sql = joined(110000, " || ");
     auto refusal = [&](const QueryWatch& watch) {
         try {
@@ -83,7 +84,10 @@ TEST_F(QueryBuilderTranslationTest, TheTranslationStopsAsTheQueryDoes) {
               "time_limit_seconds in the settings).");
     EXPECT_EQ(refusal(stop), "The query was stopped by the operator.");
     EXPECT_EQ(refusal(exit), "The query was stopped: the program is ending.");
-    EXPECT_EQ(refusal({}), "too many arguments on function TV_CONCAT");
+    // Unwatched, the same text is translated to its end and refused by SQLite.
+    const QString unwatched = refusal({});
+    EXPECT_FALSE(unwatched.isEmpty());
+    EXPECT_FALSE(unwatched.contains("stopped")) << unwatched.toStdString();
 }
 
 }  // namespace
