@@ -131,6 +131,66 @@ QString rewriteCode(QString code, QStringList& links) {
     return out;
 }
 
+// --- the work of one translation ---------------------------------------------------------------
+
+// The checks standing on this thread, innermost last.
+thread_local std::vector<TranslationCheck::Standing*> standingChecks;
+
+const QString kTranslationStopped = QStringLiteral("the translation of the statement was stopped");
+
+QString nestingRefused() {
+    return QStringLiteral(
+               "the statement is nested more than %1 levels deep (parentheses, sub-queries, "
+               "function arguments or CASE expressions inside one another) and cannot be "
+               "translated")
+        .arg(kTranslationNestingLimit);
+}
+
+}  // namespace
+
+struct TranslationCheck::Standing {
+    QString sql;
+    int (*check)(void*);
+    void* arg;
+    bool asking = false;  // inside check(): what it lets run is not this translation
+};
+
+namespace {
+
+// The work of one translation, counted in tokens and nodes looked at: every kCheckEvery of them
+// the check standing for its text is asked.
+class TranslationWork {
+  public:
+    explicit TranslationWork(const QString& sql) {
+        for (auto it = standingChecks.rbegin(); it != standingChecks.rend(); ++it)
+            if (!(*it)->asking && (*it)->sql == sql) {
+                standing_ = *it;
+                break;
+            }
+    }
+    // False once the check has said to stop.
+    bool add(qint64 units = 1) {
+        if (stopped_) return false;
+        done_ += units;
+        if (done_ < nextCheck_ || !standing_) return true;
+        nextCheck_ = done_ + kCheckEvery;
+        standing_->asking = true;
+        struct Asking {
+            bool& asking;
+            ~Asking() { asking = false; }
+        } asking{standing_->asking};
+        stopped_ = standing_->check(standing_->arg) != 0;
+        return !stopped_;
+    }
+
+  private:
+    static constexpr qint64 kCheckEvery = 1024;
+    TranslationCheck::Standing* standing_ = nullptr;
+    qint64 done_ = 0;
+    qint64 nextCheck_ = kCheckEvery;
+    bool stopped_ = false;
+};
+
 // --- expressions ----------------------------------------------------------------------------
 //
 // Oracle's arithmetic, concatenation and empty text, rewritten on a token tree of the statement:
@@ -146,7 +206,7 @@ struct Token {
     QString space;  // the whitespace before the token, kept so unchanged text stays as written
 };
 
-std::optional<QList<Token>> tokenize(const QString& sql, QString& error) {
+std::optional<QList<Token>> tokenize(const QString& sql, QString& error, TranslationWork& work) {
     QList<Token> out;
     QString space;
     const int n = sql.size();
@@ -156,6 +216,10 @@ std::optional<QList<Token>> tokenize(const QString& sql, QString& error) {
         space.clear();
     };
     while (i < n) {
+        if (!work.add()) {
+            error = kTranslationStopped;
+            return std::nullopt;
+        }
         const QChar c = sql[i];
         if (c.isSpace()) {
             space += c;
@@ -239,21 +303,42 @@ struct Node {
     Token close;           // a group's closing parenthesis (empty text when missing)
 };
 
-QList<Node> buildTree(const QList<Token>& tokens, int& i, bool nested) {
-    QList<Node> seq;
-    while (i < tokens.size()) {
-        const Token& t = tokens[i];
-        if (t.kind == Token::Close && nested) return seq;
-        ++i;
-        if (t.kind != Token::Open) {
-            seq.append({t, false, {}, {}});
-            continue;
+// The tokens as a tree of parenthesized groups; a group not closed ends with the statement, and a
+// closing parenthesis without an opening one is a token of its own. Built with a stack of its
+// own, so that a statement nested past the limit is refused without going deep on the machine's.
+std::optional<QList<Node>> buildTree(const QList<Token>& tokens, QString& error,
+                                     TranslationWork& work) {
+    struct Open {
+        Token token;
+        QList<Node> seq;
+    };
+    QList<Node> top;
+    std::vector<Open> open;  // the groups open, innermost last
+    auto current = [&]() -> QList<Node>& { return open.empty() ? top : open.back().seq; };
+    auto close = [&](const Token& token) {
+        Open g = std::move(open.back());
+        open.pop_back();
+        current().append(Node{g.token, true, std::move(g.seq), token});
+    };
+    for (const Token& t : tokens) {
+        if (!work.add()) {
+            error = kTranslationStopped;
+            return std::nullopt;
         }
-        Node g{t, true, buildTree(tokens, i, true), {}};
-        if (i < tokens.size()) g.close = tokens[i++];
-        seq.append(std::move(g));
+        if (t.kind == Token::Open) {
+            if (open.size() >= size_t(kTranslationNestingLimit)) {
+                error = nestingRefused();
+                return std::nullopt;
+            }
+            open.push_back({t, {}});
+        } else if (t.kind == Token::Close && !open.empty()) {
+            close(t);
+        } else {
+            current().append(Node{t, false, {}, {}});
+        }
     }
-    return seq;
+    while (!open.empty()) close(Token{});
+    return top;
 }
 
 // Oracle's ROWNUM in a WHERE clause, "ROWNUM < n", "ROWNUM <= n" or "ROWNUM = 1" as a
@@ -262,13 +347,29 @@ QList<Node> buildTree(const QList<Token>& tokens, int& i, bool nested) {
 // DISTINCT, aggregate or compound); "ROWNUM < 1" is no row anywhere. Any other use is refused
 // with an error naming it.
 QString nodesText(const QList<Node>& seq, int from, int to) {
-    QString out;
-    for (int i = std::max(0, from); i < std::min<int>(to, seq.size()); ++i) {
-        const Node& n = seq[i];
-        out += n.token.space + n.token.text;
-        if (n.group) out += nodesText(n.children, 0, n.children.size()) + n.close.space + n.close.text;
+    // Each group's content trimmed, inside its parentheses; the groups on a stack of its own.
+    struct Open {
+        const QList<Node>* seq;
+        int next, end;
+        const Node* group;  // whose content this is; null for the nodes asked for
+        QString out;
+    };
+    std::vector<Open> open;
+    open.push_back({&seq, std::max(0, from), std::min<int>(to, seq.size()), nullptr, {}});
+    for (;;) {
+        Open& o = open.back();
+        if (o.next < o.end) {
+            const Node& n = (*o.seq)[o.next++];
+            o.out += n.token.space + n.token.text;
+            if (n.group) open.push_back({&n.children, 0, int(n.children.size()), &n, {}});
+            continue;
+        }
+        const QString text = o.out.trimmed();
+        const Node* group = o.group;
+        open.pop_back();
+        if (!group) return text;
+        open.back().out += text + group->close.space + group->close.text;
     }
-    return out.trimmed();
 }
 
 bool isWord(const Node& n, const char* word) {
@@ -276,10 +377,7 @@ bool isWord(const Node& n, const char* word) {
            n.token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-void rewriteRownum(QList<Node>& seq, QString& error) {
-    for (Node& n : seq)
-        if (n.group) rewriteRownum(n.children, error);
-    if (!error.isEmpty()) return;
+void rewriteRownumIn(QList<Node>& seq, QString& error) {
     QList<int> at;
     for (int i = 0; i < seq.size(); ++i)
         if (isWord(seq[i], "ROWNUM")) at << i;
@@ -344,14 +442,32 @@ void rewriteRownum(QList<Node>& seq, QString& error) {
     seq.insert(end, Node{Token{Token::Word, QStringLiteral("LIMIT"), QStringLiteral(" ")}, false, {}, {}});
 }
 
+// Every query of the statement, its sub-queries before it, from a stack of its own.
+void rewriteRownum(QList<Node>& tree, QString& error) {
+    struct Open {
+        QList<Node>* seq;
+        int next;
+    };
+    std::vector<Open> open{{&tree, 0}};
+    while (!open.empty()) {
+        QList<Node>& seq = *open.back().seq;
+        const int i = open.back().next++;
+        if (i < seq.size()) {
+            if (seq[i].group) open.push_back({&seq[i].children, 0});
+            continue;
+        }
+        open.pop_back();
+        if (error.isEmpty()) rewriteRownumIn(seq, error);
+    }
+}
+
 enum class Type { Unknown, Number, Date, Text, Null };
 
 struct Expr {
     QString lead;  // whitespace before it
     QString body;
     Type type = Type::Unknown;
-    QStringList concat;  // the operands of a || chain, when this is one
-    QStringList name;    // a column operand: [qualifier,] column, upper-cased
+    QStringList name;  // a column operand: [qualifier,] column, upper-cased
 };
 
 // Words that are clauses, operators or punctuation of SQL: never an operand.
@@ -380,7 +496,8 @@ struct TableRef {
     QString alias;
 };
 
-void collectTables(const QList<Node>& seq, QList<TableRef>& out) {
+void collectTablesIn(const QList<Node>& seq, QList<TableRef>& out,
+                     std::vector<const QList<Node>*>& groups) {
     bool inFrom = false, expect = false;
     static const QSet<QString> ends = {"WHERE",  "GROUP",  "ORDER",     "HAVING", "SET",   "UNION",
                                        "EXCEPT", "MINUS",  "INTERSECT", "ON",     "USING", "LIMIT",
@@ -388,7 +505,7 @@ void collectTables(const QList<Node>& seq, QList<TableRef>& out) {
     for (int i = 0; i < seq.size(); ++i) {
         const Node& n = seq[i];
         if (n.group) {
-            collectTables(n.children, out);
+            groups.push_back(&n.children);
             expect = false;
             continue;
         }
@@ -435,6 +552,16 @@ void collectTables(const QList<Node>& seq, QList<TableRef>& out) {
     }
 }
 
+// Every group's, from a stack of its own (the order of the tables does not matter).
+void collectTables(const QList<Node>& tree, QList<TableRef>& out) {
+    std::vector<const QList<Node>*> groups{&tree};
+    while (!groups.empty()) {
+        const QList<Node>* seq = groups.back();
+        groups.pop_back();
+        collectTablesIn(*seq, out, groups);
+    }
+}
+
 Type functionType(const QString& name, const QList<Type>& args) {
     static const QSet<QString> dates = {"TO_DATE",  "ADD_MONTHS", "LAST_DAY",
                                         "NEXT_DAY", "DATE",       "DATETIME"};
@@ -475,15 +602,139 @@ Type declaredType(const QString& declared) {
     return Type::Unknown;
 }
 
+// A run of sibling nodes, read in place: a CASE's body is a part of its sequence, not a copy.
+class Nodes {
+  public:
+    Nodes(const QList<Node>& list) : data_(list.constData()), size_(int(list.size())) {}
+    int size() const { return size_; }
+    const Node& operator[](int i) const { return data_[i]; }
+    Nodes mid(int from, int count) const { return Nodes(data_ + from, count); }
+
+  private:
+    Nodes(const Node* data, int size) : data_(data), size_(size) {}
+    const Node* data_;
+    int size_;
+};
+
 class ExprRewriter {
   public:
     QString error;
     QList<TableRef> tables;
     const Catalogue* catalogue = nullptr;
+    TranslationWork* work = nullptr;
+
+    // The statement as text. Every sequence nested in it (a group's content, a CASE's body) is
+    // written before the one that holds it, from a stack of its own, and taken whole where it
+    // stands: no nesting goes deep on the machine's stack. Past the nesting limit the statement
+    // is refused.
+    QString emitStatement(const QList<Node>& tree) {
+        struct Open {
+            const Node* group;  // whose content this is; null for the statement
+            const QList<Node>* seq;
+            int depth;
+            int next = 0;
+            int inCase = 0;  // the CASE expressions around `next`
+        };
+        std::vector<Open> open;
+        auto enter = [&](const Node* group, const QList<Node>& seq, int depth) {
+            pairCases(seq);
+            open.push_back({group, &seq, depth});
+        };
+        enter(nullptr, tree, 0);
+        while (error.isEmpty() && !stopped_) {
+            Open& o = open.back();
+            if (o.next < o.seq->size()) {
+                const Node& n = (*o.seq)[o.next++];
+                if (n.group) {
+                    if (o.depth + o.inCase >= kTranslationNestingLimit) {
+                        error = nestingRefused();
+                        break;
+                    }
+                    enter(&n, n.children, o.depth + o.inCase + 1);
+                } else if (isWord(n, "CASE") && caseEnds_.value(&n)) {
+                    if (o.depth + ++o.inCase > kTranslationNestingLimit) {
+                        error = nestingRefused();
+                        break;
+                    }
+                } else if (caseStarts_.contains(&n)) {
+                    --o.inCase;
+                }
+                continue;
+            }
+            const Open done = o;
+            open.pop_back();
+            emitCaseBodies(*done.seq);
+            if (!done.group) return emitSequence(*done.seq);
+            emitted_.insert(done.group, emitApart(*done.seq));
+        }
+        if (stopped_) error = kTranslationStopped;
+        return {};
+    }
+
+  private:
+    // A sequence nested in the statement, written: its text, the types of its items and the
+    // first error met in it, which becomes the statement's where the sequence stands.
+    struct Emitted {
+        QString text;
+        QList<Type> types;
+        QString error;
+    };
+    // By the group, or by the CASE whose body it is; taken when used.
+    QHash<const Node*, Emitted> emitted_;
+    // Each CASE's END (null when it has none), and each END's CASE.
+    QHash<const Node*, const Node*> caseEnds_;
+    QHash<const Node*, const Node*> caseStarts_;
+    bool stopped_ = false;
+    QHash<QString, QHash<QString, QString>> columnsOf;  // table -> column -> declared type
+    // The tables a qualifier may name (by alias, name or qualified name), as indexes into
+    // `tables`; made on the first column typed.
+    std::optional<QHash<QString, QList<int>>> tablesNamed_;
+    // Column -> type, by qualifier ("" for a column without one).
+    QHash<QString, QHash<QString, Type>> typesBy_;
+
+    Emitted emitApart(Nodes seq) {
+        const QString outer = std::exchange(error, QString());
+        Emitted e;
+        e.text = emitSequence(seq, &e.types);
+        e.error = std::exchange(error, outer);
+        return e;
+    }
+
+    // The bodies of the CASE expressions of `seq`, each inside one before the one around it.
+    void emitCaseBodies(const QList<Node>& seq) {
+        for (int j = 0; j < seq.size(); ++j) {
+            const Node* start = caseStarts_.value(&seq[j]);
+            if (!start) continue;
+            const int i = int(start - seq.constData());
+            emitted_.insert(start, emitApart(Nodes(seq).mid(i + 1, j - i - 1)));
+        }
+    }
+
+    // What was written for a group or a CASE's body; its error becomes the statement's.
+    Emitted takeEmitted(const Node& node) {
+        Emitted e = emitted_.take(&node);
+        if (error.isEmpty()) error = e.error;
+        return e;
+    }
+
+    // Pairs every CASE of `seq` with its END, in one pass.
+    void pairCases(const QList<Node>& seq) {
+        std::vector<const Node*> open;
+        for (const Node& n : seq) {
+            if (isWord(n, "CASE")) {
+                open.push_back(&n);
+            } else if (isWord(n, "END") && !open.empty()) {
+                caseEnds_.insert(open.back(), &n);
+                caseStarts_.insert(&n, open.back());
+                open.pop_back();
+            }
+        }
+        for (const Node* n : open) caseEnds_.insert(n, nullptr);
+    }
 
     // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
     // one expression (Unknown otherwise).
-    QString emitSequence(const QList<Node>& seq, QList<Type>* types = nullptr) {
+    QString emitSequence(Nodes seq, QList<Type>* types = nullptr) {
         QString out;
         int i = 0;
         Type itemType = Type::Unknown;
@@ -499,7 +750,7 @@ class ExprRewriter {
             bool assignment = false;  // the column an UPDATE's SET gives a value
         } last;
         bool inSet = false, target = false;
-        while (i < seq.size() && error.isEmpty()) {
+        while (i < seq.size() && error.isEmpty() && ticked()) {
             const Node& node = seq[i];
             if (!node.group && node.token.kind == Token::Comma) {
                 if (types) types->append(itemParts == 1 ? itemType : Type::Unknown);
@@ -510,7 +761,7 @@ class ExprRewriter {
                 ++i;
                 continue;
             }
-            if (auto e = parseExpression(seq, i, 1)) {
+            if (auto e = parseExpression(seq, i)) {
                 ++itemParts;
                 itemType = e->type;
                 if (last.comparison) {
@@ -558,8 +809,13 @@ class ExprRewriter {
         return out;
     }
 
-  private:
-    QHash<QString, QHash<QString, QString>> columnsOf;  // table -> column -> declared type
+    // Counts a node looked at; false, with the error set, once the translation is to stop.
+    bool ticked() {
+        if (!work || work->add()) return true;
+        stopped_ = true;
+        if (error.isEmpty()) error = kTranslationStopped;
+        return false;
+    }
 
     const QHash<QString, QString>& columnsOfTable(const QString& table) {
         auto it = columnsOf.find(table);
@@ -571,29 +827,54 @@ class ExprRewriter {
     }
 
     // The type of a column operand from the tables the statement names: known only when every
-    // table that has such a column agrees.
+    // table that has such a column agrees. Worked out once per qualifier, so that a statement
+    // of many tables and many columns takes time linear in their numbers.
     Type typed(const Expr& e) {
         if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
         const QString column = e.name.last();
         const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
-        std::optional<Type> found;
-        for (const TableRef& ref : tables) {
-            if (!qualifier.isEmpty() && qualifier != ref.alias && qualifier != ref.table &&
-                qualifier != ref.table.section('.', -1))
-                continue;
-            const auto& cols = columnsOfTable(ref.table);
-            auto c = cols.constFind(column);
-            if (c == cols.constEnd()) continue;
-            const Type t = declaredType(c.value());
-            if (found && *found != t) return Type::Unknown;
-            found = t;
+        auto it = typesBy_.find(qualifier);
+        if (it == typesBy_.end()) it = typesBy_.insert(qualifier, columnTypesFor(qualifier));
+        return it.value().value(column, Type::Unknown);
+    }
+
+    QHash<QString, Type> columnTypesFor(const QString& qualifier) {
+        if (!tablesNamed_) {
+            tablesNamed_.emplace();
+            for (int k = 0; k < tables.size(); ++k) {
+                const TableRef& ref = tables[k];
+                QSet<QString> names = {ref.table, ref.table.section('.', -1)};
+                if (!ref.alias.isEmpty()) names.insert(ref.alias);
+                for (const QString& name : names) (*tablesNamed_)[name].append(k);
+            }
         }
-        return found.value_or(Type::Unknown);
+        QList<int> refs;
+        if (qualifier.isEmpty())
+            for (int k = 0; k < tables.size(); ++k) refs.append(k);
+        else
+            refs = tablesNamed_->value(qualifier);
+        QHash<QString, Type> out;
+        QSet<QString> seen;
+        for (const int k : refs) {
+            const QString& table = tables[k].table;
+            if (seen.contains(table) || !ticked()) continue;
+            seen.insert(table);
+            const auto& cols = columnsOfTable(table);
+            for (auto c = cols.constBegin(); c != cols.constEnd(); ++c) {
+                const Type t = declaredType(c.value());
+                auto o = out.find(c.key());
+                if (o == out.end())
+                    out.insert(c.key(), t);
+                else if (o.value() != t)
+                    o.value() = Type::Unknown;  // tables that disagree
+            }
+        }
+        return out;
     }
 
     QString emitNode(const Node& node) {
         if (!node.group) return node.token.space + node.token.text;
-        return node.token.space + node.token.text + emitSequence(node.children) + node.close.space +
+        return node.token.space + node.token.text + takeEmitted(node).text + node.close.space +
                node.close.text;
     }
 
@@ -607,113 +888,175 @@ class ExprRewriter {
         return 0;
     }
 
-    void refuse(const QString& what, const Expr& l, const Expr& r, const QString& op) {
+    void refuse(const QString& what, const QString& l, const Expr& r, const QString& op) {
         if (error.isEmpty())
             error = QStringLiteral("Oracle date arithmetic that has no meaning here (%1): %2 %3 %4")
-                        .arg(what, l.body.trimmed(), op, r.body.trimmed());
+                        .arg(what, l.trimmed(), op, r.body.trimmed());
     }
 
-    std::optional<Expr> parseExpression(const QList<Node>& seq, int& i, int minPrec) {
-        auto left = parseOperand(seq, i);
-        if (!left) return std::nullopt;
-        while (i < seq.size() && error.isEmpty()) {
-            const int prec = precedence(seq[i]);
-            if (prec == 0 || prec < minPrec) break;
+    // An expression so far in a chain of operators, left to right. Its text is what opens
+    // before `text` (innermost first), then `text`: an operand wraps it by adding an opening
+    // and appending its own part, so the whole chain is written once, not once per operand.
+    struct Chain {
+        Expr value;  // lead, type and, until an operator joins it, the first operand whole
+        QStringList opens;
+        QString text;
+        bool concatOpen = false;  // a TV_CONCAT whose closing parenthesis is still to come
+        bool joined = false;
+
+        void closeConcat() {
+            if (concatOpen) text += ')';
+            concatOpen = false;
+        }
+        QString body() const {
+            QString out;
+            for (auto it = opens.crbegin(); it != opens.crend(); ++it) out += *it;
+            out += text;
+            if (concatOpen) out += ')';
+            return out;
+        }
+        Expr finish() {
+            if (!joined) return std::move(value);
+            Expr e;
+            e.lead = value.lead;
+            e.type = value.type;
+            e.body = body();
+            return e;
+        }
+    };
+
+    std::optional<Expr> parseExpression(Nodes seq, int& i) { return parseChain(seq, i, 1); }
+
+    // Operators of precedence `prec` (1: + - ||, 2: * / %) between expressions of the next
+    // precedence, left to right.
+    std::optional<Expr> parseChain(Nodes seq, int& i, int prec) {
+        auto first = prec == 1 ? parseChain(seq, i, 2) : parseOperand(seq, i);
+        if (!first) return std::nullopt;
+        Chain chain;
+        chain.text = first->body;
+        chain.value = std::move(*first);
+        while (i < seq.size() && error.isEmpty() && precedence(seq[i]) == prec && ticked()) {
             int j = i + 1;
-            auto right = parseExpression(seq, j, prec + 1);
+            auto right = prec == 1 ? parseChain(seq, j, 2) : parseOperand(seq, j);
             if (!right) break;  // not an operator here (a trailing '*' and the like)
             const Token& op = seq[i].token;
             i = j;
-            left = combine(*left, op, *right);
+            combine(chain, op, *right);
         }
-        return left;
+        return chain.finish();
     }
 
-    Expr combine(Expr l, const Token& opToken, Expr r) {
+    void combine(Chain& l, const Token& opToken, Expr r) {
         const QString op = opToken.text;
         if (op == QLatin1String("||") || op == QLatin1String("+") || op == QLatin1String("-")) {
-            l.type = typed(l);
+            l.value.type = typed(l.value);
             r.type = typed(r);
         }
-        const QString lb = l.body, rb = r.body.trimmed();
-        Expr out;
-        out.lead = l.lead;
+        const Type lt = l.value.type;
+        l.value.name.clear();
+        l.value.body.clear();
+        l.joined = true;
+        const QString rb = r.body.trimmed();
+        auto wrap = [&](const QString& function) {
+            l.closeConcat();
+            l.opens << function + '(';
+            l.text += QStringLiteral(", ") + rb + ')';
+        };
+        auto append = [&] {
+            l.closeConcat();
+            l.text += opToken.space + op + r.lead + r.body;
+        };
         if (op == QLatin1String("||")) {
-            // A date joins the text in the default date format, as Oracle writes it.
-            auto part = [](const Expr& e, const QString& body) {
-                return e.type == Type::Date ? QStringLiteral("TO_CHAR(") + body + ')' : body;
-            };
-            out.concat = l.concat.isEmpty() ? QStringList{part(l, lb)} : l.concat;
-            out.concat << part(r, rb);
-            out.body = QStringLiteral("TV_CONCAT(") + out.concat.join(QStringLiteral(", ")) + ')';
-            out.type = Type::Text;
-            return out;
+            if (!l.concatOpen) {
+                // A date joins the text in the default date format, as Oracle writes it.
+                if (lt == Type::Date) {
+                    l.opens << QStringLiteral("TO_CHAR(");
+                    l.text += ')';
+                }
+                l.opens << QStringLiteral("TV_CONCAT(");
+                l.concatOpen = true;
+            }
+            l.text += QStringLiteral(", ") +
+                      (r.type == Type::Date ? QStringLiteral("TO_CHAR(") + rb + ')' : rb);
+            l.value.type = Type::Text;
+            return;
         }
         if (op == QLatin1String("*") || op == QLatin1String("/") || op == QLatin1String("%")) {
-            if (l.type == Type::Date || r.type == Type::Date) {
-                refuse(QStringLiteral("a date in a product or a quotient"), l, r, op);
-                return out;
+            if (lt == Type::Date || r.type == Type::Date) {
+                refuse(QStringLiteral("a date in a product or a quotient"), l.body(), r, op);
+                return;
             }
-            out.type = Type::Number;
+            l.value.type = Type::Number;
             if (op == QLatin1String("/"))
-                out.body = QStringLiteral("TV_DIV(") + lb + QStringLiteral(", ") + rb + ')';
+                wrap(QStringLiteral("TV_DIV"));
             else
-                out.body = lb + opToken.space + op + r.lead + r.body;
-            return out;
+                append();
+            return;
         }
         // + and -
-        if (numeric(l.type) && numeric(r.type)) {
-            out.type = Type::Number;
-            out.body = lb + opToken.space + op + r.lead + r.body;
-            return out;
+        if (numeric(lt) && numeric(r.type)) {
+            l.value.type = Type::Number;
+            append();
+            return;
         }
         const bool plus = op == QLatin1String("+");
-        if (plus && l.type == Type::Date && r.type == Type::Date) {
-            refuse(QStringLiteral("the sum of two dates"), l, r, op);
-            return out;
+        if (plus && lt == Type::Date && r.type == Type::Date) {
+            refuse(QStringLiteral("the sum of two dates"), l.body(), r, op);
+            return;
         }
-        if (!plus && numeric(l.type) && r.type == Type::Date) {
-            refuse(QStringLiteral("a date subtracted from a number"), l, r, op);
-            return out;
+        if (!plus && numeric(lt) && r.type == Type::Date) {
+            refuse(QStringLiteral("a date subtracted from a number"), l.body(), r, op);
+            return;
         }
-        out.body = (plus ? QStringLiteral("TV_PLUS(") : QStringLiteral("TV_MINUS(")) + lb +
-                   QStringLiteral(", ") + rb + ')';
-        if (l.type == Type::Date && r.type == Type::Date)
-            out.type = Type::Number;
-        else if ((l.type == Type::Date && numeric(r.type)) ||
-                 (plus && numeric(l.type) && r.type == Type::Date))
-            out.type = Type::Date;
-        else if (plus && (l.type == Type::Date || r.type == Type::Date))
-            out.type = Type::Date;
-        return out;
+        wrap(plus ? QStringLiteral("TV_PLUS") : QStringLiteral("TV_MINUS"));
+        if (lt == Type::Date && r.type == Type::Date)
+            l.value.type = Type::Number;
+        else if ((lt == Type::Date && numeric(r.type)) ||
+                 (plus && numeric(lt) && r.type == Type::Date))
+            l.value.type = Type::Date;
+        else if (plus && (lt == Type::Date || r.type == Type::Date))
+            l.value.type = Type::Date;
+        else
+            l.value.type = Type::Unknown;
     }
 
-    std::optional<Expr> parseOperand(const QList<Node>& seq, int& i) {
+    std::optional<Expr> parseOperand(Nodes seq, int& i) {
         if (i >= seq.size()) return std::nullopt;
         const Node& node = seq[i];
         Expr e;
         e.lead = node.token.space;
         if (node.group) {
-            QList<Type> types;
-            const QString inner = emitSequence(node.children, &types);
-            e.body = node.token.text + inner + node.close.space + node.close.text;
-            if (types.size() == 1) e.type = types[0];
+            const Emitted inner = takeEmitted(node);
+            e.body = node.token.text + inner.text + node.close.space + node.close.text;
+            if (inner.types.size() == 1) e.type = inner.types[0];
             ++i;
             return e;
         }
         const Token& t = node.token;
         switch (t.kind) {
             case Token::Op: {
-                if (t.text != QLatin1String("-") && t.text != QLatin1String("+"))
-                    return std::nullopt;
-                int j = i + 1;
+                // Signs before an operand, as many as there are, read in one pass.
+                auto isSign = [](const Node& n) {
+                    return !n.group && n.token.kind == Token::Op &&
+                           (n.token.text == QLatin1String("-") ||
+                            n.token.text == QLatin1String("+"));
+                };
+                if (!isSign(node)) return std::nullopt;
+                int j = i;
+                while (j < seq.size() && isSign(seq[j])) ++j;
+                const int signs = j;
                 auto inner = parseOperand(seq, j);
                 if (!inner) return std::nullopt;
-                i = j;
-                QString lead = inner->lead;
-                if (lead.isEmpty() && inner->body.startsWith('-')) lead = QStringLiteral(" ");
-                e.body = t.text + lead + inner->body;
+                for (int k = i; k < signs; ++k) {
+                    const bool last = k + 1 == signs;
+                    QString lead = last ? inner->lead : seq[k + 1].token.space;
+                    const QString& next = last ? inner->body : seq[k + 1].token.text;
+                    if (lead.isEmpty() && next.startsWith('-')) lead = QStringLiteral(" ");
+                    e.body += seq[k].token.text + lead;
+                }
+                e.body += inner->body;
                 e.type = numeric(inner->type) ? Type::Number : Type::Unknown;
+                i = j;
                 return e;
             }
             case Token::Number:
@@ -747,11 +1090,10 @@ class ExprRewriter {
             if (isKeyword(upper)) return std::nullopt;
             if (i + 1 < seq.size() && seq[i + 1].group) {  // a function call
                 const Node& args = seq[i + 1];
-                QList<Type> types;
-                const QString inner = emitSequence(args.children, &types);
-                e.body = t.text + args.token.space + args.token.text + inner + args.close.space +
-                         args.close.text;
-                e.type = functionType(upper, types);
+                const Emitted inner = takeEmitted(args);
+                e.body = t.text + args.token.space + args.token.text + inner.text +
+                         args.close.space + args.close.text;
+                e.type = functionType(upper, inner.types);
                 i += 2;
                 return e;
             }
@@ -765,13 +1107,14 @@ class ExprRewriter {
                 upper == QLatin1String("CURRENT_TIMESTAMP"))
                 e.type = Type::Date;
         }
-        // A name, qualified or not: table.column, schema.table.column, alias.*.
+        // A name, qualified or not: table.column, schema.table.column, alias.*. A CASE is the
+        // start of an expression, never part of a name.
         e.body = t.text;
         if (t.kind == Token::Word && e.type == Type::Unknown) e.name << upper;
         ++i;
         while (i + 1 < seq.size() && !seq[i].group && seq[i].token.kind == Token::Op &&
                seq[i].token.text == QLatin1String(".") && seq[i + 1].token.space.isEmpty() &&
-               !seq[i + 1].group &&
+               !seq[i + 1].group && !isWord(seq[i + 1], "CASE") &&
                (seq[i + 1].token.kind == Token::Word || seq[i + 1].token.kind == Token::QuotedId ||
                 seq[i + 1].token.text == QLatin1String("*"))) {
             e.body += seq[i].token.space + QLatin1Char('.') + seq[i + 1].token.text;
@@ -782,21 +1125,14 @@ class ExprRewriter {
         return e;
     }
 
-    std::optional<Expr> parseCase(const QList<Node>& seq, int& i) {
+    // A CASE with an END is one expression, its body written already.
+    std::optional<Expr> parseCase(Nodes seq, int& i) {
+        const Node* end = caseEnds_.value(&seq[i]);
+        if (!end) return std::nullopt;
         Expr e;
         e.lead = seq[i].token.space;
-        int depth = 0;
-        int j = i;
-        for (; j < seq.size(); ++j) {
-            if (seq[j].group || seq[j].token.kind != Token::Word) continue;
-            const QString w = seq[j].token.text.toUpper();
-            if (w == QLatin1String("CASE")) ++depth;
-            if (w == QLatin1String("END") && --depth == 0) break;
-        }
-        if (j >= seq.size()) return std::nullopt;
-        const QList<Node> inner = seq.mid(i + 1, j - i - 1);
-        e.body = seq[i].token.text + emitSequence(inner) + seq[j].token.space + seq[j].token.text;
-        i = j + 1;
+        e.body = seq[i].token.text + takeEmitted(seq[i]).text + end->token.space + end->token.text;
+        i += int(end - &seq[i]) + 1;
         return e;
     }
 };
@@ -859,16 +1195,18 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
     QString rewritten;
     {
         QString error;
-        const auto tokens = tokenize(sqlIn, error);
-        if (tokens) {
-            int at = 0;
-            QList<Node> tree = buildTree(*tokens, at, false);
-            rewriteRownum(tree, error);
+        TranslationWork work(sqlIn);
+        const auto tokens = tokenize(sqlIn, error, work);
+        std::optional<QList<Node>> tree;
+        if (tokens) tree = buildTree(*tokens, error, work);
+        if (tree) {
+            rewriteRownum(*tree, error);
             ExprRewriter rewriter;
-            collectTables(tree, rewriter.tables);
+            collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;
+            rewriter.work = &work;
             if (error.isEmpty()) {
-                rewritten = rewriter.emitSequence(tree);
+                rewritten = rewriter.emitStatement(*tree);
                 error = rewriter.error;
             }
         }
@@ -1867,6 +2205,15 @@ void registerOracleFunctions(sqlite3* db) {
         sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<OracleFunction*>(&f),
                                    callOracleFunction, nullptr, nullptr, nullptr);
     }
+}
+
+TranslationCheck::TranslationCheck(const QString& sql, int (*check)(void*), void* arg)
+    : standing_(std::make_unique<Standing>(Standing{sql, check, arg})) {
+    standingChecks.push_back(standing_.get());
+}
+
+TranslationCheck::~TranslationCheck() {
+    std::erase(standingChecks, standing_.get());
 }
 
 void setLongCallCheck(sqlite3* db, int (*check)(void*), void* arg) {

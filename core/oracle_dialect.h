@@ -54,6 +54,11 @@
 // A date is known from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or
 // from a column declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO),
 // alias or not; the catalogue is read once per statement text (and again after DDL).
+// A statement is translated in time linear in its length (a chain of operators is built once,
+// not again for each operand) and on a stack of its own, never deep on the machine's. It may
+// nest kTranslationNestingLimit levels deep (parentheses, sub-queries, function arguments and
+// CASE expressions inside one another count alike); a deeper one is refused with an error that
+// says so.
 // Not translated: "dual" is a real one-row table; a column whose type is not known here (of a
 // sub-query, of a linked table, named in two tables with different types) is a date for + and -
 // by its value only, and is joined or compared as it is stored; a text in an IN list or a
@@ -89,6 +94,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -113,6 +119,29 @@ struct Catalogue {
 };
 
 Translation translateOracle(const QString& sql, const Catalogue& catalogue);
+
+// The deepest nesting a statement may have. SQLite refuses an expression deeper than 1000
+// levels (and its parser far less), so nothing it would run is refused here.
+inline constexpr int kTranslationNestingLimit = 1000;
+
+// While one stands on a thread, the translation of the statement text `sql` there asks
+// `check(arg)` now and then (every thousand or so tokens), as SQLite asks a progress handler
+// between the steps of a statement: a non-zero answer ends the translation with an error. For a
+// caller whose statement is translated on its way through another layer (Database::query).
+// Statements of other texts translated meanwhile, and any translation run from inside the check
+// (by the operator's events it lets in), are not asked about.
+class TranslationCheck {
+  public:
+    TranslationCheck(const QString& sql, int (*check)(void*), void* arg);
+    ~TranslationCheck();
+    TranslationCheck(const TranslationCheck&) = delete;
+    TranslationCheck& operator=(const TranslationCheck&) = delete;
+
+    struct Standing;
+
+  private:
+    std::unique_ptr<Standing> standing_;
+};
 
 void registerOracleFunctions(sqlite3* db);
 

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 #include <climits>
 
 #include "database.h"
@@ -461,10 +462,16 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
         QStringLiteral("The query was stopped: its result needs more memory than there is.");
     try {
         // Read straight from SQLite: a driver's query holds a whole row before it is counted.
-        RowCursor rows(*db_, sql);
-        if (rows.columnCount() == 0)
+        // The text's translation counts against the time limit and answers Stop and the exit
+        // as the statement's steps do.
+        std::optional<RowCursor> rows;
+        {
+            const TranslationCheck translating(sql, watchProgress, &s);
+            rows.emplace(*db_, sql);
+        }
+        if (rows->columnCount() == 0)
             throw DbError(QStringLiteral("Only queries can be run here."), sql);
-        return readTyped(rows, s);
+        return readTyped(*rows, s);
     } catch (const std::bad_alloc&) {
         throw DbError(outOfMemory, sql);
     } catch (const DbError& e) {
