@@ -1,12 +1,12 @@
 #include "client_position_detail.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <stdexcept>
 
 #include "database.h"
 #include "oracle_values.h"
+#include "owner_only.h"
 #include "trade_table_text.h"
 
 namespace tv {
@@ -148,12 +148,9 @@ QStringList NetPositionReport(const QString& workingDate, const QString& client,
 }
 
 void WriteNetPositionReport(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    file.write((lines.join('\n') + '\n').toUtf8());
-    if (!file.commit())
+    // A link standing at the report's name is replaced, never written through.
+    ReplacingFile file(path);
+    if (!file.open() || !file.write((lines.join('\n') + '\n').toUtf8()) || !file.commit())
         throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
                                  file.errorString().toStdString());
 }

@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "client_position_detail.h"
@@ -406,6 +408,25 @@ TEST(NetPositionReportText, PagesOfSixtyLinesWithHeadingsTotalAndPageNumbers) {
     const QStringList empty = NetPositionReport("15-01-2099", "", {});
     EXPECT_EQ(empty.size(), 60);
     EXPECT_TRUE(empty.filter("Total MTM").value(0).endsWith("0.00"));
+}
+
+TEST(NetPositionReportText, AReportReplacesALinkAtItsNameAndLeavesTheLinkedFileAlone) {
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim.txt");
+    const QString report = dir.filePath("netpos.txt");
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("kept\n");
+    }
+    ASSERT_TRUE(QFile::link(victim, report));
+    WriteNetPositionReport(report, {"Client Net Position"});
+    EXPECT_FALSE(QFileInfo(report).isSymLink());
+    QFile r(report), v(victim);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly) && v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(r.readAll(), "Client Net Position\n");
+    EXPECT_EQ(v.readAll(), "kept\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 }  // namespace
