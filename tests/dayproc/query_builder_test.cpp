@@ -458,7 +458,12 @@ TEST_F(QueryBuilderTest, SortsAndSlowCallsStayWithinTheBoundsOfTheQuery) {
     const qint64 before = peakMegabytes();
     for (const Case& c : cases)
         EXPECT_EQ(outcome(reader, c.sql, c.watch), c.outcome) << c.sql.left(200).toStdString();
+#ifndef __SANITIZE_ADDRESS__
+    // Under AddressSanitizer freed memory waits in its quarantine: the peak says nothing there.
     EXPECT_LT(peakMegabytes() - before, 80);
+#else
+    (void)before;
+#endif
     // SQLite's heap limit is the process's: the program's work that runs while a query yields,
     // and everything after the query, are not held to the query's bound.
     EXPECT_FALSE(limitsWhileYielding.empty());

@@ -244,7 +244,7 @@ TEST_F(FoTradeImportTest, WhatIsNoTradeFileIsNamedAtOnce) {
         f.write(
             QByteArray("\x7F"
                        "ELF\x02\x01\x01\0\0\0",
-                       12));
+                       10));
     }
     const QString blank = dir.filePath("blank.txt");
     {
