@@ -1,7 +1,6 @@
 #include "eod_line_file.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "db_helpers.h"
 #include "input_file.h"
@@ -47,16 +46,13 @@ void EodLineFile::fail(const QString& what) const {
 
 double EodLineFile::number(const QString& field, int position, const QString& what,
                            std::optional<double> empty) const {
-    if (const auto n = parseNumber(field)) return *n;
+    bool tooLarge = false;
+    if (const auto n = parseNumber(field, &tooLarge)) return *n;
     const bool blank = field.trimmed().isEmpty();
     if (blank && empty) return *empty;
-    // parseNumber refuses a number no double holds ("1e400") as well as text.
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    const QString why = blank ? QStringLiteral("is empty; a number is needed")
-                        : shape.match(field).hasMatch()
-                            ? QStringLiteral("is too large for a number")
-                            : QStringLiteral("is not a number");
+    const QString why = blank      ? QStringLiteral("is empty; a number is needed")
+                        : tooLarge ? QStringLiteral("is too large for a number")
+                                   : QStringLiteral("is not a number");
     if (what.isEmpty())
         fail(QStringLiteral("field %1 \"%2\" %3")
                  .arg(QString::number(position), CutField(field), why));
