@@ -1,0 +1,130 @@
+#pragma once
+
+// Every field an import takes from outside is read here, by its kind, whatever the format: a
+// line of a text file, a row of a workbook, a line of a rate log, a record of the loader's data
+// file. An import names each field's kind where it reads it and hands the text (or the cell) to
+// the reader of that kind; no import converts a number or a date by hand.
+//
+// The kinds:
+//   - a number: wholly a number (blanks around it allowed; no "inf", "NaN", "0x1A", "1_000",
+//     "12abc", no digits but 0-9), finite, as a NUMBER(precision, scale) column keeps it: rounded
+//     to the scale, refused beyond the precision (precision 0: any finite number);
+//   - a whole number (lots, a quantity, a trade or order number): a number whose value is whole
+//     ("2" and "2.0"; "2.5" is refused), read exactly up to 18 digits;
+//   - a date under a mask (the one two-digit-year rule of parseDateMask), or a workbook's date
+//     cell; a day the calendar does not hold ("31-02-2026", a serial past the last day a workbook
+//     can hold) is refused;
+//   - a key (the client, the symbol, the contract...): its text without the blanks around it,
+//     never empty.
+// An empty field is refused by every kind; where an import gives an empty field a value of its
+// own it asks for the field "or blank" and gets nullopt.
+//
+// A refusal is a FieldError naming the file, the line and the field with the file's text:
+//   trades.txt line 3, field lots: "2.5" is not a whole number
+// and a line short of the fields the import reads (or, where the layout fixes the count, with
+// more) is refused as a whole:
+//   trades.txt line 3: 23 fields, where 45 are expected
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "import_error.h"
+#include "oracle_values.h"
+
+namespace tv {
+
+// A field, a line or a file refused: the message names the file, the line and the field.
+class FieldError : public ImportError {
+  public:
+    using ImportError::ImportError;
+};
+
+// The precision of a whole-number field without a column of its own: what 64 bits hold exactly
+// in every case.
+inline constexpr int kWholeDigits = 18;
+
+// A reading of one field: its value, or why it is refused, as the rest of a sentence that begins
+// with the quoted text ("is not a number"). A blank field is neither read nor refused: `blank`
+// says so, and each reader that refuses blanks turns it into a refusal.
+template <class T>
+struct FieldReading {
+    std::optional<T> value;
+    QString why;
+    bool blank = false;
+    explicit operator bool() const { return value.has_value(); }
+};
+
+// The readers of a field's text alone.
+FieldReading<double> ReadNumberText(const QString& text, int precision = 0, int scale = 0);
+FieldReading<qint64> ReadWholeText(const QString& text, int precision = kWholeDigits);
+FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask);
+// A number already held as a double (a workbook's number cell, a value computed from fields):
+// finite, and as NUMBER(precision, scale) keeps it.
+FieldReading<double> CheckNumber(double value, int precision = 0, int scale = 0);
+FieldReading<qint64> CheckWhole(double value, int precision = kWholeDigits);
+// A date within the calendar the system keeps (kFirstDateYear..kLastDateYear).
+FieldReading<QDate> CheckDate(const QDate& date);
+
+// How a reading is named in a message: `"text" why`, the text cut and its control characters
+// written out.
+QString RefusedFieldText(const QString& text, const QString& why);
+
+// The fields of one line of a file, or the cells of one row of a workbook, read by kind. Every
+// reader throws FieldError naming the file, the line (or row) and the field.
+class FieldLine {
+  public:
+    // `unit` names what `line` counts ("line", "row", "record").
+    FieldLine(const QString& file, qint64 line, const QStringList& fields,
+              const QString& unit = QStringLiteral("line"));
+    FieldLine(const QString& file, qint64 line, const QVariantList& cells,
+              const QString& unit = QStringLiteral("row"));
+
+    qsizetype size() const { return cells_.size(); }
+
+    // The line must hold at least `least` fields and, unless `most` is -1, at most `most`.
+    void requireFields(qsizetype least, qsizetype most = -1) const;
+    // The layout fixes the count: exactly `count` fields.
+    void requireExactly(qsizetype count) const { requireFields(count, count); }
+
+    // The field's text as the file writes it (a cell as the mixed-column rule writes it); a
+    // field the line does not hold refuses the line.
+    QString text(int i, const QString& name) const;
+    // The field as a key: without the blanks around it, never empty.
+    QString key(int i, const QString& name) const;
+    double number(int i, const QString& name, int precision = 0, int scale = 0) const;
+    std::optional<double> numberOrBlank(int i, const QString& name, int precision = 0,
+                                        int scale = 0) const;
+    qint64 whole(int i, const QString& name, int precision = kWholeDigits) const;
+    std::optional<qint64> wholeOrBlank(int i, const QString& name,
+                                       int precision = kWholeDigits) const;
+    // A text field under `mask`, or a workbook's date cell.
+    QDate date(int i, const QString& name, const DateMask& mask) const;
+    std::optional<QDate> dateOrBlank(int i, const QString& name, const DateMask& mask) const;
+
+    // Refusals of the import's own rules, in the same words.
+    [[noreturn]] void refuseField(int i, const QString& name, const QString& why) const;
+    [[noreturn]] void refuseLine(const QString& why) const;
+    // "FILE line N" and "FILE line N, field NAME", for messages of the import's own.
+    QString where() const;
+    QString where(const QString& field) const;
+
+  private:
+    const QVariant& cell(int i, const QString& name) const;
+    template <class T>
+    T taken(int i, const QString& name, const FieldReading<T>& r) const;
+    template <class T>
+    std::optional<T> takenOrBlank(int i, const QString& name, const FieldReading<T>& r) const;
+    FieldReading<double> readNumber(int i, const QString& name, int precision, int scale) const;
+    FieldReading<qint64> readWhole(int i, const QString& name, int precision) const;
+    FieldReading<QDate> readDate(int i, const QString& name, const DateMask& mask) const;
+
+    QString file_;
+    qint64 line_;
+    QVariantList cells_;
+    QString unit_;
+};
+
+}  // namespace tv

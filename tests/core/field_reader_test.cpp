@@ -1,0 +1,129 @@
+#include "field_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
+#include "qt_printers.h"
+
+namespace tv {
+namespace {
+
+// The bad fields every import is driven with, against each kind of field.
+TEST(FieldReader, NumbersAreWhollyNumbersWithinTheirColumn) {
+    struct Case {
+        const char* text;
+        int precision, scale;
+        std::optional<double> kept;
+        bool blank = false;
+    } cases[] = {
+        {" 12.5 ", 18, 4, 12.5},  {"-0.00005", 18, 4, -0.0001}, {"1e3", 0, 0, 1000},
+        {"inf", 18, 4, {}},       {"-INF", 0, 0, {}},           {"NaN", 0, 0, {}},
+        {"1e308", 18, 4, {}},     {"1e400", 0, 0, {}},          {"0x1A", 0, 0, {}},
+        {"12abc", 0, 0, {}},      {"1_000", 0, 0, {}},          {"1.000,5", 0, 0, {}},
+        {"\uFF11\uFF12", 0, 0, {}}, {"", 18, 4, {}, true},      {"  ", 18, 4, {}, true},
+        {"99999999999999", 18, 4, 99999999999999}, {"100000000000000", 18, 4, {}},
+    };
+    for (const auto& c : cases) {
+        const auto r = ReadNumberText(QString::fromUtf8(c.text), c.precision, c.scale);
+        EXPECT_EQ(r.value, c.kept) << c.text;
+        EXPECT_EQ(r.blank, c.blank) << c.text;
+        EXPECT_EQ(r.why.isEmpty(), c.kept.has_value() || c.blank) << c.text;
+    }
+}
+
+TEST(FieldReader, WholeNumbersTakeNoFraction) {
+    struct Case {
+        const char* text;
+        int precision;
+        std::optional<qint64> kept;
+    } cases[] = {
+        {"2", 18, 2},
+        {" -7 ", 18, -7},
+        {"2.0", 18, 2},
+        {"2.5", 18, {}},
+        {"1e308", 18, {}},
+        {"inf", 18, {}},
+        {"0x1A", 18, {}},
+        {"123456789012345678", 18, 123456789012345678},  // exact past a double's digits
+        {"1234567890123456789", 18, {}},
+        {"000000000000000000042", 18, 42},
+        {"12345", 4, {}},
+        {"", 18, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadWholeText(QString::fromUtf8(c.text), c.precision).value, c.kept) << c.text;
+    EXPECT_FALSE(CheckWhole(std::nan(""), 18));
+    EXPECT_EQ(CheckWhole(-0.0, 18).value, 0);
+    EXPECT_FALSE(CheckWhole(1e19, 18));
+}
+
+TEST(FieldReader, DatesAreDaysOfTheCalendar) {
+    const DateMask mask(QStringLiteral("DD-MM-YYYY"));
+    EXPECT_EQ(ReadDateText(QStringLiteral("05-03-26"), mask).value, QDate(2026, 3, 5));
+    EXPECT_FALSE(ReadDateText(QStringLiteral("31-02-2026"), mask));
+    EXPECT_FALSE(ReadDateText(QStringLiteral("05-03-2150"), mask));
+    EXPECT_TRUE(ReadDateText(QString(), mask).blank);
+    EXPECT_FALSE(CheckDate(QDate()));
+    EXPECT_FALSE(CheckDate(QDate(9999, 12, 31)));
+}
+
+TEST(FieldReader, LinesNameFileLineAndFieldWithTheFilesText) {
+    const FieldLine line(QStringLiteral("trades.txt"), 3,
+                         QStringList{QStringLiteral("C1"), QStringLiteral("2.5"), QString()});
+    const auto message = [&](auto&& read) -> QString {
+        try {
+            read();
+        } catch (const FieldError& e) {
+            return e.message();
+        }
+        return {};
+    };
+    EXPECT_EQ(message([&] { line.whole(1, QStringLiteral("lots")); }),
+              QStringLiteral("trades.txt line 3, field lots: \"2.5\" is not a whole number"));
+    EXPECT_EQ(message([&] { line.key(2, QStringLiteral("client")); }),
+              QStringLiteral("trades.txt line 3, field client: \"\" is empty"));
+    EXPECT_EQ(message([&] { line.number(3, QStringLiteral("price")); }),
+              QStringLiteral("trades.txt line 3: field 4 (price) is missing"));
+    EXPECT_EQ(message([&] { line.requireFields(4); }),
+              QStringLiteral("trades.txt line 3: 3 fields, where at least 4 are expected"));
+    EXPECT_EQ(message([&] { line.requireExactly(2); }),
+              QStringLiteral("trades.txt line 3: 3 fields, where 2 are expected"));
+    EXPECT_EQ(line.numberOrBlank(2, QStringLiteral("strike")), std::nullopt);
+    EXPECT_EQ(line.key(0, QStringLiteral("client")), QStringLiteral("C1"));
+    EXPECT_EQ(message([&] {
+                  FieldLine(QStringLiteral("f"), 1, QStringList{QStringLiteral("A\x01")})
+                      .key(0, QStringLiteral("client"));
+              }),
+              QStringLiteral("f line 1, field client: \"A\\x01\" holds a control character"));
+}
+
+TEST(FieldReader, WorkbookCellsAreReadByTheirKind) {
+    const FieldLine row(QStringLiteral("rates.xlsx"), 4,
+                        QVariantList{std::numeric_limits<double>::infinity(), 1e308, 12.25,
+                                     QVariant(QDate()), QDate(2026, 3, 5), QStringLiteral("x"),
+                                     QVariant()},
+                        QStringLiteral("row"));
+    EXPECT_THROW(row.number(0, QStringLiteral("PRICE"), 18, 4), FieldError);
+    EXPECT_THROW(row.number(1, QStringLiteral("PRICE"), 18, 4), FieldError);
+    EXPECT_EQ(row.number(2, QStringLiteral("PRICE"), 18, 4), 12.25);
+    EXPECT_THROW(row.date(3, QStringLiteral("MDATE"), DateMask(QStringLiteral("DD-MM-YYYY"))),
+                 FieldError);
+    EXPECT_EQ(row.date(4, QStringLiteral("MDATE"), DateMask(QStringLiteral("DD-MM-YYYY"))),
+              QDate(2026, 3, 5));
+    EXPECT_THROW(row.number(5, QStringLiteral("PRICE")), FieldError);
+    EXPECT_THROW(row.number(6, QStringLiteral("PRICE")), FieldError);
+    EXPECT_EQ(row.numberOrBlank(6, QStringLiteral("PRICE")), std::nullopt);
+    try {
+        row.whole(2, QStringLiteral("QTY"));
+        FAIL();
+    } catch (const FieldError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("rates.xlsx row 4, field QTY: \"12.25\" is not a "
+                                              "whole number"));
+    }
+}
+
+}  // namespace
+}  // namespace tv
