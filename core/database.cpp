@@ -629,7 +629,19 @@ void Database::attachLink(const QString& link) {
     QSqlQuery q(connection());
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + name);
     q.addBindValue(file);
-    if (!q.exec()) throw failure(q.lastError(), q.lastQuery());
+    if (!q.exec())
+        throw DbError(QStringLiteral("The database of link %1 (%2) cannot be opened: %3")
+                          .arg(name, file, failure(q.lastError(), q.lastQuery()).message()));
+    // SQLite reads an attached file only when a statement needs it: a file that is no database
+    // is found now, while the link's file can still be named.
+    QSqlQuery probe(connection());
+    if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master").arg(name))) {
+        const QString why = failure(probe.lastError(), probe.lastQuery()).message();
+        probe.finish();
+        QSqlQuery(connection()).exec(QStringLiteral("DETACH DATABASE ") + name);
+        throw DbError(
+            QStringLiteral("The database of link %1 (%2) cannot be read: %3").arg(name, file, why));
+    }
 }
 
 void Database::afterTransaction(std::function<void()> work) {

@@ -1,5 +1,6 @@
 #include "db_helpers.h"
 
+#include <QSqlQuery>
 #include <cmath>
 
 #include "database.h"
@@ -81,21 +82,35 @@ QVariantList ColumnLimits::fit(const QStringList& columns, const QVariantList& v
     return kept;
 }
 
-void ColumnLimits::checkStored(Database& db, const QString& where,
-                               const QVariantList& binds) const {
+void ColumnLimits::checkStored(Database& db, const QString& where, const QVariantList& binds,
+                               const QStringList& rowNames) const {
     for (auto c = limited_.cbegin(); c != limited_.cend(); ++c) {
         const QString column = checkedIdentifier(c.key());
         const QString beyond =
             c->length > 0
                 ? QStringLiteral("LENGTH(%1) > %2").arg(column).arg(c->length)
                 : QStringLiteral("ABS(%1) >= %2").arg(column, numberText(numberLimit(*c)));
-        const QVariant value =
-            db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %4 LIMIT 1")
-                          .arg(column, table_, where, beyond),
-                      binds);
+        QString names;
+        for (const QString& name : rowNames) names += QLatin1Char(',') + checkedIdentifier(name);
+        QSqlQuery q = db.query(QStringLiteral("SELECT %1%2 FROM %3 WHERE (%4) AND %5 LIMIT 1")
+                                   .arg(column, names, table_, where, beyond),
+                               binds);
+        if (!q.next()) continue;
+        const QVariant value = q.value(0);
         if (value.isNull()) continue;
-        if (c->length > 0) refuseText(column, c->length, value.toString());
-        refuseNumber(column, value.toDouble());
+        QStringList row;
+        for (int i = 0; i < rowNames.size(); ++i)
+            row << QStringLiteral("%1 %2").arg(rowNames.at(i),
+                                               QuotedField(q.value(i + 1).toString()));
+        q.finish();
+        try {
+            if (c->length > 0) refuseText(column, c->length, value.toString());
+            refuseNumber(column, value.toDouble());
+        } catch (const DbError& e) {
+            if (row.isEmpty()) throw;
+            throw DbError(QStringLiteral("%1 (the row of %2)")
+                              .arg(e.message(), row.join(QStringLiteral(", "))));
+        }
     }
 }
 

@@ -46,7 +46,9 @@ class ColumnLimits {
     // 10^-130, a subnormal too) as 0.
     QVariantList fit(const QStringList& columns, const QVariantList& values) const;
     // The rows a set-based statement has just written: those of the table that `where` selects.
-    void checkStored(Database& db, const QString& where, const QVariantList& binds = {}) const;
+    // `rowNames` are columns that name the first row refused in the message ("CLIENTCODE 'C1'").
+    void checkStored(Database& db, const QString& where, const QVariantList& binds = {},
+                     const QStringList& rowNames = {}) const;
 
   private:
     [[noreturn]] void refuseText(const QString& column, int width, const QString& text) const;

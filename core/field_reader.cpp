@@ -175,8 +175,8 @@ void FieldLine::requireFields(qsizetype least, qsizetype most) const {
     const qsizetype n = cells_.size();
     if (n >= least && (most < 0 || n <= most)) return;
     const QString expected = most == least ? QString::number(least)
-                             : most < 0   ? QStringLiteral("at least %1").arg(least)
-                                          : QStringLiteral("%1 to %2").arg(least).arg(most);
+                             : most < 0    ? QStringLiteral("at least %1").arg(least)
+                                           : QStringLiteral("%1 to %2").arg(least).arg(most);
     refuseLine(QStringLiteral("%1 field%2, where %3 %4 expected")
                    .arg(n)
                    .arg(n == 1 ? QString() : QStringLiteral("s"), expected,

@@ -60,6 +60,17 @@ QString InputFileProblem(const QString& path) {
     return {};
 }
 
+QString FileProblemMessage(const QString& message, const QString& path) {
+    if (path.trimmed().isEmpty()) return message + QStringLiteral("\nNo file is named.");
+    QString why = InputFileProblem(path);
+    if (why.isEmpty()) why = QStringLiteral("cannot be used");
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        why += QStringLiteral(" (a link to a missing file)");
+    return QStringLiteral("%1\n%2 %3").arg(message, path, why);
+}
+
 bool IsMissingFileProblem(const QString& path) {
     if (path.isEmpty()) return true;
     int error = 0;

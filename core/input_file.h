@@ -20,6 +20,13 @@ QString InputFileProblem(const QString& path);
 // imports give it the message of a missing file.
 bool IsMissingFileProblem(const QString& path);
 
+// A message of the system's own about an input file that cannot be used ("Invalid or Missing
+// File!"), followed on a line of its own by the file's name and what is wrong with it:
+// "Invalid or Missing File!\n/data/trade.txt does not exist"; "...\nNo file is named." for an
+// empty path. A dangling link is named as the link: "... does not exist (a link to a missing
+// file)".
+QString FileProblemMessage(const QString& message, const QString& path);
+
 // Opens `file` (its name set) for reading when it names a regular file, and looks at what it
 // opened once more. Returns the problem as InputFileProblem words it, empty when the file is
 // open. Callers name the path before it: "/data/trade.txt is a FIFO, not a file".

@@ -111,10 +111,12 @@ bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const Settings
             step = netting(thirdLink);
             NetBackOfficePositions(db, BackOffice::FxData, thirdLink, job);
         }
-        // The back office's texts may be longer than our columns keep.
-        step = QStringLiteral("checking the brought-forward positions");
+        // The back office's texts may be longer than our columns keep, and its prices larger.
+        step = QStringLiteral("checking the brought-forward positions read over the link %1")
+                   .arg(mainLink);
         ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COTRNMAST"))
-            .checkStored(db, QStringLiteral("TRADESTATUS='13'"));
+            .checkStored(db, QStringLiteral("TRADESTATUS='13'"), {},
+                         {QStringLiteral("CLIENTCODE"), QStringLiteral("SECURITYNAME")});
         step = QStringLiteral("saving the brought-forward positions");
         tx.commit();
     } catch (const DbError& e) {

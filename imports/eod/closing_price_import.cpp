@@ -10,6 +10,7 @@
 #include "database.h"
 #include "db_helpers.h"
 #include "eod_line_file.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "ps03_position_file.h"
@@ -179,18 +180,21 @@ bool ClosingPriceRun::fileMissing() {
     switch (which_) {
         case ClosingImport::cnmktimport:
             // This import has no delete-only run: the tick is not consulted.
-            ui_.message(QStringLiteral("File Name is Missing or Invalid!"), kValidate,
-                        Icon::Exclamation);
+            ui_.message(
+                FileProblemMessage(QStringLiteral("File Name is Missing or Invalid!"), job_.file),
+                kValidate, Icon::Exclamation);
             return true;
         case ClosingImport::ps03import_NSE:
             if (job_.deleteOnly) return false;
-            ui_.message(QStringLiteral("Missing or Invalid File Name!"), kValidate,
-                        Icon::Information);
+            ui_.message(
+                FileProblemMessage(QStringLiteral("Missing or Invalid File Name!"), job_.file),
+                kValidate, Icon::Information);
             break;
         case ClosingImport::MCXImport:
         case ClosingImport::BSEImport:
             if (job_.deleteOnly) return false;
-            ui_.message(QStringLiteral("Missing or Invalid File!"), kValidate, Icon::Information);
+            ui_.message(FileProblemMessage(QStringLiteral("Missing or Invalid File!"), job_.file),
+                        kValidate, Icon::Information);
             break;
     }
     if (job_.focusFile) job_.focusFile();
@@ -229,8 +233,10 @@ bool ClosingPriceRun::checkFirstLine() {
         case ClosingImport::cnmktimport: {
             const QString type = field(1).trimmed();
             if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD")) {
-                ui_.message(QStringLiteral("This is not a Valid NSE Currency Closing Rate File!"),
-                            kValidate, Icon::Information);
+                ui_.message(
+                    QStringLiteral("This is not a Valid NSE Currency Closing Rate File!\n%1")
+                        .arg(job_.file),
+                    kValidate, Icon::Information);
                 return false;
             }
             return true;
@@ -241,15 +247,17 @@ bool ClosingPriceRun::checkFirstLine() {
                 file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date")
                                 .arg(CutField(field(0))));
             if (*date != tradeDate_) {
-                ui_.message(QStringLiteral("File Does not Belong to Given Date!"), kValidate,
-                            Icon::Information);
+                ui_.message(
+                    QStringLiteral("File Does not Belong to Given Date!\n%1").arg(job_.file),
+                    kValidate, Icon::Information);
                 return false;
             }
             const QString type = field(8).trimmed();
             if (field(1).trimmed() != QLatin1String("X") ||
                 (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD"))) {
-                ui_.message(QStringLiteral("Not a Valid NSE Currency Position File!"), kValidate,
-                            Icon::Information);
+                ui_.message(
+                    QStringLiteral("Not a Valid NSE Currency Position File!\n%1").arg(job_.file),
+                    kValidate, Icon::Information);
                 return false;
             }
             return true;
@@ -262,7 +270,7 @@ bool ClosingPriceRun::checkFirstLine() {
                 file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date DDMONYYYY")
                                 .arg(CutField(field(0))));
             if (!date || *date != tradeDate_) {
-                ui_.message(QStringLiteral("File doesn't Belong to Given Date"),
+                ui_.message(QStringLiteral("File doesn't Belong to Given Date\n%1").arg(job_.file),
                             QStringLiteral("Error"), Icon::Critical);
                 return false;
             }
@@ -418,15 +426,22 @@ PriceRow ClosingPriceRun::closingRateRow() {
 // NSE position file: the first line of each contract, strike and option type gives its
 // settlement price; the file holds one line per client.
 std::optional<PriceRow> ClosingPriceRun::positionRow() {
-    const QStringList f = file_->fieldsAtLeast(33);
+    const QStringList f = file_->fieldsExactly(kPs03Fields);
     PriceRow r;
     r.wdate = tradeDate_;
     r.optionType = f[12] == QLatin1String("FF") ? kFx : f[12];
-    QString expiryText = f[10].trimmed();
-    expiryText.remove(QLatin1Char('-'));
-    r.contname = f[8].trimmed() + f[9].trimmed() + expiryText;
+    const auto expiry = Ps03Date(f[10]);
+    if (!expiry)
+        file_->fail(
+            QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(CutField(f[10])));
+    r.expiry = *expiry;
+    // The name takes the expiry as read, never its text as the file writes it.
+    r.contname = f[8].trimmed() + f[9].trimmed() + ContractExpiryText(r.expiry);
     const double strike = numberField(f, 11, "strike price", 0.0);
     r.strike = strike;
+    // Every line is read whole, the ones that give no price too. An empty settlement price is
+    // no price: a 0 stored for it would value every position of the contract at nothing.
+    r.closprice = numberField(f, 32, "settlement price");
     // Every row of the date was deleted first, so only this run's rows can match. A row
     // without an option type (NULL) never matches one.
     if (!r.optionType.isEmpty()) {
@@ -435,12 +450,6 @@ std::optional<PriceRow> ClosingPriceRun::positionRow() {
         if (priced_.contains(key)) return std::nullopt;
         priced_.insert(key);
     }
-    const auto expiry = Ps03Date(f[10]);
-    if (!expiry)
-        file_->fail(
-            QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(CutField(f[10])));
-    r.expiry = *expiry;
-    r.closprice = numberField(f, 32, "settlement price", 0.0);
     return r;
 }
 

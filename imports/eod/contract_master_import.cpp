@@ -54,12 +54,7 @@ void deleteExchangeContracts(Database& db, Interaction& ui, const ContractImport
 
 // An expiry as the files write it ("26-JUN-08", "26-JUN-2008"); a two-digit year is 20yy.
 QDate expiryField(const EodLineFile& file, const QString& field, int position) {
-    const auto parsed = parseDateMask(field.trimmed(), QStringLiteral("DD-MON-YY"));
-    if (!parsed)
-        file.fail(QStringLiteral("the expiry date \"%1\" (field %2) is not a date")
-                      .arg(CutField(field))
-                      .arg(position));
-    return parsed->date();
+    return file.date(field, position, QStringLiteral("expiry date"), QStringLiteral("DD-MON-YY"));
 }
 
 bool contractExists(Database& db, const QString& name, const QString& exchange) {
@@ -172,7 +167,8 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
             // Lot and multiplier as the file gives them.
             auto lotAndMultiplier = [&] {
                 f = file.fieldsAtLeast(50);
-                const double lot = OraRound(file.number(f[18], 19, QStringLiteral("market lot")));
+                const double lot =
+                    static_cast<double>(file.whole(f[18], 19, QStringLiteral("market lot")));
                 // An empty numerator or denominator counts as 0.
                 const double numerator =
                     file.number(f[48], 49, QStringLiteral("multiplier numerator"), 0.0);

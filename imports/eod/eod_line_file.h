@@ -32,15 +32,26 @@ class EodLineFile {
     QStringList fields(QChar separator = QLatin1Char(',')) const;
     // The fields, refused with "has N fields, needs M" when fewer than `needed`.
     QStringList fieldsAtLeast(int needed, QChar separator = QLatin1Char(',')) const;
+    // The fields of a layout that fixes their count: refused with fewer or more, as a field too
+    // many (a decimal comma) would move every field after it.
+    QStringList fieldsExactly(int count, QChar separator = QLatin1Char(',')) const;
 
     // Throws TextLineError (an ImportError) naming the file and the current line.
     [[noreturn]] void fail(const QString& what) const;
-    // A field read as a number, wholly: blanks round it are allowed, anything else (a number
-    // with text after it included, "54.25x") fails naming the field, its `position` in the line,
-    // `what` it is where given, and its text; so does a number beyond the largest double. An
-    // empty or blank field fails as well, unless the format gives it a value: `empty`.
+    // A field read as a number by the core's field reader (ReadNumberText): wholly a number,
+    // blanks round it allowed, finite; anything else (a number with text after it included,
+    // "54.25x", "inf", "0x1A") fails naming the field, its `position` in the line, `what` it is
+    // where given, and its text. An empty or blank field fails as well, unless the format gives
+    // it a value: `empty`.
     double number(const QString& field, int position, const QString& what = {},
                   std::optional<double> empty = std::nullopt) const;
+    // A whole-number field (a quantity, a lot, a token) by ReadWholeText: "2.5" fails as "2.0"
+    // does not; `empty` as for number().
+    qint64 whole(const QString& field, int position, const QString& what = {},
+                 std::optional<qint64> empty = std::nullopt) const;
+    // A date field under `mask` by the core's field reader (ReadDateText): a day the calendar
+    // does not hold fails, naming the field as number() does.
+    QDate date(const QString& field, int position, const QString& what, const QString& mask) const;
 
     // Runs `perLine` for each remaining line. Any error it throws (a database error included)
     // ends the run as an ImportError naming the file and the line.

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 
+#include "contract_name.h"
 #include "database.h"
 #include "db_helpers.h"
 #include "eod_line_file.h"
+#include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "ps03_position_file.h"
@@ -74,7 +76,7 @@ class PositionImport {
     void clearOldRows();
     void load();
     void loadLine();
-    void loadPs03Line(QChar expirySeparator);
+    void loadPs03Line();
     void loadMcxOldLine();
     void loadMcxNewLine();
     void loadNseNewLine();
@@ -90,6 +92,7 @@ class PositionImport {
     QDate dateField(const QString& text, const QString& mask, int position);
     QVariant strikeField(const QString& text, int position);
     double numberField(const QString& text, int position, const QString& what);
+    double quantityField(const QString& text, int position, const QString& what);
     void report(const QString& description, bool namesLine);
     void showCount() {
         if (job_.showCount) job_.showCount(count_);
@@ -118,14 +121,15 @@ int PositionImport::run() {
                     Icon::None, Buttons::YesNo) != Answer::Yes)
         return 0;
     if (!job_.deleteOnly && !EodFileExists(job_.file)) {
-        ui_.message(QStringLiteral("Invalid or Missing File!"), kValidate, Icon::Information);
+        ui_.message(FileProblemMessage(QStringLiteral("Invalid or Missing File!"), job_.file),
+                    kValidate, Icon::Information);
         return 0;
     }
     try {
         // "Delete Only" needs no file: nothing is opened and no date tested.
         if (!job_.deleteOnly && !openAndTestDate()) {
-            ui_.message(QStringLiteral("File Doesn't Belong to given Date"), kValidate,
-                        Icon::Information);
+            ui_.message(QStringLiteral("File Doesn't Belong to given Date\n%1").arg(job_.file),
+                        kValidate, Icon::Information);
             return 0;
         }
         stage_ = QStringLiteral("2");
@@ -302,10 +306,10 @@ void PositionImport::load() {
 void PositionImport::loadLine() {
     switch (format_) {
         case PositionFileFormat::NsePs03:
-            loadPs03Line(QLatin1Char('-'));
+            loadPs03Line();
             break;
         case PositionFileFormat::Bse:
-            loadPs03Line(QLatin1Char(' '));
+            loadPs03Line();
             break;
         case PositionFileFormat::McxOld:
             loadMcxOldLine();
@@ -325,12 +329,7 @@ void PositionImport::loadLine() {
 }
 
 QDate PositionImport::dateField(const QString& text, const QString& mask, int position) {
-    const auto parsed = parseDateMask(text.trimmed(), mask);
-    if (!parsed)
-        file_->fail(QStringLiteral("the expiry date \"%1\" (field %2) is not a date")
-                        .arg(CutField(text))
-                        .arg(position));
-    return parsed->date();
+    return file_->date(text, position, QStringLiteral("expiry date"), mask);
 }
 
 // The quantities and prices these layouts read with the system's leading-number rule: a field
@@ -339,16 +338,16 @@ double PositionImport::numberField(const QString& text, int position, const QStr
     return file_->number(text, position, what, 0.0);
 }
 
+// A quantity: a whole number, an empty one 0 as the leading-number rule has it.
+double PositionImport::quantityField(const QString& text, int position, const QString& what) {
+    return static_cast<double>(file_->whole(text, position, what, 0));
+}
+
 // A strike written as text goes into a number column: empty is no strike, anything else must be
 // a number.
 QVariant PositionImport::strikeField(const QString& text, int position) {
     if (text.trimmed().isEmpty()) return QVariant();
-    const auto n = parseNumber(text);
-    if (!n)
-        file_->fail(QStringLiteral("the strike price \"%1\" (field %2) is not a number")
-                        .arg(CutField(text))
-                        .arg(position));
-    return *n;
+    return file_->number(text, position, QStringLiteral("strike price"));
 }
 
 void PositionImport::insertPosition(const QStringList& columns, const QVariantList& values) {
@@ -362,7 +361,7 @@ void PositionImport::insertPosition(const QStringList& columns, const QVariantLi
              kept);
 }
 
-void PositionImport::loadPs03Line(QChar expirySeparator) {
+void PositionImport::loadPs03Line() {
     const Ps03Record r = ReadPs03Record(*file_);
     QStringList columns = Ps03Columns();
     QVariantList values;
@@ -377,7 +376,7 @@ void PositionImport::loadPs03Line(QChar expirySeparator) {
             values << r.field(position);
     }
     columns << QStringLiteral("CONTNAME") << QStringLiteral("EXCHANGE");
-    values << r.contractName(expirySeparator) << exchange();
+    values << r.contractName() << exchange();
     insertPosition(columns, values);
 }
 
@@ -401,7 +400,7 @@ void PositionImport::loadMcxOldLine() {
                            f[5],
                            f[6],
                            isoDateText(expiry),
-                           (f[5] + f[6] + f[7]).toUpper(),
+                           ContractName(f[5], f[6], expiry),
                            0,
                            QStringLiteral("FX")};
     for (int i = 10; i <= 17; ++i) values << numberField(f[i], i + 1, columns[i + 4]);
@@ -416,15 +415,10 @@ void PositionImport::loadMcxNewLine() {
     QDate expiry;
     if (const auto d = Ps03Date(f[4]))
         expiry = *d;
-    else if (const auto d2 = parseDdMmYyyy(f[4].trimmed()))
-        expiry = *d2;
     else
-        file_->fail(
-            QStringLiteral("the expiry date \"%1\" (field 5) is not a date").arg(CutField(f[4])));
-    QString expiryText = f[4].trimmed();
-    expiryText.remove(QLatin1Char('-'));
-    const double longQty = numberField(f[7], 8, QStringLiteral("long quantity"));
-    const double shortQty = numberField(f[9], 10, QStringLiteral("short quantity"));
+        expiry = dateField(f[4], QStringLiteral("DD-MM-YYYY"), 5);
+    const double longQty = quantityField(f[7], 8, QStringLiteral("long quantity"));
+    const double shortQty = quantityField(f[9], 10, QStringLiteral("short quantity"));
     static const QStringList columns = {
         "PDATE",       "SEG_IND",    "SETT_TYPE",    "CMCODE",          "MEMTYPE",
         "TMCODE",      "ACTYPE",     "CLIENTCD",     "INSTRUMENT_TYPE", "SYMBOL",
@@ -442,7 +436,7 @@ void PositionImport::loadMcxNewLine() {
                              f[2],
                              f[3],
                              isoDateText(expiry),
-                             (f[2].trimmed() + f[3].trimmed() + expiryText).toUpper(),
+                             ContractName(f[2], f[3], expiry),
                              0,
                              QStringLiteral("FX"),
                              longQty,
@@ -479,12 +473,12 @@ void PositionImport::loadNseNewLine() {
     row.expiry = dateField(f[4], QStringLiteral("DD-MON-YY"), 5);
     row.strike = strikeField(f[5], 6);
     row.optionType = f[6];
-    QString expiryText = f[4].trimmed();
-    expiryText.remove(QLatin1Char('-'));
-    row.securityName = f[2].trimmed() + f[3].trimmed() + expiryText;
+    // The name takes the expiry as read, so that a two-digit year names the contract as the
+    // contract master does.
+    row.securityName = f[2].trimmed() + f[3].trimmed() + ContractExpiryText(row.expiry);
     row.multiplier = multiplierOf(row.securityName);
 
-    const double longQty = numberField(f[7], 8, QStringLiteral("long quantity"));
+    const double longQty = quantityField(f[7], 8, QStringLiteral("long quantity"));
     auto longPrice = [&] { return numberField(f[8], 9, QStringLiteral("long price")); };
     auto write = [&](double quantity, double price) {
         row.quantity = quantity;
@@ -496,7 +490,7 @@ void PositionImport::loadNseNewLine() {
         write(longQty, longPrice());
         return;
     }
-    write(-numberField(f[9], 10, QStringLiteral("short quantity")),
+    write(-quantityField(f[9], 10, QStringLiteral("short quantity")),
           numberField(f[10], 11, QStringLiteral("short price")));
     // A line holding both sides keeps its long side too.
     if (longQty != 0) write(longQty, longPrice());

@@ -1,7 +1,9 @@
 #include "ps03_position_file.h"
 
+#include "contract_name.h"
 #include "db_helpers.h"
 #include "eod_line_file.h"
+#include "field_reader.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -54,21 +56,17 @@ bool Ps03IsNumber(int position) {
 }
 
 std::optional<QDate> Ps03Date(const QString& text) {
-    // The year is read as written: the files carry four digits.
-    const auto parsed = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
-    if (!parsed) return std::nullopt;
-    return parsed->date();
+    static const DateMask mask(QStringLiteral("DD-MON-YYYY"));
+    return ReadDateText(text, mask).value;
 }
 
-QString Ps03Record::contractName(QChar expirySeparator) const {
-    QString expiryText = field(11).trimmed();
-    expiryText.remove(expirySeparator);
-    return field(9).trimmed() + field(10).trimmed() + expiryText;
+QString Ps03Record::contractName() const {
+    return field(9).trimmed() + field(10).trimmed() + ContractExpiryText(expiry);
 }
 
 Ps03Record ReadPs03Record(const EodLineFile& file) {
     Ps03Record r;
-    r.fields = file.fieldsAtLeast(kPs03Fields);
+    r.fields = file.fieldsExactly(kPs03Fields);
     auto date = [&](int position, const char* what) {
         const auto d = Ps03Date(r.field(position));
         if (!d)
@@ -81,8 +79,12 @@ Ps03Record ReadPs03Record(const EodLineFile& file) {
     r.expiry = date(11, "expiry date");
     for (int position = 1; position <= kPs03Fields; ++position) {
         if (!Ps03IsNumber(position)) continue;
+        const QString& column = Ps03Columns().at(position - 1);
+        // Quantities are whole: a fraction of a unit is no position the exchange reports.
         r.numbers[position] =
-            file.number(r.field(position), position, Ps03Columns().at(position - 1));
+            column.endsWith(QLatin1String("QTY"))
+                ? static_cast<double>(file.whole(r.field(position), position, column))
+                : file.number(r.field(position), position, column);
     }
     return r;
 }

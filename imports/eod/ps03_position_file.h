@@ -48,9 +48,10 @@ struct Ps03Record {
     QString field(int position) const { return fields.at(position - 1); }
     double number(int position) const { return numbers.at(position); }
     double settlementPrice() const { return number(kPs03SettlementPrice); }
-    // The contract name POSITION keeps: trimmed instrument type, trimmed symbol and the trimmed
-    // expiry text with every `expirySeparator` taken out ("-" for NSE, " " for BSE), joined.
-    QString contractName(QChar expirySeparator = QLatin1Char('-')) const;
+    // The contract name POSITION keeps: trimmed instrument type, trimmed symbol and the expiry
+    // read as a date, written DDMONYYYY, joined; never the expiry's text as the file writes it,
+    // which may carry a two-digit year or another separator than the contract master's names.
+    QString contractName() const;
 };
 
 // Reads the current line of `file`.

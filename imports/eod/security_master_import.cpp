@@ -14,6 +14,7 @@
 #include "date_helpers.h"
 #include "db_helpers.h"
 #include "eod_line_file.h"
+#include "field_reader.h"
 #include "interaction.h"
 #include "oracle_values.h"
 
@@ -52,14 +53,14 @@ QString describe(const Cell& cell) {
 
 // A DD-MON-YYYY date field; blanks round it are passed over, an empty field is no date.
 std::optional<QDate> fileDate(const EodLineFile& file, const QString& field, int position) {
-    const QString text = field.trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    const auto parsed = parseDateMask(text, kFileDate);
-    if (!parsed)
+    static const DateMask mask(kFileDate);
+    const FieldReading<QDate> r = ReadDateText(field, mask);
+    if (r.blank) return std::nullopt;
+    if (!r)
         file.fail(QStringLiteral("field %1 \"%2\" is not a date DD-MON-YYYY")
                       .arg(position)
                       .arg(CutField(field)));
-    return parsed->date();
+    return *r.value;
 }
 
 // The rows of one token table, read and checked in full before the table is touched.
@@ -121,31 +122,28 @@ class MasterRows {
         const QVariant& v = cell.value;
         if (v.isNull()) return {};
         const bool text = v.typeId() == QMetaType::QString;
+        // The token is the key every rate is written by: a row without one is no contract.
+        if (text && column.name == QLatin1String("TOKEN") && v.toString().trimmed().isEmpty())
+            file.fail(
+                QStringLiteral("%1 is empty; the token is the contract's key").arg(describe(cell)));
         if (text && v.toString().trimmed().isEmpty() &&
             (isNumberColumn(column) || isDateColumn(column) || v.toString().isEmpty()))
             return {};
         if (isNumberColumn(column)) {
-            double number = 0;
-            if (text) {
-                const auto parsed = parseNumber(v.toString());
-                if (!parsed)
-                    file.fail(QStringLiteral("%1 is not a number for %2")
-                                  .arg(describe(cell), column.name));
-                number = *parsed;
-            } else {
-                number = v.toDouble();
+            // A column of whole numbers (a token, a lot) takes only a whole number: rounding a
+            // fraction would store what the file does not say.
+            if (column.scale == 0 && column.precision > 0 && column.precision <= kWholeDigits) {
+                const FieldReading<qint64> r = text ? ReadWholeText(v.toString(), column.precision)
+                                                    : CheckWhole(v.toDouble(), column.precision);
+                if (!r)
+                    file.fail(QStringLiteral("%1 %2 (%3)").arg(describe(cell), r.why, column.name));
+                return *r.value;
             }
-            const double rounded = OraRound(number, column.scale);
-            if (column.precision > 0 &&
-                std::fabs(rounded) >= std::pow(10.0, column.precision - column.scale))
-                file.fail(
-                    QStringLiteral("%1 is too large for %2 NUMBER(%3)")
-                        .arg(describe(cell), column.name,
-                             column.scale > 0
-                                 ? QStringLiteral("%1,%2").arg(column.precision).arg(column.scale)
-                                 : QString::number(column.precision)));
-            if (column.scale <= 0) return static_cast<qint64>(rounded);
-            return rounded;
+            const FieldReading<double> r =
+                text ? ReadNumberText(v.toString(), column.precision, column.scale)
+                     : CheckNumber(v.toDouble(), column.precision, column.scale);
+            if (!r) file.fail(QStringLiteral("%1 %2 (%3)").arg(describe(cell), r.why, column.name));
+            return *r.value;
         }
         if (isDateColumn(column)) {
             if (v.typeId() == QMetaType::QDate) return isoDateText(v.toDate());
@@ -268,7 +266,12 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
                                "STRIKE", "CALLPUT",  "TICKSIZE",   "NAME",  "LOT"};
     load.header = true;
     load.readLine = [](const EodLineFile& file, MasterRows& rows) {
-        const QString instrument = file.fieldsAtLeast(3, kNseSeparator)[2];
+        const QStringList head = file.fieldsAtLeast(3, kNseSeparator);
+        // A line that the filter skips may be as short as the three fields it reads; one that
+        // carries more but not the layout's 54 is a contract line that lost a field, whose
+        // instrument type may have moved out of position 3: it is refused, never skipped.
+        if (head.size() > 3 && head.size() < 54) file.fieldsAtLeast(54, kNseSeparator);
+        const QString instrument = head[2];
         // Other lines are read and counted, but not loaded.
         const bool future = isFuture(instrument);
         if (!future && !instrument.startsWith(QLatin1String("OPT"))) return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ class BackOfficeLinkTest : public ::testing::Test {
   protected:
     BackOfficeLinkTest() {
         const QString file = QDir(dir.path()).filePath("bo.db");
+        junk = QDir(dir.path()).filePath("notes.txt");
         {
             QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bo-link-test");
             c.setDatabaseName(file);
@@ -34,10 +36,14 @@ class BackOfficeLinkTest : public ::testing::Test {
             c.close();
         }
         QSqlDatabase::removeDatabase("bo-link-test");
+        QFile text(junk);
+        EXPECT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray(4096, 'x'));
+        text.close();
         db = std::make_unique<Database>(
             QDir(dir.path()).filePath("ds"),
-            QMap<QString, QString>{{"BOLINK", file},
-                                   {"GONE", QDir(dir.path()).filePath("gone.db")}},
+            QMap<QString, QString>{
+                {"BOLINK", file}, {"GONE", QDir(dir.path()).filePath("gone.db")}, {"JUNK", junk}},
             Database::OpenMode::Create);
     }
 
@@ -51,6 +57,7 @@ class BackOfficeLinkTest : public ::testing::Test {
     }
 
     QTemporaryDir dir;
+    QString junk;  // a link whose file is no database
     std::unique_ptr<Database> db;
 };
 
@@ -64,8 +71,12 @@ TEST_F(BackOfficeLinkTest, OnlyAListedLinkWithItsFileIsOpened) {
         {"X;DETACH", "\"X;DETACH\" is not a valid link name"},
         {"NOLINK", "The database link NOLINK is not set up in the installation settings."},
         {"GONE", "The database of link GONE is not found"},
+        // A file that is no database is found when the link is opened, and named.
+        {"JUNK", "file is not a database"},
     };
-    for (const auto& c : cases) EXPECT_TRUE(refusal(c.link).contains(c.refusal)) << c.link;
+    for (const auto& c : cases)
+        EXPECT_TRUE(refusal(c.link).contains(c.refusal)) << refusal(c.link).toStdString();
+    EXPECT_TRUE(refusal("JUNK").contains(junk));
 
     // Names are matched without regard to case; the answer is what statements use.
     EXPECT_EQ(OpenBackOfficeLink(*db, " bolink "), "BOLINK");

@@ -19,12 +19,23 @@ TEST(FieldReader, NumbersAreWhollyNumbersWithinTheirColumn) {
         std::optional<double> kept;
         bool blank = false;
     } cases[] = {
-        {" 12.5 ", 18, 4, 12.5},  {"-0.00005", 18, 4, -0.0001}, {"1e3", 0, 0, 1000},
-        {"inf", 18, 4, {}},       {"-INF", 0, 0, {}},           {"NaN", 0, 0, {}},
-        {"1e308", 18, 4, {}},     {"1e400", 0, 0, {}},          {"0x1A", 0, 0, {}},
-        {"12abc", 0, 0, {}},      {"1_000", 0, 0, {}},          {"1.000,5", 0, 0, {}},
-        {"\uFF11\uFF12", 0, 0, {}}, {"", 18, 4, {}, true},      {"  ", 18, 4, {}, true},
-        {"99999999999999", 18, 4, 99999999999999}, {"100000000000000", 18, 4, {}},
+        {" 12.5 ", 18, 4, 12.5},
+        {"-0.00005", 18, 4, -0.0001},
+        {"1e3", 0, 0, 1000},
+        {"inf", 18, 4, {}},
+        {"-INF", 0, 0, {}},
+        {"NaN", 0, 0, {}},
+        {"1e308", 18, 4, {}},
+        {"1e400", 0, 0, {}},
+        {"0x1A", 0, 0, {}},
+        {"12abc", 0, 0, {}},
+        {"1_000", 0, 0, {}},
+        {"1.000,5", 0, 0, {}},
+        {"\uFF11\uFF12", 0, 0, {}},
+        {"", 18, 4, {}, true},
+        {"  ", 18, 4, {}, true},
+        {"99999999999999", 18, 4, 99999999999999},
+        {"100000000000000", 18, 4, {}},
     };
     for (const auto& c : cases) {
         const auto r = ReadNumberText(QString::fromUtf8(c.text), c.precision, c.scale);
@@ -101,11 +112,11 @@ TEST(FieldReader, LinesNameFileLineAndFieldWithTheFilesText) {
 }
 
 TEST(FieldReader, WorkbookCellsAreReadByTheirKind) {
-    const FieldLine row(QStringLiteral("rates.xlsx"), 4,
-                        QVariantList{std::numeric_limits<double>::infinity(), 1e308, 12.25,
-                                     QVariant(QDate()), QDate(2026, 3, 5), QStringLiteral("x"),
-                                     QVariant()},
-                        QStringLiteral("row"));
+    const FieldLine row(
+        QStringLiteral("rates.xlsx"), 4,
+        QVariantList{std::numeric_limits<double>::infinity(), 1e308, 12.25, QVariant(QDate()),
+                     QDate(2026, 3, 5), QStringLiteral("x"), QVariant()},
+        QStringLiteral("row"));
     EXPECT_THROW(row.number(0, QStringLiteral("PRICE"), 18, 4), FieldError);
     EXPECT_THROW(row.number(1, QStringLiteral("PRICE"), 18, 4), FieldError);
     EXPECT_EQ(row.number(2, QStringLiteral("PRICE"), 18, 4), 12.25);

@@ -270,8 +270,9 @@ TEST_F(BackOfficeRebuildTest, AFailingLinkLeavesTheBroughtForwardRowsAsTheyWere)
              return UpdatePositionsFromBackOffice(install.db(), ui, settings,
                                                   {QDate(2008, 6, 13), QDate(2008, 6, 12), true});
          },
-         "checking the brought-forward positions): value too large for column "
-         "SYSADM.COTRNMAST.CLIENTCODE (actual: 15, maximum: 10): 'CLIENT-TOO-LONG'"},
+         "checking the brought-forward positions read over the link LONGBO): value too large "
+         "for column SYSADM.COTRNMAST.CLIENTCODE (actual: 15, maximum: 10): 'CLIENT-TOO-LONG' "
+         "(the row of CLIENTCODE 'CLIENT-TOO-LONG'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

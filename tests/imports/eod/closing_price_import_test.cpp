@@ -8,7 +8,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
+#include "bad_fields.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "ps03_position_file.h"
@@ -88,6 +91,10 @@ QString bse(const QString& type, const QString& expiry, const QString& strike,
 
 class ClosingPriceImportTest : public ::testing::Test {
   protected:
+    // How a refusal names a file it cannot use, after the system's own text.
+    static QString named(const QString& file) {
+        return file.isEmpty() ? QString("No file is named.") : file + " does not exist";
+    }
     Database& db() { return install.db(); }
 
     QString writeFile(const QStringList& lines) {
@@ -242,7 +249,8 @@ TEST_F(ClosingPriceImportTest, ClosingRateFileRefusals) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(I::cnmktimport, c.file, true), R::Stopped);
-        EXPECT_EQ(ui.takeEvents(), QStringList{c.message});
+        const QString file = c.file == optionFirst ? c.file : named(c.file);
+        EXPECT_EQ(ui.takeEvents(), QStringList{c.message + "\\n" + file});
     }
     EXPECT_EQ(prices(), before);
     EXPECT_TRUE(counts.isEmpty());
@@ -265,9 +273,9 @@ TEST_F(ClosingPriceImportTest, PositionFileTakesTheFirstLineOfEachContractStrike
                     "SYSADM.CODAILYPRICE WHERE EXCHANGE='NSE' AND WDATE='2013-01-28' ORDER BY "
                     "CONTNAME, OPTIONTYPE, STRIKEPRICE"),
               (QStringList{"FUTCURUSDINR28JAN2013|0|54.01|2013-01-28|FX",
-                           "OPTCURUSDINR28Jan2013|55|0.5|2013-01-28|CE",
-                           "OPTCURUSDINR28Jan2013|55.5|0.6|2013-01-28|CE",
-                           "OPTCURUSDINR28Jan2013|55|0.7|2013-01-28|PE"}));
+                           "OPTCURUSDINR28JAN2013|55|0.5|2013-01-28|CE",
+                           "OPTCURUSDINR28JAN2013|55.5|0.6|2013-01-28|CE",
+                           "OPTCURUSDINR28JAN2013|55|0.7|2013-01-28|PE"}));
     // The date's symbol-close rows are not touched.
     EXPECT_EQ(symbolClose().size(), 6);
 }
@@ -289,11 +297,13 @@ TEST_F(ClosingPriceImportTest, PositionFileRefusalsComeBeforeAnyDelete) {
          "MESSAGE\tValidate\tNot a Valid NSE Currency Position File!"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(I::ps03import_NSE, writeFile(c.lines)), R::Stopped);
-        EXPECT_EQ(ui.takeEvents(), QStringList{c.message});
+        const QString file = writeFile(c.lines);
+        EXPECT_EQ(run(I::ps03import_NSE, file), R::Stopped);
+        EXPECT_EQ(ui.takeEvents(), QStringList{c.message + "\\n" + file});
     }
     EXPECT_EQ(run(I::ps03import_NSE, ""), R::Stopped);
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tMissing or Invalid File Name!"});
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tValidate\tMissing or Invalid File Name!\\n" + named("")});
     EXPECT_EQ(prices(), before);
 
     // Ticked without a file: the date's NSE prices go, nothing else.
@@ -320,10 +330,11 @@ TEST_F(ClosingPriceImportTest, McxBhavcopyTakesFuturesAsWrittenAndTheirExpiryClo
     EXPECT_EQ(symbolClose(), QStringList{"2013-01-28|USDINR|54.3|MCX"});
 
     // A first line of another date is refused, even though its type is filtered out.
-    EXPECT_EQ(run(I::MCXImport, writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1", "27JAN2013"),
-                                           mcx("FUTCUR", "USDINR", "28JAN2013", "54.3")})),
-              R::Stopped);
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile doesn't Belong to Given Date"});
+    const QString otherDate = writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1", "27JAN2013"),
+                                         mcx("FUTCUR", "USDINR", "28JAN2013", "54.3")});
+    EXPECT_EQ(run(I::MCXImport, otherDate), R::Stopped);
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tError\tFile doesn't Belong to Given Date\\n" + otherDate});
 
     // Only filtered lines: the file gives no price, so the date's prices are not replaced by
     // nothing; the run is refused, and no success is claimed.
@@ -398,7 +409,8 @@ TEST_F(ClosingPriceImportTest, DeleteOnlyRunNeedsNoFileAndKeepsSymbolClose) {
     EXPECT_EQ(symbolClose().size(), 6);
     // Unticked, the empty name is a missing file.
     EXPECT_EQ(run(I::MCXImport, ""), R::Stopped);
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tMissing or Invalid File!"});
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tValidate\tMissing or Invalid File!\\n" + named("")});
 }
 
 TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
@@ -480,6 +492,72 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
         EXPECT_EQ(symbolClose(), closeBefore) << c.fault.toStdString();
         EXPECT_FALSE(session.ImportRunning);
     }
+}
+
+// The one set of bad fields, in each kind of field every closing-price layout reads, and lines
+// one field short or (in the position file's fixed layout) one field too many: each is refused
+// naming the file, and no price is stored.
+TEST_F(ClosingPriceImportTest, EveryBadFieldIsRefusedAndNothingStored) {
+    using testing::FieldKind;
+    seed();
+    const QStringList before = prices();
+    struct Path {
+        I which;
+        FieldKind kind;
+        QString good;
+        std::function<QString(const QString&)> line;  // the line with the field put in
+    };
+    const QString cnOk = cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54");
+    const QString psOk = ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54");
+    const QString mcxOk = mcx("FUTCUR", "USDINR", "28JAN2013", "54");
+    const QString bseOk = bse("FUTCUR", "28-Jan-2013", "0", "", "54");
+    const Path paths[] = {
+        // An empty closing rate is 0 by that file's layout, so it is left out below.
+        {I::cnmktimport, FieldKind::Number, cnOk,
+         [](const QString& t) { return cn("FUTCUR", "EURINR", "28-01-2013", "0", "FF", t); }},
+        {I::cnmktimport, FieldKind::Date, cnOk,
+         [](const QString& t) { return cn("FUTCUR", "EURINR", t, "0", "FF", "1"); }},
+        {I::ps03import_NSE, FieldKind::Number, psOk,
+         [](const QString& t) { return ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", t); }},
+        {I::ps03import_NSE, FieldKind::Date, psOk,
+         [](const QString& t) { return ps("C2", "FUTCUR", t, "0", "FF", "1"); }},
+        {I::MCXImport, FieldKind::Number, mcxOk,
+         [](const QString& t) { return mcx("FUTCUR", "EURINR", "28JAN2013", t); }},
+        {I::BSEImport, FieldKind::Number, bseOk,
+         [](const QString& t) { return bse("FUTCUR", "28-Jan-2013", "0", "", t); }},
+        {I::BSEImport, FieldKind::Date, bseOk,
+         [](const QString& t) { return bse("FUTCUR", t, "0", "", "1"); }},
+    };
+    const auto refused = [&](I which, const QStringList& lines, const std::string& label) {
+        const QString path = writeFile(lines);
+        if ((which == I::MCXImport || which == I::BSEImport) && !ui.hasQueuedReplies())
+            ui.queue("yes");
+        EXPECT_EQ(run(which, path), R::Failed) << label;
+        const QStringList events = ui.takeEvents();
+        ASSERT_FALSE(events.isEmpty()) << label;
+        EXPECT_TRUE(events.last().contains(path)) << label << events.last().toStdString();
+        EXPECT_FALSE(events.last().contains("Success")) << label;
+        EXPECT_EQ(prices(), before) << label;
+    };
+    for (const Path& p : paths) {
+        for (const auto& bad : testing::BadFields()) {
+            if (std::find(bad.kinds.begin(), bad.kinds.end(), p.kind) == bad.kinds.end()) continue;
+            if (p.which == I::cnmktimport && p.kind == FieldKind::Number && bad.text.isEmpty())
+                continue;
+            refused(p.which, {p.good, p.line(bad.text)},
+                    std::string(bad.name) + " in " + std::to_string(int(p.which)));
+        }
+        // A field short: the last field the layout reads is gone.
+        QStringList shortLine = p.line("1").split(',');
+        shortLine.removeLast();
+        refused(p.which, {p.good, shortLine.join(',')},
+                "short line " + std::to_string(int(p.which)));
+    }
+    // The position file's layout fixes its 37 fields: a decimal comma is refused, never read
+    // as the fields after it moved by one.
+    refused(I::ps03import_NSE,
+            {psOk, ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", testing::kDecimalCommaNumber)},
+            "decimal comma");
 }
 
 // A damaged file can hold a field of a megabyte: the message quotes its first 80 characters.

@@ -178,7 +178,8 @@ TEST_F(ContractImportTest, AnUnreadableLineEndsTheRunKeepingTheContractsBefore) 
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08", " ")},
          MCX_IMPORT,
          0,
-         ", line 1: the market lot \" \" (field 19) is empty; a number is needed" + noneAdded},
+         ", line 1: the market lot \" \" (field 19) is empty; a whole number is needed" +
+             noneAdded},
         {"mcx-num.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
           mcxLine("FUTCOM", "GOLD", "26-JUN-08", "100", "1 lot", "1")},

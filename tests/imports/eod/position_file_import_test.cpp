@@ -6,7 +6,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 
+#include "bad_fields.h"
 #include "interaction.h"
 #include "startup_checks.h"
 #include "temp_install.h"
@@ -252,7 +254,8 @@ TEST_F(PositionImportTest, AFileOfAnotherDateIsRefusedBeforeAnyDelete) {
     EXPECT_EQ(import(F::NsePs03, job(nse)), 0);
     EXPECT_EQ(import(F::Bse, job(bse, "BSE")), 0);
     EXPECT_EQ(import(F::McxOld, job(mcx, "MCX")), 0);
-    EXPECT_EQ(ui.takeEvents(), (QStringList{kOtherDate, kOtherDate, kOtherDate}));
+    EXPECT_EQ(ui.takeEvents(), (QStringList{kOtherDate + "\\n" + nse, kOtherDate + "\\n" + bse,
+                                            kOtherDate + "\\n" + mcx}));
     EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST ORDER BY 1"),
               (QStringList{"OLD", "OLDB", "OLDM"}));
 }
@@ -320,9 +323,11 @@ TEST_F(PositionImportTest, ChecksBeforeTheImportStopIt) {
     EXPECT_EQ(import(F::NsePs03, noPro), 0);
     EXPECT_EQ(import(F::McxNew, job("/no/such/file.csv", "MCX")), 0);
     EXPECT_EQ(import(F::BackOffice, job("")), 0);
-    EXPECT_EQ(ui.takeEvents(), (QStringList{"MESSAGE\tValidate\tPRO Code is Missing!",
-                                            "MESSAGE\tValidate\tInvalid or Missing File!",
-                                            "MESSAGE\tValidate\tInvalid or Missing File!"}));
+    EXPECT_EQ(ui.takeEvents(),
+              (QStringList{"MESSAGE\tValidate\tPRO Code is Missing!",
+                           "MESSAGE\tValidate\tInvalid or Missing File!\\n/no/such/file.csv does "
+                           "not exist",
+                           "MESSAGE\tValidate\tInvalid or Missing File!\\nNo file is named."}));
 }
 
 TEST_F(PositionImportTest, ABadLineLeavesEverythingAsItWasAndNamesTheLine) {
@@ -364,6 +369,40 @@ TEST_F(PositionImportTest, ABadLineLeavesEverythingAsItWasAndNamesTheLine) {
               QStringList{"C'3"});
 }
 
+// The one set of bad fields in a quantity, a price and the expiry of a PS03 line, a line one
+// field short and one with a decimal comma: the file is refused naming it, nothing changes.
+TEST_F(PositionImportTest, EveryBadFieldIsRefusedAndNothingChanges) {
+    using testing::FieldKind;
+    addBroughtForward("2008-06-14", "NSE", "OLD");
+    struct Field {
+        int index;  // from 0
+        FieldKind kind;
+    } fields[] = {{16, FieldKind::Whole}, {32, FieldKind::Number}, {10, FieldKind::Date}};
+    QStringList lines;
+    for (const Field& f : fields)
+        for (const auto& bad : testing::BadFields()) {
+            if (std::find(bad.kinds.begin(), bad.kinds.end(), f.kind) == bad.kinds.end()) continue;
+            QStringList line = fut("C2", 1, 0).split(',');
+            line[f.index] = bad.text;
+            lines << line.join(',');
+        }
+    QString shortLine = fut("C2", 1, 0);
+    shortLine.chop(2);
+    lines << shortLine << fut("C2", 1, 0, testing::kDecimalCommaNumber);
+    for (const QString& bad : lines) {
+        SCOPED_TRACE(bad.toStdString());
+        const QString file = writeFile("bad.csv", {fut("C1", 1, 0), bad});
+        ui.queue("yes");
+        EXPECT_EQ(import(F::NsePs03, job(file)), 0);
+        const QStringList events = ui.takeEvents();
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_TRUE(events.last().startsWith("MESSAGE\tError\tFile " + file + ", line 2: "))
+            << events.last().toStdString();
+        EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST"), QStringList{"OLD"});
+        EXPECT_EQ(positionRows("NSE"), 0);
+    }
+}
+
 TEST_F(PositionImportTest, TheContractMasterMustNameAContractOnce) {
     addContract("FUTCURUSDINR26JUN2008", "NSE", 2000, 1);
     const QString file = writeFile("a.csv", {fut("C1", 1, 0)});
@@ -398,7 +437,8 @@ TEST_F(PositionImportTest, NewNseFormatGivesOneRowPerSide) {
                   "2008-06-14|C4|FUTCURUSDINR26JUN2008|-3|-3|41|41|1|2||C4",
                   "2008-06-14|C4|FUTCURUSDINR26JUN2008|2|2|40|40|1|1||C4",
                   "2008-06-14|C5|FUTCURJPYINR26JUN2008|7|7|0.45|0.45|0.01|1||C5",
-                  "2008-06-14|C6|FUTCUREURINR26JUN08|1|1|50|50|1|1||C6",
+                  // A two-digit year names the contract as the contract master does.
+                  "2008-06-14|C6|FUTCUREURINR26JUN2008|1|1|50|50|1|1||C6",
                   // No own-account mapping in this format.
                   "2008-06-14|M1|OPTCURUSDINR26JUN2008|1|1|0.5|0.5|1|1||M1",
               }));
@@ -601,8 +641,7 @@ TEST_F(PositionImportTest, BseFileSkipsItsHeaderAndKeepsWhatItWrites) {
     EXPECT_EQ(ui.takeEvents(), QStringList{kImported});
     EXPECT_EQ(rows("SELECT DISTINCT CONTNAME, OPTIONTYPE FROM SYSADM.POSITION WHERE "
                    "EXCHANGE='BSE' ORDER BY 1"),
-              (QStringList{"FUTCURUSDINR26-JUN-2008|FF", "FUTCURUSDINR26JUN2008|FF",
-                           "OPTCURUSDINR26JUN2008|CE"}));
+              (QStringList{"FUTCURUSDINR26JUN2008|FF", "OPTCURUSDINR26JUN2008|CE"}));
     EXPECT_EQ(broughtForward("BSE"),
               (QStringList{
                   "2008-06-14|C1|FUTCURUSDINR26JUN2008|4000|4|40.3|40.3|1||NSEM|C1",

@@ -59,7 +59,7 @@ TEST_F(PositionImportWindowTest, OpensWithTheDefaultsAndImportRunsTheBackOfficeF
                      "VALUE\tCheck2\t0", "VALUE\tCommand2\t&Import",
                      "VALUE\tCommand4\tUpdate From BackOffice (All Exchange )", "VALUE\tCheck3\t0",
                      // No PRO code asked for: the back-office file needs none.
-                     "MESSAGE\tValidate\tInvalid or Missing File!"}));
+                     "MESSAGE\tValidate\tInvalid or Missing File!\\nNo file is named."}));
 }
 
 TEST_F(PositionImportWindowTest, ThePositionDateIsTheNextWorkingDay) {
@@ -147,7 +147,8 @@ TEST_F(PositionImportWindowTest, TheProceduresRunOnTheOpenWindow) {
         drive({"open:PS03Imp", "call:NSE_import", "call:MCXImportNew_curr", "call:import_orbell"}),
         (QStringList{"MESSAGE\tValidate\tPRO Code is Missing!", "RESULT\t",
                      "MESSAGE\tValidate\tPRO Code is Missing!", "RESULT\t",
-                     "MESSAGE\tValidate\tInvalid or Missing File!", "RESULT\t"}));
+                     "MESSAGE\tValidate\tInvalid or Missing File!\\nNo file is named.",
+                     "RESULT\t"}));
     EXPECT_EQ(drive({"open:contimp", "call:NSE_import"}),
               (QStringList{"MESSAGE\tInformation\tSpecify the file to import.", "RESULT\t"}));
 }

@@ -7,7 +7,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
+#include "bad_fields.h"
 #include "drive_run.h"
 #include "interaction.h"
 #include "live_rate.h"
@@ -357,7 +360,7 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("12345678901", "FUTCUR", "0", "0", "XX")},
          false,
-         ", line 2: field 1 \"12345678901\" is too large for TOKEN NUMBER(10)"},
+         ", line 2: field 1 \"12345678901\" is larger than a NUMBER(10) column takes (TOKEN)"},
         {"NSE expiry beyond any number",
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "1e400", "0", "XX")},
@@ -398,7 +401,7 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &MCX_SECUMCURR_IMPORT,
          {mcxLine({{3, "12ab"}})},
          false,
-         ", line 1: field 3 \"12ab\" is not a number for TOKEN"},
+         ", line 1: field 3 \"12ab\" is not a number (TOKEN)"},
         {"BSE empty file", &BSE_SECUBSX_Import, {}, false, ": the file is empty"},
         {"BSE empty multiplier",
          &BSE_SECUBSX_Import,
@@ -409,12 +412,24 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &BSE_SECUBSX_Import,
          {"h", bseLine("2", "FUTCUR", "0", "XX", "1 2")},
          false,
-         ", line 2: field 52 \"1 2\" is not a number for LOTMULTI"},
+         ", line 2: field 52 \"1 2\" is not a number (LOTMULTI)"},
         {"BSE short line",
          &BSE_SECUBSX_Import,
          {"h", "1,2,FUTCUR"},
          false,
          ", line 2: the line has 3 fields, 54 are needed"},
+        // A contract line that lost a field would read its symbol as the instrument type and
+        // be skipped: it is refused.
+        {"NSE contract line one field short",
+         &NSE_SECUCDS_IMPORT,
+         {"h", good, good.section('|', 1)},
+         false,
+         ", line 3: the line has 53 fields, 54 are needed"},
+        {"MCX empty token",
+         &MCX_SECUMCURR_IMPORT,
+         {mcxLine({{3, " "}})},
+         false,
+         ", line 1: field 3 \"\" is empty; the token is the contract's key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +443,60 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
         EXPECT_TRUE(events[0].contains(path + c.fault)) << events[0].toStdString();
         EXPECT_TRUE(events[0].endsWith(" is unchanged.")) << events[0].toStdString();
         EXPECT_EQ(table("SECUCDS") + table("SECUMCURR") + table("SECUBSX"), before);
+    }
+}
+
+// The one set of bad fields in the number and date fields each broadcast layout reads: the load
+// is refused naming the file, and the tables stay as they were.
+TEST_F(SecurityMasterTest, EveryBadFieldIsRefusedAndTheTablesKept) {
+    using testing::FieldKind;
+    install.db().exec("INSERT INTO SYSADM.SECUCDS (TOKEN, SYMBC) VALUES (1, 'OLD')");
+    install.db().exec("INSERT INTO SYSADM.SECUMCURR (TOKEN, SYMBH) VALUES (1, 'OLD')");
+    install.db().exec("INSERT INTO SYSADM.SECUBSX (TOKEN, ASSETCODE) VALUES (1, 'OLD')");
+    const QStringList before = table("SECUCDS") + table("SECUMCURR") + table("SECUBSX");
+    struct Path {
+        const char* name;
+        Load load;
+        FieldKind kind;
+        bool emptyHasValue;  // the layout gives an empty field a value
+        std::function<QStringList(const QString&)> lines;
+    } paths[] = {
+        {"NSE lot", &NSE_SECUCDS_IMPORT, FieldKind::Whole, true,
+         [](const QString& t) {
+             QStringList f = nseLine("5", "FUTCUR", "0", "0", "XX").split('|');
+             f[50] = t;
+             return QStringList{"h", f.join('|')};
+         }},
+        {"NSE option strike", &NSE_SECUCDS_IMPORT, FieldKind::Number, true,
+         [](const QString& t) {
+             return QStringList{"h", nseLine("5", "OPTCUR", "0", t, "CE")};
+         }},
+        {"MCX strike", &MCX_SECUMCURR_IMPORT, FieldKind::Number, true,
+         [](const QString& t) {
+             return QStringList{mcxLine({{9, t}})};
+         }},
+        {"MCX expiry", &MCX_SECUMCURR_IMPORT, FieldKind::Date, true,
+         [](const QString& t) {
+             return QStringList{mcxLine({{10, t}})};
+         }},
+        {"BSE strike", &BSE_SECUBSX_Import, FieldKind::Number, true,
+         [](const QString& t) {
+             return QStringList{"h", bseLine("5", "OPTCUR", t, "CE")};
+         }},
+    };
+    for (const Path& p : paths) {
+        for (const auto& bad : testing::BadFields()) {
+            if (std::find(bad.kinds.begin(), bad.kinds.end(), p.kind) == bad.kinds.end()) continue;
+            if (bad.text.isEmpty() && p.emptyHasValue) continue;
+            SCOPED_TRACE(std::string(p.name) + ": " + bad.name);
+            const QString path = writeFile("bad.txt", p.lines(bad.text));
+            EXPECT_EQ(p.load(install.db(), ui, job(path)), 0);
+            const QStringList events = ui.takeEvents();
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t")) << events[0].toStdString();
+            EXPECT_TRUE(events[0].contains(path)) << events[0].toStdString();
+            EXPECT_EQ(table("SECUCDS") + table("SECUMCURR") + table("SECUBSX"), before);
+        }
     }
 }
 
