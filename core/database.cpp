@@ -184,10 +184,13 @@ RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     const QByteArray text = sql_.toUtf8();
     sqlite3_stmt* stmt = nullptr;
+    db.preparedWritesSystem_ = false;
     if (sqlite3_prepare_v2(raw, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
         SQLITE_OK) {
         const DbError error =
-            db.failure(sqlite3_errcode(raw), QString::fromUtf8(sqlite3_errmsg(raw)), sql_);
+            db.preparedWritesSystem_ && !db.systemWritable()
+                ? db.systemRefusal()
+                : db.failure(sqlite3_errcode(raw), QString::fromUtf8(sqlite3_errmsg(raw)), sql_);
         sqlite3_finalize(stmt);
         throw error;
     }
@@ -345,6 +348,7 @@ void Database::setUpConnection(OpenMode) {
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     registerOracleFunctions(raw);
     sqlite3_busy_handler(raw, &Database::waitForLock, this);
+    sqlite3_set_authorizer(raw, &Database::authorize, this);
 
     for (const char* schema : kSchemas) {
         QSqlQuery q(db);
@@ -401,6 +405,54 @@ int Database::waitForLock(void* self, int attempt) {
     return 1;
 }
 
+// Called by SQLite for each thing a statement being prepared would do: notes a write to SYSTEM,
+// and refuses it where SYSTEM may not be written now (applyPendingSystemChanges). Statements
+// prepared through the connection's handle by others pass here too.
+int Database::authorize(void* self, int action, const char* first, const char*, const char* schema,
+                        const char*) {
+    switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_REINDEX:
+        case SQLITE_ANALYZE:
+            break;
+        case SQLITE_ALTER_TABLE:
+            schema = first;  // here the schema comes first
+            break;
+        default:
+            return SQLITE_OK;
+    }
+    if (!schema || sqlite3_stricmp(schema, "SYSTEM") != 0) return SQLITE_OK;
+    auto* db = static_cast<Database*>(self);
+    db->preparedWritesSystem_ = true;
+    return db->systemWritable() ? SQLITE_OK : SQLITE_DENY;
+}
+
+bool Database::systemWritable() const {
+    return applyingSystem_ ||
+           (transactionDepth_ > 0 && systemRefusal_.isEmpty() && !systemRecorded_);
+}
+
+DbError Database::systemRefusal() const {
+    if (transactionDepth_ == 0)
+        return DbError(QStringLiteral("SYSTEM is written inside a transaction."));
+    if (!systemRefusal_.isEmpty())
+        return DbError(QStringLiteral("Nothing was saved: SYSTEM is written only after the changes "
+                                      "waiting for it. %1")
+                           .arg(systemRefusal_));
+    return DbError(QStringLiteral("SYSTEM is not written directly after changes to it were "
+                                  "recorded in the same transaction: they would run over it."));
+}
+
 void Database::setLockWait(int ms) {
     lockWaitMs_ = std::max(0, ms);
 }
@@ -436,7 +488,16 @@ QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds)
     lockWaitTimedOut_ = false;
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw failure(q.lastError(), sql);
+    preparedWritesSystem_ = false;
+    if (!q.prepare(sql)) {
+        if (!preparedWritesSystem_ || systemWritable()) throw failure(q.lastError(), sql);
+        if (inTransaction()) throw systemRefusal();
+        // A write to SYSTEM outside a transaction: in one of its own, which runs what waits first.
+        Transaction tx(*this);
+        QSqlQuery done = runTranslated(sql, binds);
+        tx.commit();
+        return done;
+    }
     for (const QVariant& v : binds) q.addBindValue(boundValue(v));
     if (!q.exec()) throw failure(q.lastError(), sql);
     return q;
@@ -495,6 +556,7 @@ Translation Database::prepareRun(const QString& sql, bool& ddl) {
         translations_.clear();
         columnTypes_.clear();
         prepared_.clear();
+        systemWriters_.clear();
     }
     return t;
 }
@@ -531,11 +593,30 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
     const QString& text = t.statements.front();
     auto it = prepared_.find(text);
     if (it == prepared_.end()) {
-        if (prepared_.size() >= kPreparedLimit) prepared_.clear();
+        if (prepared_.size() >= kPreparedLimit) {
+            prepared_.clear();
+            systemWriters_.clear();
+        }
         QSqlQuery q(connection());
         q.setForwardOnly(true);
-        if (!q.prepare(text)) throw failure(q.lastError(), text);
-        it = prepared_.emplace(text, std::move(q));
+        preparedWritesSystem_ = false;
+        const bool ok = q.prepare(text);
+        if (preparedWritesSystem_)
+            systemWriters_.insert(text);
+        else
+            systemWriters_.remove(text);
+        if (ok)
+            it = prepared_.emplace(text, std::move(q));
+        else if (!preparedWritesSystem_ || systemWritable())
+            throw failure(q.lastError(), text);
+    }
+    // A prepared write to SYSTEM passed the gate when it was prepared, not necessarily now.
+    if (systemWriters_.contains(text) && !systemWritable()) {
+        if (inTransaction()) throw systemRefusal();
+        Transaction tx(*this);
+        runFinished(sql, binds, use);
+        tx.commit();
+        return;
     }
     QSqlQuery& q = it.value();
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, boundValue(binds[i]));
@@ -662,6 +743,8 @@ qint64 Database::systemChangesApplied() {
 void Database::changeSystemAfterCommit(const QList<Statement>& statements) {
     if (!inTransaction())
         throw DbError(QStringLiteral("Changes to SYSTEM are recorded inside a transaction."));
+    // Recorded behind changes that cannot be written, they would be one more thing waiting.
+    if (!systemRefusal_.isEmpty()) throw systemRefusal();
     if (statements.isEmpty()) return;
     const QString table = QStringLiteral("SYSADM.") + QLatin1String(kSystemRedoTable);
     runPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (SEQ INTEGER PRIMARY KEY, "
@@ -675,12 +758,67 @@ void Database::changeSystemAfterCommit(const QList<Statement>& statements) {
     last.finish();
     runTranslated(QStringLiteral("INSERT INTO %1 (SEQ, STATEMENTS) VALUES (?, ?)").arg(table),
                   {seq, encodeStatements(statements)});
+    systemRecorded_ = true;
     afterTransaction([this] { applyPendingSystemChanges(); });
+}
+
+bool Database::systemChangesWait() {
+    {
+        QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.sqlite_master WHERE "
+                                                   "type = 'table' AND name = ?"),
+                                    {QLatin1String(kSystemRedoTable)});
+        if (!q.next()) return false;
+    }
+    QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.%1 WHERE SEQ > ? LIMIT 1")
+                                    .arg(QLatin1String(kSystemRedoTable)),
+                                {systemChangesApplied()});
+    return q.next();
+}
+
+// BEGIN of an outermost transaction. Under its write lock no other program can record SYSTEM
+// changes, so what waits is looked for there; it is run outside (its run commits twice), and the
+// transaction begun again.
+void Database::beginOutermost() {
+    systemRefusal_.clear();
+    systemRecorded_ = false;
+    // The write lock is taken now, waiting for another connection that holds it: taken later, on
+    // the first write after a read, SQLite could not wait for it and the transaction would fail
+    // at once.
+    runPlain(QStringLiteral("BEGIN IMMEDIATE"));
+    if (applyingSystem_) return;
+    for (int attempt = 1;; ++attempt) {
+        bool waits = false;
+        try {
+            waits = systemChangesWait();
+        } catch (const DbError&) {
+            runPlain(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        if (!waits) return;
+        runPlain(QStringLiteral("ROLLBACK"));
+        try {
+            if (attempt > 3)
+                throw DbError(QStringLiteral("Changes to SYSTEM recorded by another program keep "
+                                             "arriving; try again."));
+            applyPendingSystemChanges();
+        } catch (const DbError& e) {
+            runPlain(QStringLiteral("BEGIN IMMEDIATE"));
+            systemRefusal_ = e.message();
+            return;
+        }
+        runPlain(QStringLiteral("BEGIN IMMEDIATE"));
+    }
 }
 
 void Database::applyPendingSystemChanges() {
     if (inTransaction())
         throw DbError(QStringLiteral("Changes waiting for SYSTEM run outside a transaction."));
+    struct Applying {
+        bool& flag;
+        bool was = flag;
+        ~Applying() { flag = was; }
+    } applying{applyingSystem_};
+    applyingSystem_ = true;
     const QString table = QStringLiteral("SYSADM.") + QLatin1String(kSystemRedoTable);
     {
         QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.sqlite_master WHERE "
@@ -730,10 +868,7 @@ void Database::applyPendingSystemChanges() {
 
 Transaction::Transaction(Database& db) : db_(db) {
     if (db_.transactionDepth_ == 0) {
-        // The write lock is taken now, waiting for another connection that holds it: taken
-        // later, on the first write after a read, SQLite could not wait for it and the
-        // transaction would fail at once.
-        db_.runPlain(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.beginOutermost();
     } else {
         savepoint_ = QStringLiteral("tv_sp%1").arg(++db_.savepointCounter_);
         db_.runPlain(QStringLiteral("SAVEPOINT ") + savepoint_);

@@ -28,6 +28,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -130,6 +131,14 @@ class Database {
     // then forgets them. Every open does this before anything reads; whatever computes from both
     // schemas calls it first and, when it throws, computes nothing. Throws DbError saying what
     // waits and why it could not be written (a full disk, another program's lock).
+    //
+    // A record that waits is never run over SYSTEM work done after it. SYSTEM is written only
+    // inside a transaction (a statement outside one gets a transaction of its own), and each
+    // outermost transaction first runs what waits, in order, as SQLite finishes a hot journal
+    // before anything else reads it. When that fails, the transaction goes on for SYSADM, but any
+    // write to SYSTEM in it, and any new record, is refused with a DbError saying what waits and
+    // why. A transaction that has recorded SYSTEM changes does not also write SYSTEM directly:
+    // its record would run over those writes.
     void applyPendingSystemChanges();
 
     // How long a statement waits for another connection to release the database before it
@@ -161,7 +170,13 @@ class Database {
     void setUpConnection(OpenMode mode);
     DbError failure(const QSqlError& error, const QString& sql) const;
     static int waitForLock(void* self, int attempt);
+    static int authorize(void* self, int action, const char* first, const char* second,
+                         const char* schema, const char* trigger);
     qint64 systemChangesApplied();
+    bool systemChangesWait();
+    void beginOutermost();
+    bool systemWritable() const;
+    DbError systemRefusal() const;
 
     QString folder_;
     QMap<QString, QString> links_;
@@ -173,6 +188,14 @@ class Database {
     int lockWaitMs_ = kDefaultLockWaitMs;
     qint64 lockWaitStart_ = 0;       // when the current wait for another connection began
     bool lockWaitTimedOut_ = false;  // the statement under way waited lockWait() in vain
+    // The gate of SYSTEM writes (applyPendingSystemChanges): the run of waiting records is under
+    // way; why the transaction under way may not write SYSTEM (empty: it may); it has recorded
+    // SYSTEM changes; the statement last prepared writes SYSTEM; prepared texts that do.
+    bool applyingSystem_ = false;
+    QString systemRefusal_;
+    bool systemRecorded_ = false;
+    bool preparedWritesSystem_ = false;
+    QSet<QString> systemWriters_;
     // Each distinct statement text is translated once, and prepared once for exec, scalar and
     // hasRow; the caches are emptied by DDL run through this object (DDL run by another program
     // on the same files is not seen until the next start). Bounded, since some statements carry

@@ -20,6 +20,7 @@ constexpr int kUserIdLength = 10;
 QString operatorId(const QString& userId) {
     const QString id = userId.trimmed().toUpper();
     if (id.isEmpty()) throw DbError(QStringLiteral("The user id is required."));
+    if (const auto refused = LoginIdRefusal(userId.trimmed())) throw DbError(*refused);
     if (id.size() > kUserIdLength)
         throw DbError(QStringLiteral("The user id %1 is longer than the %2 characters the login "
                                      "takes.")

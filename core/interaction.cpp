@@ -13,9 +13,16 @@ QString eventField(const QString& text) {
     return VisibleText(s);
 }
 
+bool IsBidiControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
+           u == 0x200F || u == 0x061C;
+}
+
 QString VisibleText(const QString& text) {
     auto hidden = [](QChar c) {
-        return c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t';
+        return (c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t') ||
+               IsBidiControl(c);
     };
     if (std::none_of(text.begin(), text.end(), hidden)) return text;
     QString out;
@@ -25,6 +32,8 @@ QString VisibleText(const QString& text) {
             out += c;
         else if (c.unicode() == 0)
             out += QLatin1String("\\0");
+        else if (c.unicode() > 0xFF)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
     }

@@ -137,8 +137,14 @@ class ScriptedInteraction final : public Interaction {
 QString eventField(const QString& text);
 
 // The text with every control character other than a line end or a tab written out: NUL as
-// "\0", the others as "\xHH". A message quotes files and a gateway's answers; a NUL there
-// would end the text where it is shown or printed, and other controls would hide or garble it.
+// "\0", the others as "\xHH", and the bidi controls as "\uHHHH". A message quotes files and a
+// gateway's answers; a NUL there would end the text where it is shown or printed, other controls
+// would hide or garble it, and a bidi control would show the rest of it reversed or reordered.
 QString VisibleText(const QString& text);
+
+// A character that only changes the direction in which the text around it is shown: the
+// embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069) and the marks (U+200E,
+// U+200F, U+061C).
+bool IsBidiControl(QChar c);
 
 }  // namespace tv

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include "interaction.h"
+
 namespace tv {
 
 namespace {
@@ -15,6 +17,33 @@ constexpr int kKeyLength = 32;
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(
         QCryptographicHash::Sha256, password.toUpper().toUtf8(), salt, iterations, kKeyLength);
+}
+
+}  // namespace
+
+namespace {
+
+// Why `text`, the `what` of a login, holds a character no key types into the login box.
+std::optional<QString> untypedCharacter(const QString& text, const QString& what) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char* kind = nullptr;
+        if (c.category() == QChar::Other_Control)
+            kind = "a control character";
+        else if (IsBidiControl(c))
+            kind = "a character that reorders the text shown";
+        else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            kind = "half of a character";
+        if (kind)
+            return QStringLiteral("The %1 holds %2 (U+%3 at position %4), which the login cannot "
+                                  "take.")
+                .arg(what, QLatin1String(kind),
+                     QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                .arg(i + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -33,16 +62,11 @@ std::optional<QString> LoginPasswordRefusal(const QString& password) {
                          "characters).")
                          .arg(kLoginPasswordLength)
                          .arg(typed.size());
-    for (qsizetype i = 0; i < password.size(); ++i)
-        if (password[i].category() == QChar::Other_Control)
-            return QStringLiteral(
-                       "The password holds a control character (U+%1 at position "
-                       "%2), which the login cannot take.")
-                .arg(QString::number(password[i].unicode(), 16)
-                         .toUpper()
-                         .rightJustified(4, QLatin1Char('0')))
-                .arg(i + 1);
-    return std::nullopt;
+    return untypedCharacter(password, QStringLiteral("password"));
+}
+
+std::optional<QString> LoginIdRefusal(const QString& userId) {
+    return untypedCharacter(userId, QStringLiteral("user id"));
 }
 
 QString HashPassword(const QString& password) {

@@ -13,9 +13,12 @@ namespace tv {
 inline constexpr int kLoginPasswordLength = 20;
 
 // Why `password` could never be typed into the login box: its login form (upper-cased) longer
-// than the box, or a control character in it (no key types one; a line end read from a file).
-// nullopt when it can be typed. The reason never quotes the password.
+// than the box, or a character no key types in it: a control character (a NUL, a tab, a line end
+// read from a file), a bidi control (IsBidiControl) or half of a surrogate pair. nullopt when it
+// can be typed. The reason never quotes the password.
 std::optional<QString> LoginPasswordRefusal(const QString& password);
+// The same for a user id (its characters; the length is the installer's to check).
+std::optional<QString> LoginIdRefusal(const QString& userId);
 
 QString HashPassword(const QString& password);
 bool PasswordMatches(const QString& storedHash, const QString& typedPassword);

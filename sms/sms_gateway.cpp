@@ -1,6 +1,7 @@
 #include "sms_gateway.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSslSocket>
@@ -473,20 +474,24 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
         head += socket->read(kGatewayAnswerLimit - head.size());
     }
     socket->abort();
-    const QByteArray statusLine = head.left(head.indexOf('\n')).trimmed();
-    const QList<QByteArray> parts = statusLine.split(' ');
-    bool ok = false;
-    if (parts.size() >= 2 && parts[0].startsWith("HTTP/")) result.status = parts[1].toInt(&ok);
-    if (!ok) {
+    // "HTTP/1.x DDD", then the reason after a blank, if any: anything else is no answer, however
+    // much of a status it holds. A gateway that closes the connection after it need not end it.
+    const qsizetype lineEnd = head.indexOf('\n');
+    QByteArray statusLine = lineEnd < 0 ? head : head.left(lineEnd);
+    if (statusLine.endsWith('\r')) statusLine.chop(1);
+    static const QRegularExpression form(QStringLiteral(R"(^HTTP/1\.[0-9] ([0-9]{3})(?: |$))"));
+    const QRegularExpressionMatch status = form.match(QString::fromLatin1(statusLine));
+    if (!status.hasMatch()) {
         result.error = QStringLiteral("The SMS gateway %1 gave no HTTP answer: %2")
-                           .arg(target->host, shownAnswer(statusLine, password));
+                           .arg(target->host, shownAnswer(statusLine.trimmed(), password));
         return result;
     }
+    result.status = status.captured(1).toInt();
     result.accepted = result.status >= 200 && result.status <= 299;
     if (!result.accepted)
         result.error =
             QStringLiteral("The SMS gateway %1 refused the message: %2")
-                .arg(target->host, shownAnswer(statusLine.mid(parts[0].size() + 1), password));
+                .arg(target->host, shownAnswer(statusLine.mid(status.capturedStart(1)), password));
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -50,29 +51,49 @@ std::optional<QString> passwordValue(const QString& given) {
         std::fputs("Password: ", stderr);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
     }
-    // Far longer than any password the login takes: a longer line is refused, not cut.
-    char line[1024];
-    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
+    // Far longer than any password the login takes: a longer line is refused, not cut. Read as
+    // bytes, and checked as bytes before it is decoded: a NUL would end it early, and bytes that
+    // are no UTF-8 would be stored as characters no one can type.
+    QByteArray line;
+    bool ended = false;
+    int c = 0;
+    while (line.size() <= 1024 && (c = std::getc(stdin)) != EOF) {
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        line.append(char(c));
+    }
+    const bool failed = c == EOF && std::ferror(stdin);
     if (terminal) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &shown);
         std::fputc('\n', stderr);
     }
-    if (!read) {
-        if (std::ferror(stdin)) {
-            std::fputs("teravolk-init: cannot read the password from standard input.\n", stderr);
-            return std::nullopt;
-        }
-        return QString();  // nothing given: refused as a missing password
+    if (failed) {
+        std::fputs("teravolk-init: cannot read the password from standard input.\n", stderr);
+        return std::nullopt;
     }
-    size_t length = std::strlen(line);
-    if (length > 0 && line[length - 1] == '\n') {
-        --length;
-        if (length > 0 && line[length - 1] == '\r') --length;
-    } else if (!std::feof(stdin)) {
+    if (line.size() > 1024) {
         std::fputs("teravolk-init: the password line on standard input is too long.\n", stderr);
         return std::nullopt;
     }
-    return QString::fromUtf8(line, qsizetype(length));
+    if (ended && line.endsWith('\r')) line.chop(1);
+    if (const qsizetype nul = line.indexOf('\0'); nul >= 0) {
+        std::fprintf(stderr,
+                     "teravolk-init: the password on standard input holds a NUL byte (byte %lld), "
+                     "which the login cannot take.\n",
+                     static_cast<long long>(nul + 1));
+        return std::nullopt;
+    }
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString password = decode(line);
+    if (decode.hasError()) {
+        std::fputs("teravolk-init: the password on standard input is not valid UTF-8 text, which "
+                   "the login cannot take.\n",
+                   stderr);
+        return std::nullopt;
+    }
+    return password;
 }
 
 // One change to the operators of an existing installation; its settings must exist already.

@@ -31,7 +31,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title,
 Answer QtInteraction::message(const QString& text, const QString& title, Icon icon,
                               Buttons buttons) {
     QMessageBox box(dialogParent());
-    box.setWindowTitle(title.isEmpty() ? kAppTitle : title);
+    box.setWindowTitle(VisibleText(title.isEmpty() ? kAppTitle : title));
     // Messages quote files and the gateway's answers: a text that looks like HTML is still shown
     // as the characters it holds, and nothing in it is hidden.
     box.setTextFormat(Qt::PlainText);

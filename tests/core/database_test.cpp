@@ -4,10 +4,14 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 #include "oracle_dialect.h"
 #include "qt_printers.h"
@@ -360,28 +364,138 @@ TEST_F(DatabaseTest, SystemChangesRecordedWithSysadmRunOnceWhicheverCommitFails)
     }
 }
 
-// A record whose statements cannot run waits, says so on each attempt and stops nothing else;
-// it runs once they can.
-TEST_F(DatabaseTest, SystemChangesThatCannotRunWaitAndAreToldOnEveryAttempt) {
-    db.exec("CREATE TABLE SYSADM.A (A NUMBER)");
+// Records SYSTEM changes with a SYSADM change whose own run after the commit fails, as on a disk
+// that is full just then: the record waits.
+void recordLeftWaiting(Database& db, const QList<Statement>& changes) {
+    sqlite3* raw = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
+    static int commits = 0;
+    commits = 0;
+    sqlite3_commit_hook(raw, [](void*) { return ++commits == 2 ? 1 : 0; }, nullptr);
     Transaction tx(db);
     db.exec("INSERT INTO SYSADM.A VALUES (1)");
-    db.changeSystemAfterCommit({{"INSERT INTO SYSTEM.LATER VALUES (?)", {5}}});
+    db.changeSystemAfterCommit(changes);
     EXPECT_THROW(tx.commit(), DbError);
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.A").toInt(), 1);
+    sqlite3_commit_hook(raw, nullptr, nullptr);
+}
+
+// Each way of writing SYSTEM, as the importers, the day's procedures and the tools write it.
+const struct SystemWriter {
+    const char* name;
+    std::function<void(Database&)> write;  // adds the row 2 to SYSTEM.P
+} kSystemWriters[] = {
+    {"a statement outside a transaction",
+     [](Database& db) { db.exec("INSERT INTO SYSTEM.P VALUES (?)", {2}); }},
+    {"a statement in a transaction",
+     [](Database& db) {
+         Transaction tx(db);
+         db.exec("INSERT INTO SYSTEM.P VALUES (?)", {2});
+         tx.commit();
+     }},
+    {"a query prepared on the connection",
+     [](Database& db) {
+         Transaction tx(db);
+         QSqlQuery q(db.connection());
+         if (!q.prepare("INSERT INTO SYSTEM.P VALUES (2)")) throw DbError(q.lastError().text());
+         if (!q.exec()) throw DbError(q.lastError().text());
+         tx.commit();
+     }},
+    {"changes recorded with SYSADM's",
+     [](Database& db) {
+         Transaction tx(db);
+         db.changeSystemAfterCommit({{"INSERT INTO SYSTEM.P VALUES (?)", {2}}});
+         tx.commit();
+     }},
+};
+
+// A record left waiting is run before any later write to SYSTEM, in this session or the next,
+// never after it: the later write stands.
+TEST_F(DatabaseTest, AWaitingRecordRunsBeforeLaterSystemWorkNeverOverIt) {
+    db.exec("CREATE TABLE SYSADM.A (A NUMBER)");
+    db.exec("CREATE TABLE SYSTEM.P (A NUMBER)");
+    enum Writer { ThisSession, OpenedBefore, OpenedAfter };
+    for (const SystemWriter& writer : kSystemWriters) {
+        for (const Writer who : {ThisSession, OpenedBefore, OpenedAfter}) {
+            SCOPED_TRACE(std::string(writer.name) + ", writer " + std::to_string(who));
+            db.exec("DELETE FROM SYSTEM.P");
+            db.exec("INSERT INTO SYSTEM.P VALUES (1)");
+            // A program open before the record was left (as the live-rate writer or a tool),
+            // whose open did not see it, or the next session, whose open runs it.
+            std::optional<Database> other;
+            if (who == OpenedBefore) other.emplace(dir.filePath("ds"));
+            recordLeftWaiting(db, {{"DELETE FROM SYSTEM.P", {}}});
+            ASSERT_EQ(testing::QueryRows(db, "SELECT A FROM SYSTEM.P"), QStringList{"1"});
+            if (who == OpenedAfter) other.emplace(dir.filePath("ds"));
+            writer.write(other ? *other : db);
+            other.reset();
+            Database next(dir.filePath("ds"));
+            EXPECT_EQ(testing::QueryRows(next, "SELECT A FROM SYSTEM.P"), QStringList{"2"});
+            EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM SYSADM.TV_SYSTEM_REDO").toInt(), 0);
+        }
+    }
+}
+
+// A record whose statements cannot run waits and says so on each attempt. Until it has run, every
+// write to SYSTEM is refused, saying why, and changes nothing; SYSADM is written as before. Once
+// it can run, the next write to SYSTEM runs it first.
+TEST_F(DatabaseTest, WhileARecordCannotRunSystemWritesAreRefusedSayingWhy) {
+    db.exec("CREATE TABLE SYSADM.A (A NUMBER)");
+    db.exec("CREATE TABLE SYSTEM.P (A NUMBER)");
+    db.exec("INSERT INTO SYSTEM.P VALUES (1)");
+    {
+        Transaction tx(db);
+        db.exec("INSERT INTO SYSADM.A VALUES (1)");
+        db.changeSystemAfterCommit({{"INSERT INTO SYSTEM.LATER VALUES (?)", {5}}});
+        EXPECT_THROW(tx.commit(), DbError);
+    }
     EXPECT_NO_THROW(Database(dir.filePath("ds")));
+    auto saysWhy = [](const DbError& e) {
+        return e.message().contains("could not be written yet") && e.message().contains("LATER");
+    };
     try {
         db.applyPendingSystemChanges();
         ADD_FAILURE() << "nothing said";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("could not be written yet") &&
-                    e.message().contains("LATER"))
-            << e.message().toStdString();
+        EXPECT_TRUE(saysWhy(e)) << e.message().toStdString();
     }
-    db.exec("CREATE TABLE SYSTEM.LATER (A NUMBER)");
-    Database next(dir.filePath("ds"));
-    next.applyPendingSystemChanges();
-    EXPECT_EQ(testing::QueryRows(db, "SELECT A FROM SYSTEM.LATER"), QStringList{"5"});
+    for (const SystemWriter& writer : kSystemWriters) {
+        SCOPED_TRACE(writer.name);
+        try {
+            writer.write(db);
+            ADD_FAILURE() << "SYSTEM was written while a record waits";
+        } catch (const DbError& e) {
+            // A query of the caller's own is refused by the database, in its words.
+            if (QString(writer.name) != "a query prepared on the connection") {
+                EXPECT_TRUE(saysWhy(e) && e.message().startsWith("Nothing was saved"))
+                    << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_THROW(db.exec("CREATE TABLE SYSTEM.LATER (A NUMBER)"), DbError);
+    EXPECT_EQ(testing::QueryRows(db, "SELECT A FROM SYSTEM.P"), QStringList{"1"});
+    db.exec("INSERT INTO SYSADM.A VALUES (2)");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.A").toInt(), 2);
+
+    // Mended from outside the program.
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.filePath("ds/SYSTEM.db")).constData(), &outside),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(outside, "CREATE TABLE LATER (A NUMBER)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(outside);
+    db.exec("INSERT INTO SYSTEM.LATER VALUES (?)", {6});
+    EXPECT_EQ(testing::QueryRows(db, "SELECT A FROM SYSTEM.LATER ORDER BY rowid"),
+              QStringList({"5", "6"}));
+}
+
+// A transaction that recorded SYSTEM changes does not then write SYSTEM itself: the record,
+// run after the commit, would overwrite that write.
+TEST_F(DatabaseTest, ATransactionThatRecordedSystemChangesDoesNotWriteSystemDirectly) {
+    db.exec("CREATE TABLE SYSTEM.P (A NUMBER)");
+    Transaction tx(db);
+    db.exec("INSERT INTO SYSTEM.P VALUES (1)");
+    db.changeSystemAfterCommit({{"DELETE FROM SYSTEM.P", {}}});
+    EXPECT_THROW(db.exec("INSERT INTO SYSTEM.P VALUES (1)"), DbError);
+    EXPECT_THROW(db.exec("INSERT INTO SYSTEM.P VALUES (?)", {2}), DbError);
 }
 
 // A full disk or an I/O error names the database folder and says whether its disk is full.

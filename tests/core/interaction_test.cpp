@@ -22,10 +22,13 @@ TEST(ScriptedInteraction, RecordsMessagesAndAnswersQuestionsFromTheQueue) {
     EXPECT_EQ(ui.message("Two\nlines"), Answer::Ok);
     // A NUL and other control characters are written out: the whole text reaches the line.
     EXPECT_EQ(ui.message(QString("A") + QChar(0) + "B\x07\tC"), Answer::Ok);
+    // And so is a bidi control, which would show the rest of the line reversed.
+    EXPECT_EQ(ui.message("HTTP/1.1 200 \u202EKO"), Answer::Ok);
     EXPECT_EQ(script.events(),
               (QStringList{"MESSAGE\tMessage\tSaved", "MESSAGE\tConfirm\tAre You Sure",
                            "INPUT\tRate\tRate?", "INPUT\tTERAVOLK\tRate?", "FILE\tOpen",
-                           "MESSAGE\tTERAVOLK\tTwo\\nlines", "MESSAGE\tTERAVOLK\tA\\0B\\x07 C"}));
+                           "MESSAGE\tTERAVOLK\tTwo\\nlines", "MESSAGE\tTERAVOLK\tA\\0B\\x07 C",
+                           "MESSAGE\tTERAVOLK\tHTTP/1.1 200 \\u202eKO"}));
     EXPECT_FALSE(script.hasQueuedReplies());
 }
 

@@ -381,5 +381,39 @@ TEST(HttpGet, ReadsABoundedAnswerAndShowsAShortMessage) {
     }
 }
 
+// Only "HTTP/1.x DDD" is a status: a message the gateway took is not sent again, and one it did
+// not take is not marked sent. The line may end with the connection.
+TEST(HttpGet, TakesOnlyAThreeDigitStatusAfterTheVersion) {
+    const struct {
+        QByteArray answer;
+        int status;  // 0: no HTTP answer
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 200},
+        {"HTTP/1.0 200\r\n\r\n", 200},
+        {"HTTP/1.1 200", 200},  // closed without a line end
+        {"HTTP/1.1 503 Busy", 503},
+        {"HTTP/1.1 +200 OK\r\n\r\n", 0},
+        {"HTTP/1.1 0200 OK\r\n\r\n", 0},
+        {"HTTP/1.1 20 OK\r\n\r\n", 0},
+        {"HTTP/1.1 2000\r\n\r\n", 0},
+        {"HTTP/1.1 200OK\r\n\r\n", 0},
+        {"HTTP/1.1  200 OK\r\n\r\n", 0},
+        {" HTTP/1.1 200 OK\r\n\r\n", 0},
+        {"HTTP/2 200\r\n\r\n", 0},
+        {"HTTPS/1.1 200 OK\r\n\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        FloodingGateway gateway(c.answer, ' ', 0);
+        const HttpResult r = HttpGet(gateway.base() + "pass=Pw9", "Pw9", 20000);
+        gateway.wait();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.accepted, c.status == 200);
+        if (c.status == 0) {
+            EXPECT_TRUE(r.error.contains("gave no HTTP answer")) << r.error.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tv

@@ -139,6 +139,15 @@ TEST(TeravolkInit, ReadsThePasswordFromStandardInput) {
          1,
          "once in capitals"},
         {{"--add-user", "dora", "--password", "-"}, QString(10, u'\u00df').toUtf8() + "\n", 0, ""},
+        // Read as bytes: a NUL does not cut the password short, and bytes that are no UTF-8 are
+        // not stored as characters no key types.
+        {{"--set-password", "bob", "--password", "-"}, QByteArray("abc\0def\n", 8), 1, "NUL byte"},
+        {{"--add-user", "carl", "--password", "-"}, "ab\xff\xfe" "cd\n", 1, "not valid UTF-8"},
+        {{"--add-user", "carl", "--password", "-"}, "Wonder\u202Eful\n", 1, "U+202E"},
+        // Ids no one can type into the login box.
+        {{"--add-user", "A\tB", "--password", "-"}, "x\n", 1, "user id holds a control"},
+        {{"--add-user", "A\x01" "B", "--password", "-"}, "x\n", 1, "user id holds a control"},
+        {{"--add-user", "A\u202E" "B", "--password", "-"}, "x\n", 1, "user id holds a character"},
     };
     for (const Step& s : steps) {
         const QStringList before = operators(install);

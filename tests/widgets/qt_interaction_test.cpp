@@ -48,6 +48,11 @@ TEST(QtInteractionTest, AMessageShowsItsWholeTextAsPlainText) {
         {QString("field 'A") + QChar(0) + "B' is not a number", "field 'A\\0B' is not a number"},
         {"bell\x07 clear\x1b[2J del\x7f next\u0085", "bell\\x07 clear\\x1b[2J del\\x7f next\\x85"},
         {"line one\r\nline two\tcolumn", "line one\r\nline two\tcolumn"},
+        // A bidi control would show what follows it reversed: "cod.exe" as "exe.doc".
+        {"Cannot open invoice\u202Ecod.exe: it is no regular file",
+         "Cannot open invoice\\u202ecod.exe: it is no regular file"},
+        {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C\u200D",
+         "\\u202a\\u202b\\u202c\\u202d\\u2066\\u2067\\u2068\\u2069\\u200e\\u200f\\u061c\u200D"},
     };
     for (const auto& c : cases) {
         struct Seen {

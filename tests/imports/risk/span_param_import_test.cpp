@@ -466,11 +466,16 @@ TEST_F(SpanImportTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
 }
 
 TEST_F(SpanImportTest, ARowTheDatabaseRefusesUndoesTheWholeImport) {
-    QSqlQuery trigger(install.db().connection());
-    ASSERT_TRUE(
-        trigger.exec("CREATE TRIGGER SYSTEM.REFUSE_BAD BEFORE INSERT ON "
-                     "CUREPCAT$_PARAM_FILE WHEN NEW.SYMBOL = 'BAD' "
-                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    {
+        // SYSTEM is written inside a transaction, also on the connection's own handle.
+        Transaction tx(install.db());
+        QSqlQuery trigger(install.db().connection());
+        ASSERT_TRUE(
+            trigger.exec("CREATE TRIGGER SYSTEM.REFUSE_BAD BEFORE INSERT ON "
+                         "CUREPCAT$_PARAM_FILE WHEN NEW.SYMBOL = 'BAD' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        tx.commit();
+    }
     const QString file =
         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "2026-12-29")) +
                                 el("futPf", und("NSE", "BAD") + fut("83", "2026-12-29"))));
