@@ -96,7 +96,7 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
+#include "oracle_functions.h"
 
 namespace tv {
 
@@ -142,14 +142,6 @@ class TranslationCheck {
   private:
     std::unique_ptr<Standing> standing_;
 };
-
-void registerOracleFunctions(sqlite3* db);
-
-// Work inside one call of the functions above that may take long (a text built or searched
-// piece by piece) asks `check(arg)` now and then, as SQLite asks a progress handler between the
-// steps of a statement: a non-zero answer ends the call, and so the statement, with
-// SQLITE_INTERRUPT. One check per connection; a null `check` removes it.
-void setLongCallCheck(sqlite3* db, int (*check)(void*), void* arg);
 
 // Statements that create the dictionary views over the attached SYSTEM and SYSADM schemas.
 QStringList dictionaryViewStatements();
