@@ -461,6 +461,55 @@ void rewriteRownum(QList<Node>& tree, QString& error) {
     }
 }
 
+// Oracle's TRIM([LEADING | TRAILING | BOTH] [c] FROM s) -> TV_TRIM(s, c, 'side') (c a blank
+// when left out), in every group of the statement, from a stack of its own.
+void rewriteTrimFrom(QList<Node>& tree, QString& error) {
+    struct Open {
+        QList<Node>* seq;
+        int next;
+    };
+    std::vector<Open> open{{&tree, 0}};
+    while (!open.empty() && error.isEmpty()) {
+        QList<Node>& seq = *open.back().seq;
+        const int i = open.back().next++;
+        if (i >= seq.size()) {
+            open.pop_back();
+            continue;
+        }
+        if (seq[i].group) open.push_back({&seq[i].children, 0});
+        if (!isWord(seq[i], "TRIM") || i + 1 >= seq.size() || !seq[i + 1].group) continue;
+        const QList<Node>& args = seq[i + 1].children;
+        int from = -1;
+        for (int k = 0; k < args.size() && from < 0; ++k)
+            if (isWord(args[k], "FROM")) from = k;
+        if (from < 0) continue;
+        int c = 0;
+        QString side = QStringLiteral("BOTH");
+        if (from > 0 && (isWord(args[0], "LEADING") || isWord(args[0], "TRAILING") ||
+                         isWord(args[0], "BOTH"))) {
+            side = args[0].token.text.toUpper();
+            c = 1;
+        }
+        if (from + 1 >= args.size()) {
+            error = QStringLiteral("TRIM without the text to trim: %1")
+                        .arg(nodesText(seq, i, i + 2));
+            return;
+        }
+        QList<Node> out = args.mid(from + 1);
+        out.append(Node{Token{Token::Comma, QStringLiteral(","), {}}, false, {}, {}});
+        if (c < from)
+            out.append(args.mid(c, from - c));
+        else
+            out.append(Node{Token{Token::String, QStringLiteral("' '"), QStringLiteral(" ")},
+                            false, {}, {}});
+        out.append(Node{Token{Token::Comma, QStringLiteral(","), {}}, false, {}, {}});
+        out.append(Node{Token{Token::String, '\'' + side + '\'', QStringLiteral(" ")}, false, {},
+                        {}});
+        seq[i + 1].children = std::move(out);
+        seq[i].token.text = QStringLiteral("TV_TRIM");
+    }
+}
+
 enum class Type { Unknown, Number, Date, Text, Null };
 
 struct Expr {
@@ -568,11 +617,12 @@ Type functionType(const QString& name, const QList<Type>& args) {
     static const QSet<QString> numbers = {
         "TO_NUMBER", "LENGTH", "INSTR",  "COUNT",      "SUM",       "AVG",
         "ABS",       "MOD",    "SIGN",   "CEIL",       "FLOOR",     "POWER",
-        "SQRT",      "TOTAL",  "TV_DIV", "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN"};
-    static const QSet<QString> texts = {"TO_CHAR",   "SUBSTR", "UPPER",   "LOWER", "TRIM",
-                                        "LTRIM",     "RTRIM",  "REPLACE", "LPAD",  "RPAD",
-                                        "TV_CONCAT", "CHR",    "INITCAP"};
-    static const QSet<QString> likeFirst = {"TRUNC", "ROUND", "MAX", "MIN"};
+        "SQRT",      "TOTAL",  "TV_DIV", "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN",
+        "EXP",       "LN",     "LOG",    "ASCII"};
+    static const QSet<QString> texts = {"TO_CHAR",   "SUBSTR", "UPPER",   "LOWER",  "TRIM",
+                                        "LTRIM",     "RTRIM",  "REPLACE", "LPAD",   "RPAD",
+                                        "TV_CONCAT", "CHR",    "INITCAP", "TV_TRIM"};
+    static const QSet<QString> likeFirst = {"TRUNC", "ROUND", "MAX", "MIN", "GREATEST", "LEAST"};
     static const QSet<QString> firstKnown = {"NVL", "COALESCE", "IFNULL"};
     const QString u = name.toUpper();
     if (dates.contains(u)) return Type::Date;
@@ -583,6 +633,8 @@ Type functionType(const QString& name, const QList<Type>& args) {
     if (firstKnown.contains(u))
         for (Type t : args)
             if (t != Type::Null) return t;
+    if (u == QLatin1String("NVL2") && args.size() == 3)
+        return args[1] != Type::Null ? args[1] : args[2];
     return Type::Unknown;
 }
 
@@ -1200,7 +1252,8 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
         std::optional<QList<Node>> tree;
         if (tokens) tree = buildTree(*tokens, error, work);
         if (tree) {
-            rewriteRownum(*tree, error);
+            rewriteTrimFrom(*tree, error);
+            if (error.isEmpty()) rewriteRownum(*tree, error);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;

@@ -38,6 +38,20 @@ bool isNumeric(sqlite3_value* v) {
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
+// A value as Oracle writes it in text: numbers without a trailing ".0", 0.5 as ".5".
+QString valueText(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return numberText(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return {};
+        default:
+            return argText(v);
+    }
+}
+
 void resultText(sqlite3_context* ctx, const QString& s) {
     if (s.isEmpty()) {  // Oracle: an empty text is NULL
         sqlite3_result_null(ctx);
@@ -62,6 +76,51 @@ void resultError(sqlite3_context* ctx, const QString& message) {
 
 void copyValue(sqlite3_context* ctx, sqlite3_value* v) {
     sqlite3_result_value(ctx, v);
+}
+
+// --- numeric arguments ------------------------------------------------------------------------
+//
+// Every numeric argument of every function is read here, once: a number as it stands, a text
+// that is a number as that number. Then a count, position, length or scale is bounded, never
+// converted beyond its type: a value past any text or precision (1e19, Inf) stands at the bound.
+
+// The argument as a number; nullopt with the result given: NULL for a NULL argument (SQLite
+// keeps no NaN: it is NULL), an error naming the function for a text that is no number.
+std::optional<double> numberArg(sqlite3_context* ctx, sqlite3_value* v, const char* function) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            if (std::isnan(d)) {
+                sqlite3_result_null(ctx);
+                return std::nullopt;
+            }
+            return d;
+        }
+        default:
+            break;
+    }
+    const QString text = argText(v);
+    if (auto n = parseNumber(text)) return *n;
+    resultError(ctx, QStringLiteral("%1: invalid number: '%2'").arg(QLatin1String(function), text));
+    return std::nullopt;
+}
+
+// Beyond any position or length a text may have (SQLite's length limit is below 2^31).
+constexpr qint64 kTextBound = qint64(1) << 40;
+// Beyond any scale a double has digits for (the smallest is near 1e-324, the largest 1e308).
+constexpr qint64 kScaleBound = 400;
+
+// `v` truncated toward zero, as Oracle reads an integer argument, and held within [lo, hi].
+qint64 boundedInteger(double v, qint64 lo, qint64 hi) {
+    const double t = std::trunc(v);
+    if (!(t > static_cast<double>(lo))) return lo;  // NaN too
+    if (!(t < static_cast<double>(hi))) return hi;
+    return static_cast<qint64>(t);
 }
 
 // The bytes `s` takes in UTF-8.
@@ -187,6 +246,241 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
 }
 
+// --- number format models -------------------------------------------------------------------
+
+// A number format model of TO_CHAR and TO_NUMBER: 9, 0, comma (G), period (D), $, S first or
+// last, MI last, FM first.
+struct NumberMask {
+    bool fm = false;
+    bool dollar = false;
+    enum Sign { Auto, LeadS, TrailS, TrailMI } sign = Auto;
+    QString integer;     // '9', '0' and ',' before the point, as written
+    int intDigits = 0;
+    int firstZero = -1;  // the first '0' among the integer digits, counted from the left
+    bool point = false;
+    QString decimals;  // '9' and '0' after the point
+    // Characters of the output: every element's, and the sign's.
+    int width() const {
+        return int(integer.size()) + (point ? 1 : 0) + int(decimals.size()) + (dollar ? 1 : 0) + 1;
+    }
+};
+
+std::optional<NumberMask> readNumberMask(const QString& text, QString& error) {
+    const QString m = text.toUpper();
+    NumberMask mask;
+    auto invalid = [&] {
+        error = QStringLiteral("invalid number format model: '%1'").arg(text);
+        return std::nullopt;
+    };
+    int i = 0;
+    if (m.startsWith(QLatin1String("FM"))) {
+        mask.fm = true;
+        i = 2;
+    }
+    if (i < m.size() && m[i] == 'S') {
+        mask.sign = NumberMask::LeadS;
+        ++i;
+    }
+    bool digits = false;
+    for (; i < m.size(); ++i) {
+        const QChar c = m[i];
+        const bool last = i + 1 == m.size();
+        if (c == '9' || c == '0') {
+            digits = true;
+            if (mask.point) {
+                mask.decimals += c;
+            } else {
+                if (c == '0' && mask.firstZero < 0) mask.firstZero = mask.intDigits;
+                mask.integer += c;
+                ++mask.intDigits;
+            }
+        } else if (c == ',' || c == 'G') {
+            if (mask.point || mask.intDigits == 0) return invalid();
+            mask.integer += ',';
+        } else if (c == '.' || c == 'D') {
+            if (mask.point) return invalid();
+            mask.point = true;
+        } else if (c == '$') {
+            if (mask.dollar) return invalid();
+            mask.dollar = true;
+        } else if (c == 'S' && last && mask.sign == NumberMask::Auto) {
+            mask.sign = NumberMask::TrailS;
+        } else if (c == 'M' && i + 2 == m.size() && m[i + 1] == 'I' &&
+                   mask.sign == NumberMask::Auto) {
+            mask.sign = NumberMask::TrailMI;
+            ++i;
+        } else {
+            // Oracle's other elements are known, and refused by name.
+            static const char* const others[] = {"EEEE", "PR", "RN", "TM", "B", "C", "L", "U",
+                                                 "V",    "X"};
+            for (const char* o : others)
+                if (QStringView(m).mid(i).startsWith(QLatin1String(o))) {
+                    error = QStringLiteral("the number format element %1 is not translated")
+                                .arg(QLatin1String(o));
+                    return std::nullopt;
+                }
+            return invalid();
+        }
+    }
+    if (!digits) return invalid();
+    return mask;
+}
+
+// TO_CHAR of a number under a mask, as Oracle writes it: a place for the sign (blank when
+// positive) unless S or MI stands for it, leading zeros and separators blank, $ and the sign
+// next to the first digit, a value too large for the mask as '#' over the whole width.
+QString formatNumberMask(double value, const NumberMask& mask) {
+    const QString overflow(mask.width(), '#');
+    if (!std::isfinite(value)) return overflow;
+    const QString text = roundedNumberText(std::fabs(value), int(mask.decimals.size()));
+    if (text.contains('E')) return overflow;
+    const qsizetype dot = text.indexOf('.');
+    QString whole = dot < 0 ? text : text.left(dot);
+    QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    while (whole.startsWith('0')) whole.remove(0, 1);
+    fraction = fraction.leftJustified(mask.decimals.size(), '0');
+    if (whole.size() > mask.intDigits) return overflow;
+    const bool zero = whole.isEmpty() && fraction.count('0') == fraction.size();
+    const bool negative = value < 0 && !zero;
+    // A zero value still shows a zero where the mask has no decimals.
+    qsizetype shown = std::max<qsizetype>(
+        whole.size(), mask.firstZero < 0 ? 0 : mask.intDigits - mask.firstZero);
+    if (shown == 0 && mask.decimals.isEmpty()) shown = 1;
+    whole = whole.rightJustified(shown, '0');
+    QString digits;  // right to left
+    qsizetype k = whole.size() - 1;
+    int blanks = 0;
+    for (qsizetype j = mask.integer.size() - 1; j >= 0; --j) {
+        if (k < 0) {
+            ++blanks;
+            continue;
+        }
+        digits.prepend(mask.integer[j] == ',' ? QChar(',') : whole[k--]);
+    }
+    QString body = digits;
+    if (mask.point) {
+        QString dec = fraction;
+        if (mask.fm)  // FM drops trailing zeros where the mask has 9s
+            while (!dec.isEmpty() && dec.back() == '0' && mask.decimals[dec.size() - 1] == '9')
+                dec.chop(1);
+        body += '.' + dec;
+    }
+    if (mask.dollar) body.prepend('$');
+    QString out;
+    switch (mask.sign) {
+        case NumberMask::Auto:
+            out = QString(blanks + (negative ? 0 : 1), ' ') + (negative ? "-" : "") + body;
+            break;
+        case NumberMask::LeadS:
+            out = QString(blanks, ' ') + (negative ? '-' : '+') + body;
+            break;
+        case NumberMask::TrailS:
+            out = QString(blanks, ' ') + body + (negative ? '-' : '+');
+            break;
+        case NumberMask::TrailMI:
+            out = QString(blanks, ' ') + body + (negative ? '-' : ' ');
+            break;
+    }
+    return mask.fm ? out.trimmed() : out;
+}
+
+// TO_NUMBER of a text under a mask: the text must be written as the mask says (blanks around
+// it, fewer digits than the mask has, and group separators where the mask has any allowed).
+std::optional<double> readNumberUnderMask(const QString& input, const NumberMask& mask) {
+    QString s = input.trimmed();
+    bool negative = false;
+    auto take = [&](bool front, QChar c) {
+        if (s.isEmpty() || (front ? s.front() : s.back()) != c) return false;
+        if (front)
+            s.remove(0, 1);
+        else
+            s.chop(1);
+        return true;
+    };
+    switch (mask.sign) {
+        case NumberMask::Auto:
+            negative = take(true, '-');
+            break;
+        case NumberMask::LeadS:
+            negative = take(true, '-');
+            if (!negative && !take(true, '+')) return std::nullopt;
+            break;
+        case NumberMask::TrailS:
+            negative = take(false, '-');
+            if (!negative && !take(false, '+')) return std::nullopt;
+            break;
+        case NumberMask::TrailMI:
+            negative = take(false, '-');
+            break;
+    }
+    if (mask.dollar && !take(true, '$')) return std::nullopt;
+    QString number;
+    int intDigits = 0, decDigits = 0;
+    qsizetype i = 0;
+    const bool groups = mask.integer.contains(',');
+    for (; i < s.size() && s[i] != '.'; ++i) {
+        if (s[i].isDigit() && s[i].unicode() < 0x80) {
+            number += s[i];
+            ++intDigits;
+        } else if (s[i] == ',' && groups && intDigits > 0) {
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (i < s.size()) {  // the point
+        if (!mask.point) return std::nullopt;
+        number += '.';
+        for (++i; i < s.size(); ++i) {
+            if (!s[i].isDigit() || s[i].unicode() >= 0x80) return std::nullopt;
+            number += s[i];
+            ++decDigits;
+        }
+    }
+    if (intDigits + decDigits == 0 || intDigits > mask.intDigits || decDigits > mask.decimals.size())
+        return std::nullopt;
+    const auto n = parseNumber(number);
+    if (!n) return std::nullopt;
+    return negative ? -*n : *n;
+}
+
+// The elements of a date format model that are not translated (none is read as a literal):
+// the first one's name, or the first letter that begins no element; empty when all are.
+QString untranslatedDateElement(const QString& mask) {
+    static const QStringList translated = {"FM",  "YYYY", "RRRR", "YY", "RR", "MONTH", "MON",
+                                           "MM",  "DD",   "DY",   "DAY", "D", "HH24",  "HH12",
+                                           "HH",  "MI",   "SS",   "AM",  "PM"};
+    static const QStringList others = {
+        "SYYYY", "YEAR", "SYEAR", "YYY", "Y",   "IYYY", "IYY", "IY",  "I",    "CC",  "SCC",
+        "Q",     "WW",   "IW",    "W",   "DDD", "J",    "SSSSS", "FF", "FX",  "RM",   "TH",
+        "SP",    "AD",   "BC",    "A.D.", "B.C.", "A.M.", "P.M.", "TZH", "TZM", "TZR", "TZD",
+        "X",     "E",    "EE",    "DL",  "DS",  "TS"};
+    const QString m = mask.toUpper();
+    for (qsizetype i = 0; i < m.size();) {
+        if (m[i] == '"') {
+            const qsizetype end = m.indexOf('"', i + 1);
+            i = end < 0 ? m.size() : end + 1;
+            continue;
+        }
+        if (!m[i].isLetter()) {
+            ++i;
+            continue;
+        }
+        // The longest element standing here, of either list.
+        QString best;
+        bool known = false;
+        for (const QStringList* list : {&translated, &others})
+            for (const QString& e : *list)
+                if (e.size() > best.size() && QStringView(m).mid(i).startsWith(e)) {
+                    best = e;
+                    known = list == &translated;
+                }
+        if (best.isEmpty()) return QString(m[i]);
+        if (!known) return best;
+        i += best.size();
+    }
+    return {};
+}
+
 std::optional<QDateTime> dateArg(sqlite3_value* v) {
     return parseIsoDateTime(argText(v));
 }
@@ -203,7 +497,16 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                                     : &kDefault;
     std::unique_ptr<DateMask> fresh;
     if (!mask) {
-        fresh = std::make_unique<DateMask>(argText(argv[1]));
+        const QString maskText = argText(argv[1]);
+        const QString unknown = untranslatedDateElement(maskText);
+        if (!unknown.isEmpty()) {
+            resultError(ctx,
+                        QStringLiteral("TO_DATE: the date format element %1 is not translated: "
+                                       "'%2'")
+                            .arg(unknown, maskText));
+            return;
+        }
+        fresh = std::make_unique<DateMask>(maskText);
         mask = fresh.get();
     }
     const QString text = argText(argv[0]);
@@ -221,23 +524,46 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                             [](void* p) { delete static_cast<DateMask*>(p); });
 }
 
+// A number under a number mask; false with the error set when the mask is not one.
+bool numberUnderMask(sqlite3_context* ctx, double value, sqlite3_value* maskArg) {
+    QString error;
+    const auto mask = readNumberMask(valueText(maskArg), error);
+    if (!mask) {
+        resultError(ctx, QStringLiteral("TO_CHAR: ") + error);
+        return false;
+    }
+    resultText(ctx, formatNumberMask(value, *mask));
+    return true;
+}
+
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (isNull(argv[0])) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
         return;
     }
     if (isNumeric(argv[0])) {
-        resultText(ctx, numberText(sqlite3_value_double(argv[0])));
+        if (argc > 1)
+            numberUnderMask(ctx, sqlite3_value_double(argv[0]), argv[1]);
+        else
+            resultText(ctx, valueText(argv[0]));
         return;
     }
     const QString text = argText(argv[0]);
     if (argc > 1) {
         if (auto dt = dateArg(argv[0])) {
-            resultText(ctx, formatDateMask(*dt, argText(argv[1])));
+            const QString mask = argText(argv[1]);
+            const QString unknown = untranslatedDateElement(mask);
+            if (!unknown.isEmpty()) {
+                resultError(ctx, QStringLiteral("TO_CHAR: the date format element %1 is not "
+                                                "translated: '%2'")
+                                     .arg(unknown, mask));
+                return;
+            }
+            resultText(ctx, formatDateMask(*dt, mask));
             return;
         }
         if (auto n = parseNumber(text)) {
-            resultText(ctx, numberText(*n));
+            numberUnderMask(ctx, *n, argv[1]);
             return;
         }
         resultError(ctx, QStringLiteral("TO_CHAR: not a date or number: '%1'").arg(text));
@@ -250,9 +576,25 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, text);
 }
 
-void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (isNull(argv[0])) {
+void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc > 1) {
+        QString error;
+        const QString maskText = valueText(argv[1]);
+        const auto mask = readNumberMask(maskText, error);
+        if (!mask) {
+            resultError(ctx, QStringLiteral("TO_NUMBER: ") + error);
+            return;
+        }
+        const QString text = valueText(argv[0]);
+        if (const auto n = readNumberUnderMask(text, *mask))
+            resultNumber(ctx, *n);
+        else
+            resultError(ctx, QStringLiteral("invalid number for the format %1: '%2'")
+                                 .arg(maskText, text));
         return;
     }
     if (isNumeric(argv[0])) {
@@ -268,30 +610,154 @@ void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultNumber(ctx, *n);
 }
 
-int digitsArg(int argc, sqlite3_value** argv) {
-    return argc > 1 && !isNull(argv[1]) ? sqlite3_value_int(argv[1]) : 0;
+// The decimal places of ROUND and TRUNC of a number, bounded; nullopt with the result given.
+std::optional<int> digitsArg(sqlite3_context* ctx, int argc, sqlite3_value** argv,
+                             const char* function) {
+    if (argc < 2) return 0;
+    const auto d = numberArg(ctx, argv[1], function);
+    if (!d) return std::nullopt;
+    return static_cast<int>(boundedInteger(*d, -kScaleBound, kScaleBound));
 }
 
-void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+// A date and its time of day, worked on apart: no time zone moves them.
+struct DateTimeParts {
+    QDate date;
+    QTime time;
+};
+
+// A date argument as Oracle converts one: the stored form, or a text in the default format
+// DD-MON-YYYY; nullopt with the result given (NULL, or an error naming the function).
+std::optional<DateTimeParts> dateValue(sqlite3_context* ctx, sqlite3_value* v,
+                                       const char* function) {
+    if (isNull(v)) {
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
+    const QString text = isNumeric(v) ? valueText(v) : argText(v);
+    auto dt = isNumeric(v) ? std::nullopt : parseIsoDateTime(text);
+    if (!dt && !isNumeric(v)) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
+    if (!dt) {
+        resultError(ctx, QStringLiteral("%1: not a date: '%2'").arg(QLatin1String(function), text));
+        return std::nullopt;
+    }
+    return DateTimeParts{dt->date(), dt->time()};
+}
+
+// A date in its stored form; an error past the years a date may have.
+void resultDateTime(sqlite3_context* ctx, const DateTimeParts& v) {
+    if (!v.date.isValid() || v.date.year() < 1 || v.date.year() > 9999) {
+        resultError(ctx, QStringLiteral("a date out of range"));
+        return;
+    }
+    resultText(ctx, isoDateTimeText(v.date, v.time));
+}
+
+// Oracle's ROUND and TRUNC of a date by a format: the units of its reference's table (the week
+// starts on Sunday, as in the territory AMERICA). Unknown or untranslated formats set `error`.
+std::optional<DateTimeParts> cutDate(const DateTimeParts& v, const QString& format, bool round,
+                                     QString& error) {
+    const QString f = format.trimmed().toUpper();
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (f == QLatin1String(n)) return true;
+        return false;
+    };
+    const QDate d = v.date;
+    const QTime t = v.time;
+    auto day = [](const QDate& x) { return DateTimeParts{x, QTime(0, 0)}; };
+    if (is({"CC", "SCC"})) {
+        int first = (d.year() - 1) / 100 * 100 + 1;
+        if (round && (d.year() - 1) % 100 >= 50) first += 100;
+        return day(QDate(first, 1, 1));
+    }
+    if (is({"SYYYY", "YYYY", "YEAR", "SYEAR", "YYY", "YY", "Y"}))
+        return day(QDate(d.year() + (round && d.month() >= 7 ? 1 : 0), 1, 1));
+    if (is({"IYYY", "IYY", "IY", "I"}) && !round) {
+        int isoYear = 0;
+        d.weekNumber(&isoYear);
+        const QDate jan4(isoYear, 1, 4);
+        return day(jan4.addDays(1 - jan4.dayOfWeek()));
+    }
+    if (f == QLatin1String("Q")) {
+        const int first = (d.month() - 1) / 3 * 3 + 1;
+        QDate start(d.year(), first, 1);
+        const int into = d.month() - first;
+        if (round && (into == 2 || (into == 1 && d.day() >= 16))) start = start.addMonths(3);
+        return day(start);
+    }
+    if (is({"MONTH", "MON", "MM", "RM"})) {
+        QDate start(d.year(), d.month(), 1);
+        if (round && d.day() >= 16) start = start.addMonths(1);
+        return day(start);
+    }
+    if (is({"WW", "IW", "W", "DAY", "DY", "D"})) {
+        // Rounded: the start of the week half a week later.
+        const QDate x = round ? d.addDays(t >= QTime(12, 0) ? 4 : 3) : d;
+        int back = 0;
+        if (f == QLatin1String("WW"))
+            back = (x.dayOfYear() - 1) % 7;
+        else if (f == QLatin1String("IW"))
+            back = x.dayOfWeek() - 1;
+        else if (f == QLatin1String("W"))
+            back = (x.day() - 1) % 7;
+        else
+            back = x.dayOfWeek() % 7;  // Sunday
+        QDate start = x.addDays(-back);
+        // A week of the year or month starts again on its first day.
+        if (f == QLatin1String("WW") && start.year() != x.year()) start = QDate(x.year(), 1, 1);
+        return day(start);
+    }
+    if (is({"DDD", "DD", "J"})) return day(round && t >= QTime(12, 0) ? d.addDays(1) : d);
+    if (is({"HH", "HH12", "HH24"}) || f == QLatin1String("MI")) {
+        const bool hour = f != QLatin1String("MI");
+        const int unit = hour ? 3600 : 60;
+        qint64 secs = t.msecsSinceStartOfDay() / 1000;
+        const qint64 rest = secs % unit;
+        secs -= rest;
+        if (round && rest * 2 >= unit) secs += unit;
+        if (secs >= 86400) return day(d.addDays(1));
+        return DateTimeParts{d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(secs * 1000))};
+    }
+    error = QStringLiteral("the date format '%1' is not translated").arg(format);
+    return std::nullopt;
+}
+
+// ROUND or TRUNC of a date: by its format, midnight without one.
+void cutDateCall(sqlite3_context* ctx, int argc, sqlite3_value** argv, const DateTimeParts& v,
+                 bool round) {
+    const char* function = round ? "ROUND" : "TRUNC";
+    if (argc > 1 && isNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (!isNumeric(argv[0])) {
-        if (auto dt = dateArg(argv[0])) {  // ROUND(date): the nearest midnight
-            QDateTime r(dt->date(), QTime(0, 0));
-            if (dt->time() >= QTime(12, 0)) r = r.addDays(1);
-            resultText(ctx, isoDateTimeText(r));
+    QString error;
+    const auto r = cutDate(v, argc > 1 ? valueText(argv[1]) : QStringLiteral("DD"), round, error);
+    if (!r) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(QLatin1String(function), error));
+        return;
+    }
+    resultDateTime(ctx, *r);
+}
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumeric(argv[0]))
+        if (auto dt = dateArg(argv[0])) return cutDateCall(ctx, argc, argv, {dt->date(), dt->time()}, true);
+    const auto value = numberArg(ctx, argv[0], "ROUND");
+    if (!value) return;
+    const auto digits = digitsArg(ctx, argc, argv, "ROUND");
+    if (!digits) return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && *digits >= 0) {
+        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+        if (i > -1000000000000000LL && i < 1000000000000000LL) {
+            copyValue(ctx, argv[0]);  // a whole number is its own rounding
             return;
         }
     }
-    const int digits = digitsArg(argc, argv);
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0 &&
-        std::llabs(sqlite3_value_int64(argv[0])) < 1000000000000000LL) {
-        copyValue(ctx, argv[0]);  // a whole number is its own rounding
-        return;
-    }
-    resultNumber(ctx, OraRound(sqlite3_value_double(argv[0]), digits));
+    resultNumber(ctx, OraRound(*value, *digits));
 }
 
 void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -299,20 +765,14 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (!isNumeric(argv[0])) {
-        if (auto dt = dateArg(argv[0])) {
-            resultText(ctx, isoDateText(dt->date()));
-            return;
-        }
-        auto n = parseNumber(argText(argv[0]));
-        if (!n) {
-            resultError(ctx, QStringLiteral("invalid number: '%1'").arg(argText(argv[0])));
-            return;
-        }
-        resultNumber(ctx, OraFix(*n, digitsArg(argc, argv)));
-        return;
-    }
-    resultNumber(ctx, OraFix(sqlite3_value_double(argv[0]), digitsArg(argc, argv)));
+    if (!isNumeric(argv[0]))
+        if (auto dt = dateArg(argv[0]))
+            return cutDateCall(ctx, argc, argv, {dt->date(), dt->time()}, false);
+    const auto value = numberArg(ctx, argv[0], "TRUNC");
+    if (!value) return;
+    const auto digits = digitsArg(ctx, argc, argv, "TRUNC");
+    if (!digits) return;
+    resultNumber(ctx, OraFix(*value, *digits));
 }
 
 void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
@@ -322,7 +782,9 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     }
     const QString text =
         isNumeric(argv[0]) ? numberText(sqlite3_value_double(argv[0])) : argText(argv[0]);
-    const qint64 width = sqlite3_value_int64(argv[1]);
+    const auto wanted = numberArg(ctx, argv[1], left ? "LPAD" : "RPAD");
+    if (!wanted) return;
+    const qint64 width = boundedInteger(*wanted, 0, kTextBound);
     const QString fill = argc > 2 ? argText(argv[2]) : QStringLiteral(" ");
     if (width <= 0 || fill.isEmpty()) {
         sqlite3_result_null(ctx);
@@ -475,9 +937,14 @@ bool operands(sqlite3_context* ctx, sqlite3_value** argv, Operand& a, Operand& b
     return true;
 }
 
-// A number of days as whole seconds: a date keeps seconds, as Oracle's does.
+// A number of days as whole seconds: a date keeps seconds, as Oracle's does. Held within
+// twice the years a date may have, so that the sum stays a date's error, never an overflow.
 qint64 daySeconds(const Operand& o) {
-    return std::llround(realOf(o) * kDaySeconds);
+    constexpr double kBound = 2.0 * 10000 * 366 * kDaySeconds;
+    const double secs = realOf(o) * kDaySeconds;
+    if (!(secs > -kBound)) return static_cast<qint64>(-kBound);
+    if (!(secs < kBound)) return static_cast<qint64>(kBound);
+    return std::llround(secs);
 }
 
 void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
@@ -560,19 +1027,6 @@ void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, realOf(a) / realOf(b));
 }
 
-// A value as Oracle writes it in text: numbers without a trailing ".0", 0.5 as ".5".
-QString valueText(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
-            return QString::number(sqlite3_value_int64(v));
-        case SQLITE_FLOAT:
-            return numberText(sqlite3_value_double(v));
-        case SQLITE_NULL:
-            return {};
-        default:
-            return argText(v);
-    }
-}
 
 // The bytes of a text value when every one is ASCII, so that a character is a byte; null for
 // any other value. The text functions below work on such bytes directly.
@@ -726,7 +1180,10 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QList<uint> s;
     if (!ascii) s = valueText(argv[0]).toUcs4();
     const qint64 size = ascii ? bytes : s.size();
-    qint64 pos = static_cast<qint64>(sqlite3_value_double(argv[1]));
+    const auto position = numberArg(ctx, argv[1], "SUBSTR");
+    if (!position) return;
+    // A position past either end gives NULL; a length past the end reads to the end.
+    qint64 pos = boundedInteger(*position, -kTextBound, kTextBound);
     if (pos == 0) pos = 1;
     if (pos < 0) pos = size + pos + 1;
     if (pos < 1 || pos > size) {
@@ -735,12 +1192,14 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     qint64 len = size - pos + 1;
     if (argc > 2) {
-        const double want = sqlite3_value_double(argv[2]);
-        if (want < 1) {
+        const auto want = numberArg(ctx, argv[2], "SUBSTR");
+        if (!want) return;
+        const qint64 length = boundedInteger(*want, 0, kTextBound);
+        if (length < 1) {
             sqlite3_result_null(ctx);
             return;
         }
-        len = std::min<qint64>(len, static_cast<qint64>(want));
+        len = std::min(len, length);
     }
     if (ascii) {
         resultBytes(ctx, ascii + pos - 1, len);
@@ -793,12 +1252,21 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(ctx, argc, argv)) return;
     const QString s = valueText(argv[0]);
     const QString sub = valueText(argv[1]);
-    const qint64 start = argc > 2 ? static_cast<qint64>(sqlite3_value_double(argv[2])) : 1;
-    const qint64 nth = argc > 3 ? static_cast<qint64>(sqlite3_value_double(argv[3])) : 1;
-    if (nth < 1) {
-        resultError(ctx,
-                    QStringLiteral("INSTR: the occurrence must be 1 or more, not %1").arg(nth));
-        return;
+    qint64 start = 1, nth = 1;
+    if (argc > 2) {
+        const auto v = numberArg(ctx, argv[2], "INSTR");
+        if (!v) return;
+        start = boundedInteger(*v, -kTextBound, kTextBound);
+    }
+    if (argc > 3) {
+        const auto v = numberArg(ctx, argv[3], "INSTR");
+        if (!v) return;
+        nth = boundedInteger(*v, 0, kTextBound);
+        if (nth < 1) {
+            resultError(ctx, QStringLiteral("INSTR: the occurrence must be 1 or more, not %1")
+                                 .arg(numberText(*v)));
+            return;
+        }
     }
     if (s.isEmpty() || sub.isEmpty()) {  // Oracle: empty text is NULL
         sqlite3_result_null(ctx);
@@ -836,6 +1304,285 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, position);
 }
 
+// --- further single-row functions -------------------------------------------------------------
+
+void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    copyValue(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+// GREATEST and LEAST: any NULL argument gives NULL; the first argument decides how all are
+// compared (numbers as numbers, a text that is none is an error; otherwise as text), and the
+// result takes its type.
+void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest) {
+    const char* function = greatest ? "GREATEST" : "LEAST";
+    if (argc < 1) {
+        resultError(ctx, QStringLiteral("%1 needs an argument").arg(QLatin1String(function)));
+        return;
+    }
+    if (anyNull(ctx, argc, argv)) return;
+    if (isNumeric(argv[0])) {
+        int best = 0;
+        double bestValue = sqlite3_value_double(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const auto v = numberArg(ctx, argv[i], function);
+            if (!v) return;
+            if (greatest ? *v > bestValue : *v < bestValue) {
+                best = i;
+                bestValue = *v;
+            }
+        }
+        if (isNumeric(argv[best]))
+            copyValue(ctx, argv[best]);
+        else
+            resultNumber(ctx, bestValue);
+        return;
+    }
+    QString bestText = valueText(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString v = valueText(argv[i]);
+        if (greatest ? v > bestText : v < bestText) bestText = v;
+    }
+    resultText(ctx, bestText);
+}
+void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    extreme(ctx, argc, argv, true);
+}
+void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    extreme(ctx, argc, argv, false);
+}
+
+// ADD_MONTHS: the same day of the month n months on, or the month's last day where the date is
+// a month's last day or the day is past the end of the new month; the time is kept.
+void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "ADD_MONTHS");
+    if (!v) return;
+    const auto n = numberArg(ctx, argv[1], "ADD_MONTHS");
+    if (!n) return;
+    // Past 12 * 10000 months no date remains; the bound keeps the sum an integer.
+    const qint64 months =
+        qint64(v->date.year()) * 12 + v->date.month() - 1 + boundedInteger(*n, -240000, 240000);
+    const qint64 year = months >= 0 ? months / 12 : -((-months + 11) / 12);
+    if (year < 1 || year > 9999) {
+        resultError(ctx, QStringLiteral("a date out of range"));
+        return;
+    }
+    const int month = int(months - year * 12) + 1;
+    const QDate first(int(year), month, 1);
+    const bool lastDay = v->date.day() == v->date.daysInMonth();
+    const int day = lastDay ? first.daysInMonth() : std::min(v->date.day(), first.daysInMonth());
+    resultDateTime(ctx, {QDate(int(year), month, day), v->time});
+}
+
+void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "LAST_DAY");
+    if (!v) return;
+    resultDateTime(ctx, {QDate(v->date.year(), v->date.month(), v->date.daysInMonth()), v->time});
+}
+
+// MONTHS_BETWEEN: whole when the days of the month are the same or both are the months' last;
+// otherwise the days and the times count in months of 31 days.
+void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto a = dateValue(ctx, argv[0], "MONTHS_BETWEEN");
+    if (!a) return;
+    const auto b = dateValue(ctx, argv[1], "MONTHS_BETWEEN");
+    if (!b) return;
+    const double months =
+        (a->date.year() - b->date.year()) * 12.0 + (a->date.month() - b->date.month());
+    const bool bothLast = a->date.day() == a->date.daysInMonth() &&
+                          b->date.day() == b->date.daysInMonth();
+    if (a->date.day() == b->date.day() || bothLast) {
+        resultNumber(ctx, months);
+        return;
+    }
+    const double seconds = (a->time.msecsSinceStartOfDay() - b->time.msecsSinceStartOfDay()) / 1000.0;
+    resultNumber(ctx, months + (a->date.day() - b->date.day() + seconds / 86400.0) / 31.0);
+}
+
+// NEXT_DAY: the first day after the date that is the weekday named in English, in full or by
+// its first three letters (what follows them is not read); the time is kept.
+void fnNextDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "NEXT_DAY");
+    if (!v) return;
+    if (isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    static const char* const days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString name = valueText(argv[1]).trimmed().toUpper();
+    int weekday = 0;
+    for (int i = 0; i < 7; ++i)
+        if (name.startsWith(QLatin1String(days[i]))) weekday = i + 1;
+    if (!weekday) {
+        resultError(ctx, QStringLiteral("NEXT_DAY: not a day of the week: '%1'").arg(name));
+        return;
+    }
+    int ahead = (weekday - v->date.dayOfWeek() + 7) % 7;
+    if (ahead == 0) ahead = 7;
+    resultDateTime(ctx, {v->date.addDays(ahead), v->time});
+}
+
+// INITCAP: the first letter of each word upper case, the others lower; words are parted by
+// whatever is not a letter or a digit.
+void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> chars = valueText(argv[0]).toUcs4();
+    QString out;
+    out.reserve(chars.size());
+    bool inWord = false;
+    for (const uint c : chars) {
+        const bool alnum = QChar::isLetterOrNumber(c);
+        const uint changed = alnum ? (inWord ? QChar::toLower(c) : QChar::toUpper(c)) : c;
+        const char32_t one = changed;
+        out += QString::fromUcs4(&one, 1);
+        inWord = alnum;
+    }
+    resultText(ctx, out);
+}
+
+// CHR and ASCII work on a character's bytes in the database's character set, UTF-8 here, read
+// as one number: CHR(67) is 'C', ASCII('é') is 50089.
+void fnChr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto n = numberArg(ctx, argv[0], "CHR");
+    if (!n) return;
+    const qint64 code = boundedInteger(*n, -1, qint64(1) << 32);
+    QByteArray bytes;
+    for (qint64 c = code; c > 0; c >>= 8) bytes.prepend(char(c & 0xff));
+    if (code == 0) bytes = QByteArray(1, '\0');
+    const QString text = QString::fromUtf8(bytes);
+    if (code < 0 || code >= (qint64(1) << 32) || text.toUcs4().size() != 1 ||
+        text.contains(QChar::ReplacementCharacter) || text.toUtf8() != bytes) {
+        resultError(ctx, QStringLiteral("CHR: %1 is no character in UTF-8").arg(numberText(*n)));
+        return;
+    }
+    sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void fnAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString text = valueText(argv[0]);
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray bytes = QStringView(text).left(text[0].isHighSurrogate() ? 2 : 1).toUtf8();
+    qint64 code = 0;
+    for (const char b : bytes) code = code * 256 + static_cast<unsigned char>(b);
+    sqlite3_result_int64(ctx, code);
+}
+
+// --- Oracle's numeric functions ---------------------------------------------------------------
+// On the values as doubles; an argument out of the function's range is an error, as Oracle's,
+// and so is a result too large for a number.
+
+void resultMath(sqlite3_context* ctx, const char* function, double r) {
+    if (!std::isfinite(r)) {
+        resultError(ctx, QStringLiteral("%1: numeric overflow").arg(QLatin1String(function)));
+        return;
+    }
+    resultNumber(ctx, r == 0.0 ? 0.0 : r);
+}
+
+void outOfRange(sqlite3_context* ctx, const char* function, double v) {
+    resultError(ctx, QStringLiteral("%1: argument '%2' is out of range")
+                         .arg(QLatin1String(function), numberText(v)));
+}
+
+void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = numberArg(ctx, argv[0], "CEIL")) resultMath(ctx, "CEIL", std::ceil(*v));
+}
+void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = numberArg(ctx, argv[0], "FLOOR")) resultMath(ctx, "FLOOR", std::floor(*v));
+}
+
+// MOD: the remainder with the sign of the dividend; a divisor of 0 gives the dividend.
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 m = sqlite3_value_int64(argv[0]), n = sqlite3_value_int64(argv[1]);
+        sqlite3_result_int64(ctx, n == 0 ? m : n == -1 ? 0 : m % n);
+        return;
+    }
+    const auto m = numberArg(ctx, argv[0], "MOD");
+    if (!m) return;
+    const auto n = numberArg(ctx, argv[1], "MOD");
+    if (!n) return;
+    resultMath(ctx, "MOD", *n == 0 ? *m : std::fmod(*m, *n));
+}
+
+void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto m = numberArg(ctx, argv[0], "POWER");
+    if (!m) return;
+    const auto n = numberArg(ctx, argv[1], "POWER");
+    if (!n) return;
+    if (*m < 0 && *n != std::trunc(*n)) return outOfRange(ctx, "POWER", *n);
+    if (*m == 0 && *n < 0) return outOfRange(ctx, "POWER", *n);
+    resultMath(ctx, "POWER", std::pow(*m, *n));
+}
+
+void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = numberArg(ctx, argv[0], "SQRT");
+    if (!v) return;
+    if (*v < 0) return outOfRange(ctx, "SQRT", *v);
+    resultMath(ctx, "SQRT", std::sqrt(*v));
+}
+
+void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = numberArg(ctx, argv[0], "EXP")) resultMath(ctx, "EXP", std::exp(*v));
+}
+
+void fnLn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = numberArg(ctx, argv[0], "LN");
+    if (!v) return;
+    if (!(*v > 0)) return outOfRange(ctx, "LN", *v);
+    resultMath(ctx, "LN", std::log(*v));
+}
+
+// LOG(base, n).
+void fnLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto base = numberArg(ctx, argv[0], "LOG");
+    if (!base) return;
+    const auto n = numberArg(ctx, argv[1], "LOG");
+    if (!n) return;
+    if (!(*base > 0) || *base == 1) return outOfRange(ctx, "LOG", *base);
+    if (!(*n > 0)) return outOfRange(ctx, "LOG", *n);
+    const double r = *base == 10 ? std::log10(*n)
+                     : *base == 2 ? std::log2(*n)
+                                  : std::log(*n) / std::log(*base);
+    resultMath(ctx, "LOG", r);
+}
+
+// Oracle's LOG takes a base; SQLite's of one argument (base 10) is not Oracle's.
+void fnLogOne(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultError(ctx, QStringLiteral("LOG takes a base and a number"));
+}
+
+// TRIM(LEADING|TRAILING|BOTH c FROM s), as the translation writes it: TV_TRIM(s, c, side). The
+// character trimmed is one; NULL for a NULL text or character.
+void fnTvTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString c = valueText(argv[1]);
+    if (c.toUcs4().size() != 1) {
+        resultError(ctx, QStringLiteral("TRIM: the character to trim must be one: '%1'").arg(c));
+        return;
+    }
+    const QString side = valueText(argv[2]).toUpper();
+    sqlite3_value* args[2] = {argv[0], argv[1]};
+    trimText(ctx, 2, args, side != QLatin1String("TRAILING"), side != QLatin1String("LEADING"));
+}
+
+// TO_CHAR and TO_NUMBER with Oracle's third argument (NLS parameters) are refused by name.
+void fnToCharNls(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultError(ctx, QStringLiteral("TO_CHAR with NLS parameters is not translated"));
+}
+void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultError(ctx, QStringLiteral("TO_NUMBER with NLS parameters is not translated"));
+}
+
 struct OracleFunction {
     const char* name;
     int args;
@@ -852,7 +1599,30 @@ const OracleFunction kOracleFunctions[] = {
     {"TO_DATE", 2, fnToDate, true},
     {"TO_CHAR", 1, fnToChar, true},
     {"TO_CHAR", 2, fnToChar, true},
+    {"TO_CHAR", 3, fnToCharNls, true},
     {"TO_NUMBER", 1, fnToNumber, true},
+    {"TO_NUMBER", 2, fnToNumber, true},
+    {"TO_NUMBER", 3, fnToNumberNls, true},
+    {"NVL2", 3, fnNvl2, true},
+    {"GREATEST", -1, fnGreatest, true},
+    {"LEAST", -1, fnLeast, true},
+    {"ADD_MONTHS", 2, fnAddMonths, true},
+    {"LAST_DAY", 1, fnLastDay, true},
+    {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
+    {"NEXT_DAY", 2, fnNextDay, true},
+    {"INITCAP", 1, fnInitcap, true},
+    {"CHR", 1, fnChr, true},
+    {"ASCII", 1, fnAscii, true},
+    {"CEIL", 1, fnCeil, true},
+    {"FLOOR", 1, fnFloor, true},
+    {"MOD", 2, fnMod, true},
+    {"POWER", 2, fnPower, true},
+    {"SQRT", 1, fnSqrt, true},
+    {"EXP", 1, fnExp, true},
+    {"LN", 1, fnLn, true},
+    {"LOG", 1, fnLogOne, true},
+    {"LOG", 2, fnLog, true},
+    {"TV_TRIM", 3, fnTvTrim, true},
     {"ROUND", 1, fnRound, true},
     {"ROUND", 2, fnRound, true},
     {"TRUNC", 1, fnTrunc, true},
