@@ -347,7 +347,7 @@ QString formatNumberMask(double value, const NumberMask& mask) {
         whole.size(), mask.firstZero < 0 ? 0 : mask.intDigits - mask.firstZero);
     if (shown == 0 && mask.decimals.isEmpty()) shown = 1;
     whole = whole.rightJustified(shown, '0');
-    QString digits;  // right to left
+    QString body;  // built right to left, then turned
     qsizetype k = whole.size() - 1;
     int blanks = 0;
     for (qsizetype j = mask.integer.size() - 1; j >= 0; --j) {
@@ -355,9 +355,9 @@ QString formatNumberMask(double value, const NumberMask& mask) {
             ++blanks;
             continue;
         }
-        digits.prepend(mask.integer[j] == ',' ? QChar(',') : whole[k--]);
+        body += mask.integer[j] == ',' ? QChar(',') : whole[k--];
     }
-    QString body = digits;
+    std::reverse(body.begin(), body.end());
     if (mask.point) {
         QString dec = fraction;
         if (mask.fm)  // FM drops trailing zeros where the mask has 9s
@@ -545,7 +545,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (argc > 1)
             numberUnderMask(ctx, sqlite3_value_double(argv[0]), argv[1]);
         else
-            resultText(ctx, valueText(argv[0]));
+            resultText(ctx, numberText(sqlite3_value_double(argv[0])));
         return;
     }
     const QString text = argText(argv[0]);
