@@ -22,6 +22,8 @@
 //                                           Oracle writes them (80, .5); a date in the default
 //                                           format DD-MON-YYYY
 //   ''                                   -> NULL (Oracle's empty text)
+//   TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> TV_TRIM(s, c, 'side'): c must be one
+//                                           character (a blank when left out)
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
 //                                           format DD-MON-YYYY, or the stored form)
 //   UPDATE ... SET c = <date>            -> a text column c receives TO_CHAR(<date>), the date
@@ -67,20 +69,43 @@
 // other than the form above loses declared types, so day tables are made from their DDL. The
 // other rules of the porting notes stay with the statements.
 //
-// Registered functions (Oracle semantics): NVL, DECODE (NULL matches NULL), TO_DATE(text[,mask])
-// returning stored date text and reading the text as Oracle does by default (any punctuation
-// or none between the elements, a month's name where MM stands, no leading zeros:
-// '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; the mask is read once
-// per statement, today's date only where the mask leaves the year or month out),
-// TO_CHAR(date|number[,mask]), TO_NUMBER (fails on '12ab'),
-// TRUNC(date) and TRUNC(number[,digits]), ROUND(number[,digits]) with decimal halves away from
-// zero and negative digits (worked on the number's 15 significant digits, no text), LPAD, RPAD, INSTR(text, sought[, start[, occurrence]]) (a negative
-// start searches backwards from the end), TV_NEXTVAL(name), TV_REQUIRE(condition, message)
+// Registered functions (Oracle semantics): NVL, NVL2, DECODE (NULL matches NULL),
+// TO_DATE(text[,mask]) returning stored date text and reading the text as Oracle does by
+// default (any punctuation or none between the elements, a month's name where MM stands, no
+// leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; the
+// mask is read once per statement, today's date only where the mask leaves the year or month
+// out), TO_CHAR(date|number[,mask]), TO_NUMBER(text[,mask]) (fails on '12ab').
+// Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $, S first or last, MI
+// last, FM first; a place for the sign unless S or MI stands for it; a number too large for
+// its mask is '#' over the mask's width; TO_NUMBER reads only a text written as its mask says.
+// Date masks: YYYY, RRRR, YY, RR, MONTH, MON, MM, DD, DAY, DY, D, HH24, HH12, HH, MI, SS,
+// AM/PM, "text", FM (no padding of names, no leading zeros). Oracle's other elements (Q, DDD,
+// J, WW, YEAR, EEEE, L, RN, ...) and a third (NLS) argument are refused with an error naming
+// them.
+// TRUNC(date[,format]) and ROUND(date[,format]) by Oracle's formats: CC/SCC, YEAR/YYYY/YY/...,
+// IYYY/IY/I (TRUNC only), Q, MONTH/MON/MM/RM, WW, IW, W, DDD/DD/J, DAY/DY/D (the week starts on
+// Sunday), HH/HH12/HH24, MI; TRUNC(number[,digits]) and ROUND(number[,digits]) with decimal
+// halves away from zero and negative digits (worked on the number's 15 significant digits, no
+// text). ADD_MONTHS (a month's last day stays the last day; the time is kept), LAST_DAY,
+// MONTHS_BETWEEN (whole for the same day of the month or two months' last days, else in
+// months of 31 days), NEXT_DAY (English day names, full or their first three letters),
+// GREATEST and LEAST (NULL when any argument is; the first argument decides whether they
+// compare as numbers or as text), INITCAP, CHR and ASCII (a character's UTF-8 bytes as one
+// number), CEIL, FLOOR, MOD (the sign of the dividend; MOD(m, 0) is m), POWER, SQRT, EXP, LN,
+// LOG(base, n) (an argument out of range is an error, as is a result too large).
+// Every numeric argument is read once, the same way (a text must be a number), and a position,
+// length, count or scale is bounded, never converted past its type: SUBSTR reads a length
+// past the text to its end and gives NULL for a position past it, INSTR finds no occurrence
+// past any text, ROUND/TRUNC keep the number for digits past any precision and give 0 for
+// digits below it, LPAD/RPAD refuse a width past the length limit; NaN is NULL.
+// LPAD, RPAD, INSTR(text, sought[, start[, occurrence]]) (a negative start searches backwards
+// from the end), TV_NEXTVAL(name), TV_REQUIRE(condition, message)
 // (fails with the message when the condition is 0 or NULL), TV_PLUS, TV_MINUS, TV_DIV,
-// TV_CONCAT, TV_AS_DATE (above). SQLite's LENGTH, UPPER, LOWER, TRIM, LTRIM, RTRIM, SUBSTR and
-// REPLACE are replaced by Oracle's: an empty result is NULL, LTRIM/RTRIM take a set of
-// characters, SUBSTR reads position 0 as 1 and a negative position from the end, REPLACE with a
-// NULL or missing replacement removes the sought text. All but TV_NEXTVAL and TV_REQUIRE are
+// TV_CONCAT, TV_AS_DATE (above). SQLite's LENGTH, UPPER, LOWER, TRIM, LTRIM, RTRIM, SUBSTR,
+// REPLACE and its math functions of Oracle's names are replaced by Oracle's: an empty result
+// is NULL, LTRIM/RTRIM take a set of characters, SUBSTR reads position 0 as 1 and a negative
+// position from the end, REPLACE with a NULL or missing replacement removes the sought text.
+// All but TV_NEXTVAL and TV_REQUIRE are
 // deterministic (a call with constant arguments is worked out once per statement); texts that
 // are all ASCII are worked on byte by byte. LPAD, RPAD, REPLACE and TV_CONCAT, whose results can
 // outgrow their arguments, refuse a result longer than the connection's length limit
@@ -88,7 +113,7 @@
 // for it; the other functions' results are at most a few times as long as their arguments.
 // INSTR and REPLACE search in time linear in both texts. Long work inside one call asks the
 // connection's long-call check (setLongCallCheck). No exception leaves a function: memory that
-// runs out is SQLite's out-of-memory error.
+// runs out is SQLite's out-of-memory error. oracleFunctionNames() lists them all.
 
 #include <QHash>
 #include <QString>
@@ -96,7 +121,7 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
+#include "oracle_functions.h"
 
 namespace tv {
 
@@ -142,14 +167,6 @@ class TranslationCheck {
   private:
     std::unique_ptr<Standing> standing_;
 };
-
-void registerOracleFunctions(sqlite3* db);
-
-// Work inside one call of the functions above that may take long (a text built or searched
-// piece by piece) asks `check(arg)` now and then, as SQLite asks a progress handler between the
-// steps of a statement: a non-zero answer ends the call, and so the statement, with
-// SQLITE_INTERRUPT. One check per connection; a null `check` removes it.
-void setLongCallCheck(sqlite3* db, int (*check)(void*), void* arg);
 
 // Statements that create the dictionary views over the attached SYSTEM and SYSADM schemas.
 QStringList dictionaryViewStatements();

@@ -611,8 +611,10 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
     if (!d.isValid()) return {};
     const QTime t = value.time();
     QString out;
-    bool fill = true;  // FM switches off Oracle's blank padding of names
-    auto pad2 = [](int v) { return QString::number(v).rightJustified(2, '0'); };
+    bool fill = true;  // FM switches off Oracle's blank padding of names and leading zeros
+    auto pad2 = [&fill](int v) {
+        return fill ? QString::number(v).rightJustified(2, '0') : QString::number(v);
+    };
     for (const Token& tok : tokenizeMask(mask)) {
         switch (tok.element) {
             case Element::FM:
@@ -624,7 +626,8 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
                 break;
             case Element::YYYY:
             case Element::RRRR:
-                out += QString::number(d.year()).rightJustified(4, '0');
+                out += fill ? QString::number(d.year()).rightJustified(4, '0')
+                            : QString::number(d.year());
                 break;
             case Element::YY:
             case Element::RR:

@@ -88,7 +88,9 @@ class DateMask {
 };
 
 // Formats a date-time with an Oracle format mask: DD, MM, YYYY, YY, MON/Mon/mon, MONTH,
-// DAY/Day/day (padded to 9 like Oracle), DY, D, HH24, HH/HH12, MI, SS, AM/PM, "quoted text".
+// DAY/Day/day (padded to 9 like Oracle), DY, D, HH24, HH/HH12, MI, SS, AM/PM, "quoted text";
+// FM (on and off again, as Oracle's) leaves out the padding of names and the leading zeros of
+// numbers.
 // An invalid date gives an empty text.
 QString formatDateMask(const QDateTime& value, const QString& mask);
 

@@ -178,23 +178,6 @@ QSet<QString> listedNames(sqlite3* db, const char* sql) {
     return found;
 }
 
-// The names of the functions the Oracle dialect registers, as a connection lists them once they
-// are registered on it: whatever the dialect offers is offered here too.
-QSet<QString> dialectFunctions() {
-    QSet<QString> out;
-    sqlite3* probe = nullptr;
-    if (sqlite3_open(":memory:", &probe) != SQLITE_OK) {
-        sqlite3_close(probe);
-        return out;
-    }
-    const char* functions = "SELECT name FROM pragma_function_list";
-    const QSet<QString> sqliteOwn = listedNames(probe, functions);
-    registerOracleFunctions(probe);
-    out = listedNames(probe, functions) - sqliteOwn;
-    sqlite3_close(probe);
-    return out;
-}
-
 // True when `name` is one of SQLite's virtual tables that a statement may name without making
 // it (dbstat, json_each...), as a connection lists them.
 bool sqliteVirtualTable(const char* name) {
@@ -227,7 +210,9 @@ bool offeredFunction(const QString& upperName) {
             "AVG", "COUNT", "GROUP_CONCAT", "STRING_AGG", "SUM", "TOTAL",
             // Date and time functions.
             "DATE", "TIME", "DATETIME", "JULIANDAY", "UNIXEPOCH", "STRFTIME", "TIMEDIFF"};
-        names.unite(dialectFunctions());
+        // The dialect's, as it registers them (its own TRUNC, MOD, CEIL... in place of
+        // SQLite's of the same names).
+        for (const QString& name : oracleFunctionNames()) names.insert(name);
         names.remove(QStringLiteral("TV_NEXTVAL"));
         return names;
     }();

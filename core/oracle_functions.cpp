@@ -1,0 +1,1697 @@
+#include "oracle_functions.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "interaction.h"
+#include "oracle_dialect.h"
+#include "oracle_values.h"
+
+// Oracle's single-row functions, registered on every connection (registerOracleFunctions).
+
+namespace tv {
+
+
+namespace {
+
+QString argText(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+bool isNull(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+bool isNumeric(sqlite3_value* v) {
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// A value as Oracle writes it in text: numbers without a trailing ".0", 0.5 as ".5".
+QString valueText(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return numberText(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return {};
+        default:
+            return argText(v);
+    }
+}
+
+void resultText(sqlite3_context* ctx, const QString& s) {
+    if (s.isEmpty()) {  // Oracle: an empty text is NULL
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context* ctx, double v) {
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+void resultError(sqlite3_context* ctx, const QString& message) {
+    // SQLite hands the message on as a C string: a NUL quoted from a value would end it.
+    const QByteArray utf8 = VisibleText(message).toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
+}
+
+void copyValue(sqlite3_context* ctx, sqlite3_value* v) {
+    sqlite3_result_value(ctx, v);
+}
+
+// --- numeric arguments ------------------------------------------------------------------------
+//
+// Every numeric argument of every function is read here, once: a number as it stands, a text
+// that is a number as that number. Then a count, position, length or scale is bounded, never
+// converted beyond its type: a value past any text or precision (1e19, Inf) stands at the bound.
+
+// The argument as a number; nullopt with the result given: NULL for a NULL argument (SQLite
+// keeps no NaN: it is NULL), an error naming the function for a text that is no number.
+std::optional<double> numberArg(sqlite3_context* ctx, sqlite3_value* v, const char* function) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            if (std::isnan(d)) {
+                sqlite3_result_null(ctx);
+                return std::nullopt;
+            }
+            return d;
+        }
+        default:
+            break;
+    }
+    const QString text = argText(v);
+    if (auto n = parseNumber(text)) return *n;
+    resultError(ctx, QStringLiteral("%1: invalid number: '%2'").arg(QLatin1String(function), text));
+    return std::nullopt;
+}
+
+// Beyond any position or length a text may have (SQLite's length limit is below 2^31).
+constexpr qint64 kTextBound = qint64(1) << 40;
+// Beyond any scale a double has digits for (the smallest is near 1e-324, the largest 1e308).
+constexpr qint64 kScaleBound = 400;
+
+// `v` truncated toward zero, as Oracle reads an integer argument, and held within [lo, hi].
+qint64 boundedInteger(double v, qint64 lo, qint64 hi) {
+    const double t = std::trunc(v);
+    if (!(t > static_cast<double>(lo))) return lo;  // NaN too
+    if (!(t < static_cast<double>(hi))) return hi;
+    return static_cast<qint64>(t);
+}
+
+// The bytes `s` takes in UTF-8.
+qint64 utf8Size(QStringView s) {
+    qint64 n = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        n += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;  // a pair: 4
+    }
+    return n;
+}
+
+// True, with SQLite's "string or blob too big" as the result, when a result of `bytes` would
+// pass the connection's length limit. Asked before the result is built, so that a call such as
+// LPAD(x, 999999999) takes no memory for it.
+bool tooBig(sqlite3_context* ctx, qint64 bytes) {
+    if (bytes <= sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1))
+        return false;
+    sqlite3_result_error_toobig(ctx);
+    return true;
+}
+
+struct LongCallCheck {
+    int (*check)(void*) = nullptr;
+    void* arg = nullptr;
+};
+std::mutex longCallMutex;
+QHash<sqlite3*, LongCallCheck> longCallChecks;
+
+// The work of one call, counted in characters handled: every kCheckEvery of them the
+// connection's long-call check is asked; when it answers non-zero the call ends with
+// SQLITE_INTERRUPT.
+class CallWork {
+  public:
+    explicit CallWork(sqlite3_context* ctx) : ctx_(ctx) {}
+    // False once the check has ended the call (its result is then set).
+    bool add(qint64 units) {
+        if (ended_) return false;
+        done_ += units;
+        if (done_ < nextCheck_) return true;
+        nextCheck_ = done_ + kCheckEvery;
+        LongCallCheck c;
+        {
+            const std::lock_guard lock(longCallMutex);
+            c = longCallChecks.value(sqlite3_context_db_handle(ctx_));
+        }
+        // Asked outside the lock: the check may let other work run meanwhile.
+        if (!c.check || c.check(c.arg) == 0) return true;
+        sqlite3_result_error_code(ctx_, SQLITE_INTERRUPT);
+        ended_ = true;
+        return false;
+    }
+    bool ended() const { return ended_; }
+
+  private:
+    static constexpr qint64 kCheckEvery = 1 << 16;
+    sqlite3_context* ctx_;
+    qint64 done_ = 0;
+    qint64 nextCheck_ = kCheckEvery;
+    bool ended_ = false;
+};
+
+// Calls `found` with each position where `needle` stands in `hay`, left to right (it returns
+// false to end the search); after a match the search goes on inside it when `overlapping`, else
+// after it. Knuth-Morris-Pratt, in time linear in both lengths, so that no pair of texts makes
+// one call run long. False when the call's check ended it.
+template <class Char, class Found>
+bool findEach(const Char* hay, qsizetype n, const Char* needle, qsizetype m, bool overlapping,
+              CallWork& work, Found found) {
+    if (m == 0 || m > n) return true;
+    std::vector<qsizetype> border(m, 0);  // the longest proper border of needle[0..i]
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+        if (needle[i] == needle[k]) ++k;
+        border[i] = k;
+    }
+    constexpr qsizetype kStride = 4096;
+    for (qsizetype i = 0, k = 0; i < n; ++i) {
+        if (i % kStride == kStride - 1 && !work.add(kStride)) return false;
+        while (k > 0 && hay[i] != needle[k]) k = border[k - 1];
+        if (hay[i] == needle[k]) ++k;
+        if (k == m) {
+            if (!found(i - m + 1)) return true;
+            k = overlapping ? border[m - 1] : 0;
+        }
+    }
+    return true;
+}
+
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    copyValue(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+bool decodeEquals(sqlite3_value* a, sqlite3_value* b) {
+    if (isNull(a) || isNull(b)) return isNull(a) && isNull(b);
+    if (isNumeric(a) && isNumeric(b)) return sqlite3_value_double(a) == sqlite3_value_double(b);
+    if (isNumeric(a) != isNumeric(b)) {
+        // Oracle converts the other side to a number; a text that is none matches nothing.
+        const auto na =
+            isNumeric(a) ? std::optional<double>(sqlite3_value_double(a)) : parseNumber(argText(a));
+        const auto nb =
+            isNumeric(b) ? std::optional<double>(sqlite3_value_double(b)) : parseNumber(argText(b));
+        return na && nb && *na == *nb;
+    }
+    return argText(a) == argText(b);
+}
+
+void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 3) {
+        resultError(ctx, QStringLiteral("DECODE needs at least three arguments"));
+        return;
+    }
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (decodeEquals(argv[0], argv[i])) {
+            copyValue(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (i < argc)
+        copyValue(ctx, argv[i]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// --- number format models -------------------------------------------------------------------
+
+// A number format model of TO_CHAR and TO_NUMBER: 9, 0, comma (G), period (D), $, S first or
+// last, MI last, FM first.
+struct NumberMask {
+    bool fm = false;
+    bool dollar = false;
+    enum Sign { Auto, LeadS, TrailS, TrailMI } sign = Auto;
+    QString integer;     // '9', '0' and ',' before the point, as written
+    int intDigits = 0;
+    int firstZero = -1;  // the first '0' among the integer digits, counted from the left
+    bool point = false;
+    QString decimals;  // '9' and '0' after the point
+    // Characters of the output: every element's, and the sign's.
+    int width() const {
+        return int(integer.size()) + (point ? 1 : 0) + int(decimals.size()) + (dollar ? 1 : 0) + 1;
+    }
+};
+
+std::optional<NumberMask> readNumberMask(const QString& text, QString& error) {
+    const QString m = text.toUpper();
+    NumberMask mask;
+    auto invalid = [&] {
+        error = QStringLiteral("invalid number format model: '%1'").arg(text);
+        return std::nullopt;
+    };
+    int i = 0;
+    if (m.startsWith(QLatin1String("FM"))) {
+        mask.fm = true;
+        i = 2;
+    }
+    if (i < m.size() && m[i] == 'S') {
+        mask.sign = NumberMask::LeadS;
+        ++i;
+    }
+    bool digits = false;
+    for (; i < m.size(); ++i) {
+        const QChar c = m[i];
+        const bool last = i + 1 == m.size();
+        if (c == '9' || c == '0') {
+            digits = true;
+            if (mask.point) {
+                mask.decimals += c;
+            } else {
+                if (c == '0' && mask.firstZero < 0) mask.firstZero = mask.intDigits;
+                mask.integer += c;
+                ++mask.intDigits;
+            }
+        } else if (c == ',' || c == 'G') {
+            if (mask.point || mask.intDigits == 0) return invalid();
+            mask.integer += ',';
+        } else if (c == '.' || c == 'D') {
+            if (mask.point) return invalid();
+            mask.point = true;
+        } else if (c == '$') {
+            if (mask.dollar) return invalid();
+            mask.dollar = true;
+        } else if (c == 'S' && last && mask.sign == NumberMask::Auto) {
+            mask.sign = NumberMask::TrailS;
+        } else if (c == 'M' && i + 2 == m.size() && m[i + 1] == 'I' &&
+                   mask.sign == NumberMask::Auto) {
+            mask.sign = NumberMask::TrailMI;
+            ++i;
+        } else {
+            // Oracle's other elements are known, and refused by name.
+            static const char* const others[] = {"EEEE", "PR", "RN", "TM", "B", "C", "L", "U",
+                                                 "V",    "X"};
+            for (const char* o : others)
+                if (QStringView(m).mid(i).startsWith(QLatin1String(o))) {
+                    error = QStringLiteral("the number format element %1 is not translated")
+                                .arg(QLatin1String(o));
+                    return std::nullopt;
+                }
+            return invalid();
+        }
+    }
+    if (!digits) return invalid();
+    return mask;
+}
+
+// TO_CHAR of a number under a mask, as Oracle writes it: a place for the sign (blank when
+// positive) unless S or MI stands for it, leading zeros and separators blank, $ and the sign
+// next to the first digit, a value too large for the mask as '#' over the whole width.
+QString formatNumberMask(double value, const NumberMask& mask) {
+    const QString overflow(mask.width(), '#');
+    if (!std::isfinite(value)) return overflow;
+    const QString text = roundedNumberText(std::fabs(value), int(mask.decimals.size()));
+    if (text.contains('E')) return overflow;
+    const qsizetype dot = text.indexOf('.');
+    QString whole = dot < 0 ? text : text.left(dot);
+    QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    while (whole.startsWith('0')) whole.remove(0, 1);
+    fraction = fraction.leftJustified(mask.decimals.size(), '0');
+    if (whole.size() > mask.intDigits) return overflow;
+    const bool zero = whole.isEmpty() && fraction.count('0') == fraction.size();
+    const bool negative = value < 0 && !zero;
+    // A zero value still shows a zero where the mask has no decimals.
+    qsizetype shown = std::max<qsizetype>(
+        whole.size(), mask.firstZero < 0 ? 0 : mask.intDigits - mask.firstZero);
+    if (shown == 0 && mask.decimals.isEmpty()) shown = 1;
+    whole = whole.rightJustified(shown, '0');
+    QString body;  // built right to left, then turned
+    qsizetype k = whole.size() - 1;
+    int blanks = 0;
+    for (qsizetype j = mask.integer.size() - 1; j >= 0; --j) {
+        if (k < 0) {
+            ++blanks;
+            continue;
+        }
+        body += mask.integer[j] == ',' ? QChar(',') : whole[k--];
+    }
+    std::reverse(body.begin(), body.end());
+    if (mask.point) {
+        QString dec = fraction;
+        if (mask.fm)  // FM drops trailing zeros where the mask has 9s
+            while (!dec.isEmpty() && dec.back() == '0' && mask.decimals[dec.size() - 1] == '9')
+                dec.chop(1);
+        body += '.' + dec;
+    }
+    if (mask.dollar) body.prepend('$');
+    QString out;
+    switch (mask.sign) {
+        case NumberMask::Auto:
+            out = QString(blanks + (negative ? 0 : 1), ' ') + (negative ? "-" : "") + body;
+            break;
+        case NumberMask::LeadS:
+            out = QString(blanks, ' ') + (negative ? '-' : '+') + body;
+            break;
+        case NumberMask::TrailS:
+            out = QString(blanks, ' ') + body + (negative ? '-' : '+');
+            break;
+        case NumberMask::TrailMI:
+            out = QString(blanks, ' ') + body + (negative ? '-' : ' ');
+            break;
+    }
+    return mask.fm ? out.trimmed() : out;
+}
+
+// TO_NUMBER of a text under a mask: the text must be written as the mask says (blanks around
+// it, fewer digits than the mask has, and group separators where the mask has any allowed).
+std::optional<double> readNumberUnderMask(const QString& input, const NumberMask& mask) {
+    QString s = input.trimmed();
+    bool negative = false;
+    auto take = [&](bool front, QChar c) {
+        if (s.isEmpty() || (front ? s.front() : s.back()) != c) return false;
+        if (front)
+            s.remove(0, 1);
+        else
+            s.chop(1);
+        return true;
+    };
+    switch (mask.sign) {
+        case NumberMask::Auto:
+            negative = take(true, '-');
+            break;
+        case NumberMask::LeadS:
+            negative = take(true, '-');
+            if (!negative && !take(true, '+')) return std::nullopt;
+            break;
+        case NumberMask::TrailS:
+            negative = take(false, '-');
+            if (!negative && !take(false, '+')) return std::nullopt;
+            break;
+        case NumberMask::TrailMI:
+            negative = take(false, '-');
+            break;
+    }
+    if (mask.dollar && !take(true, '$')) return std::nullopt;
+    QString number;
+    int intDigits = 0, decDigits = 0;
+    qsizetype i = 0;
+    const bool groups = mask.integer.contains(',');
+    for (; i < s.size() && s[i] != '.'; ++i) {
+        if (s[i].isDigit() && s[i].unicode() < 0x80) {
+            number += s[i];
+            ++intDigits;
+        } else if (s[i] == ',' && groups && intDigits > 0) {
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (i < s.size()) {  // the point
+        if (!mask.point) return std::nullopt;
+        number += '.';
+        for (++i; i < s.size(); ++i) {
+            if (!s[i].isDigit() || s[i].unicode() >= 0x80) return std::nullopt;
+            number += s[i];
+            ++decDigits;
+        }
+    }
+    if (intDigits + decDigits == 0 || intDigits > mask.intDigits || decDigits > mask.decimals.size())
+        return std::nullopt;
+    const auto n = parseNumber(number);
+    if (!n) return std::nullopt;
+    return negative ? -*n : *n;
+}
+
+// The elements of a date format model that are not translated (none is read as a literal):
+// the first one's name, or the first letter that begins no element; empty when all are.
+QString untranslatedDateElement(const QString& mask) {
+    static const QStringList translated = {"FM",  "YYYY", "RRRR", "YY", "RR", "MONTH", "MON",
+                                           "MM",  "DD",   "DY",   "DAY", "D", "HH24",  "HH12",
+                                           "HH",  "MI",   "SS",   "AM",  "PM"};
+    static const QStringList others = {
+        "SYYYY", "YEAR", "SYEAR", "YYY", "Y",   "IYYY", "IYY", "IY",  "I",    "CC",  "SCC",
+        "Q",     "WW",   "IW",    "W",   "DDD", "J",    "SSSSS", "FF", "FX",  "RM",   "TH",
+        "SP",    "AD",   "BC",    "A.D.", "B.C.", "A.M.", "P.M.", "TZH", "TZM", "TZR", "TZD",
+        "X",     "E",    "EE",    "DL",  "DS",  "TS"};
+    const QString m = mask.toUpper();
+    for (qsizetype i = 0; i < m.size();) {
+        if (m[i] == '"') {
+            const qsizetype end = m.indexOf('"', i + 1);
+            i = end < 0 ? m.size() : end + 1;
+            continue;
+        }
+        if (!m[i].isLetter()) {
+            ++i;
+            continue;
+        }
+        // The longest element standing here, of either list.
+        QString best;
+        bool known = false;
+        for (const QStringList* list : {&translated, &others})
+            for (const QString& e : *list)
+                if (e.size() > best.size() && QStringView(m).mid(i).startsWith(e)) {
+                    best = e;
+                    known = list == &translated;
+                }
+        if (best.isEmpty()) return QString(m[i]);
+        if (!known) return best;
+        i += best.size();
+    }
+    return {};
+}
+
+std::optional<QDateTime> dateArg(sqlite3_value* v) {
+    return parseIsoDateTime(argText(v));
+}
+
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // Without a mask Oracle reads its default date format, DD-MON-YYYY here.
+    static const DateMask kDefault(QStringLiteral("DD-MON-YYYY"));
+    // A mask is read once per statement while it stays the same argument.
+    const DateMask* mask = argc > 1 ? static_cast<const DateMask*>(sqlite3_get_auxdata(ctx, 1))
+                                    : &kDefault;
+    std::unique_ptr<DateMask> fresh;
+    if (!mask) {
+        const QString maskText = argText(argv[1]);
+        const QString unknown = untranslatedDateElement(maskText);
+        if (!unknown.isEmpty()) {
+            resultError(ctx,
+                        QStringLiteral("TO_DATE: the date format element %1 is not translated: "
+                                       "'%2'")
+                            .arg(unknown, maskText));
+            return;
+        }
+        fresh = std::make_unique<DateMask>(maskText);
+        mask = fresh.get();
+    }
+    const QString text = argText(argv[0]);
+    const auto dt = mask->parseParts(text);
+    if (!dt) {
+        resultError(ctx, QStringLiteral("not a valid date for the format %1: '%2'")
+                             .arg(argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY"),
+                                  text));
+    } else {
+        resultText(ctx, isoDateTimeText(dt->date, dt->time));
+    }
+    // Last: SQLite may drop the mask at once.
+    if (fresh)
+        sqlite3_set_auxdata(ctx, 1, fresh.release(),
+                            [](void* p) { delete static_cast<DateMask*>(p); });
+}
+
+// A number under a number mask; false with the error set when the mask is not one.
+bool numberUnderMask(sqlite3_context* ctx, double value, sqlite3_value* maskArg) {
+    QString error;
+    const auto mask = readNumberMask(valueText(maskArg), error);
+    if (!mask) {
+        resultError(ctx, QStringLiteral("TO_CHAR: ") + error);
+        return false;
+    }
+    resultText(ctx, formatNumberMask(value, *mask));
+    return true;
+}
+
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        if (argc > 1)
+            numberUnderMask(ctx, sqlite3_value_double(argv[0]), argv[1]);
+        else
+            resultText(ctx, numberText(sqlite3_value_double(argv[0])));
+        return;
+    }
+    const QString text = argText(argv[0]);
+    if (argc > 1) {
+        if (auto dt = dateArg(argv[0])) {
+            const QString mask = argText(argv[1]);
+            const QString unknown = untranslatedDateElement(mask);
+            if (!unknown.isEmpty()) {
+                resultError(ctx, QStringLiteral("TO_CHAR: the date format element %1 is not "
+                                                "translated: '%2'")
+                                     .arg(unknown, mask));
+                return;
+            }
+            resultText(ctx, formatDateMask(*dt, mask));
+            return;
+        }
+        if (auto n = parseNumber(text)) {
+            numberUnderMask(ctx, *n, argv[1]);
+            return;
+        }
+        resultError(ctx, QStringLiteral("TO_CHAR: not a date or number: '%1'").arg(text));
+        return;
+    }
+    if (auto dt = dateArg(argv[0])) {
+        resultText(ctx, formatDateMask(*dt, QStringLiteral("DD-MON-YYYY")));
+        return;
+    }
+    resultText(ctx, text);
+}
+
+void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc > 1) {
+        QString error;
+        const QString maskText = valueText(argv[1]);
+        const auto mask = readNumberMask(maskText, error);
+        if (!mask) {
+            resultError(ctx, QStringLiteral("TO_NUMBER: ") + error);
+            return;
+        }
+        const QString text = valueText(argv[0]);
+        if (const auto n = readNumberUnderMask(text, *mask))
+            resultNumber(ctx, *n);
+        else
+            resultError(ctx, QStringLiteral("invalid number for the format %1: '%2'")
+                                 .arg(maskText, text));
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        copyValue(ctx, argv[0]);
+        return;
+    }
+    const QString text = argText(argv[0]);
+    auto n = parseNumber(text);
+    if (!n) {
+        resultError(ctx, QStringLiteral("invalid number: '%1'").arg(text));
+        return;
+    }
+    resultNumber(ctx, *n);
+}
+
+// The decimal places of ROUND and TRUNC of a number, bounded; nullopt with the result given.
+std::optional<int> digitsArg(sqlite3_context* ctx, int argc, sqlite3_value** argv,
+                             const char* function) {
+    if (argc < 2) return 0;
+    const auto d = numberArg(ctx, argv[1], function);
+    if (!d) return std::nullopt;
+    return static_cast<int>(boundedInteger(*d, -kScaleBound, kScaleBound));
+}
+
+// A date and its time of day, worked on apart: no time zone moves them.
+struct DateTimeParts {
+    QDate date;
+    QTime time;
+};
+
+// A date argument as Oracle converts one: the stored form, or a text in the default format
+// DD-MON-YYYY; nullopt with the result given (NULL, or an error naming the function).
+std::optional<DateTimeParts> dateValue(sqlite3_context* ctx, sqlite3_value* v,
+                                       const char* function) {
+    if (isNull(v)) {
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
+    const QString text = isNumeric(v) ? valueText(v) : argText(v);
+    auto dt = isNumeric(v) ? std::nullopt : parseIsoDateTime(text);
+    if (!dt && !isNumeric(v)) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
+    if (!dt) {
+        resultError(ctx, QStringLiteral("%1: not a date: '%2'").arg(QLatin1String(function), text));
+        return std::nullopt;
+    }
+    return DateTimeParts{dt->date(), dt->time()};
+}
+
+// A date in its stored form; an error past the years a date may have.
+void resultDateTime(sqlite3_context* ctx, const DateTimeParts& v) {
+    if (!v.date.isValid() || v.date.year() < 1 || v.date.year() > 9999) {
+        resultError(ctx, QStringLiteral("a date out of range"));
+        return;
+    }
+    resultText(ctx, isoDateTimeText(v.date, v.time));
+}
+
+// Oracle's ROUND and TRUNC of a date by a format: the units of its reference's table (the week
+// starts on Sunday, as in the territory AMERICA). Unknown or untranslated formats set `error`.
+std::optional<DateTimeParts> cutDate(const DateTimeParts& v, const QString& format, bool round,
+                                     QString& error) {
+    const QString f = format.trimmed().toUpper();
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (f == QLatin1String(n)) return true;
+        return false;
+    };
+    const QDate d = v.date;
+    const QTime t = v.time;
+    auto day = [](const QDate& x) { return DateTimeParts{x, QTime(0, 0)}; };
+    if (is({"CC", "SCC"})) {
+        int first = (d.year() - 1) / 100 * 100 + 1;
+        if (round && (d.year() - 1) % 100 >= 50) first += 100;
+        return day(QDate(first, 1, 1));
+    }
+    if (is({"SYYYY", "YYYY", "YEAR", "SYEAR", "YYY", "YY", "Y"}))
+        return day(QDate(d.year() + (round && d.month() >= 7 ? 1 : 0), 1, 1));
+    if (is({"IYYY", "IYY", "IY", "I"}) && !round) {
+        int isoYear = 0;
+        d.weekNumber(&isoYear);
+        const QDate jan4(isoYear, 1, 4);
+        return day(jan4.addDays(1 - jan4.dayOfWeek()));
+    }
+    if (f == QLatin1String("Q")) {
+        const int first = (d.month() - 1) / 3 * 3 + 1;
+        QDate start(d.year(), first, 1);
+        const int into = d.month() - first;
+        if (round && (into == 2 || (into == 1 && d.day() >= 16))) start = start.addMonths(3);
+        return day(start);
+    }
+    if (is({"MONTH", "MON", "MM", "RM"})) {
+        QDate start(d.year(), d.month(), 1);
+        if (round && d.day() >= 16) start = start.addMonths(1);
+        return day(start);
+    }
+    if (is({"WW", "IW", "W", "DAY", "DY", "D"})) {
+        // Rounded: the start of the week half a week later.
+        const QDate x = round ? d.addDays(t >= QTime(12, 0) ? 4 : 3) : d;
+        int back = 0;
+        if (f == QLatin1String("WW"))
+            back = (x.dayOfYear() - 1) % 7;
+        else if (f == QLatin1String("IW"))
+            back = x.dayOfWeek() - 1;
+        else if (f == QLatin1String("W"))
+            back = (x.day() - 1) % 7;
+        else
+            back = x.dayOfWeek() % 7;  // Sunday
+        QDate start = x.addDays(-back);
+        // A week of the year or month starts again on its first day.
+        if (f == QLatin1String("WW") && start.year() != x.year()) start = QDate(x.year(), 1, 1);
+        return day(start);
+    }
+    if (is({"DDD", "DD", "J"})) return day(round && t >= QTime(12, 0) ? d.addDays(1) : d);
+    if (is({"HH", "HH12", "HH24"}) || f == QLatin1String("MI")) {
+        const bool hour = f != QLatin1String("MI");
+        const int unit = hour ? 3600 : 60;
+        qint64 secs = t.msecsSinceStartOfDay() / 1000;
+        const qint64 rest = secs % unit;
+        secs -= rest;
+        if (round && rest * 2 >= unit) secs += unit;
+        if (secs >= 86400) return day(d.addDays(1));
+        return DateTimeParts{d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(secs * 1000))};
+    }
+    error = QStringLiteral("the date format '%1' is not translated").arg(format);
+    return std::nullopt;
+}
+
+// ROUND or TRUNC of a date: by its format, midnight without one.
+void cutDateCall(sqlite3_context* ctx, int argc, sqlite3_value** argv, const DateTimeParts& v,
+                 bool round) {
+    const char* function = round ? "ROUND" : "TRUNC";
+    if (argc > 1 && isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString error;
+    const auto r = cutDate(v, argc > 1 ? valueText(argv[1]) : QStringLiteral("DD"), round, error);
+    if (!r) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(QLatin1String(function), error));
+        return;
+    }
+    resultDateTime(ctx, *r);
+}
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumeric(argv[0]))
+        if (auto dt = dateArg(argv[0])) return cutDateCall(ctx, argc, argv, {dt->date(), dt->time()}, true);
+    const auto value = numberArg(ctx, argv[0], "ROUND");
+    if (!value) return;
+    const auto digits = digitsArg(ctx, argc, argv, "ROUND");
+    if (!digits) return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && *digits >= 0) {
+        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+        if (i > -1000000000000000LL && i < 1000000000000000LL) {
+            copyValue(ctx, argv[0]);  // a whole number is its own rounding
+            return;
+        }
+    }
+    resultNumber(ctx, OraRound(*value, *digits));
+}
+
+void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumeric(argv[0]))
+        if (auto dt = dateArg(argv[0]))
+            return cutDateCall(ctx, argc, argv, {dt->date(), dt->time()}, false);
+    const auto value = numberArg(ctx, argv[0], "TRUNC");
+    if (!value) return;
+    const auto digits = digitsArg(ctx, argc, argv, "TRUNC");
+    if (!digits) return;
+    resultNumber(ctx, OraFix(*value, *digits));
+}
+
+void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text =
+        isNumeric(argv[0]) ? numberText(sqlite3_value_double(argv[0])) : argText(argv[0]);
+    const auto wanted = numberArg(ctx, argv[1], left ? "LPAD" : "RPAD");
+    if (!wanted) return;
+    const qint64 width = boundedInteger(*wanted, 0, kTextBound);
+    const QString fill = argc > 2 ? argText(argv[2]) : QStringLiteral(" ");
+    if (width <= 0 || fill.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (text.size() >= width) {
+        resultText(ctx, text.left(width));
+        return;
+    }
+    // A character takes a byte at least, so a width past the limit is refused before the sum
+    // of the pieces is worked out.
+    const qint64 padding = width - text.size();
+    const qint64 whole = padding / fill.size(), rest = padding % fill.size();
+    if (tooBig(ctx, width) || tooBig(ctx, utf8Size(text) + whole * utf8Size(fill) +
+                                              utf8Size(QStringView(fill).left(rest))))
+        return;
+    // Grown as it is built, not reserved: a call the check ends early has taken little.
+    QString out;
+    if (!left) out += text;
+    CallWork work(ctx);
+    for (qint64 i = 0; i < whole; ++i) {
+        out += fill;
+        if (!work.add(fill.size())) return;
+    }
+    out += QStringView(fill).left(rest);
+    if (left) out += text;
+    resultText(ctx, out);
+}
+
+void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    pad(ctx, argc, argv, true);
+}
+void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    pad(ctx, argc, argv, false);
+}
+
+void fnNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const QString name = argText(argv[0]).toUpper();
+    const QByteArray sql = QStringLiteral(
+                               "UPDATE SYSADM.%1 SET LASTVAL = LASTVAL + INCREMENT_BY "
+                               "WHERE NAME = ?1 RETURNING LASTVAL")
+                               .arg(QLatin1String(kSequenceTable))
+                               .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        resultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
+        return;
+    }
+    const QByteArray nameUtf8 = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, nameUtf8.constData(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_result_int64(ctx, v);
+        return;
+    }
+    const QString err = rc == SQLITE_DONE ? QStringLiteral("sequence does not exist: ") + name
+                                          : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    resultError(ctx, err);
+}
+
+void fnRequire(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || sqlite3_value_double(argv[0]) == 0.0) {
+        resultError(ctx, argText(argv[1]));
+        return;
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
+// --- arithmetic, concatenation and text as Oracle's ------------------------------------------
+
+// An operand of + and - as Oracle sees it: a number, or a date (stored ISO text).
+struct Operand {
+    enum Kind { Null, Integer, Real, Date } kind = Null;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    qint64 seconds = 0;  // a date: seconds since the start of the Julian day count
+};
+
+constexpr qint64 kDaySeconds = 86400;
+
+std::optional<Operand> operandOf(sqlite3_context* ctx, sqlite3_value* v) {
+    Operand o;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            return o;
+        case SQLITE_INTEGER:
+            o.kind = Operand::Integer;
+            o.integer = sqlite3_value_int64(v);
+            return o;
+        case SQLITE_FLOAT:
+            o.kind = Operand::Real;
+            o.real = sqlite3_value_double(v);
+            return o;
+        default:
+            break;
+    }
+    const QString text = argText(v);
+    if (text.isEmpty()) return o;
+    if (auto dt = parseIsoDateTime(text)) {
+        o.kind = Operand::Date;
+        o.seconds =
+            dt->date().toJulianDay() * kDaySeconds + dt->time().msecsSinceStartOfDay() / 1000;
+        return o;
+    }
+    if (auto n = parseNumber(text)) {
+        o.kind = Operand::Real;
+        o.real = *n;
+        return o;
+    }
+    resultError(ctx, QStringLiteral("invalid number: '%1'").arg(text));
+    return std::nullopt;
+}
+
+double realOf(const Operand& o) {
+    return o.kind == Operand::Integer ? static_cast<double>(o.integer) : o.real;
+}
+
+void resultDate(sqlite3_context* ctx, qint64 seconds) {
+    const qint64 day =
+        seconds >= 0 ? seconds / kDaySeconds : -((-seconds + kDaySeconds - 1) / kDaySeconds);
+    const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        resultError(ctx, QStringLiteral("a date out of range"));
+        return;
+    }
+    const QTime time =
+        QTime::fromMSecsSinceStartOfDay(static_cast<int>((seconds - day * kDaySeconds) * 1000));
+    resultText(ctx, isoDateTimeText(QDateTime(date, time)));
+}
+
+// Both operands of an arithmetic function; false when the result is already given (NULL for a
+// NULL operand, or an error).
+bool operands(sqlite3_context* ctx, sqlite3_value** argv, Operand& a, Operand& b) {
+    const auto first = operandOf(ctx, argv[0]);
+    if (!first) return false;
+    const auto second = operandOf(ctx, argv[1]);
+    if (!second) return false;
+    if (first->kind == Operand::Null || second->kind == Operand::Null) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    a = *first;
+    b = *second;
+    return true;
+}
+
+// A number of days as whole seconds: a date keeps seconds, as Oracle's does. Held within
+// twice the years a date may have, so that the sum stays a date's error, never an overflow.
+qint64 daySeconds(const Operand& o) {
+    constexpr double kBound = 2.0 * 10000 * 366 * kDaySeconds;
+    const double secs = realOf(o) * kDaySeconds;
+    if (!(secs > -kBound)) return static_cast<qint64>(-kBound);
+    if (!(secs < kBound)) return static_cast<qint64>(kBound);
+    return std::llround(secs);
+}
+
+void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
+    Operand a, b;
+    if (!operands(ctx, argv, a, b)) return;
+    const bool aDate = a.kind == Operand::Date, bDate = b.kind == Operand::Date;
+    if (aDate && bDate) {
+        if (plus) {
+            resultError(ctx, QStringLiteral("a date cannot be added to a date"));
+            return;
+        }
+        resultNumber(ctx, static_cast<double>(a.seconds - b.seconds) / kDaySeconds);
+        return;
+    }
+    if (aDate) {
+        resultDate(ctx, a.seconds + (plus ? daySeconds(b) : -daySeconds(b)));
+        return;
+    }
+    if (bDate) {
+        if (!plus) {
+            resultError(ctx, QStringLiteral("a date cannot be subtracted from a number"));
+            return;
+        }
+        resultDate(ctx, b.seconds + daySeconds(a));
+        return;
+    }
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer) {
+        sqlite3_int64 r;
+        const bool overflow = plus ? __builtin_add_overflow(a.integer, b.integer, &r)
+                                   : __builtin_sub_overflow(a.integer, b.integer, &r);
+        if (!overflow) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    sqlite3_result_double(ctx, plus ? realOf(a) + realOf(b) : realOf(a) - realOf(b));
+}
+
+// A text read as a date where Oracle would convert it: the default format DD-MON-YYYY, or the
+// stored form.
+void fnAsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString text = argText(argv[0]);
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto dt = parseIsoDateTime(text);
+    if (!dt) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
+    if (!dt) {
+        resultError(ctx,
+                    QStringLiteral("not a valid date for the format DD-MON-YYYY: '%1'").arg(text));
+        return;
+    }
+    resultText(ctx, isoDateTimeText(*dt));
+}
+
+void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    arithmetic(ctx, argv, true);
+}
+void fnMinus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    arithmetic(ctx, argv, false);
+}
+
+void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Operand a, b;
+    if (!operands(ctx, argv, a, b)) return;
+    if (a.kind == Operand::Date || b.kind == Operand::Date) {
+        resultError(ctx, QStringLiteral("a date cannot be divided"));
+        return;
+    }
+    if (realOf(b) == 0.0) {
+        resultError(ctx, QStringLiteral("divisor is equal to zero"));
+        return;
+    }
+    if (a.kind == Operand::Integer && b.kind == Operand::Integer && b.integer != -1 &&
+        a.integer % b.integer == 0) {
+        sqlite3_result_int64(ctx, a.integer / b.integer);
+        return;
+    }
+    sqlite3_result_double(ctx, realOf(a) / realOf(b));
+}
+
+
+// The bytes of a text value when every one is ASCII, so that a character is a byte; null for
+// any other value. The text functions below work on such bytes directly.
+const char* asciiText(sqlite3_value* v, int& size) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return nullptr;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    size = sqlite3_value_bytes(v);
+    if (!p) return nullptr;
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return nullptr;
+    return p;
+}
+
+void resultBytes(sqlite3_context* ctx, const char* p, qsizetype size) {
+    if (size <= 0)  // Oracle: an empty text is NULL
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, p, static_cast<int>(size), SQLITE_TRANSIENT);
+}
+
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // UTF-8 texts join byte by byte; numbers are written as Oracle writes them. The length is
+    // summed first, so that a result past the limit takes no memory.
+    qint64 size = 0;
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            size += sqlite3_value_bytes(argv[i]);
+        else if (type != SQLITE_NULL)
+            size += valueText(argv[i]).size();  // digits, sign and point: a byte each
+    }
+    if (tooBig(ctx, size)) return;
+    QByteArray s;
+    s.reserve(size);
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+                if (p) s.append(p, sqlite3_value_bytes(argv[i]));
+                break;
+            }
+            default:
+                s += valueText(argv[i]).toUtf8();
+        }
+    }
+    resultBytes(ctx, s.constData(), s.size());  // NULL when every operand was NULL or empty
+}
+
+// True (with a NULL result) when an argument is NULL.
+bool anyNull(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+    return false;
+}
+
+// The text functions give NULL where the result is empty, as Oracle's do.
+void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    }
+    int size = 0;
+    if (asciiText(argv[0], size)) {
+        if (size == 0)
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int(ctx, size);
+        return;
+    }
+    const QString s = valueText(argv[0]);
+    if (s.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, s.toUcs4().size());
+}
+
+// ASCII letters change case byte by byte; other texts through Unicode's rules.
+bool asciiCase(sqlite3_context* ctx, sqlite3_value* v, bool upper) {
+    int size = 0;
+    const char* p = asciiText(v, size);
+    if (!p) return false;
+    QByteArray out(p, size);
+    for (char& c : out) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    resultBytes(ctx, out.constData(), out.size());
+    return true;
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (!asciiCase(ctx, argv[0], true)) resultText(ctx, valueText(argv[0]).toUpper());
+}
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (!asciiCase(ctx, argv[0], false)) resultText(ctx, valueText(argv[0]).toLower());
+}
+
+void trimText(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int size = 0, setSize = 1;
+    const char* bytes = asciiText(argv[0], size);
+    const char* setBytes = argc > 1 ? asciiText(argv[1], setSize) : " ";
+    if (bytes && setBytes) {
+        auto inSet = [&](char c) { return std::memchr(setBytes, c, setSize) != nullptr; };
+        int from = 0, to = size;
+        if (left)
+            while (from < to && inSet(bytes[from])) ++from;
+        if (right)
+            while (to > from && inSet(bytes[to - 1])) --to;
+        resultBytes(ctx, bytes + from, to - from);
+        return;
+    }
+    const QString s = valueText(argv[0]);
+    const QString set = argc > 1 ? valueText(argv[1]) : QStringLiteral(" ");
+    // Each character is sought in the set: a long set makes every step long.
+    CallWork work(ctx);
+    auto inSet = [&](QChar c) { return work.add(set.size()) && set.contains(c); };
+    qsizetype from = 0, to = s.size();
+    if (left)
+        while (from < to && inSet(s[from])) ++from;
+    if (right)
+        while (to > from && inSet(s[to - 1])) --to;
+    if (work.ended()) return;
+    resultText(ctx, s.mid(from, to - from));
+}
+void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    trimText(ctx, argc, argv, true, true);
+}
+void fnLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    trimText(ctx, argc, argv, true, false);
+}
+void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    trimText(ctx, argc, argv, false, true);
+}
+
+// Oracle's SUBSTR: position 0 is 1, a negative position counts from the end, a length below 1
+// gives NULL.
+void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(ctx, argc, argv)) return;
+    int bytes = 0;
+    const char* ascii = asciiText(argv[0], bytes);
+    QList<uint> s;
+    if (!ascii) s = valueText(argv[0]).toUcs4();
+    const qint64 size = ascii ? bytes : s.size();
+    const auto position = numberArg(ctx, argv[1], "SUBSTR");
+    if (!position) return;
+    // A position past either end gives NULL; a length past the end reads to the end.
+    qint64 pos = boundedInteger(*position, -kTextBound, kTextBound);
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = size + pos + 1;
+    if (pos < 1 || pos > size) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 len = size - pos + 1;
+    if (argc > 2) {
+        const auto want = numberArg(ctx, argv[2], "SUBSTR");
+        if (!want) return;
+        const qint64 length = boundedInteger(*want, 0, kTextBound);
+        if (length < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        len = std::min(len, length);
+    }
+    if (ascii) {
+        resultBytes(ctx, ascii + pos - 1, len);
+        return;
+    }
+    resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(s.constData()) + pos - 1,
+                                      static_cast<qsizetype>(len)));
+}
+
+// Oracle's REPLACE: a NULL or missing replacement removes the searched text; a NULL searched
+// text leaves the text as it is.
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = valueText(argv[0]);
+    const QString from = valueText(argv[1]);
+    if (from.isEmpty()) {
+        resultText(ctx, s);
+        return;
+    }
+    const QString to = argc > 2 ? valueText(argv[2]) : QString();
+    // The matches first, then the result's length: a result past the limit is never built.
+    CallWork work(ctx);
+    QList<qsizetype> at;
+    if (!findEach(s.constData(), s.size(), from.constData(), from.size(), false, work,
+                  [&](qsizetype p) {
+                      at << p;
+                      return true;
+                  }))
+        return;
+    if (tooBig(ctx, utf8Size(s) + at.size() * (utf8Size(to) - utf8Size(from)))) return;
+    QString out;
+    out.reserve(s.size() + at.size() * (to.size() - from.size()));
+    qsizetype done = 0;
+    for (const qsizetype p : at) {
+        out += QStringView(s).mid(done, p - done);
+        out += to;
+        done = p + from.size();
+    }
+    out += QStringView(s).mid(done);
+    resultText(ctx, out);
+}
+
+// Oracle's INSTR: the position of the n-th occurrence from a start position; a negative start
+// searches backwards from that many characters before the end. 0 when not found. Occurrences
+// may overlap.
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(ctx, argc, argv)) return;
+    const QString s = valueText(argv[0]);
+    const QString sub = valueText(argv[1]);
+    qint64 start = 1, nth = 1;
+    if (argc > 2) {
+        const auto v = numberArg(ctx, argv[2], "INSTR");
+        if (!v) return;
+        start = boundedInteger(*v, -kTextBound, kTextBound);
+    }
+    if (argc > 3) {
+        const auto v = numberArg(ctx, argv[3], "INSTR");
+        if (!v) return;
+        nth = boundedInteger(*v, 0, kTextBound);
+        if (nth < 1) {
+            resultError(ctx, QStringLiteral("INSTR: the occurrence must be 1 or more, not %1")
+                                 .arg(numberText(*v)));
+            return;
+        }
+    }
+    if (s.isEmpty() || sub.isEmpty()) {  // Oracle: empty text is NULL
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (start == 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    // Positions in characters (code points), as Oracle counts them.
+    QList<uint> hay = s.toUcs4(), needle = sub.toUcs4();
+    const qint64 n = hay.size(), m = needle.size();
+    // Backwards: the same search over both texts reversed, from the match that would end at
+    // the start position.
+    const bool backwards = start < 0;
+    if (backwards) {
+        std::reverse(hay.begin(), hay.end());
+        std::reverse(needle.begin(), needle.end());
+    }
+    const qint64 from = backwards ? std::max<qint64>(0, -start - 1 - (m - 1)) : start - 1;
+    if (from >= n) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    CallWork work(ctx);
+    qint64 found = 0, position = 0;
+    if (!findEach(hay.constData() + from, n - from, needle.constData(), m, true, work,
+                  [&](qsizetype p) {
+                      if (++found < nth) return true;
+                      const qint64 at = from + p;  // where the match starts in `hay`
+                      position = backwards ? n - at - m + 1 : at + 1;
+                      return false;
+                  }))
+        return;
+    sqlite3_result_int64(ctx, position);
+}
+
+// --- further single-row functions -------------------------------------------------------------
+
+void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    copyValue(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+// GREATEST and LEAST: any NULL argument gives NULL; the first argument decides how all are
+// compared (numbers as numbers, a text that is none is an error; otherwise as text), and the
+// result takes its type.
+void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest) {
+    const char* function = greatest ? "GREATEST" : "LEAST";
+    if (argc < 1) {
+        resultError(ctx, QStringLiteral("%1 needs an argument").arg(QLatin1String(function)));
+        return;
+    }
+    if (anyNull(ctx, argc, argv)) return;
+    if (isNumeric(argv[0])) {
+        int best = 0;
+        double bestValue = sqlite3_value_double(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const auto v = numberArg(ctx, argv[i], function);
+            if (!v) return;
+            if (greatest ? *v > bestValue : *v < bestValue) {
+                best = i;
+                bestValue = *v;
+            }
+        }
+        if (isNumeric(argv[best]))
+            copyValue(ctx, argv[best]);
+        else
+            resultNumber(ctx, bestValue);
+        return;
+    }
+    QString bestText = valueText(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString v = valueText(argv[i]);
+        if (greatest ? v > bestText : v < bestText) bestText = v;
+    }
+    resultText(ctx, bestText);
+}
+void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    extreme(ctx, argc, argv, true);
+}
+void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    extreme(ctx, argc, argv, false);
+}
+
+// ADD_MONTHS: the same day of the month n months on, or the month's last day where the date is
+// a month's last day or the day is past the end of the new month; the time is kept.
+void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "ADD_MONTHS");
+    if (!v) return;
+    const auto n = numberArg(ctx, argv[1], "ADD_MONTHS");
+    if (!n) return;
+    // Past 12 * 10000 months no date remains; the bound keeps the sum an integer.
+    const qint64 months =
+        qint64(v->date.year()) * 12 + v->date.month() - 1 + boundedInteger(*n, -240000, 240000);
+    const qint64 year = months >= 0 ? months / 12 : -((-months + 11) / 12);
+    if (year < 1 || year > 9999) {
+        resultError(ctx, QStringLiteral("a date out of range"));
+        return;
+    }
+    const int month = int(months - year * 12) + 1;
+    const QDate first(int(year), month, 1);
+    const bool lastDay = v->date.day() == v->date.daysInMonth();
+    const int day = lastDay ? first.daysInMonth() : std::min(v->date.day(), first.daysInMonth());
+    resultDateTime(ctx, {QDate(int(year), month, day), v->time});
+}
+
+void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "LAST_DAY");
+    if (!v) return;
+    resultDateTime(ctx, {QDate(v->date.year(), v->date.month(), v->date.daysInMonth()), v->time});
+}
+
+// MONTHS_BETWEEN: whole when the days of the month are the same or both are the months' last;
+// otherwise the days and the times count in months of 31 days.
+void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto a = dateValue(ctx, argv[0], "MONTHS_BETWEEN");
+    if (!a) return;
+    const auto b = dateValue(ctx, argv[1], "MONTHS_BETWEEN");
+    if (!b) return;
+    const double months =
+        (a->date.year() - b->date.year()) * 12.0 + (a->date.month() - b->date.month());
+    const bool bothLast = a->date.day() == a->date.daysInMonth() &&
+                          b->date.day() == b->date.daysInMonth();
+    if (a->date.day() == b->date.day() || bothLast) {
+        resultNumber(ctx, months);
+        return;
+    }
+    const double seconds = (a->time.msecsSinceStartOfDay() - b->time.msecsSinceStartOfDay()) / 1000.0;
+    resultNumber(ctx, months + (a->date.day() - b->date.day() + seconds / 86400.0) / 31.0);
+}
+
+// NEXT_DAY: the first day after the date that is the weekday named in English, in full or by
+// its first three letters (what follows them is not read); the time is kept.
+void fnNextDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "NEXT_DAY");
+    if (!v) return;
+    if (isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    static const char* const days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString name = valueText(argv[1]).trimmed().toUpper();
+    int weekday = 0;
+    for (int i = 0; i < 7; ++i)
+        if (name.startsWith(QLatin1String(days[i]))) weekday = i + 1;
+    if (!weekday) {
+        resultError(ctx, QStringLiteral("NEXT_DAY: not a day of the week: '%1'").arg(name));
+        return;
+    }
+    int ahead = (weekday - v->date.dayOfWeek() + 7) % 7;
+    if (ahead == 0) ahead = 7;
+    resultDateTime(ctx, {v->date.addDays(ahead), v->time});
+}
+
+// INITCAP: the first letter of each word upper case, the others lower; words are parted by
+// whatever is not a letter or a digit.
+void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> chars = valueText(argv[0]).toUcs4();
+    QString out;
+    out.reserve(chars.size());
+    bool inWord = false;
+    for (const uint c : chars) {
+        const bool alnum = QChar::isLetterOrNumber(c);
+        const uint changed = alnum ? (inWord ? QChar::toLower(c) : QChar::toUpper(c)) : c;
+        const char32_t one = changed;
+        out += QString::fromUcs4(&one, 1);
+        inWord = alnum;
+    }
+    resultText(ctx, out);
+}
+
+// CHR and ASCII work on a character's bytes in the database's character set, UTF-8 here, read
+// as one number: CHR(67) is 'C', ASCII('é') is 50089.
+void fnChr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto n = numberArg(ctx, argv[0], "CHR");
+    if (!n) return;
+    const qint64 code = boundedInteger(*n, -1, qint64(1) << 32);
+    QByteArray bytes;
+    for (qint64 c = code; c > 0; c >>= 8) bytes.prepend(char(c & 0xff));
+    if (code == 0) bytes = QByteArray(1, '\0');
+    const QString text = QString::fromUtf8(bytes);
+    if (code < 0 || code >= (qint64(1) << 32) || text.toUcs4().size() != 1 ||
+        text.contains(QChar::ReplacementCharacter) || text.toUtf8() != bytes) {
+        resultError(ctx, QStringLiteral("CHR: %1 is no character in UTF-8").arg(numberText(*n)));
+        return;
+    }
+    sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void fnAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString text = valueText(argv[0]);
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray bytes = QStringView(text).left(text[0].isHighSurrogate() ? 2 : 1).toUtf8();
+    qint64 code = 0;
+    for (const char b : bytes) code = code * 256 + static_cast<unsigned char>(b);
+    sqlite3_result_int64(ctx, code);
+}
+
+// --- Oracle's numeric functions ---------------------------------------------------------------
+// On the values as doubles; an argument out of the function's range is an error, as Oracle's,
+// and so is a result too large for a number.
+
+void resultMath(sqlite3_context* ctx, const char* function, double r) {
+    if (!std::isfinite(r)) {
+        resultError(ctx, QStringLiteral("%1: numeric overflow").arg(QLatin1String(function)));
+        return;
+    }
+    resultNumber(ctx, r == 0.0 ? 0.0 : r);
+}
+
+void outOfRange(sqlite3_context* ctx, const char* function, double v) {
+    resultError(ctx, QStringLiteral("%1: argument '%2' is out of range")
+                         .arg(QLatin1String(function), numberText(v)));
+}
+
+void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = numberArg(ctx, argv[0], "CEIL")) resultMath(ctx, "CEIL", std::ceil(*v));
+}
+void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = numberArg(ctx, argv[0], "FLOOR")) resultMath(ctx, "FLOOR", std::floor(*v));
+}
+
+// MOD: the remainder with the sign of the dividend; a divisor of 0 gives the dividend.
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 m = sqlite3_value_int64(argv[0]), n = sqlite3_value_int64(argv[1]);
+        sqlite3_result_int64(ctx, n == 0 ? m : n == -1 ? 0 : m % n);
+        return;
+    }
+    const auto m = numberArg(ctx, argv[0], "MOD");
+    if (!m) return;
+    const auto n = numberArg(ctx, argv[1], "MOD");
+    if (!n) return;
+    resultMath(ctx, "MOD", *n == 0 ? *m : std::fmod(*m, *n));
+}
+
+void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto m = numberArg(ctx, argv[0], "POWER");
+    if (!m) return;
+    const auto n = numberArg(ctx, argv[1], "POWER");
+    if (!n) return;
+    if (*m < 0 && *n != std::trunc(*n)) return outOfRange(ctx, "POWER", *n);
+    if (*m == 0 && *n < 0) return outOfRange(ctx, "POWER", *n);
+    resultMath(ctx, "POWER", std::pow(*m, *n));
+}
+
+void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = numberArg(ctx, argv[0], "SQRT");
+    if (!v) return;
+    if (*v < 0) return outOfRange(ctx, "SQRT", *v);
+    resultMath(ctx, "SQRT", std::sqrt(*v));
+}
+
+void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = numberArg(ctx, argv[0], "EXP")) resultMath(ctx, "EXP", std::exp(*v));
+}
+
+void fnLn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = numberArg(ctx, argv[0], "LN");
+    if (!v) return;
+    if (!(*v > 0)) return outOfRange(ctx, "LN", *v);
+    resultMath(ctx, "LN", std::log(*v));
+}
+
+// LOG(base, n).
+void fnLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto base = numberArg(ctx, argv[0], "LOG");
+    if (!base) return;
+    const auto n = numberArg(ctx, argv[1], "LOG");
+    if (!n) return;
+    if (!(*base > 0) || *base == 1) return outOfRange(ctx, "LOG", *base);
+    if (!(*n > 0)) return outOfRange(ctx, "LOG", *n);
+    const double r = *base == 10 ? std::log10(*n)
+                     : *base == 2 ? std::log2(*n)
+                                  : std::log(*n) / std::log(*base);
+    resultMath(ctx, "LOG", r);
+}
+
+// Oracle's LOG takes a base; SQLite's of one argument (base 10) is not Oracle's.
+void fnLogOne(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultError(ctx, QStringLiteral("LOG takes a base and a number"));
+}
+
+// TRIM(LEADING|TRAILING|BOTH c FROM s), as the translation writes it: TV_TRIM(s, c, side). The
+// character trimmed is one; NULL for a NULL text or character.
+void fnTvTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString c = valueText(argv[1]);
+    if (c.toUcs4().size() != 1) {
+        resultError(ctx, QStringLiteral("TRIM: the character to trim must be one: '%1'").arg(c));
+        return;
+    }
+    const QString side = valueText(argv[2]).toUpper();
+    sqlite3_value* args[2] = {argv[0], argv[1]};
+    trimText(ctx, 2, args, side != QLatin1String("TRAILING"), side != QLatin1String("LEADING"));
+}
+
+// TO_CHAR and TO_NUMBER with Oracle's third argument (NLS parameters) are refused by name.
+void fnToCharNls(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultError(ctx, QStringLiteral("TO_CHAR with NLS parameters is not translated"));
+}
+void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultError(ctx, QStringLiteral("TO_NUMBER with NLS parameters is not translated"));
+}
+
+struct OracleFunction {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+const OracleFunction kOracleFunctions[] = {
+    {"NVL", 2, fnNvl, true},
+    {"DECODE", -1, fnDecode, true},
+    // The same text and mask give the same date within a statement, so a TO_DATE of
+    // constants is worked out once, not on every row.
+    {"TO_DATE", 1, fnToDate, true},
+    {"TO_DATE", 2, fnToDate, true},
+    {"TO_CHAR", 1, fnToChar, true},
+    {"TO_CHAR", 2, fnToChar, true},
+    {"TO_CHAR", 3, fnToCharNls, true},
+    {"TO_NUMBER", 1, fnToNumber, true},
+    {"TO_NUMBER", 2, fnToNumber, true},
+    {"TO_NUMBER", 3, fnToNumberNls, true},
+    {"NVL2", 3, fnNvl2, true},
+    {"GREATEST", -1, fnGreatest, true},
+    {"LEAST", -1, fnLeast, true},
+    {"ADD_MONTHS", 2, fnAddMonths, true},
+    {"LAST_DAY", 1, fnLastDay, true},
+    {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
+    {"NEXT_DAY", 2, fnNextDay, true},
+    {"INITCAP", 1, fnInitcap, true},
+    {"CHR", 1, fnChr, true},
+    {"ASCII", 1, fnAscii, true},
+    {"CEIL", 1, fnCeil, true},
+    {"FLOOR", 1, fnFloor, true},
+    {"MOD", 2, fnMod, true},
+    {"POWER", 2, fnPower, true},
+    {"SQRT", 1, fnSqrt, true},
+    {"EXP", 1, fnExp, true},
+    {"LN", 1, fnLn, true},
+    {"LOG", 1, fnLogOne, true},
+    {"LOG", 2, fnLog, true},
+    {"TV_TRIM", 3, fnTvTrim, true},
+    {"ROUND", 1, fnRound, true},
+    {"ROUND", 2, fnRound, true},
+    {"TRUNC", 1, fnTrunc, true},
+    {"TRUNC", 2, fnTrunc, true},
+    {"LPAD", 2, fnLpad, true},
+    {"LPAD", 3, fnLpad, true},
+    {"RPAD", 2, fnRpad, true},
+    {"RPAD", 3, fnRpad, true},
+    {"TV_NEXTVAL", 1, fnNextval, false},
+    {"TV_REQUIRE", 2, fnRequire, false},
+    {"TV_PLUS", 2, fnPlus, true},
+    {"TV_AS_DATE", 1, fnAsDate, true},
+    {"TV_MINUS", 2, fnMinus, true},
+    {"TV_DIV", 2, fnDiv, true},
+    {"TV_CONCAT", -1, fnConcat, true},
+    // SQLite's own of the same name and arity, replaced by Oracle's.
+    {"LENGTH", 1, fnLength, true},
+    {"UPPER", 1, fnUpper, true},
+    {"LOWER", 1, fnLower, true},
+    {"TRIM", 1, fnTrim, true},
+    {"TRIM", 2, fnTrim, true},
+    {"LTRIM", 1, fnLtrim, true},
+    {"LTRIM", 2, fnLtrim, true},
+    {"RTRIM", 1, fnRtrim, true},
+    {"RTRIM", 2, fnRtrim, true},
+    {"SUBSTR", 2, fnSubstr, true},
+    {"SUBSTR", 3, fnSubstr, true},
+    {"REPLACE", 2, fnReplace, true},
+    {"REPLACE", 3, fnReplace, true},
+    {"INSTR", 2, fnInstr, true},
+    {"INSTR", 3, fnInstr, true},
+    {"INSTR", 4, fnInstr, true},
+};
+
+// Every function runs through here: no exception may pass through SQLite's own frames. Memory
+// running out is SQLite's out-of-memory error; anything else fails the call with its text.
+void callOracleFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        static_cast<const OracleFunction*>(sqlite3_user_data(ctx))->fn(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+}  // namespace
+
+void registerOracleFunctions(sqlite3* db) {
+    for (const OracleFunction& f : kOracleFunctions) {
+        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<OracleFunction*>(&f),
+                                   callOracleFunction, nullptr, nullptr, nullptr);
+    }
+}
+
+QStringList oracleFunctionNames() {
+    QStringList names;
+    for (const OracleFunction& f : kOracleFunctions)
+        if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
+    return names;
+}
+
+void setLongCallCheck(sqlite3* db, int (*check)(void*), void* arg) {
+    const std::lock_guard lock(longCallMutex);
+    if (check)
+        longCallChecks.insert(db, {check, arg});
+    else
+        longCallChecks.remove(db);
+}
+
+}  // namespace tv

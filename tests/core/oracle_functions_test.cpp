@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+
+#include "database.h"
+#include "qt_printers.h"
+
+namespace tv {
+namespace {
+
+class OracleFunctionsTest : public ::testing::Test {
+  protected:
+    OracleFunctionsTest() : db(dir.filePath("ds"), {}, Database::OpenMode::Create) {}
+
+    // The value of a one-value query as text: "NULL", or "error: " and the message.
+    QString answer(const QString& sql, const QVariantList& binds = {}) {
+        try {
+            const QVariant v = db.scalar(sql, binds);
+            return v.isNull() ? QStringLiteral("NULL") : v.toString();
+        } catch (const DbError& e) {
+            return QStringLiteral("error: ") + e.message();
+        }
+    }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+// Every numeric argument of every function, given the numbers at the edges of a double: an
+// answer or an error, never a value read from a converted overflow (run under the sanitizers
+// with -fsanitize=float-cast-overflow, this sweep is what shows one).
+TEST_F(OracleFunctionsTest, NumericArgumentsTakeAnyNumber) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVariantList edges = {1e19,  -1e19, 9223372036854775808.0, -9223372036854775808.0,
+                                std::nan(""), inf,  -inf, -0.0};
+    const char* calls[] = {
+        "SUBSTR('héllo wörld', 2, ?)", "SUBSTR('abcdef', ?)", "SUBSTR('héllo', ?, 2)",
+        "INSTR('abc', 'b', ?)", "INSTR('abc', 'b', 1, ?)", "LPAD('ab', ?)", "RPAD('ab', ?, 'x')",
+        "ROUND(2.5, ?)", "TRUNC(2.5, ?)", "ROUND(?)", "TRUNC(?)", "ROUND(?, 2)", "TRUNC(?, -2)",
+        "TO_CHAR(?)", "TO_CHAR(?, '999.99')", "TO_CHAR(?, 'FM9G999D00MI')", "TO_NUMBER(?)",
+        "ADD_MONTHS('2024-01-31', ?)", "'2024-01-31' + ?", "TV_MINUS('2024-01-31', ?)",
+        "? / 3", "7 / ?", "? + 1", "CHR(?)", "MOD(?, 3)", "MOD(7, ?)", "POWER(?, 2)",
+        "POWER(2, ?)", "SQRT(?)", "EXP(?)", "LN(?)", "LOG(10, ?)", "LOG(?, 10)", "CEIL(?)",
+        "FLOOR(?)", "GREATEST(?, 1)", "LEAST(1, ?)", "NVL(?, 1)", "NVL2(?, 1, 2)",
+        "DECODE(?, 1, 'a', 'b')", "'a' || ?", "LENGTH(?)", "UPPER(?)", "TRIM(?)", "ASCII(?)",
+        "INITCAP(?)", "REPLACE(?, '1', '2')", "TV_REQUIRE(?, 'x')"};
+    for (const char* call : calls)
+        for (const QVariant& v : edges) {
+            const QString got = answer(QStringLiteral("SELECT %1 FROM dual").arg(call), {v});
+            // CHR(-0) is CHR(0), a NUL by right.
+            const bool nul = got.contains(QChar(0)) && QLatin1String(call) != "CHR(?)";
+            EXPECT_FALSE(nul || got.contains(QChar::ReplacementCharacter))
+                << call << " " << v.toDouble() << " " << got.toStdString();
+        }
+    // Oracle's meaning at the edges: a length past the text reads to its end, a position past
+    // it gives NULL, a scale past any precision leaves the number or gives 0.
+    struct Case {
+        const char* sql;
+        double arg;
+        const char* expected;
+    } cases[] = {
+        {"SELECT SUBSTR('héllo wörld', 2, ?) FROM dual", 1e19, "éllo wörld"},
+        {"SELECT SUBSTR('abcdef', 2, ?) FROM dual", 1e19, "bcdef"},
+        {"SELECT SUBSTR('abcdef', 2, ?) FROM dual", inf, "bcdef"},
+        {"SELECT SUBSTR('abcdef', 2, ?) FROM dual", -1e19, "NULL"},
+        {"SELECT SUBSTR('abcdef', ?) FROM dual", 1e19, "NULL"},
+        {"SELECT SUBSTR('abcdef', ?) FROM dual", -1e19, "NULL"},
+        {"SELECT SUBSTR('abcdef', ?, 2) FROM dual", -0.0, "ab"},
+        {"SELECT INSTR('abc', 'b', 1, ?) FROM dual", 1e19, "0"},
+        {"SELECT INSTR('abc', 'b', ?) FROM dual", 1e19, "0"},
+        {"SELECT INSTR('abc', 'b', ?) FROM dual", -1e19, "0"},
+        {"SELECT ROUND(2.5, ?) FROM dual", 1e19, "2.5"},
+        {"SELECT ROUND(2.5, ?) FROM dual", -1e19, "0"},
+        {"SELECT TRUNC(2.5, ?) FROM dual", inf, "2.5"},
+        {"SELECT ROUND(?) FROM dual", -0.0, "0"},
+        {"SELECT ROUND(-2.5, ?) FROM dual", -0.0, "-3"},
+        {"SELECT MOD(7, ?) FROM dual", -0.0, "7"},
+        {"SELECT TO_CHAR(?, '999.99') FROM dual", inf, "#######"},
+        {"SELECT TO_CHAR(?, '999.99') FROM dual", 1e19, "#######"},
+        {"SELECT LPAD('ab', ?) FROM dual", -1e19, "NULL"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(answer(c.sql, {c.arg}), c.expected) << c.sql << " " << c.arg;
+    struct Refused {
+        const char* sql;
+        double arg;
+        const char* named;
+    } refused[] = {
+        {"SELECT INSTR('abc', 'b', 1, ?) FROM dual", -1e19, "the occurrence must be 1 or more, not -10000000000000000000"},
+        {"SELECT LPAD('ab', ?) FROM dual", 1e19, "too big"},
+        {"SELECT ADD_MONTHS('2024-01-31', ?) FROM dual", 1e19, "a date out of range"},
+        {"SELECT TV_PLUS('2024-01-31', ?) FROM dual", -inf, "a date out of range"},
+        {"SELECT CHR(?) FROM dual", 1e19, "no character"},
+        {"SELECT EXP(?) FROM dual", 1e19, "numeric overflow"},
+    };
+    for (const Refused& c : refused) {
+        const QString got = answer(c.sql, {c.arg});
+        EXPECT_TRUE(got.startsWith("error: ") && got.contains(c.named)) << c.sql << ": " << got.toStdString();
+    }
+    EXPECT_TRUE(answer("SELECT SUBSTR('abc', 'x') FROM dual").contains("SUBSTR: invalid number"));
+}
+
+// Oracle's single-row functions, with the answers of its reference's own examples where it
+// gives one ("Oracle's documented example").
+TEST_F(OracleFunctionsTest, FunctionsGiveOraclesAnswers) {
+    struct Case {
+        const char* expr;
+        const char* expected;
+    } cases[] = {
+        // Oracle's documented examples.
+        {"MOD(11, 4)", "3"},
+        {"CEIL(15.7)", "16"},
+        {"FLOOR(15.7)", "15"},
+        {"POWER(3, 2)", "9"},
+        {"LOG(10, 100)", "2"},
+        {"ROUND(LN(95), 8)", "4.55387689"},
+        {"ROUND(EXP(4), 6)", "54.59815"},
+        {"ROUND(SQRT(26), 8)", "5.09901951"},
+        {"INITCAP('the soap')", "The Soap"},
+        {"CHR(67) || CHR(65) || CHR(84)", "CAT"},
+        {"ASCII('L')", "76"},
+        {"GREATEST('HARRY', 'HARRIOT', 'HAROLD')", "HARRY"},
+        {"LEAST('HARRY', 'HARRIOT', 'HAROLD')", "HAROLD"},
+        {"GREATEST(1, '3.925', '2.4')", "3.925"},
+        {"NEXT_DAY(TO_DATE('15-OCT-2009', 'DD-MON-YYYY'), 'TUESDAY')", "2009-10-20"},
+        {"ROUND(MONTHS_BETWEEN(TO_DATE('02-02-1995', 'MM-DD-YYYY'), "
+         "TO_DATE('01-01-1995', 'MM-DD-YYYY')), 8)",
+         "1.03225806"},
+        {"ROUND(TO_DATE('27-OCT-2000', 'DD-MON-YYYY'), 'YEAR')", "2001-01-01"},
+        {"TRUNC(TO_DATE('27-OCT-1992', 'DD-MON-YYYY'), 'YEAR')", "1992-01-01"},
+        {"TO_CHAR(TO_DATE('2003-06-17', 'YYYY-MM-DD'), 'fmMonth DD, YYYY')", "June 17, 2003"},
+        {"TRIM(LEADING 0 FROM '0009872348900')", "9872348900"},
+        {"TRIM(TRAILING 0 FROM '0009872348900')", "00098723489"},
+        {"TRIM(BOTH '0' FROM '0009872348900')", "98723489"},
+        // The rules beside the examples.
+        {"MOD(-11, 4)", "-3"},
+        {"MOD(11, 0)", "11"},
+        {"MOD(11.5, 4)", "3.5"},
+        {"CEIL(-15.7)", "-15"},
+        {"GREATEST(1, NULL, 3)", "NULL"},
+        {"LEAST(2, 10)", "2"},
+        {"GREATEST('2', '10')", "2"},
+        {"NVL2(NULL, 'a', 'b') || NVL2(1, 'a', 'b')", "ba"},
+        {"ADD_MONTHS('2024-01-31', 1)", "2024-02-29"},
+        {"ADD_MONTHS('2024-02-29', 1)", "2024-03-31"},
+        {"ADD_MONTHS('2024-01-15 10:30:00', -13)", "2022-12-15 10:30:00"},
+        {"ADD_MONTHS('2024-01-15', 1.9)", "2024-02-15"},
+        {"LAST_DAY('2023-02-10 08:00:00')", "2023-02-28 08:00:00"},
+        {"MONTHS_BETWEEN('2024-03-31', '2024-02-29')", "1"},
+        {"MONTHS_BETWEEN('2024-01-15', '2024-03-15')", "-2"},
+        {"NEXT_DAY('2009-10-20 09:15:00', 'tue')", "2009-10-27 09:15:00"},
+        {"INITCAP('o''neil-SMITH 2nd')", "O'Neil-Smith 2nd"},
+        {"ASCII('é')", "50089"},
+        {"CHR(50089)", "é"},
+        {"TRUNC(TO_DATE('2024-05-17 15:45:10', 'YYYY-MM-DD HH24:MI:SS'))", "2024-05-17"},
+        {"TRUNC(SYSDATE) = DATE('now', 'localtime')", "1"},
+        {"TRIM(' x ')", "x"},
+        {"TRIM('x' FROM 'xaxx')", "a"},
+        {"TRIM(LEADING FROM '  a ')", "a "},
+        {"TRIM(BOTH 'x' FROM NULL)", "NULL"},
+        {"TRIM(TRAILING 'x' FROM (SELECT 'axx' FROM dual))", "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer(QStringLiteral("SELECT %1 FROM dual").arg(c.expr)), c.expected) << c.expr;
+}
+
+// ROUND and TRUNC of a date by each format of Oracle's table.
+TEST_F(OracleFunctionsTest, DatesRoundAndTruncateByFormat) {
+    struct Case {
+        const char* date;
+        const char* format;
+        const char* truncated;
+        const char* rounded;
+    } cases[] = {
+        {"2024-05-17 15:45:40", "CC", "2001-01-01", "2001-01-01"},
+        {"2051-01-01", "SCC", "2001-01-01", "2101-01-01"},
+        {"2024-06-30 23:59:59", "YYYY", "2024-01-01", "2024-01-01"},
+        {"2024-07-01", "YEAR", "2024-01-01", "2025-01-01"},
+        {"2024-07-01", "yy", "2024-01-01", "2025-01-01"},
+        {"2024-05-15", "Q", "2024-04-01", "2024-04-01"},
+        {"2024-05-16", "Q", "2024-04-01", "2024-07-01"},
+        {"2024-06-01", "Q", "2024-04-01", "2024-07-01"},
+        {"2024-05-15 23:00:00", "MM", "2024-05-01", "2024-05-01"},
+        {"2024-05-16", "MONTH", "2024-05-01", "2024-06-01"},
+        {"2024-12-16", "MON", "2024-12-01", "2025-01-01"},
+        {"2024-05-17 11:59:59", "DD", "2024-05-17", "2024-05-17"},
+        {"2024-05-17 12:00:00", "DDD", "2024-05-17", "2024-05-18"},
+        {"2024-05-17 12:00:00", "J", "2024-05-17", "2024-05-18"},
+        // 17 May 2024 is a Friday: the week starts on the Sunday before.
+        {"2024-05-17", "DAY", "2024-05-12", "2024-05-19"},
+        {"2024-05-14", "DY", "2024-05-12", "2024-05-12"},
+        {"2024-05-15 12:00:00", "D", "2024-05-12", "2024-05-19"},
+        {"2024-05-17", "IW", "2024-05-13", "2024-05-20"},
+        {"2024-05-17", "W", "2024-05-15", "2024-05-15"},
+        {"2024-01-10", "WW", "2024-01-08", "2024-01-08"},
+        {"2024-12-31", "WW", "2024-12-30", "2025-01-01"},
+        {"2021-01-02", "IYYY", "2019-12-30", nullptr},
+        {"2024-05-17 15:29:30", "HH", "2024-05-17 15:00:00", "2024-05-17 15:00:00"},
+        {"2024-05-17 15:30:00", "HH24", "2024-05-17 15:00:00", "2024-05-17 16:00:00"},
+        {"2024-05-17 23:45:00", "HH12", "2024-05-17 23:00:00", "2024-05-18"},
+        {"2024-05-17 15:45:30", "MI", "2024-05-17 15:45:00", "2024-05-17 15:46:00"},
+    };
+    for (const Case& c : cases) {
+        const QVariantList binds = {c.date, c.format};
+        EXPECT_EQ(answer("SELECT TRUNC(?, ?) FROM dual", binds), c.truncated)
+            << c.date << " " << c.format;
+        if (c.rounded)
+            EXPECT_EQ(answer("SELECT ROUND(?, ?) FROM dual", binds), c.rounded)
+                << c.date << " " << c.format;
+    }
+}
+
+// Number format models in TO_CHAR and TO_NUMBER.
+TEST_F(OracleFunctionsTest, NumberFormatModels) {
+    struct Case {
+        double value;
+        const char* mask;
+        const char* text;
+    } cases[] = {
+        // Oracle's documented examples.
+        {1234.5, "999,999.99", "   1,234.50"},
+        {-1234567890, "9999999999S", "1234567890-"},
+        {1234567890, "9999999999S", "1234567890+"},
+        {0, "99.99", "   .00"},
+        {0.1, "99.99", "   .10"},
+        {-0.2, "99.99", "  -.20"},
+        {0, "90.99", "  0.00"},
+        {0.1, "90.99", "  0.10"},
+        {-0.2, "90.99", " -0.20"},
+        {0, "9999", "    0"},
+        {1, "9999", "    1"},
+        {123.456, "999.999", " 123.456"},
+        {-123.456, "999.999", "-123.456"},
+        {123.456, "FM999.009", "123.456"},
+        {123.45, "FM999.009", "123.45"},
+        {123.0, "FM999.009", "123.00"},
+        {6000, "99,999.00", "  6,000.00"},
+        {6000, "00,000.00", " 06,000.00"},
+        {0.66, "fm99.99", ".66"},
+        {666.66, "99.99", "######"},
+        // The other elements.
+        {12, "$9,999", "    $12"},
+        {-1234, "$9,999", "-$1,234"},
+        {1234, "S9999", "+1234"},
+        {-1234, "S9999", "-1234"},
+        {-1234, "9999MI", "1234-"},
+        {1234, "9999MI", "1234 "},
+        {1234, "FM9999MI", "1234"},
+        {-10000, "FM$99G999D00MI", "$10,000.00-"},
+        {-10000, "FM$99G999D99MI", "$10,000.-"},
+        {2.345, "9.99", " 2.35"},
+        {-2.345, "9.99", "-2.35"},
+        {9.996, "9.99", "#####"},
+        {-0.001, "9.99", "  .00"},
+        {123, "FM999.99", "123."},
+        {12345, "999", "####"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer("SELECT TO_CHAR(?, ?) FROM dual", {c.value, c.mask}), c.text)
+            << c.value << " " << c.mask;
+    struct Read {
+        const char* text;
+        const char* mask;
+        const char* value;
+    } reads[] = {
+        {"$2,304.25", "$9,999.99", "2304.25"},  // Oracle's documented example
+        {"   1,234.50", "999,999.99", "1234.5"},
+        {"-12", "99", "-12"},
+        {"1234-", "9999MI", "-1234"},
+        {"+1234", "S9999", "1234"},
+        {"1234+", "9999S", "1234"},
+        {"12", "9999", "12"},
+        {"0.5", "9.99", "0.5"},
+    };
+    for (const Read& r : reads)
+        EXPECT_EQ(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}), r.value)
+            << r.text << " " << r.mask;
+    for (const Read& r : std::initializer_list<Read>{{"12345", "999", ""},
+                                                     {"1,234", "9999", ""},
+                                                     {"12.345", "99.99", ""},
+                                                     {"2,304.25", "$9,999.99", ""},
+                                                     {"12a", "999", ""},
+                                                     {"", "999", ""}})
+        EXPECT_TRUE(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}).startsWith(
+                        r.text[0] ? "error: invalid number for the format" : "NULL"))
+            << r.text << " " << r.mask;
+}
+
+// A form of a translated function that is not translated is refused by name, never answered.
+TEST_F(OracleFunctionsTest, UntranslatedFormsAreRefusedByName) {
+    struct Case {
+        const char* expr;
+        const char* named;
+    } cases[] = {
+        {"TO_CHAR(12, '9.9EEEE')", "number format element EEEE is not translated"},
+        {"TO_CHAR(12, 'L999')", "number format element L is not translated"},
+        {"TO_CHAR(12, 'RN')", "number format element RN is not translated"},
+        {"TO_CHAR(12, '9.9.9')", "invalid number format model"},
+        {"TO_CHAR(12, ',999')", "invalid number format model"},
+        {"TO_CHAR(12, '999', 'NLS_NUMERIC_CHARACTERS = '',.''')", "TO_CHAR with NLS parameters"},
+        {"TO_NUMBER('12', '99', 'NLS_CURRENCY = ''$''')", "TO_NUMBER with NLS parameters"},
+        {"TO_CHAR(SYSDATE, 'Q')", "date format element Q is not translated"},
+        {"TO_CHAR(SYSDATE, 'DDD')", "date format element DDD is not translated"},
+        {"TO_CHAR(SYSDATE, 'YEAR')", "date format element YEAR is not translated"},
+        {"TO_CHAR(SYSDATE, 'DD-ZZ')", "date format element Z is not translated"},
+        {"TO_DATE('2024 1', 'YYYY Q')", "date format element Q is not translated"},
+        {"TRUNC(SYSDATE, 'XX')", "the date format 'XX' is not translated"},
+        {"ROUND(SYSDATE, 'IYYY')", "the date format 'IYYY' is not translated"},
+        {"TRIM(LEADING 'ab' FROM 'abc')", "the character to trim must be one"},
+        {"NEXT_DAY(SYSDATE, 'FUNDAY')", "not a day of the week"},
+        {"SQRT(-1)", "SQRT: argument '-1' is out of range"},
+        {"LN(0)", "LN: argument '0' is out of range"},
+        {"LOG(1, 5)", "LOG: argument '1' is out of range"},
+        {"LOG(100)", "LOG takes a base"},
+        {"POWER(-8, 0.5)", "POWER: argument '.5' is out of range"},
+        {"ADD_MONTHS('someday', 1)", "ADD_MONTHS: not a date"},
+    };
+    for (const Case& c : cases) {
+        const QString got = answer(QStringLiteral("SELECT %1 FROM dual").arg(c.expr));
+        EXPECT_TRUE(got.startsWith("error: ") && got.contains(c.named)) << c.expr << ": " << got.toStdString();
+    }
+    // TRIM ... FROM without the text is the statement's error.
+    EXPECT_TRUE(answer("SELECT TRIM(LEADING 'x' FROM) FROM dual").contains("TRIM without the text"));
+}
+
+}  // namespace
+}  // namespace tv
