@@ -226,8 +226,6 @@ class RowCursor {
     double number(int column) const;
     // The text in UTF-8, as stored.
     QByteArrayView text(int column) const;
-    // The statement as translated and prepared.
-    const QString& sql() const { return sql_; }
 
   private:
     void bind(const QVariantList& binds);

@@ -102,7 +102,7 @@ struct ReadOnlyQueryConnection::TempFiles {
 };
 
 struct ReadOnlyQueryConnection::State {
-    enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes, TempFiles };
+    enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes };
 
     QString deniedFunction;  // the function the authorizer refused last
     const QueryWatch* watch = nullptr;
@@ -111,7 +111,6 @@ struct ReadOnlyQueryConnection::State {
     qint64 lastYieldMs = 0;
     Stop stop = Stop::None;
     HeapBound heap;
-    const TempFiles* temp = nullptr;
 };
 
 namespace {
@@ -151,10 +150,17 @@ int tempClose(sqlite3_file* f) {
     t->path = nullptr;
     return rc;
 }
-int tempRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xRead(real, buffer, amount, offset);
-}
+// The default VFS's own method `M` of a temporary file's real file.
+template <auto M>
+struct ToRealFile;
+template <typename R, typename... A, R (*sqlite3_io_methods::*M)(sqlite3_file*, A...)>
+struct ToRealFile<M> {
+    static R call(sqlite3_file* f, A... args) {
+        sqlite3_file* real = realFile(f);
+        return (real->pMethods->*M)(real, args...);
+    }
+};
+
 // A write that would take the connection's temporary files past their bound is refused as a full
 // disk would refuse it, before it takes the room: a sort merges its runs inside one step of the
 // statement, out of the progress check's reach.
@@ -186,48 +192,35 @@ int tempTruncate(sqlite3_file* f, sqlite3_int64 size) {
     }
     return rc;
 }
-int tempSync(sqlite3_file* f, int flags) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xSync(real, flags);
-}
-int tempFileSize(sqlite3_file* f, sqlite3_int64* size) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xFileSize(real, size);
-}
-int tempLock(sqlite3_file* f, int lock) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xLock(real, lock);
-}
-int tempUnlock(sqlite3_file* f, int lock) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xUnlock(real, lock);
-}
-int tempCheckReservedLock(sqlite3_file* f, int* out) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xCheckReservedLock(real, out);
-}
 int tempFileControl(sqlite3_file* f, int op, void* arg) {
     // No room is taken ahead of the writes, which are counted as they come.
     if (op == SQLITE_FCNTL_SIZE_HINT) return SQLITE_OK;
     sqlite3_file* real = realFile(f);
     return real->pMethods->xFileControl(real, op, arg);
 }
-int tempSectorSize(sqlite3_file* f) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xSectorSize(real);
-}
-int tempDeviceCharacteristics(sqlite3_file* f) {
-    sqlite3_file* real = realFile(f);
-    return real->pMethods->xDeviceCharacteristics(real);
-}
-
 // Version 1: no shared memory, which a temporary file never has, and no memory mapping, whose
 // writes would pass the count by.
 const sqlite3_io_methods kTempFileMethods = {
-    1,           tempClose,         tempRead,        tempWrite,
-    tempTruncate, tempSync,         tempFileSize,    tempLock,
-    tempUnlock,  tempCheckReservedLock, tempFileControl, tempSectorSize,
-    tempDeviceCharacteristics};
+    1,
+    tempClose,
+    ToRealFile<&sqlite3_io_methods::xRead>::call,
+    tempWrite,
+    tempTruncate,
+    ToRealFile<&sqlite3_io_methods::xSync>::call,
+    ToRealFile<&sqlite3_io_methods::xFileSize>::call,
+    ToRealFile<&sqlite3_io_methods::xLock>::call,
+    ToRealFile<&sqlite3_io_methods::xUnlock>::call,
+    ToRealFile<&sqlite3_io_methods::xCheckReservedLock>::call,
+    tempFileControl,
+    ToRealFile<&sqlite3_io_methods::xSectorSize>::call,
+    ToRealFile<&sqlite3_io_methods::xDeviceCharacteristics>::call,
+    nullptr,  // xShmMap
+    nullptr,  // xShmLock
+    nullptr,  // xShmBarrier
+    nullptr,  // xShmUnmap
+    nullptr,  // xFetch
+    nullptr,  // xUnfetch
+};
 
 int tempVfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags,
                 int* outFlags) {
@@ -261,55 +254,16 @@ int tempVfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags,
     return SQLITE_OK;
 }
 
-// The rest of the VFS is the default one's.
-int tempVfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xDelete(base, name, syncDir);
-}
-int tempVfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xAccess(base, name, flags, out);
-}
-int tempVfsFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xFullPathname(base, name, size, out);
-}
-void* tempVfsDlOpen(sqlite3_vfs* vfs, const char* name) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xDlOpen(base, name);
-}
-void tempVfsDlError(sqlite3_vfs* vfs, int size, char* out) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    base->xDlError(base, size, out);
-}
-void (*tempVfsDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xDlSym(base, handle, symbol);
-}
-void tempVfsDlClose(sqlite3_vfs* vfs, void* handle) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    base->xDlClose(base, handle);
-}
-int tempVfsRandomness(sqlite3_vfs* vfs, int size, char* out) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xRandomness(base, size, out);
-}
-int tempVfsSleep(sqlite3_vfs* vfs, int microseconds) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xSleep(base, microseconds);
-}
-int tempVfsCurrentTime(sqlite3_vfs* vfs, double* out) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xCurrentTime(base, out);
-}
-int tempVfsGetLastError(sqlite3_vfs* vfs, int size, char* out) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xGetLastError ? base->xGetLastError(base, size, out) : 0;
-}
-int tempVfsCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
-    sqlite3_vfs* base = tempFilesOf(vfs)->base;
-    return base->xCurrentTimeInt64(base, out);
-}
+// The rest of the VFS is the default one's: its method `M`.
+template <auto M>
+struct ToBaseVfs;
+template <typename R, typename... A, R (*sqlite3_vfs::*M)(sqlite3_vfs*, A...)>
+struct ToBaseVfs<M> {
+    static R call(sqlite3_vfs* vfs, A... args) {
+        sqlite3_vfs* base = tempFilesOf(vfs)->base;
+        return (base->*M)(base, args...);
+    }
+};
 
 // Sets up `temp` as a VFS of its own over the default one, its temporary files in `workFolder`.
 void setUpTempFiles(TempFiles& temp, const QString& workFolder) {
@@ -325,18 +279,19 @@ void setUpTempFiles(TempFiles& temp, const QString& workFolder) {
     v.zName = temp.vfsName.constData();
     v.pAppData = &temp;
     v.xOpen = tempVfsOpen;
-    v.xDelete = tempVfsDelete;
-    v.xAccess = tempVfsAccess;
-    v.xFullPathname = tempVfsFullPathname;
-    v.xDlOpen = tempVfsDlOpen;
-    v.xDlError = tempVfsDlError;
-    v.xDlSym = tempVfsDlSym;
-    v.xDlClose = tempVfsDlClose;
-    v.xRandomness = tempVfsRandomness;
-    v.xSleep = tempVfsSleep;
-    v.xCurrentTime = tempVfsCurrentTime;
-    v.xGetLastError = tempVfsGetLastError;
-    v.xCurrentTimeInt64 = v.iVersion >= 2 ? tempVfsCurrentTimeInt64 : nullptr;
+    v.xDelete = ToBaseVfs<&sqlite3_vfs::xDelete>::call;
+    v.xAccess = ToBaseVfs<&sqlite3_vfs::xAccess>::call;
+    v.xFullPathname = ToBaseVfs<&sqlite3_vfs::xFullPathname>::call;
+    v.xDlOpen = ToBaseVfs<&sqlite3_vfs::xDlOpen>::call;
+    v.xDlError = ToBaseVfs<&sqlite3_vfs::xDlError>::call;
+    v.xDlSym = ToBaseVfs<&sqlite3_vfs::xDlSym>::call;
+    v.xDlClose = ToBaseVfs<&sqlite3_vfs::xDlClose>::call;
+    v.xRandomness = ToBaseVfs<&sqlite3_vfs::xRandomness>::call;
+    v.xSleep = ToBaseVfs<&sqlite3_vfs::xSleep>::call;
+    v.xCurrentTime = ToBaseVfs<&sqlite3_vfs::xCurrentTime>::call;
+    v.xGetLastError = base->xGetLastError ? ToBaseVfs<&sqlite3_vfs::xGetLastError>::call : nullptr;
+    v.xCurrentTimeInt64 =
+        v.iVersion >= 2 ? ToBaseVfs<&sqlite3_vfs::xCurrentTimeInt64>::call : nullptr;
     if (sqlite3_vfs_register(&v, 0) != SQLITE_OK)
         throw DbError(QStringLiteral("The query connection's file system could not be set up."));
     temp.base = base;
@@ -562,8 +517,8 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
 // A statement prepared on the query connection, finalized when it goes.
 class Prepared {
   public:
-    Prepared(sqlite3* db, QByteArrayView sql, const char** tail = nullptr) {
-        rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, tail);
+    Prepared(sqlite3* db, QByteArrayView sql) {
+        rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
     }
     ~Prepared() { sqlite3_finalize(st_); }
     Prepared(const Prepared&) = delete;
@@ -588,20 +543,59 @@ class Prepared {
     int rc_ = SQLITE_OK;
 };
 
-// True when SQLite reads more than one statement in `sql`: what it leaves after the first holds
+// True when SQLite reads more than one statement in `sql`: after the first statement its
+// tokenizer sees end (the first semicolon that completes the text before it), the text holds
 // anything but blanks, comments and semicolons. SQLite's own reading, so a semicolon inside a
 // quoted text or name ('', "", [], ``) or a comment splits nothing, and a second statement is
-// refused rather than left unrun.
-bool severalStatements(sqlite3* db, QByteArrayView sql) {
-    const char* tail = nullptr;
-    {
-        const Prepared first(db, sql, &tail);
-        if (first.rc() != SQLITE_OK || !tail) return false;  // the statement's own error tells
+// refused rather than left unrun. Asked of the operator's text, before its translation, whose
+// statements stand where SQLite reads them; a long search answers the watch.
+bool severalStatements(const QString& sql, ReaderState& s) {
+    QByteArray text = sql.toUtf8();
+    char* const data = text.data();
+    qsizetype semicolons = 0;
+    for (qsizetype i = text.indexOf(';'); i >= 0; i = text.indexOf(';', i + 1)) {
+        if (++semicolons % 1000 == 0 && watchProgress(&s))
+            throw DbError(QStringLiteral("stopped"));
+        const char after = data[i + 1];  // the terminating NUL after the last one
+        data[i + 1] = '\0';
+        const bool ends = sqlite3_complete(data) != 0;
+        data[i + 1] = after;
+        if (!ends) continue;
+        const QByteArray rest = text.mid(i + 1);
+        if (rest.trimmed().isEmpty()) return false;
+        sqlite3* scratch = nullptr;
+        if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(scratch);
+            return true;  // unread: refused
+        }
+        bool another = true;
+        {
+            const Prepared second(scratch, rest);
+            another = second.rc() != SQLITE_OK || second.get();
+        }
+        sqlite3_close(scratch);
+        return another;
     }
-    const QByteArrayView rest(tail, sql.data() + sql.size() - tail);
-    if (rest.trimmed().isEmpty()) return false;
-    const Prepared second(db, rest);
-    return second.rc() != SQLITE_OK || second.get();
+    return false;
+}
+
+// The statement a RowCursor has just prepared on `db`: the one that is not among `before`.
+// Null when there is not exactly one.
+sqlite3_stmt* newStatement(sqlite3* db, const QSet<sqlite3_stmt*>& before) {
+    sqlite3_stmt* found = nullptr;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+        if (before.contains(st)) continue;
+        if (found) return nullptr;
+        found = st;
+    }
+    return found;
+}
+
+QSet<sqlite3_stmt*> statementsOf(sqlite3* db) {
+    QSet<sqlite3_stmt*> out;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        out.insert(st);
+    return out;
 }
 
 // An identifier as SQL text, quoted.
@@ -779,10 +773,6 @@ int watchProgress(void* p) {
         s->stop = ReaderState::Stop::Operator;
         return 1;
     }
-    if (s->temp && s->temp->bytes > s->watch->maxTempBytes) {
-        s->stop = ReaderState::Stop::TempFiles;
-        return 1;
-    }
     return 0;
 }
 
@@ -883,7 +873,6 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
     State& s = *state_;
     s = State{};
     s.watch = &watch;
-    s.temp = temp_.get();
     temp_->reset();
     temp_->limit = std::max<qint64>(1, watch.maxTempBytes);
     s.limitMs = qMax<qint64>(1, qRound64(watch.timeLimitSeconds * 1000));
@@ -913,19 +902,21 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
         // Read straight from SQLite: a driver's query holds a whole row before it is counted.
         // The text's translation counts against the time limit and answers Stop and the exit
         // as the statement's steps do.
+        if (severalStatements(sql, s))
+            throw DbError(QStringLiteral("Only one statement can be run at a time."), sql);
         std::optional<RowCursor> rows;
+        const QSet<sqlite3_stmt*> before = statementsOf(raw);
         {
             const TranslationCheck translating(sql, watchProgress, &s);
             rows.emplace(*db_, sql);
         }
-        const QByteArray statement = rows->sql().toUtf8();
-        if (severalStatements(raw, statement)) {
-            s.deniedFunction.clear();  // of the second statement, which does not run
-            throw DbError(QStringLiteral("Only one statement can be run at a time."), sql);
-        }
         if (rows->columnCount() == 0)
             throw DbError(QStringLiteral("Only queries can be run here."), sql);
-        const QString refused = ProgramReads(raw).refused(statement);
+        // The program the cursor will run, as SQLite compiled it from the translated text.
+        sqlite3_stmt* prepared = newStatement(raw, before);
+        if (!prepared)
+            throw DbError(QStringLiteral("The query could not be checked before it runs."), sql);
+        const QString refused = ProgramReads(raw).refused(sqlite3_sql(prepared));
         if (!refused.isEmpty())
             throw DbError(QStringLiteral("The query reads %1, which no query may read.").arg(refused),
                           sql);
@@ -954,12 +945,11 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                                              "%1, the most a result may hold.")
                                   .arg(sizeText(watch.maxResultBytes)),
                               sql);
-            case State::Stop::TempFiles:
             case State::Stop::None:
                 break;
         }
         const TempFiles& temp = *temp_;
-        if (s.stop == State::Stop::TempFiles || temp.pastLimit)
+        if (temp.pastLimit)
             throw DbError(QStringLiteral("The query was stopped: its temporary files in the work "
                                          "folder %1 came to more than %2, the most a query may "
                                          "use.")

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "database.h"
 #include "drive_run.h"
@@ -555,6 +560,64 @@ TEST_F(QueryBuilderTest, TemporaryFilesGoToTheWorkFolderWithinABound) {
               QString("The query's temporary file could not be made in the work folder %1: No "
                       "such file or directory.")
                   .arg(QDir::toNativeSeparators(missing)));
+}
+
+// A full disk under the work folder is named as that folder's, with its free space. The folder is
+// made full in a process of its own, on a small file system mounted over it where only that
+// process sees it; where the system lets no process mount one, there is nothing to show.
+TEST_F(QueryBuilderTest, AFullDiskIsNamedAsTheWorkFoldersDisk) {
+    const QString folder = work();
+    const QString dataFolder = install.dataFolder();
+    const QString sorting =
+        "SELECT COUNT(*) FROM (SELECT DISTINCT V FROM (WITH RECURSIVE G(X, V) AS (SELECT 1, "
+        "RPAD('1', 32000, '-') UNION ALL SELECT X + 1, RPAD(X + 1, 32000, '-') FROM G WHERE X < "
+        "300) SELECT X, V FROM G)) WHERE EXISTS (SELECT 1 FROM SYSADM.PARTYMST)";
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        auto writeFile = [](const char* path, const QByteArray& text) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        // A mount namespace of its own; without the right to make one, a user namespace in
+        // which the process keeps its own user and group.
+        bool alone = unshare(CLONE_NEWNS) == 0;
+        if (!alone && unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0)
+            alone = writeFile("/proc/self/setgroups", "deny") &&
+                    writeFile("/proc/self/uid_map", QByteArray::number(uid) + ' ' +
+                                                        QByteArray::number(uid) + " 1") &&
+                    writeFile("/proc/self/gid_map", QByteArray::number(gid) + ' ' +
+                                                        QByteArray::number(gid) + " 1");
+        QByteArray out = "SKIP";
+        if (alone && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") == 0) {
+            QueryWatch watch;
+            watch.maxMemoryBytes = 8 * 1024 * 1024;
+            ReadOnlyQueryConnection reader(dataFolder, folder);
+            out = outcome(reader, sorting, watch).toUtf8();
+        }
+        const bool sent = write(channel[1], out.constData(), out.size()) == out.size();
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (received == "SKIP") GTEST_SKIP() << "no file system can be mounted here";
+    const QString shown = QString::fromUtf8(received);
+    const QString start = QString("The query was stopped: the disk of the work folder %1 is full (")
+                              .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()));
+    EXPECT_TRUE(shown.startsWith(start)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(" free): make room on it and try again.")) << shown.toStdString();
 }
 
 TEST_F(QueryBuilderTest, SortsAndSlowCallsStayWithinTheBoundsOfTheQuery) {
