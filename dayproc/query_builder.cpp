@@ -2,20 +2,30 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
 #include <QSet>
+#include <QStorageInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <optional>
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <optional>
 
 #include "database.h"
 #include "figure_text.h"
 #include "interaction.h"
 #include "oracle_dialect.h"
+#include "owner_only.h"
 #include "query_like.h"
 #include "query_printf.h"
 
@@ -60,6 +70,37 @@ class HeapBound {
 
 }  // namespace
 
+// The temporary files of one query connection (its sorts, DISTINCT, GROUP BY, sub-query results
+// and temporary tables): made in the installation's work folder rather than wherever TMPDIR
+// points, counted as they grow, and held to a bound while a query runs. The connection is opened
+// on a VFS of its own that hands every named file (the schema files, their WAL) to the default
+// VFS as it is, and gives each temporary file a name in the work folder; SQLite removes it from
+// the folder as soon as it is open, so a kill leaves nothing behind.
+struct ReadOnlyQueryConnection::TempFiles {
+    sqlite3_vfs vfs{};
+    sqlite3_vfs* base = nullptr;
+    QByteArray vfsName;
+    QByteArray folder;  // as the file system spells it
+    QString shownFolder;
+    // What the open temporary files hold now, in bytes.
+    qint64 bytes = 0;
+    // The most they may hold; 0 for no bound (while the connection is set up).
+    qint64 limit = 0;
+    // Why the last write or open failed, for the query's message.
+    bool pastLimit = false;
+    bool diskFull = false;
+    int openErrno = 0;  // a temporary file could not be made
+
+    void reset() {
+        pastLimit = false;
+        diskFull = false;
+        openErrno = 0;
+    }
+    ~TempFiles() {
+        if (base) sqlite3_vfs_unregister(&vfs);
+    }
+};
+
 struct ReadOnlyQueryConnection::State {
     enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes };
 
@@ -75,6 +116,199 @@ struct ReadOnlyQueryConnection::State {
 namespace {
 
 using ReaderState = ReadOnlyQueryConnection::State;
+
+using TempFiles = ReadOnlyQueryConnection::TempFiles;
+
+// A temporary file of a query connection: the default VFS's file behind a header that counts
+// what it holds.
+struct TempFile {
+    sqlite3_file file;  // its methods are kTempFileMethods
+    TempFiles* owner;
+    sqlite3_int64 size;
+    char* path;  // valid until the file is closed, as the default VFS keeps it
+};
+// Where the default VFS's own file lies behind the header.
+constexpr int kRealFileOffset = (sizeof(TempFile) + 15) & ~15;
+
+sqlite3_file* realFile(sqlite3_file* f) {
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kRealFileOffset);
+}
+TempFile* tempFile(sqlite3_file* f) {
+    return reinterpret_cast<TempFile*>(f);
+}
+TempFiles* tempFilesOf(sqlite3_vfs* vfs) {
+    return static_cast<TempFiles*>(vfs->pAppData);
+}
+
+int tempClose(sqlite3_file* f) {
+    TempFile* t = tempFile(f);
+    sqlite3_file* real = realFile(f);
+    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    t->owner->bytes -= t->size;
+    t->size = 0;
+    sqlite3_free(t->path);
+    t->path = nullptr;
+    return rc;
+}
+// The default VFS's own method `M` of a temporary file's real file.
+template <auto M>
+struct ToRealFile;
+template <typename R, typename... A, R (*sqlite3_io_methods::*M)(sqlite3_file*, A...)>
+struct ToRealFile<M> {
+    static R call(sqlite3_file* f, A... args) {
+        sqlite3_file* real = realFile(f);
+        return (real->pMethods->*M)(real, args...);
+    }
+};
+
+// A write that would take the connection's temporary files past their bound is refused as a full
+// disk would refuse it, before it takes the room: a sort merges its runs inside one step of the
+// statement, out of the progress check's reach.
+int tempWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+    TempFile* t = tempFile(f);
+    TempFiles& owner = *t->owner;
+    const sqlite3_int64 growth = std::max<sqlite3_int64>(0, offset + amount - t->size);
+    if (owner.limit > 0 && owner.bytes + growth > owner.limit) {
+        owner.pastLimit = true;
+        return SQLITE_FULL;
+    }
+    sqlite3_file* real = realFile(f);
+    const int rc = real->pMethods->xWrite(real, buffer, amount, offset);
+    if (rc == SQLITE_OK) {
+        t->size += growth;
+        owner.bytes += growth;
+    } else if ((rc & 0xff) == SQLITE_FULL) {
+        owner.diskFull = true;
+    }
+    return rc;
+}
+int tempTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    TempFile* t = tempFile(f);
+    sqlite3_file* real = realFile(f);
+    const int rc = real->pMethods->xTruncate(real, size);
+    if (rc == SQLITE_OK && size < t->size) {
+        t->owner->bytes -= t->size - size;
+        t->size = size;
+    }
+    return rc;
+}
+int tempFileControl(sqlite3_file* f, int op, void* arg) {
+    // No room is taken ahead of the writes, which are counted as they come.
+    if (op == SQLITE_FCNTL_SIZE_HINT) return SQLITE_OK;
+    sqlite3_file* real = realFile(f);
+    return real->pMethods->xFileControl(real, op, arg);
+}
+// Version 1: no shared memory, which a temporary file never has, and no memory mapping, whose
+// writes would pass the count by.
+const sqlite3_io_methods kTempFileMethods = {
+    1,
+    tempClose,
+    ToRealFile<&sqlite3_io_methods::xRead>::call,
+    tempWrite,
+    tempTruncate,
+    ToRealFile<&sqlite3_io_methods::xSync>::call,
+    ToRealFile<&sqlite3_io_methods::xFileSize>::call,
+    ToRealFile<&sqlite3_io_methods::xLock>::call,
+    ToRealFile<&sqlite3_io_methods::xUnlock>::call,
+    ToRealFile<&sqlite3_io_methods::xCheckReservedLock>::call,
+    tempFileControl,
+    ToRealFile<&sqlite3_io_methods::xSectorSize>::call,
+    ToRealFile<&sqlite3_io_methods::xDeviceCharacteristics>::call,
+    nullptr,  // xShmMap
+    nullptr,  // xShmLock
+    nullptr,  // xShmBarrier
+    nullptr,  // xShmUnmap
+    nullptr,  // xFetch
+    nullptr,  // xUnfetch
+};
+
+int tempVfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags,
+                int* outFlags) {
+    TempFiles& owner = *tempFilesOf(vfs);
+    if (name) return owner.base->xOpen(owner.base, name, f, flags, outFlags);
+    // A temporary file: a fresh name in the work folder, removed as soon as it is open.
+    static std::atomic<quint64> made{0};
+    TempFile* t = tempFile(f);
+    t->file.pMethods = nullptr;
+    t->owner = &owner;
+    t->size = 0;
+    const QByteArray path = owner.folder + "/teravolk-query-" + QByteArray::number(::getpid()) +
+                            '-' + QByteArray::number(++made) + ".tmp";
+    // Ended by two NULs, as the names SQLite makes itself are.
+    t->path = static_cast<char*>(sqlite3_malloc64(path.size() + 2));
+    if (!t->path) return SQLITE_NOMEM;
+    std::memcpy(t->path, path.constData(), path.size());
+    t->path[path.size()] = t->path[path.size() + 1] = '\0';
+    const int rc = owner.base->xOpen(
+        owner.base, t->path, realFile(f),
+        flags | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE, outFlags);
+    if (rc != SQLITE_OK) {
+        owner.openErrno = errno ? errno : EIO;
+        sqlite3_file* real = realFile(f);
+        if (real->pMethods) real->pMethods->xClose(real);
+        sqlite3_free(t->path);
+        t->path = nullptr;
+        return rc;
+    }
+    t->file.pMethods = &kTempFileMethods;
+    return SQLITE_OK;
+}
+
+// The rest of the VFS is the default one's: its method `M`.
+template <auto M>
+struct ToBaseVfs;
+template <typename R, typename... A, R (*sqlite3_vfs::*M)(sqlite3_vfs*, A...)>
+struct ToBaseVfs<M> {
+    static R call(sqlite3_vfs* vfs, A... args) {
+        sqlite3_vfs* base = tempFilesOf(vfs)->base;
+        return (base->*M)(base, args...);
+    }
+};
+
+// Sets up `temp` as a VFS of its own over the default one, its temporary files in `workFolder`.
+void setUpTempFiles(TempFiles& temp, const QString& workFolder) {
+    sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+    if (!base) throw DbError(QStringLiteral("SQLite offers no file system."));
+    temp.shownFolder = QDir::toNativeSeparators(QDir(workFolder).absolutePath());
+    temp.folder = QFile::encodeName(QDir(workFolder).absolutePath());
+    temp.vfsName = "teravolk-query-" + QByteArray::number(quintptr(&temp), 16);
+    sqlite3_vfs& v = temp.vfs;
+    v.iVersion = std::min(base->iVersion, 2);
+    v.szOsFile = kRealFileOffset + base->szOsFile;
+    v.mxPathname = base->mxPathname;
+    v.zName = temp.vfsName.constData();
+    v.pAppData = &temp;
+    v.xOpen = tempVfsOpen;
+    v.xDelete = ToBaseVfs<&sqlite3_vfs::xDelete>::call;
+    v.xAccess = ToBaseVfs<&sqlite3_vfs::xAccess>::call;
+    v.xFullPathname = ToBaseVfs<&sqlite3_vfs::xFullPathname>::call;
+    v.xDlOpen = ToBaseVfs<&sqlite3_vfs::xDlOpen>::call;
+    v.xDlError = ToBaseVfs<&sqlite3_vfs::xDlError>::call;
+    v.xDlSym = ToBaseVfs<&sqlite3_vfs::xDlSym>::call;
+    v.xDlClose = ToBaseVfs<&sqlite3_vfs::xDlClose>::call;
+    v.xRandomness = ToBaseVfs<&sqlite3_vfs::xRandomness>::call;
+    v.xSleep = ToBaseVfs<&sqlite3_vfs::xSleep>::call;
+    v.xCurrentTime = ToBaseVfs<&sqlite3_vfs::xCurrentTime>::call;
+    v.xGetLastError = base->xGetLastError ? ToBaseVfs<&sqlite3_vfs::xGetLastError>::call : nullptr;
+    v.xCurrentTimeInt64 =
+        v.iVersion >= 2 ? ToBaseVfs<&sqlite3_vfs::xCurrentTimeInt64>::call : nullptr;
+    if (sqlite3_vfs_register(&v, 0) != SQLITE_OK)
+        throw DbError(QStringLiteral("The query connection's file system could not be set up."));
+    temp.base = base;
+}
+
+// Opens the query connection on the VFS of `temp`. The database layer opens its connections on
+// the default VFS, so this one is the default while the connection is made; the program opens
+// its connections on one thread.
+std::unique_ptr<Database> openOnTempFiles(const QString& folder, TempFiles& temp) {
+    struct DefaultVfs {
+        sqlite3_vfs* prior = sqlite3_vfs_find(nullptr);
+        explicit DefaultVfs(sqlite3_vfs* vfs) { sqlite3_vfs_register(vfs, 1); }
+        ~DefaultVfs() { sqlite3_vfs_register(prior, 1); }
+    } asDefault(&temp.vfs);
+    return std::make_unique<Database>(folder, QMap<QString, QString>{},
+                                      Database::OpenMode::Existing, Database::Temporary::InFile);
+}
 
 int watchProgress(void* p);
 
@@ -265,32 +499,231 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
     }
 }
 
-// True when the text holds a second statement after a semicolon (outside quoted text and
-// comments).
-bool severalStatements(const QString& sql) {
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            continue;
+// A statement prepared on the query connection, finalized when it goes.
+class Prepared {
+  public:
+    Prepared(sqlite3* db, QByteArrayView sql) {
+        rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
+    }
+    ~Prepared() { sqlite3_finalize(st_); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    int rc() const { return rc_; }
+    sqlite3_stmt* get() const { return st_; }
+    // The next row: false after the last one. A failure to prepare or to step (the watch
+    // stopped it) throws, so no check ends early without saying so.
+    bool step() const {
+        if (!st_) throw DbError(QString::fromUtf8(sqlite3_errstr(rc_)));
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))));
+    }
+    QString text(int column) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, column)));
+    }
+
+  private:
+    sqlite3_stmt* st_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+// True when SQLite reads more than one statement in `sql`: after the first statement its
+// tokenizer sees end (the first semicolon that completes the text before it), the text holds
+// anything but blanks, comments and semicolons. SQLite's own reading, so a semicolon inside a
+// quoted text or name ('', "", [], ``) or a comment splits nothing, and a second statement is
+// refused rather than left unrun. Asked of the operator's text, before its translation, whose
+// statements stand where SQLite reads them; a long search answers the watch.
+bool severalStatements(const QString& sql, ReaderState& s) {
+    QByteArray text = sql.toUtf8();
+    char* const data = text.data();
+    qsizetype semicolons = 0;
+    for (qsizetype i = text.indexOf(';'); i >= 0; i = text.indexOf(';', i + 1)) {
+        if (++semicolons % 1000 == 0 && watchProgress(&s))
+            throw DbError(QStringLiteral("stopped"));
+        const char after = data[i + 1];  // the terminating NUL after the last one
+        data[i + 1] = '\0';
+        const bool ends = sqlite3_complete(data) != 0;
+        data[i + 1] = after;
+        if (!ends) continue;
+        const QByteArray rest = text.mid(i + 1);
+        if (rest.trimmed().isEmpty()) return false;
+        sqlite3* scratch = nullptr;
+        if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(scratch);
+            return true;  // unread: refused
         }
-        if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            const int end = sql.indexOf('\n', i);
-            if (end < 0) return false;
-            i = end;
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0) return false;
-            i = end + 1;
-        } else if (c == ';') {
-            if (!sql.mid(i + 1).trimmed().isEmpty()) return true;
+        bool another = true;
+        {
+            const Prepared second(scratch, rest);
+            another = second.rc() != SQLITE_OK || second.get();
         }
+        sqlite3_close(scratch);
+        return another;
     }
     return false;
 }
+
+// The statement a RowCursor has just prepared on `db`: the one that is not among `before`.
+// Null when there is not exactly one.
+sqlite3_stmt* newStatement(sqlite3* db, const QSet<sqlite3_stmt*>& before) {
+    sqlite3_stmt* found = nullptr;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+        if (before.contains(st)) continue;
+        if (found) return nullptr;
+        found = st;
+    }
+    return found;
+}
+
+QSet<sqlite3_stmt*> statementsOf(sqlite3* db) {
+    QSet<sqlite3_stmt*> out;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        out.insert(st);
+    return out;
+}
+
+// An identifier as SQL text, quoted.
+QString quotedName(const QString& name) {
+    return '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
+}
+
+// What a query's compiled program reads: which tables and indexes its cursors open, and which
+// columns it takes from them. The authorizer hears of the columns a statement names, but not of
+// all that SQLite reads for it (the columns a USING or NATURAL join compares are read unasked), so
+// the program itself is looked at before the query runs.
+class ProgramReads {
+  public:
+    explicit ProgramReads(sqlite3* db) : db_(db) {
+        const Prepared list(db, "SELECT seq, name FROM pragma_database_list");
+        while (list.step())
+            schemas_.insert(sqlite3_column_int(list.get(), 0), list.text(1));
+    }
+
+    // What the program of `sql` reads that no query may read, as "SCHEMA.TABLE" or
+    // "SCHEMA.TABLE.COLUMN"; empty when nothing.
+    QString refused(QByteArrayView sql) {
+        const Prepared explain(db_, QByteArray("EXPLAIN ") + sql.toByteArray());
+        struct Op {
+            QString code;
+            int p1, p2, p3, p5;
+        };
+        QList<Op> ops;
+        while (explain.step())
+            ops.append({explain.text(1), sqlite3_column_int(explain.get(), 2),
+                        sqlite3_column_int(explain.get(), 3), sqlite3_column_int(explain.get(), 4),
+                        sqlite3_column_int(explain.get(), 6)});
+        // A cursor's number may serve more than one table in a program: every table opened on
+        // it counts for each of its reads.
+        QHash<int, QList<const Object*>> cursors;
+        constexpr int kRootInRegister = 0x10;  // OPFLAG_P2ISREG: the root page is found as it runs
+        for (const Op& op : ops) {
+            if (op.code != QLatin1String("OpenRead") && op.code != QLatin1String("ReopenIdx") &&
+                op.code != QLatin1String("OpenWrite"))
+                continue;
+            if (op.p5 & kRootInRegister) return QStringLiteral("a table chosen as it runs");
+            const Object& object = lookUp(op.p3, op.p2);
+            if (!object.refusal.isEmpty()) return object.refusal;
+            cursors[op.p1].append(&object);
+        }
+        for (const Op& op : ops) {
+            const bool column = op.code == QLatin1String("Column");
+            if (!column && op.code != QLatin1String("RowData") && op.code != QLatin1String("RowCell"))
+                continue;
+            for (const Object* object : cursors.value(op.p1))
+                for (const auto& [storage, name] : object->refusedColumns)
+                    if (!column || storage == op.p2) return object->name + '.' + name;
+        }
+        return {};
+    }
+
+  private:
+    struct Object {
+        QString name;     // SCHEMA.NAME
+        QString refusal;  // set when no query may open it at all
+        // The columns of a table no query may read, by their place in the table's rows.
+        QList<std::pair<int, QString>> refusedColumns;
+    };
+
+    // The table or index at `root` of the schema numbered `schema`.
+    const Object& lookUp(int schema, int root) {
+        const qint64 key = (qint64(schema) << 32) | quint32(root);
+        if (auto it = objects_.constFind(key); it != objects_.constEnd()) return it.value();
+        Object& o = objects_[key];
+        const QString schemaName = schemas_.value(schema);
+        if (root == 1) {  // every schema's catalogue
+            o.name = schemaName + QStringLiteral(".sqlite_schema");
+            return o;
+        }
+        const Prepared entry(db_, QStringLiteral("SELECT type, name, tbl_name, sql FROM "
+                                                 "%1.sqlite_schema WHERE rootpage = %2")
+                                      .arg(quotedName(schemaName))
+                                      .arg(root)
+                                      .toUtf8());
+        if (!entry.step()) {
+            o.name = o.refusal = QStringLiteral("%1 (page %2)").arg(schemaName).arg(root);
+            return o;
+        }
+        const QString type = entry.text(0);
+        const QString table = entry.text(2);
+        o.name = schemaName + '.' + entry.text(1);
+        if (hiddenTable(table.toUtf8().constData())) {
+            o.refusal = schemaName + '.' + table;
+            return o;
+        }
+        const QList<std::pair<int, QString>> refusedOfTable = refusedColumns(schemaName, table);
+        if (refusedOfTable.isEmpty()) return o;
+        if (type == QLatin1String("index")) {
+            // An index holding a refused column, or an expression or condition that may use
+            // it, gives the column away in its order or its rows.
+            const QString indexSql = entry.text(3);
+            bool holds = false;
+            for (const auto& [storage, name] : refusedOfTable)
+                holds = holds || indexSql.contains(name, Qt::CaseInsensitive);
+            const Prepared columns(db_, QStringLiteral("SELECT cid, name FROM "
+                                                       "pragma_index_xinfo(?1, ?2)")
+                                            .toUtf8());
+            const QByteArray index = entry.text(1).toUtf8(), inSchema = schemaName.toUtf8();
+            sqlite3_bind_text(columns.get(), 1, index.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(columns.get(), 2, inSchema.constData(), -1, SQLITE_STATIC);
+            while (!holds && columns.step())
+                holds = sqlite3_column_int(columns.get(), 0) == -2 ||
+                        hiddenColumn(table, columns.text(1));
+            if (holds) o.refusal = o.name;
+            return o;
+        }
+        // A table without rowid keeps its key's columns first: its rows are not read in
+        // declared order, so it is not opened at all.
+        if (entry.text(3).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive)) {
+            o.refusal = o.name;
+            return o;
+        }
+        o.refusedColumns = refusedOfTable;
+        return o;
+    }
+
+    // The columns of `table` no query may read, with their places in its stored rows (generated
+    // columns that are not stored take none).
+    QList<std::pair<int, QString>> refusedColumns(const QString& schema, const QString& table) {
+        QList<std::pair<int, QString>> out;
+        const Prepared columns(db_, "SELECT name, hidden FROM pragma_table_xinfo(?1, ?2)");
+        const QByteArray name = table.toUtf8(), inSchema = schema.toUtf8();
+        sqlite3_bind_text(columns.get(), 1, name.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(columns.get(), 2, inSchema.constData(), -1, SQLITE_STATIC);
+        constexpr int kVirtualGenerated = 2;
+        int storage = 0;
+        while (columns.step()) {
+            const QString column = columns.text(0);
+            if (hiddenColumn(table, column)) out.append({storage, column});
+            if (sqlite3_column_int(columns.get(), 1) != kVirtualGenerated) ++storage;
+        }
+        return out;
+    }
+
+    sqlite3* db_;
+    QHash<int, QString> schemas_;
+    QHash<qint64, Object> objects_;
+};
 
 // Runs every few thousand steps of a statement, now and then inside a long function call and for
 // every row read: ends the query at the program's exit, past the time limit or on the
@@ -393,16 +826,19 @@ QueryGuard CheckTypedQuery(const QString& text) {
     return QueryGuard::Pass;
 }
 
-ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder)
-    : db_(std::make_unique<Database>(folder, QMap<QString, QString>{}, Database::OpenMode::Existing,
-                                     Database::Temporary::InFile)),
-      state_(std::make_unique<State>()) {
+ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder)
+    : temp_(std::make_unique<TempFiles>()), state_(std::make_unique<State>()) {
+    setUpTempFiles(*temp_, workFolder);
+    db_ = openOnTempFiles(folder, *temp_);
     sqlite3* raw = rawHandle(*db_);
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
-    // The connection's own set-up is done; from here on it only reads.
+    // The connection's own set-up is done; from here on it only reads. Its sorts work on this
+    // thread, where the watch and the count of the temporary files are.
     QSqlQuery q(db_->connection());
-    if (!q.exec(QStringLiteral("PRAGMA query_only = ON")))
-        throw DbError(q.lastError().databaseText());
+    for (const char* pragma : {"PRAGMA query_only = ON", "PRAGMA threads = 0"}) {
+        if (!q.exec(QLatin1String(pragma))) throw DbError(q.lastError().databaseText());
+        q.finish();  // the second one answers with a row
+    }
     sqlite3_set_authorizer(raw, readOnlyAuthorizer, state_.get());
     // SQLite's own printf gives NULL past the length limit and can work for seconds inside one
     // call, out of the watch's reach.
@@ -418,12 +854,12 @@ ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder)
 ReadOnlyQueryConnection::~ReadOnlyQueryConnection() = default;
 
 QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& watch) {
-    if (severalStatements(sql))
-        throw DbError(QStringLiteral("Only one statement can be run at a time."), sql);
     sqlite3* raw = rawHandle(*db_);
     State& s = *state_;
     s = State{};
     s.watch = &watch;
+    temp_->reset();
+    temp_->limit = std::max<qint64>(1, watch.maxTempBytes);
     s.limitMs = qMax<qint64>(1, qRound64(watch.timeLimitSeconds * 1000));
     s.clock.start();
     // This connection runs the operator's statements only, so the value bound is its own limit:
@@ -436,26 +872,39 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
     struct Unwatch {
         sqlite3* raw;
         State& s;
+        TempFiles& temp;
         ~Unwatch() {
             sqlite3_progress_handler(raw, 0, nullptr, nullptr);
             setLongCallCheck(raw, nullptr, nullptr);
             s.heap.lift();
             s.watch = nullptr;
+            temp.limit = 0;
         }
-    } unwatch{raw, s};
+    } unwatch{raw, s, *temp_};
     const QString outOfMemory =
         QStringLiteral("The query was stopped: its result needs more memory than there is.");
     try {
         // Read straight from SQLite: a driver's query holds a whole row before it is counted.
         // The text's translation counts against the time limit and answers Stop and the exit
         // as the statement's steps do.
+        if (severalStatements(sql, s))
+            throw DbError(QStringLiteral("Only one statement can be run at a time."), sql);
         std::optional<RowCursor> rows;
+        const QSet<sqlite3_stmt*> before = statementsOf(raw);
         {
             const TranslationCheck translating(sql, watchProgress, &s);
             rows.emplace(*db_, sql);
         }
         if (rows->columnCount() == 0)
             throw DbError(QStringLiteral("Only queries can be run here."), sql);
+        // The program the cursor will run, as SQLite compiled it from the translated text.
+        sqlite3_stmt* prepared = newStatement(raw, before);
+        if (!prepared)
+            throw DbError(QStringLiteral("The query could not be checked before it runs."), sql);
+        const QString refused = ProgramReads(raw).refused(sqlite3_sql(prepared));
+        if (!refused.isEmpty())
+            throw DbError(QStringLiteral("The query reads %1, which no query may read.").arg(refused),
+                          sql);
         return readTyped(*rows, s);
     } catch (const std::bad_alloc&) {
         throw DbError(outOfMemory, sql);
@@ -484,6 +933,27 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
             case State::Stop::None:
                 break;
         }
+        const TempFiles& temp = *temp_;
+        if (temp.pastLimit)
+            throw DbError(QStringLiteral("The query was stopped: its temporary files in the work "
+                                         "folder %1 came to more than %2, the most a query may "
+                                         "use.")
+                              .arg(temp.shownFolder, sizeText(watch.maxTempBytes)),
+                          sql);
+        if (temp.diskFull) {
+            const QStorageInfo disk(temp.shownFolder);
+            throw DbError(QStringLiteral("The query was stopped: the disk of the work folder %1 is "
+                                         "full (%2 free): make room on it and try again.")
+                              .arg(temp.shownFolder,
+                                   QLocale::c().formattedDataSize(disk.bytesAvailable())),
+                          sql);
+        }
+        if (temp.openErrno)
+            throw DbError(QStringLiteral("The query's temporary file could not be made in the work "
+                                         "folder %1: %2.")
+                              .arg(temp.shownFolder,
+                                   QString::fromLocal8Bit(std::strerror(temp.openErrno))),
+                          sql);
         if (e.message() == QLatin1String(sqlite3_errstr(SQLITE_TOOBIG)))
             throw DbError(QStringLiteral("The query was stopped: it made a value longer than %1, "
                                          "the most one value may hold.")
@@ -502,7 +972,8 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
     }
 }
 
-QueryBuilder::QueryBuilder(Database& db, Interaction& ui) : db_(db), ui_(ui) {}
+QueryBuilder::QueryBuilder(Database& db, Interaction& ui, const QString& workFolder)
+    : db_(db), ui_(ui), workFolder_(workFolder) {}
 
 QueryBuilder::~QueryBuilder() = default;
 
@@ -535,7 +1006,11 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
         ~Done() { running = false; }
     } done{running_};
     try {
-        if (!reader_) reader_ = std::make_unique<ReadOnlyQueryConnection>(db_.folder());
+        if (!reader_) {
+            // A folder that cannot be made is named when the query needs a temporary file.
+            MakeOwnerOnlyFolder(workFolder_);
+            reader_ = std::make_unique<ReadOnlyQueryConnection>(db_.folder(), workFolder_);
+        }
         out.grid = std::make_unique<QueryGrid>(reader_->run(text, watch));
     } catch (const DbError& e) {
         // At the program's exit no box holds up its end.

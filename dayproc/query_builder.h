@@ -4,18 +4,22 @@
 // indexes, the operator's own SELECT statements and the saved queries of SYSADM.QUERYTABLE.
 //
 // A typed query runs only after the window's guards (CheckTypedQuery) and then on a connection
-// of its own to the same database (ReadOnlyQueryConnection): read-only, one statement, only the
-// functions the dialect offers to statements (Oracle's as translated, SQLite's core scalar,
-// aggregate and date functions; never one that writes or loads code), and no read of the login
-// table USERFILE, of a table whose name holds "_LOG", of SQLite's statistics tables, or of the
-// gateway password an older release kept in MSGSETTING.MSGPWD; of the connection's own schema
-// only "dual" and the catalogue (so no dbstat, which tells every table's rows and size). The
-// guards keep the operator's wording; the connection is what protects the data. A query runs at
-// most the installation's time limit (LIKE and GLOB too, which are the connection's own and
-// answer the checks inside a call), makes no value longer than a bound, takes no more than a
-// bound of SQLite's memory (its sorts and temporary tables go to a temporary file behind a small
-// cache) and holds no result past a bound; the operator can stop it sooner, and the program's
-// exit stops it at once (QueryWatch).
+// of its own to the same database (ReadOnlyQueryConnection): read-only, one statement as SQLite
+// reads the text, only the functions the dialect offers to statements (Oracle's as translated,
+// SQLite's core scalar, aggregate and date functions; never one that writes or loads code), and
+// no read of the login table USERFILE, of a table whose name holds "_LOG", of SQLite's
+// statistics tables, or of the gateway password an older release kept in MSGSETTING.MSGPWD; of
+// the connection's own schema only "dual" and the catalogue (so no dbstat, which tells every
+// table's rows and size). The authorizer refuses what a statement names; the statement's compiled
+// program is then looked at for what SQLite reads unasked (the columns a USING or NATURAL join
+// compares), and the query is refused when it opens a refused table or an index holding a refused
+// column, or reads that column. The guards keep the operator's wording; the connection is what
+// protects the data. A query runs at most the installation's time limit (LIKE and GLOB too, which
+// are the connection's own and answer the checks inside a call), makes no value longer than a
+// bound, takes no more than a bound of SQLite's memory (its sorts and temporary tables go to
+// temporary files behind a small cache, in the installation's work folder, within a bound of
+// their own) and holds no result past a bound; the operator can stop it sooner, and the
+// program's exit stops it at once (QueryWatch).
 
 #include <QList>
 #include <QString>
@@ -63,6 +67,9 @@ inline constexpr qint64 kQueryResultBytes = 64 * 1024 * 1024;
 // The most SQLite memory a typed query may take while it runs, beyond what the program held when
 // it started: its values, the rows it works on, the caches of its sorts and temporary tables.
 inline constexpr qint64 kQueryMemoryBytes = 256 * 1024 * 1024;
+// The most a typed query's temporary files (its sorts, DISTINCT, GROUP BY, UNION and temporary
+// results, which go to the installation's work folder) may hold at once.
+inline constexpr qint64 kQueryTempBytes = 1024 * 1024 * 1024;
 
 // What bounds a typed query while it runs. Each bound stops the query with a message naming it.
 struct QueryWatch {
@@ -76,6 +83,9 @@ struct QueryWatch {
     // SQLite's heap limit while the query works (it is the process's: it is lifted while the
     // operator's events run meanwhile, and set back as it was when the query ends).
     qint64 maxMemoryBytes = kQueryMemoryBytes;
+    // What the query's temporary files may hold at once: a write past it is refused before it
+    // takes the room.
+    qint64 maxTempBytes = kQueryTempBytes;
     // Called now and then while the query works (between its steps, inside long function calls
     // and while its rows are read), so that the operator's events (Stop) are seen. Whatever runs
     // in it must not use the query's connection.
@@ -86,28 +96,35 @@ struct QueryWatch {
     std::function<bool()> exitRequested;
 };
 
-// A second connection to the database in `folder`, for the operator's statements only.
+// A second connection to the database in `folder`, for the operator's statements only; its
+// temporary files go to `workFolder`, the installation's work folder.
 class ReadOnlyQueryConnection {
   public:
-    explicit ReadOnlyQueryConnection(const QString& folder);
+    ReadOnlyQueryConnection(const QString& folder, const QString& workFolder);
     ~ReadOnlyQueryConnection();
     // Runs one SELECT statement; throws DbError with the database's message when it is refused,
-    // naming the function when one that is not offered is called, and naming the cause when the
-    // query was stopped: the time limit, the operator, the program's exit, a value past its
-    // bound, a result past its bound, memory past its bound or memory that ran out.
+    // naming the function when one that is not offered is called, naming the table or column
+    // when its program would read one no query may read, and naming the cause when the query
+    // was stopped: the time limit, the operator, the program's exit, a value past its bound, a
+    // result past its bound, memory past its bound or memory that ran out, temporary files past
+    // their bound, or a full disk of the work folder.
     QueryGrid run(const QString& sql, const QueryWatch& watch = {});
 
     struct State;
+    struct TempFiles;
 
   private:
-    std::unique_ptr<Database> db_;
+    // Declared first, so that they go last: the connection's files are closed through them.
+    std::unique_ptr<TempFiles> temp_;
     std::unique_ptr<State> state_;
+    std::unique_ptr<Database> db_;
 };
 
 // The window's state and actions, apart from its controls.
 class QueryBuilder {
   public:
-    QueryBuilder(Database& db, Interaction& ui);
+    // `workFolder`: the installation's work folder, where the typed queries' temporary files go.
+    QueryBuilder(Database& db, Interaction& ui, const QString& workFolder);
     ~QueryBuilder();
 
     QString QueryName;
@@ -142,6 +159,7 @@ class QueryBuilder {
   private:
     Database& db_;
     Interaction& ui_;
+    QString workFolder_;
     std::unique_ptr<ReadOnlyQueryConnection> reader_;
     bool running_ = false;
 };

@@ -1,8 +1,14 @@
 #include "query_builder.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "database.h"
 #include "drive_run.h"
@@ -23,6 +29,11 @@ class QueryBuilderTest : public ::testing::Test {
     }
     Database& db() { return install.db(); }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    // The installation's work folder, where the queries' temporary files go.
+    QString work() {
+        QDir().mkpath(install.settings().workFolder());
+        return install.settings().workFolder();
+    }
 
     testing::TempInstall install;
     ScriptedInteraction ui;
@@ -73,7 +84,7 @@ TEST_F(QueryBuilderTest, GuardsInTheirOrder) {
 }
 
 TEST_F(QueryBuilderTest, GuardMessagesAndWhatTheyDoToTheBox) {
-    QueryBuilder b(db(), ui);
+    QueryBuilder b(db(), ui, work());
     EXPECT_TRUE(b.run("UPDATE SYSADM.PARTYMST SET PAR_NAME='X'").emptyBox);
     EXPECT_FALSE(b.run("SELECT * FROM DUAL").emptyBox);
     EXPECT_TRUE(b.run("SELECT * FROM SYSADM.USERFILE").emptyBox);
@@ -84,7 +95,7 @@ TEST_F(QueryBuilderTest, GuardMessagesAndWhatTheyDoToTheBox) {
 
 TEST_F(QueryBuilderTest, RunsAQueryAndALogTableWithoutUnderscore) {
     db().exec("INSERT INTO SYSADM.SMSLOG (CODE) VALUES ('C9')");
-    QueryBuilder b(db(), ui);
+    QueryBuilder b(db(), ui, work());
     auto out = b.run("SELECT PAR_CODE, PAR_NAME FROM SYSADM.PARTYMST");
     ASSERT_TRUE(out.grid);
     EXPECT_EQ(out.grid->headers, (QStringList{"PAR_CODE", "PAR_NAME"}));
@@ -116,7 +127,7 @@ TEST_F(QueryBuilderTest, StatementsPastTheGuardsReadNoUserAndWriteNothing) {
         "SELECT * FROM SYSADM.TRADE_lOGS",
         "SELECT * FROM SYSADM.trade_logs",
     };
-    QueryBuilder b(db(), ui);
+    QueryBuilder b(db(), ui, work());
     for (const char* text : bypasses) {
         ui.takeEvents();
         const auto out = b.run(text);
@@ -134,7 +145,7 @@ TEST_F(QueryBuilderTest, StatementsPastTheGuardsReadNoUserAndWriteNothing) {
 }
 
 TEST_F(QueryBuilderTest, SaveAsksForANameThenForReplacingOnce) {
-    QueryBuilder first(db(), ui);
+    QueryBuilder first(db(), ui, work());
     ui.queue("cancel");
     EXPECT_FALSE(first.save("SELECT 1"));
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tUnable to save Query"});
@@ -148,7 +159,7 @@ TEST_F(QueryBuilderTest, SaveAsksForANameThenForReplacingOnce) {
               "SELECT * FROM SYSADM.PARTYMST WHERE PAR_NAME='O''K'");
 
     // Another builder saving under the same name asks before replacing; No keeps the row.
-    QueryBuilder second(db(), ui);
+    QueryBuilder second(db(), ui, work());
     ui.takeEvents();
     ui.queue("text=Bob's");
     ui.queue("no");
@@ -165,7 +176,7 @@ TEST_F(QueryBuilderTest, SaveAsksForANameThenForReplacingOnce) {
 }
 
 TEST_F(QueryBuilderTest, NewAsksToSaveOnlyAnUnsavedQuery) {
-    QueryBuilder b(db(), ui);
+    QueryBuilder b(db(), ui, work());
     ui.queue("text=Q1");
     ASSERT_TRUE(b.save("SELECT 1"));
     b.newQuery("SELECT 1");                    // just saved: no question
@@ -197,7 +208,7 @@ QString refusal(ReadOnlyQueryConnection& reader, const QString& sql, const Query
 }
 
 TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
     // Oracle's as translated, SQLite's core and date functions, and the dictionary views.
     const QueryGrid offered = reader.run(
         "SELECT NVL(PAR_NAME, 'X'), DECODE(PAR_CODE, 'C1', 'ONE'), TO_CHAR(1.5), "
@@ -248,7 +259,7 @@ TEST_F(QueryBuilderTest, NoGatewayPasswordAndNoFigureOfTheLoginTable) {
         "SELECT * FROM SYSADM.sqlite_stat1",
         "SELECT * FROM sqlite_stmt, SYSADM.PARTYMST",
     };
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
     for (const char* sql : refused) {
         const QString message = refusal(reader, sql);
         EXPECT_FALSE(message.isEmpty()) << sql;
@@ -270,7 +281,7 @@ TEST_F(QueryBuilderTest, NoGatewayPasswordAndNoFigureOfTheLoginTable) {
 }
 
 TEST_F(QueryBuilderTest, AQueryStopsAtTheTimeLimitOrWhenTheOperatorStopsIt) {
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
     QueryWatch watch;
     watch.timeLimitSeconds = 0.2;
     EXPECT_EQ(refusal(reader, kEndless, watch),
@@ -289,7 +300,7 @@ TEST_F(QueryBuilderTest, AQueryStopsAtTheTimeLimitOrWhenTheOperatorStopsIt) {
 
     // Through the builder: the message box, the limit from the installation's settings as the
     // window passes it, and the next query runs.
-    QueryBuilder b(db(), ui);
+    QueryBuilder b(db(), ui, work());
     install.settings().setValue("query/time_limit_seconds", "1");
     b.watch.timeLimitSeconds = install.settings().queryTimeLimitSeconds();
     EXPECT_FALSE(b.run(kEndless).grid);
@@ -308,7 +319,7 @@ qint64 peakMegabytes() {
 }
 
 TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) {
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
     QueryWatch small;
     small.maxValueBytes = 1000;
     const QString pastSmall =
@@ -357,7 +368,7 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
 }
 
 TEST_F(QueryBuilderTest, AResultPastItsBoundStopsTheQueryWithAMessage) {
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
     // Rows counted from a recursion, as many as asked, or without end.
     auto counting = [](const char* value, const char* upTo = "") {
         return QString(
@@ -383,7 +394,7 @@ TEST_F(QueryBuilderTest, AResultPastItsBoundStopsTheQueryWithAMessage) {
 }
 
 // A query's outcome: its message, or its rows and the last of them.
-QString outcome(ReadOnlyQueryConnection& reader, const QString& sql, const QueryWatch& watch) {
+QString outcome(ReadOnlyQueryConnection& reader, const QString& sql, const QueryWatch& watch = {}) {
     try {
         const QueryGrid grid = reader.run(sql, watch);
         return QString("%1 rows, last: %2")
@@ -394,8 +405,223 @@ QString outcome(ReadOnlyQueryConnection& reader, const QString& sql, const Query
     }
 }
 
+// A refused table or column stays unread whichever way a statement reaches it, the columns a
+// USING or NATURAL join compares among them. Each route runs as it is written against a
+// readable twin (another column of the gateway table, a copy of the login table), so a route is
+// refused for what it reads, not for its form.
+TEST_F(QueryBuilderTest, RefusedTablesAndColumnsStayUnreadByEveryRoute) {
+    db().exec(
+        "CREATE TABLE SYSADM.MSGSETTING (MSGGATEWAY VARCHAR2(30), MSGUSERID VARCHAR2(30), MSGPWD "
+        "VARCHAR2(30), MSGSENDER VARCHAR2(30), MSGIPIN VARCHAR2(100))");
+    db().exec(
+        "INSERT INTO SYSADM.MSGSETTING (MSGGATEWAY, MSGUSERID, MSGPWD, MSGSENDER) VALUES ('GW', "
+        "'ACME', 'Hunter2pw', 'SNDR')");
+    db().exec("CREATE TABLE SYSADM.USERCOPY (USERID VARCHAR2(10), PASSWRD VARCHAR2(200))");
+    db().exec("INSERT INTO SYSADM.USERCOPY VALUES ('TESTER', 'x')");
+    struct Target {
+        const char* table;
+        const char* column;
+        const char* guess;  // the value the table holds: a route that read it would find it
+        bool refused;
+    } targets[] = {
+        {"MSGSETTING", "MSGPWD", "'Hunter2pw'", true},
+        {"MSGSETTING", "MSGSENDER", "'SNDR'", false},
+        {"USERFILE", "USERID", "'TESTER'", true},
+        {"USERCOPY", "USERID", "'TESTER'", false},
+    };
+    for (const Target& t : targets) {
+        db().exec(QString("CREATE INDEX SYSADM.%1_%2 ON %1(%2)").arg(t.table, t.column));
+        db().exec(QString("CREATE VIEW SYSADM.V_%1_%2 AS SELECT 1 X FROM SYSADM.%1 A JOIN (SELECT "
+                          "%3 %2 FROM SYSADM.PARTYMST) B USING (%2)")
+                      .arg(t.table, t.column, t.guess));
+    }
+    // %1 the table, %2 the column, %3 the value guessed.
+    const struct Route {
+        const char* name;
+        const char* sql;
+    } routes[] = {
+        {"direct", "SELECT %2 FROM SYSADM.%1"},
+        {"USING", "SELECT 1 FROM SYSADM.%1 A JOIN (SELECT %3 %2 FROM SYSADM.PARTYMST) B USING (%2)"},
+        {"NATURAL", "SELECT 1 FROM (SELECT %3 %2 FROM SYSADM.PARTYMST) NATURAL JOIN SYSADM.%1"},
+        {"view", "SELECT X FROM SYSADM.V_%1_%2"},
+        {"CTE", "WITH G AS (SELECT %2 V FROM SYSADM.%1) SELECT 1 FROM G WHERE V = %3"},
+        {"EXISTS",
+         "SELECT 1 FROM SYSADM.PARTYMST WHERE EXISTS (SELECT 1 FROM SYSADM.%1 WHERE %2 = %3)"},
+        {"IN", "SELECT 1 FROM SYSADM.PARTYMST WHERE %3 IN (SELECT %2 FROM SYSADM.%1)"},
+        {"sub-select", "SELECT (SELECT MAX(%2) = %3 FROM SYSADM.%1) FROM SYSADM.PARTYMST"},
+        {"COUNT", "SELECT COUNT(%2) FROM SYSADM.%1"},
+        {"GROUP BY", "SELECT COUNT(*) FROM SYSADM.%1 GROUP BY %2"},
+        {"HAVING", "SELECT 1 FROM SYSADM.%1 GROUP BY 'X' HAVING MAX(%2) = %3"},
+        {"ORDER BY", "SELECT 1 FROM SYSADM.%1 ORDER BY %2"},
+        {"window", "SELECT COUNT(*) OVER (PARTITION BY %2) FROM SYSADM.%1"},
+        {"compound", "SELECT %3 FROM SYSADM.PARTYMST INTERSECT SELECT %2 FROM SYSADM.%1"},
+        {"INDEXED BY", "SELECT 1 FROM SYSADM.%1 INDEXED BY %1_%2 WHERE %2 = %3"},
+    };
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
+    for (const Target& t : targets) {
+        for (const Route& r : routes) {
+            const QString sql = QString(r.sql)
+                                    .replace("%1", t.table)
+                                    .replace("%2", t.column)
+                                    .replace("%3", t.guess);
+            const std::string where = std::string(r.name) + ": " + sql.toStdString();
+            const QString shown = outcome(reader, sql);
+            if (t.refused) {
+                EXPECT_FALSE(shown.contains("rows")) << where << " -> " << shown.toStdString();
+                EXPECT_TRUE(shown.contains(t.table, Qt::CaseInsensitive) ||
+                            shown.contains(t.column, Qt::CaseInsensitive))
+                    << where << " -> " << shown.toStdString();
+                EXPECT_FALSE(shown.contains("Hunter2pw")) << where;
+            } else {
+                EXPECT_EQ(shown.left(7), "1 rows,") << where << " -> " << shown.toStdString();
+            }
+        }
+    }
+}
+
+// An index on a refused column is not opened either, whatever it is used for; a query that
+// needs neither the column nor its index runs.
+TEST_F(QueryBuilderTest, AnIndexHoldingARefusedColumnIsNotOpened) {
+    db().exec(
+        "CREATE TABLE SYSADM.MSGSETTING (MSGGATEWAY VARCHAR2(30), MSGUSERID VARCHAR2(30), MSGPWD "
+        "VARCHAR2(30))");
+    db().exec("INSERT INTO SYSADM.MSGSETTING VALUES ('GW', 'ACME', 'Hunter2pw')");
+    db().exec("CREATE INDEX SYSADM.MSGSETTING_BY_PWD ON MSGSETTING(MSGUSERID, MSGPWD)");
+    db().exec("CREATE INDEX SYSADM.MSGSETTING_UPPER ON MSGSETTING(UPPER(MSGPWD))");
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
+    for (const char* sql : {
+             "SELECT MSGUSERID FROM SYSADM.MSGSETTING INDEXED BY MSGSETTING_BY_PWD WHERE "
+             "MSGUSERID = 'ACME'",
+             "SELECT COUNT(*) FROM SYSADM.MSGSETTING INDEXED BY MSGSETTING_UPPER",
+         })
+        EXPECT_EQ(outcome(reader, sql),
+                  QString("The query reads SYSADM.%1, which no query may read.")
+                      .arg(QString(sql).section(' ', 6, 6)))
+            << sql;
+    EXPECT_EQ(outcome(reader, "SELECT MSGGATEWAY FROM SYSADM.MSGSETTING NOT INDEXED WHERE "
+                              "MSGUSERID = 'ACME'"),
+              "1 rows, last: GW");
+}
+
+// SQLite's own reading of the text tells where a statement ends: a semicolon quoted in any of
+// its ways, or in a comment, splits nothing; a second statement is refused, never left unrun.
+TEST_F(QueryBuilderTest, OneStatementAsSQLiteReadsIt) {
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
+    const QString second = "Only one statement can be run at a time.";
+    const struct Case {
+        const char* sql;
+        QString outcome;
+    } cases[] = {
+        {"SELECT 1 AS [a;b] FROM SYSADM.PARTYMST", "1 rows, last: 1"},
+        {"SELECT 1 AS `a;b` FROM SYSADM.PARTYMST", "1 rows, last: 1"},
+        {"SELECT 'a;b', \"PAR_CODE\" FROM SYSADM.PARTYMST", "1 rows, last: a;b C1"},
+        {"SELECT 1 FROM SYSADM.PARTYMST /* ; SELECT 2 */ -- ; SELECT 3", "1 rows, last: 1"},
+        {"SELECT 1 FROM SYSADM.PARTYMST; ;\n-- nothing more\n;", "1 rows, last: 1"},
+        // A quote inside a bracketed or backticked name opens no text.
+        {"SELECT 1 AS [a'b] FROM SYSADM.PARTYMST; SELECT 2 FROM SYSADM.PARTYMST --'", second},
+        {"SELECT 1 AS `a'b` FROM SYSADM.PARTYMST; SELECT 2 FROM SYSADM.PARTYMST --'", second},
+        {"SELECT 1 AS [a\"b] FROM SYSADM.PARTYMST; SELECT 2 FROM SYSADM.PARTYMST --\"", second},
+        {"SELECT 1 FROM SYSADM.PARTYMST; ; SELECT 2 FROM SYSADM.PARTYMST", second},
+        // The second statement is refused even where it would not be allowed to run anyway.
+        {"SELECT 1 FROM SYSADM.PARTYMST; DELETE FROM SYSADM.PARTYMST", second},
+        {"SELECT 1 FROM SYSADM.PARTYMST; SELECT LOAD_EXTENSION('x')", second},
+        {"SELECT 1 FROM SYSADM.PARTYMST; garbage", second},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome(reader, c.sql), c.outcome) << c.sql;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYSADM.PARTYMST"), 1);
+}
+
+// The temporary files of a query's sorts go to the installation's work folder, within a bound
+// that stops the query with a message naming it.
+TEST_F(QueryBuilderTest, TemporaryFilesGoToTheWorkFolderWithinABound) {
+    // 300 rows of 32,000 bytes: about 10 MB sorted through the temporary files.
+    const QString sorting =
+        "SELECT COUNT(*) FROM (SELECT DISTINCT V FROM (WITH RECURSIVE G(X, V) AS (SELECT 1, "
+        "RPAD('1', 32000, '-') UNION ALL SELECT X + 1, RPAD(X + 1, 32000, '-') FROM G WHERE X < "
+        "300) SELECT X, V FROM G)) WHERE EXISTS (SELECT 1 FROM SYSADM.PARTYMST)";
+    QueryWatch watch;
+    watch.maxMemoryBytes = 8 * 1024 * 1024;
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
+    EXPECT_EQ(outcome(reader, sorting, watch), "1 rows, last: 300");
+    watch.maxTempBytes = 2 * 1024 * 1024;
+    const QString shownWork = QDir::toNativeSeparators(QDir(work()).absolutePath());
+    EXPECT_EQ(outcome(reader, sorting, watch),
+              QString("The query was stopped: its temporary files in the work folder %1 came to "
+                      "more than 2 MB, the most a query may use.")
+                  .arg(shownWork));
+    // The files are gone with the query; the connection goes on.
+    EXPECT_TRUE(QDir(work()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(outcome(reader, "SELECT PAR_CODE FROM SYSADM.PARTYMST", watch), "1 rows, last: C1");
+
+    // Nowhere else: without its work folder the query says so.
+    const QString missing = QDir(install.root()).filePath("no-such-work");
+    ReadOnlyQueryConnection homeless(install.dataFolder(), missing);
+    EXPECT_EQ(outcome(homeless, sorting, watch),
+              QString("The query's temporary file could not be made in the work folder %1: No "
+                      "such file or directory.")
+                  .arg(QDir::toNativeSeparators(missing)));
+}
+
+// A full disk under the work folder is named as that folder's, with its free space. The folder is
+// made full in a process of its own, on a small file system mounted over it where only that
+// process sees it; where the system lets no process mount one, there is nothing to show.
+TEST_F(QueryBuilderTest, AFullDiskIsNamedAsTheWorkFoldersDisk) {
+    const QString folder = work();
+    const QString dataFolder = install.dataFolder();
+    const QString sorting =
+        "SELECT COUNT(*) FROM (SELECT DISTINCT V FROM (WITH RECURSIVE G(X, V) AS (SELECT 1, "
+        "RPAD('1', 32000, '-') UNION ALL SELECT X + 1, RPAD(X + 1, 32000, '-') FROM G WHERE X < "
+        "300) SELECT X, V FROM G)) WHERE EXISTS (SELECT 1 FROM SYSADM.PARTYMST)";
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        auto writeFile = [](const char* path, const QByteArray& text) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        // A mount namespace of its own; without the right to make one, a user namespace in
+        // which the process keeps its own user and group.
+        bool alone = unshare(CLONE_NEWNS) == 0;
+        if (!alone && unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0)
+            alone = writeFile("/proc/self/setgroups", "deny") &&
+                    writeFile("/proc/self/uid_map", QByteArray::number(uid) + ' ' +
+                                                        QByteArray::number(uid) + " 1") &&
+                    writeFile("/proc/self/gid_map", QByteArray::number(gid) + ' ' +
+                                                        QByteArray::number(gid) + " 1");
+        QByteArray out = "SKIP";
+        if (alone && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") == 0) {
+            QueryWatch watch;
+            watch.maxMemoryBytes = 8 * 1024 * 1024;
+            ReadOnlyQueryConnection reader(dataFolder, folder);
+            out = outcome(reader, sorting, watch).toUtf8();
+        }
+        const bool sent = write(channel[1], out.constData(), out.size()) == out.size();
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (received == "SKIP") GTEST_SKIP() << "no file system can be mounted here";
+    const QString shown = QString::fromUtf8(received);
+    const QString start = QString("The query was stopped: the disk of the work folder %1 is full (")
+                              .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()));
+    EXPECT_TRUE(shown.startsWith(start)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(" free): make room on it and try again.")) << shown.toStdString();
+}
+
 TEST_F(QueryBuilderTest, SortsAndSlowCallsStayWithinTheBoundsOfTheQuery) {
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
     std::vector<qint64> limitsWhileYielding;
     // The slow calls with a limit of one second; the rest with time to spare on a busy machine,
     // a bound of memory below what their data takes, or a small result.
@@ -473,7 +699,7 @@ TEST_F(QueryBuilderTest, SortsAndSlowCallsStayWithinTheBoundsOfTheQuery) {
 }
 
 TEST_F(QueryBuilderTest, StopAndExitReachIntoALongFunctionCall) {
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
     // One call that would build half a gigabyte: only a check inside it ends it early.
     const QString sql = "SELECT LENGTH(LPAD('x',500000000,'ab')) FROM SYSADM.PARTYMST";
     QueryWatch watch;
@@ -488,7 +714,7 @@ TEST_F(QueryBuilderTest, StopAndExitReachIntoALongFunctionCall) {
 }
 
 TEST_F(QueryBuilderTest, TheProgramsExitStopsAQueryAtOnceWithoutAMessage) {
-    QueryBuilder b(db(), ui);
+    QueryBuilder b(db(), ui, work());
     b.watch.timeLimitSeconds = 30;
     // The exit comes in with the operator's events, as the main window's Exit does.
     bool ending = false;

@@ -43,7 +43,7 @@ TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
         {joined(40000, "||"), {}},
         {joined(110000, "||"), {}},
     };
-    QueryBuilder b(install.db(), ui);
+    QueryBuilder b(install.db(), ui, install.settings().workFolder());
     b.watch.timeLimitSeconds = 30;
     for (const Case& c : cases) {
         EXPECT_FALSE(b.run(c.sql).grid);
@@ -63,7 +63,7 @@ TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
 // The translation of a long query counts against the time limit and answers Stop and the exit as
 // the query's steps do, with their messages.
 TEST_F(QueryBuilderTranslationTest, TheTranslationStopsAsTheQueryDoes) {
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), install.settings().workFolder());
     const QString sql = joined(110000, " || ");
     auto refusal = [&](const QueryWatch& watch) {
         try {
