@@ -309,7 +309,9 @@ TEST_F(DatabaseBackupTest, AProcessSwappingLinksInALoopNeverGetsWrittenThrough) 
     const BackupFiles f = BackupFilesFor(folder, "loop");
     for (int run = 0; run < 20; ++run) {
         ui.takeEvents();
-        if (!StartBackup(db(), ui, folder, "loop")) EXPECT_EQ(ui.messages().size(), 1);
+        if (!StartBackup(db(), ui, folder, "loop")) {
+            EXPECT_EQ(ui.messages().size(), 1);
+        }
         for (const QString& file : {f.systemDump, f.systemLog, f.sysadmDump, f.sysadmLog})
             EXPECT_FALSE(QFileInfo(file).isSymLink()) << file.toStdString();
     }
@@ -322,6 +324,18 @@ TEST_F(DatabaseBackupTest, AProcessSwappingLinksInALoopNeverGetsWrittenThrough) 
     ui.takeEvents();
     ASSERT_TRUE(StartBackup(db(), ui, folder, "loop")) << ui.events().join('\n').toStdString();
     EXPECT_EQ(EntriesOf(folder), QStringList({"loop.dat", "loop.log", "loop_1.dat", "loop_1.log"}));
+}
+
+// A schema with no table to copy makes no backup: it fails, and never says it completed.
+TEST_F(DatabaseBackupTest, ACopyOfNoTableFails) {
+    for (const QString& table :
+         testing::QueryRows(db(), "SELECT name FROM SYSTEM.sqlite_master WHERE type = 'table'"))
+        db().exec("DROP TABLE SYSTEM.\"" + table + "\"");
+    EXPECT_FALSE(StartBackup(db(), ui, folder, "bk"));
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tBackup of SYSTEM into " + folder +
+                                         "/bk_1.dat failed: no table was copied"});
+    EXPECT_EQ(readLines(folder + "/bk_1.log").last(), "Backup failed: no table was copied");
+    EXPECT_EQ(entries(), QStringList({"bk.log", "bk_1.log"}));
 }
 
 // A backup into a full folder says that its disk is full, with the folder and its free space.
