@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +295,8 @@ TEST_F(DatabaseBackupTest, AProcessSwappingLinksInALoopNeverGetsWrittenThrough) 
     const QByteArray target = QFile::encodeName(victim);
     const pid_t swapper = ::fork();
     if (swapper == 0) {
+        // Ends with the test, however the test ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (;;) {
             DIR* d = ::opendir(shared.constData());
             if (!d) std::_Exit(1);
