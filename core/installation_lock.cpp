@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -22,11 +23,33 @@ QString osError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// What the holder wrote: its process id and program, or empty while it has not written them yet.
+// Opens the lock file as the plain file it must be: a link there is not followed (O_NOFOLLOW), and
+// nothing else that may stand at the name (a FIFO, a device) is waited on (O_NONBLOCK) or read.
+// -1 with errno set otherwise: ELOOP for a link, EINVAL for anything else but a file.
+int openLockFile(const QString& file, int flags) {
+    const int fd = ::open(QFile::encodeName(file).constData(),
+                          flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// What the holder wrote: its process id and program, or empty while it has not written them yet
+// (or when no plain file stands at the name).
 QString holderOf(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QStringList words = QString::fromUtf8(f.read(256)).simplified().split(' ');
+    const int fd = openLockFile(file, O_RDONLY);
+    if (fd < 0) return {};
+    char buffer[256];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+    ::close(fd);
+    if (n <= 0) return {};
+    const QStringList words =
+        QString::fromUtf8(buffer, int(n)).simplified().split(' ');
     bool ok = false;
     const qint64 pid = words.value(0).toLongLong(&ok);
     if (!ok || pid <= 0) return {};
@@ -72,12 +95,19 @@ InstallationLock::InstallationLock(const QString& folder) {
     }
     // The file names the holder for the message of a second start; the owner's alone, like the
     // folder. It is locked too, as earlier builds lock only the file.
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link, a FIFO or a device standing at its name is not ours to follow or read: the folder
+    // is locked, so it is removed and a plain file made in its place. A folder there is refused.
+    int fd = openLockFile(file, O_RDWR | O_CREAT);
+    if (fd < 0 && (errno == ELOOP || errno == EINVAL || errno == ENXIO) &&
+        ::unlink(QFile::encodeName(file).constData()) == 0)
+        fd = openLockFile(file, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) {
         const int error = errno;
         ::close(dirFd);
         throw InstallationLockError(
-            QStringLiteral("Cannot open the lock file %1: %2").arg(file, osError(error)));
+            QStringLiteral("Cannot open the lock file %1: %2")
+                .arg(file, error == EINVAL ? QStringLiteral("it is not a plain file")
+                                           : osError(error)));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace tv {
 
@@ -16,6 +20,10 @@ namespace {
 
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
 }
 
 }  // namespace
@@ -45,31 +53,122 @@ bool MakeOwnerOnlyFolder(const QString& folder) {
     return true;
 }
 
-bool CreateOwnerOnlyFile(QFile& file, QIODevice::OpenMode extra) {
-    const QFileInfo old(file.fileName());
-    if ((old.exists() || old.isSymLink()) && !file.remove()) return false;
-    // NewOnly: a file or link slipped in after the removal makes the open fail rather than
-    // receive the text.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | extra, kOwnerOnlyFile)) return false;
-    // Exactly 0600, also under a umask that took some of the owner's rights.
-    if (file.setPermissions(kOwnerOnlyFile)) return true;
-    file.close();
-    return false;
+bool IsDiskFull(int error) {
+    return error == ENOSPC || error == EDQUOT;
 }
 
-ReplacingFile::ReplacingFile(const QString& target) : target_(target) {}
+QString DiskFullText(const QString& folder) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    struct statvfs fs {};
+    if (::statvfs(encoded(folder).constData(), &fs) != 0)
+        return QStringLiteral(
+                   "The disk of the folder %1 is full (its free space cannot be read: "
+                   "%2): make room on it and try again.")
+            .arg(shown, systemError(errno));
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    return QStringLiteral(
+               "The disk of the folder %1 is full (%2 free): make room on it and try "
+               "again.")
+        .arg(shown, QLocale::c().formattedDataSize(free));
+}
+
+void SyncFolder(const QString& folder) {
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Some file systems cannot write a folder out; the rename then stands as they keep it.
+    [[maybe_unused]] const int synced = ::fsync(fd);
+    ::close(fd);
+}
+
+bool RenameOwnFile(const QString& folder, const QString& from, const QString& to, FileId id,
+                   QString* error) {
+    const QDir dir(folder);
+    const QByteArray source = encoded(dir.filePath(from));
+    const QByteArray target = encoded(dir.filePath(to));
+    auto standsFor = [&id](const QByteArray& path) {
+        struct stat st {};
+        return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+               FileId{st.st_dev, st.st_ino} == id;
+    };
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // In a folder others may write, the new file's name can be taken over while it is written:
+    // whatever then stands there is not put at the target.
+    if (!standsFor(source))
+        return fail(QStringLiteral("the new file %1 was replaced or removed by another program "
+                                   "while it was written")
+                        .arg(dir.filePath(from)));
+    if (::rename(source.constData(), target.constData()) != 0) {
+        const int e = errno;
+        return fail(IsDiskFull(e) ? systemError(e) + QStringLiteral(". ") + DiskFullText(folder)
+                                  : systemError(e));
+    }
+    if (!standsFor(target)) {
+        // Swapped between the look and the rename: what was put at the target goes again.
+        ::unlink(target.constData());
+        return fail(QStringLiteral("the new file %1 was replaced by another program while it was "
+                                   "written")
+                        .arg(dir.filePath(from)));
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+// The new file as a device: writes go straight to its descriptor, and the first failure is kept
+// for commit() to report.
+class ReplacingFile::Device : public QIODevice {
+  public:
+    explicit Device(ReplacingFile& owner) : owner_(owner) {
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (!owner_.flushPending() || !owner_.writeOut(data, size)) {
+            setErrorString(owner_.error_);
+            return -1;
+        }
+        return size;
+    }
+
+  private:
+    ReplacingFile& owner_;
+};
+
+ReplacingFile::ReplacingFile(const QString& target, NewFileRights rights)
+    : target_(target), rights_(rights) {}
 
 ReplacingFile::~ReplacingFile() {
-    file_.close();
-    if (!temp_.isEmpty()) ::unlink(QFile::encodeName(temp_).constData());
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.isEmpty()) ::unlink(encoded(temp_).constData());
 }
 
 bool ReplacingFile::failed(const QString& why) {
-    error_ = why;
-    file_.close();
-    if (!temp_.isEmpty()) ::unlink(QFile::encodeName(temp_).constData());
+    // The first reason stands: a later step failing on a closed file says less.
+    if (error_.isEmpty() || fd_ >= 0 || !temp_.isEmpty()) error_ = why;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty()) ::unlink(encoded(temp_).constData());
     temp_.clear();
     return false;
+}
+
+bool ReplacingFile::failedWith(int error) {
+    if (IsDiskFull(error))
+        return failed(systemError(error) + QStringLiteral(". ") +
+                      DiskFullText(QFileInfo(target_).absolutePath()));
+    return failed(systemError(error));
+}
+
+bool ReplacingFile::fail(int error) {
+    return failedWith(error);
+}
+
+QString ReplacingFile::newFileName() const {
+    return temp_.isEmpty() ? QString() : QFileInfo(temp_).fileName();
 }
 
 bool ReplacingFile::open() {
@@ -77,51 +176,95 @@ bool ReplacingFile::open() {
     const QString name = target.fileName();
     if (name.isEmpty()) return failed(QStringLiteral("no file name is given"));
     struct stat old {};
-    const bool plainFile =
-        ::lstat(QFile::encodeName(target_).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool plainFile = ::lstat(encoded(target_).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool ownerOnly = rights_ == NewFileRights::OwnerOnly;
     for (int attempt = 0; attempt < 16; ++attempt) {
         // Hidden, and named after the target, so that one left by a crash says what it was.
         const QString temp =
             QDir(target.absolutePath())
                 .filePath(QLatin1Char('.') + name.left(100) + QLatin1Char('.') +
                           QString::number(QRandomGenerator::system()->generate64(), 36));
-        const int fd = ::open(QFile::encodeName(temp).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(encoded(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   ownerOnly ? 0600 : 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return failed(systemError(errno));
+            return failedWith(errno);
         }
+        fd_ = fd;
         temp_ = temp;
-        if (plainFile && ::fchmod(fd, old.st_mode & 0777) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return failed(systemError(error));
-        }
-        if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            return failed(file_.errorString());
-        }
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) return failedWith(errno);
+        id_ = {made.st_dev, made.st_ino};
+        // Exactly 0600 also under a umask that took some of the owner's rights.
+        const mode_t mode = ownerOnly ? 0600 : plainFile ? (old.st_mode & 0777) : 0;
+        if ((ownerOnly || plainFile) && ::fchmod(fd, mode) != 0) return failedWith(errno);
         return true;
     }
     return failed(QStringLiteral("no new file could be made beside it"));
 }
 
 bool ReplacingFile::write(const QByteArray& bytes) {
-    if (!file_.isOpen()) return failed(QStringLiteral("the file is not open"));
-    if (file_.write(bytes) != bytes.size()) return failed(file_.errorString());
+    if (fd_ < 0 || finished_)
+        return failed(error_.isEmpty() ? QStringLiteral("the file is not open") : error_);
+    // Many short lines go out in few writes.
+    constexpr qsizetype kPendingBytes = 64 * 1024;
+    pending_ += bytes;
+    return pending_.size() < kPendingBytes || flushPending();
+}
+
+bool ReplacingFile::flushPending() {
+    const QByteArray pending = std::exchange(pending_, {});
+    return writeOut(pending.constData(), pending.size());
+}
+
+bool ReplacingFile::writeOut(const char* data, qint64 size) {
+    if (fd_ < 0) return false;
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failedWith(n < 0 ? errno : EIO);
+        done += n;
+    }
+    return true;
+}
+
+int ReplacingFile::handle() {
+    // What write() holds goes first, so that the descriptor's writes follow it.
+    return flushPending() ? fd_ : -1;
+}
+
+QIODevice* ReplacingFile::device() {
+    if (!device_) device_ = std::make_unique<Device>(*this);
+    return device_.get();
+}
+
+bool ReplacingFile::finish() {
+    if (finished_) return true;
+    if (fd_ < 0) return failed(error_.isEmpty() ? QStringLiteral("the file is not open") : error_);
+    if (!flushPending()) return false;
+    if (::fsync(fd_) != 0) return failedWith(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    // close() can report a write the disk refused late (NFS).
+    if (::close(fd) != 0) return failedWith(errno);
+    finished_ = true;
     return true;
 }
 
 bool ReplacingFile::commit() {
-    if (!file_.isOpen()) return failed(QStringLiteral("the file is not open"));
-    if (!file_.flush()) return failed(file_.errorString());
-    if (::fsync(file_.handle()) != 0) return failed(systemError(errno));
-    file_.close();
+    if (!finish()) return false;
+    const QFileInfo target(target_);
+    QString why;
     // rename() replaces the name itself: a link standing there goes, its target is untouched.
-    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
-        return failed(systemError(errno));
+    if (!RenameOwnFile(target.absolutePath(), newFileName(), target.fileName(), id_, &why))
+        return failed(why);
     temp_.clear();
     return true;
+}
+
+void ReplacingFile::release() {
+    temp_.clear();
 }
 
 }  // namespace tv

@@ -5,8 +5,16 @@
 // gives: NAME_1.dat holds the SYSTEM schema, NAME.dat the SYSADM schema, each with a log
 // (NAME_1.log, NAME.log) naming the tables and rows copied and ending with the outcome. The
 // paths are joined as paths, nothing goes through a shell, and no password is used.
+//
+// The two dumps are one backup: they are written under fresh names beside their own, through the
+// descriptors they were made with, and put in place together once both are whole. A record
+// (.NAME.backup) names the new files before the first is renamed; a backup killed after it is
+// finished by the next backup or View Log of that name, one killed before it leaves the earlier
+// pair, and its new files are cleared away then. A link or another's file swapped in at a fresh
+// name is never written through, nor put in place.
 
 #include <QString>
+#include <functional>
 
 namespace tv {
 
@@ -20,11 +28,30 @@ struct BackupFiles {
 BackupFiles BackupFilesFor(const QString& folder, const QString& name);
 
 // Start: checks the folder, then copies both schemas. A good backup shows nothing; a failure is
-// shown (title "Error") and written to that backup's log. True when both copies were made.
+// shown (title "Error") and written to that backup's logs, and the earlier dumps stand. True
+// when both copies were made and put in place.
 bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QString& name);
 
 // View Log: opens NAME.log with the desktop's viewer (xdg-open, found on PATH). True when the
 // viewer was started.
 bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name);
+
+// Puts in place the pair a killed backup of `name` left recorded, and removes the new files of
+// one killed before its record. Never fails: what cannot be finished is left as it stands.
+void FinishBackupLeftUndone(const QString& folder, const QString& name);
+
+// The steps of a backup, in order, for a test to stop it at each.
+enum class BackupStep {
+    SystemDumpWritten,
+    SysadmDumpWritten,
+    AllWritten,     // dumps and logs written out under their fresh names
+    RecordWritten,  // from here the new pair stands
+    SystemDumpInPlace,
+    SysadmDumpInPlace,
+    LogsInPlace,
+    RecordRemoved,
+};
+// Called at each step when set; only tests set it.
+void SetBackupStepHook(std::function<void(BackupStep)> hook);
 
 }  // namespace tv

@@ -85,15 +85,12 @@ void WriteControlFile(const LoaderJob& job, const QString& workFolder) {
     if (!MakeOwnerOnlyFolder(workFolder))
         throw std::runtime_error(
             QStringLiteral("Cannot make the working folder %1").arg(workFolder).toStdString());
-    QFile f(WorkFile(workFolder, job.controlFile));
-    if (!CreateOwnerOnlyFile(f))
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+    const QString path = WorkFile(workFolder, job.controlFile);
+    ReplacingFile f(path, NewFileRights::OwnerOnly);
     // UTF-8, the system's code page: a path in any script names the file it names.
-    const QByteArray text = ControlFileText(job).toUtf8();
-    if (f.write(text) != text.size())
+    if (!f.open() || !f.write(ControlFileText(job).toUtf8()) || !f.commit())
         throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+            QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
 }
 
 namespace {
@@ -964,8 +961,9 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
         r.success = false;
         log += QStringLiteral("Load abandoned: %1\n").arg(r.error);
     }
-    QFile lf(logPath);
-    if (CreateOwnerOnlyFile(lf)) lf.write(log.toUtf8());
+    // The counts are in the result as well: a log that cannot be written does not fail the load.
+    ReplacingFile lf(logPath, NewFileRights::OwnerOnly);
+    if (lf.open() && lf.write(log.toUtf8())) lf.commit();
     QFile::remove(controlPath);
     if (stopped) throw WorkStopped{};
     return r;

@@ -1,12 +1,12 @@
 #include "demo_data.h"
 
-#include <QSaveFile>
 #include <QStringList>
 #include <QVariantList>
 #include <cmath>
 
 #include "database.h"
 #include "oracle_values.h"
+#include "owner_only.h"
 #include "settings.h"
 
 namespace tv {
@@ -342,8 +342,8 @@ QByteArray tradeFile(const Market& m) {
 
 void writeTradeFile(const InstallationSettings& settings, const Market& m) {
     const QString path = settings.workFile(kTradeFileName);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(tradeFile(m)) < 0 || !f.commit())
+    ReplacingFile f(path);
+    if (!f.open() || !f.write(tradeFile(m)) || !f.commit())
         throw DbError(
             QStringLiteral("Cannot write the demo trade file %1: %2").arg(path, f.errorString()));
 }

@@ -12,6 +12,7 @@
 #include "db_helpers.h"
 #include "grid.h"
 #include "interaction.h"
+#include "owner_only.h"
 
 namespace tv {
 
@@ -101,12 +102,21 @@ bool PrintGrid(const Grid& grid, Interaction& ui, const QString& title) {
     if (choice.target == PrintChoice::Target::Cancel) return false;
     const auto orientation = choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (choice.target == PrintChoice::Target::File) {
-        QPdfWriter pdf(choice.file);
-        pdf.setTitle(title);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
-                                      QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-        if (PaintGrid(grid, title, pdf) == 0) {
-            ShowError(ui, QStringLiteral("The file %1 could not be written").arg(choice.file));
+        // Written into a new file beside the chosen name, through the descriptor it was made
+        // with, and renamed over the name once whole: a link standing there is replaced.
+        ReplacingFile out(choice.file);
+        int pages = 0;
+        if (out.open()) {
+            QPdfWriter pdf(out.device());
+            pdf.setTitle(title);
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
+                                          QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+            pages = PaintGrid(grid, title, pdf);
+        }
+        if (pages == 0 || !out.commit()) {
+            const QString why = out.errorString();
+            ShowError(ui, QStringLiteral("The file %1 could not be written").arg(choice.file) +
+                              (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
             return false;
         }
         return true;

@@ -1,6 +1,7 @@
 #include "installation_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,63 @@ TEST(InstallationLock, HeldByOneAtATimeAndTakenAgainOnceReleased) {
     const QString missing = QDir(dir.path()).filePath("none");
     EXPECT_FALSE(InstallationLock(missing).held());
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// Whatever stands at the lock file's name, it is never followed nor waited on: a link, a FIFO or
+// a socket is replaced by a plain file (the folder is locked), a folder there is refused; and a
+// second start reads the holder from nothing but a plain file, so it never hangs.
+TEST(InstallationLock, ALinkOrFifoAtTheLockFileIsNeverFollowedNorWaitedOn) {
+    QTemporaryDir dir;
+    const QString file = InstallationLock::lockFile(dir.path());
+    const QString victim = dir.filePath("victim");
+    const QByteArray victimText = "victim's text\n";
+    enum class Standing { LinkToFile, DanglingLink, Fifo, Folder };
+    for (const Standing standing :
+         {Standing::LinkToFile, Standing::DanglingLink, Standing::Fifo, Standing::Folder}) {
+        SCOPED_TRACE(int(standing));
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        v.write(victimText);
+        v.close();
+        const QByteArray path = QFile::encodeName(file);
+        switch (standing) {
+            case Standing::LinkToFile:
+                ASSERT_TRUE(QFile::link(victim, file));
+                break;
+            case Standing::DanglingLink:
+                ASSERT_TRUE(QFile::link(dir.filePath("planted"), file));
+                break;
+            case Standing::Fifo:
+                ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+                break;
+            case Standing::Folder:
+                ASSERT_TRUE(QDir().mkdir(file));
+                break;
+        }
+        if (standing == Standing::Folder) {
+            EXPECT_THROW(InstallationLock(dir.path()), InstallationLockError);
+            continue;
+        }
+        {
+            const InstallationLock held(dir.path());
+            EXPECT_TRUE(held.held());
+            const QFileInfo lock(file);
+            EXPECT_TRUE(lock.isFile() && !lock.isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath("planted")));
+        }
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), victimText);
+        v.close();
+    }
+
+    // A FIFO put there while a program holds the installation: a second start is refused at once.
+    QDir(file).removeRecursively();
+    const InstallationLock first(dir.path());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_THROW(InstallationLock(dir.path()), InstallationLockError);
 }
 
 }  // namespace

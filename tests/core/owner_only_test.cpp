@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "file_rights.h"
+#include "small_disk.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -44,6 +45,8 @@ TEST(OwnerOnly, FoldersAreMadeForTheOwnerWhateverTheUmask) {
     EXPECT_EQ(Rights(QFileInfo(file).absolutePath()), "rwx------");
 }
 
+// A private file replaces the earlier one, open to others or not, as a new file the owner's
+// alone: a reader that opened the earlier file never sees the new text.
 TEST(OwnerOnly, AFileIsMadeAnewForTheOwnerAndNoEarlierReaderSeesItsText) {
     PermissiveUmask umask;
     QTemporaryDir dir;
@@ -56,21 +59,15 @@ TEST(OwnerOnly, AFileIsMadeAnewForTheOwnerAndNoEarlierReaderSeesItsText) {
     QFile reader(path);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
 
-    QFile f(path);
-    ASSERT_TRUE(CreateOwnerOnlyFile(f, QIODevice::Text)) << f.errorString().toStdString();
-    f.write("secret\n");
-    f.close();
+    ReplacingFile f(path, NewFileRights::OwnerOnly);
+    ASSERT_TRUE(f.open()) << f.errorString().toStdString();
+    ASSERT_TRUE(f.write("secret\n"));
+    ASSERT_TRUE(f.commit()) << f.errorString().toStdString();
     EXPECT_EQ(Rights(path), "rw-------");
     EXPECT_EQ(reader.readAll(), "old text\n");
     QFile back(path);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), "secret\n");
-
-    // A folder in the file's place: refused with the reason.
-    ASSERT_TRUE(QDir().mkdir(dir.filePath("taken")));
-    QFile taken(dir.filePath("taken"));
-    EXPECT_FALSE(CreateOwnerOnlyFile(taken));
-    EXPECT_FALSE(taken.errorString().isEmpty());
 }
 
 // Whatever stands at an export's name, the new file replaces the name, and nothing the name
@@ -137,7 +134,9 @@ TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughALink) {
             ASSERT_TRUE(out.write("new export\r\n")) << label;
             if (c.commit) {
                 EXPECT_EQ(out.commit(), c.written) << label;
-                if (!c.written) EXPECT_FALSE(out.errorString().isEmpty()) << label;
+                if (!c.written) {
+                    EXPECT_FALSE(out.errorString().isEmpty()) << label;
+                }
             }
         }
         EXPECT_EQ(read(victim), "victim's text") << label;
@@ -159,6 +158,58 @@ TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughALink) {
     ReplacingFile nowhere(dir.filePath("no such folder/export.txt"));
     EXPECT_FALSE(nowhere.open());
     EXPECT_FALSE(nowhere.errorString().isEmpty());
+}
+
+// In a folder others may write, the new file's name can be taken over while it is written: a
+// link or a file of another put there is never written through, nor put at the target.
+TEST(ReplacingFile, ANewFileSwappedWhileWrittenIsNeitherWrittenThroughNorPutInPlace) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("report.txt");
+    const QString victim = dir.filePath("victim");
+    for (const bool asLink : {true, false}) {
+        SCOPED_TRACE(asLink ? "link" : "file");
+        for (const QString& path : {target, victim}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(path == target ? "old report" : "victim's text");
+        }
+        ReplacingFile out(target);
+        ASSERT_TRUE(out.open());
+        ASSERT_TRUE(out.write("first half\n"));
+        const QString fresh = dir.filePath(out.newFileName());
+        ASSERT_TRUE(QFile::remove(fresh));
+        ASSERT_TRUE(asLink ? QFile::link(victim, fresh) : QFile::copy(victim, fresh));
+        out.device()->write("second half\n");
+        EXPECT_FALSE(out.commit());
+        EXPECT_TRUE(out.errorString().contains("was replaced or removed by another program"))
+            << out.errorString().toStdString();
+        QFile v(victim), t(target);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly) && t.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), "victim's text");
+        EXPECT_EQ(t.readAll(), "old report");
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+    }
+}
+
+// A full disk is said as such, with the folder and its free space; the target stays as it was.
+TEST(ReplacingFile, AFullDiskNamesTheFolderAndItsFreeSpace) {
+    QTemporaryDir mountPoint;
+    testing::TinyDisk disk(mountPoint.path(), "64k");
+    if (!disk.mounted()) GTEST_SKIP() << "no disk of its own: " << disk.error().toStdString();
+    const QString target = mountPoint.filePath("big.txt");
+    ReplacingFile out(target);
+    ASSERT_TRUE(out.open()) << out.errorString().toStdString();
+    const QByteArray block(16 * 1024, 'x');
+    bool written = true;
+    for (int i = 0; i < 16 && written; ++i) written = out.write(block);
+    EXPECT_FALSE(written && out.commit());
+    EXPECT_TRUE(
+        out.errorString().contains("The disk of the folder " + mountPoint.path() + " is full ("))
+        << out.errorString().toStdString();
+    EXPECT_TRUE(out.errorString().contains(" free): make room on it and try again."));
+    EXPECT_EQ(QDir(mountPoint.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 }  // namespace

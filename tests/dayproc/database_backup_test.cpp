@@ -1,6 +1,10 @@
 #include "database_backup.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,10 +14,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <csignal>
+#include <cstdlib>
 
 #include "database.h"
 #include "file_rights.h"
 #include "interaction.h"
+#include "small_disk.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -42,10 +49,34 @@ QString valueIn(const QString& file, const QString& sql) {
     return value;
 }
 
+void MarkBoth(Database& db, const QString& mark) {
+    db.exec("DELETE FROM SYSADM.PARTYMST");
+    db.exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE) VALUES (?)", {mark});
+    db.exec("DELETE FROM SYSTEM.CUREPCAT$_PARAM_FILE");
+    db.exec("INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (SYMBOL) VALUES (?)", {mark});
+}
+
+// The marks of a backup's two dumps, "SYSADM's/SYSTEM's" ("-" for none).
+QString PairIn(const BackupFiles& f) {
+    auto shown = [](const QString& v) { return v.isEmpty() ? QString("-") : v; };
+    return shown(valueIn(f.sysadmDump, "SELECT PAR_CODE FROM PARTYMST")) + "/" +
+           shown(valueIn(f.systemDump, "SELECT SYMBOL FROM \"CUREPCAT$_PARAM_FILE\""));
+}
+
+// Every entry of a folder, hidden ones too.
+QStringList EntriesOf(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 class DatabaseBackupTest : public ::testing::Test {
   protected:
     DatabaseBackupTest() : folder(dir.path() + "/back up") { QDir().mkpath(folder); }
     Database& db() { return install.db(); }
+    // Marks both schemas with `mark`.
+    void mark(const QString& mark) { MarkBoth(db(), mark); }
+    QString pairIn(const QString& name) const { return PairIn(BackupFilesFor(folder, name)); }
+    QStringList entries() const { return EntriesOf(folder); }
 
     testing::TempInstall install;
     ScriptedInteraction ui;
@@ -103,20 +134,25 @@ TEST_F(DatabaseBackupTest, MissingFolderStartsNothing) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(DatabaseBackupTest, AFailureIsShownAndLogged) {
+// A failure of either copy is shown and logged, and neither dump of the earlier backup is replaced:
+// the two stay one backup.
+TEST_F(DatabaseBackupTest, AFailureIsShownAndLoggedAndTheEarlierPairStands) {
+    mark("OLD");
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "full"));
+    mark("NEW");
     // A folder standing where the schema dump must go cannot be replaced by the copy.
+    ASSERT_TRUE(QFile::remove(folder + "/full.dat"));
     QDir().mkpath(folder + "/full.dat");
     EXPECT_FALSE(StartBackup(db(), ui, folder, "full"));
-    const QStringList shown = ui.messages();
-    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
-    EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\tBackup of SYSADM into"))
-        << shown[0].toStdString();
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tBackup of SYSADM into " + folder +
+                                         "/full.dat failed: a folder stands at its name"});
     const QStringList log = readLines(folder + "/full.log");
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.last().startsWith("Backup failed: ")) << log.last().toStdString();
-    // The other schema's copy stands.
-    EXPECT_TRUE(readLines(folder + "/full_1.log").last().startsWith("Backup completed"));
-    EXPECT_FALSE(QFile::exists(folder + "/full.dat.part"));
+    EXPECT_EQ(log.last(), "Backup failed: a folder stands at its name");
+    EXPECT_EQ(readLines(folder + "/full_1.log").last(),
+              "Backup failed: the copy of SYSADM failed, and this copy is not kept without it.");
+    EXPECT_EQ(pairIn("full"), "-/OLD");
+    EXPECT_EQ(entries(), QStringList({"full.dat", "full.log", "full_1.dat", "full_1.log"}));
 }
 
 TEST_F(DatabaseBackupTest, ViewLogStartsTheViewerWithTheLogsPath) {
@@ -150,6 +186,176 @@ TEST_F(DatabaseBackupTest, ViewLogStartsTheViewerWithTheLogsPath) {
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tCannot start xdg-open to show the log " +
                                          folder + "/day 1.log."});
     qputenv("PATH", oldPath);
+}
+
+// A backup killed outright (SIGKILL, as a crash or a power cut ends it) at each of its steps, in
+// a process of its own: as the next backup or View Log of the name finds it, the two dumps are the
+// earlier pair or the new pair, never one of each, and nothing else is left in the folder.
+TEST(DatabaseBackupKill, AKilledBackupLeavesTheEarlierPairOrTheNewOne) {
+    testing::TempInstall install;
+    const QString data = install.dataFolder();
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const BackupFiles f = BackupFilesFor(folder, "night");
+    const struct {
+        BackupStep step;
+        const char* pair;
+    } cases[] = {
+        {BackupStep::SystemDumpWritten, "OLD/OLD"}, {BackupStep::SysadmDumpWritten, "OLD/OLD"},
+        {BackupStep::AllWritten, "OLD/OLD"},        {BackupStep::RecordWritten, "NEW/NEW"},
+        {BackupStep::SystemDumpInPlace, "NEW/NEW"}, {BackupStep::SysadmDumpInPlace, "NEW/NEW"},
+        {BackupStep::LogsInPlace, "NEW/NEW"},       {BackupStep::RecordRemoved, "NEW/NEW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        {
+            Database db(data);
+            ScriptedInteraction ui;
+            MarkBoth(db, "OLD");
+            ASSERT_TRUE(StartBackup(db, ui, folder, "night"));
+            MarkBoth(db, "NEW");
+        }
+        // The test process holds no connection while the child runs.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Database db(data);
+            ScriptedInteraction ui;
+            const BackupStep killAt = c.step;
+            SetBackupStepHook([killAt](BackupStep step) {
+                if (step == killAt) ::kill(::getpid(), SIGKILL);
+            });
+            StartBackup(db, ui, folder, "night");
+            std::_Exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        FinishBackupLeftUndone(folder, "night");
+        EXPECT_EQ(PairIn(f), c.pair);
+        EXPECT_EQ(EntriesOf(folder),
+                  QStringList({"night.dat", "night.log", "night_1.dat", "night_1.log"}));
+        // The logs go with their dumps.
+        EXPECT_TRUE(readLines(f.sysadmLog).last().startsWith("Backup completed successfully"));
+    }
+}
+
+// Another user of a shared backup folder swaps a link to a file of the owner's in at every new
+// file's name, at every step of a backup: nothing is written through a link, none is put at a
+// backup's name, the earlier pair stands, and the next backup clears the links away.
+TEST_F(DatabaseBackupTest, LinksSwappedInAtTheNewNamesAreNeverWrittenThroughNorPutInPlace) {
+    const QString victim = dir.filePath("victim");
+    auto writeVictim = [&] {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        v.write("victim's text");
+    };
+    writeVictim();
+    mark("OLD");
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "bk"));
+    mark("NEW");
+    int swapped = 0;
+    SetBackupStepHook([&](BackupStep) {
+        for (const QFileInfo& e : QDir(folder).entryInfoList(
+                 {".*"}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (e.isSymLink()) continue;
+            QFile::remove(e.filePath());
+            if (QFile::link(victim, e.filePath())) ++swapped;
+        }
+    });
+    EXPECT_FALSE(StartBackup(db(), ui, folder, "bk"));
+    SetBackupStepHook({});
+    EXPECT_GE(swapped, 4);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].contains("was replaced or removed by another program"))
+        << ui.messages()[0].toStdString();
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), "victim's text");
+    const BackupFiles f = BackupFilesFor(folder, "bk");
+    for (const QString& file : {f.systemDump, f.systemLog, f.sysadmDump, f.sysadmLog})
+        EXPECT_FALSE(QFileInfo(file).isSymLink()) << file.toStdString();
+    EXPECT_EQ(pairIn("bk"), "OLD/OLD");
+
+    ui.takeEvents();
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "bk")) << ui.events().join('\n').toStdString();
+    EXPECT_EQ(pairIn("bk"), "NEW/NEW");
+    EXPECT_EQ(entries(), QStringList({"bk.dat", "bk.log", "bk_1.dat", "bk_1.log"}));
+}
+
+// The same from a second process that swaps links in at the new names in a loop while backups
+// run: whatever it catches, nothing is written through a link and no backup name becomes one.
+TEST_F(DatabaseBackupTest, AProcessSwappingLinksInALoopNeverGetsWrittenThrough) {
+    const QString victim = dir.filePath("victim");
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("victim's text");
+    }
+    const QByteArray shared = QFile::encodeName(folder);
+    const QByteArray target = QFile::encodeName(victim);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        // Ends with the test, however the test ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) {
+            DIR* d = ::opendir(shared.constData());
+            if (!d) std::_Exit(1);
+            while (dirent* e = ::readdir(d)) {
+                if (e->d_name[0] != '.' || e->d_type == DT_LNK || e->d_type == DT_DIR) continue;
+                const QByteArray path = shared + '/' + e->d_name;
+                if (::unlink(path.constData()) == 0)
+                    ::symlink(target.constData(), path.constData());
+            }
+            ::closedir(d);
+        }
+    }
+    const BackupFiles f = BackupFilesFor(folder, "loop");
+    for (int run = 0; run < 20; ++run) {
+        ui.takeEvents();
+        if (!StartBackup(db(), ui, folder, "loop")) {
+            EXPECT_EQ(ui.messages().size(), 1);
+        }
+        for (const QString& file : {f.systemDump, f.systemLog, f.sysadmDump, f.sysadmLog})
+            EXPECT_FALSE(QFileInfo(file).isSymLink()) << file.toStdString();
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), "victim's text");
+    // Once left alone, a backup succeeds and clears away what the other left.
+    ui.takeEvents();
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "loop")) << ui.events().join('\n').toStdString();
+    EXPECT_EQ(EntriesOf(folder), QStringList({"loop.dat", "loop.log", "loop_1.dat", "loop_1.log"}));
+}
+
+// A schema with no table to copy makes no backup: it fails, and never says it completed.
+TEST_F(DatabaseBackupTest, ACopyOfNoTableFails) {
+    for (const QString& table :
+         testing::QueryRows(db(), "SELECT name FROM SYSTEM.sqlite_master WHERE type = 'table'"))
+        db().exec("DROP TABLE SYSTEM.\"" + table + "\"");
+    EXPECT_FALSE(StartBackup(db(), ui, folder, "bk"));
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tBackup of SYSTEM into " + folder +
+                                         "/bk_1.dat failed: no table was copied"});
+    EXPECT_EQ(readLines(folder + "/bk_1.log").last(), "Backup failed: no table was copied");
+    EXPECT_EQ(entries(), QStringList({"bk.log", "bk_1.log"}));
+}
+
+// A backup into a full folder says that its disk is full, with the folder and its free space.
+TEST_F(DatabaseBackupTest, AFullBackupFolderSaysTheDiskIsFull) {
+    QTemporaryDir mountPoint;
+    testing::TinyDisk disk(mountPoint.path(), "96k");
+    if (!disk.mounted()) GTEST_SKIP() << "no disk of its own: " << disk.error().toStdString();
+    EXPECT_FALSE(StartBackup(db(), ui, mountPoint.path(), "bk"));
+    const QStringList shown = ui.messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\tBackup of ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(" into " + mountPoint.path() + "/bk")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("The disk of the folder " + mountPoint.path() + " is full ("))
+        << shown[0].toStdString();
+    // No new dump is left behind.
+    for (const QString& e : EntriesOf(mountPoint.path()))
+        EXPECT_TRUE(e.endsWith(".log")) << e.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "installation_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -133,6 +134,9 @@ TEST_F(InstallationLockTest, ASecondStartIsRefusedHoweverTheLockFileIsTamperedWi
              return f.open(QIODevice::WriteOnly) && f.write("not a process id\n") > 0;
          }},
         {"removed", [&] { return QFile::remove(file); }},
+        // Never opened to be waited on: a second start is refused at once, not hung.
+        {"a FIFO in its place",
+         [&] { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tamper);

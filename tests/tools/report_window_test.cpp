@@ -221,8 +221,15 @@ TEST_F(ReportWindowTest, ExportThatCannotWriteSaysSoAndNamesTheFile) {
         << lines[0].toStdString();
 }
 
+// The PDF replaces whatever stands at the chosen name: a link there is not written through.
 TEST_F(ReportWindowTest, PrintGoesToTheChosenPdfPageByPage) {
     const QString pdf = QDir(install.root()).filePath("grid.pdf");
+    const QString victim = QDir(install.root()).filePath("victim");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("victim's text");
+    v.close();
+    ASSERT_TRUE(QFile::link(victim, pdf));
     EXPECT_EQ(drive({"open:TestReport", "set:Text4=150", "click:Command1", "answer:file=" + pdf,
                      "click:Command4", "answer:cancel", "click:m_print"}),
               (QStringList{"PRINT\tTest Report", "PRINT\tTest Report"}));
@@ -233,6 +240,11 @@ TEST_F(ReportWindowTest, PrintGoesToTheChosenPdfPageByPage) {
     // 151 rows do not fit on one page.
     const auto pages = QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page[^s]"));
     EXPECT_GE(pages, 2);
+    EXPECT_FALSE(QFileInfo(pdf).isSymLink());
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), "victim's text");
+    EXPECT_EQ(QDir(install.root()).entryList({".grid.pdf.*"}, QDir::Hidden | QDir::Files),
+              QStringList());
 }
 
 }  // namespace
