@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     tv::InstallationSettings& settings = *named;
+    for (const QString& note : settings.notes())
+        ui.message(note, {}, tv::Icon::Exclamation, tv::Buttons::Ok);
     // One program per installation, from before its database is opened to after it is closed.
     const auto lock = tv::LockForRun(settings, ui);
     if (!lock) return 1;

@@ -4,10 +4,17 @@
 // files and logs, the back-office database links and the installation's secrets. A per-user INI
 // file ($XDG_CONFIG_HOME/teravolk/teravolk.ini), written with defaults on first start. The file
 // holds secrets: it is made, and kept, readable by its owner only (mode 0600). It also names
-// programs that are run: a file of another user, or one that others may change, is not used.
+// programs that are run: a file of another user, or one that others may change (or whose
+// folder others may change), is not used.
+//
+// The file is checked on what was opened, at every read and every write: it is opened without
+// following a link and its owner and rights are taken from the open descriptor. Every write
+// goes to a new file renamed over the name, so a name swapped meanwhile is never written
+// through.
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -15,6 +22,9 @@ namespace tv {
 
 // How long an operator's typed query may run when the settings name no other limit.
 inline constexpr double kDefaultQueryTimeLimitSeconds = 60;
+// The limits a [query] time_limit_seconds must keep.
+inline constexpr double kMinQueryTimeLimitSeconds = 1;
+inline constexpr double kMaxQueryTimeLimitSeconds = 3600;
 
 // The data-source name the system always opens.
 inline const QString kDataSourceName = QStringLiteral("TERAVOLK");
@@ -40,14 +50,18 @@ class InstallationSettings {
         Refuse,  // a SettingsError: a name the operator gave is mistyped, not a new installation
     };
 
-    // Reads `file`. Throws SettingsError when it is refused: missing (with Missing::Refuse), not
-    // a plain file, another user's, or writable by others. Its folders, when it is made, are the
-    // owner's alone.
+    // Reads `file`. Throws SettingsError when it is refused: missing (with Missing::Refuse), a
+    // link or not a plain file, another user's, writable by others or in a folder others may
+    // change, or not this program's settings (empty, or not an INI file with its sections).
+    // Found readable by others, it is narrowed to its owner, once it has been read as the
+    // settings. Its folders, when it is made, are the owner's alone. A [query]
+    // time_limit_seconds outside its limits is said on standard error and in notes().
     explicit InstallationSettings(const QString& file = defaultFile(),
                                   Missing missing = Missing::Create);
 
     // The settings a program or tool runs with: the file given with --config, which must exist,
-    // or else the default file, made with the defaults on first start. Throws SettingsError.
+    // or else the default file, made with the defaults on first start. Throws SettingsError, also
+    // when they name no folder for the data source.
     static InstallationSettings forRun(const std::optional<QString>& configFile);
 
     // Why `file` cannot be the installation's settings; empty when it can.
@@ -56,10 +70,15 @@ class InstallationSettings {
     // as the file may have been replaced since it was read.
     QString refusal() const { return refusalOf(file_); }
 
+    // What the start found amiss in settings it still uses (a value refused, its default used).
+    QStringList notes() const { return notes_; }
+
     QString file() const { return file_; }
-    // The folder of a data source ("TERAVOLK"); empty when the settings name none.
+    // The folder of a data source ("TERAVOLK"); empty when the settings name none. A relative
+    // folder is read against the settings file's folder.
     QString dataSourceFolder(const QString& name = kDataSourceName) const;
-    // Where loader control files and logs are written (the program folder of the original).
+    // Where loader control files and logs are written (the program folder of the original); a
+    // relative folder is read against the settings file's folder.
     QString workFolder() const;
     // A file the system keeps beside the program, in the working folder (made when missing):
     // the name in lower case without any leading folder, an Excel workbook as ".xlsx"
@@ -70,15 +89,36 @@ class InstallationSettings {
     // The password of the default login; empty until the installation sets one.
     QString defaultLoginPassword() const;
     // The longest a query typed in the query builder may run, in seconds ([query]
-    // time_limit_seconds; fractions allowed; missing, not a number or not above zero: 60).
+    // time_limit_seconds, 1 to 3600, fractions allowed; missing or outside them: 60).
     double queryTimeLimitSeconds() const;
 
+    // A value by "section/key", as the file holds it; a list (items split at commas) joined
+    // with ", ". Empty when missing. Throws SettingsError when the file is refused now.
+    QString value(const QString& key) const;
+    // The same as its items: one for a plain value, none when missing.
+    QStringList values(const QString& key) const;
+
+    // Stores a value, or removes the key. The file is written anew (mode 0600) and renamed over
+    // its name; throws SettingsError, changing nothing, when the file is refused now or was
+    // replaced while it was written.
     void setValue(const QString& key, const QString& value);
+    void remove(const QString& key);
 
   private:
     void writeDefaults();
-    QString value(const QString& key) const;
+    void change(const QString& key, const std::optional<QString>& value);
     QString file_;
+    QStringList notes_;
 };
+
+// Why the companion program `program` (named in [programs]) may not be run as the operator;
+// empty when it may: a plain executable file that the operator or root owns, which no one else
+// may write, in a folder that no one else may write. Checked right before each run.
+QString CompanionProgramRefusal(const QString& program);
+
+// Why the program cannot write in `folder` (the database folder, the working folder), as
+// "cannot write the database folder /x/y: Read-only file system"; empty when it can. `what`
+// names the folder ("database folder").
+QString FolderWriteRefusal(const QString& what, const QString& folder);
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -565,13 +566,25 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const XlsxSheetRef& ref, bool date
 // seconds; a reader still busy long after that is caught in a damaged file.
 constexpr int kXlsReaderSeconds = 30;
 
+QString& xlsReaderGiven() {
+    static QString program;
+    return program;
+}
+
+// The reader installed with the program: beside it, or where an install puts the programs the
+// operator does not start. Never a path fixed at build time, which a program moved elsewhere
+// would still run.
 QString xlsReaderProgram() {
+    if (!xlsReaderGiven().isEmpty()) return xlsReaderGiven();
+    if (!QCoreApplication::instance()) return {};
     const QString name = QString::fromLatin1(xls_reply::kProgram);
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + '/' + name;
-        if (QFileInfo(beside).isExecutable()) return beside;
+    const QDir dir(QCoreApplication::applicationDirPath());
+    for (const QString& place : {name, QStringLiteral("../libexec/teravolk/") + name,
+                                 QStringLiteral("../lib/teravolk/") + name}) {
+        const QFileInfo file(QDir::cleanPath(dir.filePath(place)));
+        if (file.isFile() && file.isExecutable()) return file.filePath();
     }
-    return QStringLiteral(TERAVOLK_XLS_READER);
+    return {};
 }
 
 // One run of the .xls reader (see xls_reply.h): its reply is read as it comes, bounded, and
@@ -582,6 +595,9 @@ class XlsFile {
         : path_(path), limits_(limits), deadline_(kXlsReaderSeconds * 1000) {
         process_.setStandardErrorFile(QProcess::nullDevice());
         const QString program = xlsReaderProgram();
+        if (program.isEmpty())
+            fail(path, QStringLiteral("the .xls reader %1 is not installed beside the program")
+                           .arg(QString::fromLatin1(xls_reply::kProgram)));
         process_.start(program, {path});
         if (!process_.waitForStarted(static_cast<int>(deadline_.remainingTime())))
             fail(path, QStringLiteral("the .xls reader %1 cannot be started").arg(program));
@@ -885,6 +901,10 @@ WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet,
     for (const XlsxSheetRef& s : book.sheets) names.append(s.name);
     const int index = sheetIndex(names, sheet, path);
     return toTable(readXlsxSheet(zip, book.sheets.at(index), book.date1904), path, limits);
+}
+
+void SetXlsReaderProgram(const QString& program) {
+    xlsReaderGiven() = program;
 }
 
 }  // namespace tv

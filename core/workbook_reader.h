@@ -9,8 +9,8 @@
 // saved under an .xls name still reads. An .xls is read by teravolk-xls-reader, a process of its
 // own (core/xls_reader_main.cpp), as a damaged file can make the .xls library crash: a reader
 // that ends on a signal, an abort, an error or a time-out makes the workbook damaged, and the
-// program goes on. The reader is looked for beside the program's executable, then where the
-// build put it.
+// program goes on. The reader is looked for beside the program's executable, then in
+// ../libexec/teravolk and ../lib/teravolk from it (where an install, and the build, put it).
 //
 // Cell values (QVariant):
 //   - an empty cell is a null QVariant (isNull());
@@ -89,5 +89,9 @@ WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet = {},
 
 // A cell's value as the mixed-column rule writes it as text.
 QString WorkbookCellText(const QVariant& cell);
+
+// The .xls reader to run in place of the one installed with the program: for tests, whose
+// programs stand elsewhere in the build. Empty: the installed one.
+void SetXlsReaderProgram(const QString& program);
 
 }  // namespace tv

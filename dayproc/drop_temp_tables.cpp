@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include "database.h"
 #include "interaction.h"
@@ -32,9 +31,7 @@ void NotConnected(Interaction& ui) {
 
 bool DropTablesCodeAccepted(const InstallationSettings& settings, Interaction& ui) {
     const std::optional<QString> typed = ui.secretInput(QStringLiteral("Enter Password"));
-    const QString code = QSettings(settings.file(), QSettings::IniFormat)
-                             .value(QStringLiteral("secrets/drop_tables_code"))
-                             .toString();
+    const QString code = settings.value(QStringLiteral("secrets/drop_tables_code"));
     return typed && !code.isEmpty() && SameCode(*typed, code);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 
 #include "database.h"
 #include "db_helpers.h"
@@ -17,15 +16,18 @@ QString AboutCompanyName(Database& db) {
 }
 
 std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& settings) {
-    if (!settings.refusal().isEmpty()) return std::nullopt;
-    const QSettings ini(settings.file(), QSettings::IniFormat);
-    const QVariant value = ini.value(QStringLiteral("programs/system_info"));
+    QStringList items;
+    try {
+        items = settings.values(QStringLiteral("programs/system_info"));
+    } catch (const SettingsError&) {
+        return std::nullopt;  // the settings file is refused now
+    }
     QStringList parts;
     // A value holding commas is read back as a list: program, then arguments.
-    if (value.typeId() == QMetaType::QStringList) {
-        for (const QString& part : value.toStringList()) parts << part.trimmed();
+    if (items.size() > 1) {
+        for (const QString& part : items) parts << part.trimmed();
     } else {
-        parts = QProcess::splitCommand(value.toString());
+        parts = QProcess::splitCommand(items.value(0));
     }
     if (parts.isEmpty() || parts.first().isEmpty()) return std::nullopt;
     const QFileInfo file(parts.first());
@@ -40,8 +42,15 @@ bool StartSysInfo(const InstallationSettings& settings, Interaction& ui) {
         ShowError(ui, why);
         return false;
     }
-    if (const std::optional<SysInfoProgram> p = SysInfoProgramOf(settings))
+    if (const std::optional<SysInfoProgram> p = SysInfoProgramOf(settings)) {
+        // The program runs as the operator: checked right before the run, as it may have been
+        // replaced since the settings named it.
+        if (const QString why = CompanionProgramRefusal(p->program); !why.isEmpty()) {
+            ShowError(ui, why);
+            return false;
+        }
         if (QProcess::startDetached(p->program, p->arguments)) return true;
+    }
     ui.message(QStringLiteral("System Information Is Unavailable At This Time"));
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlQuery>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -25,15 +24,15 @@ QString passwordKey(const QString& gateway) {
 
 void storePassword(InstallationSettings& settings, const QString& gateway,
                    const QString& password) {
-    QSettings s(settings.file(), QSettings::IniFormat);
-    if (password.isEmpty())
-        s.remove(passwordKey(gateway));
-    else
-        s.setValue(passwordKey(gateway), password);
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        throw DbError(QStringLiteral("The SMS gateway password could not be stored in %1.")
-                          .arg(settings.file()));
+    try {
+        if (password.isEmpty())
+            settings.remove(passwordKey(gateway));
+        else
+            settings.setValue(passwordKey(gateway), password);
+    } catch (const SettingsError& e) {
+        throw DbError(QStringLiteral("The SMS gateway password could not be stored in %1. %2")
+                          .arg(settings.file(), e.message()));
+    }
 }
 
 QString text(const QSqlQuery& q, const char* column) {
@@ -72,8 +71,7 @@ GatewaySettings& LoadedGateway() {
 }
 
 QString GatewayPassword(const InstallationSettings& settings, const QString& gateway) {
-    QSettings s(settings.file(), QSettings::IniFormat);
-    return s.value(passwordKey(gateway)).toString();
+    return settings.value(passwordKey(gateway));
 }
 
 void LoadGatewaySettings(Database& db, const InstallationSettings& settings, const QString& name) {

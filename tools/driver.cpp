@@ -690,9 +690,13 @@ int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& 
 
     QStringList args = app.arguments().mid(1);
     std::optional<QString> configFile;
+    // --config FILE or --config=FILE, as the other tools take it.
     if (args.size() >= 2 && args.front() == QLatin1String("--config")) {
         configFile = args.at(1);
         args = args.mid(2);
+    } else if (!args.isEmpty() && args.front().startsWith(QLatin1String("--config="))) {
+        configFile = args.front().mid(9);
+        args = args.mid(1);
     }
     if (args.isEmpty()) {
         std::fputs("usage: teravolk-drive [--config FILE] STEP...\n", stderr);
@@ -714,6 +718,8 @@ int RunDriver(int argc, char** argv, const std::function<void(DriveRegistry&)>& 
         return 2;
     }
     InstallationSettings& settings = *named;
+    for (const QString& note : settings.notes())
+        ui.message(note, {}, Icon::Exclamation, Buttons::Ok);
     // The driver runs the program's windows on the installation: it holds the installation as
     // the program does. A second start prints the MESSAGE and END lines and exits 2.
     const auto lock = LockForRun(settings, ui);

@@ -37,6 +37,13 @@ QString dataSourceFolder(const tv::InstallationSettings& settings) {
     return folder;
 }
 
+// Every mode writes in the database folder (and the demo's in the working folder): one the
+// program may not write is named, rather than left to the database's "unable to open".
+void checkWritable(const QString& what, const QString& folder) {
+    if (const QString why = tv::FolderWriteRefusal(what, folder); !why.isEmpty())
+        throw tv::DbError(why);
+}
+
 // The value of --password; "-" reads it from standard input (its first line, without the line
 // end), so that it shows neither in the process list nor in the shell's history. Nullopt, with
 // the reason on standard error, when it cannot be read.
@@ -107,6 +114,7 @@ int changeOperator(OperatorMode mode, const QString& configFile, const QString& 
         const tv::InstallationSettings settings(configFile,
                                                 tv::InstallationSettings::Missing::Refuse);
         const QString folder = dataSourceFolder(settings);
+        checkWritable(QStringLiteral("database folder"), folder);
         tv::Database db(folder, settings.links());
         const QString id = userId.trimmed().toUpper();
         switch (mode) {
@@ -226,8 +234,11 @@ int main(int argc, char** argv) {
     if (parser.isSet(demoDay)) {
         try {
             const tv::InstallationSettings settings = tv::InstallationSettings::forRun(namedConfig);
-            const tv::InstallationLock lock(settings.dataSourceFolder());
-            tv::Database db(settings.dataSourceFolder(), settings.links());
+            const QString folder = dataSourceFolder(settings);
+            checkWritable(QStringLiteral("database folder"), folder);
+            checkWritable(QStringLiteral("working folder"), settings.workFolder());
+            const tv::InstallationLock lock(folder);
+            tv::Database db(folder, settings.links());
             if (tv::PrepareDemoDay(db, settings, QDate::currentDate()))
                 std::printf(
                     "teravolk-init: the demo holds the day of %s\n",
@@ -257,6 +268,8 @@ int main(int argc, char** argv) {
         if (!tv::MakeOwnerOnlyFolder(folder))
             throw tv::DbError(
                 QStringLiteral("Cannot create the data-source folder %1.").arg(folder));
+        checkWritable(QStringLiteral("database folder"), folder);
+        if (parser.isSet(demo)) checkWritable(QStringLiteral("working folder"), settings.workFolder());
         const tv::InstallationLock lock(folder);
         tv::CreateDataSource(folder, request);
         std::printf("teravolk-init: created the database of %s in %s\n",

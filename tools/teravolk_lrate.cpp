@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
         if (folder.isEmpty())
             return fail(QStringLiteral("The settings %1 name no folder for the data source %2.")
                             .arg(settings.file(), tv::kDataSourceName));
+        if (const QString why = tv::FolderWriteRefusal(QStringLiteral("database folder"), folder);
+            !why.isEmpty())
+            return fail(why);
         tv::Database db(folder, settings.links());
         tv::UPD_LRATE(db, numbers[0], numbers[1], args.at(2), numbers[3], numbers[4], numbers[5],
                       numbers[6], numbers[7], numbers[8]);

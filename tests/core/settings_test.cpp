@@ -1,7 +1,13 @@
 #include "settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <sched.h>
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +92,32 @@ TEST(InstallationSettings, RefusesWhatIsNotTheOperatorsOwnSettingsFile) {
         return path;
     };
     const QString groupWritable = copyWithRights("group.ini", kOwnerOnly | QFileDevice::WriteGroup);
+    // Files that are not settings keep their rights: a note, a script, a system file.
+    auto write = [&](const char* name, const QByteArray& text, QFileDevice::Permissions p) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        EXPECT_TRUE(QFile::setPermissions(path, p));
+        return path;
+    };
+    const auto readable = kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QString note = write("note.txt", "Buy milk.\nCall the bank\n", readable);
+    const QString script = write("run.sh", "#!/bin/sh\nexec true\n",
+                                 readable | QFileDevice::ExeOwner | QFileDevice::ExeOther);
+    const QString passwd = write("passwd", "root:x:0:0:root:/root:/bin/bash\n", readable);
+    const QString empty = write("empty.ini", "", readable);
+    const QString foreignIni = write("other.conf", "[General]\nname=x\n", readable);
+    // A link to a settings file: neither used nor its target narrowed.
+    const QString target = copyWithRights("target.ini", readable);
+    const QString link = dir.filePath("link.ini");
+    ASSERT_TRUE(QFile::link(target, link));
+    // A folder that others may change: they could put another file in the settings' place.
+    const QString open = dir.filePath("open");
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    ASSERT_TRUE(QFile::copy(good, open + "/teravolk.ini"));
     const QString otherWritable = copyWithRights("other.ini", kOwnerOnly | QFileDevice::WriteOther);
     const QString foreign = copyWithRights("foreign.ini", kOwnerOnly);
     const bool canGiveAway = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
@@ -100,7 +132,14 @@ TEST(InstallationSettings, RefusesWhatIsNotTheOperatorsOwnSettingsFile) {
         {dir.filePath("none/typo.ini"), M::Refuse, "does not exist"},
         {folder, M::Refuse, "is a folder"},
         {folder, M::Create, "is a folder"},
-        {dangling, M::Create, "does not exist"},
+        {dangling, M::Create, "is a link"},
+        {link, M::Refuse, "is a link"},
+        {note, M::Refuse, "its line 1 is neither a [section] nor a key=value"},
+        {script, M::Refuse, "its line 2 is neither"},
+        {passwd, M::Refuse, "its line 1 is neither"},
+        {empty, M::Refuse, "is empty"},
+        {foreignIni, M::Refuse, "holds none of the program's settings"},
+        {open + "/teravolk.ini", M::Refuse, "in a folder that other users can change"},
         {groupWritable, M::Refuse, "can be changed by other users"},
         {otherWritable, M::Create, "can be changed by other users"},
         {foreign, M::Refuse, "belongs to another user"},
@@ -117,6 +156,11 @@ TEST(InstallationSettings, RefusesWhatIsNotTheOperatorsOwnSettingsFile) {
         }
         EXPECT_EQ(QFile::permissions(c.path), rights) << c.path.toStdString();
     }
+    EXPECT_EQ(testing::Rights(target), "rw-r--r--");
+    // A folder whose sticky bit keeps others from renaming the operator's files is fine.
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 01777), 0);
+    EXPECT_EQ(InstallationSettings::refusalOf(open + "/teravolk.ini"), "");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("typo.ini")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("planted.ini")));
@@ -136,16 +180,235 @@ TEST(InstallationSettings, TheDataSourceFolderIsTheOwnersAlone) {
     EXPECT_EQ(rights(install.dataFolder()), kOwnerOnly | QFileDevice::ExeOwner);
 }
 
+// 1 to 3600 seconds; anything else gives 60, and the start names the setting refused.
 TEST(InstallationSettings, QueryTimeLimit) {
     testing::TempInstall install(false);
     struct Case {
         const char* value;
         double seconds;
-    } cases[] = {{nullptr, 60}, {"0.25", 0.25}, {"5", 5}, {"0", 60}, {"-3", 60}, {"soon", 60}};
+    } cases[] = {{nullptr, 60}, {"1", 1},      {"2.5", 2.5},  {"3600", 3600}, {"0.25", 60},
+                 {"0", 60},     {"-3", 60},    {"3601", 60},  {"inf", 60},    {"nan", 60},
+                 {"1e300", 60}, {"-inf", 60},  {"soon", 60},  {"", 60}};
     for (const Case& c : cases) {
         if (c.value) install.settings().setValue("query/time_limit_seconds", c.value);
         EXPECT_EQ(install.settings().queryTimeLimitSeconds(), c.seconds)
             << (c.value ? c.value : "");
+        ::testing::internal::CaptureStderr();
+        const InstallationSettings started(install.configFile());
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        const bool refused = c.value && c.seconds == 60;
+        EXPECT_EQ(started.notes().size(), refused ? 1 : 0) << (c.value ? c.value : "");
+        if (refused) {
+            EXPECT_TRUE(started.notes().value(0).contains(
+                QString("[query] time_limit_seconds=%1 in %2").arg(c.value, install.configFile())))
+                << started.notes().value(0).toStdString();
+            EXPECT_NE(told.find("time_limit_seconds"), std::string::npos);
+        }
+    }
+}
+
+// The file is written as Qt's INI reader reads it, and read as that reader writes it: every
+// value comes back as it went in, whichever side wrote it.
+TEST(InstallationSettings, ValuesKeepTheirTextThroughQtsIniFormat) {
+    testing::TempInstall install(false);
+    InstallationSettings& settings = install.settings();
+    const QString values[] = {
+        "",          "plain",        "a, b,c",        "semi;colon", "k=v",         "\"quoted\"",
+        "back\\slash", "  padded  ",   "two\nlines\ttab", "@at",        "@@twice",     "\x01\x7f",
+        "café ₹ 円",  "# not a comment", "[not a section]", "trailing\\", "%41 stays"};
+    int i = 0;
+    for (const QString& v : values) settings.setValue(QString("secrets/v%1").arg(i++), v);
+    settings.setValue("links/BO LINK", "/data/bo");
+    settings.setValue("links/Lower", "/data/lower");
+    QSettings qt(settings.file(), QSettings::IniFormat);
+    EXPECT_EQ(qt.status(), QSettings::NoError);
+    i = 0;
+    for (const QString& v : values) {
+        const QString key = QString("secrets/v%1").arg(i++);
+        EXPECT_EQ(qt.value(key).toString(), v) << key.toStdString();
+        EXPECT_EQ(settings.value(key), v) << key.toStdString();
+    }
+    EXPECT_EQ(qt.value("links/BO LINK").toString(), "/data/bo");
+    EXPECT_EQ(settings.links(),
+              (QMap<QString, QString>{{"BO LINK", "/data/bo"}, {"LOWER", "/data/lower"}}));
+
+    // Written by Qt: read alike, a list as its items.
+    i = 0;
+    for (const QString& v : values) qt.setValue(QString("query/w%1").arg(i++), v);
+    qt.setValue("programs/list", QStringList{"/bin/prog", " arg one", "two"});
+    qt.sync();
+    ASSERT_EQ(qt.status(), QSettings::NoError);
+    i = 0;
+    for (const QString& v : values) {
+        const QString key = QString("query/w%1").arg(i++);
+        EXPECT_EQ(settings.value(key), v) << key.toStdString();
+    }
+    EXPECT_EQ(settings.values("programs/list"), (QStringList{"/bin/prog", " arg one", "two"}));
+    // Removed, and a key changed in place keeps the others where they stand.
+    settings.remove("secrets/v1");
+    settings.setValue("secrets/v2", "changed");
+    EXPECT_EQ(settings.value("secrets/v1"), "");
+    EXPECT_EQ(settings.value("secrets/v2"), "changed");
+    EXPECT_EQ(settings.value("secrets/v3"), "semi;colon");
+    EXPECT_EQ(settings.values("secrets/missing"), QStringList());
+}
+
+// TERAVOLK= and work= may be given relative to the settings file, wherever the program starts.
+TEST(InstallationSettings, RelativeFoldersAreReadAgainstTheSettingsFolder) {
+    QTemporaryDir dir;
+    ::testing::internal::CaptureStderr();
+    InstallationSettings settings(dir.filePath("conf/teravolk.ini"));
+    ::testing::internal::GetCapturedStderr();
+    settings.setValue("datasources/TERAVOLK", "db/TERAVOLK");
+    settings.setValue("paths/work", "../work");
+    settings.setValue("datasources/BRANCH", "/abs/branch");
+    EXPECT_EQ(settings.dataSourceFolder(), dir.filePath("conf/db/TERAVOLK"));
+    EXPECT_EQ(settings.workFolder(), dir.filePath("work"));
+    EXPECT_EQ(settings.dataSourceFolder("BRANCH"), "/abs/branch");
+    // No folder for the data source: refused for a run, which would look in the current folder.
+    settings.remove("datasources/TERAVOLK");
+    try {
+        InstallationSettings::forRun(settings.file());
+        ADD_FAILURE() << "used";
+    } catch (const SettingsError& e) {
+        EXPECT_TRUE(e.message().contains("names no folder for the data source TERAVOLK"))
+            << e.message().toStdString();
+    }
+}
+
+// A companion program runs as the operator: only one that no one else may have put there.
+TEST(CompanionProgram, RunOnlyWhenNoOneElseMayChangeItOrItsFolder) {
+    QTemporaryDir dir;
+    auto folder = [&](const char* name, mode_t mode) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkdir(path));
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        return path;
+    };
+    auto program = [&](const QString& in, mode_t mode) {
+        const QString path = in + "/prog";
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        return path;
+    };
+    const QString mine = program(folder("mine", 0755), 0755);
+    const QString linkToMine = dir.filePath("mine/link");
+    ASSERT_TRUE(QFile::link(mine, linkToMine));
+    const QString groupWritable = program(folder("g", 0700), 0775);
+    const QString notExecutable = program(folder("x", 0700), 0644);
+    const QString inOpenFolder = program(folder("open", 0777), 0755);
+    const QString inStickyFolder = program(folder("sticky", 01777), 0755);
+    // A link in the operator's folder to a program in a folder others may change.
+    const QString linkOut = dir.filePath("mine/out");
+    ASSERT_TRUE(QFile::link(inOpenFolder, linkOut));
+    const QString foreign = program(folder("foreign", 0755), 0755);
+    const bool canGiveAway = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+    const struct {
+        QString program;
+        QString says;  // "" when it may run
+    } cases[] = {
+        {mine, ""},
+        {linkToMine, ""},
+        {"/bin/sh", ""},
+        {"prog", "not named by its full path"},
+        {dir.filePath("none"), "cannot be found"},
+        {dir.filePath("mine"), "is not a program file"},
+        {groupWritable, "can be changed by other users"},
+        {notExecutable, "cannot be run"},
+        {inOpenFolder, "folder " + dir.filePath("open") + " of the program"},
+        {inStickyFolder, "can be changed by other users"},
+        {linkOut, "folder " + dir.filePath("open") + " of the program"},
+        {foreign, "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        if (c.program == foreign && !canGiveAway) continue;
+        const QString why = CompanionProgramRefusal(c.program);
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(why, "") << c.program.toStdString();
+        } else {
+            EXPECT_TRUE(why.contains(c.says))
+                << c.program.toStdString() << ": " << why.toStdString();
+            EXPECT_TRUE(why.contains(c.program)) << why.toStdString();
+        }
+    }
+}
+
+// Another process swaps the name while the program reads and writes the settings: renamed away,
+// replaced by a file others may read and write (another user's, simulated by its rights), or by
+// a link to one of the operator's files. The program never writes through the link, never puts
+// the secret in a file it did not just make for its owner alone, and says so when it refuses.
+TEST(InstallationSettings, ANameSwappedWhileItIsReadAndWrittenIsNeverWrittenThrough) {
+    QTemporaryDir dir;
+    ::testing::internal::CaptureStderr();
+    InstallationSettings settings(dir.filePath("teravolk.ini"));
+    ::testing::internal::GetCapturedStderr();
+    const QByteArray file = QFile::encodeName(settings.file());
+    const QByteArray away = QFile::encodeName(dir.filePath("away.ini"));
+    const QByteArray decoy = QFile::encodeName(dir.filePath("decoy.ini"));
+    const QByteArray decoyAway = QFile::encodeName(dir.filePath("decoy.away"));
+    const QByteArray victim = QFile::encodeName(dir.filePath("bashrc"));
+    const QByteArray victimText = "alias ll='ls -l'\n";
+    {
+        QFile f(dir.filePath("bashrc"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(victimText);
+    }
+
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        // Only system calls here: the child of a threaded process.
+        for (;;) {
+            ::rename(file.constData(), away.constData());
+            sched_yield();
+            const int fd = ::open(decoy.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd >= 0) {
+                ::fchmod(fd, 0666);
+                ::write(fd, "[paths]\nwork=/tmp\n", 18);
+                ::close(fd);
+                ::rename(decoy.constData(), file.constData());
+            }
+            sched_yield();
+            ::rename(file.constData(), decoyAway.constData());
+            ::symlink(victim.constData(), file.constData());
+            sched_yield();
+            ::unlink(file.constData());
+            ::rename(away.constData(), file.constData());
+            sched_yield();
+        }
+    }
+    int stored = 0, refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            if (i % 2)
+                settings.setValue("secrets/sms_gateway_password_41", "S3CRET");
+            else
+                settings.value("paths/work");
+            ++stored;
+        } catch (const SettingsError& e) {
+            ++refused;
+            EXPECT_TRUE(e.message().contains(settings.file())) << e.message().toStdString();
+        }
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(stored, 0);
+
+    // Every file that holds the secret is the owner's alone; the link's target is untouched.
+    QFile v(dir.filePath("bashrc"));
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), victimText);
+    for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (f.isSymLink()) continue;
+        QFile in(f.filePath());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.filePath().toStdString();
+        if (in.readAll().contains("S3CRET"))
+            EXPECT_EQ(testing::Rights(f.filePath()), "rw-------") << f.fileName().toStdString();
+        EXPECT_FALSE(f.fileName().startsWith(".teravolk.ini.")) << "left behind";
     }
 }
 

@@ -254,6 +254,23 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedNamingTheFileOnce) {
               (QStringList{"Rates", "Other"}));
 }
 
+// The reader is the one installed with the program (the build puts it where an install does,
+// in ../libexec/teravolk from the programs); one that is missing is named.
+TEST(WorkbookReader, TheXlsReaderIsTheOneInstalledWithTheProgram) {
+    SetXlsReaderProgram({});
+    EXPECT_EQ(WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS)),
+              (QStringList{"Rates", "Other"}));
+    QTemporaryDir dir;
+    SetXlsReaderProgram(dir.filePath("missing-reader"));
+    try {
+        WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS));
+        ADD_FAILURE() << "read without its reader";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString(e.what()).contains("cannot be started")) << e.what();
+    }
+    SetXlsReaderProgram(QStringLiteral(TEST_XLS_READER));
+}
+
 TEST(WorkbookReader, XlsxPartsAreRefusedPastTheirLimitsWhateverSizeTheArchiveGives) {
     QTemporaryDir dir;
     // Three shared texts of 6 characters in all over 300 numbers: a sheet part of some 10 KB.

@@ -88,5 +88,23 @@ TEST(AboutBox, SystemInfoRunsNothingFromASettingsFileOthersMayChange) {
     EXPECT_FALSE(QFile::exists(marker));
 }
 
+// A program in a folder others may write could be anyone's: it is not run, and named.
+TEST(AboutBox, SystemInfoRunsNoProgramThatOthersMayReplace) {
+    testing::TempInstall install;
+    const QString open = QDir(install.root()).filePath("open");
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    const QString program = open + "/info";
+    ASSERT_TRUE(QFile::copy("/usr/bin/touch", program));
+    const QString marker = QDir(install.root()).filePath("started");
+    install.settings().setValue("programs/system_info", program + " \"" + marker + "\"");
+    ScriptedInteraction ui;
+    EXPECT_FALSE(StartSysInfo(install.settings(), ui));
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tThe folder " + open + " of the program " +
+                                         program + " can be changed by other users; the program "
+                                         "is not run."});
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
 }  // namespace
 }  // namespace tv

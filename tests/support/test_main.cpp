@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 
+#include "workbook_reader.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    tv::SetXlsReaderProgram(QStringLiteral(TEST_XLS_READER));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

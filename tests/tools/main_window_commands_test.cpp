@@ -126,6 +126,23 @@ TEST(MainCommands, BroadCastReadStartsTheReaderWithLive) {
     EXPECT_EQ(f.readAll(), "live\n");
 }
 
+// A reader that others may change is not run as the operator; the operator is told why.
+TEST(MainCommands, BroadCastReadRunsNoReaderThatOthersMayChange) {
+    testing::TempInstall install;
+    const QString reader = QDir(install.root()).filePath("reader.sh");
+    {
+        QFile f(reader);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    }
+    install.settings().setValue("programs/broadcast_reader", reader);
+    const DriveRun r = drive(install, kLogin + QStringList{"click:Check4"});
+    EXPECT_EQ(r.lines, QStringList{"MESSAGE\tError\tThe program " + reader +
+                                   " can be changed by other users; it is not run."});
+}
+
 // The title bar's close is "&Exit", when idle and in the middle of a refresh's trade import
 // (held there, between two batches, until the close comes): the program ends, the import stops
 // and rolls back, and the next start imports the day's trades once.

@@ -3,12 +3,14 @@
 // made with the default settings under an open umask is the owner's alone.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "database.h"
@@ -67,6 +69,22 @@ TEST(SettingsFile, EachToolRefusesAConfigThatNamesNoSettingsFile) {
     ASSERT_TRUE(QFile::setPermissions(othersMayWrite, QFileDevice::ReadOwner |
                                                           QFileDevice::WriteOwner |
                                                           QFileDevice::WriteOther));
+    // Files that are not the settings: refused, and left with their rights (never narrowed).
+    auto write = [&](const char* name, const QByteArray& text, QFileDevice::Permissions p) {
+        QFile f(root + '/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        EXPECT_TRUE(f.setPermissions(p));
+        return f.fileName();
+    };
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QString empty = write("empty.ini", "", readable);
+    const QString note = write("note.txt", "Call the bank.\n", readable);
+    const QString script = write("run.sh", "#!/bin/sh\nexit 0\n", readable | QFileDevice::ExeOwner);
+    const QString link = root + "/link.ini";
+    ASSERT_TRUE(QFile::link(install.configFile(), link));
     const struct {
         QString config;
         const char* says;
@@ -75,6 +93,10 @@ TEST(SettingsFile, EachToolRefusesAConfigThatNamesNoSettingsFile) {
         {root + "/none/teravolk.ini", "not exist"},
         {root, "is a folder"},
         {othersMayWrite, "can be changed by other users"},
+        {empty, "is empty"},
+        {note, "is not a settings file"},
+        {script, "is not a settings file"},
+        {link, "is a link"},
     };
     const struct {
         const char* program;
@@ -100,7 +122,57 @@ TEST(SettingsFile, EachToolRefusesAConfigThatNamesNoSettingsFile) {
             // Nothing made or changed: no settings, no default installation, no rate.
             EXPECT_EQ(tree(root), before) << label.toStdString();
         }
+        // The other form of the option, as every tool takes it.
+        const ToolRun r = runTool(tool.program, QStringList{"--config=" + empty} + tool.args, home);
+        EXPECT_NE(r.exitCode, 0) << tool.program;
+        EXPECT_TRUE(r.output.contains(empty + " is empty")) << r.output.toStdString();
     }
+    EXPECT_EQ(tree(root), before);
+    // A settings file the driver may use, given as --config=FILE.
+    const ToolRun r = runTool(DRIVE_PROGRAM,
+                              {"--config=" + install.configFile(), "sql:SELECT 7 FROM DUAL"}, home);
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("7")) << r.output.toStdString();
+}
+
+// A database folder the tool may not write is named, not left to the database's "unable to
+// open database file". Run as another user when the tests run as root, who may write anywhere.
+TEST(SettingsFile, AReadOnlyDatabaseFolderIsNamed) {
+    testing::TempInstall install;
+    const QString root = install.root();
+    QStringList asOperator;
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty()) GTEST_SKIP() << "no setpriv";
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        ASSERT_EQ(::chown(QFile::encodeName(root).constData(), 65534, 65534), 0);
+        while (it.hasNext())
+            ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534), 0);
+        asOperator = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    ASSERT_TRUE(QFile::setPermissions(install.dataFolder(),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const struct {
+        const char* program;
+        QStringList args;
+    } tools[] = {
+        {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
+        {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
+        {INIT_PROGRAM, {"--demo-day"}},
+    };
+    for (const auto& tool : tools) {
+        const QStringList args = QStringList{"--config", install.configFile()} + tool.args;
+        const ToolRun r = asOperator.isEmpty()
+                              ? runTool(tool.program, args, root)
+                              : runTool("setpriv", asOperator + QStringList{tool.program} + args,
+                                        root);
+        EXPECT_NE(r.exitCode, 0) << tool.program;
+        EXPECT_TRUE(r.output.contains("cannot write the database folder " + install.dataFolder() +
+                                      ": read-only"))
+            << tool.program << ": " << r.output.toStdString();
+    }
+    QFile::setPermissions(install.dataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
 }
 
 TEST(SettingsFile, ANewInstallationUnderAnOpenUmaskIsTheOwnersAlone) {

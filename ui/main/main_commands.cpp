@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 
 #include "back_office_link.h"
 #include "database.h"
@@ -60,13 +59,24 @@ ProgramStarter DetachedStarter() {
     };
 }
 
-bool StartBroadcastReader(const InstallationSettings& settings, const ProgramStarter& start) {
+bool StartBroadcastReader(const InstallationSettings& settings, const ProgramStarter& start,
+                          QString* refused) {
+    auto refuse = [refused](const QString& why) {
+        if (refused) *refused = why;
+        return false;
+    };
     // Nothing a settings file names is run once it is another user's or others may change it.
-    if (!settings.refusal().isEmpty()) return false;
-    const QString program =
-        QSettings(settings.file(), QSettings::IniFormat).value(kBroadcastReaderKey).toString();
+    QString program;
+    try {
+        program = settings.value(kBroadcastReaderKey);
+    } catch (const SettingsError& e) {
+        return refuse(e.message());
+    }
     const QFileInfo file(program);
     if (program.isEmpty() || !file.isAbsolute() || !file.isFile()) return false;
+    // Nor a program that someone else may have put there, checked right before the run.
+    if (const QString why = CompanionProgramRefusal(file.absoluteFilePath()); !why.isEmpty())
+        return refuse(why);
     return start(file.absoluteFilePath(), {QStringLiteral("live")});
 }
 

@@ -33,8 +33,10 @@ ProgramStarter DetachedStarter();
 
 // Starts the broadcast reader with the argument "live", not waiting for it. Nothing happens
 // when the settings name no reader, name a relative path, or the file is missing, nor while the
-// settings file is refused (InstallationSettings::refusal). Returns
-// whether a reader was started.
-bool StartBroadcastReader(const InstallationSettings& settings, const ProgramStarter& start);
+// settings file is refused (InstallationSettings::refusal) or the reader is one that another
+// user owns or may change (CompanionProgramRefusal): then `refused` says why. Returns whether a
+// reader was started.
+bool StartBroadcastReader(const InstallationSettings& settings, const ProgramStarter& start,
+                          QString* refused = nullptr);
 
 }  // namespace tv

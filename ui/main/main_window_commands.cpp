@@ -40,7 +40,9 @@ void MainWindow::restrictCommands() {
 
 void MainWindow::Check4_Click() {
     if (!Check4->isChecked()) return;
-    StartBroadcastReader(ctx_.settings(), startProgram);
+    QString refused;
+    if (!StartBroadcastReader(ctx_.settings(), startProgram, &refused) && !refused.isEmpty())
+        ShowError(ctx_.ui(), refused);
 }
 
 void MainWindow::Command2_Click() {
