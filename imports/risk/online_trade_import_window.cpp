@@ -206,9 +206,13 @@ void TrdImpOnline::runImport(const std::function<void()>& work) {
     // Timers start no database work while the import holds the connection between its lines.
     session.ImportRunning = true;
     sinceAnswer_.start();
+    // The buttons that would open a modal window, or import again, wait for this import.
+    const QList<QPushButton*> held = {Command1, Command2, Command5};
+    for (QPushButton* b : held) b->setEnabled(false);
     const auto ended = [&] {
         session.ImportRunning = wasRunning;
         if (!self) return;
+        for (QPushButton* b : held) b->setEnabled(true);
         importing_ = false;
         paintCounts();
         if (const auto result = std::exchange(closeAfterImport_, std::nullopt))

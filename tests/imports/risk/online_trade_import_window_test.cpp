@@ -216,11 +216,11 @@ TEST_F(OnlineTradeImportWindowTest, TheImportProceduresRunOnTheOpenWindow) {
     file.write(f.join(',').toLatin1());
     file.close();
     EXPECT_EQ(drive({"call:FOimport", "open:TrdImpOnline", "set:Text2=" + path, "set:Text4=PRO9",
-                     "call:ncdexdirectimport",
+                     "call:ncdexdirectimport", "get:Text3",
                      "sql:select clientcode,trn_qty from sysadm.cotrnmast order by trn_slno"}),
               (QStringList{"MESSAGE\tError\tthe window TrdImpOnline is not open", "RESULT\t",
                            "MESSAGE\tInformation\tTrade Imported Successfully", "RESULT\t",
-                           "ROW\tPRO9\t-2", "ROW\tEXC\t2"}));
+                           "VALUE\tText3\t1", "ROW\tPRO9\t-2", "ROW\tEXC\t2"}));
 }
 
 }  // namespace
