@@ -98,8 +98,14 @@ int runImport(const QString& root, bool ncdex, const QString& file, qint64 lines
     OnlineImportState state;
     QElapsedTimer t;
     t.start();
-    const TradeImportResult r = ncdex ? ncdexdirectimport(db, ui, in, state, {})
-                                      : FOimport(db, ui, in, state, {});
+    // BENCH_STEPS=1: each step's start on standard error, to see where the time goes.
+    ImportProgress progress;
+    if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+        progress.status = [&t](const QString& s) {
+            std::fprintf(stderr, "%8.3f s %s\n", t.nsecsElapsed() / 1e9, qPrintable(s));
+        };
+    const TradeImportResult r = ncdex ? ncdexdirectimport(db, ui, in, state, progress)
+                                      : FOimport(db, ui, in, state, progress);
     const double secs = t.nsecsElapsed() / 1e9;
     const QString table = ncdex ? "SYSADM.COTRNMAST" : "SYSADM.FOTRNMAST";
     const qint64 stored = db.scalar("SELECT COUNT(*) FROM " + table).toLongLong();
