@@ -372,12 +372,13 @@ void Database::setUpConnection(OpenMode) {
         runPlain(QStringLiteral("PRAGMA %1.secure_delete = FAST").arg(QLatin1String(schema)));
     }
     // Set before the dictionary's views are made: a change of temp_store drops TEMP objects.
-    runPlain(inFile ? QStringLiteral("PRAGMA temp_store = FILE")
-                    : QStringLiteral("PRAGMA temp_store = MEMORY"));
-    if (inFile) {
-        runPlain(QStringLiteral("PRAGMA main.cache_size = -2048"));
-        runPlain(QStringLiteral("PRAGMA temp.cache_size = -2048"));
-    }
+    // Temporary::InMemory keeps temporary tables, sorts and statement journals in memory up to
+    // a temporary cache as large as a schema's, and beyond it in a temporary file, so that a
+    // busy day's copies take bounded memory; a store wholly in memory also makes each statement
+    // journal a chain walked at every release.
+    runPlain(QStringLiteral("PRAGMA temp_store = FILE"));
+    runPlain(QStringLiteral("PRAGMA temp.cache_size = %1").arg(QLatin1String(cacheSize)));
+    if (inFile) runPlain(QStringLiteral("PRAGMA main.cache_size = -2048"));
     runPlain(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     runPlain(QStringLiteral("CREATE TABLE main.DUAL (DUMMY VARCHAR2(1))"));
     runPlain(QStringLiteral("INSERT INTO main.DUAL VALUES ('X')"));

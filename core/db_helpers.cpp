@@ -163,4 +163,24 @@ qint64 GetNextSequence(Database& db) {
     return db.nextSequence(QStringLiteral("SYSDBSEQUENCE"));
 }
 
+SequenceBlock ReserveSequence(Database& db, const QString& name, qint64 count) {
+    const QString table = QStringLiteral("SYSADM.") + QLatin1String(kSequenceTable);
+    const QString key = name.toUpper();
+    // The advance and the read stand together: no other writer comes between them.
+    Transaction tx(db);
+    if (count > 0)
+        db.exec(QStringLiteral("UPDATE %1 SET LASTVAL = LASTVAL + INCREMENT_BY * ? WHERE NAME = ?")
+                    .arg(table),
+                {count, key});
+    QSqlQuery q =
+        db.query(QStringLiteral("SELECT LASTVAL, INCREMENT_BY FROM %1 WHERE NAME = ?").arg(table),
+                 {key});
+    if (!q.next()) throw DbError(QStringLiteral("sequence does not exist: ") + key);
+    const qint64 last = q.value(0).toLongLong();
+    const qint64 step = q.value(1).toLongLong();
+    q.finish();
+    tx.commit();
+    return {count > 0 ? last - step * (count - 1) : last + step, step};
+}
+
 }  // namespace tv

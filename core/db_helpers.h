@@ -74,4 +74,14 @@ QDate ToOraDate(const QString& dateText);
 // The next value of the sequence SYSDBSEQUENCE.
 qint64 GetNextSequence(Database& db);
 
+// `count` values of a sequence taken in one step, as `count` nextSequence calls in a row would
+// give them: first, first + step, ... (step is the sequence's increment). For set-based copies
+// that number their rows themselves. Count 0 takes none (first is then the value the next call
+// would give). Throws DbError for a sequence that does not exist.
+struct SequenceBlock {
+    qint64 first = 0;
+    qint64 step = 1;
+};
+SequenceBlock ReserveSequence(Database& db, const QString& name, qint64 count);
+
 }  // namespace tv

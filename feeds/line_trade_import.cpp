@@ -335,6 +335,15 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
                 "from SYSADM.COTRNMAST where exchange=?)")
                 .arg(table),
             {im.exchange});
+    // Each copied row takes the next value of SYSDBSEQUENCE in the order of the day table: the
+    // values are taken in one step and the rows numbered by their place, not by a NEXTVAL per
+    // row, whose cost grows with the rows the transaction has written before it.
+    const qint64 waiting =
+        db.scalar(QStringLiteral("select count(*) from sysadm.%1 where imp_flag is null")
+                      .arg(table))
+            .toLongLong();
+    const SequenceBlock serials =
+        ReserveSequence(db, QStringLiteral("SYSDBSEQUENCE"), waiting);
     db.exec(QStringLiteral(
                 "insert into SYSADM.COTRNMAST(tradeno,trade_date,instrument_type,symbol,"
                 "expirydate,strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,"
@@ -343,14 +352,16 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
                 "BUYSELLIND,ORDER_TIME,multiplier,Exchange,UNIT,ctclid) select tradeno,"
                 "trade_date,instrument_type,symbol,expirydate,%2,%3,tradeprice,trade_time,"
                 "trn_qty,branchid,userid,orderno,orgclientid,clientcode,securityname,booktype,"
-                "booktypename,mkt_type,openclosflag,netprice,sysadm.sysdbsequence.nextval,"
+                "booktypename,mkt_type,openclosflag,netprice,?+tv_row*?,"
                 "imp_flag,tradestatus,trn_brok,brokround,tmid,BUYSELLIND,ORDER_TIME,multiplier,"
-                "exchange,UNIT,ctclid from sysadm.%1 where imp_flag is null")
+                "exchange,UNIT,ctclid from (select d.*,row_number() over (order by d.rowid) as "
+                "tv_row from sysadm.%1 d where d.imp_flag is null)")
                 .arg(table,
                      im.checkContracts ? QStringLiteral("strikeprice")
                                        : QStringLiteral("NVL(strikeprice,0)"),
                      im.checkContracts ? QStringLiteral("optiontype")
-                                       : QStringLiteral("NVL(optiontype,'FX')")));
+                                       : QStringLiteral("NVL(optiontype,'FX')")),
+            {serials.first - serials.step, serials.step});
     if (im.purgeStatus17And19)
         db.exec(QStringLiteral(" delete from sysadm.cotrnmast where tradestatus IN ('19','17')"));
     fc.show(QStringLiteral("Updating Clients"));

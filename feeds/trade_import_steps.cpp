@@ -230,6 +230,9 @@ void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
         for (const Statement& s : copy.removeImported) db.exec(s);
         tx.commit();
     }
+    // Between the steps, where no transaction is open, the windows answer and an exit ends the
+    // copy with the trade table as it was.
+    fc.pause();
 
     // The new trades are made and fixed up in tables of this connection's own, which no other
     // program waits for; the trade table is written at the end, in one short transaction. A run
@@ -237,7 +240,10 @@ void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
     // once.
     fc.show(QStringLiteral("Updating Trades"));
     const NewTradesTable newTrades(db);
-    for (const Statement& s : copy.inserts) db.exec(s);
+    for (const Statement& s : copy.inserts) {
+        db.exec(s);
+        fc.pause();
+    }
     if (copy.purgeStatus17And19)
         db.exec(QStringLiteral(" delete from %1 where tradestatus IN ('19','17')")
                     .arg(kNewTradesTable));
@@ -250,9 +256,11 @@ void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
         OpenDayContracts(fc, copy.exchange, copy.dayTable);
         OpenCont(db, copy.exchange, kNewTradesTable, fc.session.WorkingDate);
         tx.commit();
+        fc.pause();
     }
     fc.show(QStringLiteral("Updating Clientcode"));
     PrepareFixUp(db, fc.session, copy.exchange, kNewTradesTable, copy.bseFixUp, fc.status);
+    fc.pause();
 
     Transaction tx(db);
     EnsureImpFlagIndex(db, copy.dayTable, DayTableImport::Loader);

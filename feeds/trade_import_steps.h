@@ -138,7 +138,8 @@ struct StagedCopy {
 // Runs the copy with its captions ("Checking Duplicated Trades", "Updating Trades",
 // "Updating Clientcode", the fix-up's own, "Opening New Contracts"). The copy, the fix-up and
 // the day table's marking stand or fall together; the trade table is written in one short
-// transaction at the end, the rest is worked out before it without the write lock.
+// transaction at the end, the rest is worked out before it without the write lock, with the
+// context's yield between its steps (a WorkStopped from it leaves the trade table as it was).
 void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy);
 
 // Adds to the contract master the contracts of the exchange's trades of the working date that

@@ -106,6 +106,7 @@ TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInpu
                            "recordtype='A'"));
     progress.setStatus(QStringLiteral("Importing From File"));
     do {
+        progress.pause();
         state.lineFields = lines->line().fields;
         const FoRecord r = readRecord(in.filePath, lines->line());
         if (r.skipped) continue;
@@ -125,9 +126,11 @@ TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInpu
     EnsureFlagIndex(db, name);
     progress.setStatus(QStringLiteral("Updating Clients"));
     db.exec(QStringLiteral("update sysadm.%1 set clientcode=orgclientid").arg(name));
+    progress.pause();
     TransferStaged(db, name, QStringLiteral("FOTRNMAST"), kFoTransferColumns, in.exchangeCode,
                    progress);
 
+    progress.pause();
     progress.setStatus(QStringLiteral("Importing Rates"));
     db.exec(QStringLiteral("delete from sysadm.fodailyprice where wdate=?"), {tradeDate});
     // The last trade's price of each contract: the highest price among its trades at the latest

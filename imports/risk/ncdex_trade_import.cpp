@@ -137,6 +137,7 @@ TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineI
             db, QStringLiteral("select distinct branchcode from sysadm.cobranchfile where "
                                "recordtype='A' and exchange='NCDEX'"));
         do {
+            progress.pause();
             state.lineFields = lines->line().fields;
             const NcdexRecord r = readRecord(in.filePath, lines->line(), tradeDate);
             progress.setStatus(QStringLiteral("Importing From File"));
@@ -152,11 +153,13 @@ TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineI
         } while (lines->next());
         EnsureFlagIndex(db, name);
         fillClientCodes(db, name, in, progress);
+        progress.pause();
         db.exec(QStringLiteral("update sysadm.%1 as c set multiplier=(select comultiplier from "
                                "sysadm.cocontracts where contname=c.securityname) where "
                                "trade_date=?")
                     .arg(name),
                 {tradeDate});
+        progress.pause();
         TransferStaged(db, name, QStringLiteral("COTRNMAST"), kNcdexTransferColumns,
                        in.exchangeCode, progress);
         transaction.commit();

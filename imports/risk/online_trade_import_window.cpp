@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "app_context.h"
 #include "date_box.h"
 #include "excel_rate_sheet_import.h"
+#include "feed_context.h"
 #include "fo_trade_import.h"
 #include "ncdex_trade_import.h"
 #include "online_import_settings.h"
@@ -144,25 +146,103 @@ OnlineImportInputs TrdImpOnline::inputs() const {
     return in;
 }
 
+namespace {
+
+// The window answers, and the counts are painted, at most this often during an import: the
+// text layout and painting of a count cost more than the line it counts.
+constexpr qint64 kAnswerMs = 100;
+
+}  // namespace
+
 ImportProgress TrdImpOnline::progress() {
     ImportProgress p;
     p.status = [this](const QString& s) {
         Label8->setText(s);
         Label8->repaint();
     };
-    p.imported = [this](int n) {
-        Text3->setText(QString::number(n));
-        Text3->repaint();
-    };
-    p.rejected = [this](int n) {
-        Text6->setText(QString::number(n));
-        Text6->repaint();
-    };
+    p.imported = [this](int n) { showCount(Text3, n); };
+    p.rejected = [this](int n) { showCount(Text6, n); };
+    p.yield = [this] { answer(); };
     return p;
 }
 
+void TrdImpOnline::showCount(QLineEdit* box, int n) {
+    (box == Text3 ? pendingImported_ : pendingRejected_) = n;
+    if (!importing_ || !sincePaint_.isValid() || sincePaint_.elapsed() >= kAnswerMs)
+        paintCounts();
+}
+
+void TrdImpOnline::paintCounts() {
+    const std::pair<QLineEdit*, std::optional<int>*> boxes[] = {{Text3, &pendingImported_},
+                                                                {Text6, &pendingRejected_}};
+    for (const auto& [box, pending] : boxes) {
+        if (!*pending) continue;
+        box->setText(QString::number(**pending));
+        box->repaint();
+        pending->reset();
+    }
+    sincePaint_.start();
+}
+
+void TrdImpOnline::answer() {
+    if (sinceAnswer_.elapsed() < kAnswerMs) return;
+    const QPointer<TrdImpOnline> self(this);
+    QCoreApplication::processEvents();
+    // The window, the program or the connection ended meanwhile, or Exit was pressed: the
+    // import stops here, and its transaction takes back what it stored.
+    if (!self) throw WorkStopped{};
+    if (stopImport_ || ctx_.exitRequested() || !ctx_.hasDb()) throw WorkStopped{};
+    sinceAnswer_.start();
+}
+
+void TrdImpOnline::runImport(const std::function<void()>& work) {
+    if (importing_) return;
+    importing_ = true;
+    stopImport_ = false;
+    AppContext& ctx = ctx_;
+    const QPointer<TrdImpOnline> self(this);
+    Session& session = ctx.session();
+    const bool wasRunning = session.ImportRunning;
+    // Timers start no database work while the import holds the connection between its lines.
+    session.ImportRunning = true;
+    sinceAnswer_.start();
+    // The buttons that would open a modal window, or import again, wait for this import.
+    const QList<QPushButton*> held = {Command1, Command2, Command5};
+    for (QPushButton* b : held) b->setEnabled(false);
+    const auto ended = [&] {
+        session.ImportRunning = wasRunning;
+        if (!self) return;
+        for (QPushButton* b : held) b->setEnabled(true);
+        importing_ = false;
+        paintCounts();
+        if (const auto result = std::exchange(closeAfterImport_, std::nullopt))
+            QMetaObject::invokeMethod(
+                this, [this, r = *result] { QDialog::done(r); }, Qt::QueuedConnection);
+    };
+    try {
+        // An exit meanwhile leaves the connection open until the import has unwound.
+        const WorkInProgress working(ctx);
+        work();
+    } catch (const WorkStopped&) {
+        // Ended by an exit: the import's transaction has rolled back.
+    } catch (...) {
+        ended();
+        throw;
+    }
+    ended();
+}
+
+void TrdImpOnline::done(int result) {
+    if (importing_) {
+        stopImport_ = true;
+        closeAfterImport_ = result;
+        return;
+    }
+    QDialog::done(result);
+}
+
 void TrdImpOnline::FOimport() {
-    tv::FOimport(ctx_.db(), ctx_.ui(), inputs(), state_, progress());
+    runImport([this] { tv::FOimport(ctx_.db(), ctx_.ui(), inputs(), state_, progress()); });
 }
 
 void TrdImpOnline::NCDEXImport() {
@@ -170,15 +250,16 @@ void TrdImpOnline::NCDEXImport() {
 }
 
 void TrdImpOnline::ncdex_buy(const QString& clientCode) {
-    tv::ncdex_buy(ctx_.db(), state_, clientCode, progress());
+    runImport([&] { tv::ncdex_buy(ctx_.db(), state_, clientCode, progress()); });
 }
 
 void TrdImpOnline::ncdex_sale(const QString& clientCode) {
-    tv::ncdex_sale(ctx_.db(), state_, clientCode, progress());
+    runImport([&] { tv::ncdex_sale(ctx_.db(), state_, clientCode, progress()); });
 }
 
 void TrdImpOnline::ncdexdirectimport() {
-    tv::ncdexdirectimport(ctx_.db(), ctx_.ui(), inputs(), state_, progress());
+    runImport(
+        [this] { tv::ncdexdirectimport(ctx_.db(), ctx_.ui(), inputs(), state_, progress()); });
 }
 
 void TrdImpOnline::excelimport(const QString& priceDate, const QString& path,
@@ -187,6 +268,8 @@ void TrdImpOnline::excelimport(const QString& priceDate, const QString& path,
 }
 
 void TrdImpOnline::Command2_Click() {
+    // Pressed again while the import lets the window answer: that import goes on.
+    if (importing_) return;
     const QString validate = QStringLiteral("Validate");
     if (Text1->text().isEmpty()) {
         ctx_.ui().message(QStringLiteral("Trade Date is Missing!"), validate, Icon::Information);
@@ -201,6 +284,7 @@ void TrdImpOnline::Command2_Click() {
         return;
     }
     RunGuarded(ctx_.ui(), [this] { FOimport(); });
+    if (ctx_.exitRequested()) return;
     Text3->clear();
     Text6->clear();
 }

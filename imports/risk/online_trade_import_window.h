@@ -5,6 +5,9 @@
 // NCDEX trade-file imports and the Excel rate-sheet import as public procedures.
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <functional>
+#include <optional>
 
 #include "trade_file_staging.h"
 
@@ -63,6 +66,10 @@ class TrdImpOnline : public QDialog {
     int interval() const { return interval_; }
     OnlineImportState& state() { return state_; }
 
+    // Exit (the button, Esc, the title bar) while an import runs: the import ends at its next
+    // answer, rolled back, and the window closes then.
+    void done(int result) override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,11 +79,22 @@ class TrdImpOnline : public QDialog {
     void browse();
     OnlineImportInputs inputs() const;
     ImportProgress progress();
+    // Runs one import procedure: the window answers between its lines, the counts are painted
+    // at most every kAnswerMs and once at the end, and an exit ends it rolled back.
+    void runImport(const std::function<void()>& work);
+    void answer();
+    void showCount(QLineEdit* box, int n);
+    void paintCounts();
 
     AppContext& ctx_;
     OnlineImportState state_;
     int interval_ = 300;
     int countdown_ = 300;
+    bool importing_ = false;
+    bool stopImport_ = false;
+    std::optional<int> closeAfterImport_;
+    std::optional<int> pendingImported_, pendingRejected_;
+    QElapsedTimer sinceAnswer_, sincePaint_;
 };
 
 }  // namespace tv

@@ -1,15 +1,18 @@
 #include "risk_param_file_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
 #include "app_context.h"
 #include "client_margin_import.h"
+#include "feed_context.h"
 
 namespace tv {
 
@@ -167,8 +170,7 @@ bool RiskParamFileWindow::importSpan(SpanExchange exchange) {
     auto* count = static_cast<QLabel*>(row.count);
     QElapsedTimer sincePaint;
     sincePaint.start();
-    // The count is painted at once rather than through the event loop, so that nothing else
-    // (a timer, a click) runs in the middle of the import.
+    // The count is painted at once, between the yields to the event loop.
     auto paint = [&](bool now) {
         if (!now && sincePaint.elapsed() < 40) return;
         count->repaint();
@@ -181,14 +183,31 @@ bool RiskParamFileWindow::importSpan(SpanExchange exchange) {
     };
     hooks.focusPath = [&] { row.path->setFocus(); };
     hooks.keepAlive = [&] { paint(false); };
+    // Timers and the window system's close requests (the program's exit) come through between
+    // rows; an exit ends the import, rolled back.
+    AppContext& ctx = ctx_;
+    const QPointer<RiskParamFileWindow> self(this);
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    hooks.yield = [&] {
+        if (sinceYield.elapsed() < 100) return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!self || ctx.exitRequested() || !ctx.hasDb()) throw WorkStopped{};
+        sinceYield.restart();
+    };
 
     lock(true);
     bool imported = false;
-    RunGuarded(ctx_.ui(), [&] {
-        imported = ImportSpanParams(ctx_.db(), ctx_.ui(), ctx_.session(), exchange,
-                                    row.path->text(), hooks);
-    });
-    lock(false);
+    try {
+        const WorkInProgress working(ctx);
+        RunGuarded(ctx.ui(), [&] {
+            imported = ImportSpanParams(ctx.db(), ctx.ui(), ctx.session(), exchange,
+                                        row.path->text(), hooks);
+        });
+    } catch (const WorkStopped&) {
+        // The program is ending: nothing was changed.
+    }
+    if (self) lock(false);
     return imported;
 }
 

@@ -584,7 +584,8 @@ class ImportRunningFlag {
 
 // The exchange's rows replaced by the file's, in one transaction.
 void ReplaceRows(Database& db, const SpanVariant& variant, const QString& workingDate,
-                 const std::deque<SpanParamRow>& rows, const std::function<void(int)>& onCount) {
+                 const std::deque<SpanParamRow>& rows, const SpanImportHooks& hooks) {
+    const std::function<void(int)>& onCount = hooks.onCount;
     Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE LIKE ?"),
             {variant.prefix + '%'});
@@ -616,6 +617,7 @@ void ReplaceRows(Database& db, const SpanVariant& variant, const QString& workin
             if (!insert.exec()) throw DbError(insert.lastError().databaseText(), sql);
         }
         if (onCount) onCount(++count);
+        if (hooks.yield) hooks.yield();
     }
     if (variant.bringsCodesUnderMcx) {
         db.exec(QStringLiteral(
@@ -654,9 +656,12 @@ bool ImportSpanParams(Database& db, Interaction& ui, Session& session, SpanExcha
         const SpanVariant& variant = SpanVariantOf(exchange);
         QDate working = QDate::currentDate();
         if (!session.WorkingDate.isEmpty()) working = ToOraDate(session.WorkingDate);
-        const auto rows = ReadSpanParamFile(path, variant, hooks.keepAlive);
+        const auto rows = ReadSpanParamFile(path, variant, [&hooks] {
+            if (hooks.keepAlive) hooks.keepAlive();
+            if (hooks.yield) hooks.yield();
+        });
         if (hooks.onCount) hooks.onCount(0);
-        ReplaceRows(db, variant, isoDateText(working), rows, hooks.onCount);
+        ReplaceRows(db, variant, isoDateText(working), rows, hooks);
     } catch (const std::exception& e) {
         ShowError(ui, e);
         return false;

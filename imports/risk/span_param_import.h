@@ -66,11 +66,15 @@ std::deque<SpanParamRow> ReadSpanParamFile(const QString& path, const SpanVarian
 
 // The import as an Import button runs it: checks the path, reads the file, replaces the
 // exchange's rows and reports to the operator. `onCount` is told the running count after each
-// row; `focusPath` is called when the path is missing. True when the file was imported.
+// row; `focusPath` is called when the path is missing. `yield` is called while the file is
+// read and after each row written, inside the import's transaction: it lets the window answer,
+// and throws WorkStopped (feed_context.h) when the import is to end, which then passes to the
+// caller with nothing changed. True when the file was imported.
 struct SpanImportHooks {
     std::function<void(int count)> onCount;
     std::function<void()> focusPath;
     std::function<void()> keepAlive;
+    std::function<void()> yield;
 };
 bool ImportSpanParams(Database& db, Interaction& ui, Session& session, SpanExchange exchange,
                       const QString& path, const SpanImportHooks& hooks = {});

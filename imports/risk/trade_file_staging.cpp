@@ -224,27 +224,44 @@ void InsertStaged(Database& db, const QString& name, const StagedTrade& trade) {
 void TransferStaged(Database& db, const QString& name, const QString& target,
                     const QStringList& columns, const QString& exchangeCode,
                     const ImportProgress& progress) {
-    auto selectList = [&](bool mirrored) {
+    // Each copied row takes the next value of SYSDBSEQUENCE: the waiting rows in the order of
+    // the table, first as they are, then mirrored. The values are taken in one step and the rows
+    // numbered by their place, not by a NEXTVAL per row, whose cost grows with the rows the
+    // transaction has written before it.
+    const qint64 waiting =
+        db.scalar(QStringLiteral("select count(*) from %1 where imp_flag is null")
+                      .arg(qualified(name)))
+            .toLongLong();
+    const SequenceBlock serials =
+        ReserveSequence(db, QStringLiteral("SYSDBSEQUENCE"), 2 * waiting);
+    auto copy = [&](bool mirrored) {
         QStringList out;
+        QVariantList binds;
         for (const QString& c : columns) {
-            if (c == QLatin1String("trn_slno"))
-                out << QStringLiteral("sysadm.sysdbsequence.nextval");
-            else if (mirrored && c == QLatin1String("trn_qty"))
+            if (c == QLatin1String("trn_slno")) {
+                out << QStringLiteral("?+tv_row*?");
+                binds << serials.first + ((mirrored ? waiting : 0) - 1) * serials.step
+                      << serials.step;
+            } else if (mirrored && c == QLatin1String("trn_qty")) {
                 out << QStringLiteral("0-trn_qty");
-            else if (mirrored && c == QLatin1String("clientcode"))
+            } else if (mirrored && c == QLatin1String("clientcode")) {
                 out << QStringLiteral("?");
-            else
+                binds << exchangeCode;
+            } else {
                 out << c;
+            }
         }
-        return out.join(',');
+        // The row's place among the waiting rows numbers it (tv_row, from 1).
+        db.exec(QStringLiteral("insert into %1(%2) select %3 from (select s.*,row_number() over "
+                               "(order by s.rowid) as tv_row from %4 s where s.imp_flag is null)")
+                    .arg(qualified(target), columns.join(','), out.join(','), qualified(name)),
+                binds);
     };
-    const QString insert =
-        QStringLiteral("insert into %1(%2) select %3 from %4 where imp_flag is null");
     progress.setStatus(QStringLiteral("Transferring to Main"));
-    db.exec(insert.arg(qualified(target), columns.join(','), selectList(false), qualified(name)));
+    copy(false);
+    progress.pause();
     progress.setStatus(QStringLiteral("Importing Exchange Trades"));
-    db.exec(insert.arg(qualified(target), columns.join(','), selectList(true), qualified(name)),
-            {exchangeCode});
+    copy(true);
     db.exec(
         QStringLiteral("update %1 set imp_flag='Y' where imp_flag is null").arg(qualified(name)));
 }

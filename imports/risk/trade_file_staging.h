@@ -46,6 +46,10 @@ struct ImportProgress {
     std::function<void(const QString&)> status;
     std::function<void(int)> imported;
     std::function<void(int)> rejected;
+    // Called after each line and between the steps: lets the window answer inside the import's
+    // transaction. Throws WorkStopped (feed_context.h) when the import is to end; the
+    // transaction then takes back what the import stored.
+    std::function<void()> yield;
 
     void setStatus(const QString& s) const {
         if (status) status(s);
@@ -55,6 +59,9 @@ struct ImportProgress {
     }
     void setRejected(int n) const {
         if (rejected) rejected(n);
+    }
+    void pause() const {
+        if (yield) yield();
     }
 };
 

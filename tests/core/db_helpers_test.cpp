@@ -119,6 +119,24 @@ TEST_F(DbHelpersTest, GetNextSequenceCountsUp) {
     EXPECT_EQ(GetNextSequence(db), first + 1);
 }
 
+TEST_F(DbHelpersTest, ASequenceBlockHoldsWhatNextvalsInARowWouldGive) {
+    db.createSequence("SEQ_A", 10);
+    db.exec(QStringLiteral("UPDATE SYSADM.%1 SET INCREMENT_BY = 3 WHERE NAME = 'SEQ_A'")
+                .arg(QLatin1String(kSequenceTable)));
+    EXPECT_EQ(db.nextSequence("SEQ_A"), 12);  // 10 - 1 + 3
+    EXPECT_EQ(ReserveSequence(db, "seq_a", 0).first, 15);
+    const SequenceBlock block = ReserveSequence(db, "SEQ_A", 4);
+    EXPECT_EQ(block.first, 15);
+    EXPECT_EQ(block.step, 3);
+    EXPECT_EQ(db.nextSequence("SEQ_A"), 15 + 4 * 3);
+    try {
+        ReserveSequence(db, "NOSUCH", 2);
+        FAIL() << "a missing sequence must fail";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("sequence does not exist")) << e.message().toStdString();
+    }
+}
+
 TEST(ShowError, ShowsTheDescriptionTitledErrorAndDropsTheBusyCursor) {
     ScriptedInteraction ui;
     ui.setBusy(true);

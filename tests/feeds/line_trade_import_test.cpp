@@ -273,6 +273,10 @@ TEST_F(LineTradeImportTest, McxCopiesTheNewTradesOnceAndGrowthAddsOnlyTheNew) {
     again.lots = "9";
     QList<McxTrade> trades{buy, sale, other, noUser, again};
     write(session.settings.NTradeFile, trades);
+    // The serial numbers: the sequence's next values, in the order of the file.
+    const qint64 next = db.scalar("SELECT LASTVAL + INCREMENT_BY FROM SYSADM.TV_SEQUENCE WHERE "
+                                  "NAME = 'SYSDBSEQUENCE'")
+                            .toLongLong();
     mcxSXimportCSV(feed());
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
     EXPECT_EQ(rows("MCX",
@@ -289,6 +293,8 @@ TEST_F(LineTradeImportTest, McxCopiesTheNewTradesOnceAndGrowthAddsOnlyTheNew) {
               2);
 
     const QList<qint64> first = slnos("MCX");
+    EXPECT_EQ(first, (QList<qint64>{next, next + 1}));
+    EXPECT_EQ(db.scalar("SELECT TRADENO FROM SYSADM.COTRNMAST WHERE TRN_SLNO = ?", {next}), 1);
     mcxSXimportCSV(feed());
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(slnos("MCX"), first);
@@ -298,8 +304,9 @@ TEST_F(LineTradeImportTest, McxCopiesTheNewTradesOnceAndGrowthAddsOnlyTheNew) {
     mcxSXimportCSV(feed());
     EXPECT_EQ(count(), 5);
     const QList<qint64> grown = slnos("MCX");
-    EXPECT_EQ(QSet<qint64>(grown.begin(), grown.end()).size(), 5);
-    EXPECT_EQ(grown.mid(0, 2), first);
+    EXPECT_EQ(grown, (QList<qint64>{next, next + 1, next + 2, next + 3, next + 4}));
+    EXPECT_EQ(db.scalar("SELECT TRADENO FROM SYSADM.COTRNMAST WHERE TRN_SLNO = ?", {next + 4}),
+              7);
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 

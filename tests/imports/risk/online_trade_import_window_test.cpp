@@ -53,6 +53,21 @@ class OnlineTradeImportWindowTest : public ::testing::Test {
         return path;
     }
     int trades() { return install.db().scalar("select count(*) from sysadm.fotrnmast").toInt(); }
+    // A long F&O file of today: `count` trades of their own.
+    QString longTradeFile(int count) {
+        QFile one(tradeFile());
+        EXPECT_TRUE(one.open(QIODevice::ReadOnly));
+        const QStringList first = QString::fromLatin1(one.readAll()).trimmed().split(',');
+        const QString path = install.root() + "/long.txt";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int i = 0; i < count; ++i) {
+            QStringList f = first;
+            f[0] = QString::number(1000 + i);
+            file.write((f.join(',') + "\n").toLatin1());
+        }
+        return path;
+    }
 
     testing::TempInstall install;
 };
@@ -101,6 +116,29 @@ TEST_F(OnlineTradeImportWindowTest, TheCountdownImportsAtZeroAndStartsAgain) {
         (QStringList{"RESULT\t1", "ROW\t0", "RESULT\t60", "VALUE\tLabel11\t0", "VALUE\tText3\t",
                      "ROW\tC01\t5", "ROW\tEXC\t-5", "RESULT\t60", "VALUE\tCommand4\t&Stop Timer",
                      "RESULT\t60", "VALUE\tCommand4\t&Start Timer", "VALUE\tLabel11\t0"}));
+}
+
+// A long import lets the window answer between its lines: the window's Exit stops it and
+// closes the window, the program's Exit ends the program at its next batch; either way the
+// import is rolled back, its day table with it.
+TEST_F(OnlineTradeImportWindowTest, ExitDuringALongImportRollsItBack) {
+    const QString path = longTradeFile(150000);
+    const QString dayTable = "FO" + QDate::currentDate().toString("ddMMyyyy");
+    const QStringList start = {"open:TrdImpOnline", "click:Command4", "set:Text4=P",
+                               "set:Text2=" + path};
+    EXPECT_EQ(drive(start + QStringList{"later:300=click:Command3", "click:Command2",
+                                        "state:TrdImpOnline",
+                                        "sql:select count(*) from sysadm.fotrnmast"}),
+              (QStringList{"STATE\tTrdImpOnline\t0\t1", "ROW\t0"}));
+
+    const testing::DriveRun r = testing::RunDrive(
+        DRIVE_PROGRAM, install.configFile(),
+        QStringList{"open:Main", "key:Text1=tester", "key:Text2=secret", "click:Command2"} +
+            start + QStringList{"later:300=click:Main.m_exit", "click:Command2"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines.value(r.lines.size() - 1), "END\t&Exit") << r.lines.join('\n').toStdString();
+    EXPECT_EQ(trades(), 0);
+    EXPECT_FALSE(install.db().hasRow("select 1 from dba_tables where table_name=?", {dayTable}));
 }
 
 TEST_F(OnlineTradeImportWindowTest, ATimedImportWhoseChecksFailStillStartsTheCountdownAgain) {
@@ -178,11 +216,11 @@ TEST_F(OnlineTradeImportWindowTest, TheImportProceduresRunOnTheOpenWindow) {
     file.write(f.join(',').toLatin1());
     file.close();
     EXPECT_EQ(drive({"call:FOimport", "open:TrdImpOnline", "set:Text2=" + path, "set:Text4=PRO9",
-                     "call:ncdexdirectimport",
+                     "call:ncdexdirectimport", "get:Text3",
                      "sql:select clientcode,trn_qty from sysadm.cotrnmast order by trn_slno"}),
               (QStringList{"MESSAGE\tError\tthe window TrdImpOnline is not open", "RESULT\t",
                            "MESSAGE\tInformation\tTrade Imported Successfully", "RESULT\t",
-                           "ROW\tPRO9\t-2", "ROW\tEXC\t2"}));
+                           "VALUE\tText3\t1", "ROW\tPRO9\t-2", "ROW\tEXC\t2"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "drive_run.h"
 #include "temp_install.h"
@@ -60,6 +61,32 @@ TEST_F(RiskParamFileWindowTest, OpensFromTheProcessMenu) {
               (QStringList{"CAPTION\tFiles Import", "VALUE\tLabel2\tNSE Risk Parameter File",
                            "VALUE\tLabel9\tUSE Risk Parameter File ",
                            "VALUE\tLabel8\tMCX MG13 File", "STATE\tFrmRiskParamFile\t0\t1"}));
+}
+
+// Exit of the main window while a long SPAN file is read and stored: the program ends at the
+// import's next batch, and the exchange keeps its rows.
+TEST_F(RiskParamFileWindowTest, ExitDuringALongImportEndsTheProgramAndKeepsTheRows) {
+    install.db().exec("INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, SYMBOL) VALUES "
+                      "('NSE', 'KEPT')");
+    const QStringList outer = spanFile("NSE").split(QRegularExpression("<fut>.*</fut>"));
+    const QString path = QDir(install.root()).filePath("long.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(outer[0].toUtf8());
+    const QByteArray fut = "<fut><p>83.5</p><setlDate>2026-12-29</setlDate>" +
+                           riskArray().toUtf8() + "</fut>\n";
+    for (int i = 0; i < 200000; ++i) f.write(fut);
+    f.write(outer[1].toUtf8());
+    f.close();
+    const testing::DriveRun r = testing::RunDrive(
+        DRIVE_PROGRAM, install.configFile(),
+        {"open:Main", "key:Text1=tester", "key:Text2=secret", "click:Command2",
+         "open:FrmRiskParamFile", "set:TxtFileName=" + path, "later:300=click:Main.m_exit",
+         "click:CmdImport"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines.value(r.lines.size() - 1), "END\t&Exit") << r.lines.join('\n').toStdString();
+    EXPECT_EQ(testing::QueryRows(install.db(), "SELECT SYMBOL FROM SYSTEM.CUREPCAT$_PARAM_FILE"),
+              QStringList{"KEPT"});
 }
 
 TEST_F(RiskParamFileWindowTest, EachRowImportsItsExchangeAndCounts) {

@@ -1,0 +1,230 @@
+// The online trade imports (F&O into FOTRNMAST, NCDEX into COTRNMAST) of a day's file of
+// 50,000, 100,000 and 200,000 lines, each into a fresh installation, against the SQLite shell's
+// own CSV import of the same file, timed in the same run. Each import runs in a child process of
+// its own, so that its peak memory (ru_maxrss) is its own.
+// Usage: bench_online [LINES...]
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "database.h"
+#include "fo_trade_import.h"
+#include "installer.h"
+#include "interaction.h"
+#include "ncdex_trade_import.h"
+
+using namespace tv;
+
+namespace {
+
+constexpr int kFoFields = 24;
+constexpr int kNcdexFields = 26;
+
+// A day's trade file: every line a trade of its own (trade and order numbers rise).
+void makeFile(const QString& path, bool ncdex, qint64 lines) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    const char* symbols[] = {"USDINR", "EURINR", "GBPINR", "JPYINR"};
+    QByteArray buf;
+    for (qint64 i = 1; i <= lines; ++i) {
+        const QByteArray time = "05 MAR 2009 " + QByteArray::number(10 + i % 5) + ":" +
+                                QByteArray::number(10 + i % 50) + ":" +
+                                QByteArray::number(10 + i % 49);
+        const QByteArray qty = QByteArray::number(1 + i % 50);
+        const QByteArray price = QByteArray::number(83.0 + (i % 997) / 10000.0, 'f', 4);
+        const QByteArray client = "C" + QByteArray::number(i % 3000);
+        QList<QByteArray> fields(ncdex ? kNcdexFields : kFoFields, "x");
+        fields[0] = QByteArray::number(100000000 + i);
+        if (ncdex) {
+            fields[1] = "11";
+            fields[3] = "FUTCOM";
+            fields[4] = symbols[i % 4];
+            fields[5] = "05DEC2009";
+            fields[12] = "U" + QByteArray::number(i % 40);
+            fields[13] = "0";
+            fields[14] = i % 2 ? "1" : "2";
+            fields[15] = qty;
+            fields[16] = price;
+            fields[18] = client;
+            fields[23] = time;
+            fields[25] = QByteArray::number(1000000000000 + i);
+        } else {
+            fields[2] = "FUTCUR";
+            fields[3] = symbols[i % 4];
+            fields[4] = "26MAR2009";
+            fields[5] = "0";
+            fields[11] = "T" + QByteArray::number(i % 40);
+            fields[12] = "0";
+            fields[13] = i % 2 ? "1" : "2";
+            fields[14] = qty;
+            fields[15] = price;
+            fields[17] = client;
+            fields[18] = "M1";
+            fields[21] = "05 MAR 2009 09:59:59";
+            fields[22] = time;
+            fields[23] = QByteArray::number(1000000000000 + i);
+        }
+        buf += fields.join(',') + "\r\n";
+        if (buf.size() > (1 << 20)) {
+            f.write(buf);
+            buf.clear();
+        }
+    }
+    f.write(buf);
+}
+
+// The child: one import into a fresh installation under `root`; prints its seconds.
+int runImport(const QString& root, bool ncdex, const QString& file, qint64 lines) {
+    const QString folder = QDir(root).filePath("TERAVOLK");
+    CreateDataSource(folder, {"BENCH BROKING", "BENCH", "bench"});
+    Database db(folder);
+    ScriptedInteraction ui;
+    OnlineImportInputs in;
+    in.tradeDate = "05-03-2009";
+    in.filePath = file;
+    in.proCode = "PRO1";
+    in.exchangeCode = "EXC";
+    OnlineImportState state;
+    QElapsedTimer t;
+    t.start();
+    // BENCH_STEPS=1: each step's start on standard error, to see where the time goes.
+    ImportProgress progress;
+    if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+        progress.status = [&t](const QString& s) {
+            std::fprintf(stderr, "%8.3f s %s\n", t.nsecsElapsed() / 1e9, qPrintable(s));
+        };
+    const TradeImportResult r = ncdex ? ncdexdirectimport(db, ui, in, state, progress)
+                                      : FOimport(db, ui, in, state, progress);
+    const double secs = t.nsecsElapsed() / 1e9;
+    const QString table = ncdex ? "SYSADM.COTRNMAST" : "SYSADM.FOTRNMAST";
+    const qint64 stored = db.scalar("SELECT COUNT(*) FROM " + table).toLongLong();
+    if (!r.ran || r.imported != lines || stored != 2 * lines) {
+        std::fprintf(stderr, "the import took %d of %lld lines, %lld rows: %s\n", r.imported,
+                     lines, stored, qPrintable(ui.messages().join(" / ")));
+        return 1;
+    }
+    std::printf("%.3f\n", secs);
+    return 0;
+}
+
+struct ChildRun {
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+
+ChildRun runChild(const QString& root, bool ncdex, const QString& file, qint64 lines) {
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    int out[2];
+    if (pipe(out) != 0) qFatal("no pipe");
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    const QByteArray args[] = {"--child", ncdex ? "ncdex" : "fo", root.toLocal8Bit(),
+                               file.toLocal8Bit(), QByteArray::number(lines)};
+    const pid_t pid = fork();
+    if (pid < 0) qFatal("cannot fork");
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        const char* argv[] = {self.constData(),    args[0].constData(), args[1].constData(),
+                              args[2].constData(), args[3].constData(), args[4].constData(),
+                              nullptr};
+        execv(self.constData(), const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray text;
+    char chunk[256];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("the %s import of %lld lines failed", ncdex ? "NCDEX" : "F&O", lines);
+    return {text.trimmed().toDouble(), usage.ru_maxrss};
+}
+
+double runShell(const QString& root, int fields, const QString& file, qint64 lines) {
+    const QString dbFile = QDir(root).filePath("shell.db");
+    QFile::remove(dbFile);
+    QStringList columns;
+    for (int i = 1; i <= fields; ++i) columns << QStringLiteral("C%1").arg(i);
+    QProcess create;
+    create.start("sqlite3", {dbFile, "CREATE TABLE T(" + columns.join(',') + ")"});
+    if (!create.waitForFinished(-1) || create.exitCode() != 0)
+        qFatal("sqlite3 could not create the table: %s", create.readAllStandardError().constData());
+    QProcess import;
+    QElapsedTimer t;
+    t.start();
+    import.start("sqlite3", {dbFile, ".import --csv '" + file + "' T"});
+    if (!import.waitForFinished(-1) || import.exitCode() != 0)
+        qFatal("sqlite3 .import failed: %s", import.readAllStandardError().constData());
+    const double secs = t.nsecsElapsed() / 1e9;
+    QProcess count;
+    count.start("sqlite3", {dbFile, "SELECT COUNT(*) FROM T"});
+    count.waitForFinished(-1);
+    if (count.readAllStandardOutput().trimmed().toLongLong() != lines)
+        qFatal("sqlite3 .import loaded a different number of lines");
+    QFile::remove(dbFile);
+    return secs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && QByteArray(argv[1]) == "--child") {
+        QCoreApplication app(argc, argv);
+        return runImport(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]) == "ncdex",
+                         QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toLongLong());
+    }
+    QCoreApplication app(argc, argv);
+    std::vector<qint64> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(QByteArray(argv[i]).toLongLong());
+    if (sizes.empty()) sizes = {50000, 100000, 200000};
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) qFatal("no temporary folder");
+
+    bool accepted = true;
+    for (const bool ncdex : {false, true}) {
+        const char* name = ncdex ? "NCDEX" : "F&O  ";
+        double previous = 0;
+        qint64 previousLines = 0;
+        for (const qint64 lines : sizes) {
+            const QString file = tmp.filePath(QStringLiteral("trades%1.txt").arg(lines));
+            makeFile(file, ncdex, lines);
+            const double shell =
+                runShell(tmp.path(), ncdex ? kNcdexFields : kFoFields, file, lines);
+            const ChildRun run = runChild(tmp.filePath("install"), ncdex, file, lines);
+            std::printf("%s %7lld lines: import %6.2f s, peak %5.0f MB; sqlite3 .import %5.2f s; "
+                        "ratio %5.1f",
+                        name, lines, run.seconds, run.maxRssKb / 1024.0, shell,
+                        run.seconds / shell);
+            if (previousLines > 0)
+                std::printf("; x%.2f the time of %lld lines", run.seconds / previous,
+                            previousLines);
+            std::printf("\n");
+            std::fflush(stdout);
+            if (lines == 200000) {
+                accepted = accepted && run.seconds / shell <= 15 && run.maxRssKb < 300 * 1024;
+                if (previousLines == 100000) accepted = accepted && run.seconds <= 2.5 * previous;
+            }
+            previous = run.seconds;
+            previousLines = lines;
+            QFile::remove(file);
+        }
+    }
+    std::printf("200,000 lines within 2.5x the time of 100,000, 15x the shell, 300 MB: %s\n",
+                accepted ? "yes" : "no");
+    return 0;
+}
