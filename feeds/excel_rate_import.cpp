@@ -166,6 +166,8 @@ void RateImport_NOW(const FeedContext& fc, const QString& ClosDate, const QStrin
         }
         tx.commit();
     }
+    if (sheet.rowCount() == 0)
+        fc.show(QStringLiteral("Rate sheet %1 holds no row: no price was changed").arg(FileName));
 
     if (screen.setClientCode) screen.setClientCode(QString());
     if (screen.setMarginStatus) screen.setMarginStatus(QStringLiteral("Idle"));

@@ -43,6 +43,9 @@ LoaderJob MarketWatchJob(const QString& rateFile) {
          {"TIMEOFLOGGING", "INSTRUMENT", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE"})
         job.fieldChecks << LoaderFieldCheck{QString::fromLatin1(column), K::Key};
     job.fieldChecks << LoaderFieldCheck{QStringLiteral("LASTTRADEDPRICE"), K::Number};
+    // The expiry the imports read as a date and name the contract with: refused with its line.
+    job.dateChecks << LoaderDateCheck{QStringLiteral("EXPIRYDATE"), -1,
+                                      QStringLiteral("DDMONYYYY")};
 
     ControlFileStyle& s = job.style;
     s.optionsLine = QStringLiteral(" options (rows=%1,silent=feedback)");

@@ -362,6 +362,10 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
         ShowError(fc.ui, *failure);
         return;
     }
+    // A log without a record (only its header, or nothing yet) changes no price: said on the
+    // status line, which every refresh rewrites, not in a box.
+    if (snapshot.binds.isEmpty())
+        fc.show(QStringLiteral("Rate file %1 holds no record: no price was changed").arg(fileName));
 
     setClientCode(QString());
     if (screen.setMarginStatus) screen.setMarginStatus(QStringLiteral("Idle"));

@@ -184,6 +184,9 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
     const QString defaultDate = QStringLiteral("DD-MON-YYYY");
     const QDate expiry = f.date(6, defaultDate);
     const qint64 traded = f.quantity(14);
+    // The contract's parts are stored as the line writes them, never empty.
+    f.key(4);
+    f.key(5);
     const double price = f.number(12, kPricePrecision, kPriceScale);
     const QVariantList values{
         f.wholeNumber(0),
