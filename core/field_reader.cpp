@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <limits>
 
 #include "db_helpers.h"
 #include "workbook_reader.h"
@@ -58,7 +59,9 @@ std::optional<qint64> exactWhole(const QString& text, int precision, bool* tooLo
         const char16_t c = text[k].unicode();
         if (c < u'0' || c > u'9') return std::nullopt;
         if (digits == 0 && c == u'0') continue;
-        if (++digits > precision) {
+        // A 19th digit is taken where the column allows it and 64 bits hold the value.
+        if (++digits > precision ||
+            value > (std::numeric_limits<qint64>::max() - (c - u'0')) / 10) {
             *tooLong = true;
             return std::nullopt;
         }
@@ -104,7 +107,9 @@ FieldReading<qint64> CheckWhole(double value, int precision) {
 
 FieldReading<qint64> ReadWholeText(const QString& text, int precision) {
     if (isBlank(text)) return blankReading<qint64>();
-    precision = std::min(precision, kWholeDigits);
+    // Digits are read exactly up to 19 (order numbers of NUMBER(20) columns); a number in another
+    // form (an exponent, a point) up to what a double keeps whole.
+    precision = std::min(precision, kWholeDigits + 1);
     bool tooLong = false;
     if (const auto exact = exactWhole(text, precision, &tooLong)) {
         FieldReading<qint64> r;
@@ -137,6 +142,17 @@ FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask) {
     const auto parts = mask.parseParts(text.trimmed());
     if (!parts) return refused<QDate>(QStringLiteral("is not a date"));
     return CheckDate(parts->date);
+}
+
+FieldReading<QString> ReadKeyText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return blankReading<QString>();
+    for (const QChar c : t)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return refused<QString>(QStringLiteral("holds a control character"));
+    FieldReading<QString> r;
+    r.value = t;
+    return r;
 }
 
 QString RefusedFieldText(const QString& text, const QString& why) {
@@ -195,12 +211,7 @@ QString FieldLine::text(int i, const QString& name) const {
 }
 
 QString FieldLine::key(int i, const QString& name) const {
-    const QString t = text(i, name).trimmed();
-    if (t.isEmpty()) refuseField(i, name, QStringLiteral("is empty"));
-    for (const QChar c : t)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            refuseField(i, name, QStringLiteral("holds a control character"));
-    return t;
+    return taken(i, name, ReadKeyText(text(i, name)));
 }
 
 template <class T>

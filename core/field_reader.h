@@ -10,7 +10,8 @@
 //     "12abc", no digits but 0-9), finite, as a NUMBER(precision, scale) column keeps it: rounded
 //     to the scale, refused beyond the precision (precision 0: any finite number);
 //   - a whole number (lots, a quantity, a trade or order number): a number whose value is whole
-//     ("2" and "2.0"; "2.5" is refused), read exactly up to 18 digits;
+//     ("2" and "2.0"; "2.5" is refused), read exactly up to 18 digits (19 where the column takes
+//     them and 64 bits hold the value);
 //   - a date under a mask (the one two-digit-year rule of parseDateMask), or a workbook's date
 //     cell; a day the calendar does not hold ("31-02-2026", a serial past the last day a workbook
 //     can hold) is refused;
@@ -67,6 +68,8 @@ FieldReading<double> CheckNumber(double value, int precision = 0, int scale = 0)
 FieldReading<qint64> CheckWhole(double value, int precision = kWholeDigits);
 // A date within the calendar the system keeps (kFirstDateYear..kLastDateYear).
 FieldReading<QDate> CheckDate(const QDate& date);
+// A key's text: without the blanks around it, never empty, no control character.
+FieldReading<QString> ReadKeyText(const QString& text);
 
 // How a reading is named in a message: `"text" why`, the text cut and its control characters
 // written out.

@@ -104,6 +104,7 @@ void BSE_TradeImport(const FeedContext& fc) {
     StagedCopy copy;
     copy.exchange = bse;
     copy.dayTable = table;
+    copy.file = file;
     // A record whose buy side or sell side was imported before is removed whole.
     copy.removeImported = {
         RemoveImportedStatement(QStringLiteral("TRBSE"), QStringLiteral("orderno1"),

@@ -18,6 +18,7 @@
 #include "database.h"
 #include "db_helpers.h"
 #include "feed_context.h"
+#include "field_reader.h"
 #include "input_file.h"
 #include "oracle_values.h"
 #include "owner_only.h"
@@ -354,6 +355,10 @@ struct Target {
     QString dateMask;
     std::optional<DateMask> dateReader;  // dateMask, read once for every line
     int dateChars = -1;
+    // The job's own reading of the field (LoaderFieldCheck), when it asks for one.
+    std::optional<LoaderFieldCheck::Kind> check;
+    bool orBlank = true;             // an empty field loads as NULL
+    int wholeDigits = kWholeDigits;  // a whole number's digits at most
 };
 
 // One field of a record as read: bytes of the line or of the unquoting buffer.
@@ -367,73 +372,26 @@ inline bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// A number as the database takes it: sign, digits, one point, exponent, blanks around.
-struct ParsedNumber {
-    bool integral = false;
-    qint64 whole = 0;  // when integral
-    double value = 0;
-};
-
-std::optional<ParsedNumber> parseNumberBytes(const char* p, int len) {
-    int i = 0;
-    while (i < len && isBlank(p[i])) ++i;
-    while (len > i && isBlank(p[len - 1])) --len;
-    if (i >= len) return std::nullopt;
-    const int begin = i;
-    if (p[i] == '+' || p[i] == '-') ++i;
-    int digits = 0;
-    while (i < len && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
-    bool simple = true;
-    if (i < len && p[i] == '.') {
-        simple = false;
-        ++i;
-        while (i < len && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < len && (p[i] == 'e' || p[i] == 'E')) {
-        simple = false;
-        ++i;
-        if (i < len && (p[i] == '+' || p[i] == '-')) ++i;
-        int expDigits = 0;
-        while (i < len && p[i] >= '0' && p[i] <= '9') ++i, ++expDigits;
-        if (expDigits == 0) return std::nullopt;
-    }
-    if (i != len) return std::nullopt;
-    ParsedNumber n;
-    const char* first = p + begin;
-    if (*first == '+') ++first;
-    if (simple) {
-        qint64 v = 0;
-        const auto r = std::from_chars(first, p + len, v);
-        if (r.ec == std::errc() && r.ptr == p + len) {
-            n.integral = true;
-            n.whole = v;
-            n.value = static_cast<double>(v);
-            return n;
-        }
-    }
-    const std::string s(first, p + len);
-    n.value = std::strtod(s.c_str(), nullptr);
-    if (!std::isfinite(n.value)) return std::nullopt;
-    return n;
-}
-
-// Counted on the magnitude as unsigned: the most negative 64-bit number has no positive twin.
-int integerDigits(qint64 v) {
-    quint64 m = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
-    int d = 0;
-    while (m > 0) m /= 10, ++d;
-    return d;
-}
-
 QString latin1(const char* p, int len) {
     return QString::fromLatin1(p, len);
 }
 
+// The reason a field is rejected, as the core's reader gives it: the column and the field's text.
+QString refusedColumn(const QString& column, const QString& text, const QString& why) {
+    return QStringLiteral("column %1: %2").arg(column, RefusedFieldText(text, why));
+}
+
+// How many fields a record must hold (LoaderJob::leastFields, mostFields).
+struct RecordShape {
+    int least = 0;
+    int most = -1;
+};
+
 class RecordLoader {
   public:
-    RecordLoader(Database& database, sqlite3* db, const Control& control, QList<Target> targets)
-        : database_(database), db_(db), c_(control), targets_(std::move(targets)) {
+    RecordLoader(Database& database, sqlite3* db, const Control& control, QList<Target> targets,
+                 RecordShape shape = {})
+        : database_(database), db_(db), c_(control), targets_(std::move(targets)), shape_(shape) {
         values_.resize(targets_.size());
         unquoted_.resize(targets_.size());
         utf8_.resize(targets_.size());
@@ -466,6 +424,16 @@ class RecordLoader {
             if (values_[i].len > 0) anyValue = true;
         }
         if (!anyValue) return Outcome::Discarded;
+        if (fields_ < shape_.least || (shape_.most >= 0 && fields_ > shape_.most)) {
+            const QString expected =
+                shape_.most == shape_.least ? QString::number(shape_.least)
+                : shape_.most < 0           ? QStringLiteral("at least %1").arg(shape_.least)
+                                  : QStringLiteral("%1 to %2").arg(shape_.least).arg(shape_.most);
+            why = QStringLiteral("the record has %1 fields, where %2 are expected")
+                      .arg(fields_)
+                      .arg(expected);
+            return Outcome::Rejected;
+        }
         sqlite3_reset(stmt_);
         for (int i = 0; i < targets_.size(); ++i)
             if (!bind(i, why)) return Outcome::Rejected;
@@ -492,6 +460,7 @@ class RecordLoader {
         int pos = 0;
         int field = 0;
         const int count = static_cast<int>(targets_.size());
+        bool more = false;  // a delimiter follows the last field read
         while (field < count) {
             while (pos < len && isBlank(line[pos])) ++pos;
             FieldValue& v = values_[field];
@@ -536,19 +505,38 @@ class RecordLoader {
             ++field;
             if (pos >= len) break;
             ++pos;  // the delimiter
+            more = true;
             if (pos >= len && field < count) {
                 // A delimiter ends the line: one more, empty field.
                 values_[field].present = true;
                 ++field;
+                more = false;
                 break;
             }
+            more = field == count;
         }
+        fields_ = field;
+        // The fields beyond the list are counted only where the job limits their number.
+        if (more && shape_.most >= 0) fields_ += fieldsIn(line + pos, len - pos);
         if (field < count && !c_.trailingNullCols) {
             why = QStringLiteral("column %1 not found before the end of the record")
                       .arg(targets_.at(field).column);
             return false;
         }
         return true;
+    }
+
+    // The fields of the rest of a record: one more than its delimiters outside enclosures.
+    int fieldsIn(const char* p, int len) const {
+        int n = 1;
+        bool enclosed = false;
+        for (int k = 0; k < len; ++k) {
+            if (c_.enclosure && p[k] == c_.enclosure)
+                enclosed = !enclosed;
+            else if (!enclosed && p[k] == c_.delimiter)
+                ++n;
+        }
+        return n;
     }
 
     bool whenHolds(const char* line, int len) const {
@@ -579,10 +567,7 @@ class RecordLoader {
         const Target& t = targets_.at(i);
         const FieldValue& v = values_[i];
         const int col = i + 1;
-        if (v.len == 0) {
-            sqlite3_bind_null(stmt_, col);
-            return true;
-        }
+        if (v.len == 0) return bindEmpty(t, col, why);
         switch (t.kind) {
             case Kind::Text:
                 if (t.length > 0 && v.len > t.length) {
@@ -592,10 +577,20 @@ class RecordLoader {
                               .arg(t.length);
                     return false;
                 }
+                if (t.check == LoaderFieldCheck::Kind::Key) {
+                    const QString text = latin1(v.p, v.len);
+                    const FieldReading<QString> key = ReadKeyText(text);
+                    if (key.blank) return bindEmpty(t, col, why);
+                    if (!key) {
+                        why = refusedColumn(t.column, text, key.why);
+                        return false;
+                    }
+                }
                 if (!t.dateMask.isEmpty()) {
                     const QString text = latin1(v.p, v.len);
-                    if (!t.dateReader->parseParts(t.dateChars < 0 ? text
-                                                                  : text.left(t.dateChars))) {
+                    const auto d =
+                        t.dateReader->parseParts(t.dateChars < 0 ? text : text.left(t.dateChars));
+                    if (!d || !CheckDate(d->date)) {
                         why = QStringLiteral("not a date %1 for column %2: %3")
                                   .arg(t.dateMask, t.column, QuotedField(text));
                         return false;
@@ -603,55 +598,12 @@ class RecordLoader {
                 }
                 bindText(i, v);
                 return true;
-            case Kind::Number: {
-                const auto n = parseNumberBytes(v.p, v.len);
-                if (!n) {
-                    why = QStringLiteral("invalid number for column %1: %2")
-                              .arg(t.column, QuotedField(latin1(v.p, v.len)));
-                    return false;
-                }
-                if (t.precision == 0) {
-                    if (n->integral)
-                        sqlite3_bind_int64(stmt_, col, n->whole);
-                    else
-                        sqlite3_bind_double(stmt_, col, n->value);
-                    return true;
-                }
-                const int wholeDigits = t.precision - t.scale;
-                if (t.scale == 0) {
-                    qint64 whole = n->whole;
-                    if (!n->integral) {
-                        const double r = OraRound(n->value, 0);
-                        if (std::fabs(r) >= 9.0e18)
-                            whole = std::numeric_limits<qint64>::max();
-                        else
-                            whole = static_cast<qint64>(r);
-                    }
-                    if (integerDigits(whole) > wholeDigits) {
-                        why = QStringLiteral("value larger than the precision of column %1: %2")
-                                  .arg(t.column, QuotedField(latin1(v.p, v.len)));
-                        return false;
-                    }
-                    sqlite3_bind_int64(stmt_, col, whole);
-                    return true;
-                }
-                const double r =
-                    n->integral && t.scale >= 0 ? n->value : OraRound(n->value, t.scale);
-                if (!FitsPrecision(r, t.precision, t.scale)) {
-                    why = QStringLiteral("value larger than the precision of column %1: %2")
-                              .arg(t.column, QuotedField(latin1(v.p, v.len)));
-                    return false;
-                }
-                if (n->integral)
-                    sqlite3_bind_int64(stmt_, col, n->whole);
-                else
-                    sqlite3_bind_double(stmt_, col, r);
-                return true;
-            }
+            case Kind::Number:
+                return bindNumber(t, col, latin1(v.p, v.len), why);
             case Kind::Date: {
                 static const DateMask kLoaderDate(QStringLiteral("DD-MON-YYYY"));
                 const auto d = kLoaderDate.parseParts(latin1(v.p, v.len));
-                if (!d) {
+                if (!d || !CheckDate(d->date)) {
                     why = QStringLiteral("not a date DD-MON-YYYY for column %1: %2")
                               .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
@@ -666,6 +618,44 @@ class RecordLoader {
                 bindText(i, v);
                 return true;
         }
+        return true;
+    }
+
+    // An empty field: NULL, unless the job asks for the field.
+    bool bindEmpty(const Target& t, int col, QString& why) {
+        if (!t.orBlank) {
+            why = refusedColumn(t.column, QString(), QStringLiteral("is empty"));
+            return false;
+        }
+        sqlite3_bind_null(stmt_, col);
+        return true;
+    }
+
+    // A number through the core's reader: a whole number exactly (order numbers pass what a
+    // double holds), any other rounded to the column's scale and within its precision.
+    bool bindNumber(const Target& t, int col, const QString& text, QString& why) {
+        const FieldReading<qint64> whole = ReadWholeText(text, t.wholeDigits);
+        if (whole) {
+            sqlite3_bind_int64(stmt_, col, *whole.value);
+            return true;
+        }
+        if (whole.blank) return bindEmpty(t, col, why);
+        if (t.check == LoaderFieldCheck::Kind::Whole) {
+            why = refusedColumn(t.column, text, whole.why);
+            return false;
+        }
+        const FieldReading<double> n = ReadNumberText(text, t.precision, t.scale);
+        if (!n) {
+            why = (n.why.startsWith(QLatin1String("is larger than"))
+                       ? QStringLiteral("value larger than the precision of column %1: %2")
+                       : QStringLiteral("invalid number for column %1: %2"))
+                      .arg(t.column, QuotedField(text));
+            return false;
+        }
+        if (t.precision > 0 && t.scale == 0)
+            sqlite3_bind_int64(stmt_, col, static_cast<qint64>(*n.value));
+        else
+            sqlite3_bind_double(stmt_, col, *n.value);
         return true;
     }
 
@@ -704,6 +694,8 @@ class RecordLoader {
     std::vector<FieldValue> values_;
     std::vector<std::string> unquoted_;
     std::vector<std::string> utf8_;
+    RecordShape shape_;
+    int fields_ = 0;  // the fields of the record last split
 };
 
 Kind kindOf(const QString& baseType) {
@@ -822,9 +814,9 @@ QString summaryText(const Control& c, const LoaderResult& r) {
     return s;
 }
 
-void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChecks,
-          const QString& controlPath, LoaderResult& r, QString& log,
-          const std::function<void()>& betweenBatches) {
+void load(Database& db, const Control& c, const LoaderJob& job, const QString& controlPath,
+          LoaderResult& r, QString& log, const std::function<void()>& betweenBatches) {
+    const QList<LoaderDateCheck>& dateChecks = job.dateChecks;
     const QList<ColumnInfo> columns = db.columns(c.schema, c.table);
     if (columns.isEmpty())
         throw ParseError{QStringLiteral("table %1.%2 does not exist").arg(c.schema, c.table)};
@@ -849,6 +841,18 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
                 t.dateReader.emplace(d.mask);
                 t.dateChars = d.chars;
             }
+        t.wholeDigits = t.precision > 0 ? std::max(t.precision - t.scale, 0) : kWholeDigits;
+        for (const LoaderFieldCheck& k : job.fieldChecks) {
+            if (k.column.compare(t.column, Qt::CaseInsensitive) != 0) continue;
+            t.check = k.kind;
+            t.orBlank = k.orBlank;
+            if (k.kind == LoaderFieldCheck::Kind::Whole && k.precision > 0)
+                t.wholeDigits = std::min(t.wholeDigits, k.precision);
+            if (k.kind == LoaderFieldCheck::Kind::Number && t.precision == 0) {
+                t.precision = k.precision;
+                t.scale = k.scale;
+            }
+        }
         targets << t;
     }
     QFile data(c.dataFile);
@@ -864,7 +868,7 @@ void load(Database& db, const Control& c, const QList<LoaderDateCheck>& dateChec
     if (c.truncate) db.exec(QStringLiteral("DELETE FROM %1.\"%2\"").arg(c.schema, c.table));
 
     sqlite3* raw = rawHandle(db);
-    RecordLoader loader(db, raw, c, targets);
+    RecordLoader loader(db, raw, c, targets, RecordShape{job.leastFields, job.mostFields});
     CheckpointAtEnd checkpoint(raw, c.schema);
     BatchCommits batch(db, raw);
     int inBatch = 0;
@@ -946,7 +950,7 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
             throw ParseError{QStringLiteral("unable to open control file %1").arg(controlPath)};
         const Control control = ControlParser(QString::fromUtf8(cf.readAll())).parse();
         cf.close();
-        load(db, control, job.dateChecks, controlPath, r, log, betweenBatches);
+        load(db, control, job, controlPath, r, log, betweenBatches);
         log += summaryText(control, r);
         r.success = r.rejected == 0;
     } catch (const ParseError& e) {

@@ -19,12 +19,14 @@
 // - Fields are split at commas; a field may be enclosed in double quotes (a doubled quote inside
 //   stands for one). Blanks before an unenclosed field and around an enclosed one are dropped.
 // - Fields map to the control file's columns by position; fields beyond the list are ignored.
-//   Missing trailing fields load as NULL (TRAILING NULLCOLS), and so does an empty field.
+//   Missing trailing fields load as NULL (TRAILING NULLCOLS), and so does an empty field, unless
+//   the job asks for a number of fields or for the field (LoaderJob::leastFields, fieldChecks).
 // - A field with the SQL string "trim(:NAME)" is trimmed of blanks (an all-blank field is NULL);
 //   "ltrim(:NAME)" and "rtrim(:NAME)" trim one side.
-// - Each value is converted to its column's declared type: text must fit VARCHAR2(n); a NUMBER
-//   column takes only a number, rounded to the column's scale and within its precision; a DATE
-//   column reads DD-MON-YYYY. A record with a value that does not fit is rejected and counted,
+// - Each value is converted to its column's declared type by the core's field reader: text must
+//   fit VARCHAR2(n); a NUMBER column takes only a number (no "inf", "NaN", "0x1A", "12abc"),
+//   rounded to the column's scale and within its precision; a DATE column reads DD-MON-YYYY, a
+//   day within the calendar. A record with a value that does not fit is rejected and counted,
 //   the others load. Records failing the WHEN condition, and records whose fields are all NULL
 //   (a blank line), are discarded, not rejected.
 // - Commits every `rows` records, one prepared insert reused for every record.
@@ -75,6 +77,23 @@ struct LoaderDateCheck {
     QString mask;
 };
 
+// A field the job reads by a kind of its own, beyond its staging column's declared type, through
+// the core's field reader (core/field_reader.h); kept with the job, not in the control file. Every
+// kind rejects an empty field unless `orBlank`:
+//   Whole   a whole number ("2.5" is rejected, never rounded) of at most `precision` digits;
+//   Number  a number as NUMBER(precision, scale) keeps it;
+//   Key     a text the row is stored under, without control characters.
+// A `precision` of 0 takes the column's own; a column's own precision, where it has one, is
+// never exceeded.
+struct LoaderFieldCheck {
+    enum class Kind { Whole, Number, Key };
+    QString column;
+    Kind kind = Kind::Key;
+    int precision = 0;
+    int scale = 0;
+    bool orBlank = false;
+};
+
 struct LoaderJob {
     QString controlFile;  // name in the working folder, e.g. "imp_NSE.sql"
     QString logFile;      // e.g. "imp_nse.log"
@@ -85,6 +104,12 @@ struct LoaderJob {
     QList<LoaderField> fields;
     ControlFileStyle style;
     QList<LoaderDateCheck> dateChecks;
+    QList<LoaderFieldCheck> fieldChecks;
+    // The fields a record must hold, once its WHEN condition holds: at least `leastFields` (the
+    // fields the import reads) and, where the layout fixes the count, at most `mostFields`
+    // (-1: any number). A record outside is rejected, so that no field is read shifted.
+    int leastFields = 0;
+    int mostFields = -1;
 };
 
 // The job's control file text, each line ended by CR LF. The data file's path is quoted as the

@@ -1,10 +1,12 @@
 #include "excel_rate_import.h"
 
 #include <QDateTime>
+#include <optional>
 #include <stdexcept>
 
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "oracle_values.h"
 #include "session.h"
 #include "workbook_reader.h"
@@ -22,6 +24,9 @@ constexpr int kPriceColumn = 8;
 // The widths of CODAILYPRICE's text columns, which the database would enforce.
 constexpr int kContractWidth = 50;
 constexpr int kOptionTypeWidth = 10;
+
+// CLOSPRICE is NUMBER(18,4).
+constexpr int kPricePrecision = 18;
 constexpr int kPriceScale = 4;
 
 struct SheetRow {
@@ -29,9 +34,8 @@ struct SheetRow {
     QString contract;  // upper case
     double strike = 0;
     QString optionType;
-    QVariant expiryCell;
-    QString priceText;  // the cell as text; empty for an empty cell
-    QVariant priceCell;
+    QVariant expiry;              // the expiry read (a date), or NULL for an empty cell
+    std::optional<double> price;  // nothing for an empty cell
 };
 
 [[noreturn]] void refuse(const QString& file, int sheetRow, const QString& why) {
@@ -42,89 +46,34 @@ struct SheetRow {
                                  .toStdString());
 }
 
-// A cell's number as the sheet's own reading gives it: a number cell as it is, a text by the
-// number it begins with, 0 otherwise.
-// A number too large for any double is refused naming `what`.
-double cellNumber(const QVariant& cell, const char* what) {
-    if (cell.typeId() == QMetaType::Double) return cell.toDouble();
-    try {
-        return LeadingNumber(WorkbookCellText(cell));
-    } catch (const std::range_error&) {
-        throw std::range_error(QStringLiteral("the %1 %2 is too large for a number")
-                                   .arg(QLatin1String(what), QuotedField(WorkbookCellText(cell)))
-                                   .toStdString());
-    }
-}
-
-// True when the cell begins with a number at all (blanks passed over): "83.25", "-.5", "7 abc".
-bool holdsNumber(const QVariant& cell) {
-    if (cell.isNull()) return false;
-    if (cell.typeId() == QMetaType::Double) return true;
-    QString t = WorkbookCellText(cell);
-    t.remove(QLatin1Char(' '));
-    int i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
-    if (i < t.size() && t[i] == QLatin1Char('.')) ++i;
-    return i < t.size() && t[i].isDigit();
-}
-
-// A date cell's date; invalid for any other cell, and for a serial beyond the calendar.
-QDate cellDate(const QVariant& cell) {
-    if (cell.typeId() == QMetaType::QDate) return cell.toDate();
-    if (cell.typeId() == QMetaType::QDateTime) return cell.toDateTime().date();
-    return {};
-}
-
-QString expiryText(const QVariant& cell) {
-    const QDate d = cellDate(cell);
-    if (d.isValid()) return formatDateMask(QDateTime(d, QTime(0, 0)), QStringLiteral("DDMONYYYY"));
-    return WorkbookCellText(cell);
-}
-
-SheetRow readRow(const WorkbookTable& sheet, int row, const QString& exchange) {
+// Every cell through the core's field reader: a number wholly a number (no "inf", "NaN" or
+// 1e308), a date within the calendar, the contract's parts never empty. A row whose price cell is
+// empty is read no further: it changes nothing.
+std::optional<SheetRow> readRow(const WorkbookTable& sheet, int row, const QString& file,
+                                const QString& exchange) {
+    static const DateMask kExpiryMask(QStringLiteral("DD-MON-YYYY"));
+    const FieldLine cells(file, row + 2, sheet.rows.at(row));
     SheetRow r;
     r.sheetRow = row + 2;
+    r.price = cells.size() > kPriceColumn
+                  ? cells.numberOrBlank(kPriceColumn, QStringLiteral("last traded price"),
+                                        kPricePrecision, kPriceScale)
+                  : std::nullopt;
+    if (!r.price) return std::nullopt;
     const QString symbol = sheet.text(row, kSymbolColumn);
-    r.strike = cellNumber(sheet.value(row, kStrikeColumn), "strike price");
-    r.contract = (MarketWatchInstrument(symbol, r.strike, exchange) + symbol.trimmed() +
-                  expiryText(sheet.value(row, kExpiryColumn)))
-                     .toUpper();
+    cells.key(kSymbolColumn, QStringLiteral("symbol"));
+    r.strike = cells.numberOrBlank(kStrikeColumn, QStringLiteral("strike price")).value_or(0);
+    const auto expiry = cells.dateOrBlank(kExpiryColumn, QStringLiteral("expiry"), kExpiryMask);
+    if (expiry) r.expiry = *expiry;
+    // The contract is named from the expiry as read, whatever way the cell writes it.
+    r.contract =
+        (MarketWatchInstrument(symbol, r.strike, exchange) + symbol.trimmed() +
+         (expiry ? formatDateMask(QDateTime(*expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY"))
+                 : QString()))
+            .toUpper();
+    if (r.strike != 0) cells.key(kOptionTypeColumn, QStringLiteral("option type"));
     r.optionType = r.strike == 0 ? QStringLiteral("FX") : sheet.text(row, kOptionTypeColumn);
-    r.expiryCell = sheet.value(row, kExpiryColumn);
-    r.priceCell = sheet.value(row, kPriceColumn);
-    r.priceText = sheet.text(row, kPriceColumn);
     return r;
-}
-
-// The expiry a new row stores: a date cell as it is, a text read as the database's default date
-// form DD-MON-YYYY (separators optional, so "26DEC2026" reads); empty text is no date.
-QVariant expiryValue(const SheetRow& r, const QString& file) {
-    const QVariant& cell = r.expiryCell;
-    if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime) {
-        const QDate d = cellDate(cell);
-        if (!d.isValid())
-            refuse(file, r.sheetRow, QStringLiteral("the expiry date cell holds no date"));
-        return d;
-    }
-    const QString text = WorkbookCellText(cell).trimmed();
-    if (text.isEmpty()) return QVariant();
-    const auto d = parseDateMask(text, QStringLiteral("DD-MON-YYYY"));
-    if (!d)
-        refuse(file, r.sheetRow,
-               QStringLiteral("the expiry \"%1\" is not a date").arg(CutField(text)));
-    return d->date();
-}
-
-// The price a new row stores: the cell must read wholly as a number.
-double insertPrice(const SheetRow& r, const QString& file) {
-    if (r.priceCell.typeId() == QMetaType::Double)
-        return OraRound(r.priceCell.toDouble(), kPriceScale);
-    const auto v = parseNumber(r.priceText);
-    if (!v)
-        refuse(file, r.sheetRow,
-               QStringLiteral("the last traded price \"%1\" is not a number")
-                   .arg(CutField(r.priceText)));
-    return OraRound(*v, kPriceScale);
 }
 
 void checkWidths(const SheetRow& r, const QString& file) {
@@ -143,9 +92,8 @@ void checkWidths(const SheetRow& r, const QString& file) {
 void insertRow(Database& db, const ColumnLimits& limits, const QDate& date, const QString& exchange,
                const SheetRow& r, const QString& file) {
     checkWidths(r, file);
-    const double price = insertPrice(r, file);
-    const QVariant expiry = expiryValue(r, file);
-    const QVariantList values{date, r.contract, price, expiry, r.optionType, exchange, r.strike};
+    const QVariantList values{date,         r.contract, *r.price, r.expiry,
+                              r.optionType, exchange,   r.strike};
     limits.fit(
         {"WDATE", "CONTNAME", "CLOSPRICE", "EXPIRYDATE", "OPTIONTYPE", "EXCHANGE", "STRIKEPRICE"},
         values);
@@ -193,15 +141,15 @@ void RateImport_NOW(const FeedContext& fc, const QString& ClosDate, const QStrin
             // A figure beyond what a number or its column keeps is refused with its row, never
             // stored as 0 or cut.
             try {
-                const SheetRow r = readRow(sheet, row, EXCHANGE);
                 // No price in the sheet: what is stored stays, nothing new is written.
-                if (!holdsNumber(r.priceCell)) continue;
+                const auto read = readRow(sheet, row, FileName, EXCHANGE);
+                if (!read) continue;
+                const SheetRow& r = *read;
                 const QVariantList key{date, r.contract, EXCHANGE, r.strike, r.optionType};
                 if (!firstLoad &&
                     db.hasRow(QStringLiteral("select * from sysadm.codailyprice where") + kKey,
                               key)) {
-                    const double price =
-                        OraRound(cellNumber(r.priceCell, "last traded price"), kPriceScale);
+                    const double price = *r.price;
                     limits.fit({QStringLiteral("CLOSPRICE")}, {price});
                     db.exec(
                         QStringLiteral("update sysadm.codailyprice set closprice=? WHERE") + kKey,
@@ -209,14 +157,17 @@ void RateImport_NOW(const FeedContext& fc, const QString& ClosDate, const QStrin
                 } else {
                     insertRow(db, limits, date, EXCHANGE, r, FileName);
                 }
-            } catch (const std::range_error& e) {
-                refuse(FileName, row + 2, QString::fromStdString(e.what()));
+            } catch (const FieldError& e) {
+                throw FieldError(e.message() +
+                                 QStringLiteral("; no price of the sheet was imported."));
             } catch (const DbError& e) {
                 refuse(FileName, row + 2, e.message());
             }
         }
         tx.commit();
     }
+    if (sheet.rowCount() == 0)
+        fc.show(QStringLiteral("Rate sheet %1 holds no row: no price was changed").arg(FileName));
 
     if (screen.setClientCode) screen.setClientCode(QString());
     if (screen.setMarginStatus) screen.setMarginStatus(QStringLiteral("Idle"));

@@ -5,12 +5,12 @@
 //
 // The sheet is read by position, its first row being the headings: 0 symbol, 1 expiry,
 // 2 strike (0 or empty for a future), 3 option type, 8 last traded price. Per row:
-//   strike k      the number the cell begins with (0 when it begins with none);
+//   strike k      the cell's number (0 when the cell is empty);
 //   instrument    "OPTCUR" when k is not 0; "FUTCUR" when the symbol, as read, is six characters
 //                 ending in "INR", "USD" or "JPY" (case-sensitive); otherwise the interest-rate
 //                 future of the exchange: "FUTIRC" NSE, "FUTIRD" BSE, "FUTIRF" any other code;
-//   contract      instrument + trimmed symbol + the expiry's text, upper-cased (an expiry cell
-//                 holding a date is written DDMONYYYY);
+//   contract      instrument + trimmed symbol + the expiry read as a date, written DDMONYYYY,
+//                 upper-cased (nothing for an empty expiry cell);
 //   option type   "FX" when k is 0, otherwise column 3 as it stands.
 //
 // When the table holds no price of the exchange for the date yet, every row is inserted in sheet
@@ -19,12 +19,13 @@
 // or the row is inserted when there is none. Nothing is deleted.
 //
 // Decided where the database used to decide, or where a price would have been lost:
-// - A row whose last traded price cell is empty, or holds no number, changes nothing: a stored
-//   price of its key stays as it is (not set to 0), and a key not yet priced gets no row (the
-//   import goes on with the next row instead of ending).
-// - A new row's price text that does not read wholly as a number, an expiry text that is no date
-//   (DD-MON-YYYY, separators optional), a contract name over 50 characters or an option type over
-//   10 fail the import.
+// - A row whose last traded price cell is empty changes nothing: a stored price of its key stays
+//   as it is (not set to 0), and a key not yet priced gets no row.
+// - Every other cell is read by the core's field reader (core/field_reader.h): a price or strike
+//   that is no number wholly ("inf", "NaN", "12abc"), a price beyond NUMBER(18,4) (1e308), an
+//   expiry that is no date (DD-MON-YYYY, separators optional; a serial beyond the calendar), an
+//   empty symbol or option type of an option, a contract name over 50 characters or an option
+//   type over 10 fail the import, naming the file, the row and the field.
 // - The rows of one call are written as one transaction: a failure leaves the day's prices as
 //   they were.
 // Failures (the workbook unreadable, a bad row, the database) are thrown, naming the file and the

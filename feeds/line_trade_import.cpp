@@ -1,7 +1,6 @@
 #include "line_trade_import.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
@@ -12,6 +11,7 @@
 #include "bulk_loader.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -32,23 +32,6 @@ QString trimBlanks(const QString& text) {
     while (start < end && text.at(start) == QLatin1Char(' ')) ++start;
     while (end > start && text.at(end - 1) == QLatin1Char(' ')) --end;
     return text.mid(start, end - start);
-}
-
-// A whole number as the database would take it unquoted: blanks around, an optional sign,
-// digits. Nothing for anything else, or for a number beyond 64 bits.
-std::optional<qint64> wholeNumber(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+)\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 v = m.captured(1).toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return v;
-}
-
-// Halves go to the even neighbour, as the files' readers round.
-double roundHalfEven(double v) {
-    return std::nearbyint(v);
 }
 
 // Empty for an expiry that is no date: such a line is refused for its date field.
@@ -76,8 +59,19 @@ constexpr int kPriceScale = 4;
 constexpr int kLotsPrecision = 16;
 constexpr int kOrderNoPrecision = 20;
 
-// Reads the parts every file has; each setter reports a field it cannot take. Fields are named
-// counted from 1, as every other import's messages count them.
+// The masks of the files' dates, read once.
+const DateMask& maskOf(const char* mask) {
+    static const DateMask compact(QStringLiteral("DDMONYYYY"));
+    static const DateMask blanks(QStringLiteral("DD MON YYYY"));
+    static const DateMask dashes(QStringLiteral("DD-MON-YYYY"));
+    const QLatin1String m(mask);
+    return m == QLatin1String("DDMONYYYY")     ? compact
+           : m == QLatin1String("DD MON YYYY") ? blanks
+                                               : dashes;
+}
+
+// Reads the parts every file has through the core's field reader; each setter reports a field it
+// cannot take. Fields are named counted from 1, as every other import's messages count them.
 struct LineReader {
     QStringList fields;
     QString problem;
@@ -90,69 +84,61 @@ struct LineReader {
                 QStringLiteral("field %1 (\"%2\") %3").arg(i + 1).arg(CutField(fields.at(i)), why);
     }
     void fail(const QString& what, int i) { failAs(i, QStringLiteral("is not ") + what); }
-    qint64 tradeNo(int i) {
-        const auto v = wholeNumber(trimBlanks(at(i)));
-        if (!v) fail(QStringLiteral("a trade number"), i);
-        return v.value_or(0);
+    // A reading's value, or the field told with the reader's reason.
+    template <class T>
+    std::optional<T> taken(int i, const FieldReading<T>& r) {
+        if (r.blank)
+            failAs(i, QStringLiteral("is empty"));
+        else if (!r)
+            failAs(i, r.why);
+        return r.value;
     }
-    // A whole number is kept exactly, however many digits it has within 64 bits: order numbers of
-    // 16 and more digits must not lose their last digits. An empty field is order number 0.
+    qint64 tradeNo(int i) { return taken(i, ReadWholeText(at(i))).value_or(0); }
+    // A whole number, kept exactly: order numbers of 16 and more digits must not lose their last
+    // digits. An empty field is order number 0.
     QVariant orderNo(int i) {
-        static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
-        const QString text = trimBlanks(at(i));
-        if (text.isEmpty()) return QVariant(qint64(0));
-        if (const auto whole = wholeNumber(text)) return QVariant(*whole);
-        if (digits.match(text).hasMatch()) {
-            fail(QStringLiteral("an order number that can be kept"), i);
-            return {};
-        }
-        const double v = number(i, "an order number", kOrderNoPrecision);
-        return bad() ? QVariant() : QVariant(v);
+        const FieldReading<qint64> r = ReadWholeText(at(i), kOrderNoPrecision);
+        if (r.blank) return QVariant(qint64(0));
+        const auto v = taken(i, r);
+        return v ? QVariant(*v) : QVariant();
     }
     // The text wholly a number (blanks around allowed), finite and within NUMBER(precision,
     // scale) (precision 0: NUMBER without one).
-    double number(int i, const char* what, int precision = 0, int scale = 0) {
-        const auto v = parseNumber(at(i));
-        if (!v) {
-            fail(QString::fromLatin1(what), i);
-            return 0;
-        }
-        if (!NumberForColumn(*v, precision, scale)) {
-            failAs(i, QStringLiteral("is larger than its column takes"));
-            return 0;
-        }
-        return *v;
+    double number(int i, int precision = 0, int scale = 0) {
+        return taken(i, ReadNumberText(at(i), precision, scale)).value_or(0);
     }
-    double price(int i) { return number(i, "a price", kPricePrecision, kPriceScale); }
+    double price(int i) { return number(i, kPricePrecision, kPriceScale); }
     // A strike: blank gives `blank`.
     QVariant strike(int i, const QVariant& blank) {
         if (trimBlanks(at(i)).isEmpty()) return blank;
-        return number(i, "a strike price");
+        return number(i);
     }
-    // A lot count, unsigned in the file (the side gives the sign); empty is 0 lots. MCX and USE
-    // make it whole, halves to the even neighbour; BSE keeps a fraction, which UNIT rounds. A
-    // count that comes to no lot at all is no trade.
-    double lots(int i, bool whole) {
-        double v = 0;
-        if (!at(i).trimmed().isEmpty()) v = number(i, "a lot count", kLotsPrecision);
-        if (bad()) return 0;
-        if (v < 0) {
+    // A lot count: a whole number ("2.5" is refused, never rounded), unsigned in the file (the
+    // side gives the sign), at least one lot.
+    double lots(int i) {
+        const auto v = taken(i, ReadWholeText(at(i), kLotsPrecision));
+        if (!v) return 0;
+        if (*v < 0) {
             failAs(i, QStringLiteral("is a negative lot count; the side gives the sign"));
             return 0;
         }
-        const double made = whole ? roundHalfEven(v) : v;
-        if (OraRound(made, 0) == 0) {
+        if (*v == 0) {
             failAs(i, QStringLiteral("is a lot count of 0"));
             return 0;
         }
-        return made;
+        return static_cast<double>(*v);
     }
     QDate date(int i, int chars, const char* mask) {
         const QString text = chars < 0 ? at(i) : at(i).left(chars);
-        const auto d = parseDateMask(text, QString::fromLatin1(mask));
-        if (!d) fail(QStringLiteral("a date"), i);
-        return d ? d->date() : QDate();
+        const FieldReading<QDate> r = ReadDateText(text, maskOf(mask));
+        if (r.blank || !r) {
+            fail(QStringLiteral("a date"), i);
+            return {};
+        }
+        return *r.value;
     }
+    // A key the row is stored under: never empty, no control character.
+    QString key(int i) { return taken(i, ReadKeyText(trimBlanks(at(i)))).value_or(QString()); }
 };
 
 // Cuts a line and checks the instrument. Skipped when the line is blank or of another
@@ -262,7 +248,7 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
     Database& db = fc.db;
     if (!TradeFilePresent(fc, im.file)) return {};
     const auto first = FirstLineOf(im.file);
-    if (!FileOfWorkingDate(fc, first ? im.fileDate(*first) : std::nullopt)) return {};
+    if (!FileOfWorkingDate(fc, im.file, first ? im.fileDate(*first) : std::nullopt)) return {};
 
     const QString table = DayTradeTableName(im.prefix, fc.session.WorkingDate);
     PrepareDayTradeTable(db, table, DayTableImport::Line);
@@ -395,7 +381,7 @@ TradeLine ReadMcxTradeLine(const QString& line) {
     if (row.userId.isEmpty()) return TradeLine{};  // a blank user id keeps the trade out
     row.tradeNo = r.tradeNo(0);
     row.instrumentType = r.at(3);
-    row.symbol = trimBlanks(r.at(4));
+    row.symbol = r.key(4);
     row.expiryDate = r.date(5, -1, "DDMONYYYY");
     if (trimBlanks(r.at(8)).isEmpty()) {
         row.strike = 0;
@@ -406,7 +392,7 @@ TradeLine ReadMcxTradeLine(const QString& line) {
     }
     row.buySellInd = trimBlanks(r.at(15));
     // The side is read untrimmed: only an exact "1" is a buy.
-    const double lots = r.lots(16, true);
+    const double lots = r.lots(16);
     row.lots = r.at(15) == QLatin1String("1") ? lots : -lots;
     row.tradePrice = r.price(17);
     row.orgClientId = trimBlanks(r.at(19));
@@ -416,7 +402,8 @@ TradeLine ReadMcxTradeLine(const QString& line) {
     row.orderNo = r.orderNo(26);
     row.orderTime = trimBlanks(trimBlanks(r.at(29)).mid(12));
     row.ctclId = trimBlanks(r.at(34));
-    row.securityName = r.at(3) + row.symbol + trimBlanks(r.at(5));
+    // The expiry as read, not as written: "25-JAN-30" names the contract 25JAN2030 too.
+    row.securityName = contractName(r.at(3), row.symbol, row.expiryDate);
     return finish(r, std::move(row));
 }
 
@@ -432,11 +419,11 @@ TradeLine ReadUseTradeLine(const QString& line) {
     const qsizetype dash = user.indexOf(QLatin1Char('-'));
     row.userId = (dash > 0 ? user.left(dash) : user).toUpper();
     row.tmid = trimBlanks(r.at(4));
-    row.symbol = trimBlanks(r.at(7));
+    row.symbol = r.key(7);
     const bool buy = r.at(9) == QLatin1String("B");
     row.orderNo = r.orderNo(10);
     row.tradeNo = r.tradeNo(11);
-    const double lots = r.lots(12, true);
+    const double lots = r.lots(12);
     row.lots = buy ? lots : -lots;
     row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
     row.tradePrice = r.price(14);
@@ -467,23 +454,23 @@ TradeLine ReadBseTradeLine(const QString& line) {
     row.tradeNo = r.tradeNo(0);
     row.tradeDate = r.date(1, -1, "DD-MON-YYYY");
     row.instrumentType = r.at(4);
-    row.symbol = trimBlanks(r.at(5));
+    row.symbol = r.key(5);
     row.expiryDate = r.date(6, -1, "DD-MON-YYYY");
     row.strike = r.strike(7, 0);
     row.optionType = trimBlanks(r.at(8)).isEmpty() ? QStringLiteral("FX") : r.at(8);
-    const auto tmid = wholeNumber(trimBlanks(r.at(member)));
+    const auto tmid = ReadWholeText(r.at(member));
     if (!tmid) r.fail(QStringLiteral("a member code"), member);
-    row.tmid = QString::number(tmid.value_or(0));
+    row.tmid = QString::number(tmid.value.value_or(0));
     row.tradePrice = r.price(12);
-    const double lots = r.lots(14, false);
+    const double lots = r.lots(14);
     row.lots = buy ? lots : -lots;
     row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
     row.ctclId = trimBlanks(r.at(buy ? 16 : 19));
     // The user id is a number: "0123" is terminal 123.
     const int userField = buy ? 30 : 31;
-    const auto user = wholeNumber(trimBlanks(r.at(userField)));
+    const auto user = ReadWholeText(r.at(userField));
     if (!user) r.fail(QStringLiteral("a user id"), userField);
-    row.userId = QString::number(user.value_or(0));
+    row.userId = QString::number(user.value.value_or(0));
     row.orderNo = r.orderNo(trimBlanks(r.at(32)).isEmpty() ? 33 : 32);
     row.orgClientId = trimBlanks(r.at(buy ? 34 : 35)).toUpper();
     row.tradeTime = timePart(r.at(43));
@@ -561,8 +548,8 @@ QString asText(const QString& code) {
 
 // BSE user ids are numbers: "0123" and "123" are one terminal.
 QString asNumber(const QString& code) {
-    const auto n = wholeNumber(trimBlanks(code));
-    return n ? QString::number(*n) : code;
+    const auto n = ReadWholeText(code);
+    return n ? QString::number(*n.value) : code;
 }
 
 }  // namespace

@@ -15,9 +15,12 @@
 // (too few fields, a trade number, price or date that is none, a line too long to hold) is
 // passed over too; the import takes every other line and then raises TradeLineError naming the
 // file, the lines and their fields (counted from 1, as in every import's messages), and saying
-// how many lines were imported and how many skipped. A field read as a number must be one
-// wholly, finite and within its column; a lot count is unsigned (the side gives the sign) and
-// must come to at least one lot. Lines end at CR LF, LF or a CR alone (core's TextLineReader).
+// how many lines were imported and how many skipped. Every field is read by the core's field
+// reader (core/field_reader.h): a number wholly, finite and within its column; a trade number, an
+// order number and a lot count whole ("2.5" lots are refused, never rounded); a lot count is
+// unsigned (the side gives the sign) and at least one lot; the symbol never empty. The contract
+// name is built from the expiry as read, so "25-JAN-30" names the contract of 25JAN2030. Lines
+// end at CR LF, LF or a CR alone (core's TextLineReader).
 
 #include <QDate>
 #include <QString>

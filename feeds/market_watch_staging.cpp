@@ -1,5 +1,7 @@
 #include "market_watch_staging.h"
 
+#include <iterator>
+
 namespace tv {
 
 namespace {
@@ -29,6 +31,21 @@ LoaderJob MarketWatchJob(const QString& rateFile) {
     job.whenLine = QStringLiteral(" WHEN (01:13)<>'TimeOfLogging'  and instrUment <> 'ASSET'  ");
     for (const char* column : kMarketWatchFields)
         job.fields << LoaderField{QString::fromLatin1(column), true};
+    // A record holds the 37 fields at most; it may end after its last traded price, the last
+    // field the imports read. Shorter, the price would be stored empty; longer (a decimal comma),
+    // every field after the comma would be read shifted.
+    job.leastFields = 13;
+    job.mostFields = static_cast<int>(std::size(kMarketWatchFields));
+    // The contract's parts, the time and the price are never empty; no control character (a NUL
+    // byte) stays inside a contract's name.
+    using K = LoaderFieldCheck::Kind;
+    for (const char* column :
+         {"TIMEOFLOGGING", "INSTRUMENT", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE"})
+        job.fieldChecks << LoaderFieldCheck{QString::fromLatin1(column), K::Key};
+    job.fieldChecks << LoaderFieldCheck{QStringLiteral("LASTTRADEDPRICE"), K::Number};
+    // The expiry the imports read as a date and name the contract with: refused with its line.
+    job.dateChecks << LoaderDateCheck{QStringLiteral("EXPIRYDATE"), -1,
+                                      QStringLiteral("DDMONYYYY")};
 
     ControlFileStyle& s = job.style;
     s.optionsLine = QStringLiteral(" options (rows=%1,silent=feedback)");

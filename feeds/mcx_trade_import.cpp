@@ -52,6 +52,7 @@ void MCX_TradeImport(const FeedContext& fc) {
     StagedCopy copy;
     copy.exchange = mcx;
     copy.dayTable = table;
+    copy.file = file;
     copy.removeImported = {RemoveImportedStatement(
         QStringLiteral("TRMCX"), QStringLiteral("orderno"), kStagedSignedLots, mcx)};
     copy.inserts = {SingleSideInsert(mcx, QStringLiteral("TRMCX"), QStringLiteral("temp2"),

@@ -71,6 +71,7 @@ void NSE_TradeImport(const FeedContext& fc) {
     StagedCopy copy;
     copy.exchange = nse;
     copy.dayTable = table;
+    copy.file = file;
     copy.removeImported = {RemoveImportedStatement(
         QStringLiteral("TRNSE"), QStringLiteral("orderno"), kStagedSignedLots, nse)};
     copy.inserts = {SingleSideInsert(nse, QStringLiteral("TRNSE"), QStringLiteral("temp1"),

@@ -12,6 +12,7 @@
 #include "daily_price.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "input_file.h"
 #include "interaction.h"
 #include "market_watch_staging.h"
@@ -105,14 +106,17 @@ void checkSnapshotFields(Database& db, const Member& m, const Snapshot& s,
                     .arg(fileName, field, QuotedField(value), contract, time, what)
                     .toStdString());
         };
+        // Through the core's field reader: the strike as CODAILYPRICE keeps it (NUMBER), the
+        // volume as VOLTRADEDTODAY does, a day within the calendar.
+        static const DateMask kExpiry(QStringLiteral("DDMONYYYY"));
         const QString expiry = q.value(3).toString();
-        if (!expiry.isEmpty() && !parseDateMask(expiry, QStringLiteral("DDMONYYYY")))
+        if (!expiry.isEmpty() && !ReadDateText(expiry, kExpiry))
             refuse(QStringLiteral("expiry"), expiry, QStringLiteral("a date ddMONyyyy"));
         const QString strike = q.value(4).toString();
-        if (!strike.isEmpty() && strike != QLatin1String("XX") && !parseNumber(strike))
+        if (!strike.isEmpty() && strike != QLatin1String("XX") && !ReadNumberText(strike))
             refuse(QStringLiteral("strike price"), strike, QStringLiteral("a number"));
         const QString volume = q.value(5).toString();
-        if (m.volume && !volume.isEmpty() && !parseNumber(volume))
+        if (m.volume && !volume.isEmpty() && !ReadNumberText(volume))
             refuse(QStringLiteral("volume traded today"), volume, QStringLiteral("a number"));
     }
 }
@@ -358,6 +362,10 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
         ShowError(fc.ui, *failure);
         return;
     }
+    // A log without a record (only its header, or nothing yet) changes no price: said on the
+    // status line, which every refresh rewrites, not in a box.
+    if (snapshot.binds.isEmpty())
+        fc.show(QStringLiteral("Rate file %1 holds no record: no price was changed").arg(fileName));
 
     setClientCode(QString());
     if (screen.setMarginStatus) screen.setMarginStatus(QStringLiteral("Idle"));

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include "import_error.h"
 #include "input_file.h"
@@ -60,22 +61,23 @@ std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, co
 bool TradeFilePresent(const FeedContext& fc, const QString& path) {
     if (!IsMissingFileProblem(path)) return true;
     // A directory, FIFO or device named as the file is missing too; the message says what it is.
+    // Whatever stands there (nothing, a dangling link, a directory) is named with the path.
     QString text = QStringLiteral("Trade File is Missing or Invalid");
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        text += QStringLiteral(": %1 %2").arg(path, InputFileProblem(path));
+    if (!path.isEmpty()) text += QStringLiteral(": %1 %2").arg(path, InputFileProblem(path));
     fc.ui.message(text, QStringLiteral("Information"), Icon::Information);
     return false;
 }
 
-bool FileOfWorkingDate(const FeedContext& fc, const std::optional<QDate>& fileDate) {
+bool FileOfWorkingDate(const FeedContext& fc, const QString& path,
+                       const std::optional<QDate>& fileDate) {
     const QString& wd = fc.session.WorkingDate;
     // The working date is read as the imports always have, with a two-digit year mask that also
     // takes the four-digit year.
     const auto workingDate = parseDateMask(wd, QStringLiteral("dd-mm-yy"));
     if (!workingDate) throw DbError(QStringLiteral("Invalid working date: %1").arg(wd));
     if (fileDate && *fileDate == workingDate->date()) return true;
-    fc.ui.message(QStringLiteral("File Doesn't belong to given date"), QStringLiteral("Message"),
-                  Icon::Information);
+    fc.ui.message(QStringLiteral("File Doesn't belong to given date: %1").arg(path),
+                  QStringLiteral("Message"), Icon::Information);
     return false;
 }
 
@@ -91,6 +93,26 @@ LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const
     // The dates that the copy into the trade table reads from staged text (SingleSideInsert).
     job.dateChecks = {{QStringLiteral("TRADEDATE"), 11, QStringLiteral("dd Mon yyyy")},
                       {QStringLiteral("EXPIRYDATE"), -1, QStringLiteral("dd MON yyyy")}};
+    // Every field the copy reads must be there: a record cut short would be stored without its
+    // client, time or order number.
+    job.leastFields = static_cast<int>(fields.size());
+    // The trade's number, lots and price are never empty, never rounded, and within the trade
+    // table's columns (UNIT NUMBER(16), TRADEPRICE NUMBER(18,4)); the contract's parts and the
+    // trade date are never empty. Checks of columns a file does not load are passed over.
+    using K = LoaderFieldCheck::Kind;
+    job.fieldChecks = {
+        {QStringLiteral("TRADENO"), K::Whole},
+        {QStringLiteral("TRN_QTY"), K::Whole, 16},
+        {QStringLiteral("TRADEPRICE"), K::Number, 18, 4},
+        {QStringLiteral("ORDERNO"), K::Whole, 0, 0, true},
+        {QStringLiteral("ORDERNO1"), K::Whole, 0, 0, true},
+        {QStringLiteral("ORDERNO2"), K::Whole, 0, 0, true},
+        {QStringLiteral("INSTRUMENT_TYPE"), K::Key},
+        {QStringLiteral("SYMBOL"), K::Key},
+        {QStringLiteral("EXPIRYDATE"), K::Key},
+        {QStringLiteral("TRADEDATE"), K::Key},
+        {QStringLiteral("TRDATE"), K::Key},
+    };
     return job;
 }
 
@@ -110,7 +132,7 @@ std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file
                                       std::optional<QDate> (*fileDate)(const QString& path),
                                       const LoaderJob& job, const QString& dayPrefix) {
     if (!TradeFilePresent(fc, file)) return std::nullopt;
-    if (!FileOfWorkingDate(fc, fileDate(file))) return std::nullopt;
+    if (!FileOfWorkingDate(fc, file, fileDate(file))) return std::nullopt;
     if (!LoadTradeFile(fc, job)) return std::nullopt;
     const QString table = DayTradeTableName(dayPrefix, fc.session.WorkingDate);
     PrepareDayTradeTable(fc.db, table, DayTableImport::Loader);
@@ -171,9 +193,10 @@ Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
             " to_date(expirydate,'dd MON yyyy'),nvl(%2,0),nvl(%3,'FX'),tradeprice,"
             " nullif(substr(tradedate,13),''),%4,null,trim(userid),orderno,"
             " nullif(trim(orgclientid),''),null,"
-            // The contract name: instrument, symbol and the expiry text without its blanks.
+            // The contract name: instrument, symbol and the expiry as read, DDMONYYYY, as the
+            // contract master names it whatever way the file writes the date ("25-JAN-30").
             " nullif(nvl(trim(instrument_type),'')||nvl(trim(symbol),'')||"
-            "nvl(replace(expirydate,' ',''),''),''),"
+            "nvl(to_char(to_date(expirydate,'dd MON yyyy'),'DDMONYYYY'),''),''),"
             " 'RL','RL','01','OPEN',tradeprice,null,null,tradestatus,null,nullif(trim(tmid),''),"
             " nullif(trim(buysellind),''),0,%4,ctclid"
             " from SYSADM.%1 where nullif(trim(userid),'') is not null ")
@@ -272,6 +295,36 @@ void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
     tx.commit();
 
     fc.show(QStringLiteral("Opening New Contracts"));
+    WarnMissingContracts(fc, copy.exchange, copy.file);
+}
+
+QStringList ContractsWithoutQuantity(Database& db, const QString& exchange,
+                                     const QString& workingDate) {
+    QSqlQuery q = db.query(
+        QStringLiteral("select distinct securityname from SYSADM.COTRNMAST where exchange=? and "
+                       "trade_date=to_date(?,'dd-mm-yyyy') and nvl(tradestatus,' ') not in "
+                       "('13','CF') and (trn_qty is null or (trn_qty=0 and unit<>0)) "
+                       "order by securityname"),
+        {exchange, workingDate});
+    QStringList out;
+    while (q.next())
+        out << (q.value(0).isNull() ? QStringLiteral("(no name)") : q.value(0).toString());
+    return out;
+}
+
+void WarnMissingContracts(const FeedContext& fc, const QString& exchange, const QString& file) {
+    const QStringList missing = ContractsWithoutQuantity(fc.db, exchange, fc.session.WorkingDate);
+    if (missing.isEmpty()) return;
+    constexpr int kNamed = 10;
+    QString names = QStringList(missing.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (missing.size() > kNamed)
+        names += QStringLiteral(" and %1 more").arg(missing.size() - kNamed);
+    fc.ui.message(QStringLiteral("Some Contracts are Missing: %1 (trade file %2). Their trades are "
+                                 "stored without a quantity and left out of every figure until "
+                                 "the contract master holds them with a lot size. Import Contract "
+                                 "Master.")
+                      .arg(names, file),
+                  QStringLiteral("Message"), Icon::Information);
 }
 
 }  // namespace tv

@@ -5,9 +5,10 @@
 // the fix-up. The imports differ in their field maps and a few rules, not in these steps.
 //
 // Messages, as the operator knows them:
-//   "Trade File is Missing or Invalid" (Information)  the settings name no existing file
+//   "Trade File is Missing or Invalid" (Information)  the settings name no existing file; the
+//                                                     path and what stands there follow
 //   "File Doesn't belong to given date" (Message)     the first line is not of the working date,
-//                                                     or its date cannot be read
+//                                                     or its date cannot be read; the path follows
 //   "import Aborted" (program title, no icon)         the loader rejected a record; the
 //                                                     loader's reason follows (LoaderFailureText)
 
@@ -53,7 +54,8 @@ std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, co
 // date. Throws DbError when the working date itself is no date. A directory, FIFO or device named
 // as the file is a missing file, its message naming what it is.
 bool TradeFilePresent(const FeedContext& fc, const QString& path);
-bool FileOfWorkingDate(const FeedContext& fc, const std::optional<QDate>& fileDate);
+bool FileOfWorkingDate(const FeedContext& fc, const QString& path,
+                       const std::optional<QDate>& fileDate);
 
 // A trade file's fields in file order, for its loader job: the staging column and whether the
 // field is loaded through "trim(:COLUMN)".
@@ -108,7 +110,7 @@ inline const QString kNewTradesTable = QStringLiteral("temp.TV_NEW_TRADES");
 
 // The insert into kNewTradesTable of a staging table that holds one side of a trade per record
 // (NSE, MCX): the side
-// signs the lots, the contract name is instrument, symbol and the expiry text without blanks,
+// signs the lots, the contract name is instrument, symbol and the expiry date read as DDMONYYYY,
 // records without a user id are left out, and the filters that are on apply.
 Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
                            const QString& strikeColumn, const QString& optionColumn,
@@ -127,6 +129,7 @@ Statement RemoveImportedStatement(const QString& stagingTable, const QString& or
 // The copy of a loader import: how the staged records become new trade rows, and what follows.
 struct StagedCopy {
     QString exchange;
+    QString file;  // the trade file, named in the warning of missing contracts
     QString dayTable;
     QList<Statement> removeImported;  // run on the staging table first
     QList<Statement> inserts;         // into kNewTradesTable, filters included
@@ -140,7 +143,19 @@ struct StagedCopy {
 // the day table's marking stand or fall together; the trade table is written in one short
 // transaction at the end, the rest is worked out before it without the write lock, with the
 // context's yield between its steps (a WorkStopped from it leaves the trade table as it was).
+// Then WarnMissingContracts.
 void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy);
+
+// The contracts of the exchange's trades of the working date that the fix-up left without a
+// quantity in units: missing from the contract master, or there without a lot size (status '13'
+// and 'CF' rows aside, which are not converted). In name order.
+QStringList ContractsWithoutQuantity(Database& db, const QString& exchange,
+                                     const QString& workingDate);
+
+// The loader imports store such trades, as they always have, and the fix-up of a later refresh
+// gives them their quantity once the contract comes; until then every run says so, naming the
+// contracts (the first ten) and the trade file: "Some Contracts are Missing: ..." (Message).
+void WarnMissingContracts(const FeedContext& fc, const QString& exchange, const QString& file);
 
 // Adds to the contract master the contracts of the exchange's trades of the working date that
 // it lacks, and those of the day table, as OpenCont does.

@@ -5,6 +5,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "oracle_values.h"
 #include "workbook_reader.h"
 
@@ -24,59 +25,44 @@ struct SheetPrice {
     bool hasPrice = false;
 };
 
-[[noreturn]] void refuse(const QString& path, int row, const QString& why) {
-    // Row numbers as the sheet shows them: the headings are row 1.
-    throw TradeFileError(QStringLiteral("%1, row %2: %3; no price of the sheet was imported.")
-                             .arg(path)
-                             .arg(row + 2)
-                             .arg(why));
-}
+// CLOSPRICE is NUMBER(18,4).
+constexpr int kPricePrecision = 18;
+constexpr int kPriceScale = 4;
 
-std::optional<QDate> cellDate(const QVariant& cell) {
-    // A date cell beyond the calendar holds no date.
-    auto valid = [](const QDate& d) {
-        return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-    };
-    if (cell.typeId() == QMetaType::QDate) return valid(cell.toDate());
-    if (cell.typeId() == QMetaType::QDateTime) return valid(cell.toDateTime().date());
-    if (cell.typeId() != QMetaType::QString) return std::nullopt;
-    const QString text = cell.toString().trimmed();
-    for (const char* mask :
-         {"DD-MON-YYYY", "DD-MM-YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DDMONYYYY", "DD MON YYYY"}) {
-        if (const auto d = parseDateMask(text, QLatin1String(mask))) return d->date();
+// An expiry: a date cell within the calendar, or a text under one of the sheet's date forms.
+QDate expiryOf(const FieldLine& cells, const QVariant& cell) {
+    static const QList<DateMask> masks = [] {
+        QList<DateMask> out;
+        for (const char* mask :
+             {"DD-MON-YYYY", "DD-MM-YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DDMONYYYY", "DD MON YYYY"})
+            out.append(DateMask(QLatin1String(mask)));
+        return out;
+    }();
+    const QString name = QStringLiteral("expiry");
+    if (cell.typeId() == QMetaType::QString) {
+        FieldReading<QDate> r;
+        for (const DateMask& mask : masks) {
+            r = ReadDateText(cell.toString(), mask);
+            if (r || r.blank) break;
+        }
+        if (r) return *r.value;
+        cells.refuseField(kExpiryColumn, name, r.blank ? QStringLiteral("is empty") : r.why);
     }
-    return std::nullopt;
+    return cells.date(kExpiryColumn, name, masks.first());
 }
 
 SheetPrice readRow(const WorkbookTable& sheet, int row, const QString& path) {
+    const FieldLine cells(path, row + 2, sheet.rows.at(row));
+    const QString priceName = QStringLiteral("price");
     SheetPrice p;
-    const QVariant priceCell = sheet.value(row, kPriceColumn);
-    if (!priceCell.isNull()) {
-        if (priceCell.typeId() == QMetaType::Double) {
-            p.price = priceCell.toDouble();
-        } else if (priceCell.typeId() == QMetaType::QString) {
-            const QString text = priceCell.toString();
-            if (!text.trimmed().isEmpty()) {
-                const auto v = parseNumber(text);
-                if (!v)
-                    refuse(path, row,
-                           QStringLiteral("the price \"%1\" is not a number").arg(CutField(text)));
-                p.price = *v;
-            }
-        } else {
-            refuse(path, row,
-                   QStringLiteral("the price \"%1\" is not a number")
-                       .arg(CutField(WorkbookCellText(priceCell))));
-        }
-    }
-    p.hasPrice = !priceCell.isNull();
-    const QVariant expiryCell = sheet.value(row, kExpiryColumn);
-    const auto expiry = cellDate(expiryCell);
-    if (!expiry)
-        refuse(path, row,
-               QStringLiteral("the expiry \"%1\" is not a date")
-                   .arg(CutField(WorkbookCellText(expiryCell))));
-    p.expiry = *expiry;
+    if (const auto price =
+            kPriceColumn < cells.size()
+                ? cells.numberOrBlank(kPriceColumn, priceName, kPricePrecision, kPriceScale)
+                : std::nullopt)
+        p.price = *price;
+    p.hasPrice = !p.price.isNull();
+    cells.key(kSymbolColumn, QStringLiteral("symbol"));
+    p.expiry = expiryOf(cells, sheet.value(row, kExpiryColumn));
     p.contract = (QStringLiteral("FUTCOM") + sheet.text(row, kSymbolColumn) +
                   formatDateMask(QDateTime(p.expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")))
                      .toUpper();
@@ -103,7 +89,12 @@ int excelimport(Database& db, const QString& priceDate, const QString& path,
         if (sheet.text(row, kTypeColumn) != QLatin1String("F")) continue;
         // Updating a day's prices passes over rows without one.
         if (update && sheet.text(row, kPriceColumn).trimmed().isEmpty()) continue;
-        prices.append(readRow(sheet, row, path));
+        try {
+            prices.append(readRow(sheet, row, path));
+        } catch (const FieldError& e) {
+            throw TradeFileError(e.message() +
+                                 QStringLiteral("; no price of the sheet was imported."));
+        }
     }
 
     Transaction transaction(db);

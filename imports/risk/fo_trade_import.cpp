@@ -58,8 +58,10 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
     s.set("trade_date", tradeDate);
-    s.set("instrument_type", f.trimmed(2));
-    s.set("symbol", f.trimmed(3));
+    const QString instrument = f.key(2);
+    const QString symbol = f.key(3);
+    s.set("instrument_type", instrument);
+    s.set("symbol", symbol);
     s.set("expirydate", expiry);
     s.set("strikeprice", f.number(5));
     s.set("optiontype", QStringLiteral("FF"));
@@ -71,7 +73,10 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     s.set("orderno", r.orderNo);
     s.set("orgclientid", f.trimmed(17));
     s.set("clientcode", f.trimmed(17));
-    s.set("securityname", f.trimmed(2) + f.trimmed(3) + f.trimmed(4));
+    // Named from the expiry as read, whatever way the file writes it.
+    s.set("securityname",
+          instrument + symbol +
+              formatDateMask(QDateTime(expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")));
     s.set("booktype", QStringLiteral("RL"));
     s.set("booktypename", QStringLiteral("RL"));
     s.set("mkt_type", QStringLiteral("01"));

@@ -46,8 +46,10 @@ NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDa
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
     s.set("trade_date", tradeDate);
-    s.set("instrument_type", f.trimmed(3));
-    s.set("symbol", f.trimmed(4));
+    const QString instrument = f.key(3);
+    const QString symbol = f.key(4);
+    s.set("instrument_type", instrument);
+    s.set("symbol", symbol);
     s.set("expirydate", expiry);
     s.set("strikeprice", f.number(13));
     s.set("optiontype", QStringLiteral("FF"));
@@ -59,7 +61,10 @@ NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDa
     s.set("orderno", r.orderNo);
     s.set("orgclientid", f.trimmed(18));
     s.set("clientcode", f.trimmed(18));
-    s.set("securityname", f.trimmed(3) + f.trimmed(4) + f.field(5));
+    // Named from the expiry as read, whatever way the file writes it.
+    s.set("securityname",
+          instrument + symbol +
+              formatDateMask(QDateTime(expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")));
     s.set("booktype", QStringLiteral("RL"));
     s.set("booktypename", QStringLiteral("RL"));
     s.set("mkt_type", QStringLiteral("01"));
@@ -180,15 +185,18 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
     const TradeLineReader f(QStringLiteral("The current trade line"), line, buy ? 35 : 36);
     // The two-sided layout writes its dates in the database's default form, DD-MON-YYYY.
     const QString defaultDate = QStringLiteral("DD-MON-YYYY");
-    const QString expiry = f.field(6);
-    const double traded = f.number(14);
+    const QDate expiry = f.date(6, defaultDate);
+    const qint64 traded = f.quantity(14);
+    // The contract's parts are stored as the line writes them, never empty.
+    f.key(4);
+    f.key(5);
     const double price = f.number(12, kPricePrecision, kPriceScale);
     const QVariantList values{
         f.wholeNumber(0),
         f.date(1, defaultDate),
         f.field(4),
         f.field(5),
-        f.date(6, defaultDate),
+        expiry,
         f.number(7),
         f.field(8),
         price,
@@ -199,7 +207,9 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
         f.wholeNumber(buy ? 32 : 33),
         f.field(buy ? 34 : 35),
         clientCode,
-        f.field(4) + f.field(5) + expiry.mid(0, 2) + expiry.mid(3, 3) + expiry.mid(7, 4),
+        // Named from the expiry as read, whatever way the line writes it.
+        f.field(4) + f.field(5) +
+            formatDateMask(QDateTime(expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")),
         QStringLiteral("RL"),
         QStringLiteral("RL"),
         QStringLiteral("01"),
@@ -249,7 +259,7 @@ bool NCDEXImport(Database& db, Interaction& ui, const OnlineImportInputs& in,
             if (state.dateConfirmed) continue;
             const TradeLineReader f(in.filePath, lines->line(), 2);
             if (f.date(1, QStringLiteral("DD-MON-YYYY")) != tradeDate) {
-                ui.message(QStringLiteral("File Doesn't belong to given date"),
+                ui.message(QStringLiteral("File Doesn't belong to given date: %1").arg(in.filePath),
                            QStringLiteral("Message"), Icon::Information);
                 return false;
             }

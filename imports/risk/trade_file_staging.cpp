@@ -1,12 +1,11 @@
 #include "trade_file_staging.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <cmath>
 
 #include "bulk_loader.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -70,66 +69,46 @@ QString TradeLineReader::field(int i) const {
     return line_.fields.at(i);
 }
 
-double TradeLineReader::number(int i, int precision, int scale) const {
-    const auto v = parseNumber(field(i));
-    if (!v)
-        refuse(
-            QStringLiteral("field %1 (\"%2\") is not a number").arg(i + 1).arg(CutField(field(i))));
-    if (!NumberForColumn(*v, precision, scale))
-        refuse(QStringLiteral("field %1 (\"%2\") is larger than its column takes")
-                   .arg(i + 1)
-                   .arg(CutField(field(i))));
-    return *v;
+template <class T>
+T TradeLineReader::taken(int i, const FieldReading<T>& r) const {
+    if (r.blank) refuse(QStringLiteral("field %1 (\"\") is empty").arg(i + 1));
+    if (!r)
+        refuse(QStringLiteral("field %1 (\"%2\") %3").arg(i + 1).arg(CutField(field(i)), r.why));
+    return *r.value;
 }
 
-namespace {
-
-// Doubles below this convert to a 64-bit whole number; 2^63 itself does not.
-const double kWholeBound = std::ldexp(1.0, 63);
-
-}  // namespace
+double TradeLineReader::number(int i, int precision, int scale) const {
+    return taken(i, ReadNumberText(field(i), precision, scale));
+}
 
 qint64 TradeLineReader::wholeNumber(int i) const {
-    // Digits alone are read exactly: trade and order numbers may pass what a double holds.
-    static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?\\d+)\\s*$"));
-    const auto m = digits.match(field(i));
-    double r = kWholeBound;  // digits beyond 64 bits
-    if (m.hasMatch()) {
-        bool ok = false;
-        const qint64 v = m.captured(1).toLongLong(&ok);
-        if (ok) return v;
-    } else {
-        r = OraRound(number(i), 0);
-    }
-    if (std::fabs(r) >= kWholeBound)
-        refuse(QStringLiteral("field %1 (\"%2\") is larger than a trade or order number can be")
-                   .arg(i + 1)
-                   .arg(CutField(field(i))));
-    return static_cast<qint64>(r);
+    return taken(i, ReadWholeText(field(i)));
 }
 
 qint64 TradeLineReader::quantity(int i) const {
-    const double v = number(i);
-    const double r = OraRound(v, 0);
+    const qint64 v = taken(i, ReadWholeText(field(i)));
     auto refuseAs = [&](const char* why) {
         refuse(QStringLiteral("field %1 (\"%2\") %3")
                    .arg(i + 1)
                    .arg(CutField(field(i)), QLatin1String(why)));
     };
     if (v < 0) refuseAs("is a negative quantity; the side gives the sign");
-    if (r == 0) refuseAs("is a quantity of 0");
-    if (r >= kWholeBound) refuseAs("is larger than a quantity can be");
-    return static_cast<qint64>(r);
+    if (v == 0) refuseAs("is a quantity of 0");
+    return v;
+}
+
+QString TradeLineReader::key(int i) const {
+    return taken(i, ReadKeyText(field(i)));
 }
 
 QDate TradeLineReader::date(int i, const QString& mask, int from, int length) const {
     const QString text = field(i).mid(from, length).trimmed();
-    const auto d = parseDateMask(text, mask);
+    const FieldReading<QDate> d = ReadDateText(text, DateMask(mask));
     if (!d)
         refuse(QStringLiteral("field %1 (\"%2\") is not a date %3")
                    .arg(i + 1)
                    .arg(CutField(text), mask));
-    return d->date();
+    return *d.value;
 }
 
 QDate TradeDateOf(const QString& text) {
@@ -159,7 +138,8 @@ std::unique_ptr<TradeFileReader> OpenTradeFile(Interaction& ui, const OnlineImpo
     state.lineFields = firstLine.fields;
     const TradeLineReader first(in.filePath, firstLine, dateField + 1);
     if (first.date(dateField, QStringLiteral("DD MON YYYY"), 0, 11) != tradeDate) {
-        ui.message(otherDayMessage, QStringLiteral("Message"), Icon::Information);
+        ui.message(QStringLiteral("%1: %2").arg(otherDayMessage, in.filePath),
+                   QStringLiteral("Message"), Icon::Information);
         return nullptr;
     }
     return lines;

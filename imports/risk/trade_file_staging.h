@@ -15,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "field_reader.h"
+
 class QFile;
 
 namespace tv {
@@ -122,19 +124,27 @@ class TradeLineReader {
     TradeLineReader(const QString& path, const TradeFileLine& line, int neededFields);
     QString field(int i) const;  // as read
     QString trimmed(int i) const { return field(i).trimmed(); }
+    // Every field through the core's field reader (core/field_reader.h); an empty field is
+    // refused by each.
     // The field's numeric value: a number wholly (blanks around allowed) and finite, within
     // NUMBER(precision, scale) where a precision is given (0: NUMBER without one).
     double number(int i, int precision = 0, int scale = 0) const;
-    // A number made whole, to the nearest, within what 64 bits hold (trade and order numbers:
-    // their columns take 20 digits, the duplicate check compares them as whole numbers).
+    // A whole number of up to 18 digits, read exactly ("2.5" is refused, never rounded): trade
+    // and order numbers, which the duplicate check compares as whole numbers.
     qint64 wholeNumber(int i) const;
-    // A traded quantity: the number made whole, to the nearest; the file writes it unsigned (the
-    // side gives the sign), so a negative one, or one that comes to 0, is refused.
+    // A traded quantity: a whole number ("4.5" is refused, never rounded); the file writes it
+    // unsigned (the side gives the sign), so a negative one, or 0, is refused.
     qint64 quantity(int i) const;
+    // A key the row is stored under (instrument, symbol): trimmed, never empty, no control
+    // character.
+    QString key(int i) const;
     QDate date(int i, const QString& mask, int from = 0, int length = -1) const;
     [[noreturn]] void refuse(const QString& why) const;
 
   private:
+    template <class T>
+    T taken(int i, const FieldReading<T>& r) const;
+
     QString path_;
     const TradeFileLine& line_;
 };

@@ -60,12 +60,19 @@ TEST(FieldReader, WholeNumbersTakeNoFraction) {
         {"0x1A", 18, {}},
         {"123456789012345678", 18, 123456789012345678},  // exact past a double's digits
         {"1234567890123456789", 18, {}},
+        // A column of 19 digits and more (an order number's NUMBER(20)) keeps what 64 bits hold.
+        {"1234567890123456789", 20, 1234567890123456789},
+        {"-9223372036854775807", 20, -9223372036854775807},
+        {"9223372036854775808", 20, {}},
+        {"99999999999999999999", 20, {}},
         {"000000000000000000042", 18, 42},
         {"12345", 4, {}},
         {"", 18, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadWholeText(QString::fromUtf8(c.text), c.precision).value, c.kept) << c.text;
+    EXPECT_EQ(ReadWholeText("99999999999999999999", 20).why,
+              "is larger than a NUMBER(19) column takes");
     EXPECT_FALSE(CheckWhole(std::nan(""), 18));
     EXPECT_EQ(CheckWhole(-0.0, 18).value, 0);
     EXPECT_FALSE(CheckWhole(1e19, 18));

@@ -117,6 +117,44 @@ TEST_F(BulkLoaderTest, RejectsRecordsThatDoNotFitAndLoadsTheRest) {
     EXPECT_TRUE(text.contains("Record 7: Rejected - no closing quote for column NAME"));
 }
 
+// A job's own reading of its fields: whole numbers, keys and numbers never empty, and the number
+// of fields a record holds (a quoted comma is no field of its own). The rest loads.
+TEST_F(BulkLoaderTest, JobChecksRejectWhatTheirFieldsCannotHold) {
+    LoaderJob j =
+        job("1,a,2.5\n"
+            "2,\"a,b\",3,05-JAN-2024,\"x,y\"\n"  // five fields, two commas quoted
+            "2.5,a,1\n"                          // NO takes a whole number only, never rounded
+            "3,,1\n"                             // NAME is a key
+            "4,a\x01,1\n"                        // no control character in a key
+            "5,a, \n"                            // PRICE is asked for
+            "6,a\n"                              // a field short
+            "7,a,1,,n,extra\n"                   // a field too many
+            "8,a,1e308\n"                        // beyond NUMBER(8,2)
+            "9,a,1,31-FEB-2024\n");              // no such day
+    using K = LoaderFieldCheck::Kind;
+    j.fieldChecks = {{"NO", K::Whole}, {"NAME", K::Key}, {"PRICE", K::Number}};
+    j.leastFields = 3;
+    j.mostFields = 5;
+    const LoaderResult r = run(j);
+    EXPECT_EQ(r.loaded, 2);
+    EXPECT_EQ(
+        r.rejections,
+        (QStringList{"Record 3: Rejected - column NO: \"2.5\" is not a whole number",
+                     "Record 4: Rejected - column NAME: \"\" is empty",
+                     "Record 5: Rejected - column NAME: \"a\\x01\" holds a control character",
+                     "Record 6: Rejected - column PRICE: \"\" is empty",
+                     "Record 7: Rejected - the record has 2 fields, where 3 to 5 are expected",
+                     "Record 8: Rejected - the record has 6 fields, where 3 to 5 are expected",
+                     "Record 9: Rejected - value larger than the precision of column PRICE: "
+                     "'1e308'",
+                     "Record 10: Rejected - not a date DD-MON-YYYY for column D: "
+                     "'31-FEB-2024'"}));
+    // Without a check of its own, an all-blank number loads as NULL, as an empty one does.
+    const LoaderResult blank = run(job("1,a,  \n"));
+    EXPECT_TRUE(blank.success);
+    EXPECT_EQ(rows().at(0).at(2), "<null>");
+}
+
 // A record is a line however it ends: a CR alone ends one too, so that no field takes the next
 // record's text. Blank lines are discarded as ever.
 TEST_F(BulkLoaderTest, RecordsEndAtCrLfLfOrCr) {

@@ -190,15 +190,15 @@ TEST_F(ExcelRateImportTest, AnEmptyPriceLosesNothingStoredAndStopsNothing) {
     price("FUTCURUSDINR26DEC2026", 0, "FX", "NSE", 83);
     price("FUTCUREURINR26DEC2026", 0, "FX", "NSE", 90);
     import(workbook({quote("USDINR", "26DEC2026", 0, {}, {}),   // empty: price kept
-                     quote("EURINR", "26DEC2026", 0, {}, "-"),  // no number: price kept
+                     quote("EURINR", "26DEC2026", 0, {}, " "),  // blank: price kept
                      quote("GBPINR", "26DEC2026", 0, {}, {}),   // new, no price: no row
                      quote("USDJPY", "26DEC2026", 0, {}, 150.125)}),
            "NSE");
     EXPECT_EQ(prices(), (QStringList{"FUTCURUSDINR26DEC2026 0 FX NSE 83 -",
                                      "FUTCUREURINR26DEC2026 0 FX NSE 90 -",
                                      "FUTCURUSDJPY26DEC2026 0 FX NSE 150.125 2026-12-26"}));
-    // An update reads the number the text begins with.
-    import(workbook({quote("USDJPY", "26DEC2026", 0, {}, " 151.5abc")}), "NSE");
+    // An update reads the text wholly as a number, blanks around it allowed.
+    import(workbook({quote("USDJPY", "26DEC2026", 0, {}, " 151.5 ")}), "NSE");
     EXPECT_EQ(prices().last(), "FUTCURUSDJPY26DEC2026 0 FX NSE 151.5 2026-12-26");
     // The first load of a day skips unpriced rows the same way.
     import(workbook({quote("USDINR", "26DEC2026", 0, {}, {}),
@@ -217,11 +217,11 @@ TEST_F(ExcelRateImportTest, ExpiryCellsAsDatesAndTexts) {
     import(workbook({quote("USDINR", QDate(2026, 12, 29), 0, {}, 83.25),
                      quote("GBPINR", {}, 0, {}, 104.0)}),
            "NSE");
-    // A text is taken as it stands, and read as a date for the expiry.
+    // A text is read as a date, and the contract named from the date as read.
     import(workbook({quote("EURINR", "29-Dec-2026", 0, {}, 90.5)}), "NSE");
     EXPECT_EQ(prices(), (QStringList{"FUTCURUSDINR29DEC2026 0 FX NSE 83.25 2026-12-29",
                                      "FUTCURGBPINR 0 FX NSE 104 -",
-                                     "FUTCUREURINR29-DEC-2026 0 FX NSE 90.5 2026-12-29"}));
+                                     "FUTCUREURINR29DEC2026 0 FX NSE 90.5 2026-12-29"}));
 }
 
 TEST_F(ExcelRateImportTest, BadRowsFailTheCallNamingFileAndRowAndWriteNothing) {
@@ -233,19 +233,23 @@ TEST_F(ExcelRateImportTest, BadRowsFailTheCallNamingFileAndRowAndWriteNothing) {
         QString message;
     } cases[] = {
         {"price", quote("EURINR", "26DEC2026", 0, {}, "9O.5"),
-         "row 3: the last traded price \"9O.5\" is not a number"},
+         "row 3, field last traded price: \"9O.5\" is not a number"},
+        {"text after the number", quote("EURINR", "26DEC2026", 0, {}, " 151.5abc"),
+         "row 3, field last traded price: \" 151.5abc\" is not a number"},
+        {"a dash", quote("EURINR", "26DEC2026", 0, {}, "-"),
+         "row 3, field last traded price: \"-\" is not a number"},
         {"expiry", quote("EURINR", "31FEB2026", 0, {}, 90.5),
-         "row 3: the expiry \"31FEB2026\" is not a date"},
+         "row 3, field expiry: \"31FEB2026\" is not a date"},
         {"option type", quote("EURINR", "26DEC2026", 90, "CALL OPTION", 0.5),
          "row 3: the option type \"CALL OPTION\" is longer than 10 characters"},
         // A stored contract's price that overflows is refused, not stored as 0.
         {"overflow", quote("USDINR", "26DEC2026", 0, {}, "1e400"),
-         "row 3: the last traded price '1e400' is too large for a number"},
+         "row 3, field last traded price: \"1e400\" is too large for a number"},
         {"beyond the column", quote("USDINR", "26DEC2026", 0, {}, 1e300),
-         "row 3: value larger than the precision of column SYSADM.CODAILYPRICE.CLOSPRICE "
-         "NUMBER(18,4): 1E+300"},
+         "row 3, field last traded price: \"1e+300\" is larger than a NUMBER(18,4) column takes"},
         {"long text", quote("EURINR", "26DEC2026", 0, {}, "9" + QString("x").repeated(5000)),
-         "row 3: the last traded price \"9" + QString("x").repeated(79) + "...\" is not a number"},
+         "row 3, field last traded price: \"9" + QString("x").repeated(79) +
+             "...\" is not a number"},
     };
     for (const auto& c : cases) {
         const QString file = workbook({quote("USDINR", "26DEC2026", 0, {}, 84), c.bad,

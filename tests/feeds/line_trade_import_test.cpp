@@ -55,7 +55,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
     mcxSale.lots = "3";
     McxTrade mcxBlankSide{2};  // only an exact "1" is a buy
     mcxBlankSide.side = " 1";
-    mcxBlankSide.lots = "2.5";  // halves go to the even neighbour
+    mcxBlankSide.lots = "2";
     McxTrade mcxOption{3};
     mcxOption.instrument = "OPTCUR";
     mcxOption.option = "CE ";
@@ -80,7 +80,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
     UseTrade useLowerB{12};
     useLowerB.side = "b";  // a sale
     useLowerB.user = "abc";
-    useLowerB.lots = "3.5";
+    useLowerB.lots = "4";
     UseTrade useDashFirst{13};
     useDashFirst.user = "-x";
     useDashFirst.instrument = "OPTCUR";
@@ -94,7 +94,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
     BseTrade bseSale{22};
     bseSale.buyer = "";
     bseSale.seller = "0612";
-    bseSale.lots = "1.5";  // a fraction stays
+    bseSale.lots = "1";
     bseSale.sellCtcl = "C-2";
     BseTrade bseBoth{23};  // stored once, as a buy
     bseBoth.seller = "613";
@@ -139,7 +139,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
          "21|1|2|101|9021|C1|612|C-1|0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
          "10:14:59"},
         {"bse sale", bseSale.line(), ReadBseTradeLine,
-         "22|2|-1.5|102|9522|C2|612|C-2|0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
+         "22|2|-1|102|9522|C2|612|C-2|0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
          "10:15:01|10:14:59"},
         {"bse both sides", bseBoth.line(), ReadBseTradeLine,
          "23|1|2|101|9023|C1|612||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
@@ -159,8 +159,9 @@ QString withField(const QString& line, int i, const QString& text) {
 }
 
 // A field read as a number is one wholly, finite and within its column (TRADEPRICE NUMBER(18,4),
-// UNIT NUMBER(16), ORDERNO NUMBER(20)); lots are unsigned, the side giving the sign, and come to
-// at least one lot. The line is refused naming the field from 1 and its text.
+// UNIT NUMBER(16), ORDERNO NUMBER(20)); lots are whole (a fraction is refused, never rounded),
+// unsigned, the side giving the sign, and at least one lot. The line is refused naming the field
+// from 1 and its text.
 TEST(LineTradeReadTest, NumbersMustBeWhatTheySayAndFitTheirColumns) {
     const QString mcx = McxTrade{1}.line();
     UseTrade useSale{2};
@@ -174,50 +175,57 @@ TEST(LineTradeReadTest, NumbersMustBeWhatTheySayAndFitTheirColumns) {
         QString problem;  // empty: a trade
     } cases[] = {
         {"mcx lots beyond UNIT", withField(mcx, 16, "1e308"), ReadMcxTradeLine,
-         "field 17 (\"1e308\") is larger than its column takes"},
+         "field 17 (\"1e308\") is larger than a NUMBER(16) column takes"},
         {"mcx price beyond NUMBER(18,4)", withField(mcx, 17, "1e300"), ReadMcxTradeLine,
-         "field 18 (\"1e300\") is larger than its column takes"},
+         "field 18 (\"1e300\") is larger than a NUMBER(18,4) column takes"},
         {"mcx price below the bound", withField(mcx, 17, "99999999999999.9"), ReadMcxTradeLine, ""},
         {"mcx price at the bound", withField(mcx, 17, "100000000000000"), ReadMcxTradeLine,
-         "field 18 (\"100000000000000\") is larger than its column takes"},
+         "field 18 (\"100000000000000\") is larger than a NUMBER(18,4) column takes"},
         {"mcx negative lots on a buy", withField(mcx, 16, "-3"), ReadMcxTradeLine,
          "field 17 (\"-3\") is a negative lot count; the side gives the sign"},
         {"mcx lots below the smallest number", withField(mcx, 16, "1e-320"), ReadMcxTradeLine,
-         "field 17 (\"1e-320\") is a lot count of 0"},
-        {"mcx half a lot goes to the even 0", withField(mcx, 16, "0.5"), ReadMcxTradeLine,
-         "field 17 (\"0.5\") is a lot count of 0"},
-        {"mcx empty lots are 0 lots", withField(mcx, 16, " "), ReadMcxTradeLine,
-         "field 17 (\" \") is a lot count of 0"},
+         "field 17 (\"1e-320\") is not a whole number"},
+        {"mcx half a lot is refused, never rounded", withField(mcx, 16, "0.5"), ReadMcxTradeLine,
+         "field 17 (\"0.5\") is not a whole number"},
+        {"mcx 2.5 lots are refused, never rounded", withField(mcx, 16, "2.5"), ReadMcxTradeLine,
+         "field 17 (\"2.5\") is not a whole number"},
+        {"mcx lots of 0", withField(mcx, 16, "0"), ReadMcxTradeLine,
+         "field 17 (\"0\") is a lot count of 0"},
+        {"mcx empty lots", withField(mcx, 16, " "), ReadMcxTradeLine, "field 17 (\" \") is empty"},
         {"mcx lots with text after", withField(mcx, 16, "2 lots"), ReadMcxTradeLine,
-         "field 17 (\"2 lots\") is not a lot count"},
+         "field 17 (\"2 lots\") is not a number"},
         {"mcx order number Infinity", withField(mcx, 26, "Infinity"), ReadMcxTradeLine,
-         "field 27 (\"Infinity\") is not an order number"},
+         "field 27 (\"Infinity\") is not a number"},
         {"mcx order number abc", withField(mcx, 26, "abc"), ReadMcxTradeLine,
-         "field 27 (\"abc\") is not an order number"},
+         "field 27 (\"abc\") is not a number"},
         {"mcx order number beyond 64 bits", withField(mcx, 26, "99999999999999999999"),
          ReadMcxTradeLine,
-         "field 27 (\"99999999999999999999\") is not an order number that can be kept"},
+         "field 27 (\"99999999999999999999\") is larger than a NUMBER(19) column takes"},
         {"mcx order number beyond NUMBER(20)", withField(mcx, 26, "1e20"), ReadMcxTradeLine,
-         "field 27 (\"1e20\") is larger than its column takes"},
+         "field 27 (\"1e20\") is larger than a NUMBER(18) column takes"},
+        {"mcx order number 2.5", withField(mcx, 26, "2.5"), ReadMcxTradeLine,
+         "field 27 (\"2.5\") is not a whole number"},
         {"mcx blank order number is 0", withField(mcx, 26, "  "), ReadMcxTradeLine, ""},
         {"mcx trade number 1e300", withField(mcx, 0, "1e300"), ReadMcxTradeLine,
-         "field 1 (\"1e300\") is not a trade number"},
+         "field 1 (\"1e300\") is larger than a NUMBER(18) column takes"},
         {"mcx strike NaN", withField(withField(mcx, 8, "CE"), 7, "NaN"), ReadMcxTradeLine,
-         "field 8 (\"NaN\") is not a strike price"},
+         "field 8 (\"NaN\") is not a number"},
         {"use negative lots on a sale", withField(use, 12, "-2"), ReadUseTradeLine,
          "field 13 (\"-2\") is a negative lot count; the side gives the sign"},
         {"use lots beyond UNIT", withField(use, 12, "1e16"), ReadUseTradeLine,
-         "field 13 (\"1e16\") is larger than its column takes"},
+         "field 13 (\"1e16\") is larger than a NUMBER(16) column takes"},
         {"use price Infinity", withField(use, 14, "Infinity"), ReadUseTradeLine,
-         "field 15 (\"Infinity\") is not a price"},
+         "field 15 (\"Infinity\") is not a number"},
         {"use order number 12ab", withField(use, 10, "12ab"), ReadUseTradeLine,
-         "field 11 (\"12ab\") is not an order number"},
+         "field 11 (\"12ab\") is not a number"},
         {"bse lots beyond UNIT", withField(bse, 14, "1e308"), ReadBseTradeLine,
-         "field 15 (\"1e308\") is larger than its column takes"},
-        {"bse a fraction of a lot that rounds to 0", withField(bse, 14, "0.3"), ReadBseTradeLine,
-         "field 15 (\"0.3\") is a lot count of 0"},
+         "field 15 (\"1e308\") is larger than a NUMBER(16) column takes"},
+        {"bse a fraction of a lot", withField(bse, 14, "1.5"), ReadBseTradeLine,
+         "field 15 (\"1.5\") is not a whole number"},
+        {"use 3.5 lots", withField(use, 12, "3.5"), ReadUseTradeLine,
+         "field 13 (\"3.5\") is not a whole number"},
         {"bse price beyond NUMBER(18,4)", withField(bse, 12, "1e14"), ReadBseTradeLine,
-         "field 13 (\"1e14\") is larger than its column takes"},
+         "field 13 (\"1e14\") is larger than a NUMBER(18,4) column takes"},
     };
     for (const auto& c : cases) {
         const TradeLine t = c.read(c.line);
@@ -488,7 +496,7 @@ TEST_F(LineTradeImportTest, FileAndDateChecksChangeNothing) {
         f.close();
         im.run(feed());
         EXPECT_EQ(ui.takeEvents(),
-                  QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date"});
+                  QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " + path});
         EXPECT_FALSE(db.hasRow("SELECT 1 FROM DBA_TABLES WHERE TABLE_NAME = ?", {im.table}))
             << im.table.toStdString();
     }
@@ -589,7 +597,7 @@ TEST_F(LineTradeImportTest, BseStoresTheFirmsSideAndPurgesCancelledStatuses) {
     sale.buyer = "";
     sale.seller = "612";
     sale.sellUser = "102";
-    sale.lots = "1.5";
+    sale.lots = "3";
     BseTrade stranger{3};
     stranger.buyUser = "103";
     QList<BseTrade> trades{buy, sale, stranger};
@@ -600,7 +608,7 @@ TEST_F(LineTradeImportTest, BseStoresTheFirmsSideAndPurgesCancelledStatuses) {
                    "TRADENO, BUYSELLIND, UNIT, TRN_QTY, USERID, ORGCLIENTID, TMID, "
                    "CLIENTCODE"),
               (QList<QVariantList>{{1, "1", 2, 2000, "101", "C1", "612", "C1"},
-                                   {2, "2", -1.5, -1500, "102", "C2", "612", "C2"}}));
+                                   {2, "2", -3, -3000, "102", "C2", "612", "C2"}}));
     EXPECT_EQ(count("TRADESTATUS = '17'"), 0);
     BSEimportCSV(feed());
     EXPECT_EQ(count("EXCHANGE = 'BSE'"), 2);

@@ -166,14 +166,16 @@ TEST_F(LoaderTradeImportTest, RejectedRecordsAndForeignDatesChangeNothing) {
     otherDay.date = "04 JAN 2024 10:00:00";
     write(session.settings.NTradeFile, QList<McxTrade>{otherDay, good});
     MCX_TradeImport(feed());
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date"});
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " +
+                                           session.settings.NTradeFile});
 
     // A quoted date is not read as the working date.
     BseTrade quoted{1};
     quoted.date = "\"05-JAN-2024\"";
     write(session.settings.BTradeFile, QList<BseTrade>{quoted});
     BSE_TradeImport(feed());
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date"});
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " +
+                                           session.settings.BTradeFile});
 
     session.settings.BTradeFile.clear();
     BSE_TradeImport(feed());

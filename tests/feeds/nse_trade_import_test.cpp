@@ -178,7 +178,7 @@ TEST_F(NseTradeImportTest, CopiesTradesAndFixesThemUp) {
 TEST_F(NseTradeImportTest, ATradeIsCopiedOnceWhateverItsSymbolAndGrowthAddsOnlyTheNew) {
     QList<NseTrade> trades;
     const QStringList symbols = {"USDINR", "JPYINR", "USDJPY", "EURINR",
-                                 "GBPUSD"};  // last: no contract
+                                 "GBPUSD"};  // the last two: no contract
     for (int i = 0; i < symbols.size(); ++i) {
         NseTrade t{i + 1};
         t.symbol = symbols.at(i);
@@ -201,7 +201,15 @@ TEST_F(NseTradeImportTest, ATradeIsCopiedOnceWhateverItsSymbolAndGrowthAddsOnlyT
     import();
     EXPECT_EQ(count(), 7);
     EXPECT_EQ(count("TRADENO = 1 AND UNIT = 9"), 1);
-    EXPECT_TRUE(ui.messages().isEmpty());
+    // The trades without a contract are named at every run.
+    const QStringList told = ui.messages();
+    ASSERT_EQ(told.size(), 3);
+    for (const QString& m : told)
+        EXPECT_TRUE(
+            m.contains("Some Contracts are Missing: FUTCUREURINR25JAN2024, FUTCURGBPUSD25JAN2024 "
+                       "(trade file " +
+                       session.settings.TradeFile + ")"))
+            << m.toStdString();
 }
 
 // A later copy fixes up the day's earlier trades again beside its new ones, and works them out
@@ -250,19 +258,22 @@ TEST_F(NseTradeImportTest, FilesOfAnotherOrNoReadableDateAreRefusedUntouched) {
         writeFile({t, lower});
         import();
         EXPECT_EQ(ui.takeEvents(),
-                  QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date"});
+                  QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " +
+                              session.settings.TradeFile});
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.TRNSE").toInt(), 1);
     EXPECT_EQ(count(), 0);
 
     writeFile({}, "");  // no first line
     import();
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date"});
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " +
+                                           session.settings.TradeFile});
 
     session.settings.TradeFile = dir.filePath("missing.txt");
     import();
     EXPECT_EQ(ui.takeEvents(),
-              QStringList{"MESSAGE\tInformation\tTrade File is Missing or Invalid"});
+              QStringList{"MESSAGE\tInformation\tTrade File is Missing or Invalid: " +
+                          session.settings.TradeFile + " does not exist"});
 }
 
 TEST_F(NseTradeImportTest, StatusesFiltersAndFirmDeletes) {

@@ -251,17 +251,20 @@ TEST_F(RateImportTest, FieldsThatReadLikePassedOverErrorsAreRefused) {
     const struct {
         Quote quote;
         const char* says;
+        bool byTheLoader;  // refused with its line as it is loaded
     } cases[] = {
-        {volume, "the volume traded today 'Input past' of FUTCURUSDINR26DEC2026"},
-        {strike, "the strike price 'INPUT PAST' of OPTCURUSDINR26DEC2026"},
-        {expiry, "the expiry 'Subscript out' of FUTCURUSDINRSubscript out"},
+        {volume, "the volume traded today 'Input past' of FUTCURUSDINR26DEC2026", false},
+        {strike, "the strike price 'INPUT PAST' of OPTCURUSDINR26DEC2026", false},
+        {expiry, "not a date DDMONYYYY for column EXPIRYDATE: 'Subscript out'", true},
     };
     for (const auto& c : cases) {
         const QString file = writeLog({c.quote});
         RateImport_New(context(), session.WorkingDate, file, screen(false, false));
         const QStringList shown = ui.takeEvents();
         ASSERT_EQ(shown.size(), 1) << c.says;
-        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + file + ": " + c.says))
+        EXPECT_TRUE(shown[0].startsWith(c.byTheLoader ? "MESSAGE\tvalidate\timport Aborted\\n" +
+                                                            file + ", line 2: " + c.says
+                                                      : "MESSAGE\tError\t" + file + ": " + c.says))
             << shown[0].toStdString();
         EXPECT_EQ(prices(), before) << c.says;
     }
@@ -412,9 +415,6 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
         {badStrike,
          "the strike price '8O' of OPTCURUSDINR26DEC2026 logged at 15:29:59 is not a "
          "number"},
-        {badExpiry,
-         "the expiry '26-13-2026' of FUTCURUSDINR26-13-2026 logged at 15:29:59 is not "
-         "a date ddMONyyyy"},
         {badVolume,
          "the volume traded today 'many' of FUTCURUSDINR26DEC2026 logged at 15:29:59 is not a "
          "number"},
@@ -429,6 +429,16 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
         EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\t" + file + ": " + c.message});
         EXPECT_EQ(prices(), before);
     }
+
+    // An expiry that is no date is refused with its line as the log is loaded.
+    RateImport_New(context(), session.WorkingDate, writeLog({Quote{}, badExpiry}),
+                   screen(false, false));
+    EXPECT_EQ(ui.takeEvents(),
+              QStringList{"MESSAGE\tvalidate\timport Aborted\\n" +
+                          QDir::toNativeSeparators(dir.filePath("MW12DEC2026.csv")) +
+                          ", line 3: not a date DDMONYYYY for column EXPIRYDATE: '26-13-2026'\\n"
+                          "1 of 3 records rejected (see imp_forate.log)"});
+    EXPECT_EQ(prices(), before);
 
     Quote badPrice;
     badPrice.ltp = "8x";

@@ -110,8 +110,9 @@ TEST_F(ExcelRateSheetTest, ABadRowRefusesTheSheetNamingTheRow) {
         SheetRow bad;
         const char* says;
     } cases[] = {
-        {{"F", "tin", kDec5, "12 000"}, "row 3: the price \"12 000\" is not a number"},
-        {{"F", "tin", kDec5, "5", "31-02-2009"}, "row 3: the expiry \"31-02-2009\" is not a date"},
+        {{"F", "tin", kDec5, "12 000"}, "row 3, field price: \"12 000\" is not a number"},
+        {{"F", "tin", kDec5, "5", "31-02-2009"},
+         "row 3, field expiry: \"31-02-2009\" is not a date"},
     };
     for (const auto& c : cases) {
         const QString path = writeSheet({{"F", "gold", kDec5, "1"}, c.bad});

@@ -193,19 +193,24 @@ TEST_F(FoTradeImportTest, ARefusedFileStoresNothing) {
         // Values beyond what their columns (or a 64-bit whole number) hold, and quantities the
         // unsigned field cannot mean.
         {"huge quantity", [](FoTrade& t) { t.qty = "1e308"; },
-         "line 2: field 15 (\"1e308\") is larger than a quantity can be"},
+         "line 2: field 15 (\"1e308\") is larger than a NUMBER(18) column takes"},
         {"negative quantity", [](FoTrade& t) { t.qty = "-5"; },
          "line 2: field 15 (\"-5\") is a negative quantity; the side gives the sign"},
-        {"no quantity", [](FoTrade& t) { t.qty = "0.2"; },
-         "line 2: field 15 (\"0.2\") is a quantity of 0"},
+        {"no quantity", [](FoTrade& t) { t.qty = "0"; },
+         "line 2: field 15 (\"0\") is a quantity of 0"},
+        // A fraction is refused, never rounded.
+        {"4.5", [](FoTrade& t) { t.qty = "4.5"; },
+         "line 2: field 15 (\"4.5\") is not a whole number"},
+        {"0.2", [](FoTrade& t) { t.qty = "0.2"; },
+         "line 2: field 15 (\"0.2\") is not a whole number"},
         {"huge trade no", [](FoTrade& t) { t.tradeNo = "1e300"; },
-         "line 2: field 1 (\"1e300\") is larger than a trade or order number can be"},
+         "line 2: field 1 (\"1e300\") is larger than a NUMBER(18) column takes"},
         {"trade no of 20 digits", [](FoTrade& t) { t.tradeNo = "99999999999999999999"; },
-         "line 2: field 1 (\"99999999999999999999\") is larger than a trade or order number"},
+         "line 2: field 1 (\"99999999999999999999\") is larger than a NUMBER(18) column takes"},
         {"huge order no", [](FoTrade& t) { t.orderNo = "1e19"; },
-         "line 2: field 24 (\"1e19\") is larger than a trade or order number can be"},
+         "line 2: field 24 (\"1e19\") is larger than a NUMBER(18) column takes"},
         {"price beyond NUMBER(18,4)", [](FoTrade& t) { t.price = "1e300"; },
-         "line 2: field 16 (\"1e300\") is larger than its column takes"},
+         "line 2: field 16 (\"1e300\") is larger than a NUMBER(18,4) column takes"},
     };
     for (const Case& c : cases) {
         FoTrade spoilt = bad;
@@ -297,10 +302,12 @@ TEST_F(FoTradeImportTest, AFileOfAnotherDayOrNoFileIsRefusedWithAMessage) {
     today.tradeNo = "102";
     writeFile({otherDay.line(), today.line()});
     EXPECT_FALSE(run().ran);
+    const QString path = in.filePath;
     in.filePath.clear();
     EXPECT_FALSE(run().ran);
-    EXPECT_EQ(ui.messages(), (QStringList{"MESSAGE\tMessage\tFile Doesn't Belongs To Given Date",
-                                          "MESSAGE\tInformation\tSpecify the file to import."}));
+    EXPECT_EQ(ui.messages(),
+              (QStringList{"MESSAGE\tMessage\tFile Doesn't Belongs To Given Date: " + path,
+                           "MESSAGE\tInformation\tSpecify the file to import."}));
     EXPECT_FALSE(db().hasRow("select 1 from dba_tables where table_name='FO05032009'"));
     EXPECT_EQ(count("fotrnmast"), 0);
 }

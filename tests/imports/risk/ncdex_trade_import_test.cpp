@@ -211,7 +211,8 @@ TEST_F(NcdexTradeImportTest, ARefusedFileStoresNothing) {
     writeFile({otherDay.line()});
     ui.takeEvents();
     EXPECT_FALSE(run().ran);
-    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date"});
+    EXPECT_EQ(ui.messages(),
+              QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " + in.filePath});
     EXPECT_EQ(count("cotrnmast"), 2);
 }
 
@@ -241,7 +242,7 @@ TEST_F(NcdexTradeImportTest, TheTwoSidedReadChecksTheDateOnlyWithoutListedUsersA
         "('NCDEX','UB','A')");
     EXPECT_TRUE(NCDEXImport(db(), ui, in, state));
     EXPECT_EQ(ui.messages(),
-              (QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date",
+              (QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " + in.filePath,
                            "MESSAGE\tMessage\tNo trades were imported from " + in.filePath + "."}));
     EXPECT_EQ(state.importedCount, 0);
     EXPECT_EQ(count("cotrnmast"), 0);

@@ -1,0 +1,217 @@
+// The online trade imports and the Excel rate sheet driven with the one set of bad fields: the F&O
+// and NCDEX trade files, a side of the two-sided NCDEX line, and the rate sheet (excelimport).
+// A bad field, a short line or a file with no record refuses the file, naming it (and the line or
+// row and the field), and nothing of it is stored.
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "bad_fields.h"
+#include "database.h"
+#include "excel_rate_sheet_import.h"
+#include "fo_trade_import.h"
+#include "interaction.h"
+#include "ncdex_trade_import.h"
+#include "temp_install.h"
+#include "trade_import_test_rows.h"
+
+namespace tv {
+namespace {
+
+using testing::BadFields;
+using testing::FieldKind;
+
+// A good line of the F&O file (24 fields) and of the one-sided NCDEX file (26 fields).
+QStringList foLine(const QString& tradeNo) {
+    QStringList f(24, QStringLiteral("x"));
+    f[0] = tradeNo;
+    f[2] = "FUTCUR";
+    f[3] = "USDINR";
+    f[4] = "26MAR2009";
+    f[5] = "0";
+    f[11] = "T1";
+    f[12] = "0";
+    f[13] = "1";
+    f[14] = "5";
+    f[15] = "45.25";
+    f[17] = "C01";
+    f[18] = "M1";
+    f[21] = "05 MAR 2009 09:59:59";
+    f[22] = "05 MAR 2009 10:00:01";
+    f[23] = "900" + tradeNo;
+    return f;
+}
+
+QStringList ncdexLine(const QString& tradeNo) {
+    QStringList f(26, QStringLiteral("x"));
+    f[0] = tradeNo;
+    f[1] = "11";
+    f[3] = "FUTCOM";
+    f[4] = "GOLD";
+    f[5] = "05DEC2008";
+    f[12] = "U1";
+    f[13] = "0";
+    f[14] = "2";
+    f[15] = "7";
+    f[16] = "12000";
+    f[18] = "CL1";
+    f[23] = "05 MAR 2009 10:00:01";
+    f[25] = "800" + tradeNo;
+    return f;
+}
+
+// Field positions (from 0) of each kind; -1 where the path reads none of the kind.
+struct Places {
+    int number, whole, date, key;
+};
+
+class OnlineTradeFieldsTest : public ::testing::Test {
+  protected:
+    OnlineTradeFieldsTest() {
+        in.tradeDate = "05-03-2009";
+        in.exchangeCode = "X";
+        in.proCode = "PRO1";
+    }
+    // The cases of one path: each bad field in place of a good one of each kind it is no value
+    // of, in the second line.
+    static QList<std::pair<QString, QStringList>> badLines(const QStringList& good,
+                                                           const Places& at) {
+        QList<std::pair<QString, QStringList>> out;
+        for (const auto& bad : BadFields()) {
+            const std::pair<FieldKind, int> kinds[] = {{FieldKind::Number, at.number},
+                                                       {FieldKind::Whole, at.whole},
+                                                       {FieldKind::Date, at.date},
+                                                       {FieldKind::Key, at.key}};
+            for (const auto& [kind, field] : kinds) {
+                if (field < 0 ||
+                    std::find(bad.kinds.begin(), bad.kinds.end(), kind) == bad.kinds.end())
+                    continue;
+                QStringList line = good;
+                line[field] = bad.text;
+                out.append({QStringLiteral("%1 in field %2").arg(bad.name).arg(field + 1), line});
+            }
+        }
+        QStringList shortLine = good;
+        shortLine.removeLast();
+        out.append({"a field short", shortLine});
+        return out;
+    }
+    void writeFile(const QString& name, const QList<QStringList>& lines) {
+        in.filePath = dir.filePath(name);
+        QFile f(in.filePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QStringList& l : lines) f.write(l.join(',').toUtf8() + "\r\n");
+    }
+    // What a run refused with; empty when it refused nothing.
+    QString refusal(const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const TradeFileError& e) {
+            return e.message();
+        }
+        return {};
+    }
+    int count(const QString& table) { return testing::RowCount(db(), table); }
+    Database& db() { return install.db(); }
+
+    testing::TempInstall install;
+    QTemporaryDir dir;
+    ScriptedInteraction ui;
+    OnlineImportInputs in;
+    OnlineImportState state;
+};
+
+TEST_F(OnlineTradeFieldsTest, BadFieldsShortLinesAndEmptyFilesRefuseTheFileStoringNothing) {
+    const struct {
+        const char* name;
+        QStringList (*line)(const QString&);
+        Places at;
+        QString table;
+        TradeImportResult (*import)(Database&, Interaction&, const OnlineImportInputs&,
+                                    OnlineImportState&, const ImportProgress&);
+    } paths[] = {
+        {"FOimport", foLine, {15, 14, 4, 3}, "fotrnmast", FOimport},
+        {"ncdexdirectimport", ncdexLine, {16, 15, 5, 4}, "cotrnmast", ncdexdirectimport},
+    };
+    for (const auto& p : paths) {
+        const QStringList good = p.line("101");
+        for (const auto& [what, bad] : badLines(p.line("102"), p.at)) {
+            writeFile("trades.txt", {good, bad});
+            const QString refused = refusal([&] { p.import(db(), ui, in, state, {}); });
+            const std::string where = std::string(p.name) + ", " + what.toStdString();
+            EXPECT_TRUE(refused.startsWith(in.filePath + ", line 2: field ") ||
+                        refused.startsWith(in.filePath + ", line 2: 2"))
+                << where << ": " << refused.toStdString();
+            EXPECT_EQ(count(p.table), 0) << where;
+            EXPECT_TRUE(ui.messages().isEmpty()) << where;  // no success claimed
+        }
+        writeFile("trades.txt", {});
+        EXPECT_EQ(refusal([&] { p.import(db(), ui, in, state, {}); }),
+                  in.filePath + ": the file holds no trade.")
+            << p.name;
+        EXPECT_EQ(count(p.table), 0) << p.name;
+    }
+
+    // The sale side of the two-sided line (all 36 fields read), from the line the window keeps.
+    QStringList twoSided(36, QStringLiteral("x"));
+    twoSided[0] = "NCDEXTRD00777";
+    twoSided[1] = "05-MAR-2009";
+    twoSided[4] = "FUTCOM";
+    twoSided[5] = "GOLD";
+    twoSided[6] = "05-DEC-2008";
+    twoSided[7] = "0";
+    twoSided[12] = "12500.5";
+    twoSided[14] = "25";
+    twoSided[32] = "11";
+    for (const auto& [what, bad] : badLines(twoSided, {12, 14, 6, 5})) {
+        state.lineFields = bad;
+        const QString refused = refusal([&] { ncdex_sale(db(), state, "SELLER", {}); });
+        EXPECT_TRUE(refused.startsWith("The current trade line: "))
+            << what.toStdString() << ": " << refused.toStdString();
+        EXPECT_EQ(count("cotrnmast"), 0) << what.toStdString();
+    }
+}
+
+TEST_F(OnlineTradeFieldsTest, RateSheetBadCellsRefuseTheSheetNamingTheRow) {
+    // Every cell a text, as a sheet saved from a terminal may hold them: type, symbol, expiry,
+    // ..., price in the tenth column.
+    auto sheet = [&](const QList<QStringList>& rows) {
+        const QString path = dir.filePath("rates.xlsx");
+        lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, "Rates");
+        for (int c = 0; c < 10; ++c) worksheet_write_string(ws, 0, c, "H", nullptr);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                if (!rows[r][c].isEmpty())
+                    worksheet_write_string(ws, r + 1, c, rows[r][c].toUtf8().constData(), nullptr);
+        EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+        return path;
+    };
+    const QStringList good = {"F", "GOLD", "05-DEC-2008", "1", "", "", "", "", "", "12000"};
+    for (const auto& [what, bad] : badLines(good, {9, -1, 2, 1})) {
+        if (what == "a field short") continue;  // a row of cells has no field count
+        const QString path = sheet({good, bad});
+        const QString refused =
+            refusal([&] { excelimport(db(), "05-03-2009", path, "MCX", state); });
+        const std::string where = what.toStdString();
+        if (what.startsWith("empty in field 10")) {
+            // An empty price is the sheet's own "no price": the row is added without one.
+            EXPECT_TRUE(refused.isEmpty()) << where << refused.toStdString();
+            EXPECT_EQ(count("codailyprice"), 2) << where;
+            db().exec("delete from sysadm.codailyprice");
+            continue;
+        }
+        EXPECT_TRUE(refused.startsWith(path + " row 3, field "))
+            << where << ": " << refused.toStdString();
+        EXPECT_EQ(count("codailyprice"), 0) << where;
+    }
+    EXPECT_EQ(excelimport(db(), "05-03-2009", sheet({}), "MCX", state), 0);
+    EXPECT_EQ(count("codailyprice"), 0);
+}
+
+}  // namespace
+}  // namespace tv
