@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -19,13 +20,13 @@ class Database;
 // Told the number of rows written so far, after each row.
 using RowProgress = std::function<void(int rows)>;
 
-// The first sheet of a workbook as rows of cell texts, the title row taken off.
-using SheetReader = std::function<QList<QStringList>(const QString& path)>;
+// The first sheet of a workbook as rows of cells, the title row taken off.
+using SheetReader = std::function<QList<QVariantList>(const QString& path)>;
 
-// The rows below the headings of a workbook's first sheet as texts: numbers in their shortest
-// form, dates as ISO text ("yyyy-mm-dd", with " hh:mm:ss" when they carry a time), logical cells
-// as "TRUE"/"FALSE"; trailing empty cells are left off. Throws WorkbookError naming the file.
-QList<QStringList> ReadFirstSheet(const QString& path);
+// The rows below the headings of a workbook's first sheet as the workbook reader gives their
+// cells (numbers, texts, dates; a date cell the calendar does not hold as an invalid date);
+// trailing empty cells are left off. Throws WorkbookError naming the file.
+QList<QVariantList> ReadFirstSheet(const QString& path);
 
 // The date of an NCDEX margin file: characters 8-9 of its name (without folder) are the day,
 // 10-11 the month, 12-15 the year.
