@@ -362,10 +362,9 @@ TEST(FileTransferWindows, ExitDuringALongPositionImportEndsTheProgramAndKeepsThe
     writeFile(in, lines);
     const testing::DriveRun r =
         testing::RunDrive(DRIVE_PROGRAM, install.configFile(),
-                          {"open:Main", "key:Text1=tester", "key:Text2=secret",
-                           "click:Command2", "open:bf_import", "set:Text1=01-04-2010",
-                           "set:Text2=" + in, "answer:yes", "later:300=click:Main.m_exit",
-                           "click:Command1"});
+                          {"open:Main", "key:Text1=tester", "key:Text2=secret", "click:Command2",
+                           "open:bf_import", "set:Text1=01-04-2010", "set:Text2=" + in,
+                           "answer:yes", "later:300=click:Main.m_exit", "click:Command1"});
     EXPECT_EQ(r.exitCode, 0);
     // The overwrite question may come before the exit lands; no success is told.
     EXPECT_EQ(r.lines.last(), "END\t&Exit") << r.lines.join('\n').toStdString();
