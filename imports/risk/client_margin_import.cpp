@@ -62,7 +62,6 @@ class MarginLine {
     QVariant figure(int i, const char* column, const QVariant& blank) const {
         return ColumnNumberField(line_, i, columns_.value(QLatin1String(column)), blank);
     }
-    const FieldLine& fields() const { return line_; }
 
   private:
     FieldLine line_;

@@ -37,14 +37,17 @@ void DeleteDailyMargin(Database& db);
 
 // Replaces the NCDEX rows of DLYMGN with the file's lines (the first line is a header; an empty
 // line ends the file), then copies the exposure percentages. `preExpiry` selects the layout with
-// the pre-expiry margin. Returns the rows written; throws ImportFileError naming the file and line,
-// also for a file that holds no record (empty, its header alone, an empty line after it).
+// the pre-expiry margin. Fields are read by the field reader (an empty one is NULL, the symbol
+// never empty; a number past field 12 refuses the line, as a decimal comma leaves one there).
+// Returns the rows written; throws ImportError naming the file, the line and the field, also for
+// a file that holds no record (empty, its header alone, an empty line after it).
 int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
                            const RowProgress& progress = {});
 
-// Replaces the MCX rows of DLYMGN with the rows of the workbook's first sheet. Returns the rows
-// written; throws ImportFileError naming the file and the sheet's row, or the file when the sheet
-// holds no contract below its titles.
+// Replaces the MCX rows of DLYMGN with the rows of the workbook's first sheet. The margin date
+// and the symbol are never stored empty, nor a date cell the calendar does not hold. Returns the
+// rows written; throws ImportError naming the file, the sheet's row and the cell's column, or the
+// file when the sheet holds no contract below its titles.
 int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& readSheet,
                          const RowProgress& progress = {});
 
