@@ -8,6 +8,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -135,22 +136,12 @@ class FileLines {
     throw DbError(QStringLiteral("File %1 holds no %2; nothing was changed.").arg(path, what));
 }
 
-[[noreturn]] void badField(const QString& path, int line, const QString& what) {
-    throw DbError(QStringLiteral("File %1, line %2: %3").arg(path).arg(line).arg(what));
-}
-
-// A number field: empty is NULL, as the export writes NULL.
-QVariant numberField(const QString& path, const FileLine& line, int field, const char* name) {
-    const QString text = line.fields[field - 1];
-    if (text.trimmed().isEmpty()) return QVariant();
-    const std::optional<double> n = parseNumber(text);
-    if (!n)
-        badField(path, line.number,
-                 QStringLiteral("the %1 (field %2) is no number: \"%3\"")
-                     .arg(QLatin1String(name))
-                     .arg(field)
-                     .arg(CutField(text)));
-    return *n;
+// A number field of a NUMBER column read by the field reader: empty is NULL, as the export
+// writes NULL.
+QVariant numberField(const FieldLine& line, int field, const ColumnInfo& column) {
+    const std::optional<double> n =
+        line.numberOrBlank(field - 1, column.name, column.precision, column.scale);
+    return n ? QVariant(*n) : QVariant();
 }
 
 QString cellText(const QVariant& v) {
@@ -337,27 +328,28 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
             return value.isNull() ? value
                                   : QVariant(fit.number(QLatin1String(column), value.toDouble()));
         };
+        QMap<QString, ColumnInfo> columns;
+        for (const ColumnInfo& c :
+             db.columns(QStringLiteral("SYSADM"), QStringLiteral("FOTRNMAST")))
+            columns.insert(c.name.toUpper(), c);
+        static const DateMask expiryMask(QStringLiteral("dd-MON-yyyy"));
         Batches batches(yield);
-        FileLines lines(fileText, 9);
+        FileLines lines(fileText, 0);
         while (lines.next()) {
             batches.step();
-            const FileLine& line = lines.line();
-            const QString expiryText = line.fields[2];
-            QVariant expiry;
-            if (!expiryText.trimmed().isEmpty()) {
-                const std::optional<QDateTime> d =
-                    parseDateMask(expiryText.trimmed(), QStringLiteral("dd-MON-yyyy"));
-                if (!d)
-                    badField(fileText, line.number,
-                             QStringLiteral("the expiry (field 3) is no date dd-MON-yyyy: \"%1\"")
-                                 .arg(CutField(expiryText)));
-                expiry = d->date();
-            }
+            // The export writes nine fields: one more is a comma the line was not written with.
+            const FieldLine line(fileText, lines.line().number, lines.line().fields);
+            line.requireExactly(9);
+            const std::optional<QDate> expiry =
+                line.dateOrBlank(2, QStringLiteral("expiry"), expiryMask);
+            // A quantity is a whole number of units, never rounded to one.
+            const std::optional<qint64> qty = line.wholeOrBlank(5, QStringLiteral("TRN_QTY"));
             positions.push_back(
-                {line.fields[1], line.fields[3], line.fields[4], line.fields[8], expiry,
-                 fitted("TRN_QTY", numberField(fileText, line, 6, "quantity")),
-                 fitted("TRADEPRICE", numberField(fileText, line, 7, "trade price")),
-                 fitted("NETPRICE", numberField(fileText, line, 8, "net price"))});
+                {line.text(1, {}), line.text(3, {}), line.text(4, {}), line.text(8, {}),
+                 expiry ? QVariant(*expiry) : QVariant(),
+                 fitted("TRN_QTY", qty ? QVariant(static_cast<double>(*qty)) : QVariant()),
+                 fitted("TRADEPRICE", numberField(line, 7, columns.value("TRADEPRICE"))),
+                 fitted("NETPRICE", numberField(line, 8, columns.value("NETPRICE")))});
         }
         if (positions.isEmpty()) noLines(fileText, QStringLiteral("position"));
 
@@ -423,7 +415,7 @@ int ClntImport(Database& db, Interaction& ui, const QString& fileText,
     try {
         // Each line is checked as it is read and stored at once: a bad line throws, and the
         // transaction takes back what the lines before it stored.
-        FileLines lines(fileText, 11);
+        FileLines lines(fileText, 0);
         Batches batches(yield);
         Transaction tx(db);
         int count = 0;
@@ -431,9 +423,10 @@ int ClntImport(Database& db, Interaction& ui, const QString& fileText,
         while (lines.next()) {
             batches.step();
             const FileLine& line = lines.line();
-            if (line.fields[0].isEmpty())
-                badField(fileText, line.number,
-                         QStringLiteral("the client code (field 1) is empty"));
+            // The export writes eleven fields, and never a comma inside one.
+            const FieldLine fields(fileText, line.number, line.fields);
+            fields.requireExactly(11);
+            fields.key(0, QStringLiteral("client code"));
             if (db.hasRow(QStringLiteral("select par_code from sysadm.partymst where par_code=?"),
                           {line.fields[0]})) {
                 ++skipped;

@@ -7,6 +7,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "open_positions.h"
 #include "oracle_values.h"
 #include "workbook_reader.h"
@@ -73,6 +74,9 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
     if (!day) throw std::invalid_argument("not a date: " + closDate.toStdString());
     const WorkbookTable table = ReadWorkbookTable(path);
     const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("FODAILYPRICE"));
+    ColumnInfo priceColumn;
+    for (const ColumnInfo& c : db.columns(QStringLiteral("SYSADM"), QStringLiteral("FODAILYPRICE")))
+        if (c.name.compare(QLatin1String("CLOSPRICE"), Qt::CaseInsensitive) == 0) priceColumn = c;
 
     QList<PriceRow> prices;
     for (int r = 0; r < table.rowCount(); ++r) {
@@ -80,17 +84,15 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
         name.remove(QLatin1Char(' '));
         if (!name.startsWith(QLatin1String("FUT"))) continue;
         const int sheetRow = r + 2;  // the heads are row 1
-        const QVariant cell = table.value(r, kPriceColumn);
-        double price = 0;
-        if (!cell.isNull()) {
-            const std::optional<double> n = parseNumber(table.text(r, kPriceColumn).trimmed());
-            if (!n)
-                badRow(
-                    path, sheetRow,
-                    "the closing price is no number: " + QuotedField(table.text(r, kPriceColumn)));
-            price = *n;
-        }
-        const std::optional<QDateTime> expiry = parseDateMask(name.right(9), "DDMONYYYY");
+        // An empty price cell is a price of 0; any other is wholly a number the column keeps.
+        const FieldLine row(path, sheetRow, table.rows.at(r), QStringLiteral("row"));
+        const double price = table.value(r, kPriceColumn).isNull()
+                                 ? 0
+                                 : row.numberOrBlank(kPriceColumn, QStringLiteral("closing price"),
+                                                     priceColumn.precision, priceColumn.scale)
+                                       .value_or(0);
+        static const DateMask expiryMask(QStringLiteral("DDMONYYYY"));
+        const FieldReading<QDate> expiry = ReadDateText(name.right(9), expiryMask);
         if (!expiry)
             badRow(path, sheetRow,
                    "no expiry date at the end of the contract name " + QuotedField(name));
@@ -103,7 +105,7 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
         } catch (const DbError& e) {
             badRow(path, sheetRow, e.message());
         }
-        prices << PriceRow{name, kept[1].toDouble(), isoDateText(expiry->date())};
+        prices << PriceRow{name, kept[1].toDouble(), isoDateText(*expiry.value)};
     }
     // A header-only workbook or another sheet would empty the table and value every position
     // at 0: the prices stay until a workbook brings some.

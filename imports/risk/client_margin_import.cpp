@@ -8,6 +8,7 @@
 #include "db_helpers.h"
 #include "import_text_file.h"
 #include "interaction.h"
+#include "margin_file_support.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -22,71 +23,74 @@ struct MarginRow {
 
 // The file's date as the database reads it under 'DD-MM-YYYY', which also takes a month
 // abbreviation and does without separators.
-std::optional<QDate> fileDate(const QString& text) {
-    for (const char* mask : {"DD-MM-YYYY", "DD-MON-YYYY"})
-        if (const auto d = parseDateMask(text.trimmed(), QLatin1String(mask))) return d->date();
-    return std::nullopt;
-}
-
-QDate lineDate(const QString& text, const QString& path, int line) {
-    const auto d = fileDate(text);
-    if (!d)
-        throw ImportError(LineMessage(
-            path, line, QStringLiteral("%1 is not a date (field 1).").arg(QuotedField(text))));
-    return *d;
-}
+const QStringList kDateMasks = {QStringLiteral("DD-MM-YYYY"), QStringLiteral("DD-MON-YYYY")};
 
 // The MCX date field is ddMONyyyy: read piece by piece it must give the date that the
 // database's reading gives.
 bool isMcxDateField(const QString& field) {
     const QString pieces = field.mid(0, 2) + '-' + field.mid(2, 3) + '-' + field.mid(5, 4);
-    const auto byPieces = parseDateMask(pieces, QStringLiteral("DD-MON-YYYY"));
-    const auto whole = fileDate(field);
-    return byPieces && whole && byPieces->date() == *whole;
+    const FieldReading<QDate> byPieces =
+        ReadDateText(pieces, DateMask(QStringLiteral("DD-MON-YYYY")));
+    if (!byPieces) return false;
+    for (const QString& mask : kDateMasks)
+        if (const FieldReading<QDate> whole = ReadDateText(field, DateMask(mask)))
+            return *whole.value == *byPieces.value;
+    return false;
 }
 
-// A figure of the file: the whole field must be a number (blanks around it allowed); a blank
-// field is 0.
-double figure(const QString& field, const QString& what, const QString& path, int line) {
-    if (field.trimmed().isEmpty()) return 0;
-    if (const auto v = parseNumber(field)) return *v;
-    // Tells a number too large for a double from text that begins with a number ("12ab").
-    LeadingNumberField(field, what, path, line);
-    throw ImportError(LineMessage(
-        path, line, QStringLiteral("the %1 %2 is not a number.").arg(what, QuotedField(field))));
-}
-
-MarginRow nseRow(const QString& lineText, const QString& path, int line) {
-    const QStringList f = SplitImportLine(lineText, ',', 6, path, line);
-    MarginRow r;
-    r.date = lineDate(f[0], path, line);
-    r.client = f[1];
-    r.initMargin = figure(f[2], QStringLiteral("initial margin (field 3)"), path, line);
-    r.mtmValue = figure(f[3], QStringLiteral("MTM value (field 4)"), path, line);
-    r.margin = figure(f[4], QStringLiteral("margin (field 5)"), path, line);
-    // The special margin is converted strictly; an empty field is no figure at all.
-    if (!f[5].trimmed().isEmpty()) {
-        const auto v = parseNumber(f[5]);
-        if (!v)
-            throw ImportError(
-                LineMessage(path, line,
-                            QStringLiteral("the special margin %1 (field 6) is not a number.")
-                                .arg(QuotedField(f[5]))));
-        r.specialMargin = *v;
-    } else {
-        r.specialMargin = QVariant(QMetaType(QMetaType::Double));
+// A line of the file: the date, the client (kept as written, never empty) and the figures read
+// by the field reader; the fields past those read are passed over, a number among them refused.
+class MarginLine {
+  public:
+    MarginLine(const QString& text, const QString& path, int n, qsizetype read,
+               const QMap<QString, ColumnInfo>& columns)
+        : line_(SplitImportLine(text, ',', path, n)), columns_(columns) {
+        line_.requireFields(read);
+        RefuseNumbersPast(line_, read);
     }
+    QDate date(int i) const {
+        const std::optional<QDate> d =
+            DateFieldOrBlank(line_, i, QStringLiteral("WDATE"), kDateMasks);
+        if (!d) line_.refuseField(i, QStringLiteral("WDATE"), QStringLiteral("is empty"));
+        return *d;
+    }
+    QString client(int i) const {
+        line_.key(i, QStringLiteral("CLIENTCD"));
+        return line_.text(i, QStringLiteral("CLIENTCD"));
+    }
+    // `blank` is what an empty field stores.
+    QVariant figure(int i, const char* column, const QVariant& blank) const {
+        return ColumnNumberField(line_, i, columns_.value(QLatin1String(column)), blank);
+    }
+
+  private:
+    FieldLine line_;
+    const QMap<QString, ColumnInfo>& columns_;
+};
+
+MarginRow nseRow(const QString& lineText, const QString& path, int n,
+                 const QMap<QString, ColumnInfo>& columns) {
+    const MarginLine line(lineText, path, n, 6, columns);
+    MarginRow r;
+    r.date = line.date(0);
+    r.client = line.client(1);
+    r.initMargin = line.figure(2, "INITMARGIN", 0.0);
+    r.mtmValue = line.figure(3, "MTMVALUE", 0.0);
+    r.margin = line.figure(4, "MARGIN", 0.0);
+    // An empty special margin is no figure at all.
+    r.specialMargin = line.figure(5, "SPLMGN", QVariant(QMetaType(QMetaType::Double)));
     r.mirror = lineText;
     return r;
 }
 
-MarginRow mcxRow(const QString& lineText, const QString& path, int line) {
-    const QStringList f = SplitImportLine(lineText, ',', 11, path, line);
+MarginRow mcxRow(const QString& lineText, const QString& path, int n,
+                 const QMap<QString, ColumnInfo>& columns) {
+    const MarginLine line(lineText, path, n, 11, columns);
     MarginRow r;
-    r.date = lineDate(f[0], path, line);
-    r.client = f[4];
-    r.specialMargin = figure(f[6], QStringLiteral("special margin (field 7)"), path, line);
-    r.margin = figure(f[10], QStringLiteral("margin (field 11)"), path, line);
+    r.date = line.date(0);
+    r.client = line.client(4);
+    r.specialMargin = line.figure(6, "SPLMGN", 0.0);
+    r.margin = line.figure(10, "MARGIN", 0.0);
     const QVariant none(QMetaType(QMetaType::Double));
     r.initMargin = none;
     r.mtmValue = none;
@@ -97,7 +101,7 @@ MarginRow mcxRow(const QString& lineText, const QString& path, int line) {
 bool importMarginFile(Database& db, Interaction& ui, const QString& path, const CountBox& countBox,
                       const QString& exchange, const QString& missingMessage) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ui.message(missingMessage, QStringLiteral("Import"), Icon::Critical);
+        ui.message(MissingFileText(missingMessage, path), QStringLiteral("Import"), Icon::Critical);
         return false;
     }
     const bool nse = exchange == QLatin1String("NSE");
@@ -105,19 +109,31 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
         const QStringList lines = ReadImportLines(path);
         if (lines.isEmpty()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
         if (!nse && !isMcxDateField(lines.front().section(',', 0, 0))) {
-            ui.message(QStringLiteral("File Does not Belong to Given Trade Date "),
+            const FieldLine first = SplitImportLine(lines.front(), ',', path, 1);
+            ui.message(QStringLiteral("File Does not Belong to Given Trade Date ") + '\n' +
+                           first.where(QStringLiteral("WDATE")) + QStringLiteral(": ") +
+                           RefusedFieldText(first.text(0, QStringLiteral("WDATE")),
+                                            QStringLiteral("is not a date of the form ddMONyyyy")),
                        QStringLiteral("Validate"), Icon::Information);
             return false;
         }
         const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("FOMARGIN"));
         const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("FOMARGIN"));
+        const QMap<QString, ColumnInfo> columns = TableColumns(db, QStringLiteral("FOMARGIN"));
         QList<MarginRow> rows;
         QList<QDate> dates;
         for (int i = 0; i < lines.size(); ++i) {
-            MarginRow r = nse ? nseRow(lines[i], path, i + 1) : mcxRow(lines[i], path, i + 1);
-            widths.check(QStringLiteral("CLIENTCD"), r.client, path, i + 1);
-            widths.check(QStringLiteral("ACTUALCODE"), r.client, path, i + 1);
-            if (nse) widths.check(QStringLiteral("RECORDMIRROR"), lines[i], path, i + 1);
+            MarginRow r = nse ? nseRow(lines[i], path, i + 1, columns)
+                              : mcxRow(lines[i], path, i + 1, columns);
+            const FieldLine line = SplitImportLine(lines[i], ',', path, i + 1);
+            const int clientField = nse ? 1 : 4;
+            widths.check(line, clientField, QStringLiteral("CLIENTCD"), r.client);
+            widths.check(line, clientField, QStringLiteral("ACTUALCODE"), r.client);
+            if (nse && widths.width(QStringLiteral("RECORDMIRROR")) > 0 &&
+                lines[i].size() > widths.width(QStringLiteral("RECORDMIRROR")))
+                line.refuseLine(QStringLiteral("the line is longer than the %1 characters of "
+                                               "RECORDMIRROR")
+                                    .arg(widths.width(QStringLiteral("RECORDMIRROR"))));
             try {
                 const QVariantList kept =
                     limits.fit({"MARGIN", "INITMARGIN", "MTMVALUE", "SPLMGN"},
@@ -127,7 +143,7 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
                 r.mtmValue = kept[2];
                 r.specialMargin = kept[3];
             } catch (const DbError& e) {
-                throw ImportError(LineMessage(path, i + 1, e.message()));
+                line.refuseLine(e.message());
             }
             if (!dates.contains(r.date)) dates << r.date;
             rows << r;

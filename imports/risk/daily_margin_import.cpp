@@ -29,6 +29,8 @@ const std::vector<FieldColumn> kPlainLayout = {
     {6, "EXPMARGIN"},       {7, "TOTMARGIN"},    {8, "ADDMARGL"},   {9, "ADDMARGS"},
     {11, "CASHMGNLNG"},     {12, "CASHMGNSHORT"}};
 constexpr int kNcdexFields = 12;
+// The sheet's columns read, from 1.
+constexpr int kMcxColumns = 13;
 
 // Expiry texts of the NCDEX file, as the database took a date text without a mask. ISO text
 // comes last: its mask would read "05-02-10" as 10 February 2005.
@@ -94,18 +96,17 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
             if (!fileDate)
                 throw std::invalid_argument(
                     "characters 8 to 15 of the file name are not a date (ddmmyyyy)");
-            const QStringList fields = lines[i].split(QLatin1Char(','));
-            if (fields.size() < kNcdexFields)
-                throw std::invalid_argument(QStringLiteral("%1 fields expected, %2 found")
-                                                .arg(kNcdexFields)
-                                                .arg(fields.size())
-                                                .toStdString());
-            QVariantList values = {ColumnValue(columnOf(columns, QStringLiteral("MDATE")),
-                                               fileDate->toString(QStringLiteral("yyyy-MM-dd")),
-                                               {QStringLiteral("YYYY-MM-DD")})};
-            for (const FieldColumn& f : layout)
-                values << ColumnValue(columnOf(columns, QLatin1String(f.column)),
-                                      fields.at(f.field - 1), kNcdexDateMasks);
+            const FieldLine line(path, i + 1, lines[i].split(QLatin1Char(',')));
+            line.requireFields(kNcdexFields);
+            RefuseNumbersPast(line, kNcdexFields);
+            QVariantList values = {isoDateText(*fileDate)};
+            for (const FieldColumn& f : layout) {
+                // The symbol is what the row is found by.
+                if (qstrcmp(f.column, "SYMBOL") == 0)
+                    line.key(f.field - 1, QLatin1String(f.column));
+                values << ColumnValue(line, f.field - 1, columnOf(columns, QLatin1String(f.column)),
+                                      kNcdexDateMasks);
+            }
             db.exec(insert, values);
         });
         ++count;
@@ -118,10 +119,10 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
 
 int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& readSheet,
                          const RowProgress& progress) {
-    QList<QStringList> rows;
+    QList<QVariantList> rows;
     try {
         rows = readSheet(path);
-    } catch (const ImportFileError&) {
+    } catch (const ImportError&) {
         throw;
     } catch (const std::exception& e) {
         // The reader's own message may already name the file.
@@ -129,9 +130,10 @@ int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& r
         const QString named = path + QStringLiteral(": ");
         throw ImportFileError(path, 0, text.startsWith(named) ? text.mid(named.size()) : text);
     }
-    if (std::none_of(rows.cbegin(), rows.cend(), [](const QStringList& cells) {
-            return std::any_of(cells.cbegin(), cells.cend(),
-                               [](const QString& c) { return !c.trimmed().isEmpty(); });
+    if (std::none_of(rows.cbegin(), rows.cend(), [](const QVariantList& cells) {
+            return std::any_of(cells.cbegin(), cells.cend(), [](const QVariant& c) {
+                return !WorkbookCellText(c).trimmed().isEmpty();
+            });
         }))
         throw ImportFileError(path, 0,
                               QStringLiteral("the sheet holds its title row alone, no contract"));
@@ -141,25 +143,32 @@ int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& r
     db.exec(QStringLiteral("DELETE FROM SYSADM.DLYMGN WHERE EXCHANGE='MCX' "));
     int count = 0;
     for (int r = 0; r < rows.size(); ++r) {
-        // Row 1 of the sheet holds the titles.
+        // Row 1 of the sheet holds the titles. A row ends at its last cell that holds
+        // something: the cells after it are empty.
         AtLine(
             path, r + 2,
             [&] {
-                const QStringList& cells = rows.at(r);
+                QVariantList cells = rows.at(r);
+                while (cells.size() < kMcxColumns) cells.append(QVariant());
+                const FieldLine line(path, r + 2, cells, QStringLiteral("row"));
                 auto cell = [&](int column, const char* name, const QStringList& masks = {}) {
-                    return ColumnValue(columnOf(columns, QLatin1String(name)),
-                                       cells.value(column - 1), masks);
+                    return ColumnValue(line, column - 1, columnOf(columns, QLatin1String(name)),
+                                       masks);
                 };
+                // The margin date and the symbol are what the row is found by: never stored empty.
+                const QVariant mdate = cell(2, "MDATE", kMcxDateMasks);
+                if (mdate.isNull())
+                    line.refuseField(1, QStringLiteral("MDATE"), QStringLiteral("is empty"));
+                line.key(3, QStringLiteral("SYMBOL"));
                 db.exec(QStringLiteral(
                             "INSERT INTO SYSADM.DLYMGN(MDATE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,"
                             "INITMARGIN,EXPMARGIN,PREEXP,TOTMARGIN,ADDMARGL,ADDMARGS,CASHMGNLNG,"
                             "CASHMGNSHORT,EXCHANGE,DLYMARGIN,TENMGN) "
                             "VALUES(?,'FUTCOM',?,?,?,0,0,?,?,?,?,?,'MCX',?,?)"),
-                        {cell(2, "MDATE", kMcxDateMasks), cell(4, "SYMBOL"),
-                         cell(5, "EXPIRYDATE", kMcxDateMasks), cell(6, "INITMARGIN"),
-                         cell(8, "TOTMARGIN"), cell(9, "ADDMARGL"), cell(10, "ADDMARGS"),
-                         cell(11, "CASHMGNLNG"), cell(12, "CASHMGNSHORT"), cell(13, "DLYMARGIN"),
-                         cell(7, "TENMGN")});
+                        {mdate, cell(4, "SYMBOL"), cell(5, "EXPIRYDATE", kMcxDateMasks),
+                         cell(6, "INITMARGIN"), cell(8, "TOTMARGIN"), cell(9, "ADDMARGL"),
+                         cell(10, "ADDMARGS"), cell(11, "CASHMGNLNG"), cell(12, "CASHMGNSHORT"),
+                         cell(13, "DLYMARGIN"), cell(7, "TENMGN")});
             },
             QStringLiteral("row"));
         ++count;
@@ -204,23 +213,13 @@ void CopyExposurePercentages(Database& db) {
     }
 }
 
-QList<QStringList> ReadFirstSheet(const QString& path) {
-    const WorkbookTable table = ReadWorkbookTable(path);
-    QList<QStringList> rows;
-    rows.reserve(table.rowCount());
-    for (const QVariantList& cells : table.rows) {
-        QStringList texts;
-        for (const QVariant& cell : cells) {
-            if (cell.typeId() == QMetaType::QDate)
-                texts << cell.toDate().toString(Qt::ISODate);
-            else if (cell.typeId() == QMetaType::QDateTime)
-                texts << cell.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            else
-                texts << WorkbookCellText(cell);
-        }
-        while (!texts.isEmpty() && texts.last().isEmpty()) texts.removeLast();
-        rows << texts;
-    }
+QList<QVariantList> ReadFirstSheet(const QString& path) {
+    QList<QVariantList> rows = ReadWorkbookTable(path).rows;
+    for (QVariantList& cells : rows)
+        while (!cells.isEmpty() && WorkbookCellText(cells.last()).isEmpty() &&
+               cells.last().typeId() != QMetaType::QDate &&
+               cells.last().typeId() != QMetaType::QDateTime)
+            cells.removeLast();
     return rows;
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -19,13 +20,13 @@ class Database;
 // Told the number of rows written so far, after each row.
 using RowProgress = std::function<void(int rows)>;
 
-// The first sheet of a workbook as rows of cell texts, the title row taken off.
-using SheetReader = std::function<QList<QStringList>(const QString& path)>;
+// The first sheet of a workbook as rows of cells, the title row taken off.
+using SheetReader = std::function<QList<QVariantList>(const QString& path)>;
 
-// The rows below the headings of a workbook's first sheet as texts: numbers in their shortest
-// form, dates as ISO text ("yyyy-mm-dd", with " hh:mm:ss" when they carry a time), logical cells
-// as "TRUE"/"FALSE"; trailing empty cells are left off. Throws WorkbookError naming the file.
-QList<QStringList> ReadFirstSheet(const QString& path);
+// The rows below the headings of a workbook's first sheet as the workbook reader gives their
+// cells (numbers, texts, dates; a date cell the calendar does not hold as an invalid date);
+// trailing empty cells are left off. Throws WorkbookError naming the file.
+QList<QVariantList> ReadFirstSheet(const QString& path);
 
 // The date of an NCDEX margin file: characters 8-9 of its name (without folder) are the day,
 // 10-11 the month, 12-15 the year.
@@ -36,14 +37,17 @@ void DeleteDailyMargin(Database& db);
 
 // Replaces the NCDEX rows of DLYMGN with the file's lines (the first line is a header; an empty
 // line ends the file), then copies the exposure percentages. `preExpiry` selects the layout with
-// the pre-expiry margin. Returns the rows written; throws ImportFileError naming the file and line,
-// also for a file that holds no record (empty, its header alone, an empty line after it).
+// the pre-expiry margin. Fields are read by the field reader (an empty one is NULL, the symbol
+// never empty; a number past field 12 refuses the line, as a decimal comma leaves one there).
+// Returns the rows written; throws ImportError naming the file, the line and the field, also for
+// a file that holds no record (empty, its header alone, an empty line after it).
 int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
                            const RowProgress& progress = {});
 
-// Replaces the MCX rows of DLYMGN with the rows of the workbook's first sheet. Returns the rows
-// written; throws ImportFileError naming the file and the sheet's row, or the file when the sheet
-// holds no contract below its titles.
+// Replaces the MCX rows of DLYMGN with the rows of the workbook's first sheet. The margin date
+// and the symbol are never stored empty, nor a date cell the calendar does not hold. Returns the
+// rows written; throws ImportError naming the file, the sheet's row and the cell's column, or the
+// file when the sheet holds no contract below its titles.
 int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& readSheet,
                          const RowProgress& progress = {});
 

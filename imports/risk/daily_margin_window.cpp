@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "input_file.h"
 #include "margin_file_dialog.h"
 #include "margin_file_support.h"
 
@@ -82,8 +83,10 @@ void DailyMarginWindow::importFile() {
     if (path.isEmpty()) return;
     try {
         if (!QFileInfo(path).isFile()) {
-            ctx_.ui().message(path + QStringLiteral(" doesn't exist"),
-                              QStringLiteral("Information"), Icon::Information);
+            // A folder or a FIFO is there, but no file: the message says what it is.
+            QString text = path + QStringLiteral(" doesn't exist");
+            if (QFileInfo::exists(path)) text += QStringLiteral(": it ") + InputFileProblem(path);
+            ctx_.ui().message(text, QStringLiteral("Information"), Icon::Information);
             Text1->setFocus();
             return;
         }

@@ -5,6 +5,11 @@
 
 namespace tv {
 
+namespace {
+// Fields 1 to 3, 6 and 7 are not read.
+constexpr int kFields = 8;
+}  // namespace
+
 int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgress& progress) {
     const QStringList lines = ReadTextFileLines(path);
     if (lines.size() < 2)
@@ -19,16 +24,15 @@ int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgres
     int count = 0;
     for (int i = 1; i < lines.size(); ++i) {
         AtLine(path, i + 1, [&] {
-            const QStringList fields = lines[i].split(QLatin1Char(','));
-            if (fields.size() < 8)
-                throw std::invalid_argument(
-                    QStringLiteral("8 fields expected, %1 found").arg(fields.size()).toStdString());
+            const FieldLine line(path, i + 1, lines[i].split(QLatin1Char(',')));
+            line.requireFields(kFields);
+            RefuseNumbersPast(line, kFields);
+            // A blank percentage is 0, as the exchange's file leaves it.
             db.exec(QStringLiteral(" insert into sysadm.comtmper "
                                    "(exchange,instrument,lotsize,mtmvalper,EXPIRYDATE) "
                                    " values ('MCX',?,0,?,?)"),
-                    {ColumnValue(instrument, fields.at(3).trimmed()),
-                     ColumnLeadingNumber(percentage, fields.at(7)),
-                     ColumnValue(expiry, fields.at(4), DefaultDateMasks())});
+                    {ColumnKey(line, 3, instrument), ColumnNumberField(line, 7, percentage, 0),
+                     ColumnValue(line, 4, expiry, DefaultDateMasks())});
         });
         ++count;
         if (progress) progress(count);

@@ -12,9 +12,10 @@ namespace tv {
 class Database;
 
 // The file's first line is a header; every further line gives one row: the instrument from
-// field 4 (blanks around it removed), the expiry from field 5, the percentage from the number
-// field 8 begins with, lot size 0. Returns the rows written; throws ImportFileError naming the
-// file and line, and then COMTMPER is as it was.
+// field 4 (blanks around it removed, never empty), the expiry from field 5, the percentage from
+// field 8 (wholly a number; 0 when blank), lot size 0. A number past field 8 refuses the line (a
+// decimal comma). Returns the rows written; throws ImportError naming the file, the line and the
+// field, and then COMTMPER is as it was.
 int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgress& progress = {});
 
 }  // namespace tv

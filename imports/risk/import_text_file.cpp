@@ -15,23 +15,10 @@ QStringList ReadImportLines(const QString& path) {
     return ReadTextLines(file);
 }
 
-QString LineMessage(const QString& path, int lineNumber, const QString& what) {
-    return QStringLiteral("%1, line %2: %3").arg(path).arg(lineNumber).arg(what);
+FieldLine SplitImportLine(const QString& line, QChar separator, const QString& path,
+                          int lineNumber) {
+    return FieldLine(path, lineNumber, line.split(separator));
 }
-
-QStringList SplitImportLine(const QString& line, QChar separator, int needed, const QString& path,
-                            int lineNumber) {
-    const QStringList fields = line.split(separator);
-    if (fields.size() < needed)
-        throw ImportError(
-            LineMessage(path, lineNumber,
-                        QStringLiteral("%1 field(s) separated by '%2' are needed, the line has %3.")
-                            .arg(needed)
-                            .arg(separator)
-                            .arg(fields.size())));
-    return fields;
-}
-
 
 TextWidths::TextWidths(Database& db, const QString& schema, const QString& table)
     : columns_(db.columns(schema, table)) {
@@ -45,30 +32,12 @@ int TextWidths::width(const QString& column) const {
     return 0;
 }
 
-void TextWidths::check(const QString& column, const QString& value, const QString& path,
-                       int lineNumber) const {
+void TextWidths::check(const FieldLine& line, int i, const QString& column,
+                       const QString& value) const {
     const int w = width(column);
     if (w > 0 && value.size() > w)
-        throw ImportError(LineMessage(path, lineNumber,
-                                      QStringLiteral("%1 is longer than the %2 characters of %3.")
-                                          .arg(QuotedField(value))
-                                          .arg(w)
-                                          .arg(column)));
-}
-
-double LeadingNumberField(const QString& field, const QString& what, const QString& path,
-                          int lineNumber) {
-    if (field.trimmed().isEmpty()) return 0;
-    try {
-        if (const auto n = LeadingNumberOf(field)) return *n;
-    } catch (const std::range_error&) {
-        throw ImportError(LineMessage(
-            path, lineNumber,
-            QStringLiteral("the %1 %2 is too large for a number.").arg(what, QuotedField(field))));
-    }
-    throw ImportError(
-        LineMessage(path, lineNumber,
-                    QStringLiteral("the %1 %2 is not a number.").arg(what, QuotedField(field))));
+        line.refuseField(
+            i, column, QStringLiteral("is longer than the %1 characters of %2").arg(w).arg(column));
 }
 
 }  // namespace tv

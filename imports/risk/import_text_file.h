@@ -3,8 +3,8 @@
 #include "oracle_values.h"
 
 // Reading the back office's and the exchanges' text files for the ledger, terminal-id and
-// client-margin imports: whole lines, fields, the leading number of a field, and the failures
-// that name the file and the line.
+// client-margin imports: whole lines, their fields for the field reader, and the widths of the
+// text columns they are stored in.
 
 #include <QList>
 #include <QString>
@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "database.h"
+#include "field_reader.h"
 #include "import_error.h"
 
 namespace tv {
@@ -21,18 +22,8 @@ namespace tv {
 // the file cannot be read or holds a line too long to take.
 QStringList ReadImportLines(const QString& path);
 
-// "FILE, line N: WHAT"
-QString LineMessage(const QString& path, int lineNumber, const QString& what);
-
-// The line split at `separator`, verbatim; throws ImportError naming the line when it has fewer
-// than `needed` fields.
-QStringList SplitImportLine(const QString& line, QChar separator, int needed, const QString& path,
-                            int lineNumber);
-
-// A field read as the number it begins with (blanks passed over, LeadingNumber's reading); a
-// blank field is 0. A field holding text that does not begin with a number, or a number beyond
-// the largest double, throws ImportError naming the file, the line and `what` (the field).
-double LeadingNumberField(const QString& field, const QString& what, const QString& path,
+// Line `lineNumber` (from 1) of `path` split at `separator`, verbatim, for the field reader.
+FieldLine SplitImportLine(const QString& line, QChar separator, const QString& path,
                           int lineNumber);
 
 // The declared text widths of a table's columns, so that a value the database would refuse for
@@ -40,9 +31,9 @@ double LeadingNumberField(const QString& field, const QString& what, const QStri
 class TextWidths {
   public:
     TextWidths(Database& db, const QString& schema, const QString& table);
-    // Throws ImportError naming the line, the column and the value when `value` is too long.
-    void check(const QString& column, const QString& value, const QString& path,
-               int lineNumber) const;
+    // Refuses field `i` of `line` (named by the column) when `value`, what is stored of it, is
+    // too long.
+    void check(const FieldLine& line, int i, const QString& column, const QString& value) const;
     // The declared width of a text column, 0 when the column has none.
     int width(const QString& column) const;
 

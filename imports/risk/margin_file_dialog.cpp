@@ -63,8 +63,8 @@ bool FileNameGiven(AppContext& ctx, const QString& path) {
 
 bool FileExists(AppContext& ctx, const QString& path) {
     if (QFileInfo(path).isFile()) return true;
-    ctx.ui().message(QStringLiteral("File Doesn't Exist"), QStringLiteral("Validate"),
-                     Icon::Exclamation);
+    ctx.ui().message(MissingFileText(QStringLiteral("File Doesn't Exist"), path),
+                     QStringLiteral("Validate"), Icon::Exclamation);
     return false;
 }
 

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <cmath>
-#include <stdexcept>
 
 #include "db_helpers.h"
 #include "input_file.h"
@@ -14,18 +13,40 @@
 namespace tv {
 
 namespace {
+
 QString importErrorText(const QString& file, int line, const QString& reason, const QString& unit) {
-    return line > 0 ? QStringLiteral("%1, %2 %3: %4").arg(file, unit).arg(line).arg(reason)
+    return line > 0 ? QStringLiteral("%1 %2 %3: %4").arg(file, unit).arg(line).arg(reason)
                     : QStringLiteral("%1: %2").arg(file, reason);
 }
+
+// The database's own bound of a NUMBER declared without a precision.
+constexpr double kNumberBound = 1e126;
+
+bool isNumberColumn(const ColumnInfo& column) {
+    const QString type = column.baseType.toUpper();
+    return type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
+           type == QLatin1String("INTEGER");
+}
+
+// A whole number of at most 18 digits is kept as one, as the database keeps it.
+QVariant stored(const ColumnInfo& column, double value) {
+    if (column.precision > 0 && column.precision <= kWholeDigits && column.scale == 0)
+        return static_cast<qint64>(value);
+    return value;
+}
+
+QString columnText(const ColumnInfo& column) {
+    return column.declaredType.isEmpty() ? column.baseType : column.declaredType;
+}
+
 }  // namespace
 
 ImportFileError::ImportFileError(const QString& file, int line, const QString& reason,
                                  const QString& unit)
-    : std::runtime_error(importErrorText(file, line, reason, unit).toStdString()),
-      message_(importErrorText(file, line, reason, unit)) {}
+    : ImportError(importErrorText(file, line, reason, unit)) {}
 
 QString FailureText(const std::exception& error) {
+    if (const auto* i = dynamic_cast<const ImportError*>(&error)) return i->message();
     if (const auto* db = dynamic_cast<const DbError*>(&error)) return db->message();
     return QString::fromStdString(error.what());
 }
@@ -41,73 +62,83 @@ QStringList ReadTextFileLines(const QString& path) {
     }
 }
 
-namespace {
-// `shown` is the value as the file writes it, for the message.
-QVariant numberFor(const ColumnInfo& column, double value, const QString& shown) {
-    const auto kept = NumberForColumn(value, column.precision, column.scale);
-    if (!kept)
-        throw std::invalid_argument(QStringLiteral("%1: %2 is larger than the column allows (%3)")
-                                        .arg(column.name, shown, column.declaredType)
-                                        .toStdString());
-    // A whole number the check has bounded to at most 18 digits is kept as one.
-    if (column.precision > 0 && column.precision <= 18 && column.scale == 0)
-        return static_cast<qint64>(*kept);
-    return *kept;
-}
-}  // namespace
-
 QVariant ColumnNumber(const ColumnInfo& column, double value) {
-    return numberFor(column, value, numberText(value));
+    const FieldReading<double> r = CheckNumber(value, column.precision, column.scale);
+    if (!r || std::fabs(*r.value) >= kNumberBound)
+        throw ImportError(QStringLiteral("%1: %2 is larger than a %3 column takes")
+                              .arg(column.name, numberText(value), columnText(column)));
+    return stored(column, *r.value);
 }
 
-QVariant ColumnLeadingNumber(const ColumnInfo& column, const QString& text) {
-    double value = 0;
-    try {
-        value = LeadingNumber(text);
-    } catch (const std::range_error& e) {
-        throw std::invalid_argument(
-            QStringLiteral("%1: %2").arg(column.name, QString::fromUtf8(e.what())).toStdString());
+QVariant ColumnNumberField(const FieldLine& line, int i, const ColumnInfo& column,
+                           const QVariant& blank) {
+    const std::optional<double> value =
+        line.numberOrBlank(i, column.name, column.precision, column.scale);
+    if (!value) return blank;
+    if (std::fabs(*value) >= kNumberBound)
+        line.refuseField(
+            i, column.name,
+            QStringLiteral("is larger than a %1 column takes").arg(columnText(column)));
+    return stored(column, *value);
+}
+
+std::optional<QDate> DateFieldOrBlank(const FieldLine& line, int i, const QString& name,
+                                      const QStringList& masks) {
+    // A workbook's date cell reads alike under every mask; a text under the first that fits.
+    std::optional<FieldError> refused;
+    for (const QString& mask : masks) {
+        try {
+            return line.dateOrBlank(i, name, DateMask(mask));
+        } catch (const FieldError& e) {
+            if (!refused) refused = e;
+        }
     }
-    return ColumnNumber(column, value);
+    if (refused) throw *refused;
+    return line.dateOrBlank(i, name, DateMask(DefaultDateMasks().front()));
 }
 
-QVariant ColumnNumberField(const ColumnInfo& column, const QString& text, const QVariant& blank) {
-    if (text.trimmed().isEmpty()) return blank;
-    bool tooLarge = false;
-    const auto value = parseNumber(text, &tooLarge);
-    if (!value) {
-        throw std::invalid_argument(QStringLiteral("%1: \"%2\" is %3")
-                                        .arg(column.name, CutField(text),
-                                             tooLarge ? QStringLiteral("too large for a number")
-                                                      : QStringLiteral("not a number"))
-                                        .toStdString());
+QVariant ColumnValue(const FieldLine& line, int i, const ColumnInfo& column,
+                     const QStringList& dateMasks) {
+    if (isNumberColumn(column)) return ColumnNumberField(line, i, column, QVariant());
+    if (column.baseType.toUpper() == QLatin1String("DATE")) {
+        const std::optional<QDate> date = DateFieldOrBlank(
+            line, i, column.name, dateMasks.isEmpty() ? DefaultDateMasks() : dateMasks);
+        return date ? QVariant(isoDateText(*date)) : QVariant();
     }
-    return numberFor(column, *value, QStringLiteral("\"%1\"").arg(CutField(text)));
-}
-
-QVariant ColumnValue(const ColumnInfo& column, const QString& text, const QStringList& dateMasks) {
+    const QString text = line.text(i, column.name);
     if (text.isEmpty()) return {};
-    const QString type = column.baseType.toUpper();
-    if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
-        type == QLatin1String("INTEGER")) {
-        return ColumnNumberField(column, text, QVariant());
-    }
-    if (type == QLatin1String("DATE")) {
-        for (const QString& mask : dateMasks.isEmpty() ? DefaultDateMasks() : dateMasks)
-            if (const auto value = parseDateMask(text.trimmed(), mask)) {
-                return value->time() == QTime(0, 0) ? isoDateText(value->date())
-                                                    : isoDateTimeText(*value);
-            }
-        throw std::invalid_argument(QStringLiteral("%1: \"%2\" is not a date")
-                                        .arg(column.name, CutField(text))
-                                        .toStdString());
-    }
     if (column.length > 0 && text.size() > column.length)
-        throw std::invalid_argument(QStringLiteral("%1: \"%2\" is longer than %3 characters")
-                                        .arg(column.name, CutField(text))
-                                        .arg(column.length)
-                                        .toStdString());
+        line.refuseField(i, column.name,
+                         QStringLiteral("is longer than %1 characters").arg(column.length));
     return text;
+}
+
+QString ColumnKey(const FieldLine& line, int i, const ColumnInfo& column) {
+    const QString key = line.key(i, column.name);
+    if (column.length > 0 && key.size() > column.length)
+        line.refuseField(i, column.name,
+                         QStringLiteral("is longer than %1 characters").arg(column.length));
+    return key;
+}
+
+void RefuseNumbersPast(const FieldLine& line, qsizetype read) {
+    for (qsizetype i = read; i < line.size(); ++i) {
+        const int at = static_cast<int>(i);
+        const QString text = line.text(at, QString::number(at + 1));
+        if (ReadNumberText(text))
+            line.refuseField(at, QString::number(at + 1),
+                             QStringLiteral("is a number past the %1 fields the line is read "
+                                            "by, as a figure written with a decimal comma "
+                                            "leaves it; its fields would be read shifted")
+                                 .arg(read));
+    }
+}
+
+QString MissingFileText(const QString& message, const QString& path, const QString& separator) {
+    if (path.isEmpty()) return message;
+    const QString problem = InputFileProblem(path);
+    return problem.isEmpty() ? message + separator + path
+                             : message + separator + path + QLatin1Char(' ') + problem;
 }
 
 const QStringList& DefaultDateMasks() {

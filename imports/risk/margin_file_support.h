@@ -2,9 +2,9 @@
 
 #include "oracle_values.h"
 
-// What the daily-margin, exposure-percentage and stock holding imports share: reading a plain
-// text file as its lines, the leading number of a field, converting a field's text to what a
-// column of its declared type would store, and the error that names the file and line.
+// What the daily-margin, exposure-percentage, stock holding, client-margin and ledger imports
+// share: reading a plain text file as its lines, storing a field (read by the core field reader)
+// as a column of its declared type would keep it, and the error that names the file and line.
 
 #include <QDate>
 #include <QString>
@@ -13,32 +13,31 @@
 #include <stdexcept>
 
 #include "database.h"
+#include "field_reader.h"
+#include "import_error.h"
 
 namespace tv {
 
 // A failure of an import, named by its file and, where there is one, its line (from 1); a
-// workbook names its row instead.
-class ImportFileError : public std::runtime_error {
+// workbook names its row instead. Worded as the field reader words its refusals:
+// "FILE line N: REASON".
+class ImportFileError : public ImportError {
   public:
     ImportFileError(const QString& file, int line, const QString& reason,
                     const QString& unit = QStringLiteral("line"));
-    QString message() const { return message_; }
-
-  private:
-    QString message_;
 };
 
 // The description of a failure, as the error box shows it.
 QString FailureText(const std::exception& error);
 
-// Runs the work of one line of a file; a failure becomes an ImportFileError naming the file
-// and the line.
+// Runs the work of one line of a file; a failure that does not name the file already becomes an
+// ImportFileError naming the file and the line.
 template <class Work>
 void AtLine(const QString& file, int line, Work&& work,
             const QString& unit = QStringLiteral("line")) {
     try {
         work();
-    } catch (const ImportFileError&) {
+    } catch (const ImportError&) {
         throw;
     } catch (const std::exception& e) {
         throw ImportFileError(file, line, FailureText(e), unit);
@@ -50,23 +49,37 @@ void AtLine(const QString& file, int line, Work&& work,
 // Throws ImportFileError when the file cannot be read or holds a line too long to take.
 QStringList ReadTextFileLines(const QString& path);
 
-
-// A field's text as a column of its declared type stores it: a number is read strictly, rounded
-// to the column's scale and refused beyond its precision; a date is read with the first of
-// `dateMasks` that fits and kept as ISO text; text is refused beyond the column's length. Empty
-// text is NULL. Throws std::invalid_argument naming the column when the text does not convert.
-QVariant ColumnValue(const ColumnInfo& column, const QString& text,
+// Field `i` of `line` as the column of its declared type stores it, the field named by the
+// column: a number read by the field reader at the column's precision and scale (an unconstrained
+// NUMBER up to the database's own bound), a date read under the first of `dateMasks` that fits
+// (a workbook's date cell as it stands) and kept as ISO text, text refused beyond the column's
+// width. A blank field is NULL. Throws FieldError naming the file, the line and the field.
+QVariant ColumnValue(const FieldLine& line, int i, const ColumnInfo& column,
                      const QStringList& dateMasks = {});
-
-// A number bound for a NUMBER column: rounded to its scale, refused beyond its precision.
+// Field `i` read as a date under the first of `masks` that reads it (a workbook's date cell as it
+// stands); nullopt for a blank field. Throws FieldError naming the file, the line and the field.
+std::optional<QDate> DateFieldOrBlank(const FieldLine& line, int i, const QString& name,
+                                      const QStringList& masks);
+// A number field for a NUMBER column, as above; a blank field gives `blank`.
+QVariant ColumnNumberField(const FieldLine& line, int i, const ColumnInfo& column,
+                           const QVariant& blank);
+// A key field (the client, the symbol...) for a text column: the field reader's key, without the
+// blanks around it and never empty, refused beyond the column's width.
+QString ColumnKey(const FieldLine& line, int i, const ColumnInfo& column);
+// A number already held (read from the database) bound for a NUMBER column; throws ImportError
+// naming the column when the column cannot keep it.
 QVariant ColumnNumber(const ColumnInfo& column, double value);
-// A field that must be a number wholly (parseNumber: blanks around it allowed), for a NUMBER
-// column as above; a blank field gives `blank`. Throws std::invalid_argument naming the column
-// and the field's text.
-QVariant ColumnNumberField(const ColumnInfo& column, const QString& text, const QVariant& blank);
-// The same for the number a field begins with (LeadingNumber's reading); a number beyond the
-// largest double throws std::invalid_argument naming the column.
-QVariant ColumnLeadingNumber(const ColumnInfo& column, const QString& text);
+
+// A layout that reads its first `read` fields and passes over the rest: a field past them that
+// is a number is what a figure written with a decimal comma ("1.000,5") leaves, its later fields
+// shifted, and the line is refused rather than read shifted.
+void RefuseNumbersPast(const FieldLine& line, qsizetype read);
+
+// A message of the system's about a file it cannot read (missing, a folder, a FIFO...) with the
+// file's name and what is wrong with it after it: "Invalid File: /in/x is a directory, not a
+// file". An empty path leaves the message as it stands.
+QString MissingFileText(const QString& message, const QString& path,
+                        const QString& separator = QStringLiteral(": "));
 
 // The date masks of a date text left to the database's default format.
 const QStringList& DefaultDateMasks();

@@ -7,6 +7,7 @@
 #include "db_helpers.h"
 #include "import_text_file.h"
 #include "interaction.h"
+#include "margin_file_support.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -31,11 +32,11 @@ void insertBalance(Database& db, const QString& client, const QString& exchange,
 }
 
 QDate entryDateOf(const QString& dateText) {
-    const auto d = parseDateMask(dateText.trimmed(), QStringLiteral("dd-mm-yyyy"));
+    const FieldReading<QDate> d = ReadDateText(dateText, DateMask(QStringLiteral("dd-mm-yyyy")));
     if (!d)
         throw ImportError(
             QStringLiteral("The date '%1' is not a date (dd-mm-yyyy).").arg(dateText));
-    return d->date();
+    return *d.value;
 }
 
 void report(const LedgerProgress& progress, const QString& client, int rows) {
@@ -67,7 +68,8 @@ void showFailure(Interaction& ui, const std::exception& e) {
 
 bool fileMissing(Interaction& ui, const QString& path) {
     if (QFileInfo(path).isFile()) return false;
-    ui.message(QStringLiteral("File Doesn't Exist"), QStringLiteral("Validate"), Icon::Exclamation);
+    ui.message(MissingFileText(QStringLiteral("File Doesn't Exist"), path),
+               QStringLiteral("Validate"), Icon::Exclamation);
     return true;
 }
 
@@ -82,22 +84,36 @@ int replaceLedgerFromFile(Database& db, const QString& path, QChar separator, in
                           const LedgerProgress& progress, WriteLine&& writeLine) {
     const QStringList lines = linesOf(path);
     const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"));
+    const ColumnInfo amount =
+        TableColumns(db, QStringLiteral("PARTYTRN")).value(QStringLiteral("CREDIT"));
     Transaction tx(db);
     db.exec(QStringLiteral("truncate table sysadm.partytrn"));
     deleting(progress);
     int rows = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const QStringList f = SplitImportLine(lines[i], separator, fields, path, i + 1);
+        const FieldLine line = SplitImportLine(lines[i], separator, path, i + 1);
+        line.requireFields(fields);
         std::optional<QString> client;
         try {
-            client = writeLine(f, widths, i + 1);
+            client = writeLine(line, widths, amount);
         } catch (const DbError& e) {
-            throw ImportError(LineMessage(path, i + 1, e.message()));
+            line.refuseLine(e.message());
         }
         if (client) report(progress, *client, ++rows);
     }
     tx.commit();
     return rows;
+}
+
+// The signed balance of field `i`: wholly a number (a blank field is 0, a line without a
+// balance); one the amount columns cannot keep is refused with the file's text.
+double balanceOf(const FieldLine& line, int i, const ColumnInfo& amount) {
+    const QString name = QStringLiteral("balance");
+    const double balance = line.numberOrBlank(i, name).value_or(0);
+    if (!CheckNumber(balance, amount.precision, amount.scale))
+        line.refuseField(
+            i, name, QStringLiteral("is larger than a %1 column takes").arg(amount.declaredType));
+    return balance;
 }
 
 }  // namespace
@@ -106,14 +122,21 @@ int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDa
                          const LedgerProgress& progress) {
     return replaceLedgerFromFile(
         db, path, ',', 3, progress,
-        [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
-            const double balance =
-                LeadingNumberField(f[2], QStringLiteral("balance (field 3)"), path, line);
+        [&](const FieldLine& line, const TextWidths& widths,
+            const ColumnInfo& amount) -> std::optional<QString> {
+            // Fields after the balance are passed over; a number among them is a decimal comma.
+            RefuseNumbersPast(line, 3);
+            const double balance = balanceOf(line, 2, amount);
             if (balance == 0) return std::nullopt;
-            widths.check(QStringLiteral("EXCHANGE"), f[0], path, line);
-            widths.check(QStringLiteral("PARTY_CD"), f[1], path, line);
-            insertBalance(db, f[1], f[0], entryDate, balance);
-            return f[1];
+            // The exchange and the client are kept as the file writes them, never empty.
+            line.key(0, QStringLiteral("EXCHANGE"));
+            line.key(1, QStringLiteral("PARTY_CD"));
+            const QString exchange = line.text(0, QStringLiteral("EXCHANGE"));
+            const QString client = line.text(1, QStringLiteral("PARTY_CD"));
+            widths.check(line, 0, QStringLiteral("EXCHANGE"), exchange);
+            widths.check(line, 1, QStringLiteral("PARTY_CD"), client);
+            insertBalance(db, client, exchange, entryDate, balance);
+            return client;
         });
 }
 
@@ -121,16 +144,16 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
                          const LedgerProgress& progress) {
     return replaceLedgerFromFile(
         db, path, '|', 4, progress,
-        [&](const QStringList& f, const TextWidths& widths, int line) -> std::optional<QString> {
-            const double balance =
-                LeadingNumberField(f[3], QStringLiteral("balance (field 4)"), path, line);
+        [&](const FieldLine& line, const TextWidths& widths,
+            const ColumnInfo& amount) -> std::optional<QString> {
+            const double balance = balanceOf(line, 3, amount);
             if (balance == 0) return std::nullopt;
-            const QString client = f[0].trimmed();
-            widths.check(QStringLiteral("PARTY_CD"), client, path, line);
+            const QString client = line.key(0, QStringLiteral("PARTY_CD"));
+            widths.check(line, 0, QStringLiteral("PARTY_CD"), client);
             // The last non-zero line of a client wins.
             db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
             insertBalance(db, client, QStringLiteral("MCX"), entryDate, balance);
-            return f[0];
+            return line.text(0, QStringLiteral("PARTY_CD"));
         });
 }
 
@@ -191,17 +214,22 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
 
 namespace {
 
-// Runs one source; the outcome is shown as the window shows it.
+// Runs one source; the outcome is shown as the window shows it. A file of which no line held a
+// balance has emptied the ledger: the message says so.
 template <class Run>
-bool runAndReport(Interaction& ui, Run&& run) {
+bool runAndReport(Interaction& ui, const QString& path, Run&& run) {
+    int rows = 0;
     try {
-        run();
+        rows = run();
     } catch (const std::exception& e) {
         showFailure(ui, e);
         return false;
     }
-    ui.message(QStringLiteral("File Successfully Updated"), QStringLiteral("Message"),
-               Icon::Information);
+    QString text = QStringLiteral("File Successfully Updated");
+    if (!path.isEmpty() && rows == 0)
+        text += QStringLiteral("\n%1: no line holds a balance other than 0; the ledger is empty")
+                    .arg(path);
+    ui.message(text, QStringLiteral("Message"), Icon::Information);
     return true;
 }
 
@@ -210,23 +238,23 @@ bool runAndReport(Interaction& ui, Run&& run) {
 bool finimport(Database& db, Interaction& ui, const QString& path, const QString& dateText,
                const LedgerProgress& progress) {
     if (fileMissing(ui, path)) return false;
-    return runAndReport(ui,
-                        [&] { ImportOrbellBalances(db, path, entryDateOf(dateText), progress); });
+    return runAndReport(
+        ui, path, [&] { return ImportOrbellBalances(db, path, entryDateOf(dateText), progress); });
 }
 
 bool finimport1(Database& db, Interaction& ui, const QString& path, const QString& dateText,
                 const LedgerProgress& progress) {
     if (fileMissing(ui, path)) return false;
-    return runAndReport(ui,
-                        [&] { ImportDravinBalances(db, path, entryDateOf(dateText), progress); });
+    return runAndReport(
+        ui, path, [&] { return ImportDravinBalances(db, path, entryDateOf(dateText), progress); });
 }
 
 bool depositupd(Database& db, Interaction& ui, const QString& link, const QString& backOffUser,
                 BalanceFileFormat clientMaster, bool includeMargin, const QDate& workingDate,
                 const LedgerProgress& progress) {
-    return runAndReport(ui, [&] {
-        PullBackOfficeBalances(db, link, backOffUser, clientMaster, includeMargin, workingDate,
-                               progress);
+    return runAndReport(ui, QString(), [&] {
+        return PullBackOfficeBalances(db, link, backOffUser, clientMaster, includeMargin,
+                                      workingDate, progress);
     });
 }
 

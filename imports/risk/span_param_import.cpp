@@ -10,8 +10,10 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "input_file.h"
 #include "interaction.h"
+#include "margin_file_support.h"
 #include "oracle_values.h"
 #include "session.h"
 #include "xml_input.h"
@@ -43,13 +45,6 @@ bool SpanVariantOwns(const SpanVariant& variant, const QString& code) {
 }
 
 namespace {
-
-// Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left out
-// (exchange files often write 20261229) or be any punctuation.
-std::optional<QDate> settlementDate(const QString& text) {
-    if (const auto d = parseDateMask(text, QStringLiteral("YYYY-MM-DD"))) return d->date();
-    return std::nullopt;
-}
 
 struct Portfolio {
     QString exchange;
@@ -145,29 +140,37 @@ class SpanWalker {
     }
     // Far beyond any exchange's layout, far below what would strain the reader.
     static constexpr int kMaxNesting = 256;
-    // A number bound for `column`, NUMBER(precision, scale): the element's whole text must be one
-    // (blanks around it allowed), and one the column could not keep is refused with the file's
-    // own text, not the value it reads as. Returned at the column's scale, or as written.
+    // A field refused by the field reader: the file, the line, the element and its text.
+    [[noreturn]] void failField(const QString& field, const QString& text,
+                                const QString& why) const {
+        throw SpanFileError(QStringLiteral("%1 line %2, field %3: %4")
+                                .arg(QDir::toNativeSeparators(path_))
+                                .arg(xml_.lineNumber())
+                                .arg(field, RefusedFieldText(text, why)));
+    }
+    // A number bound for `column`, NUMBER(precision, scale), read by the field reader. Returned at
+    // the column's scale, or as written.
     double number(const QString& column, int precision = 14, int scale = 6, bool atScale = true) {
         const QString t = text();
-        bool tooLarge = false;
-        const auto value = parseNumber(t, &tooLarge);
-        if (!value && !tooLarge)
-            fail(QStringLiteral("%1 %2 is not a number").arg(column, QuotedField(t)));
-        const auto kept = value ? NumberForColumn(*value, precision, scale) : std::nullopt;
-        if (!kept)
-            fail(QStringLiteral("%1 %2 is too large for the column").arg(column, QuotedField(t)));
-        return atScale ? *kept : *value;
+        FieldReading<double> r = ReadNumberText(t, precision, scale);
+        if (r.blank) failField(column, t, QStringLiteral("is empty"));
+        if (!r) failField(column, t, r.why);
+        if (!atScale) r = ReadNumberText(t);
+        return *r.value;
     }
     double readDelta() { return number(QStringLiteral("DELTA"), 9, 6); }
     QString date() {
         const QString t = text();
         // A file repeats a few expiries many thousand times. (An empty text is never one.)
         if (!lastDate_.isEmpty() && t == lastDateText_) return lastDate_;
-        const auto d = settlementDate(t);
-        if (!d) fail(QStringLiteral("setlDate %1 is not a date (YYYY-MM-DD)").arg(QuotedField(t)));
+        // Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left
+        // out (exchange files often write 20261229) or be any punctuation.
+        static const DateMask settlementMask(QStringLiteral("YYYY-MM-DD"));
+        const FieldReading<QDate> d = ReadDateText(t, settlementMask);
+        if (d.blank) failField(QStringLiteral("setlDate"), t, QStringLiteral("is empty"));
+        if (!d) failField(QStringLiteral("setlDate"), t, d.why + QStringLiteral(" (YYYY-MM-DD)"));
         lastDateText_ = t;
-        lastDate_ = isoDateText(*d);
+        lastDate_ = isoDateText(*d.value);
         return lastDate_;
     }
 
@@ -647,7 +650,9 @@ bool ImportSpanParams(Database& db, Interaction& ui, Session& session, SpanExcha
         return false;
     }
     if (!QFileInfo(path).isFile()) {
-        ui.message(QStringLiteral("Invalid File Name or Path.\nFile does not exist."));
+        ui.message(
+            MissingFileText(QStringLiteral("Invalid File Name or Path.\nFile does not exist."),
+                            path, QStringLiteral("\n")));
         return false;
     }
     ImportRunningFlag running(session);

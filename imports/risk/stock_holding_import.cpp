@@ -16,14 +16,17 @@ int ImportStockHolding(Database& db, const QString& path, const HoldingProgress&
     db.exec(QStringLiteral("truncate table sysadm.holding"));
     int count = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const QStringList fields = lines[i].split(QLatin1Char(','));
+        const FieldLine line(path, i + 1, lines[i].split(QLatin1Char(',')));
         AtLine(path, i + 1, [&] {
-            if (fields.size() < 2) throw std::invalid_argument("the line has no second field");
+            line.requireFields(2);
+            RefuseNumbersPast(line, 2);
+            // The client is kept as the file writes it, but never empty; a blank value is 0.
+            line.key(0, party.name);
             db.exec(QStringLiteral("INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES(?,?)"),
-                    {ColumnValue(party, fields.at(0)), ColumnNumberField(value, fields.at(1), 0)});
+                    {ColumnValue(line, 0, party), ColumnNumberField(line, 1, value, 0)});
         });
         ++count;
-        if (progress) progress(count, fields.at(0));
+        if (progress) progress(count, line.text(0, party.name));
     }
     transaction.commit();
     return count;

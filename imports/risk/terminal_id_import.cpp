@@ -6,6 +6,7 @@
 #include "db_helpers.h"
 #include "import_text_file.h"
 #include "interaction.h"
+#include "margin_file_support.h"
 
 namespace tv {
 
@@ -29,11 +30,16 @@ int ImportTerminalIdFile(Database& db, const QString& path,
     db.exec(QStringLiteral("truncate table sysadm.cobranchfile"));
     int rows = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const QStringList f = SplitImportLine(lines[i], ',', 6, path, i + 1);
+        const FieldLine line = SplitImportLine(lines[i], ',', path, i + 1);
+        line.requireFields(6);
+        // The exchange and the user id are what the map is searched by: never empty.
+        line.key(0, QLatin1String(kFileColumns[0]));
+        line.key(1, QLatin1String(kFileColumns[1]));
         QVariantList values;
         for (int c = 0; c < 6; ++c) {
-            widths.check(QLatin1String(kFileColumns[c]), f[c], path, i + 1);
-            values << f[c];
+            const QString value = line.text(c, QLatin1String(kFileColumns[c]));
+            widths.check(line, c, QLatin1String(kFileColumns[c]), value);
+            values << value;
         }
         db.exec(QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, CLIENTID, "
                                "RECORDTYPE, STATION, PROCLIENT) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -90,7 +96,8 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
 bool RunTerminalIdFileImport(Database& db, Interaction& ui, const QString& path,
                              const std::function<void(int rows)>& onRow) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ui.message(QStringLiteral("Invalid File"), QStringLiteral("Validate"), Icon::Exclamation);
+        ui.message(MissingFileText(QStringLiteral("Invalid File"), path),
+                   QStringLiteral("Validate"), Icon::Exclamation);
         return false;
     }
     try {

@@ -182,20 +182,28 @@ TEST_F(FileTransfer, PositionImportAsksBeforeOverwritingAndABadLineChangesNothin
         const char* error;
     } bad[] = {
         {"x,AUDINR,28-APR-2010,A,B,3,10,10,C05\r\nx,JPYINR,28-APR-2010,J,B,3\r\n",
-         "line 2: the line has 6 fields, 9 are needed"},
+         "line 2: 6 fields, where 9 are expected"},
         {"x,AUDINR,28-APR-2010,A,B,three,10,10,C05\r\n",
-         "line 1: the quantity (field 6) is no number: \"three\""},
+         "line 1, field TRN_QTY: \"three\" is not a number"},
+        // A quantity is whole: never rounded to a number of units.
+        {"x,AUDINR,28-APR-2010,A,B,2.5,10,10,C05\r\n",
+         "line 1, field TRN_QTY: \"2.5\" is not a whole number"},
         {"x,AUDINR,28-APR-2010,A,B,3,1O,10,C05\r\n",
-         "line 1: the trade price (field 7) is no number: \"1O\""},
+         "line 1, field TRADEPRICE: \"1O\" is not a number"},
+        {"x,AUDINR,28-APR-2010,A,B,3,1e308,10,C05\r\n",
+         "line 1, field TRADEPRICE: \"1e308\" is larger than a NUMBER(18,4) column takes"},
         {"x,AUDINR,31-FEB-2010,A,B,3,10,10,C05\r\n",
-         "line 1: the expiry (field 3) is no date dd-MON-yyyy: \"31-FEB-2010\""},
+         "line 1, field expiry: \"31-FEB-2010\" is not a date"},
+        // A decimal comma the export never writes: one field too many.
+        {"x,AUDINR,28-APR-2010,A,B,3,1.000,5,10,C05\r\n",
+         "line 1: 10 fields, where 9 are expected"},
     };
     for (const auto& c : bad) {
         writeFile(file("bad.txt"), c.content);
         EXPECT_EQ(BfImport(install.db(), ui, "02-04-2010", file("bad.txt")), -1);
         const QStringList events = ui.takeEvents();
         ASSERT_EQ(events.size(), 1) << c.error;
-        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\tFile " + file("bad.txt") + ", "))
+        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t" + file("bad.txt") + " "))
             << events[0].toStdString();
         EXPECT_TRUE(events[0].endsWith(QLatin1String(c.error))) << events[0].toStdString();
         EXPECT_EQ(bfRows("2010-04-02"), before);
@@ -236,8 +244,8 @@ TEST_F(FileTransfer, PositionImportLinesEndAtCrLfLfOrCr) {
     }
     writeFile(file("in.txt"), a + "\r\rx,JPYINR\r");
     EXPECT_EQ(BfImport(install.db(), ui, "20-04-2010", file("in.txt")), -1);
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile " + file("in.txt") +
-                                           ", line 3: the line has 2 fields, 9 are needed"});
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\t" + file("in.txt") +
+                                           " line 3: 2 fields, where 9 are expected"});
 }
 
 TEST_F(FileTransfer, PositionImportAndDeleteRefuseMissingInput) {
@@ -296,8 +304,8 @@ TEST_F(FileTransfer, ClientFileDropsApostrophesAndCommasAndTheImportSkipsKnownCl
     // A short line refuses the whole file.
     writeFile(file("short.txt"), "C04,Four,,,,,,,,,\r\nC05,Five\r\n");
     EXPECT_EQ(ClntImport(db, ui, file("short.txt")), -1);
-    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile " + file("short.txt") +
-                                           ", line 2: the line has 2 fields, 11 are needed"});
+    EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\t" + file("short.txt") +
+                                           " line 2: 2 fields, where 11 are expected"});
     EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM SYSADM.PARTYMST"), QStringList{"3"});
     EXPECT_EQ(ClntImport(db, ui, ""), -1);
     EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tFile Name is Missing!"});
@@ -354,10 +362,9 @@ TEST(FileTransferWindows, ExitDuringALongPositionImportEndsTheProgramAndKeepsThe
     writeFile(in, lines);
     const testing::DriveRun r =
         testing::RunDrive(DRIVE_PROGRAM, install.configFile(),
-                          {"open:Main", "key:Text1=tester", "key:Text2=secret",
-                           "click:Command2", "open:bf_import", "set:Text1=01-04-2010",
-                           "set:Text2=" + in, "answer:yes", "later:300=click:Main.m_exit",
-                           "click:Command1"});
+                          {"open:Main", "key:Text1=tester", "key:Text2=secret", "click:Command2",
+                           "open:bf_import", "set:Text1=01-04-2010", "set:Text2=" + in,
+                           "answer:yes", "later:300=click:Main.m_exit", "click:Command1"});
     EXPECT_EQ(r.exitCode, 0);
     // The overwrite question may come before the exit lands; no success is told.
     EXPECT_EQ(r.lines.last(), "END\t&Exit") << r.lines.join('\n').toStdString();

@@ -222,15 +222,16 @@ TEST_F(PriceImport, AFailureNamesTheFileAndKeepsThePricesAsTheyWere) {
     };
     const Case cases[] = {
         {bad, "15-01-2099", bad + ", row 3"},
-        {noPrice, "15-01-2099", noPrice + ", row 2"},
+        {noPrice, "15-01-2099", noPrice + " row 2, field closing price: \"n/a\" is not a number"},
         {tooLong, "15-01-2099",
          tooLong +
              ", row 3: value too large for column SYSADM.FODAILYPRICE.CONTNAME (actual: 51, "
              "maximum: 50): '" +
              longName + "'"},
         {tooLarge, "15-01-2099",
-         tooLarge + ", row 2: value larger than the precision of column "
-                    "SYSADM.FODAILYPRICE.CLOSPRICE NUMBER(18,4)"},
+         tooLarge +
+             " row 2, field closing price: \"100000000000000\" is larger than a NUMBER(18,4) "
+             "column takes"},
         {dir.filePath("missing.xlsx"), "15-01-2099", "missing.xlsx"},
         {book({{"FUTCUR USDINR 29JAN2099", "1"}}), "31-02-2099", "31-02-2099"},
         // Nothing to replace the prices with: they stay, and the operator is told.
@@ -276,7 +277,7 @@ TEST_F(PriceImport, AHugeCellIsCutInTheMessage) {
         QString says;
     } cases[] = {
         {book({{"FUTCUR USDINR 29JAN2099", huge.constData()}}),
-         ", row 2: the closing price is no number: '" + huge.left(80) + "...'"},
+         " row 2, field closing price: \"" + huge.left(80) + "...\" is not a number"},
         {book({{name.constData(), "1"}}),
          ", row 2: no expiry date at the end of the contract name '" + name.left(80) + "...'"},
     };

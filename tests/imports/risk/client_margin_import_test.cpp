@@ -122,34 +122,40 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
         const char* expected;  // the message shown, or a part of the error box
     } cases[] = {
         {false, "", "MESSAGE\tImport\tMargin File is Missing or Invalid"},
-        {true, writeFile("x", "") + ".none", "MESSAGE\tImport\tMissing or Invalid Margin File"},
+        {true, writeFile("x", "") + ".none", " does not exist"},
         {true, writeFile("m1.csv", "05-03-2026,a,b,c,M1,d,1,e,f,g,2\n"),
-         "MESSAGE\tValidate\tFile Does not Belong to Given Trade Date "},
+         "MESSAGE\tValidate\tFile Does not Belong to Given Trade Date \\n"},
         {true, writeFile("m2.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,2\n05MAR2026,a,b\n"),
-         "line 2: 11 field(s)"},
+         "line 2: 3 fields, where at least 11 are expected"},
         {false, writeFile("n1.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1\n"),
-         "line 2: 6 field(s)"},
+         "line 2: 5 fields, where at least 6 are expected"},
         {false, writeFile("n2.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1,12ab\n"),
-         "line 2: the special margin '12ab'"},
-        {false, writeFile("n3.csv", "05-03-2026,C1,1,1,1,1\n\n"), "line 2: 6 field(s)"},
-        {false, writeFile("n4.csv", "31-02-2026,C1,1,1,1,1\n"), "line 1: '31-02-2026' is not"},
+         "line 2, field SPLMGN: \"12ab\" is not a number"},
+        {false, writeFile("n3.csv", "05-03-2026,C1,1,1,1,1\n\n"), "line 2: 1 field, where"},
+        {false, writeFile("n4.csv", "31-02-2026,C1,1,1,1,1\n"),
+         "line 1, field WDATE: \"31-02-2026\" is not"},
         {false, writeFile("n5.csv", ""), "is empty"},
         // Figures that overflow or are no number are refused, never stored as 0.
         {false, writeFile("n6.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1e400,1\n"),
-         "line 2: the margin (field 5) '1e400' is too large for a number."},
+         "line 2, field MARGIN: \"1e400\" is too large for a number"},
         {false, writeFile("n7.csv", "05-03-2026,C1,1,NaN,1,1\n"),
-         "line 1: the MTM value (field 4) 'NaN' is not a number."},
+         "line 1, field MTMVALUE: \"NaN\" is not a number"},
         // A figure is the whole field, never the number it begins with.
         {false, writeFile("n8.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,12ab,1,1,1\n"),
-         "line 2: the initial margin (field 3) '12ab' is not a number."},
+         "line 2, field INITMARGIN: \"12ab\" is not a number"},
         {true, writeFile("m4.csv", "05MAR2026,a,b,c,M1,d,1O0,e,f,g,2\n"),
-         "line 1: the special margin (field 7) '1O0' is not a number."},
+         "line 1, field SPLMGN: \"1O0\" is not a number"},
         {true, writeFile("m5.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,900.25 Rs\n"),
-         "line 1: the margin (field 11) '900.25 Rs' is not a number."},
-        {false, writeFile("n9.csv", "05-03-0026,C1,1,1,1,1\n"), "line 1: '05-03-0026' is not"},
+         "line 1, field MARGIN: \"900.25 Rs\" is not a number"},
+        {false, writeFile("n9.csv", "05-03-0026,C1,1,1,1,1\n"),
+         "line 1, field WDATE: \"05-03-0026\" is not"},
         {true, writeFile("m3.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,-1e200\n"),
-         "line 1: value larger than the precision of column SYSADM.FOMARGIN.MARGIN NUMBER: "
-         "-1E+200"},
+         "line 1, field MARGIN: \"-1e200\" is larger than a NUMBER column takes"},
+        // A figure written with a decimal comma would shift the fields after it.
+        {false, writeFile("n10.csv", "05-03-2026,C1,1.000,5,2,3,4\n"),
+         "line 1, field 7: \"4\" is a number past the 6 fields"},
+        {false, writeFile("n11.csv", "05-03-2026, ,1,1,1,1\n"),
+         "line 1, field CLIENTCD: \" \" is empty"},
     };
     for (const auto& c : cases) {
         const bool ok = c.mcx ? ImportMarginFile_MCX(db(), ui, c.path, countBox())
@@ -157,8 +163,11 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
         EXPECT_FALSE(ok) << c.expected;
         const QStringList shown = ui.takeEvents();
         ASSERT_EQ(shown.size(), 1) << c.expected;
-        EXPECT_TRUE(shown[0] == c.expected ||
-                    (shown[0].startsWith("MESSAGE\tError\t") && shown[0].contains(c.expected)))
+        // Every refusal names the file.
+        EXPECT_TRUE(shown[0].contains(c.path) || c.path.isEmpty()) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0] == c.expected || shown[0].startsWith(c.expected) ||
+                    (shown[0].startsWith("MESSAGE\tError\t") && shown[0].contains(c.expected)) ||
+                    shown[0].contains(c.path + c.expected))
             << shown[0].toStdString();
         EXPECT_EQ(rows("SELECT * FROM SYSADM.FOMARGIN ORDER BY rowid"), before) << c.expected;
     }
@@ -167,21 +176,22 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
 // A damaged file can hold a field of a megabyte: the message quotes its first 80 characters.
 TEST_F(ClientMarginImportTest, AHugeFieldIsCutInTheMessage) {
     const QString huge = "9" + QString(1 << 20, 'z');
-    const QString cut = "'" + huge.left(80) + "...'";
+    const QString cut = "\"" + huge.left(80) + "...\"";
     const struct {
         QString line;
         QString says;
     } cases[] = {
-        {huge + ",C1,1,1,1,1", "line 1: " + cut + " is not a date (field 1)."},
-        {"05-03-2026,C1,1,1,1," + huge, "line 1: the special margin " + cut + " (field 6)"},
-        {"05-03-2026," + huge + ",1,1,1,1", "line 1: " + cut + " is longer than the"},
+        {huge + ",C1,1,1,1,1", "line 1, field WDATE: " + cut + " is not a date"},
+        {"05-03-2026,C1,1,1,1," + huge, "line 1, field SPLMGN: " + cut + " is not a number"},
+        {"05-03-2026," + huge + ",1,1,1,1",
+         "line 1, field CLIENTCD: " + cut + " is longer than the"},
     };
     for (const auto& c : cases) {
         const QString path = writeFile("huge.csv", (c.line + "\n").toLatin1());
         EXPECT_FALSE(ImportMarginFile_NSE(db(), ui, path, countBox()));
         const QStringList shown = ui.takeEvents();
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown[0].contains(path + ", " + c.says)) << shown[0].left(400).toStdString();
+        EXPECT_TRUE(shown[0].contains(path + " " + c.says)) << shown[0].left(400).toStdString();
         EXPECT_LT(shown[0].size(), 300) << shown[0].left(400).toStdString();
     }
 }
@@ -193,9 +203,10 @@ TEST_F(ClientMarginImportTest, TheDriverCallsReturnTheCountBox) {
                           {"call:ImportMarginFile_NSE \"" + path + "\" 0",
                            "call:ImportMarginFile_MCX " + path + ".none 7"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.lines,
-              (QStringList{"RESULT\tTrue\t2", "MESSAGE\tImport\tMissing or Invalid Margin File",
-                           "RESULT\tFalse\t7"}));
+    EXPECT_EQ(r.lines, (QStringList{"RESULT\tTrue\t2",
+                                    "MESSAGE\tImport\tMissing or Invalid Margin File: " + path +
+                                        ".none does not exist",
+                                    "RESULT\tFalse\t7"}));
 }
 
 }  // namespace

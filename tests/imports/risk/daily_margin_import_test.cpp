@@ -25,6 +25,17 @@ class DailyMarginImport : public MarginImportTest {
         "SELECT MDATE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,INITMARGIN,EXPMARGIN,PREEXP,TOTMARGIN,"
         "ADDMARGL,ADDMARGS,CASHMGNLNG,CASHMGNSHORT,EXCHANGE,DLYMARGIN,TENMGN FROM SYSADM.DLYMGN ");
 
+    // A sheet of text cells, as a workbook of text columns gives it.
+    static QList<QVariantList> sheetOf(const QList<QStringList>& rows) {
+        QList<QVariantList> sheet;
+        for (const QStringList& cells : rows) {
+            QVariantList row;
+            for (const QString& c : cells) row << c;
+            sheet << row;
+        }
+        return sheet;
+    }
+
     void addMcxRow(const char* symbol, const char* date) {
         db().exec(QStringLiteral("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN,EXCHANGE) "
                                  "VALUES(?,?,0,'MCX')"),
@@ -77,34 +88,40 @@ TEST_F(DailyMarginImport, AFailingLineLeavesBothTablesAsTheyWere) {
         const char* message;  // after the path
     } cases[] = {
         {"NCDEXMG25012010.txt", "h\n" + good + "1,FUTCOM,X,20-JAN-2010,1x,5,2,17,3,4,1,1\n",
-         ", line 3: INITMARGIN: \"1x\" is not a number"},
+         " line 3, field INITMARGIN: \"1x\" is not a number"},
         {"NCDEXMG25012010.txt", "h\n" + good + "1,FUTCOM,X,32-JAN-2010,1,5,2,17,3,4,1,1\n",
-         ", line 3: EXPIRYDATE: \"32-JAN-2010\" is not a date"},
+         " line 3, field EXPIRYDATE: \"32-JAN-2010\" is not a date"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1\n",
-         ", line 2: 12 fields expected, 11 found"},
+         " line 2: 11 fields, where at least 12 are expected"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1,123456789012345\n",
-         ", line 2: CASHMGNSHORT: \"123456789012345\" is larger than the column allows "
-         "(NUMBER(14,2))"},
+         " line 2, field CASHMGNSHORT: \"123456789012345\" is larger than a NUMBER(14,2) "
+         "column takes"},
+        // A figure written with a decimal comma would shift the fields after it.
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1.000,5,1\n",
+         " line 2, field 13: \"1\" is a number past the 12 fields the line is read by, as a "
+         "figure written with a decimal comma leaves it; its fields would be read shifted"},
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM, ,20-JAN-2010,1,5,2,17,3,4,1,1\n",
+         " line 2, field SYMBOL: \" \" is empty"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,Infinity,5,2,17,3,4,1,1\n",
-         ", line 2: INITMARGIN: \"Infinity\" is not a number"},
+         " line 2, field INITMARGIN: \"Infinity\" is not a number"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,1e400,2,17,3,4,1,1\n",
-         ", line 2: EXPMARGIN: \"1e400\" is too large for a number"},
+         " line 2, field EXPMARGIN: \"1e400\" is too large for a number"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-0010,1,5,2,17,3,4,1,1\n",
-         ", line 2: EXPIRYDATE: \"20-JAN-0010\" is not a date"},
+         " line 2, field EXPIRYDATE: \"20-JAN-0010\" is not a date"},
         {"NCDEXMG99999999.txt", "h\n" + good,
-         ", line 2: characters 8 to 15 of the file name are not a date (ddmmyyyy)"},
+         " line 2: characters 8 to 15 of the file name are not a date (ddmmyyyy)"},
         // A file without a record would only empty the exchange's rows.
         {"empty.txt", "", ": the file is empty"},
         {"header.txt", "h\n", ": the file holds its header line alone"},
         {"NCDEXMG25012010.txt", "h\r\n\r\n" + good,
-         ", line 2: the line is empty: the file ends before its first record"},
+         " line 2: the line is empty: the file ends before its first record"},
     };
     for (const auto& c : cases) {
         const QString path = file(c.name, c.content);
         try {
             ImportNcdexDailyMargin(db(), path, true);
             ADD_FAILURE() << c.message;
-        } catch (const ImportFileError& e) {
+        } catch (const ImportError& e) {
             EXPECT_EQ(e.message(), path + c.message);
         }
         EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"});
@@ -145,7 +162,7 @@ TEST_F(DailyMarginImport, McxSheetRowsReplaceTheMcxRows) {
     QString readPath;
     const auto reader = [&](const QString& p) {
         readPath = p;
-        return sheet;
+        return sheetOf(sheet);
     };
     EXPECT_EQ(ImportMcxDailyMargin(db(), "/in/mcx.xlsx", reader), 2);
     EXPECT_EQ(readPath, "/in/mcx.xlsx");
@@ -165,31 +182,35 @@ TEST_F(DailyMarginImport, McxFailureNamesTheSheetRowAndChangesNothing) {
         const char* message;
     } cases[] = {
         {{gold, {"x", "25/01/2010", "y", "SILVER", "02/05/2010"}},
-         "/in/mcx.xlsx, row 3: MDATE: \"25/01/2010\" is not a date"},
+         "/in/mcx.xlsx row 3, field MDATE: \"25/01/2010\" is not a date"},
         {{gold, {"x", "01/25/2010", "y", "SILVER", "02/05/2010", "6 lakh"}},
-         "/in/mcx.xlsx, row 3: INITMARGIN: \"6 lakh\" is not a number"},
+         "/in/mcx.xlsx row 3, field INITMARGIN: \"6 lakh\" is not a number"},
+        // The margin date is what the row is kept under: never stored empty.
+        {{gold, {"x", "", "y", "SILVER", "02/05/2010"}},
+         "/in/mcx.xlsx row 3, field MDATE: \"\" is empty"},
         {{gold + QStringList{"1", "2", "3", "4", "5", "6", "7", "1e99"}},
-         "/in/mcx.xlsx, row 2: DLYMARGIN: \"1e99\" is larger than the column allows "
-         "(NUMBER(14,2))"},
+         "/in/mcx.xlsx row 2, field DLYMARGIN: \"1e99\" is larger than a NUMBER(14,2) column "
+         "takes"},
         // Its title row alone: no contract to replace the MCX rows with.
         {{}, "/in/mcx.xlsx: the sheet holds its title row alone, no contract"},
         {{{}, {"", " "}}, "/in/mcx.xlsx: the sheet holds its title row alone, no contract"},
     };
     for (const auto& c : cases) {
         try {
-            ImportMcxDailyMargin(db(), "/in/mcx.xlsx", [&](const QString&) { return c.sheet; });
+            ImportMcxDailyMargin(db(), "/in/mcx.xlsx",
+                                 [&](const QString&) { return sheetOf(c.sheet); });
             ADD_FAILURE() << c.message;
-        } catch (const ImportFileError& e) {
+        } catch (const ImportError& e) {
             EXPECT_EQ(e.message(), c.message);
         }
         EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"}) << c.message;
     }
     try {
-        ImportMcxDailyMargin(db(), "/in/bad.xlsx", [](const QString&) -> QList<QStringList> {
+        ImportMcxDailyMargin(db(), "/in/bad.xlsx", [](const QString&) -> QList<QVariantList> {
             throw std::runtime_error("/in/bad.xlsx: not a workbook (.xls or .xlsx)");
         });
         ADD_FAILURE();
-    } catch (const ImportFileError& e) {
+    } catch (const ImportError& e) {
         EXPECT_EQ(e.message(), "/in/bad.xlsx: not a workbook (.xls or .xlsx)");
     }
     EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"});

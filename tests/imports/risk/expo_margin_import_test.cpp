@@ -30,8 +30,8 @@ class ExpoMarginImport : public MarginImportTest {
 TEST_F(ExpoMarginImport, ReplacesTheMcxRowsOnly) {
     const QString path = file("expo.txt",
                               "a,b,c,symbol,expiry,f,g,percent\r\n"
-                              "1,2,3,  GOLD ,05-FEB-2010,6,7,5.5%,9\r\n"
-                              "1,2,3,SILVER,5-feb-10,6,7,n/a\r\n");
+                              "1,2,3,  GOLD ,05-FEB-2010,6,7,5.5,x\r\n"
+                              "1,2,3,SILVER,5-feb-10,6,7,\r\n");
     for (int run = 1; run <= 2; ++run) {
         QList<int> shown;
         EXPECT_EQ(ImportMcxExposureMargins(db(), path, [&](int n) { shown << n; }), 2);
@@ -49,9 +49,20 @@ TEST_F(ExpoMarginImport, AFailureNamesTheLineAndChangesNothing) {
         const char* message;  // after the path
     } cases[] = {
         {"h\n1,2,3,GOLD,05-FEB-2010,6,7,5\n1,2,3,SILVER,05-FEB-2010,6,7\n",
-         ", line 3: 8 fields expected, 7 found"},
-        {"h\n1,2,3,GOLD,2010-02-05,6,7,5\n", ", line 2: EXPIRYDATE: \"2010-02-05\" is not a date"},
-        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,5\n\n", ", line 3: 8 fields expected, 1 found"},
+         " line 3: 7 fields, where at least 8 are expected"},
+        {"h\n1,2,3,GOLD,2010-02-05,6,7,5\n",
+         " line 2, field EXPIRYDATE: \"2010-02-05\" is not a date"},
+        // A percentage is wholly a number, never the number it begins with nor 0 for text.
+        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,5.5%\n",
+         " line 2, field MTMVALPER: \"5.5%\" is not a number"},
+        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,n/a\n",
+         " line 2, field MTMVALPER: \"n/a\" is not a number"},
+        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,NaN\n",
+         " line 2, field MTMVALPER: \"NaN\" is not a number"},
+        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,0x1A\n",
+         " line 2, field MTMVALPER: \"0x1A\" is not a number"},
+        {"h\n1,2,3, ,05-FEB-2010,6,7,5\n", " line 2, field INSTRUMENT: \" \" is empty"},
+        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,5\n\n", " line 3: 1 field, where at least 8 are expected"},
         {"h\n", ": the file has no line after its header"},
         {"", ": the file has no line after its header"},
     };
@@ -60,7 +71,7 @@ TEST_F(ExpoMarginImport, AFailureNamesTheLineAndChangesNothing) {
         try {
             ImportMcxExposureMargins(db(), path);
             ADD_FAILURE() << c.message;
-        } catch (const ImportFileError& e) {
+        } catch (const ImportError& e) {
             EXPECT_EQ(e.message(), path + c.message);
         }
         EXPECT_EQ(table(), before) << c.message;

@@ -53,7 +53,7 @@ TEST_F(MarginImportWindows, DailyMarginImportsDeletesAndReportsFailures) {
                      "MESSAGE\tInformation\tFile Imported Successfully", "VALUE\tText2\t2",
                      "ROW\tNCDEX\tCHANA", "ROW\tMCX\tGOLD", "ROW\tNCDEX\tGUAR", "ROW\tCHANA\t4",
                      "ROW\tGUAR\t5",
-                     "MESSAGE\tError\t" + bad + ", line 2: INITMARGIN: \"x\" is not a number",
+                     "MESSAGE\tError\t" + bad + " line 2, field INITMARGIN: \"x\" is not a number",
                      "ROW\t3",
                      // A file of no record is refused: no success, the rows stay.
                      "MESSAGE\tError\t" + headerOnly + ": the file holds its header line alone",
@@ -121,14 +121,14 @@ TEST_F(MarginImportWindows, ExposurePercentagesImportOnlyForMcx) {
                "get:Text2",
                "key:Text2={ESC}",
                "state:ExpoMgnImp"}),
-        (QStringList{"CAPTION\tExposure Margin % Import", "VALUE\tCombo1\tNCDEX",
-                     "VALUE\tCommand1\tProceed(F9)", "MESSAGE\tValidate\tFile Name Can't Blank",
-                     "VALUE\timpno\t", "MESSAGE\tValidate\tFile Doesn't Exist",
-                     "MESSAGE\tMessage\tFile Successfully Updated", "VALUE\timpno\t2",
-                     "VALUE\tstatus\t", "ROW\tGOLD\t5\t0", "ROW\tSILVER\t4\t0",
-                     "MESSAGE\tError\t" + bad + ", line 2: 8 fields expected, 7 found", "ROW\t2",
-                     "FILE\tOpen File To Import", "VALUE\tText2\t/in/e.txt",
-                     "STATE\tExpoMgnImp\t0\t1"}));
+        (QStringList{
+            "CAPTION\tExposure Margin % Import", "VALUE\tCombo1\tNCDEX",
+            "VALUE\tCommand1\tProceed(F9)", "MESSAGE\tValidate\tFile Name Can't Blank",
+            "VALUE\timpno\t", "MESSAGE\tValidate\tFile Doesn't Exist: /none.txt does not exist",
+            "MESSAGE\tMessage\tFile Successfully Updated", "VALUE\timpno\t2", "VALUE\tstatus\t",
+            "ROW\tGOLD\t5\t0", "ROW\tSILVER\t4\t0",
+            "MESSAGE\tError\t" + bad + " line 2: 7 fields, where at least 8 are expected", "ROW\t2",
+            "FILE\tOpen File To Import", "VALUE\tText2\t/in/e.txt", "STATE\tExpoMgnImp\t0\t1"}));
 }
 
 TEST_F(MarginImportWindows, StockHoldingImportReplacesTheHoldings) {
@@ -160,9 +160,9 @@ TEST_F(MarginImportWindows, StockHoldingImportReplacesTheHoldings) {
         (QStringList{
             "CAPTION\tStock File Import", "VALUE\tLabel2\tFile Name", "VALUE\tLabel3\tRecords",
             "VALUE\tLabel4\tStatus", "MESSAGE\tValidate\tFile Name Can't Blank",
-            "MESSAGE\tValidate\tFile Doesn't Exist",
-            "MESSAGE\tError\t" + bad + ", line 2: the line has no second field", "ROW\tOLD",
-            "MESSAGE\tMessage\tFile Successfully Updated",
+            "MESSAGE\tValidate\tFile Doesn't Exist: /none.txt does not exist",
+            "MESSAGE\tError\t" + bad + " line 2: 1 field, where at least 2 are expected",
+            "ROW\tOLD", "MESSAGE\tMessage\tFile Successfully Updated",
             "VALUE\tstatus\tImporting For Client C002", "VALUE\timpno\t2", "ROW\tC001\t2500.75",
             "ROW\tC002\t0", "MESSAGE\tMessage\tFile Successfully Updated", "RESULT\t",
             "VALUE\timpno\t4", "STATE\tHoldValImp\t0\t1"}));

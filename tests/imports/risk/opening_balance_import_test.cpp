@@ -89,21 +89,30 @@ TEST_F(OpeningBalanceTest, AFailedFileLeavesTheLedgerAndNamesTheLine) {
         const char* date;
         const char* expected;  // a part of the error
     } cases[] = {
-        {false, "NSE,C001,10\nNSE C002 20\n", "05-03-2026", "line 2: 3 field(s)"},
-        {true, "C001|a|b|10\nC002|a|-5\n", "05-03-2026", "line 2: 4 field(s)"},
+        {false, "NSE,C001,10\nNSE C002 20\n", "05-03-2026",
+         "line 2: 1 field, where at least 3 are expected"},
+        {true, "C001|a|b|10\nC002|a|-5\n", "05-03-2026",
+         "line 2: 3 fields, where at least 4 are expected"},
         {false, "NSE,C001,10\n", "31-02-2026", "'31-02-2026' is not a date"},
         {false, "", "05-03-2026", "is empty"},
-        {false, "NSE,C001,10\nNSE,CLIENT000011,5\n", "05-03-2026", "line 2: 'CLIENT000011'"},
+        {false, "NSE,C001,10\nNSE,CLIENT000011,5\n", "05-03-2026",
+         "line 2, field PARTY_CD: \"CLIENT000011\" is longer than the 10"},
         // A balance that is no number, or none a number can hold, is refused, not dropped.
         {false, "NSE,C001,10\nNSE,C002,NaN\n", "05-03-2026",
-         "line 2: the balance (field 3) 'NaN' is not a number."},
+         "line 2, field balance: \"NaN\" is not a number"},
         {false, "NSE,C001,10\nNSE,C002,abc\n", "05-03-2026",
-         "line 2: the balance (field 3) 'abc' is not a number."},
+         "line 2, field balance: \"abc\" is not a number"},
+        // Text that only begins with a number is no balance: the client is never dropped.
+        {false, "NSE,C001,10\nNSE,C002,0x1A\n", "05-03-2026",
+         "line 2, field balance: \"0x1A\" is not a number"},
+        {false, "NSE,C001,1_000\n", "05-03-2026", "line 1, field balance: \"1_000\" is not"},
+        {true, "C001|a|b|12abc\n", "05-03-2026", "line 1, field balance: \"12abc\" is not"},
+        // A decimal comma would leave the balance cut at the comma.
+        {false, "NSE,C001,1.000,5\n", "05-03-2026", "line 1, field 4: \"5\" is a number past"},
         {true, "C001|a|b|1e400\n", "05-03-2026",
-         "line 1: the balance (field 4) '1e400' is too large for a number."},
+         "line 1, field balance: \"1e400\" is too large for a number"},
         {false, "NSE,C001,1e300\n", "05-03-2026",
-         "line 1: value larger than the precision of column SYSADM.PARTYTRN.CREDIT NUMBER(18,2): "
-         "1E+300"},
+         "line 1, field balance: \"1e300\" is larger than a NUMBER(18,2) column takes"},
     };
     for (const auto& c : cases) {
         const QString path = writeFile("bad.txt", c.content);
@@ -114,6 +123,8 @@ TEST_F(OpeningBalanceTest, AFailedFileLeavesTheLedgerAndNamesTheLine) {
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t")) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(c.expected)) << shown[0].toStdString();
+        if (!c.content.isEmpty() && QString(c.date) == "05-03-2026")
+            EXPECT_TRUE(shown[0].contains(path + " line ")) << shown[0].toStdString();
         EXPECT_EQ(ledger(), QStringList{"OLD1|NSE|2026-01-02|10|0|O|2026-01-02"});
     }
 }
@@ -139,7 +150,8 @@ TEST_F(OpeningBalanceTest, ProceedChecksDateAndFileUnlessTheBackOfficeIsChosen) 
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown.mid(0, 3), (QStringList{"MESSAGE\tValidate\tPlease Specify Date",
                                             "MESSAGE\tValidate\tFile Name Can't Blank",
-                                            "MESSAGE\tValidate\tFile Doesn't Exist"}));
+                                            "MESSAGE\tValidate\tFile Doesn't Exist: " + path +
+                                                ".none does not exist"}));
     EXPECT_TRUE(shown[3].startsWith("MESSAGE\tError\tThe database link"));
     EXPECT_EQ(ledger().size(), 1);
 }

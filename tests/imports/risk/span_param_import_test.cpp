@@ -265,15 +265,15 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
          "a second phy"},
         {"bad date",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "2026-13-45")))),
-         "setlDate '2026-13-45' is not a date"},
+         "field setlDate: \"2026-13-45\" is not a date"},
         {"year 26",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "0026-12-29")))),
-         "setlDate '0026-12-29' is not a date"},
+         "field setlDate: \"0026-12-29\" is not a date"},
         {"year 26 packed",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "00261229")))),
-         "setlDate '00261229' is not a date"},
+         "field setlDate: \"00261229\" is not a date"},
         {"empty date", doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "")))),
-         "setlDate '' is not a date"},
+         "field setlDate: \"\" is empty"},
         // Nothing to replace yesterday's parameters with.
         {"no exchange", doc(""), ": the file holds no parameter row"},
         {"exchange without portfolios", doc(exchange("NSE", "")),
@@ -289,7 +289,7 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
          "SYMBOL 'USDINR-LONG' is longer than 10"},
         {"price too large",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("123456789", "2026-12-29")))),
-         "PRICE '123456789' is too large"},
+         "field PRICE: \"123456789\" is larger than a NUMBER(14,6) column"},
         {"two somTiers rates",
          doc(el("ccDef", el("cc", "USDINR") + el("somTiers", el("tier", rate("1") + rate("2"))))),
          "more than one rate"},
@@ -334,28 +334,28 @@ TEST_F(SpanImportTest, NumbersBeyondTheirColumnNameTheFieldAndTheFilesText) {
         const char* says;  // nullptr: imported
     } cases[] = {
         {futures(fut("83", "2026-12-29", risk(2, "1e400"))),
-         "line 9: PARA03 '1e400' is too large for the column"},
+         "line 9, field PARA03: \"1e400\" is too large for a number"},
         {futures(fut("83", "2026-12-29", risk(15, "-123456789"))),
-         "line 22: PARA16 '-123456789' is too large"},
+         "line 22, field PARA16: \"-123456789\" is larger than a NUMBER(14,6) column takes"},
         // 99999999.9999999 is 100000000 at the column's six decimals.
         {futures(
              el("fut", "\n" + el("p", "99999999.9999999") + el("setlDate", "2026-12-29") + ra())),
-         "line 7: PRICE '99999999.9999999' is too large"},
+         "line 7, field PRICE: \"99999999.9999999\" is larger than a NUMBER(14,6) column takes"},
         {futures(fut("99999999.999999", "2026-12-29")), nullptr},
         {options(QString(opt).replace(el("d", "0.5"), "\n" + el("d", "1000"))),
-         "line 7: DELTA '1000' is too large"},
+         "line 7, field DELTA: \"1000\" is larger than a NUMBER(9,6) column takes"},
         {options(QString(opt).replace(el("k", "83"), "\n" + el("k", "1e6"))),
-         "line 7: STRIKEPRICE '1e6' is too large"},
+         "line 7, field STRIKEPRICE: \"1e6\" is larger than a NUMBER(8,2) column takes"},
         {options(QString(opt).replace(el("k", "83"), "\n" + el("k", "83,25"))),
-         "line 7: STRIKEPRICE '83,25' is not a number"},
+         "line 7, field STRIKEPRICE: \"83,25\" is not a number"},
         {options(QString(opt).replace(el("d", "0.5"), "\n" + el("d", "0.5d"))),
-         "line 7: DELTA '0.5d' is not a number"},
+         "line 7, field DELTA: \"0.5d\" is not a number"},
         {ccDef("\n" + el("somTiers", el("tier", rate("1e9")))),
-         "line 7: SPREADVAL '1e9' is too large"},
+         "line 7, field SPREADVAL: \"1e9\" is larger than a NUMBER(14,6) column takes"},
         // Only a combined commodity's first spread rate is stored.
         {ccDef(el("dSpread", rate("4") + rate("1e400"))), nullptr},
         {ccDef(el("dSpread", "\n" + rate("1e400") + rate("4"))),
-         "line 7: SPREADVAL '1e400' is too large"},
+         "line 7, field SPREADVAL: \"1e400\" is too large for a number"},
     };
     for (const Case& c : cases) {
         ui.takeEvents();
@@ -368,7 +368,7 @@ TEST_F(SpanImportTest, NumbersBeyondTheirColumnNameTheFieldAndTheFilesText) {
             EXPECT_EQ(shown[0], kSuccess) << c.file.toStdString();
             continue;
         }
-        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + ", " + c.says))
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + " " + c.says))
             << shown[0].toStdString();
         EXPECT_EQ(rows("NSE"), before) << c.says;
     }
@@ -493,10 +493,16 @@ TEST_F(SpanImportTest, MissingPathOrFileIsToldBeforeAnythingIsRead) {
     EXPECT_TRUE(focused);
     EXPECT_FALSE(ImportSpanParams(install.db(), ui, session, SpanExchange::USE,
                                   dir.filePath("none.xml"), hooks));
-    EXPECT_EQ(
-        ui.messages(),
-        (QStringList{"MESSAGE\tValidate\tFile Name is Missing!",
-                     "MESSAGE\tTERAVOLK\tInvalid File Name or Path.\\nFile does not exist."}));
+    // A folder is no file either; the message says what it is.
+    EXPECT_FALSE(ImportSpanParams(install.db(), ui, session, SpanExchange::USE, dir.path(), hooks));
+    EXPECT_EQ(ui.messages(),
+              (QStringList{"MESSAGE\tValidate\tFile Name is Missing!",
+                           "MESSAGE\tTERAVOLK\tInvalid File Name or Path.\\nFile does not "
+                           "exist.\\n" +
+                               dir.filePath("none.xml") + " does not exist",
+                           "MESSAGE\tTERAVOLK\tInvalid File Name or Path.\\nFile does not "
+                           "exist.\\n" +
+                               dir.path() + " is a directory, not a file"}));
     EXPECT_EQ(rows("NSE", "SYMBOL"), QStringList{"OLD"});
 }
 
@@ -538,9 +544,11 @@ TEST_F(SpanImportTest, NumbersMustBeNumbersWholly) {
             continue;
         }
         const QString column = price ? "PRICE" : "PARA01";
-        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + ", line "))
+        EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t" + path + " line "))
             << shown[0].toStdString();
-        EXPECT_TRUE(shown[0].endsWith(column + " '" + c.text + "' is not a number"))
+        EXPECT_TRUE(
+            shown[0].endsWith(", field " + column + ": \"" + c.text +
+                              (QString(c.text).isEmpty() ? "\" is empty" : "\" is not a number")))
             << shown[0].toStdString();
         EXPECT_EQ(rows("NSE"), before) << c.text;
     }

@@ -46,16 +46,23 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         QByteArray content;
         const char* message;  // after the path
     } cases[] = {
-        {"C001,5\nC002\n", ", line 2: the line has no second field"},
-        {"C001,5\n\n", ", line 2: the line has no second field"},
-        {"C0000000001,5\n", ", line 1: PARTY_CD: \"C0000000001\" is longer than 10 characters"},
-        {"C001,1e400\n", ", line 1: VALUE: \"1e400\" is too large for a number"},
+        {"C001,5\nC002\n", " line 2: 1 field, where at least 2 are expected"},
+        {"C001,5\n\n", " line 2: 1 field, where at least 2 are expected"},
+        {"C0000000001,5\n",
+         " line 1, field PARTY_CD: \"C0000000001\" is longer than 10 characters"},
+        {" ,5\n", " line 1, field PARTY_CD: \" \" is empty"},
+        {"C001,1e400\n", " line 1, field VALUE: \"1e400\" is too large for a number"},
+        {"C001,1e200\n", " line 1, field VALUE: \"1e200\" is larger than a NUMBER column takes"},
         // A value that is no number, wholly, is refused rather than read as 0 or in part.
-        {"C001,5\nC002,abc\n", ", line 2: VALUE: \"abc\" is not a number"},
-        {"C001,1O00\n", ", line 1: VALUE: \"1O00\" is not a number"},
-        {"C001,-\n", ", line 1: VALUE: \"-\" is not a number"},
-        {"C001,1 000\n", ", line 1: VALUE: \"1 000\" is not a number"},
-        {"C001,NaN\n", ", line 1: VALUE: \"NaN\" is not a number"},
+        {"C001,5\nC002,abc\n", " line 2, field VALUE: \"abc\" is not a number"},
+        {"C001,1O00\n", " line 1, field VALUE: \"1O00\" is not a number"},
+        {"C001,-\n", " line 1, field VALUE: \"-\" is not a number"},
+        {"C001,1 000\n", " line 1, field VALUE: \"1 000\" is not a number"},
+        {"C001,NaN\n", " line 1, field VALUE: \"NaN\" is not a number"},
+        // A decimal comma would store the value cut at the comma.
+        {"C001,1.000,5\n",
+         " line 1, field 3: \"5\" is a number past the 2 fields the line is read by, as a figure "
+         "written with a decimal comma leaves it; its fields would be read shifted"},
         {"", ": the file is empty"},
     };
     for (const auto& c : cases) {
@@ -63,7 +70,7 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         try {
             ImportStockHolding(db(), path);
             ADD_FAILURE() << c.message;
-        } catch (const ImportFileError& e) {
+        } catch (const ImportError& e) {
             EXPECT_EQ(e.message(), path + c.message);
         }
         EXPECT_EQ(table(), QStringList{"OLD|1"}) << c.message;

@@ -52,8 +52,12 @@ TEST_F(TerminalIdImportTest, ABadFileKeepsTheOldMap) {
         QByteArray content;
         const char* expected;
     } cases[] = {
-        {"NSE,T01,C001,B,1,P01\nNSE,T02,C002,B,1\n", "line 2: 6 field(s)"},
-        {"NSE,T01,C001,B,1234,P01\n", "line 1: '1234' is longer than the 3 characters of STATION"},
+        {"NSE,T01,C001,B,1,P01\nNSE,T02,C002,B,1\n",
+         "line 2: 5 fields, where at least 6 are expected"},
+        {"NSE,T01,C001,B,1234,P01\n",
+         "line 1, field STATION: \"1234\" is longer than the 3 characters of STATION"},
+        // The user id is what the map is searched by.
+        {"NSE,T01,C001,B,1,P01\nNSE, ,C002,B,1,P02\n", "line 2, field BRANCHCODE: \" \" is empty"},
         {"", "is empty"},
     };
     for (const auto& c : cases) {
@@ -64,9 +68,13 @@ TEST_F(TerminalIdImportTest, ABadFileKeepsTheOldMap) {
         EXPECT_TRUE(shown[0].contains(c.expected)) << shown[0].toStdString();
         EXPECT_EQ(map(), oldMap);
     }
-    for (const QString& path : {QString(), writeFile("x", "") + ".none"}) {
+    const QString none = writeFile("x", "") + ".none";
+    for (const QString& path : {QString(), none, install.root()}) {
         EXPECT_FALSE(RunTerminalIdFileImport(db(), ui, path));
-        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tInvalid File"});
+        const QString why = path.isEmpty() ? QString()
+                            : path == none ? ": " + none + " does not exist"
+                                           : ": " + path + " is a directory, not a file";
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tValidate\tInvalid File" + why});
     }
     EXPECT_EQ(map(), oldMap);
 }
