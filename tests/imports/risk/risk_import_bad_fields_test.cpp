@@ -160,12 +160,13 @@ class RiskImportBadFields : public testing::MarginImportTest {
              false,
              "SELECT * FROM SYSADM.DLYMGN ORDER BY ROWID",
              [this](const QString& p) {
-                 // The sheet's one row is the record's fields, each a text cell.
+                 // The sheet's one row is the record's fields, each a text cell (a workbook holds
+                 // Unicode text: the full-width digits come as they are).
                  return thrown([&] {
                      ImportMcxDailyMargin(db(), p, [](const QString& path) {
                          QFile f(path);
                          f.open(QIODevice::ReadOnly);
-                         const QString text = QString::fromLatin1(f.readAll()).trimmed();
+                         const QString text = QString::fromUtf8(f.readAll()).trimmed();
                          QList<QVariantList> rows;
                          if (text.isEmpty()) return rows;
                          QVariantList row;
