@@ -4,6 +4,11 @@
 // SYSADM.LOADER_CORATE (imp_forate.sql / imp_forate.log). The log's header line and its "ASSET"
 // records are skipped; every other record is one contract at one logging time, 37 fields, each
 // trimmed. The rate imports read the latest logging time out of the staged rows.
+//
+// The loader rejects, naming the line, a record short of its last traded price (13 fields) or
+// longer than 37 (a decimal comma), an empty time, instrument, symbol, expiry, strike, option
+// type or price, a control character (a NUL byte) in any of them, an expiry that is no ddMONyyyy
+// date, and a price that is no number within NUMBER(16,4) (core's field reader).
 
 #include <QString>
 

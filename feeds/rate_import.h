@@ -20,9 +20,13 @@
 // leaves the day's prices as they were and is shown in the error box.
 //
 // Decided where a database would only have raised an error:
-// - A snapshot field that does not convert (a strike other than "XX" that is no number, an
-//   expiry that is no ddMONyyyy date, a volume that is no number) fails the import before any
-//   price changes, with a message naming the file, the field, the contract and the time.
+// - A record the loader rejects (market_watch_staging.h: a short or long line, an empty key or
+//   price, an expiry that is no date) fails the import before any price changes: "import
+//   Aborted" with the file, the line and the field.
+// - A snapshot field that does not convert (a strike other than "XX" that is no number, a volume
+//   that is no number) fails the import before any price changes, with a message naming the
+//   file, the field, the contract and the time.
+// - A log without a record changes no price; the status line says so, naming the file.
 // - A time of logging that is no time of day fails the import the same way.
 // - An option whose contract (symbol and expiry) matches two futures of its exchange takes the
 //   price of the one written last.

@@ -55,7 +55,8 @@ TEST_F(RefreshDriveTest, ShowAsksForTheMissingRateAndRaisesTheExpiryAlert) {
          "sql:select 'LM', clientcd from sysadm.livemargin"});
     // The NSE trade and rate imports report their missing files, and so does the BSE trade
     // import; then the entry window lists the contract.
-    EXPECT_EQ(lines.value(0), "MESSAGE\tInformation\tTrade File is Missing or Invalid");
+    EXPECT_EQ(lines.value(0), "MESSAGE\tInformation\tTrade File is Missing or Invalid: " +
+                                  install.root() + "/missing.txt does not exist");
     EXPECT_EQ(lines.value(1), "MESSAGE\tValidate\tFile Name is Missing or Invalid!");
     EXPECT_EQ(lines.value(2), "MESSAGE\tInformation\tTrade File is Missing or Invalid");
     EXPECT_GT(lines.indexOf("CAPTION\tClosing Rate Entry"), 2) << lines.join('\n').toStdString();
