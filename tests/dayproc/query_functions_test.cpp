@@ -12,7 +12,7 @@ namespace {
 TEST(QueryFunctions, TypedQueriesSpeakOracle) {
     testing::TempInstall install;
     install.db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C1', 'one two')");
-    ReadOnlyQueryConnection reader(install.dataFolder());
+    ReadOnlyQueryConnection reader(install.dataFolder(), install.settings().workFolder());
     const QueryGrid grid = reader.run(
         "SELECT TRUNC(15.79, 1), MOD(-11, 4), CEIL(15.2), FLOOR(-15.2), POWER(2, 10), SQRT(16), "
         "EXP(0), LN(1), LOG(10, 1000), TRUNC(SYSDATE) = DATE('now', 'localtime'), "
