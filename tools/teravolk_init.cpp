@@ -265,9 +265,15 @@ int main(int argc, char** argv) {
         tv::CheckInstallRequest(request);
         // The folder is made first, so that a program started meanwhile finds the new
         // installation held until it is whole; it and the parents made for it are the owner's.
-        if (!tv::MakeOwnerOnlyFolder(folder))
-            throw tv::DbError(
-                QStringLiteral("Cannot create the data-source folder %1.").arg(folder));
+        if (!tv::MakeOwnerOnlyFolder(folder)) {
+            // Named with the folder it would be made in, when that one cannot be written.
+            QString at = QFileInfo(folder).absolutePath();
+            while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+                at = QFileInfo(at).absolutePath();
+            const QString why = tv::FolderWriteRefusal(QStringLiteral("folder"), at);
+            throw tv::DbError(QStringLiteral("Cannot create the data-source folder %1%2.")
+                                  .arg(folder, why.isEmpty() ? QString() : ": " + why));
+        }
         checkWritable(QStringLiteral("database folder"), folder);
         if (parser.isSet(demo)) checkWritable(QStringLiteral("working folder"), settings.workFolder());
         const tv::InstallationLock lock(folder);

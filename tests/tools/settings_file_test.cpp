@@ -132,7 +132,7 @@ TEST(SettingsFile, EachToolRefusesAConfigThatNamesNoSettingsFile) {
     const ToolRun r = runTool(DRIVE_PROGRAM,
                               {"--config=" + install.configFile(), "sql:SELECT 7 FROM DUAL"}, home);
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-    EXPECT_TRUE(r.output.contains("7")) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("ROW\t7")) << r.output.toStdString();
 }
 
 // A database folder the tool may not write is named, not left to the database's "unable to
@@ -159,6 +159,7 @@ TEST(SettingsFile, AReadOnlyDatabaseFolderIsNamed) {
         {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
         {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
         {INIT_PROGRAM, {"--demo-day"}},
+        {INIT_PROGRAM, {"--company", "X", "--user", "U", "--password", "P"}},
     };
     for (const auto& tool : tools) {
         const QStringList args = QStringList{"--config", install.configFile()} + tool.args;

@@ -76,6 +76,9 @@ TEST_F(MainWindowCommands, EachTickOfBroadCastReadStartsTheReaderTheSettingsName
     EXPECT_TRUE(started.isEmpty());
 
     QFile(reader).open(QIODevice::WriteOnly);
+    // A program: run as the operator, it must be one that only the operator may change.
+    QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
     window->Check4->click();  // tick
     window->Check4->click();  // clear: nothing
     window->Check4->click();  // tick
