@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -15,6 +14,7 @@
 #include "installer.h"
 #include "nse_trade_import.h"
 #include "schema_tables.h"
+#include "shell_import.h"
 
 using namespace tv;
 
@@ -64,28 +64,11 @@ double runLoader(const QString& root, const QString& file, qint64 records) {
 }
 
 double runShell(const QString& root, const QString& file, qint64 records, int round) {
-    const QString dbFile = QDir(root).filePath(QStringLiteral("shell%1.db").arg(round));
     QString ddl = CreateTableStatement("TRNSE");
     ddl.replace("sysadm.", "", Qt::CaseInsensitive);
     ddl.replace("SYSADM.", "");
-    QProcess create;
-    create.start("sqlite3", {dbFile, ddl});
-    if (!create.waitForFinished(-1) || create.exitCode() != 0)
-        qFatal("sqlite3 could not create the table: %s", create.readAllStandardError().constData());
-    QProcess import;
-    QElapsedTimer t;
-    t.start();
-    import.start("sqlite3", {dbFile, ".import --csv '" + file + "' TRNSE"});
-    if (!import.waitForFinished(-1) || import.exitCode() != 0)
-        qFatal("sqlite3 .import failed: %s", import.readAllStandardError().constData());
-    const double secs = t.nsecsElapsed() / 1e9;
-    QProcess count;
-    count.start("sqlite3", {dbFile, "SELECT COUNT(*) FROM TRNSE"});
-    count.waitForFinished(-1);
-    if (count.readAllStandardOutput().trimmed().toLongLong() != records)
-        qFatal("sqlite3 .import loaded a different number of records");
-    QFile::remove(dbFile);
-    return secs;
+    return ShellImportSeconds(QDir(root).filePath(QStringLiteral("shell%1.db").arg(round)), ddl,
+                              "TRNSE", file, records);
 }
 
 }  // namespace

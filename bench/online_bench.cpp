@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "installer.h"
 #include "interaction.h"
 #include "ncdex_trade_import.h"
+#include "shell_import.h"
 
 using namespace tv;
 
@@ -156,28 +156,10 @@ ChildRun runChild(const QString& root, bool ncdex, const QString& file, qint64 l
 }
 
 double runShell(const QString& root, int fields, const QString& file, qint64 lines) {
-    const QString dbFile = QDir(root).filePath("shell.db");
-    QFile::remove(dbFile);
     QStringList columns;
     for (int i = 1; i <= fields; ++i) columns << QStringLiteral("C%1").arg(i);
-    QProcess create;
-    create.start("sqlite3", {dbFile, "CREATE TABLE T(" + columns.join(',') + ")"});
-    if (!create.waitForFinished(-1) || create.exitCode() != 0)
-        qFatal("sqlite3 could not create the table: %s", create.readAllStandardError().constData());
-    QProcess import;
-    QElapsedTimer t;
-    t.start();
-    import.start("sqlite3", {dbFile, ".import --csv '" + file + "' T"});
-    if (!import.waitForFinished(-1) || import.exitCode() != 0)
-        qFatal("sqlite3 .import failed: %s", import.readAllStandardError().constData());
-    const double secs = t.nsecsElapsed() / 1e9;
-    QProcess count;
-    count.start("sqlite3", {dbFile, "SELECT COUNT(*) FROM T"});
-    count.waitForFinished(-1);
-    if (count.readAllStandardOutput().trimmed().toLongLong() != lines)
-        qFatal("sqlite3 .import loaded a different number of lines");
-    QFile::remove(dbFile);
-    return secs;
+    return ShellImportSeconds(QDir(root).filePath("shell.db"),
+                              "CREATE TABLE T(" + columns.join(',') + ")", "T", file, lines);
 }
 
 }  // namespace
