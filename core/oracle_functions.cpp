@@ -84,8 +84,9 @@ void copyValue(sqlite3_context* ctx, sqlite3_value* v) {
 // that is a number as that number. Then a count, position, length or scale is bounded, never
 // converted beyond its type: a value past any text or precision (1e19, Inf) stands at the bound.
 
-// The argument as a number; nullopt with the result given: NULL for a NULL argument (SQLite
-// keeps no NaN: it is NULL), an error naming the function for a text that is no number.
+// The argument as a number; nullopt with the result given: NULL for a NULL argument or an empty
+// text (SQLite keeps no NaN: it is NULL), an error naming the function for a text that is no
+// number.
 std::optional<double> numberArg(sqlite3_context* ctx, sqlite3_value* v, const char* function) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
@@ -105,6 +106,10 @@ std::optional<double> numberArg(sqlite3_context* ctx, sqlite3_value* v, const ch
             break;
     }
     const QString text = argText(v);
+    if (text.isEmpty()) {  // Oracle's empty text is NULL
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
     if (auto n = parseNumber(text)) return *n;
     resultError(ctx, QStringLiteral("%1: invalid number: '%2'").arg(QLatin1String(function), text));
     return std::nullopt;

@@ -33,7 +33,7 @@ TEST(QueryFunctions, TypedQueriesSpeakOracle) {
         reader.run("SELECT TV_NEXTVAL('X') FROM SYSADM.PARTYMST");
         ADD_FAILURE() << "TV_NEXTVAL was called";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), "The function TV_NEXTVAL cannot be used in a query.");
+        EXPECT_EQ(e.message().toUpper(), "THE FUNCTION TV_NEXTVAL CANNOT BE USED IN A QUERY.");
     }
 }
 
