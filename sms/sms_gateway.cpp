@@ -459,6 +459,8 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
         if (deadline.hasExpired()) return timedOut();
         if (socket->bytesAvailable() == 0 &&
             !socket->waitForReadyRead(std::max<qint64>(1, deadline.remainingTime()))) {
+            // What came with the close counts: a status line need not end before it.
+            head += socket->read(kGatewayAnswerLimit - head.size());
             if (socket->error() == QAbstractSocket::RemoteHostClosedError && !head.isEmpty()) break;
             if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
                 result.error = QStringLiteral(

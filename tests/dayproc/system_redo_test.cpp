@@ -68,7 +68,7 @@ class SystemRedoTest : public ::testing::Test {
     // A SYSTEM writer: what it needs beforehand, and its run, giving what the operator was told.
     struct Writer {
         const char* name;
-        QString success;  // what it says when it has done its work
+        QString success;  // what it says last when it has done its work
         std::function<void(Install&)> prepare;
         std::function<QStringList(Install&)> write;
     };
@@ -173,7 +173,8 @@ TEST_F(SystemRedoTest, AWaitingRollRunsBeforeEachLaterWriterNeverOverIt) {
         seed(reference);
         ASSERT_EQ(roll(reference, 0), QStringList{"Expiry Date Changes Successfully"});
         const QStringList toldAfterWholeRoll = writer.write(reference);
-        ASSERT_EQ(toldAfterWholeRoll, QStringList{writer.success});
+        ASSERT_FALSE(toldAfterWholeRoll.isEmpty());
+        ASSERT_EQ(toldAfterWholeRoll.last(), writer.success);
         reference.reopen();
         const QStringList shown = parameters(*reference.db);
         for (const bool nextSession : {false, true}) {

@@ -407,7 +407,7 @@ TEST(HttpGet, TakesOnlyAThreeDigitStatusAfterTheVersion) {
         FloodingGateway gateway(c.answer, ' ', 0);
         const HttpResult r = HttpGet(gateway.base() + "pass=Pw9", "Pw9", 20000);
         gateway.wait();
-        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.status, c.status) << r.error.toStdString();
         EXPECT_EQ(r.accepted, c.status == 200);
         if (c.status == 0) {
             EXPECT_TRUE(r.error.contains("gave no HTTP answer")) << r.error.toStdString();
