@@ -499,8 +499,8 @@ void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true
                 .arg(file));
 }
 
-// Writes `text` as the new settings file over the one `o` opened: a new file, made with the
-// rights of the checked file (its owner's alone), renamed over the name.
+// Writes `text` as the new settings file over the one `o` opened: a new file, its owner's alone
+// whatever stands at the name, renamed over the name.
 void writeOver(const QString& file, const OpenedSettings& o, const QByteArray& text) {
     // The new file takes its rights from what stands at the name: that must be the file that was
     // checked, the owner's alone, from before the new file is made until after (a rename or a
@@ -509,7 +509,7 @@ void writeOver(const QString& file, const OpenedSettings& o, const QByteArray& t
     if (::fstat(o.fd, &before) != 0)
         throw SettingsError(QStringLiteral("The settings file %1 cannot be written: %2")
                                 .arg(file, systemError(errno)));
-    ReplacingFile out(file);
+    ReplacingFile out(file, NewFileRights::OwnerOnly);
     if (!out.open())
         throw SettingsError(QStringLiteral("The settings file %1 cannot be written: %2")
                                 .arg(file, out.errorString()));
