@@ -20,6 +20,7 @@
 #include "database.h"
 #include "installer.h"
 #include "interaction.h"
+#include "small_disk.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -338,19 +339,10 @@ TEST_F(ExpiryUpdateTest, AKilledRollLeavesParametersAndContractsOnOneExpiry) {
     }
 }
 
-// A disk of its own for a test, `size` big (tmpfs: mounting needs root, as here and in CI).
-class SmallDisk {
+// The test's own small disk, which it can fill but for a few bytes.
+class SmallDisk : public testing::TinyDisk {
   public:
-    SmallDisk(const QString& path, const QByteArray& size) : path_(QFile::encodeName(path)) {
-        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0,
-                           QByteArray("mode=0700,size=" + size).constData()) == 0;
-        error_ = mounted_ ? 0 : errno;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    QString error() const { return QString::fromLocal8Bit(std::strerror(error_)); }
+    SmallDisk(const QString& path, const QByteArray& size) : TinyDisk(path, size), path_(path) {}
 
     // Fills the disk but for `room` bytes.
     void fill(qint64 room) {
@@ -366,10 +358,8 @@ class SmallDisk {
     void empty() { QFile::remove(fillerPath()); }
 
   private:
-    QString fillerPath() const { return QFile::decodeName(path_) + "/filler"; }
-    QByteArray path_;
-    bool mounted_ = false;
-    int error_ = 0;
+    QString fillerPath() const { return path_ + "/filler"; }
+    QString path_;
 };
 
 // On a disk with little room left the roll is done whole or not at all, and says the disk is
