@@ -75,9 +75,9 @@ class Database {
   public:
     enum class OpenMode { Existing, Create };
     // Where the connection keeps its temporary data (sorts, DISTINCT, GROUP BY, sub-query
-    // results, the dictionary views): in memory, or, for a connection that runs the operator's
-    // own statements, in a temporary file behind a small cache, so that a sort of any size
-    // takes little memory.
+    // results, the dictionary views): in memory up to a cache as large as a schema's and in a
+    // temporary file beyond it, or, for a connection that runs the operator's own statements,
+    // in a temporary file behind a small cache, so that a sort of any size takes little memory.
     enum class Temporary { InMemory, InFile };
 
     // Opens the data source in `folder`. Existing: throws DbError when the folder holds no
