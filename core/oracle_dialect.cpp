@@ -1147,6 +1147,24 @@ class ExprRewriter {
                          args.close.space + args.close.text;
                 e.type = functionType(upper, inner.types);
                 i += 2;
+                // A window function's OVER clause belongs to its operand: an operator after it
+                // applies to the whole call.
+                if (i + 1 < seq.size() && !seq[i].group && seq[i].token.kind == Token::Word &&
+                    seq[i].token.text.toUpper() == QLatin1String("OVER")) {
+                    const Node& over = seq[i];
+                    const Node& window = seq[i + 1];
+                    if (window.group) {
+                        const Emitted spec = takeEmitted(window);
+                        e.body += over.token.space + over.token.text + window.token.space +
+                                  window.token.text + spec.text + window.close.space +
+                                  window.close.text;
+                        i += 2;
+                    } else if (window.token.kind == Token::Word && !isKeyword(window.token.text)) {
+                        e.body += over.token.space + over.token.text + window.token.space +
+                                  window.token.text;
+                        i += 2;
+                    }
+                }
                 return e;
             }
             if (upper == QLatin1String("NULL")) {

@@ -54,6 +54,11 @@ TEST_F(OracleDialectTest, StatementsGiveOraclesAnswers) {
         QStringList expected;
     } cases[] = {
         {nullptr, "SELECT 7/2 FROM dual", {"3.5"}},
+        // An operator after a window function applies to the whole call, OVER clause and all.
+        {nullptr,
+         "SELECT 10 + (ROW_NUMBER() OVER (ORDER BY LTIME) - 1) * 2, "
+         "MAX(LTIME) OVER (ORDER BY LTIME) - 1 FROM SYSADM.SECUCDS ORDER BY LTIME DESC",
+         {"16", "999998"}},
         {nullptr, "SELECT (86461/3600)/24 FROM dual", {"1.0007060185185186"}},
         {nullptr, "SELECT 'a' || NULL || 'b' FROM dual", {"ab"}},
         {nullptr, "SELECT NVL('', 'x') FROM dual", {"x"}},
