@@ -1,7 +1,6 @@
 #include "database.h"
 
 #include <sqlite3.h>
-#include <sys/statvfs.h>
 
 #include <QDataStream>
 #include <QDate>
@@ -24,6 +23,7 @@
 #include <utility>
 
 #include "oracle_dialect.h"
+#include "owner_only.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -98,15 +98,14 @@ constexpr qint64 kNearlyFullBytes = 1024 * 1024;
 // nor that freeing room on it is what helps.
 QString diskState(const QString& folder, bool reportedFull) {
     const QString shown = QDir::toNativeSeparators(folder);
-    struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+    const std::optional<qint64> free = FolderFreeBytes(folder);
+    if (!free)
         return QStringLiteral(
                    "The free space on the disk of the database folder %1 cannot be "
                    "read: %2.")
             .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
-    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
-    const QString amount = QLocale::c().formattedDataSize(free);
-    if (reportedFull || free < kNearlyFullBytes)
+    const QString amount = QLocale::c().formattedDataSize(*free);
+    if (reportedFull || *free < kNearlyFullBytes)
         return QStringLiteral(
                    "The disk of the database folder %1 is full (%2 free): make room on "
                    "it and try again.")

@@ -1154,9 +1154,9 @@ class ExprRewriter {
                     const Node& over = seq[i];
                     const Node& window = seq[i + 1];
                     if (window.group) {
-                        const Emitted spec = takeEmitted(window);
+                        const Emitted clause = takeEmitted(window);
                         e.body += over.token.space + over.token.text + window.token.space +
-                                  window.token.text + spec.text + window.close.space +
+                                  window.token.text + clause.text + window.close.space +
                                   window.close.text;
                         i += 2;
                     } else if (window.token.kind == Token::Word && !isKeyword(window.token.text)) {

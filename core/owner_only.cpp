@@ -57,19 +57,24 @@ bool IsDiskFull(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 
+std::optional<qint64> FolderFreeBytes(const QString& folder) {
+    struct statvfs fs {};
+    if (::statvfs(encoded(folder).constData(), &fs) != 0) return std::nullopt;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
 QString DiskFullText(const QString& folder) {
     const QString shown = QDir::toNativeSeparators(folder);
-    struct statvfs fs {};
-    if (::statvfs(encoded(folder).constData(), &fs) != 0)
+    const std::optional<qint64> free = FolderFreeBytes(folder);
+    if (!free)
         return QStringLiteral(
                    "The disk of the folder %1 is full (its free space cannot be read: "
                    "%2): make room on it and try again.")
             .arg(shown, systemError(errno));
-    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
     return QStringLiteral(
                "The disk of the folder %1 is full (%2 free): make room on it and try "
                "again.")
-        .arg(shown, QLocale::c().formattedDataSize(free));
+        .arg(shown, QLocale::c().formattedDataSize(*free));
 }
 
 void SyncFolder(const QString& folder) {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -34,6 +35,8 @@ bool MakeOwnerOnlyFolder(const QString& folder);
 // What a full disk is told by: the folder written to, that its disk is full, and its free space
 // ("The disk of the folder /x is full (12 KB free): make room on it and try again.").
 QString DiskFullText(const QString& folder);
+// The room left on the disk of `folder`, in bytes; nullopt, with errno set, when it cannot be read.
+std::optional<qint64> FolderFreeBytes(const QString& folder);
 
 // Whether `error` (an errno) says the disk or the owner's quota is full.
 bool IsDiskFull(int error);

@@ -1,7 +1,6 @@
 #include "query_builder.h"
 
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <QDir>
@@ -9,7 +8,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QSet>
-#include <QStorageInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -222,8 +220,7 @@ const sqlite3_io_methods kTempFileMethods = {
     nullptr,  // xUnfetch
 };
 
-int tempVfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags,
-                int* outFlags) {
+int tempVfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     TempFiles& owner = *tempFilesOf(vfs);
     if (name) return owner.base->xOpen(owner.base, name, f, flags, outFlags);
     // A temporary file: a fresh name in the work folder, removed as soon as it is open.
@@ -539,8 +536,7 @@ bool severalStatements(const QString& sql, ReaderState& s) {
     char* const data = text.data();
     qsizetype semicolons = 0;
     for (qsizetype i = text.indexOf(';'); i >= 0; i = text.indexOf(';', i + 1)) {
-        if (++semicolons % 1000 == 0 && watchProgress(&s))
-            throw DbError(QStringLiteral("stopped"));
+        if (++semicolons % 1000 == 0 && watchProgress(&s)) throw DbError(QStringLiteral("stopped"));
         const char after = data[i + 1];  // the terminating NUL after the last one
         data[i + 1] = '\0';
         const bool ends = sqlite3_complete(data) != 0;
@@ -596,8 +592,7 @@ class ProgramReads {
   public:
     explicit ProgramReads(sqlite3* db) : db_(db) {
         const Prepared list(db, "SELECT seq, name FROM pragma_database_list");
-        while (list.step())
-            schemas_.insert(sqlite3_column_int(list.get(), 0), list.text(1));
+        while (list.step()) schemas_.insert(sqlite3_column_int(list.get(), 0), list.text(1));
     }
 
     // What the program of `sql` reads that no query may read, as "SCHEMA.TABLE" or
@@ -628,7 +623,8 @@ class ProgramReads {
         }
         for (const Op& op : ops) {
             const bool column = op.code == QLatin1String("Column");
-            if (!column && op.code != QLatin1String("RowData") && op.code != QLatin1String("RowCell"))
+            if (!column && op.code != QLatin1String("RowData") &&
+                op.code != QLatin1String("RowCell"))
                 continue;
             for (const Object* object : cursors.value(op.p1))
                 for (const auto& [storage, name] : object->refusedColumns)
@@ -903,8 +899,8 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
             throw DbError(QStringLiteral("The query could not be checked before it runs."), sql);
         const QString refused = ProgramReads(raw).refused(sqlite3_sql(prepared));
         if (!refused.isEmpty())
-            throw DbError(QStringLiteral("The query reads %1, which no query may read.").arg(refused),
-                          sql);
+            throw DbError(
+                QStringLiteral("The query reads %1, which no query may read.").arg(refused), sql);
         return readTyped(*rows, s);
     } catch (const std::bad_alloc&) {
         throw DbError(outOfMemory, sql);
@@ -941,19 +937,19 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                               .arg(temp.shownFolder, sizeText(watch.maxTempBytes)),
                           sql);
         if (temp.diskFull) {
-            const QStorageInfo disk(temp.shownFolder);
-            throw DbError(QStringLiteral("The query was stopped: the disk of the work folder %1 is "
-                                         "full (%2 free): make room on it and try again.")
-                              .arg(temp.shownFolder,
-                                   QLocale::c().formattedDataSize(disk.bytesAvailable())),
-                          sql);
+            throw DbError(
+                QStringLiteral("The query was stopped: the disk of the work folder %1 is "
+                               "full (%2 free): make room on it and try again.")
+                    .arg(temp.shownFolder, QLocale::c().formattedDataSize(
+                                               FolderFreeBytes(temp.shownFolder).value_or(0))),
+                sql);
         }
         if (temp.openErrno)
-            throw DbError(QStringLiteral("The query's temporary file could not be made in the work "
-                                         "folder %1: %2.")
-                              .arg(temp.shownFolder,
-                                   QString::fromLocal8Bit(std::strerror(temp.openErrno))),
-                          sql);
+            throw DbError(
+                QStringLiteral("The query's temporary file could not be made in the work "
+                               "folder %1: %2.")
+                    .arg(temp.shownFolder, QString::fromLocal8Bit(std::strerror(temp.openErrno))),
+                sql);
         if (e.message() == QLatin1String(sqlite3_errstr(SQLITE_TOOBIG)))
             throw DbError(QStringLiteral("The query was stopped: it made a value longer than %1, "
                                          "the most one value may hold.")
