@@ -202,6 +202,8 @@ void FieldLine::requireFields(qsizetype least, qsizetype most) const {
 const QVariant& FieldLine::cell(int i, const QString& name) const {
     if (i < 0 || i >= cells_.size())
         refuseLine(QStringLiteral("field %1 (%2) is missing").arg(i + 1).arg(name));
+    // A formula's failure is no value of any kind, and never an empty cell.
+    if (IsWorkbookErrorCell(cells_.at(i))) refuseField(i, name, QStringLiteral("is an error cell"));
     return cells_.at(i);
 }
 

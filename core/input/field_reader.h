@@ -86,6 +86,11 @@ class FieldLine {
               const QString& unit = QStringLiteral("row"));
 
     qsizetype size() const { return cells_.size(); }
+    // The field or cell as it stands, unread.
+    const QVariant& at(qsizetype i) const { return cells_.at(i); }
+    const QString& file() const { return file_; }
+    qint64 lineNumber() const { return line_; }
+    const QString& unit() const { return unit_; }
 
     // The line must hold at least `least` fields and, unless `most` is -1, at most `most`.
     void requireFields(qsizetype least, qsizetype most = -1) const;

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -49,8 +50,13 @@ int WorkbookTable::column(const QString& heading) const {
     return -1;
 }
 
+bool IsWorkbookErrorCell(const QVariant& cell) {
+    return cell.metaType() == QMetaType::fromType<WorkbookErrorCell>();
+}
+
 QString WorkbookCellText(const QVariant& cell) {
     if (cell.isNull()) return {};
+    if (IsWorkbookErrorCell(cell)) return cell.value<WorkbookErrorCell>().text;
     switch (cell.typeId()) {
         case QMetaType::Double: {
             const double v = cell.toDouble();
@@ -112,11 +118,9 @@ QVariant serialToDate(double serial, bool date1904) {
     // bound also keeps the conversion to whole days defined.
     if (!(serial > -693594.0 && serial < 2958466.0)) return QDate();
     double days = std::floor(serial);
-    int seconds = static_cast<int>(std::lround((serial - days) * 86400.0));
-    if (seconds >= 86400) {
-        days += 1;
-        seconds -= 86400;
-    }
+    // A time a fraction of a second short of midnight is still that day's.
+    const int seconds =
+        std::min(86399, static_cast<int>(std::lround((serial - days) * 86400.0)));
     QDate base;
     if (date1904)
         base = QDate(1904, 1, 1);
@@ -539,7 +543,8 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const XlsxSheetRef& ref, bool date
             } else if (type == QLatin1String("b")) {
                 value = raw.trimmed() == QLatin1String("1");
             } else if (type == QLatin1String("e")) {
-                value = QVariant();  // #N/A, #DIV/0! and the like read as empty
+                // #N/A, #DIV/0! and the like: a formula that failed, never an empty cell.
+                value = QVariant::fromValue(WorkbookErrorCell{raw.trimmed()});
             } else if (type == QLatin1String("d")) {
                 value = isoCellDate(raw.trimmed());
             } else {
@@ -864,10 +869,13 @@ WorkbookTable toTable(const RawSheet& raw, const QString& path, const WorkbookLi
     for (int c = 0; c < width; ++c) {
         QSet<int> kinds;
         for (const QVariantList& row : table.rows)
-            if (!row.at(c).isNull()) kinds.insert(static_cast<int>(kindOf(row.at(c))));
+            if (!row.at(c).isNull() && !IsWorkbookErrorCell(row.at(c)))
+                kinds.insert(static_cast<int>(kindOf(row.at(c))));
         if (kinds.size() < 2) continue;
+        // An error cell stays one, so that its reader names it as such.
         for (QVariantList& row : table.rows)
-            if (!row.at(c).isNull()) row[c] = WorkbookCellText(row.at(c));
+            if (!row.at(c).isNull() && !IsWorkbookErrorCell(row.at(c)))
+                row[c] = WorkbookCellText(row.at(c));
     }
     return table;
 }

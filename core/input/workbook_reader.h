@@ -18,7 +18,9 @@
 //   - a date is a QDate, a date with a time of day a QDateTime (a cell counts as a date when its
 //     number format is a date format; a bare time of day stays a number, the fraction of a day);
 //   - text is a QString; a cell holding only blanks keeps them;
-//   - a logical cell is a bool.
+//   - a logical cell is a bool;
+//   - an error cell (#N/A, #DIV/0!, #VALUE!...) is a WorkbookErrorCell holding its text: never
+//     read as empty, so that a reader of the cell refuses it, naming it.
 // Mixed columns are read as text: when a column holds cells of more than one of these kinds
 // (empty cells aside), every cell of that column is given as its text (numbers without a
 // trailing ".0", dates as "DD-MON-YYYY", with " HH24:MI:SS" when they carry a time, logical
@@ -41,6 +43,13 @@
 #include <stdexcept>
 
 namespace tv {
+
+// A workbook's error cell, as a formula that failed leaves it.
+struct WorkbookErrorCell {
+    QString text;
+    bool operator==(const WorkbookErrorCell& o) const { return text == o.text; }
+};
+bool IsWorkbookErrorCell(const QVariant& cell);
 
 class WorkbookError : public std::runtime_error {
   public:
@@ -95,3 +104,5 @@ QString WorkbookCellText(const QVariant& cell);
 void SetXlsReaderProgram(const QString& program);
 
 }  // namespace tv
+
+Q_DECLARE_METATYPE(tv::WorkbookErrorCell)

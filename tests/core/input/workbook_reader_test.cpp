@@ -405,5 +405,36 @@ TEST(WorkbookReader, DateSerialsBeyondTheCalendarGiveNoDate) {
     }
 }
 
+TEST(WorkbookReader, ErrorCellsStayErrorsAndSerialsKeepTheirDay) {
+    QTemporaryDir dir;
+    // An error cell in a number column and in a mixed one; a serial a fraction of a second short
+    // of midnight, with a date style.
+    const QByteArray sheet = sheetXml(QStringLiteral(
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>P</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>M</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c><c r=\"B2\"><v>1</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>2.5</v></c><c r=\"B3\" t=\"e\"><v>#DIV/0!</v></c>"
+        "</row><row r=\"4\"><c r=\"A4\"><v>3</v></c>"
+        "<c r=\"B4\" t=\"inlineStr\"><is><t>x</t></is></c></row>"));
+    const WorkbookTable t = ReadWorkbookTable(xlsxWithSheet(dir.filePath("e.xlsx"), sheet));
+    ASSERT_EQ(t.rowCount(), 3);
+    EXPECT_TRUE(IsWorkbookErrorCell(t.value(0, 0)));
+    EXPECT_EQ(WorkbookCellText(t.value(0, 0)), "#N/A");
+    EXPECT_EQ(t.value(1, 0), QVariant(2.5));
+    EXPECT_TRUE(IsWorkbookErrorCell(t.value(1, 1)));
+    EXPECT_EQ(t.value(0, 1), QVariant(QString("1")));  // the mixed column is text
+
+    const QString path = dir.filePath("late.xlsx");
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(book, "Sheet1");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy hh:mm:ss");
+    worksheet_write_string(ws, 0, 0, "When", nullptr);
+    worksheet_write_number(ws, 1, 0, 40214.9999999, date);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const QVariant late = ReadWorkbookTable(path).value(0, 0);
+    EXPECT_EQ(late, QVariant(QDateTime(QDate(2010, 2, 5), QTime(23, 59, 59))));
+}
+
 }  // namespace
 }  // namespace tv

@@ -1,0 +1,333 @@
+#include "record_layout.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "date_helpers.h"
+#include "workbook_reader.h"
+
+namespace tv {
+
+LayoutField NumberField(int position, const QString& name, int precision, int scale,
+                        LayoutSign sign, LayoutBlank blank) {
+    LayoutField f;
+    f.position = position;
+    f.name = name;
+    f.kind = LayoutKind::Number;
+    f.precision = precision;
+    f.scale = scale;
+    f.sign = sign;
+    f.blank = blank;
+    return f;
+}
+
+LayoutField WholeField(int position, const QString& name, int precision, LayoutSign sign,
+                       LayoutBlank blank) {
+    LayoutField f = NumberField(position, name, precision, 0, sign, blank);
+    f.kind = LayoutKind::Whole;
+    return f;
+}
+
+LayoutField DateField(int position, const QString& name, const QStringList& masks,
+                      LayoutBlank blank) {
+    LayoutField f;
+    f.position = position;
+    f.name = name;
+    f.kind = LayoutKind::Date;
+    f.masks = masks;
+    f.blank = blank;
+    return f;
+}
+
+LayoutField KeyField(int position, const QString& name, int width) {
+    LayoutField f;
+    f.position = position;
+    f.name = name;
+    f.kind = LayoutKind::Key;
+    f.width = width;
+    return f;
+}
+
+LayoutField TextField(int position, const QString& name, int width, LayoutBlank blank) {
+    LayoutField f;
+    f.position = position;
+    f.name = name;
+    f.kind = LayoutKind::Text;
+    f.width = width;
+    f.blank = blank;
+    return f;
+}
+
+LayoutField OneOfField(int position, const QString& name, const QStringList& set,
+                       LayoutBlank blank) {
+    LayoutField f;
+    f.position = position;
+    f.name = name;
+    f.kind = LayoutKind::OneOf;
+    f.set = set;
+    f.blank = blank;
+    return f;
+}
+
+LayoutField Optional(LayoutField field) {
+    field.optional = true;
+    if (field.blank == LayoutBlank::Refused) field.blank = LayoutBlank::Null;
+    return field;
+}
+
+RecordLayout::RecordLayout(const QString& name, QChar separator, int count,
+                           QList<LayoutField> fields)
+    : name_(name), separator_(separator), fields_(std::move(fields)) {
+    std::sort(fields_.begin(), fields_.end(),
+              [](const LayoutField& a, const LayoutField& b) { return a.position < b.position; });
+    for (int i = 0; i < fields_.size(); ++i) {
+        const LayoutField& f = fields_[i];
+        if (byName_.contains(f.name) || (i > 0 && fields_[i - 1].position == f.position))
+            throw std::logic_error(
+                QStringLiteral("layout %1: field %2 twice").arg(name, f.name).toStdString());
+        byName_.insert(f.name, i);
+    }
+    span_ = fields_.isEmpty() ? 0 : fields_.back().position + 1;
+    most_ = count;
+    if (count >= 0 && count < span_)
+        throw std::logic_error(
+            QStringLiteral("layout %1: fields past its count").arg(name).toStdString());
+    // The optional fields at the record's end may be left off.
+    int least = count >= 0 ? count : span_;
+    for (qsizetype i = fields_.size() - 1; i >= 0; --i) {
+        if (fields_[i].position != least - 1 || !fields_[i].optional) break;
+        least = fields_[i].position;
+    }
+    least_ = least;
+}
+
+RecordLayout RecordLayout::Fixed(const QString& name, QChar separator, int count,
+                                 QList<LayoutField> fields) {
+    return RecordLayout(name, separator, count, std::move(fields));
+}
+
+RecordLayout RecordLayout::WithTail(const QString& name, QChar separator,
+                                    QList<LayoutField> fields) {
+    return RecordLayout(name, separator, -1, std::move(fields));
+}
+
+int RecordLayout::indexOf(const QString& name) const {
+    const auto it = byName_.constFind(name);
+    if (it == byName_.constEnd())
+        throw std::logic_error(
+            QStringLiteral("layout %1 has no field %2").arg(name_, name).toStdString());
+    return *it;
+}
+
+const LayoutField& RecordLayout::field(const QString& name) const {
+    return fields_[indexOf(name)];
+}
+
+RecordLayout& RecordLayout::widthsFrom(const QHash<QString, int>& widths) {
+    for (LayoutField& f : fields_)
+        if (f.width == 0 && f.kind != LayoutKind::Number && f.kind != LayoutKind::Whole &&
+            f.kind != LayoutKind::Date)
+            f.width = widths.value(f.name.toUpper(), 0);
+    return *this;
+}
+
+namespace {
+
+bool blankText(const QString& t) {
+    for (const QChar c : t)
+        if (!c.isSpace()) return false;
+    return true;
+}
+
+bool hasControl(const QString& t) {
+    for (const QChar c : t)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return true;
+    return false;
+}
+
+// The cells of the line as the layout reads them: blank fields past the count dropped (a line
+// that ends with its separator holds no field after its last), the count checked, the fields it
+// leaves off at its end added as blanks.
+QVariantList shapedCells(const RecordLayout& layout, const FieldLine& line) {
+    QVariantList cells;
+    cells.reserve(std::max<qsizetype>(line.size(), layout.span()));
+    for (qsizetype i = 0; i < line.size(); ++i) cells << line.at(i);
+    const auto isBlankCell = [](const QVariant& c) {
+        return c.isNull() || (c.typeId() == QMetaType::QString && blankText(c.toString()));
+    };
+    if (layout.fixedCount())
+        while (cells.size() > layout.most() && isBlankCell(cells.back())) cells.removeLast();
+    FieldLine(line.file(), line.lineNumber(), cells, line.unit())
+        .requireFields(layout.least(), layout.most());
+    while (cells.size() < layout.span()) cells << QVariant(QString());
+    return cells;
+}
+
+}  // namespace
+
+Record::Record(const RecordLayout& layout, const FieldLine& line)
+    : layout_(&layout), line_(line) {
+    const QVariantList cells = shapedCells(layout, line);
+    line_ = FieldLine(line.file(), line.lineNumber(), cells, line.unit());
+    values_.reserve(layout.fields().size());
+    for (const LayoutField& f : layout.fields()) {
+        const int i = f.position;
+        const QVariant& cell = cells.at(i);
+        const bool blank =
+            cell.isNull() || (cell.typeId() == QMetaType::QString && blankText(cell.toString()));
+        if (IsWorkbookErrorCell(cell))
+            line_.refuseField(i, f.name, QStringLiteral("is an error cell"));
+        if (blank) {
+            switch (f.blank) {
+                case LayoutBlank::Refused:
+                    line_.refuseField(i, f.name, QStringLiteral("is empty"));
+                case LayoutBlank::Null:
+                    values_ << QVariant();
+                    break;
+                case LayoutBlank::Zero:
+                    values_ << (f.kind == LayoutKind::Whole ? QVariant(qint64(0))
+                                                            : QVariant(0.0));
+                    break;
+                case LayoutBlank::Empty:
+                    values_ << QVariant(QString(""));
+                    break;
+            }
+            continue;
+        }
+        switch (f.kind) {
+            case LayoutKind::Number:
+            case LayoutKind::Whole: {
+                double v;
+                QVariant kept;
+                if (f.kind == LayoutKind::Number) {
+                    v = line_.number(i, f.name, f.precision, f.scale);
+                    kept = v;
+                } else {
+                    const qint64 w = line_.whole(i, f.name, f.precision ? f.precision
+                                                                        : kWholeDigits);
+                    v = static_cast<double>(w);
+                    kept = w;
+                }
+                if (f.sign != LayoutSign::Any && v < 0)
+                    line_.refuseField(i, f.name, QStringLiteral("is negative"));
+                if (f.sign == LayoutSign::Positive && v == 0)
+                    line_.refuseField(i, f.name, QStringLiteral("is 0"));
+                values_ << kept;
+                break;
+            }
+            case LayoutKind::Date: {
+                std::optional<QDate> read;
+                if (cell.typeId() != QMetaType::QString || f.masks.isEmpty()) {
+                    read = line_.date(i, f.name, DateMask(f.masks.value(0)));
+                } else {
+                    for (const QString& m : f.masks)
+                        if (const FieldReading<QDate> r = ReadDateText(cell.toString(),
+                                                                       DateMask(m))) {
+                            read = r.value;
+                            break;
+                        }
+                    // The first mask's words for the refusal.
+                    if (!read) read = line_.date(i, f.name, DateMask(f.masks.front()));
+                }
+                values_ << *read;
+                break;
+            }
+            case LayoutKind::Key:
+            case LayoutKind::OneOf: {
+                const QString key = line_.key(i, f.name);
+                if (f.width > 0 && key.size() > f.width)
+                    line_.refuseField(i, f.name,
+                                      QStringLiteral("is longer than the %1 characters of %2")
+                                          .arg(f.width)
+                                          .arg(f.name));
+                if (f.kind == LayoutKind::OneOf &&
+                    !f.set.contains(key, Qt::CaseInsensitive))
+                    line_.refuseField(i, f.name,
+                                      QStringLiteral("is not one of %1").arg(f.set.join(", ")));
+                values_ << key;
+                break;
+            }
+            case LayoutKind::Text: {
+                const QString text = line_.text(i, f.name);
+                if (hasControl(text))
+                    line_.refuseField(i, f.name, QStringLiteral("holds a control character"));
+                if (f.width > 0 && text.size() > f.width)
+                    line_.refuseField(i, f.name,
+                                      QStringLiteral("is longer than the %1 characters of %2")
+                                          .arg(f.width)
+                                          .arg(f.name));
+                values_ << text;
+                break;
+            }
+        }
+    }
+}
+
+const QVariant& Record::value(const QString& name) const {
+    return values_.at(layout_->indexOf(name));
+}
+
+double Record::number(const QString& name) const {
+    const auto v = numberOrBlank(name);
+    if (!v) refuse(name, QStringLiteral("is empty"));
+    return *v;
+}
+
+std::optional<double> Record::numberOrBlank(const QString& name) const {
+    const QVariant& v = value(name);
+    if (v.isNull()) return std::nullopt;
+    return v.toDouble();
+}
+
+qint64 Record::whole(const QString& name) const {
+    const auto v = wholeOrBlank(name);
+    if (!v) refuse(name, QStringLiteral("is empty"));
+    return *v;
+}
+
+std::optional<qint64> Record::wholeOrBlank(const QString& name) const {
+    const QVariant& v = value(name);
+    if (v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+QDate Record::date(const QString& name) const {
+    const auto v = dateOrBlank(name);
+    if (!v) refuse(name, QStringLiteral("is empty"));
+    return *v;
+}
+
+std::optional<QDate> Record::dateOrBlank(const QString& name) const {
+    const QVariant& v = value(name);
+    if (v.isNull()) return std::nullopt;
+    return v.toDate();
+}
+
+QString Record::text(const QString& name) const { return value(name).toString(); }
+
+QString Record::raw(const QString& name) const {
+    const LayoutField& f = layout_->field(name);
+    return line_.text(f.position, f.name);
+}
+
+void Record::refuse(const QString& name, const QString& why) const {
+    line_.refuseField(layout_->field(name).position, name, why);
+}
+
+FieldLine SplitRecord(const RecordLayout& layout, const QString& file, qint64 lineNumber,
+                      const QString& text) {
+    return FieldLine(file, lineNumber, text.split(layout.separator()));
+}
+
+Record ReadRecord(const RecordLayout& layout, const QString& file, qint64 lineNumber,
+                  const QString& text) {
+    return Record(layout, SplitRecord(layout, file, lineNumber, text));
+}
+
+Record ReadRecord(const RecordLayout& layout, const QString& file, qint64 row,
+                  const QVariantList& cells, const QString& unit) {
+    return Record(layout, FieldLine(file, row, cells, unit));
+}
+
+}  // namespace tv

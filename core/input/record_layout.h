@@ -1,0 +1,168 @@
+#pragma once
+
+// The layout of a record of an outside file, declared once as data: for each field its position,
+// its name as messages give it, its kind, the column it fills, its sign, whether the record may
+// leave it off at its end, and what a blank gives; and the record's count rule. One loop reads
+// every record of every import by its layout (ReadRecord), and the tests walk the same tables,
+// so an import is covered by declaring its layout.
+//
+// The count rule:
+//   - a fixed count: the record holds exactly that many fields, less the optional ones at its
+//     end that it leaves off; a field past the count is refused unless it is blank (a line that
+//     ends with its separator holds no field after the last);
+//   - a least count and a tail that is not read: the fields past the declared ones are passed
+//     over, whatever they hold.
+// A field the record leaves off reads as blank. A field at a position the layout does not
+// declare is not read.
+//
+// A figure split by a separator inside it ("1,054.25" in a comma-separated file) is refused where
+// the layout can tell: the count no longer fits, or a later field no longer reads as its kind or
+// its set.
+//
+// The values, as they are bound for their columns:
+//   - Number: a double at the column's precision and scale (core's field reader);
+//   - Whole: a qint64;
+//   - Date: a QDate, read under the first of the field's masks that reads it (a workbook's date
+//     cell as it stands);
+//   - Key: its text without the blanks around it, never empty, no control character, within the
+//     column's width; looked up and stored in that one form;
+//   - Text: its text as written, within the column's width, no control character;
+//   - OneOf: a key that must be one of the field's set (compared without letter case), kept as
+//     the file writes it (trimmed).
+// A blank field gives what its `blank` says: refused (every key), NULL, 0, or an empty text.
+// A workbook's error cell (#N/A, #DIV/0!...) is refused in every kind, naming the cell.
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "field_reader.h"
+
+namespace tv {
+
+enum class LayoutKind { Number, Whole, Date, Key, Text, OneOf };
+
+// The sign a field may carry. A trade's lots, a long or short quantity, a lot size and a price
+// are never negative, a trade's lots never 0; a net quantity, a balance, a risk-array value keep
+// their sign.
+enum class LayoutSign { Any, NotNegative, Positive };
+
+// What a blank field gives.
+enum class LayoutBlank { Refused, Null, Zero, Empty };
+
+struct LayoutField {
+    int position = 0;  // from 0
+    QString name;      // as messages give it: the column it fills, or the file's own name
+    LayoutKind kind = LayoutKind::Text;
+    int precision = 0;  // Number, Whole: NUMBER(precision, scale); 0 = any finite number
+    int scale = 0;
+    int width = 0;  // Key, Text, OneOf: the column's width in characters; 0 = none
+    LayoutSign sign = LayoutSign::Any;
+    LayoutBlank blank = LayoutBlank::Refused;
+    bool optional = false;  // the record may leave it off at its end: it reads as blank
+    QStringList masks;      // Date: tried in order
+    QStringList set;        // OneOf: the values taken
+};
+
+// Builders, so that a layout reads as a table.
+LayoutField NumberField(int position, const QString& name, int precision, int scale,
+                        LayoutSign sign = LayoutSign::Any,
+                        LayoutBlank blank = LayoutBlank::Refused);
+LayoutField WholeField(int position, const QString& name, int precision = kWholeDigits,
+                       LayoutSign sign = LayoutSign::Any,
+                       LayoutBlank blank = LayoutBlank::Refused);
+LayoutField DateField(int position, const QString& name, const QStringList& masks,
+                      LayoutBlank blank = LayoutBlank::Refused);
+LayoutField KeyField(int position, const QString& name, int width = 0);
+LayoutField TextField(int position, const QString& name, int width = 0,
+                      LayoutBlank blank = LayoutBlank::Empty);
+LayoutField OneOfField(int position, const QString& name, const QStringList& set,
+                       LayoutBlank blank = LayoutBlank::Refused);
+// The same field, left off at the record's end when the file does without it (a blank that was
+// refused then gives NULL).
+LayoutField Optional(LayoutField field);
+
+class RecordLayout {
+  public:
+    // A record of exactly `count` fields (less optional ones left off at its end).
+    static RecordLayout Fixed(const QString& name, QChar separator, int count,
+                              QList<LayoutField> fields);
+    // A record of at least the declared fields (less optional ones left off at its end) and a
+    // tail that is not read.
+    static RecordLayout WithTail(const QString& name, QChar separator, QList<LayoutField> fields);
+
+    const QString& name() const { return name_; }
+    // The separator of a text file's fields; QChar() for a workbook's rows.
+    QChar separator() const { return separator_; }
+    // The fields a record must hold, and the most it may hold (-1: a tail that is not read).
+    int least() const { return least_; }
+    int most() const { return most_; }
+    // The positions a record spans: past the last declared field.
+    int span() const { return span_; }
+    bool fixedCount() const { return most_ >= 0; }
+    const QList<LayoutField>& fields() const { return fields_; }
+    // The field of that name; a name the layout does not declare is a fault of the program.
+    const LayoutField& field(const QString& name) const;
+    bool has(const QString& name) const { return byName_.contains(name); }
+    // The field's place in fields().
+    int indexOf(const QString& name) const;
+
+    // Widths taken from the columns a table declares, by upper-case column name, for the keys and
+    // texts whose width is 0 and whose name is a column there.
+    RecordLayout& widthsFrom(const QHash<QString, int>& widths);
+
+  private:
+    RecordLayout(const QString& name, QChar separator, int count, QList<LayoutField> fields);
+    QString name_;
+    QChar separator_;
+    int least_ = 0;
+    int most_ = -1;
+    int span_ = 0;
+    QList<LayoutField> fields_;
+    QHash<QString, int> byName_;
+};
+
+// One record read by its layout: every declared field checked, in order, when it is made.
+class Record {
+  public:
+    // Throws FieldError naming the file, the line (or row) and the field.
+    Record(const RecordLayout& layout, const FieldLine& line);
+
+    // The field's value as its column receives it (NULL for a blank that gives NULL).
+    const QVariant& value(const QString& name) const;
+    bool isBlank(const QString& name) const { return value(name).isNull(); }
+    double number(const QString& name) const;
+    std::optional<double> numberOrBlank(const QString& name) const;
+    qint64 whole(const QString& name) const;
+    std::optional<qint64> wholeOrBlank(const QString& name) const;
+    QDate date(const QString& name) const;
+    std::optional<QDate> dateOrBlank(const QString& name) const;
+    QString text(const QString& name) const;
+    // The field's text as the file writes it (before trimming or reading).
+    QString raw(const QString& name) const;
+
+    const FieldLine& line() const { return line_; }
+    const RecordLayout& layout() const { return *layout_; }
+    // Refusals of the import's own rules about a field, in the reader's words.
+    [[noreturn]] void refuse(const QString& name, const QString& why) const;
+
+  private:
+    const RecordLayout* layout_;
+    FieldLine line_;
+    QVariantList values_;  // by the layout's field order
+};
+
+// The fields of a text line under the layout's separator (no quoting: a separator always ends a
+// field).
+FieldLine SplitRecord(const RecordLayout& layout, const QString& file, qint64 lineNumber,
+                      const QString& text);
+// Reads a text line, or a workbook's row, by its layout.
+Record ReadRecord(const RecordLayout& layout, const QString& file, qint64 lineNumber,
+                  const QString& text);
+Record ReadRecord(const RecordLayout& layout, const QString& file, qint64 row,
+                  const QVariantList& cells, const QString& unit = QStringLiteral("row"));
+
+}  // namespace tv

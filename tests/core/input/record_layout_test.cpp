@@ -1,0 +1,170 @@
+// A record read by its declared layout: the count rule, optional fields left off, a tail that is
+// not read, a trailing separator, and each kind's reading; then the walk every layout gets,
+// over a small import of the test's own, so that a walk that passes a faulty import is seen.
+
+#include "record_layout.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+
+#include "layout_walk.h"
+#include "qt_printers.h"
+#include "text_lines.h"
+#include "workbook_reader.h"
+
+namespace tv {
+namespace {
+
+const RecordLayout& fixedLayout() {
+    static const RecordLayout layout = RecordLayout::Fixed(
+        "trades", ',', 6,
+        {KeyField(0, "CLIENT", 10), WholeField(1, "LOTS", 9, LayoutSign::Positive),
+         NumberField(2, "PRICE", 18, 4, LayoutSign::NotNegative),
+         DateField(3, "TRADEDATE", {"DD-MON-YYYY", "DD-MM-YYYY"}),
+         OneOfField(4, "SIDE", {"B", "S"}), Optional(KeyField(5, "CTCLID"))});
+    return layout;
+}
+
+const RecordLayout& tailLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        "margins", ',',
+        {KeyField(0, "CLIENTCD"), NumberField(1, "MARGIN", 14, 2, LayoutSign::Any,
+                                              LayoutBlank::Zero)});
+    return layout;
+}
+
+TEST(RecordLayout, ReadsEachKindAndShape) {
+    struct Row {
+        const char* line;
+        const RecordLayout* layout;
+        const char* refusal;  // empty: read
+    };
+    const Row rows[] = {
+        {" C1 ,2,101.5,05-MAR-2026,B,T9", &fixedLayout(), ""},
+        {"C1,2,101.5,05-03-2026,s,T9", &fixedLayout(), ""},
+        // The optional CTCL id left off, or blank, or the line ended by its separator.
+        {"C1,2,101.5,05-MAR-2026,B", &fixedLayout(), ""},
+        {"C1,2,101.5,05-MAR-2026,B,", &fixedLayout(), ""},
+        {"C1,2,101.5,05-MAR-2026,B,T9,", &fixedLayout(), ""},
+        {"C1,2,101.5,05-MAR-2026,B,T9,,", &fixedLayout(), ""},
+        {"C1,2,101.5,05-MAR-2026", &fixedLayout(), "4 fields, where 5 to 6 are expected"},
+        {"C1,2,101.5,05-MAR-2026,B,T9,X", &fixedLayout(), "7 fields, where 5 to 6 are expected"},
+        // A split figure moves the later fields out of their kinds.
+        {"C1,1,000,101.5,05-MAR-2026,B", &fixedLayout(), "field TRADEDATE"},
+        {"C1,0,101.5,05-MAR-2026,B", &fixedLayout(), "field LOTS: \"0\" is 0"},
+        {"C1,-2,101.5,05-MAR-2026,B", &fixedLayout(), "field LOTS: \"-2\" is negative"},
+        {"C1,2.5,101.5,05-MAR-2026,B", &fixedLayout(), "is not a whole number"},
+        {"C1,2,-1,05-MAR-2026,B", &fixedLayout(), "field PRICE: \"-1\" is negative"},
+        {"C1,2,1,31-02-2026,B", &fixedLayout(), "field TRADEDATE"},
+        {"C1,2,1,05-MAR-2026,X", &fixedLayout(), "field SIDE: \"X\" is not one of B, S"},
+        {"C\t1,2,1,05-MAR-2026,B", &fixedLayout(), "holds a control character"},
+        {"CLIENT00001,2,1,05-MAR-2026,B", &fixedLayout(),
+         "is longer than the 10 characters of CLIENT"},
+        {" ,2,1,05-MAR-2026,B", &fixedLayout(), "field CLIENT: \" \" is empty"},
+        // A tail is passed over, whatever it holds; a blank margin is 0.
+        {"C1,5", &tailLayout(), ""},
+        {"C1,5,12.25,x,,", &tailLayout(), ""},
+        {"C1,", &tailLayout(), ""},
+        {"C1", &tailLayout(), "1 field, where at least 2 are expected"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        try {
+            const Record rec = ReadRecord(*r.layout, "f.csv", 3, QString::fromUtf8(r.line));
+            EXPECT_STREQ(r.refusal, "") << "read";
+            if (r.layout == &fixedLayout()) {
+                EXPECT_EQ(rec.text("CLIENT"), "C1");
+                EXPECT_EQ(rec.whole("LOTS"), 2);
+                EXPECT_EQ(rec.value("LOTS").typeId(), QMetaType::LongLong);
+                EXPECT_DOUBLE_EQ(rec.number("PRICE"), 101.5);
+                EXPECT_EQ(rec.date("TRADEDATE"), QDate(2026, 3, 5));
+            } else {
+                EXPECT_EQ(rec.text("CLIENTCD"), "C1");
+            }
+        } catch (const FieldError& e) {
+            EXPECT_TRUE(e.message().startsWith("f.csv line 3")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(r.refusal)))
+                << e.message().toStdString();
+            EXPECT_STRNE(r.refusal, "") << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(ReadRecord(tailLayout(), "f", 1, "C1,").isBlank("MARGIN") == false);
+    EXPECT_DOUBLE_EQ(ReadRecord(tailLayout(), "f", 1, "C1,").number("MARGIN"), 0.0);
+    EXPECT_TRUE(ReadRecord(fixedLayout(), "f", 1, "C1,2,1,05-MAR-2026,B").isBlank("CTCLID"));
+}
+
+TEST(RecordLayout, RefusesAWorkbookErrorCellByName) {
+    const QVariantList cells = {"C1", QVariant::fromValue(WorkbookErrorCell{"#DIV/0!"})};
+    try {
+        ReadRecord(tailLayout(), "m.xlsx", 4, cells);
+        FAIL() << "an error cell read";
+    } catch (const FieldError& e) {
+        EXPECT_EQ(e.message(), "m.xlsx row 4, field MARGIN: \"#DIV/0!\" is an error cell");
+    }
+}
+
+// A small import of the test's own: one table row a record, all or nothing.
+struct TinyImport {
+    bool trimKeys = true;
+    bool checkLayout = true;
+    QMap<QString, QString> stored;
+
+    void run(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) throw ImportError("cannot open " + path);
+        const QStringList lines = ReadTextLines(f);
+        QMap<QString, QString> rows;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (checkLayout) {
+                const Record r = ReadRecord(fixedLayout(), path, i + 1, lines[i]);
+                rows[r.text("CLIENT")] = r.value("LOTS").toString() + "@" + r.value("PRICE").toString();
+            } else {
+                const QStringList fl = lines[i].split(',');
+                rows[trimKeys ? fl.value(0).trimmed() : fl.value(0)] = fl.value(1) + "@" + fl.value(2);
+            }
+        }
+        stored = rows;
+    }
+};
+
+testing::LayoutWalk tinyWalk(TinyImport& import) {
+    testing::LayoutWalk w;
+    w.layout = &fixedLayout();
+    w.valid = {"C1", "2", "101.5", "05-MAR-2026", "B", "T9"};
+    w.fileName = "tiny.csv";
+    w.reset = [&import] { import.stored.clear(); };
+    w.run = [&import](const QString& p) { return testing::ThrownOutcome([&] { import.run(p); }); };
+    w.snapshot = [&import] {
+        QStringList s;
+        for (auto it = import.stored.begin(); it != import.stored.end(); ++it)
+            s << it.key() + "=" + it.value();
+        return s.join(';');
+    };
+    return w;
+}
+
+TEST(LayoutWalk, WalksEveryFieldOfALayout) {
+    TinyImport import;
+    const testing::WalkCounts counts = testing::WalkLayout(tinyWalk(import));
+    EXPECT_GE(counts.valid, 5);
+    EXPECT_GE(counts.bad, 40);
+}
+
+TEST(LayoutWalk, FailsAnImportThatReadsAroundItsLayout) {
+    TinyImport import;
+    import.checkLayout = false;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+            &failures);
+        testing::WalkLayout(tinyWalk(import));
+    }
+    EXPECT_GT(failures.size(), 10);
+}
+
+}  // namespace
+}  // namespace tv
