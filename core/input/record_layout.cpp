@@ -39,6 +39,13 @@ LayoutField DateField(int position, const QString& name, const QStringList& mask
     return f;
 }
 
+LayoutField LeadingDateField(int position, const QString& name, int chars,
+                             const QStringList& masks) {
+    LayoutField f = DateField(position, name, masks);
+    f.chars = chars;
+    return f;
+}
+
 LayoutField KeyField(int position, const QString& name, int width) {
     LayoutField f;
     f.position = position;
@@ -218,7 +225,20 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
             }
             case LayoutKind::Date: {
                 std::optional<QDate> read;
-                if (cell.typeId() != QMetaType::QString || f.masks.isEmpty()) {
+                if (f.chars > 0 && cell.typeId() == QMetaType::QString) {
+                    // Only the leading characters are the date; read them as a field of their own
+                    // so that a refusal shows them.
+                    const FieldLine part(line_.file(), line_.lineNumber(),
+                                         QStringList{cell.toString().left(f.chars).trimmed()},
+                                         line_.unit());
+                    for (const QString& m : f.masks)
+                        if (const FieldReading<QDate> r =
+                                ReadDateText(part.text(0, f.name), DateMask(m))) {
+                            read = r.value;
+                            break;
+                        }
+                    if (!read) read = part.date(0, f.name, DateMask(f.masks.value(0)));
+                } else if (cell.typeId() != QMetaType::QString || f.masks.isEmpty()) {
                     read = line_.date(i, f.name, DateMask(f.masks.value(0)));
                 } else {
                     for (const QString& m : f.masks)

@@ -64,6 +64,7 @@ struct LayoutField {
     LayoutBlank blank = LayoutBlank::Refused;
     bool optional = false;  // the record may leave it off at its end: it reads as blank
     QStringList masks;      // Date: tried in order
+    int chars = 0;          // Date: read from the field's first `chars` characters (0: all)
     QStringList set;        // OneOf: the values taken
 };
 
@@ -81,6 +82,10 @@ LayoutField TextField(int position, const QString& name, int width = 0,
                       LayoutBlank blank = LayoutBlank::Empty);
 LayoutField OneOfField(int position, const QString& name, const QStringList& set,
                        LayoutBlank blank = LayoutBlank::Refused);
+// A date read from the field's first `chars` characters ("05 MAR 2009 10:15:30" read as
+// "DD MON YYYY"); the rest of the field is another's.
+LayoutField LeadingDateField(int position, const QString& name, int chars,
+                             const QStringList& masks);
 // The same field, left off at the record's end when the file does without it (a blank that was
 // refused then gives NULL).
 LayoutField Optional(LayoutField field);

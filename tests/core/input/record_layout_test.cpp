@@ -106,6 +106,20 @@ TEST(RecordLayout, RefusesAWorkbookErrorCellByName) {
     }
 }
 
+TEST(RecordLayout, ALeadingDateReadsItsCharactersOnly) {
+    const RecordLayout layout = RecordLayout::WithTail(
+        "online", ',', {LeadingDateField(0, "TRADE_DATE", 11, {"DD MON YYYY"})});
+    EXPECT_EQ(ReadRecord(layout, "t", 1, "05 MAR 2009 10:15:30").date("TRADE_DATE"),
+              QDate(2009, 3, 5));
+    EXPECT_EQ(ReadRecord(layout, "t", 1, "05 MAR 2009").date("TRADE_DATE"), QDate(2009, 3, 5));
+    try {
+        ReadRecord(layout, "t", 2, "31 FEB 2009 10:15:30");
+        FAIL();
+    } catch (const FieldError& e) {
+        EXPECT_EQ(e.message(), "t line 2, field TRADE_DATE: \"31 FEB 2009\" is not a date");
+    }
+}
+
 // A small import of the test's own: one table row a record, all or nothing.
 struct TinyImport {
     bool trimKeys = true;
