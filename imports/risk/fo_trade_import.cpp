@@ -8,10 +8,24 @@ namespace tv {
 
 namespace {
 
-constexpr int kFoFields = 24;
-// TRADEPRICE and NETPRICE are NUMBER(18,4).
-constexpr int kPricePrecision = 18;
-constexpr int kPriceScale = 4;
+// The F&O trade file: no header, at least 24 fields a line, those past them not read. A field
+// 12 of "9" marks a line that is no trade of ours (read before the layout).
+const RecordLayout& layoutOfFile() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("FOimport"), ',',
+        {WholeField(0, "TRADENO", 20), KeyField(2, "INSTRUMENT_TYPE", 10),
+         KeyField(3, "SYMBOL", 20), DateField(4, "EXPIRYDATE", {"DDMONYYYY"}),
+         // A future's strike may be left empty: its value is 0.
+         NumberField(5, "STRIKEPRICE", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
+         TextField(11, "USERID", 25), TextField(13, "BUYSELL"),
+         WholeField(14, "TRN_QTY", kWholeDigits, LayoutSign::Positive),
+         NumberField(15, "TRADEPRICE", 18, 4, LayoutSign::NotNegative),
+         // The client goes to CLIENTCODE too, the narrower column.
+         TextField(17, "CLIENTCODE", 15), TextField(18, "TMID", 20),
+         LeadingDateField(21, "TRADE_DATE", 11, {"DD MON YYYY"}), TextField(22, "TRADE_TIME"),
+         WholeField(23, "ORDERNO", 20)});
+    return layout;
+}
 
 // The columns copied from the staging table into FOTRNMAST, in their order.
 const QStringList kFoTransferColumns = {
@@ -44,26 +58,26 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
         r.skipped = true;
         return r;
     }
-    const TradeLineReader f(path, line, kFoFields);
-    r.tradeNo = f.wholeNumber(0);
-    r.orderNo = f.wholeNumber(23);
-    const qint64 traded = f.quantity(14);
-    r.quantity = f.field(13) == QLatin1String("1") ? traded : -traded;
-    r.tradeTime = f.field(22).mid(12).trimmed();
-    r.terminal = f.trimmed(11);
-    const QDate tradeDate = f.date(21, QStringLiteral("DD MON YYYY"), 0, 11);
-    const QDate expiry = f.date(4, QStringLiteral("DDMONYYYY"));
-    const double price = f.number(15, kPricePrecision, kPriceScale);
+    const Record f = ReadTradeRecord(layoutOfFile(), path, line);
+    r.tradeNo = f.whole("TRADENO");
+    r.orderNo = f.whole("ORDERNO");
+    const qint64 traded = f.whole("TRN_QTY");
+    r.quantity = f.text("BUYSELL") == QLatin1String("1") ? traded : -traded;
+    r.tradeTime = f.text("TRADE_TIME").mid(12).trimmed();
+    r.terminal = f.text("USERID").trimmed();
+    const QDate expiry = f.date("EXPIRYDATE");
+    const double price = f.number("TRADEPRICE");
+    const QString client = f.text("CLIENTCODE").trimmed();
 
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
-    s.set("trade_date", tradeDate);
-    const QString instrument = f.key(2);
-    const QString symbol = f.key(3);
+    s.set("trade_date", f.date("TRADE_DATE"));
+    const QString instrument = f.text("INSTRUMENT_TYPE");
+    const QString symbol = f.text("SYMBOL");
     s.set("instrument_type", instrument);
     s.set("symbol", symbol);
     s.set("expirydate", expiry);
-    s.set("strikeprice", f.number(5));
+    s.set("strikeprice", f.number("STRIKEPRICE"));
     s.set("optiontype", QStringLiteral("FF"));
     s.set("tradeprice", price);
     s.set("trade_time", r.tradeTime);
@@ -71,8 +85,8 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     s.set("branchid", QVariant());
     s.set("userid", r.terminal);
     s.set("orderno", r.orderNo);
-    s.set("orgclientid", f.trimmed(17));
-    s.set("clientcode", f.trimmed(17));
+    s.set("orgclientid", client);
+    s.set("clientcode", client);
     // Named from the expiry as read, whatever way the file writes it.
     s.set("securityname",
           instrument + symbol +
@@ -86,18 +100,22 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     s.set("imp_flag", QVariant());
     s.set("tradestatus", QStringLiteral("11"));
     s.set("brokflag", QStringLiteral("NN"));
-    s.set("tmid", f.trimmed(18));
+    s.set("tmid", f.text("TMID").trimmed());
     return r;
 }
 
 }  // namespace
+
+const RecordLayout& FoTradeFileLayout() {
+    return layoutOfFile();
+}
 
 TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInputs& in,
                            OnlineImportState& state, const ImportProgress& progress) {
     TradeImportResult result;
     QDate tradeDate;
     const auto lines =
-        OpenTradeFile(ui, in, state, progress, 21,
+        OpenTradeFile(ui, in, state, progress, layoutOfFile().field(QStringLiteral("TRADE_DATE")),
                       QStringLiteral("File Doesn't Belongs To Given Date"), tradeDate);
     if (!lines) return result;
 

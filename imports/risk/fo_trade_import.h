@@ -15,6 +15,9 @@ class Interaction;
 // date) stores nothing; a trade already staged that day is counted as rejected. Reads the boxes
 // in `in`, reports through `progress`, clears the date-confirmed flag of `state`.
 // Throws TradeFileError for a refused file and DbError for a failing statement.
+// The F&O trade file's layout.
+const RecordLayout& FoTradeFileLayout();
+
 TradeImportResult FOimport(Database& db, Interaction& ui, const OnlineImportInputs& in,
                            OnlineImportState& state, const ImportProgress& progress);
 

@@ -8,10 +8,57 @@ namespace tv {
 
 namespace {
 
-constexpr int kNcdexFields = 26;
-// TRADEPRICE and NETPRICE are NUMBER(18,4).
-constexpr int kPricePrecision = 18;
-constexpr int kPriceScale = 4;
+// The one-sided trade file: no header, at least 26 fields a line, those past them not read.
+const RecordLayout& oneSidedLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("ncdexdirectimport"), ',',
+        {WholeField(0, "TRADENO", 20), TextField(1, "TRADESTATUS", 5),
+         KeyField(3, "INSTRUMENT_TYPE", 6), KeyField(4, "SYMBOL", 50),
+         DateField(5, "EXPIRYDATE", {"DDMONYYYY"}), TextField(12, "USERID", 25),
+         NumberField(13, "STRIKEPRICE", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
+         TextField(14, "BUYSELL"), WholeField(15, "TRN_QTY", kWholeDigits, LayoutSign::Positive),
+         NumberField(16, "TRADEPRICE", 18, 4, LayoutSign::NotNegative),
+         TextField(18, "CLIENTCODE", 15),
+         TextField(23, "TRADE_TIME"), WholeField(25, "ORDERNO", 20)});
+    return layout;
+}
+
+// The date the first line's field 23 carries in its first characters: the file's day, compared
+// with the window's (each trade is booked on the window's date).
+const LayoutField& fileDateField() {
+    static const LayoutField field =
+        LeadingDateField(23, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")});
+    return field;
+}
+
+// The older two-sided line: the fields both sides read, and each side's own.
+QList<LayoutField> twoSidedFields(bool buy) {
+    // The database's default date form, DD-MON-YYYY.
+    const QStringList date = {QStringLiteral("DD-MON-YYYY")};
+    return {WholeField(0, "TRADENO", 20),
+            DateField(1, "TRADE_DATE", date),
+            KeyField(4, "INSTRUMENT_TYPE", 6),
+            KeyField(5, "SYMBOL", 50),
+            DateField(6, "EXPIRYDATE", date),
+            NumberField(7, "STRIKEPRICE", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
+            TextField(8, "OPTIONTYPE", 10),
+            NumberField(12, "TRADEPRICE", 18, 4, LayoutSign::NotNegative),
+            TextField(13, "TRADE_TIME"),
+            WholeField(14, "TRN_QTY", kWholeDigits, LayoutSign::Positive),
+            TextField(buy ? 16 : 19, "BRANCHID", 10),
+            TextField(buy ? 30 : 31, "USERID", 25),
+            WholeField(buy ? 32 : 33, "ORDERNO", 20),
+            TextField(buy ? 34 : 35, "ORGCLIENTID", 20)};
+}
+
+const RecordLayout& twoSidedLayout(bool buy) {
+    static const RecordLayout buyLayout =
+        RecordLayout::WithTail(QStringLiteral("ncdex_buy"), ',', twoSidedFields(true));
+    static const RecordLayout saleLayout =
+        RecordLayout::WithTail(QStringLiteral("ncdex_sale"), ',', twoSidedFields(false));
+    return buy ? buyLayout : saleLayout;
+}
+
 const QString kNcdex = QStringLiteral("NCDEX");
 
 // The columns copied from the staging table into COTRNMAST, in their order.
@@ -32,35 +79,36 @@ struct NcdexRecord {
 };
 
 NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDate& tradeDate) {
-    const TradeLineReader f(path, line, kNcdexFields);
+    const Record f = ReadTradeRecord(oneSidedLayout(), path, line);
     NcdexRecord r;
-    r.tradeNo = f.wholeNumber(0);
-    r.orderNo = f.wholeNumber(25);
-    const qint64 traded = f.quantity(15);
-    r.quantity = f.field(14) == QLatin1String("1") ? -traded : traded;
-    r.tradeTime = f.field(23).mid(12).trimmed();
-    r.terminal = f.field(12);
-    const QDate expiry = f.date(5, QStringLiteral("DDMONYYYY"));
-    const double price = f.number(16, kPricePrecision, kPriceScale);
+    r.tradeNo = f.whole("TRADENO");
+    r.orderNo = f.whole("ORDERNO");
+    const qint64 traded = f.whole("TRN_QTY");
+    r.quantity = f.text("BUYSELL") == QLatin1String("1") ? -traded : traded;
+    r.tradeTime = f.text("TRADE_TIME").mid(12).trimmed();
+    r.terminal = f.text("USERID");
+    const QDate expiry = f.date("EXPIRYDATE");
+    const double price = f.number("TRADEPRICE");
+    const QString client = f.text("CLIENTCODE").trimmed();
 
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
     s.set("trade_date", tradeDate);
-    const QString instrument = f.key(3);
-    const QString symbol = f.key(4);
+    const QString instrument = f.text("INSTRUMENT_TYPE");
+    const QString symbol = f.text("SYMBOL");
     s.set("instrument_type", instrument);
     s.set("symbol", symbol);
     s.set("expirydate", expiry);
-    s.set("strikeprice", f.number(13));
+    s.set("strikeprice", f.number("STRIKEPRICE"));
     s.set("optiontype", QStringLiteral("FF"));
     s.set("tradeprice", price);
     s.set("trade_time", r.tradeTime);
     s.set("trn_qty", r.quantity);
     s.set("branchid", QStringLiteral("1"));
-    s.set("userid", f.trimmed(12));
+    s.set("userid", f.text("USERID").trimmed());
     s.set("orderno", r.orderNo);
-    s.set("orgclientid", f.trimmed(18));
-    s.set("clientcode", f.trimmed(18));
+    s.set("orgclientid", client);
+    s.set("clientcode", client);
     // Named from the expiry as read, whatever way the file writes it.
     s.set("securityname",
           instrument + symbol +
@@ -73,7 +121,7 @@ NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDa
     s.set("netprice", price);
     s.set("trn_slno", QVariant());
     s.set("imp_flag", QVariant());
-    s.set("tradestatus", f.field(1));
+    s.set("tradestatus", f.text("TRADESTATUS"));
     s.set("brokflag", QStringLiteral("NN"));
     return r;
 }
@@ -122,12 +170,21 @@ void fillClientCodes(Database& db, const QString& name, const OnlineImportInputs
 
 }  // namespace
 
+const RecordLayout& NcdexTradeFileLayout() {
+    return oneSidedLayout();
+}
+
+const RecordLayout& NcdexTwoSidedLayout(bool buy) {
+    return twoSidedLayout(buy);
+}
+
 TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineImportInputs& in,
                                     OnlineImportState& state, const ImportProgress& progress) {
     TradeImportResult result;
     QDate tradeDate;
     const auto lines =
-        OpenTradeFile(ui, in, state, progress, 23,
+        OpenTradeFile(ui, in, state, progress,
+                      fileDateField(),
                       QStringLiteral("File Doesn't belong to given date"), tradeDate);
     if (!lines) return result;
 
@@ -182,33 +239,31 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
     TradeFileLine line{0, state.lineFields.join(','), state.lineFields};
     // The trade number follows an eight-character prefix.
     if (!line.fields.isEmpty()) line.fields[0] = line.fields.at(0).mid(8);
-    const TradeLineReader f(QStringLiteral("The current trade line"), line, buy ? 35 : 36);
-    // The two-sided layout writes its dates in the database's default form, DD-MON-YYYY.
-    const QString defaultDate = QStringLiteral("DD-MON-YYYY");
-    const QDate expiry = f.date(6, defaultDate);
-    const qint64 traded = f.quantity(14);
-    // The contract's parts are stored as the line writes them, never empty.
-    f.key(4);
-    f.key(5);
-    const double price = f.number(12, kPricePrecision, kPriceScale);
+    const Record f =
+        ReadTradeRecord(twoSidedLayout(buy), QStringLiteral("The current trade line"), line);
+    const QDate expiry = f.date("EXPIRYDATE");
+    const qint64 traded = f.whole("TRN_QTY");
+    const double price = f.number("TRADEPRICE");
+    const QString instrument = f.text("INSTRUMENT_TYPE");
+    const QString symbol = f.text("SYMBOL");
     const QVariantList values{
-        f.wholeNumber(0),
-        f.date(1, defaultDate),
-        f.field(4),
-        f.field(5),
+        f.whole("TRADENO"),
+        f.date("TRADE_DATE"),
+        instrument,
+        symbol,
         expiry,
-        f.number(7),
-        f.field(8),
+        f.number("STRIKEPRICE"),
+        f.text("OPTIONTYPE"),
         price,
-        f.field(13).mid(11),
+        f.text("TRADE_TIME").mid(11),
         buy ? traded : -traded,
-        f.field(buy ? 16 : 19),
-        f.field(buy ? 30 : 31),
-        f.wholeNumber(buy ? 32 : 33),
-        f.field(buy ? 34 : 35),
+        f.text("BRANCHID"),
+        f.text("USERID"),
+        f.whole("ORDERNO"),
+        f.text("ORGCLIENTID"),
         clientCode,
         // Named from the expiry as read, whatever way the line writes it.
-        f.field(4) + f.field(5) +
+        instrument + symbol +
             formatDateMask(QDateTime(expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")),
         QStringLiteral("RL"),
         QStringLiteral("RL"),
@@ -257,8 +312,11 @@ bool NCDEXImport(Database& db, Interaction& ui, const OnlineImportInputs& in,
         do {
             state.lineFields = lines->line().fields;
             if (state.dateConfirmed) continue;
-            const TradeLineReader f(in.filePath, lines->line(), 2);
-            if (f.date(1, QStringLiteral("DD-MON-YYYY")) != tradeDate) {
+            const RecordLayout dateOnly = RecordLayout::WithTail(
+                QStringLiteral("NCDEXImport"), ',',
+                {twoSidedLayout(true).field(QStringLiteral("TRADE_DATE"))});
+            if (ReadTradeRecord(dateOnly, in.filePath, lines->line()).date("TRADE_DATE") !=
+                tradeDate) {
                 ui.message(QStringLiteral("File Doesn't belong to given date: %1").arg(in.filePath),
                            QStringLiteral("Message"), Icon::Information);
                 return false;

@@ -17,6 +17,10 @@ class Interaction;
 // The whole file in one transaction: a refused file (a bad line, another date) stores nothing;
 // a trade already staged that day is counted as rejected. "Trade Imported Successfully" once the
 // rows are stored. Throws TradeFileError for a refused file, DbError for a failing statement.
+// The one-sided trade file's layout, and the two-sided line's as each side reads it.
+const RecordLayout& NcdexTradeFileLayout();
+const RecordLayout& NcdexTwoSidedLayout(bool buy);
+
 TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineImportInputs& in,
                                     OnlineImportState& state, const ImportProgress& progress);
 

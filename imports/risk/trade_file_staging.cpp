@@ -34,8 +34,10 @@ bool TradeFileReader::next() {
             return true;
         }
     } catch (const TextLineError& e) {
-        const TradeFileLine at{static_cast<int>(e.lineNumber()), {}, {}};
-        TradeLineReader(path_, at, 0).refuse(e.reason());
+        throw TradeFileError(QStringLiteral("%1, line %2: %3; nothing of the file was imported.")
+                                 .arg(path_)
+                                 .arg(e.lineNumber())
+                                 .arg(e.reason()));
     }
     line_ = {};
     return false;
@@ -48,67 +50,13 @@ std::unique_ptr<TradeFileReader> OpenTradeLines(const QString& path) {
     return reader;
 }
 
-TradeLineReader::TradeLineReader(const QString& path, const TradeFileLine& line, int neededFields)
-    : path_(path), line_(line) {
-    if (line.fields.size() < neededFields)
-        refuse(QStringLiteral("%1 fields where %2 are needed")
-                   .arg(line.fields.size())
-                   .arg(neededFields));
-}
-
-void TradeLineReader::refuse(const QString& why) const {
-    if (line_.number <= 0) throw TradeFileError(QStringLiteral("%1: %2.").arg(path_, why));
-    throw TradeFileError(QStringLiteral("%1, line %2: %3; nothing of the file was imported.")
-                             .arg(path_)
-                             .arg(line_.number)
-                             .arg(why));
-}
-
-QString TradeLineReader::field(int i) const {
-    if (i >= line_.fields.size()) refuse(QStringLiteral("field %1 is missing").arg(i + 1));
-    return line_.fields.at(i);
-}
-
-template <class T>
-T TradeLineReader::taken(int i, const FieldReading<T>& r) const {
-    if (r.blank) refuse(QStringLiteral("field %1 (\"\") is empty").arg(i + 1));
-    if (!r)
-        refuse(QStringLiteral("field %1 (\"%2\") %3").arg(i + 1).arg(CutField(field(i)), r.why));
-    return *r.value;
-}
-
-double TradeLineReader::number(int i, int precision, int scale) const {
-    return taken(i, ReadNumberText(field(i), precision, scale));
-}
-
-qint64 TradeLineReader::wholeNumber(int i) const {
-    return taken(i, ReadWholeText(field(i)));
-}
-
-qint64 TradeLineReader::quantity(int i) const {
-    const qint64 v = taken(i, ReadWholeText(field(i)));
-    auto refuseAs = [&](const char* why) {
-        refuse(QStringLiteral("field %1 (\"%2\") %3")
-                   .arg(i + 1)
-                   .arg(CutField(field(i)), QLatin1String(why)));
-    };
-    if (v < 0) refuseAs("is a negative quantity; the side gives the sign");
-    if (v == 0) refuseAs("is a quantity of 0");
-    return v;
-}
-
-QString TradeLineReader::key(int i) const {
-    return taken(i, ReadKeyText(field(i)));
-}
-
-QDate TradeLineReader::date(int i, const QString& mask, int from, int length) const {
-    const QString text = field(i).mid(from, length).trimmed();
-    const FieldReading<QDate> d = ReadDateText(text, DateMask(mask));
-    if (!d)
-        refuse(QStringLiteral("field %1 (\"%2\") is not a date %3")
-                   .arg(i + 1)
-                   .arg(CutField(text), mask));
-    return *d.value;
+Record ReadTradeRecord(const RecordLayout& layout, const QString& path,
+                      const TradeFileLine& line) {
+    try {
+        return Record(layout, FieldLine(path, line.number, line.fields));
+    } catch (const FieldError& e) {
+        throw TradeFileError(e.message() + QStringLiteral("; nothing of the file was imported."));
+    }
 }
 
 QDate TradeDateOf(const QString& text) {
@@ -121,7 +69,8 @@ QDate TradeDateOf(const QString& text) {
 
 std::unique_ptr<TradeFileReader> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
                                                OnlineImportState& state,
-                                               const ImportProgress& progress, int dateField,
+                                               const ImportProgress& progress,
+                                               const LayoutField& dateField,
                                                const QString& otherDayMessage, QDate& tradeDate) {
     if (in.filePath.isEmpty()) {
         ui.message(QStringLiteral("Specify the file to import."), QStringLiteral("Information"),
@@ -136,8 +85,10 @@ std::unique_ptr<TradeFileReader> OpenTradeFile(Interaction& ui, const OnlineImpo
     // Only the first line's date is compared with the window's trade date.
     const TradeFileLine& firstLine = lines->line();
     state.lineFields = firstLine.fields;
-    const TradeLineReader first(in.filePath, firstLine, dateField + 1);
-    if (first.date(dateField, QStringLiteral("DD MON YYYY"), 0, 11) != tradeDate) {
+    // The first line's date alone, read as the file's layout reads it.
+    const RecordLayout dateOnly =
+        RecordLayout::WithTail(QStringLiteral("trade date"), ',', {dateField});
+    if (ReadTradeRecord(dateOnly, in.filePath, firstLine).date(dateField.name) != tradeDate) {
         ui.message(QStringLiteral("%1: %2").arg(otherDayMessage, in.filePath),
                    QStringLiteral("Message"), Icon::Information);
         return nullptr;

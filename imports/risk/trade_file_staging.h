@@ -15,7 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "field_reader.h"
+#include "record_layout.h"
 
 class QFile;
 
@@ -117,37 +117,9 @@ class TradeFileReader {
 // does, and when the file holds no trade line.
 std::unique_ptr<TradeFileReader> OpenTradeLines(const QString& path);
 
-// Field readers: each throws TradeFileError naming the file, the line and the field when the
-// field is missing or does not hold what is wanted.
-class TradeLineReader {
-  public:
-    TradeLineReader(const QString& path, const TradeFileLine& line, int neededFields);
-    QString field(int i) const;  // as read
-    QString trimmed(int i) const { return field(i).trimmed(); }
-    // Every field through the core's field reader (core/field_reader.h); an empty field is
-    // refused by each.
-    // The field's numeric value: a number wholly (blanks around allowed) and finite, within
-    // NUMBER(precision, scale) where a precision is given (0: NUMBER without one).
-    double number(int i, int precision = 0, int scale = 0) const;
-    // A whole number of up to 18 digits, read exactly ("2.5" is refused, never rounded): trade
-    // and order numbers, which the duplicate check compares as whole numbers.
-    qint64 wholeNumber(int i) const;
-    // A traded quantity: a whole number ("4.5" is refused, never rounded); the file writes it
-    // unsigned (the side gives the sign), so a negative one, or 0, is refused.
-    qint64 quantity(int i) const;
-    // A key the row is stored under (instrument, symbol): trimmed, never empty, no control
-    // character.
-    QString key(int i) const;
-    QDate date(int i, const QString& mask, int from = 0, int length = -1) const;
-    [[noreturn]] void refuse(const QString& why) const;
-
-  private:
-    template <class T>
-    T taken(int i, const FieldReading<T>& r) const;
-
-    QString path_;
-    const TradeFileLine& line_;
-};
+// The line read by its layout; throws TradeFileError naming the file, the line and the field,
+// and saying that nothing of the file was imported.
+Record ReadTradeRecord(const RecordLayout& layout, const QString& path, const TradeFileLine& line);
 
 // The text "dd-mm-yyyy" of the window's trade date; throws TradeFileError when it is not a date.
 QDate TradeDateOf(const QString& text);
@@ -156,13 +128,14 @@ class Interaction;
 
 // The opening of a trade-file import: an empty path is refused with "Specify the file to
 // import."; the counts are cleared and the date-confirmed flag too; the file is opened, and the
-// date that the first line carries in the first 11 characters of field `dateField` ("DD MON
-// YYYY") must be the window's trade date, else `otherDayMessage` is shown (title "Message").
+// date that the first line carries in its layout's field `dateField` must be the window's trade
+// date, else `otherDayMessage` is shown (title "Message").
 // Returns the reader standing at the first line and sets `tradeDate`, or returns null when a
 // check stopped it. Throws TradeFileError for a file that cannot be read.
 std::unique_ptr<TradeFileReader> OpenTradeFile(Interaction& ui, const OnlineImportInputs& in,
                                                OnlineImportState& state,
-                                               const ImportProgress& progress, int dateField,
+                                               const ImportProgress& progress,
+                                               const LayoutField& dateField,
                                                const QString& otherDayMessage, QDate& tradeDate);
 
 // A day staging table name: prefix + ddmmyyyy of the trade date ("FO05032009").

@@ -219,9 +219,11 @@ WalkCounts WalkLayout(const LayoutWalk& w) {
                 case Expect::RefusedLine:
                     EXPECT_FALSE(o.ok) << "taken";
                     EXPECT_TRUE(o.told.contains(w.fileName)) << o.told.toStdString();
-                    EXPECT_TRUE(o.told.contains(QStringLiteral("%1 %2").arg(unit).arg(lineNumber),
-                                                Qt::CaseInsensitive))
-                        << o.told.toStdString();
+                    if (w.namesLine) {
+                        EXPECT_TRUE(o.told.contains(
+                            QStringLiteral("%1 %2").arg(unit).arg(lineNumber), Qt::CaseInsensitive))
+                            << o.told.toStdString();
+                    }
                     if (expect == Expect::Refused) {
                         EXPECT_TRUE(o.told.contains(f.name)) << o.told.toStdString();
                     }

@@ -59,6 +59,9 @@ struct LayoutWalk {
     std::function<WalkOutcome(const QString& path)> run;
     // What the import writes, as text, to compare runs (tables, the messages aside).
     std::function<QString()> snapshot;
+    // Whether a refusal names the line (a record handed over alone, not from a file, is named
+    // by what it is).
+    bool namesLine = true;
     // Fields the walk leaves out, with the reason in the test (a field the import checks against
     // the day, such as a file date that must be the working date, cannot take another value).
     QStringList fixedFields;

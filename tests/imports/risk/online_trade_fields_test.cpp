@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "bad_fields.h"
+#include "layout_walk.h"
 #include "database.h"
 #include "excel_rate_sheet_import.h"
 #include "fo_trade_import.h"
@@ -125,38 +126,62 @@ class OnlineTradeFieldsTest : public ::testing::Test {
     OnlineImportState state;
 };
 
-TEST_F(OnlineTradeFieldsTest, BadFieldsShortLinesAndEmptyFilesRefuseTheFileStoringNothing) {
-    const struct {
-        const char* name;
-        QStringList (*line)(const QString&);
-        Places at;
-        QString table;
-        TradeImportResult (*import)(Database&, Interaction&, const OnlineImportInputs&,
-                                    OnlineImportState&, const ImportProgress&);
-    } paths[] = {
-        {"FOimport", foLine, {15, 14, 4, 3}, "fotrnmast", FOimport},
-        {"ncdexdirectimport", ncdexLine, {16, 15, 5, 4}, "cotrnmast", ncdexdirectimport},
+// Each trade file's layout walked: the valid shapes land, each field's bad values refuse the file
+// naming it, the line and the field, and store nothing.
+TEST_F(OnlineTradeFieldsTest, EveryLayoutIsWalked) {
+    const auto snapshotOf = [this](const QString& table) {
+        return [this, table] {
+            // Every column the imports write but the serial, which a sequence gives.
+            return testing::QueryRows(
+                       db(),
+                       "select tradeno,trade_date,instrument_type,symbol,expirydate,strikeprice,"
+                       "optiontype,tradeprice,trade_time,trn_qty,branchid,userid,orderno,"
+                       "orgclientid,clientcode,securityname,tradestatus from sysadm." +
+                           table + " order by rowid")
+                .join('\n');
+        };
     };
-    for (const auto& p : paths) {
-        const QStringList good = p.line("101");
-        for (const auto& [what, bad] : badLines(p.line("102"), p.at)) {
-            writeFile("trades.txt", {good, bad});
-            const QString refused = refusal([&] { p.import(db(), ui, in, state, {}); });
-            const std::string where = std::string(p.name) + ", " + what.toStdString();
-            EXPECT_TRUE(refused.startsWith(in.filePath + ", line 2: field ") ||
-                        refused.startsWith(in.filePath + ", line 2: 2"))
-                << where << ": " << refused.toStdString();
-            EXPECT_EQ(count(p.table), 0) << where;
-            EXPECT_TRUE(ui.messages().isEmpty()) << where;  // no success claimed
-        }
-        writeFile("trades.txt", {});
-        EXPECT_EQ(refusal([&] { p.import(db(), ui, in, state, {}); }),
-                  in.filePath + ": the file holds no trade.")
-            << p.name;
-        EXPECT_EQ(count(p.table), 0) << p.name;
-    }
+    const auto reset = [this] {
+        for (const char* t : {"fotrnmast", "cotrnmast", "fodailyprice"})
+            db().exec(QStringLiteral("delete from sysadm.%1").arg(QLatin1String(t)));
+        for (const char* t : {"FO05032009", "NCDEX05032009"})
+            db().exec(QStringLiteral("drop table if exists sysadm.%1").arg(QLatin1String(t)));
+        ui.takeEvents();
+    };
+    // A refusal is thrown; a success is the run having stored (no box but NCDEX's own).
+    const auto outcome = [this](const std::function<TradeImportResult()>& run) {
+        testing::WalkOutcome o = testing::ThrownOutcome([&] {
+            if (!run().ran) throw TradeFileError(ui.takeEvents().join('\n'));
+        });
+        return o;
+    };
 
-    // The sale side of the two-sided line (all 36 fields read), from the line the window keeps.
+    testing::LayoutWalk fo;
+    fo.layout = &FoTradeFileLayout();
+    fo.valid = foLine("101");
+    fo.fileName = "fo_trades.txt";
+    fo.reset = reset;
+    fo.snapshot = snapshotOf("fotrnmast");
+    fo.run = [&](const QString& p) {
+        in.filePath = p;
+        return outcome([&] { return FOimport(db(), ui, in, state, {}); });
+    };
+    testing::WalkLayout(fo);
+
+    testing::LayoutWalk ncdex = fo;
+    ncdex.layout = &NcdexTradeFileLayout();
+    ncdex.valid = ncdexLine("101");
+    ncdex.fileName = "ncdex_trades.txt";
+    ncdex.snapshot = snapshotOf("cotrnmast");
+    // The first line's trade time field carries the file's date too, which must be the day's.
+    ncdex.fixedFields = {"TRADE_TIME"};
+    ncdex.run = [&](const QString& p) {
+        in.filePath = p;
+        return outcome([&] { return ncdexdirectimport(db(), ui, in, state, {}); });
+    };
+    testing::WalkLayout(ncdex);
+
+    // Each side of the two-sided line, from the line the window keeps.
     QStringList twoSided(36, QStringLiteral("x"));
     twoSided[0] = "NCDEXTRD00777";
     twoSided[1] = "05-MAR-2009";
@@ -167,13 +192,52 @@ TEST_F(OnlineTradeFieldsTest, BadFieldsShortLinesAndEmptyFilesRefuseTheFileStori
     twoSided[12] = "12500.5";
     twoSided[14] = "25";
     twoSided[32] = "11";
-    for (const auto& [what, bad] : badLines(twoSided, {12, 14, 6, 5})) {
-        state.lineFields = bad;
-        const QString refused = refusal([&] { ncdex_sale(db(), state, "SELLER", {}); });
-        EXPECT_TRUE(refused.startsWith("The current trade line: "))
-            << what.toStdString() << ": " << refused.toStdString();
-        EXPECT_EQ(count("cotrnmast"), 0) << what.toStdString();
+    twoSided[33] = "12";
+    for (const bool buy : {true, false}) {
+        testing::LayoutWalk side = ncdex;
+        side.layout = &NcdexTwoSidedLayout(buy);
+        side.valid = buy ? twoSided.mid(0, 35) : twoSided;
+        side.fileName = "The current trade line";
+        side.namesLine = false;
+        side.run = [&, buy](const QString& p) {
+            QFile f(p);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            // The window keeps the line split at ",", the trade number with its prefix.
+            state.lineFields = QString::fromUtf8(f.readLine()).chopped(1).split(',');
+            if (!state.lineFields.isEmpty()) state.lineFields[0] = "NCDEXTRD" + state.lineFields[0];
+            return testing::ThrownOutcome([&] {
+                buy ? ncdex_buy(db(), state, "BUYER", {}) : ncdex_sale(db(), state, "SELLER", {});
+            });
+        };
+        side.valid[0] = "00777";
+        testing::WalkLayout(side);
     }
+
+    for (const auto& import : {FOimport, ncdexdirectimport}) {
+        writeFile("trades.txt", {});
+        EXPECT_EQ(refusal([&] { import(db(), ui, in, state, {}); }),
+                  in.filePath + ": the file holds no trade.");
+    }
+}
+
+// The files as the exchanges write them: the fields past those read hold whatever the terminal
+// puts there, and a line may end with its separator.
+TEST_F(OnlineTradeFieldsTest, ExchangeLinesWithUnreadTailsLand) {
+    QStringList fo = foLine("101");
+    fo << "CTCL9" << "1,054.25" << "";
+    writeFile("fo.txt", {fo});
+    FOimport(db(), ui, in, state, {});
+    EXPECT_EQ(testing::QueryRows(db(), "select clientcode, trn_qty, tradeprice from "
+                                       "sysadm.fotrnmast order by rowid"),
+              (QStringList{"C01 5 45.25", "X -5 45.25"}));
+    QStringList nc = ncdexLine("101");
+    nc[13] = "";  // a future: no strike
+    nc << "tail" << "";
+    writeFile("nc.txt", {nc});
+    ncdexdirectimport(db(), ui, in, state, {});
+    EXPECT_EQ(testing::QueryRows(db(), "select strikeprice, trn_qty from sysadm.cotrnmast "
+                                       "order by rowid"),
+              (QStringList{"0 7", "0 -7"}));
 }
 
 TEST_F(OnlineTradeFieldsTest, RateSheetBadCellsRefuseTheSheetNamingTheRow) {
