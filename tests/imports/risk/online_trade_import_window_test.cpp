@@ -151,7 +151,8 @@ TEST_F(OnlineTradeImportWindowTest, ATimedImportWhoseChecksFailStillStartsTheCou
     EXPECT_EQ(drive({"open:TrdImpOnline", "set:Text4=P", "set:Text2=" + path, "click:Command2",
                      "get:Text3"}),
               (QStringList{"MESSAGE\tError\t" + path +
-                               ", line 2: 3 fields where 24 are needed; nothing of the file was "
+                               " line 2: 3 fields, where at least 24 are expected; nothing of the "
+                               "file was "
                                "imported.",
                            "VALUE\tText3\t"}));
     EXPECT_EQ(trades(), 0);
