@@ -165,6 +165,9 @@ QVariantList shapedCells(const RecordLayout& layout, const FieldLine& line) {
     };
     if (layout.fixedCount())
         while (cells.size() > layout.most() && isBlankCell(cells.back())) cells.removeLast();
+    // A workbook's row has no count of its own: the cells past its last value are empty.
+    if (layout.separator().isNull())
+        while (cells.size() < layout.span()) cells << QVariant();
     FieldLine(line.file(), line.lineNumber(), cells, line.unit())
         .requireFields(layout.least(), layout.most());
     while (cells.size() < layout.span()) cells << QVariant(QString());

@@ -12,7 +12,8 @@
 //     ends with its separator holds no field after the last);
 //   - a least count and a tail that is not read: the fields past the declared ones are passed
 //     over, whatever they hold.
-// A field the record leaves off reads as blank. A field at a position the layout does not
+// A field the record leaves off reads as blank; a workbook's row holds every column of its
+// layout, those past its last value empty. A field at a position the layout does not
 // declare is not read.
 //
 // A figure split by a separator inside it ("1,054.25" in a comma-separated file) is refused where

@@ -5,7 +5,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
-#include "field_reader.h"
+#include "record_layout.h"
 #include "oracle_values.h"
 #include "workbook_reader.h"
 
@@ -14,62 +14,42 @@ namespace tv {
 namespace {
 
 constexpr int kTypeColumn = 0;
-constexpr int kSymbolColumn = 1;
-constexpr int kExpiryColumn = 2;
-constexpr int kPriceColumn = 9;
+
+// The rate sheet, a row a contract: its type ("F" rows are read), symbol, expiry and, in the
+// tenth column, the price (an empty cell is no price). The columns between are not read.
+const RecordLayout& sheetLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("excelimport"), QChar(),
+        {KeyField(1, "symbol", 40),
+         DateField(2, "expiry",
+                   {"DD-MON-YYYY", "DD-MM-YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DDMONYYYY",
+                    "DD MON YYYY"}),
+         NumberField(9, "price", 18, 4, LayoutSign::NotNegative, LayoutBlank::Null)});
+    return layout;
+}
 
 struct SheetPrice {
     QString contract;
     QDate expiry;
     QVariant price;  // null for an empty cell
-    bool hasPrice = false;
 };
 
-// CLOSPRICE is NUMBER(18,4).
-constexpr int kPricePrecision = 18;
-constexpr int kPriceScale = 4;
-
-// An expiry: a date cell within the calendar, or a text under one of the sheet's date forms.
-QDate expiryOf(const FieldLine& cells, const QVariant& cell) {
-    static const QList<DateMask> masks = [] {
-        QList<DateMask> out;
-        for (const char* mask :
-             {"DD-MON-YYYY", "DD-MM-YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DDMONYYYY", "DD MON YYYY"})
-            out.append(DateMask(QLatin1String(mask)));
-        return out;
-    }();
-    const QString name = QStringLiteral("expiry");
-    if (cell.typeId() == QMetaType::QString) {
-        FieldReading<QDate> r;
-        for (const DateMask& mask : masks) {
-            r = ReadDateText(cell.toString(), mask);
-            if (r || r.blank) break;
-        }
-        if (r) return *r.value;
-        cells.refuseField(kExpiryColumn, name, r.blank ? QStringLiteral("is empty") : r.why);
-    }
-    return cells.date(kExpiryColumn, name, masks.first());
-}
-
 SheetPrice readRow(const WorkbookTable& sheet, int row, const QString& path) {
-    const FieldLine cells(path, row + 2, sheet.rows.at(row));
-    const QString priceName = QStringLiteral("price");
+    const Record r = ReadRecord(sheetLayout(), path, row + 2, sheet.rows.at(row));
     SheetPrice p;
-    if (const auto price =
-            kPriceColumn < cells.size()
-                ? cells.numberOrBlank(kPriceColumn, priceName, kPricePrecision, kPriceScale)
-                : std::nullopt)
-        p.price = *price;
-    p.hasPrice = !p.price.isNull();
-    cells.key(kSymbolColumn, QStringLiteral("symbol"));
-    p.expiry = expiryOf(cells, sheet.value(row, kExpiryColumn));
-    p.contract = (QStringLiteral("FUTCOM") + sheet.text(row, kSymbolColumn) +
+    p.price = r.value("price");
+    p.expiry = r.date("expiry");
+    p.contract = (QStringLiteral("FUTCOM") + r.text("symbol") +
                   formatDateMask(QDateTime(p.expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")))
                      .toUpper();
     return p;
 }
 
 }  // namespace
+
+const RecordLayout& ExcelRateSheetLayout() {
+    return sheetLayout();
+}
 
 int excelimport(Database& db, const QString& priceDate, const QString& path,
                 const QString& exchange, OnlineImportState& state) {
@@ -88,7 +68,8 @@ int excelimport(Database& db, const QString& priceDate, const QString& path,
     for (int row = 0; row < sheet.rowCount(); ++row) {
         if (sheet.text(row, kTypeColumn) != QLatin1String("F")) continue;
         // Updating a day's prices passes over rows without one.
-        if (update && sheet.text(row, kPriceColumn).trimmed().isEmpty()) continue;
+        if (update && sheet.text(row, sheetLayout().field("price").position).trimmed().isEmpty())
+            continue;
         try {
             prices.append(readRow(sheet, row, path));
         } catch (const FieldError& e) {

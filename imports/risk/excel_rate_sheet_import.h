@@ -19,6 +19,9 @@ class Database;
 // anything is written, and the rows are written in one transaction: a bad row (a price that is
 // not a number, an expiry that is not a date) refuses the sheet, naming the file and the row.
 // Throws WorkbookError, TradeFileError or DbError; shows no message. Returns the rows written.
+// The rate sheet's layout.
+const RecordLayout& ExcelRateSheetLayout();
+
 int excelimport(Database& db, const QString& priceDate, const QString& path,
                 const QString& exchange, OnlineImportState& state);
 

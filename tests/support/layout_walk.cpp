@@ -180,8 +180,8 @@ WalkCounts WalkLayout(const LayoutWalk& w) {
         EXPECT_EQ(w.snapshot().toStdString(), withBlanks.toStdString());
         counts.valid += 2;
     }
-    {
-        // One field short of what the record must hold.
+    if (!workbook) {
+        // One field short of what the record must hold (a workbook's row has every column).
         SCOPED_TRACE("a field short");
         const WalkOutcome o = run(valid.mid(0, layout.least() - 1));
         EXPECT_FALSE(o.ok);
@@ -189,7 +189,7 @@ WalkCounts WalkLayout(const LayoutWalk& w) {
         EXPECT_EQ(w.snapshot().toStdString(), before.toStdString());
         ++counts.bad;
     }
-    if (layout.fixedCount()) {
+    if (layout.fixedCount() && !workbook) {
         SCOPED_TRACE("a field too many");
         const WalkOutcome o = run(valid + QVariantList{QStringLiteral("5")});
         EXPECT_FALSE(o.ok);

@@ -12,6 +12,7 @@
 
 #include "bad_fields.h"
 #include "layout_walk.h"
+#include "workbook_rows.h"
 #include "database.h"
 #include "excel_rate_sheet_import.h"
 #include "fo_trade_import.h"
@@ -199,6 +200,7 @@ TEST_F(OnlineTradeFieldsTest, EveryLayoutIsWalked) {
         side.valid = buy ? twoSided.mid(0, 35) : twoSided;
         side.fileName = "The current trade line";
         side.namesLine = false;
+        side.fixedFields = {};
         side.run = [&, buy](const QString& p) {
             QFile f(p);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -240,40 +242,29 @@ TEST_F(OnlineTradeFieldsTest, ExchangeLinesWithUnreadTailsLand) {
               (QStringList{"0 7", "0 -7"}));
 }
 
-TEST_F(OnlineTradeFieldsTest, RateSheetBadCellsRefuseTheSheetNamingTheRow) {
-    // Every cell a text, as a sheet saved from a terminal may hold them: type, symbol, expiry,
-    // ..., price in the tenth column.
-    auto sheet = [&](const QList<QStringList>& rows) {
-        const QString path = dir.filePath("rates.xlsx");
-        lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
-        lxw_worksheet* ws = workbook_add_worksheet(book, "Rates");
-        for (int c = 0; c < 10; ++c) worksheet_write_string(ws, 0, c, "H", nullptr);
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c)
-                if (!rows[r][c].isEmpty())
-                    worksheet_write_string(ws, r + 1, c, rows[r][c].toUtf8().constData(), nullptr);
-        EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
-        return path;
+// The rate sheet's layout walked over workbooks: every cell a text, as a sheet saved from a
+// terminal may hold them, or an error cell.
+TEST_F(OnlineTradeFieldsTest, RateSheetLayoutIsWalked) {
+    testing::LayoutWalk w;
+    w.layout = &ExcelRateSheetLayout();
+    w.valid = {"F", "GOLD", "05-DEC-2008", "1", "", "", "", "", "", "12000"};
+    w.fileName = "rates.xlsx";
+    w.workbookRow = 2;
+    w.writeWorkbook = [](const QString& path, const QVariantList& cells) {
+        testing::WriteWorkbookRows(path, QStringList(10, "H"), {cells});
     };
-    const QStringList good = {"F", "GOLD", "05-DEC-2008", "1", "", "", "", "", "", "12000"};
-    for (const auto& [what, bad] : badLines(good, {9, -1, 2, 1})) {
-        if (what == "a field short") continue;  // a row of cells has no field count
-        const QString path = sheet({good, bad});
-        const QString refused =
-            refusal([&] { excelimport(db(), "05-03-2009", path, "MCX", state); });
-        const std::string where = what.toStdString();
-        if (what.startsWith("empty in field 10")) {
-            // An empty price is the sheet's own "no price": the row is added without one.
-            EXPECT_TRUE(refused.isEmpty()) << where << refused.toStdString();
-            EXPECT_EQ(count("codailyprice"), 2) << where;
-            db().exec("delete from sysadm.codailyprice");
-            continue;
-        }
-        EXPECT_TRUE(refused.startsWith(path + " row 3, field "))
-            << where << ": " << refused.toStdString();
-        EXPECT_EQ(count("codailyprice"), 0) << where;
-    }
-    EXPECT_EQ(excelimport(db(), "05-03-2009", sheet({}), "MCX", state), 0);
+    w.reset = [this] { db().exec("delete from sysadm.codailyprice"); };
+    w.snapshot = [this] {
+        return testing::QueryRows(db(), "select * from sysadm.codailyprice order by rowid")
+            .join('\n');
+    };
+    w.run = [this](const QString& path) {
+        return testing::ThrownOutcome([&] { excelimport(db(), "05-03-2009", path, "MCX", state); });
+    };
+    testing::WalkLayout(w);
+    testing::WriteWorkbookRows(dir.filePath("empty.xlsx"), QStringList(10, "H"), {});
+    db().exec("delete from sysadm.codailyprice");
+    EXPECT_EQ(excelimport(db(), "05-03-2009", dir.filePath("empty.xlsx"), "MCX", state), 0);
     EXPECT_EQ(count("codailyprice"), 0);
 }
 
