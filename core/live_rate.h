@@ -7,6 +7,7 @@
 // procedure is the C++ function below.
 
 #include <QString>
+#include <optional>
 
 namespace tv {
 
@@ -32,7 +33,15 @@ QString RmsPackageBody();
 // Throws DbError, and changes nothing, when the package is not in the database (the upgrade run
 // has not made it, or is re-making it), when a value does not fit its column, or when the
 // database refuses the write.
-void UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH, double LHIGHRATE,
-               double LLOWRATE, double LAVGRATE, double LTRDQTY, double LCLOSERATE, double LTTIME);
+// What a call wrote: the token table its EXCH selects (empty for any other EXCH), and how many of
+// that table's rows hold the token and took the rate; none while the write waits for the caller's
+// transaction.
+struct LiveRateWrite {
+    QString table;
+    std::optional<int> rows;
+};
+LiveRateWrite UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH,
+                        double LHIGHRATE, double LLOWRATE, double LAVGRATE, double LTRDQTY,
+                        double LCLOSERATE, double LTTIME);
 
 }  // namespace tv
