@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "database.h"
 #include "file_rights.h"
@@ -327,13 +327,10 @@ TEST_F(BulkLoaderTest, ALogTheFullDiskCannotTakeIsNamedAndTheLoadStands) {
     if (!disk.mounted()) GTEST_SKIP() << "no disk of its own: " << disk.error().toStdString();
     const QString work = QDir(mountPoint.path()).filePath("work");
     // The first commit finds the disk full: the control file is read, the log is still to come.
+    bool filled = false;
     auto fillDisk = [&] {
-        QFile filler(QDir(mountPoint.path()).filePath("filler"));
-        if (filler.exists()) return;
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (::write(filler.handle(), block.constData(), block.size()) > 0) {
-        }
+        if (std::exchange(filled, true)) return;
+        ASSERT_TRUE(disk.fill());
     };
     const struct {
         QByteArray data;
@@ -347,7 +344,8 @@ TEST_F(BulkLoaderTest, ALogTheFullDiskCannotTakeIsNamedAndTheLoadStands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data.toStdString());
-        QFile::remove(QDir(mountPoint.path()).filePath("filler"));
+        disk.empty();
+        filled = false;
         const LoaderJob j = job(c.data);
         WriteControlFile(j, work);
         const LoaderResult r = RunLoader(db, j, work, fillDisk);

@@ -1,7 +1,6 @@
 #include "nse_trade_import.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -352,11 +351,7 @@ TEST_F(NseTradeImportTest, ALogTheFullWorkingFolderCannotTakeIsNamedAndTheTrades
     bool filled = false;
     auto fillDisk = [&] {
         if (std::exchange(filled, true)) return;
-        QFile filler(QDir(mountPoint.path()).filePath("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (::write(filler.handle(), block.constData(), block.size()) > 0) {
-        }
+        ASSERT_TRUE(disk.fill());
     };
     NSE_TradeImport(FeedContext{db, ui, session, work, {}, fillDisk});
     ASSERT_TRUE(filled);
