@@ -6,6 +6,7 @@
 #include "base_schema.h"
 #include "database.h"
 #include "interaction.h"
+#include "login.h"
 #include "owner_only.h"
 #include "password.h"
 #include "schema_upgrade.h"
@@ -17,10 +18,22 @@ namespace {
 // What the login dialog's boxes take.
 constexpr int kUserIdLength = 10;
 
+// Blanks around the id are dropped, only ASCII ones: trimming an ideographic space would make
+// another spelling of the id, as upper-casing a dotless i would.
+QString trimmedId(const QString& userId) {
+    auto blank = [](QChar c) { return c.unicode() < 0x80 && c.isSpace(); };
+    qsizetype from = 0, to = userId.size();
+    while (from < to && blank(userId[from])) ++from;
+    while (to > from && blank(userId[to - 1])) --to;
+    return userId.mid(from, to - from);
+}
+
 QString operatorId(const QString& userId) {
-    const QString id = userId.trimmed().toUpper();
-    if (id.isEmpty()) throw DbError(QStringLiteral("The user id is required."));
-    if (const auto refused = LoginIdRefusal(userId.trimmed())) throw DbError(*refused);
+    const QString given = trimmedId(userId);
+    if (given.isEmpty()) throw DbError(QStringLiteral("The user id is required."));
+    // Checked before upper-casing, which would make "admın" into "ADMIN".
+    if (const auto refused = LoginIdRefusal(given)) throw DbError(*refused);
+    const QString id = given.toUpper();
     if (id.size() > kUserIdLength)
         throw DbError(QStringLiteral("The user id %1 is longer than the %2 characters the login "
                                      "takes.")
@@ -34,14 +47,20 @@ void checkPassword(const QString& password) {
     if (const auto refused = LoginPasswordRefusal(password)) throw DbError(*refused);
 }
 
-bool operatorExists(Database& db, const QString& id) {
-    return db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.USERFILE WHERE UPPER(USERID) = ?"), {id});
+// Whether an operator other than `id` can log in: a stored id the login takes, of another name.
+bool otherOperatorExists(Database& db, const QString& id) {
+    QSqlQuery q = db.query(QStringLiteral("SELECT USERID FROM SYSADM.USERFILE"));
+    while (q.next()) {
+        const QString stored = q.value(0).toString();
+        if (!LoginIdRefusal(stored) && stored.toUpper() != id) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 void CheckInstallRequest(const InstallRequest& request) {
-    if (request.company.trimmed().isEmpty() || request.userId.trimmed().isEmpty() ||
+    if (request.company.trimmed().isEmpty() || trimmedId(request.userId).isEmpty() ||
         request.password.isEmpty())
         throw DbError(QStringLiteral("The company, the user id and the password are required."));
     operatorId(request.userId);
@@ -88,7 +107,7 @@ void AddOperator(Database& db, const QString& userId, const QString& password) {
     const QString id = operatorId(userId);
     checkPassword(password);
     Transaction tx(db);
-    if (operatorExists(db, id))
+    if (!StoredOperatorIds(db, id).isEmpty())
         throw DbError(QStringLiteral("The operator %1 exists already.").arg(id));
     db.exec(QStringLiteral("INSERT INTO SYSADM.USERFILE (USERID, PASSWRD) VALUES (?, ?)"),
             {id, HashPassword(password)});
@@ -99,20 +118,26 @@ void SetOperatorPassword(Database& db, const QString& userId, const QString& pas
     const QString id = operatorId(userId);
     checkPassword(password);
     // Every row of the id (rows made outside the system may repeat one), so no old password
-    // still logs in.
-    const int changed =
-        db.exec(QStringLiteral("UPDATE SYSADM.USERFILE SET PASSWRD = ? WHERE UPPER(USERID) = ?"),
-                {HashPassword(password), id});
-    if (changed == 0) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
+    // still logs in; a row of another spelling is not the id's.
+    Transaction tx(db);
+    const QStringList stored = StoredOperatorIds(db, id);
+    if (stored.isEmpty()) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
+    const QString hash = HashPassword(password);
+    for (const QString& s : stored)
+        db.exec(QStringLiteral("UPDATE SYSADM.USERFILE SET PASSWRD = ? WHERE USERID = ?"),
+                {hash, s});
+    tx.commit();
 }
 
 void RemoveOperator(Database& db, const QString& userId) {
     const QString id = operatorId(userId);
     Transaction tx(db);
-    if (!operatorExists(db, id)) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
-    if (!db.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.USERFILE WHERE UPPER(USERID) <> ?"), {id}))
+    const QStringList stored = StoredOperatorIds(db, id);
+    if (stored.isEmpty()) throw DbError(QStringLiteral("There is no operator %1.").arg(id));
+    if (!otherOperatorExists(db, id))
         throw DbError(QStringLiteral("%1 is the last operator; it cannot be removed.").arg(id));
-    db.exec(QStringLiteral("DELETE FROM SYSADM.USERFILE WHERE UPPER(USERID) = ?"), {id});
+    for (const QString& s : stored)
+        db.exec(QStringLiteral("DELETE FROM SYSADM.USERFILE WHERE USERID = ?"), {s});
     tx.commit();
 }
 

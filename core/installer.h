@@ -23,9 +23,10 @@ void CheckInstallRequest(const InstallRequest& request);
 // database exists there already (nothing is touched then) or when a step fails.
 void CreateDataSource(const QString& folder, const InstallRequest& request);
 
-// Operators are kept as the login dialog finds them: the id trimmed and in upper case (its box
-// takes 10 characters), the password hashed (its box takes 20). Each throws DbError naming the
-// reason, and then changes nothing.
+// Operators are kept as the login dialog finds them: the id trimmed of ASCII blanks and in upper
+// case (its box takes 10 characters), the password hashed (its box takes 20). An id holding any
+// character but ASCII letters, digits, '_', '-' and '.' is refused, naming it (LoginIdRefusal).
+// Each throws DbError naming the reason, and then changes nothing.
 // Adds an operator; an id that exists already is refused.
 void AddOperator(Database& db, const QString& userId, const QString& password);
 // Gives an operator a new password; the old one no longer logs in.

@@ -329,12 +329,13 @@ Statement liveRateUpdate(const Segment& segment, const LiveRate& r) {
             {rate, high, low, avgRate, trdQty, closeRate, lTime, isoDateTimeText(moment), token}};
 }
 
-void writeLiveRate(Database& db, const Statement& update) {
+int writeLiveRate(Database& db, const Statement& update) {
     Transaction tx(db);
-    db.exec(update);
+    const int rows = db.exec(update);
     // Checked again inside the transaction: an upgrade run may be re-making the package.
     requirePackage(db);
     tx.commit();
+    return rows;
 }
 
 }  // namespace
@@ -400,8 +401,9 @@ QString RmsPackageBody() {
         .join(QStringLiteral("\r\n"));
 }
 
-void UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH, double LHIGHRATE,
-               double LLOWRATE, double LAVGRATE, double LTRDQTY, double LCLOSERATE, double LTTIME) {
+LiveRateWrite UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH,
+                        double LHIGHRATE, double LLOWRATE, double LAVGRATE, double LTRDQTY,
+                        double LCLOSERATE, double LTTIME) {
     for (double v : {LTOKEN, LRATE, LHIGHRATE, LLOWRATE, LAVGRATE, LTRDQTY, LCLOSERATE, LTTIME})
         if (!std::isfinite(v)) throw DbError(QStringLiteral("UPD_LRATE: a number is not finite"));
     const LiveRate rate{LTOKEN, LRATE, LHIGHRATE, LLOWRATE, LAVGRATE, LTRDQTY, LCLOSERATE, LTTIME};
@@ -409,8 +411,9 @@ void UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH, d
     if (!segment) {
         // Nothing to write, but a missing package still fails the call.
         requirePackage(db);
-        return;
+        return {};
     }
+    const QString table = QLatin1String(segment->table);
     const Statement update = liveRateUpdate(*segment, rate);
     if (db.inTransaction()) {
         // The caller's transaction must neither carry this write nor be ended by it. It holds the
@@ -421,9 +424,9 @@ void UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH, d
             Database own(folder);
             writeLiveRate(own, update);
         });
-        return;
+        return {table, std::nullopt};
     }
-    writeLiveRate(db, update);
+    return {table, writeLiveRate(db, update)};
 }
 
 }  // namespace tv

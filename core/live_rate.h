@@ -7,6 +7,7 @@
 // procedure is the C++ function below.
 
 #include <QString>
+#include <optional>
 
 namespace tv {
 
@@ -20,6 +21,14 @@ QString CreateTokenTableStatement(const QString& table);
 QString RmsPackageDeclaration();
 QString RmsPackageBody();
 
+// What a call wrote: the token table its EXCH selects (empty for any other EXCH), and how many of
+// that table's rows hold the token and took the rate; none while the write waits for the caller's
+// transaction.
+struct LiveRateWrite {
+    QString table;
+    std::optional<int> rows;
+};
+
 // Writes a live rate into every row of a token: EXCH 'H' -> SECUMCURR (LTTIME counted in seconds
 // from 01-01-1970), 'C' -> SECUCDS and 'Y' -> SECUBSX (from 01-01-1980). Sets RATE, HIGH, LOW,
 // AVGRATE, TRDQTY, CLOSERATE, LTIME and TRNDATE (the epoch plus LTTIME, to the second). Any
@@ -32,7 +41,8 @@ QString RmsPackageBody();
 // Throws DbError, and changes nothing, when the package is not in the database (the upgrade run
 // has not made it, or is re-making it), when a value does not fit its column, or when the
 // database refuses the write.
-void UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH, double LHIGHRATE,
-               double LLOWRATE, double LAVGRATE, double LTRDQTY, double LCLOSERATE, double LTTIME);
+LiveRateWrite UPD_LRATE(Database& db, double LTOKEN, double LRATE, const QString& EXCH,
+                        double LHIGHRATE, double LLOWRATE, double LAVGRATE, double LTRDQTY,
+                        double LCLOSERATE, double LTTIME);
 
 }  // namespace tv

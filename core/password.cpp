@@ -65,10 +65,6 @@ std::optional<QString> LoginPasswordRefusal(const QString& password) {
     return untypedCharacter(password, QStringLiteral("password"));
 }
 
-std::optional<QString> LoginIdRefusal(const QString& userId) {
-    return untypedCharacter(userId, QStringLiteral("user id"));
-}
-
 QString HashPassword(const QString& password) {
     QByteArray salt(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);

@@ -17,8 +17,6 @@ inline constexpr int kLoginPasswordLength = 20;
 // read from a file), a bidi control (IsBidiControl) or half of a surrogate pair. nullopt when it
 // can be typed. The reason never quotes the password.
 std::optional<QString> LoginPasswordRefusal(const QString& password);
-// The same for a user id (its characters; the length is the installer's to check).
-std::optional<QString> LoginIdRefusal(const QString& userId);
 
 QString HashPassword(const QString& password);
 bool PasswordMatches(const QString& storedHash, const QString& typedPassword);

@@ -61,7 +61,9 @@ QString LoaderQuoted(const QString& text) {
     return out;
 }
 
-QString LoaderFailureText(const LoaderJob& job, const LoaderResult& result) {
+namespace {
+
+QString loaderFailure(const LoaderJob& job, const LoaderResult& result) {
     if (!result.error.isEmpty()) return result.error;
     if (result.rejections.isEmpty()) return {};
     // "Record N: Rejected - why": the record number is the line of the data file.
@@ -76,6 +78,14 @@ QString LoaderFailureText(const LoaderJob& job, const LoaderResult& result) {
         .arg(result.rejected)
         .arg(result.read)
         .arg(job.logFile.toLower());
+}
+
+}  // namespace
+
+QString LoaderFailureText(const LoaderJob& job, const LoaderResult& result) {
+    const QString failure = loaderFailure(job, result);
+    if (failure.isEmpty() || result.logError.isEmpty()) return failure;
+    return failure + QLatin1Char('\n') + result.logError;
 }
 
 QString WorkFile(const QString& workFolder, const QString& name) {
@@ -965,9 +975,14 @@ LoaderResult RunLoader(Database& db, const LoaderJob& job, const QString& workFo
         r.success = false;
         log += QStringLiteral("Load abandoned: %1\n").arg(r.error);
     }
-    // The counts are in the result as well: a log that cannot be written does not fail the load.
+    // The counts are in the result as well: a log that cannot be written does not fail the load,
+    // but is said, since the operator would look for it.
     ReplacingFile lf(logPath, NewFileRights::OwnerOnly);
-    if (lf.open() && lf.write(log.toUtf8())) lf.commit();
+    if (!lf.open() || !lf.write(log.toUtf8()) || !lf.commit())
+        r.logError =
+            QStringLiteral("The loader's log %1 could not be written in the folder %2: %3")
+                .arg(QFileInfo(logPath).fileName(),
+                     QDir::toNativeSeparators(QFileInfo(logPath).absolutePath()), lf.errorString());
     QFile::remove(controlPath);
     if (stopped) throw WorkStopped{};
     return r;

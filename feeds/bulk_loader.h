@@ -135,12 +135,15 @@ struct LoaderResult {
     QString error;           // why a load could not run at all; empty otherwise
     QStringList rejections;  // "Record N: Rejected - ..." with the reason, in file order; the
                              // first 1000 (the log lists the same)
+    QString logError;  // why the log was not written, naming it and its folder (a full disk with
+                       // its free space); empty when it was. The load stands either way.
 };
 
 // Why a load failed, as the importer's message follows "import Aborted" with it: the data file,
 // line and reason (naming the column) of the first rejected record, and how many of the records
-// read were rejected, with the log that lists them; or the reason the load could not run. Empty
-// for a load that succeeded.
+// read were rejected, with the log that lists them; or the reason the load could not run. A log
+// that could not be written is named after it (LoaderResult::logError). Empty for a load that
+// succeeded.
 QString LoaderFailureText(const LoaderJob& job, const LoaderResult& result);
 
 

@@ -294,7 +294,7 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
     if (!load.success) {
         if (!load.error.isEmpty()) {
             // The loader could not run at all: its reason, as for any other failure.
-            ShowError(fc.ui, load.error);
+            ShowError(fc.ui, LoaderFailureText(MarketWatchJob(fileName), load));
         } else {
             fc.ui.message(QStringLiteral("import Aborted\n") +
                               LoaderFailureText(MarketWatchJob(fileName), load),
@@ -302,6 +302,7 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
         }
         return;
     }
+    if (!load.logError.isEmpty()) fc.ui.message(load.logError, {}, Icon::Exclamation);
 
     // From here the day's prices change as one: a failure leaves them as they were, rolled back
     // before the error is shown.

@@ -121,7 +121,11 @@ bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {
     fc.db.exec(QStringLiteral("truncate table SYSADM.%1").arg(checkedIdentifier(job.table)));
     WriteControlFile(job, fc.workFolder);
     const LoaderResult result = RunLoader(fc.db, job, fc.workFolder, fc.yield);
-    if (result.success) return true;
+    if (result.success) {
+        // The trades stand; only the log the operator may look for is missing.
+        if (!result.logError.isEmpty()) fc.ui.message(result.logError, {}, Icon::Exclamation);
+        return true;
+    }
     // The loader's own reason follows, so that the operator need not look for its log.
     fc.ui.message(QStringLiteral("import Aborted\n") + LoaderFailureText(job, result), {},
                   Icon::None, Buttons::Ok);

@@ -11,6 +11,10 @@
 //                                                     or its date cannot be read; the path follows
 //   "import Aborted" (program title, no icon)         the loader rejected a record; the
 //                                                     loader's reason follows (LoaderFailureText)
+//   "The loader's log ... could not be written"       the load stood but its log could not be
+//     (program title, Exclamation)                    written: the log, its folder and why (a
+//                                                     full disk with its free space); the import
+//                                                     goes on
 
 #include <QDate>
 #include <QList>

@@ -162,8 +162,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The firm's name."),
                                      QStringLiteral("NAME"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("The operator's user id."),
-                                  QStringLiteral("ID"));
+    const QCommandLineOption user(
+        QStringLiteral("user"),
+        QStringLiteral("The operator's user id: ASCII letters, digits, _, - and . only."),
+        QStringLiteral("ID"));
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("The operator's password; - reads it "
                                                      "from standard input (one line)."),

@@ -1,6 +1,7 @@
 // teravolk-lrate: stores one live broadcast rate by token, for a broadcast reader outside the
 // program. Each run is one call of RMSPKG.UPD_LRATE on the TERAVOLK data source and commits by
-// itself.
+// itself. A token that no contract of its table holds (as after a full data refresh) is refused,
+// named, with nothing stored.
 //
 //   teravolk-lrate [--config FILE] [--] LTOKEN LRATE EXCH LHIGHRATE LLOWRATE LAVGRATE LTRDQTY
 //                  LCLOSERATE LTTIME
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Stores a live broadcast rate by token: EXCH H writes SECUMCURR (LTTIME in seconds from "
         "01-01-1970), C writes SECUCDS and Y writes SECUBSX (from 01-01-1980); any other EXCH "
-        "writes nothing."));
+        "writes nothing. A token that no contract of its table holds is refused (exit 1)."));
     parser.addHelpOption();
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("The installation settings file."),
@@ -78,8 +79,15 @@ int main(int argc, char** argv) {
             !why.isEmpty())
             return fail(why);
         tv::Database db(folder, settings.links());
-        tv::UPD_LRATE(db, numbers[0], numbers[1], args.at(2), numbers[3], numbers[4], numbers[5],
-                      numbers[6], numbers[7], numbers[8]);
+        const tv::LiveRateWrite written =
+            tv::UPD_LRATE(db, numbers[0], numbers[1], args.at(2), numbers[3], numbers[4],
+                          numbers[5], numbers[6], numbers[7], numbers[8]);
+        // A rate no contract took is lost: the reader is told (as after a full data refresh has
+        // emptied the token tables), not left to believe it stored.
+        if (!written.table.isEmpty() && written.rows == 0)
+            return fail(QStringLiteral("no contract of SYSADM.%1 holds the token %2: the rate was "
+                                       "not stored")
+                            .arg(written.table, args.at(0)));
         return 0;
     } catch (const tv::DbError& e) {
         return fail(e.message());

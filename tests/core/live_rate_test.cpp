@@ -169,11 +169,19 @@ TEST_F(LiveRateTest, EachExchangeCodeWritesItsTableFromItsEpoch) {
 TEST_F(LiveRateTest, OtherExchangeCodesAndUnknownTokensChangeNothing) {
     for (const char* exch : {"N", "h", "c", "", "HC", " H", "B"}) {
         SCOPED_TRACE(exch);
-        EXPECT_NO_THROW(UPD_LRATE(db, 101, 82.5, exch, 83, 82, 82.5, 1000, 82, 86400));
+        LiveRateWrite written;
+        EXPECT_NO_THROW(written = UPD_LRATE(db, 101, 82.5, exch, 83, 82, 82.5, 1000, 82, 86400));
+        EXPECT_EQ(written.table, "");
     }
-    UPD_LRATE(db, 999, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400);
-    UPD_LRATE(db, 101.5, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400);
+    // The caller learns that no row took the rate.
+    for (const double token : {999.0, 101.5}) {
+        const LiveRateWrite written =
+            UPD_LRATE(db, token, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400);
+        EXPECT_EQ(written.table, "SECUCDS");
+        EXPECT_EQ(written.rows, 0);
+    }
     EXPECT_EQ(ratedRows(), 0);
+    EXPECT_EQ(UPD_LRATE(db, 101, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400).rows, 2);
 }
 
 TEST_F(LiveRateTest, FiguresAreKeptAtTheirColumnsScaleAndRefusedBeyondTheirPrecision) {
@@ -208,7 +216,8 @@ TEST_F(LiveRateTest, CommitsByItselfWhateverTheCallersTransactionDoes) {
         Transaction tx(db);
         db.exec("INSERT INTO SYSTEM.SCRATCH VALUES (1)");
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.SECUCDS").toInt(), 3);
-        UPD_LRATE(db, 202, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400);
+        // Written once the transaction has ended: no count yet.
+        EXPECT_EQ(UPD_LRATE(db, 202, 82.5, "C", 83, 82, 82.5, 1000, 82, 86400).rows, std::nullopt);
         EXPECT_TRUE(db.inTransaction());
     }  // rolled back
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSTEM.SCRATCH").toInt(), 0);

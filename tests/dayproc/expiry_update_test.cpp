@@ -339,35 +339,12 @@ TEST_F(ExpiryUpdateTest, AKilledRollLeavesParametersAndContractsOnOneExpiry) {
     }
 }
 
-// The test's own small disk, which it can fill but for a few bytes.
-class SmallDisk : public testing::TinyDisk {
-  public:
-    SmallDisk(const QString& path, const QByteArray& size) : TinyDisk(path, size), path_(path) {}
-
-    // Fills the disk but for `room` bytes.
-    void fill(qint64 room) {
-        QFile filler(fillerPath());
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(64 * 1024, '\0');
-        qint64 written = 0;
-        for (qint64 n; (n = ::write(filler.handle(), block.constData(), block.size())) > 0;)
-            written += n;
-        ASSERT_EQ(errno, ENOSPC);
-        ASSERT_EQ(::ftruncate(filler.handle(), std::max<qint64>(0, written - room)), 0);
-    }
-    void empty() { QFile::remove(fillerPath()); }
-
-  private:
-    QString fillerPath() const { return path_ + "/filler"; }
-    QString path_;
-};
-
 // On a disk with little room left the roll is done whole or not at all, and says the disk is
 // full. Where its SYSTEM part cannot follow at once, what computes refuses, saying why, until the
 // disk has room; then the next open finishes it.
 TEST_F(ExpiryUpdateTest, OnANearlyFullDiskTheRollIsWholeOrAbsentAndTheFullDiskIsNamed) {
     QTemporaryDir mountPoint;
-    SmallDisk disk(mountPoint.path(), "16m");
+    testing::TinyDisk disk(mountPoint.path(), "16m");
     if (!disk.mounted())
         GTEST_SKIP() << "a small disk cannot be mounted: " << disk.error().toStdString();
     auto expiries = [](Database& d) {
@@ -399,7 +376,7 @@ TEST_F(ExpiryUpdateTest, OnANearlyFullDiskTheRollIsWholeOrAbsentAndTheFullDiskIs
             tx.commit();
         }
         close();
-        disk.fill(room * 1024);
+        ASSERT_TRUE(disk.fill(room * 1024));
         QString outcome;
         const QString full = "The disk of the database folder " + folder + " is full";
         try {

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "database.h"
 #include "file_rights.h"
+#include "small_disk.h"
 #include "temp_install.h"
 #include "text_lines.h"
 
@@ -314,6 +316,61 @@ TEST_F(BulkLoaderTest, WorkFolderAndItsFilesAreTheOwnersAlone) {
     EXPECT_EQ(testing::Rights(WorkFile(work(), j.controlFile)), "rw-------");
     EXPECT_TRUE(RunLoader(db, j, work()).success);
     EXPECT_EQ(testing::Rights(WorkFile(work(), j.logFile)), "rw-------");
+}
+
+// A working folder whose disk fills up during the load: the rows stand as the load left them,
+// and the log that could not be written is named with its folder and the disk's free space,
+// after the reason of a failed load.
+TEST_F(BulkLoaderTest, ALogTheFullDiskCannotTakeIsNamedAndTheLoadStands) {
+    QTemporaryDir mountPoint;
+    testing::TinyDisk disk(mountPoint.path(), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no disk of its own: " << disk.error().toStdString();
+    const QString work = QDir(mountPoint.path()).filePath("work");
+    // The first commit finds the disk full: the control file is read, the log is still to come.
+    bool filled = false;
+    auto fillDisk = [&] {
+        if (std::exchange(filled, true)) return;
+        ASSERT_TRUE(disk.fill());
+    };
+    const struct {
+        QByteArray data;
+        bool success;
+        qint64 loaded;
+        QString failure;  // LoaderFailureText's first line
+    } cases[] = {
+        {"1,a\n2,b\n3,c\n", true, 3, ""},
+        {"1,a\n2,b\nx,c\n", false, 2,
+         dir.filePath("data.csv") + ", line 3: invalid number for column NO: 'x'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.toStdString());
+        disk.empty();
+        filled = false;
+        const LoaderJob j = job(c.data);
+        WriteControlFile(j, work);
+        const LoaderResult r = RunLoader(db, j, work, fillDisk);
+        EXPECT_EQ(r.success, c.success);
+        EXPECT_EQ(r.loaded, c.loaded);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.STAGE_T").toInt(), c.loaded);
+        EXPECT_TRUE(
+            r.logError.startsWith("The loader's log imp_test.log could not be written in "
+                                  "the folder " +
+                                  work + ": "))
+            << r.logError.toStdString();
+        EXPECT_TRUE(r.logError.contains("The disk of the folder " + work + " is full ("))
+            << r.logError.toStdString();
+        EXPECT_TRUE(r.logError.endsWith(" free): make room on it and try again."));
+        EXPECT_FALSE(QFile::exists(WorkFile(work, j.logFile)));
+        EXPECT_FALSE(QFile::exists(WorkFile(work, j.controlFile)));
+        const QStringList failure = LoaderFailureText(j, r).split('\n');
+        if (c.success) {
+            EXPECT_EQ(failure, QStringList{""});
+        } else {
+            ASSERT_EQ(failure.size(), 3);
+            EXPECT_EQ(failure[0], c.failure);
+            EXPECT_EQ(failure[2], r.logError);
+        }
+    }
 }
 
 TEST_F(BulkLoaderTest, ALoadThatCannotRunFailsWithItsReasonInTheLog) {

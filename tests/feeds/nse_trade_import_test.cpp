@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "database.h"
 #include "interaction.h"
 #include "session.h"
+#include "small_disk.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -334,6 +336,35 @@ TEST_F(NseTradeImportTest, ARejectedRecordAbortsWithNothingCopied) {
         EXPECT_EQ(count(), 0);
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.TRNSE").toInt(), 2);
     }
+}
+
+// A working folder whose disk fills up while the file loads: the trades are imported all the
+// same, and the operator is told which log could not be written, where, and the disk's room.
+TEST_F(NseTradeImportTest, ALogTheFullWorkingFolderCannotTakeIsNamedAndTheTradesStand) {
+    QTemporaryDir mountPoint;
+    testing::TinyDisk disk(mountPoint.path(), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no disk of its own: " << disk.error().toStdString();
+    const QString work = QDir(mountPoint.path()).filePath("work");
+    QList<NseTrade> trades;
+    for (int i = 1; i <= 150; ++i) trades << NseTrade{i};  // a commit of the loader's in between
+    writeFile(trades);
+    bool filled = false;
+    auto fillDisk = [&] {
+        if (std::exchange(filled, true)) return;
+        ASSERT_TRUE(disk.fill());
+    };
+    NSE_TradeImport(FeedContext{db, ui, session, work, {}, fillDisk});
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(count(), 150);
+    const QStringList told = ui.messages();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(
+        told[0].startsWith("MESSAGE\tTERAVOLK\tThe loader's log imp_nse.log could not be "
+                           "written in the folder " +
+                           work + ": "))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("The disk of the folder " + work + " is full ("));
+    EXPECT_TRUE(told[0].endsWith(" free): make room on it and try again."));
 }
 
 TEST_F(NseTradeImportTest, AFailedFixUpTakesTheCopyBack) {

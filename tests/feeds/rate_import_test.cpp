@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <ios>
 #include <stdexcept>
+#include <utility>
 
 #include "database.h"
 #include "interaction.h"
 #include "market_watch_staging.h"
 #include "session.h"
+#include "small_disk.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -192,6 +194,34 @@ TEST_F(RateImportTest, NseImportWritesTheLatestSnapshotOncePerKey) {
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_EQ(prices(), before);
     EXPECT_EQ(label11, "Idle");
+}
+
+// A working folder whose disk fills up while the log loads: the prices are written all the same,
+// and the operator is told which loader's log could not be written, where, and the disk's room.
+TEST_F(RateImportTest, ALogTheFullWorkingFolderCannotTakeIsNamedAndThePricesStand) {
+    QTemporaryDir mountPoint;
+    testing::TinyDisk disk(mountPoint.path(), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no disk of its own: " << disk.error().toStdString();
+    const QString work = QDir(mountPoint.path()).filePath("work");
+    const QString file = writeLog(QList<Quote>(1200));  // a commit of the loader's in between
+    bool filled = false;
+    auto fillDisk = [&] {
+        if (std::exchange(filled, true)) return;
+        ASSERT_TRUE(disk.fill());
+    };
+    RateImport_New(FeedContext{db, ui, session, work, {}, fillDisk}, session.WorkingDate, file,
+                   screen(false, false));
+    ASSERT_TRUE(filled);
+    EXPECT_TRUE(prices().contains("2026-12-12 FUTCURUSDINR26DEC2026 0 FX NSE 83.25 100"))
+        << prices().join('\n').toStdString();
+    const QStringList told = messages();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(
+        told[0].startsWith("MESSAGE\tTERAVOLK\tThe loader's log imp_forate.log could "
+                           "not be written in the folder " +
+                           work + ": "))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("The disk of the folder " + work + " is full ("));
 }
 
 TEST_F(RateImportTest, FileMustExistAndCarryTheWorkingDate) {

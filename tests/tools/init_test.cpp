@@ -6,6 +6,7 @@
 #include "database.h"
 #include "drive_run.h"
 #include "login.h"
+#include "password.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -111,6 +112,68 @@ TEST(TeravolkInit, KeepsTheOperatorsThatLogIn) {
               (QStringList{"CAPTION\tTERAVOLK ( DEMO )( Version 1)", "STATE\tm_master\t1\t0"}));
 }
 
+// An id of any character but ASCII letters, digits, '_', '-' and '.' is refused, naming the
+// character and its place, so that no spelling reaches another operator through upper-casing; a
+// row of such an id, made outside the system, is no operator's and no way in.
+TEST(TeravolkInit, IdsOfOtherSpellingsAreRefusedAndReachNoOperator) {
+    testing::TempInstall install(false);
+    ASSERT_EQ(runInit(install.configFile(),
+                      {"--company", "DEMO", "--user", "ADMIN", "--password", "One"}),
+              0);
+    const QString dotless = QString("adm\u0131n");
+    install.db().exec("INSERT INTO SYSADM.USERFILE (USERID, PASSWRD) VALUES (?, ?)",
+                      {dotless, HashPassword("Outside")});
+    install.db().exec("INSERT INTO SYSADM.USERFILE (USERID, PASSWRD) VALUES (?, ?)",
+                      {QString("J\u00dcRGEN"), HashPassword("Old")});
+    struct Step {
+        QStringList args;
+        int exitCode;
+        QString error;
+    } steps[] = {
+        {{"--add-user", "ADM\u0130N", "--password", "x"}, 1, "U+0130 at position 4"},
+        {{"--add-user", "\uFF21\uFF24\uFF2D\uFF29\uFF2E", "--password", "x"},
+         1,
+         "U+FF21 at position 1"},
+        {{"--add-user", "ADMIN\u3000", "--password", "x"}, 1, "U+3000 at position 6"},
+        {{"--set-password", dotless, "--password", "x"}, 1, "U+0131 at position 4"},
+        {{"--remove-user", dotless}, 1, "U+0131 at position 4"},
+        {{"--remove-user", "J\u00dcRGEN"}, 1, "U+00DC at position 2"},
+        {{"--add-user", "a.b-c_9", "--password", "Nine"}, 0, ""},
+        {{"--set-password", "admin", "--password", "Two"}, 0, ""},
+        {{"--remove-user", "a.b-c_9"}, 0, ""},
+        // The rows of other spellings are no way in: ADMIN is the last operator.
+        {{"--remove-user", "ADMIN"}, 1, "ADMIN is the last operator"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.args.join(' ').toStdString());
+        const QStringList before = operators(install);
+        QString err;
+        EXPECT_EQ(runInit(install.configFile(), s.args, &err), s.exitCode) << err.toStdString();
+        if (s.exitCode != 0) {
+            EXPECT_TRUE(err.startsWith("teravolk-init: ") && err.contains(s.error))
+                << err.toStdString();
+            EXPECT_EQ(operators(install), before);
+        }
+    }
+    const struct {
+        QString user;
+        const char* password;
+        bool ok;
+    } logins[] = {
+        {"ADMIN", "TWO", true},           {"ADMIN", "ONE", false},
+        {"ADMIN", "OUTSIDE", false},  // the dotless row kept its password and is not ADMIN's
+        {"ADM\u0131N", "OUTSIDE", false}, {"J\u00dcRGEN", "OLD", false},
+    };
+    for (const auto& l : logins)
+        EXPECT_EQ(CheckLogin(install.db(), l.user, l.password), l.ok)
+            << l.user.toStdString() << " " << l.password;
+    EXPECT_TRUE(PasswordMatches(
+        install.db()
+            .scalar("SELECT PASSWRD FROM SYSADM.USERFILE WHERE USERID = ?", {dotless})
+            .toString(),
+        "OUTSIDE"));
+}
+
 // "--password -" reads the password from standard input, so that it shows neither in the process
 // list nor in the shell's history.
 TEST(TeravolkInit, ReadsThePasswordFromStandardInput) {
@@ -142,12 +205,28 @@ TEST(TeravolkInit, ReadsThePasswordFromStandardInput) {
         // Read as bytes: a NUL does not cut the password short, and bytes that are no UTF-8 are
         // not stored as characters no key types.
         {{"--set-password", "bob", "--password", "-"}, QByteArray("abc\0def\n", 8), 1, "NUL byte"},
-        {{"--add-user", "carl", "--password", "-"}, "ab\xff\xfe" "cd\n", 1, "not valid UTF-8"},
+        {{"--add-user", "carl", "--password", "-"},
+         "ab\xff\xfe"
+         "cd\n",
+         1,
+         "not valid UTF-8"},
         {{"--add-user", "carl", "--password", "-"}, "Wonder\u202Eful\n", 1, "U+202E"},
         // Ids no one can type into the login box.
-        {{"--add-user", "A\tB", "--password", "-"}, "x\n", 1, "user id holds a control"},
-        {{"--add-user", "A\x01" "B", "--password", "-"}, "x\n", 1, "user id holds a control"},
-        {{"--add-user", "A\u202E" "B", "--password", "-"}, "x\n", 1, "user id holds a character"},
+        {{"--add-user", "A\tB", "--password", "-"}, "x\n", 1, "user id holds U+0009 at position 2"},
+        {{"--add-user",
+          "A\x01"
+          "B",
+          "--password", "-"},
+         "x\n",
+         1,
+         "user id holds U+0001 at position 2"},
+        {{"--add-user",
+          "A\u202E"
+          "B",
+          "--password", "-"},
+         "x\n",
+         1,
+         "user id holds U+202E at position 2"},
     };
     for (const Step& s : steps) {
         const QStringList before = operators(install);
