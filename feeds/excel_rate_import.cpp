@@ -6,7 +6,7 @@
 
 #include "database.h"
 #include "db_helpers.h"
-#include "field_reader.h"
+#include "record_layout.h"
 #include "oracle_values.h"
 #include "session.h"
 #include "workbook_reader.h"
@@ -15,19 +15,21 @@ namespace tv {
 
 namespace {
 
-constexpr int kSymbolColumn = 0;
-constexpr int kExpiryColumn = 1;
-constexpr int kStrikeColumn = 2;
-constexpr int kOptionTypeColumn = 3;
+// The market-watch sheet, a row a contract: symbol, expiry, strike, option type and, in the
+// ninth column, the last traded price; the columns between and after are not read.
+const RecordLayout& sheetLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("RateImport_NOW"), QChar(),
+        {KeyField(0, "symbol", 40), DateField(1, "expiry", {"DD-MON-YYYY"}, LayoutBlank::Null),
+         NumberField(2, "strike price", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
+         TextField(3, "option type", 10),
+         NumberField(8, "last traded price", 18, 4, LayoutSign::NotNegative, LayoutBlank::Null)});
+    return layout;
+}
 constexpr int kPriceColumn = 8;
 
 // The widths of CODAILYPRICE's text columns, which the database would enforce.
 constexpr int kContractWidth = 50;
-constexpr int kOptionTypeWidth = 10;
-
-// CLOSPRICE is NUMBER(18,4).
-constexpr int kPricePrecision = 18;
-constexpr int kPriceScale = 4;
 
 struct SheetRow {
     int sheetRow = 0;  // as the sheet shows it: the headings are row 1
@@ -46,33 +48,32 @@ struct SheetRow {
                                  .toStdString());
 }
 
-// Every cell through the core's field reader: a number wholly a number (no "inf", "NaN" or
-// 1e308), a date within the calendar, the contract's parts never empty. A row whose price cell is
-// empty is read no further: it changes nothing.
+// A row whose price cell is empty changes nothing and is read no further; every other row is
+// read by the sheet's layout.
 std::optional<SheetRow> readRow(const WorkbookTable& sheet, int row, const QString& file,
                                 const QString& exchange) {
-    static const DateMask kExpiryMask(QStringLiteral("DD-MON-YYYY"));
-    const FieldLine cells(file, row + 2, sheet.rows.at(row));
+    const QVariant& priceCell = sheet.rows.at(row).value(kPriceColumn);
+    if (priceCell.isNull() ||
+        (priceCell.typeId() == QMetaType::QString && priceCell.toString().trimmed().isEmpty()))
+        return std::nullopt;
+    const Record cells = ReadRecord(sheetLayout(), file, row + 2, sheet.rows.at(row));
     SheetRow r;
     r.sheetRow = row + 2;
-    r.price = cells.size() > kPriceColumn
-                  ? cells.numberOrBlank(kPriceColumn, QStringLiteral("last traded price"),
-                                        kPricePrecision, kPriceScale)
-                  : std::nullopt;
-    if (!r.price) return std::nullopt;
-    const QString symbol = sheet.text(row, kSymbolColumn);
-    cells.key(kSymbolColumn, QStringLiteral("symbol"));
-    r.strike = cells.numberOrBlank(kStrikeColumn, QStringLiteral("strike price")).value_or(0);
-    const auto expiry = cells.dateOrBlank(kExpiryColumn, QStringLiteral("expiry"), kExpiryMask);
+    r.price = cells.number("last traded price");
+    const QString symbol = cells.text("symbol");
+    r.strike = cells.number("strike price");
+    const auto expiry = cells.dateOrBlank("expiry");
     if (expiry) r.expiry = *expiry;
     // The contract is named from the expiry as read, whatever way the cell writes it.
     r.contract =
-        (MarketWatchInstrument(symbol, r.strike, exchange) + symbol.trimmed() +
+        (MarketWatchInstrument(symbol, r.strike, exchange) + symbol +
          (expiry ? formatDateMask(QDateTime(*expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY"))
                  : QString()))
             .toUpper();
-    if (r.strike != 0) cells.key(kOptionTypeColumn, QStringLiteral("option type"));
-    r.optionType = r.strike == 0 ? QStringLiteral("FX") : sheet.text(row, kOptionTypeColumn);
+    // An option's type is a key of its price.
+    if (r.strike != 0 && cells.text("option type").trimmed().isEmpty())
+        cells.refuse(QStringLiteral("option type"), QStringLiteral("is empty"));
+    r.optionType = r.strike == 0 ? QStringLiteral("FX") : cells.text("option type").trimmed();
     return r;
 }
 
@@ -82,11 +83,6 @@ void checkWidths(const SheetRow& r, const QString& file) {
                QStringLiteral("the contract name \"%1\" is longer than %2 characters")
                    .arg(CutField(r.contract))
                    .arg(kContractWidth));
-    if (r.optionType.size() > kOptionTypeWidth)
-        refuse(file, r.sheetRow,
-               QStringLiteral("the option type \"%1\" is longer than %2 characters")
-                   .arg(CutField(r.optionType))
-                   .arg(kOptionTypeWidth));
 }
 
 void insertRow(Database& db, const ColumnLimits& limits, const QDate& date, const QString& exchange,
@@ -106,6 +102,10 @@ const QString kKey =
     QStringLiteral(" wdate=? and contname=? and exchange=? AND STRIKEPRICE=? AND OPTIONTYPE=?");
 
 }  // namespace
+
+const RecordLayout& MarketWatchSheetLayout() {
+    return sheetLayout();
+}
 
 QString MarketWatchInstrument(const QString& symbol, double strike, const QString& exchange) {
     if (strike != 0) return QStringLiteral("OPTCUR");

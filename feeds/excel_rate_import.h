@@ -6,7 +6,7 @@
 // The sheet is read by position, its first row being the headings: 0 symbol, 1 expiry,
 // 2 strike (0 or empty for a future), 3 option type, 8 last traded price. Per row:
 //   strike k      the cell's number (0 when the cell is empty);
-//   instrument    "OPTCUR" when k is not 0; "FUTCUR" when the symbol, as read, is six characters
+//   instrument    "OPTCUR" when k is not 0; "FUTCUR" when the symbol, trimmed, is six characters
 //                 ending in "INR", "USD" or "JPY" (case-sensitive); otherwise the interest-rate
 //                 future of the exchange: "FUTIRC" NSE, "FUTIRD" BSE, "FUTIRF" any other code;
 //   contract      instrument + trimmed symbol + the expiry read as a date, written DDMONYYYY,
@@ -21,7 +21,8 @@
 // Decided where the database used to decide, or where a price would have been lost:
 // - A row whose last traded price cell is empty changes nothing: a stored price of its key stays
 //   as it is (not set to 0), and a key not yet priced gets no row.
-// - Every other cell is read by the core's field reader (core/field_reader.h): a price or strike
+// - Every other row is read by the sheet's declared layout (core/input/record_layout.h): an error
+//   cell (#N/A) is refused by name, a negative price or strike too; a price or strike
 //   that is no number wholly ("inf", "NaN", "12abc"), a price beyond NUMBER(18,4) (1e308), an
 //   expiry that is no date (DD-MON-YYYY, separators optional; a serial beyond the calendar), an
 //   empty symbol or option type of an option, a contract name over 50 characters or an option
@@ -35,6 +36,7 @@
 
 #include "feed_context.h"
 #include "rate_import.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -44,7 +46,10 @@ namespace tv {
 void RateImport_NOW(const FeedContext& fc, const QString& ClosDate, const QString& FileName,
                     const QString& EXCHANGE, const RateImportScreen& screen = {});
 
-// The instrument type of a sheet row: `symbol` as read, `strike` the number k.
+// The sheet's layout.
+const RecordLayout& MarketWatchSheetLayout();
+
+// The instrument type of a sheet row: `symbol` trimmed, `strike` the number k.
 QString MarketWatchInstrument(const QString& symbol, double strike, const QString& exchange);
 
 }  // namespace tv

@@ -14,7 +14,9 @@
 #include "refresh_cycle.h"
 #include "session.h"
 #include "temp_install.h"
+#include "layout_walk.h"
 #include "workbook_reader.h"
+#include "workbook_rows.h"
 
 namespace tv {
 namespace {
@@ -141,7 +143,7 @@ TEST_P(MarketWatchFixtureTest, FirstLoadGivesTheRowsOfTheInstrumentRuleForEachEx
                                 "OPTCURUSDINR26DEC2026 84 CE " + x + " 0.75 2026-12-26",
                                 // Lower case and a trailing blank fail the currency test.
                                 f + "EURINR26DEC2026 0 FX " + x + " 90.5 2026-12-26",
-                                f + "JPYINR26DEC2026 0 FX " + x + " 55.125 2026-12-26",
+                                "FUTCURJPYINR26DEC2026 0 FX " + x + " 55.125 2026-12-26",
                                 // An empty strike is a future.
                                 "FUTCUREURUSD26DEC2026 0 FX " + x + " 1.0825 2026-12-26",
                                 // GBPINR has no last traded price: no row.
@@ -241,7 +243,7 @@ TEST_F(ExcelRateImportTest, BadRowsFailTheCallNamingFileAndRowAndWriteNothing) {
         {"expiry", quote("EURINR", "31FEB2026", 0, {}, 90.5),
          "row 3, field expiry: \"31FEB2026\" is not a date"},
         {"option type", quote("EURINR", "26DEC2026", 90, "CALL OPTION", 0.5),
-         "row 3: the option type \"CALL OPTION\" is longer than 10 characters"},
+         "row 3, field option type: \"CALL OPTION\" is longer than the 10 characters"},
         // A stored contract's price that overflows is refused, not stored as 0.
         {"overflow", quote("USDINR", "26DEC2026", 0, {}, "1e400"),
          "row 3, field last traded price: \"1e400\" is too large for a number"},
@@ -265,6 +267,25 @@ TEST_F(ExcelRateImportTest, BadRowsFailTheCallNamingFileAndRowAndWriteNothing) {
         EXPECT_EQ(prices(), before) << c.name;
     }
     EXPECT_TRUE(label11.isEmpty());
+}
+
+// The sheet's layout walked: a row of each cell's bad values, an error cell among them, refuses
+// the sheet naming the row and the field, and changes no price.
+TEST_F(ExcelRateImportTest, TheSheetLayoutIsWalked) {
+    testing::LayoutWalk w;
+    w.layout = &MarketWatchSheetLayout();
+    w.valid = {"USDINR", "26DEC2026", "0", "", "1", "1", "1", "1", "83.25", "1", "1", "1"};
+    w.fileName = "mw.xlsx";
+    w.workbookRow = 2;
+    w.writeWorkbook = [](const QString& path, const QVariantList& cells) {
+        testing::WriteWorkbookRows(path, kHeadings, {cells});
+    };
+    w.reset = [this] { db.exec("delete from sysadm.codailyprice"); };
+    w.snapshot = [this] { return prices().join('\n'); };
+    w.run = [this](const QString& path) {
+        return testing::ThrownOutcome([&] { import(path, "NSE"); });
+    };
+    testing::WalkLayout(w);
 }
 
 TEST_F(ExcelRateImportTest, WorkbooksThatCannotBeReadFail) {
