@@ -21,6 +21,7 @@
 namespace tv {
 
 class Database;
+class RecordLayout;
 class Interaction;
 
 enum class PositionFileFormat {
@@ -49,6 +50,10 @@ struct PositionImportJob {
 // Which import the window's Import runs: the back-office file when "Orbell" is chosen, else by
 // the exchange and "New Format" (BSE has one format; MCX and USE share theirs).
 PositionFileFormat ChoosePositionImport(const QString& exchange, bool orbell, bool newFormat);
+
+// The layout of a position line of each format, declared once (the BSE file's is the PS03
+// layout). Every field is named by the column it fills or by the file's own name for it.
+const RecordLayout& PositionFileLayout(PositionFileFormat format);
 
 // Runs one import and tells the operator the outcome. Returns the number of lines loaded (0 when
 // the run stopped or only deleted).
