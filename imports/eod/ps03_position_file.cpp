@@ -49,10 +49,6 @@ const QStringList& Ps03Columns() {
     return columns;
 }
 
-bool Ps03IsNumber(int position) {
-    return position == 12 || (position >= 14 && position <= kPs03Fields);
-}
-
 std::optional<QDate> Ps03Date(const QString& text) {
     static const DateMask mask(QStringLiteral("DD-MON-YYYY"));
     return ReadDateText(text, mask).value;

@@ -31,9 +31,6 @@ inline constexpr int kPs03SettlementPrice = 33;
 // (CONTNAME and EXCHANGE are not in the file).
 const QStringList& Ps03Columns();
 
-// True for the positions whose POSITION column is a number (12 and 14 to 37).
-bool Ps03IsNumber(int position);
-
 // A date as these files write it: DD-MON-YYYY, the month in any case, separators and blanks
 // read loosely ("26 JUN 2008" too). nullopt when the text is no date.
 std::optional<QDate> Ps03Date(const QString& text);
