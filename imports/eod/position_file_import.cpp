@@ -74,8 +74,11 @@ const RecordLayout& mcxNewLayout() {
     return layout;
 }
 
+// The digits of COTRNMAST.UNIT, NUMBER(16), where the new format's quantities go as they stand.
+constexpr int kUnitDigits = 16;
+
 // The NSE new format, after its header: 11 fields, those after them not read. The quantities go
-// into TRN_QTY as they stand (no lot conversion); an empty quantity or price is 0.
+// into TRN_QTY and UNIT as they stand (no lot conversion); an empty quantity or price is 0.
 const RecordLayout& nseNewLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("NSE position file, new format"), QLatin1Char(','),
@@ -86,11 +89,11 @@ const RecordLayout& nseNewLayout() {
          NumberField(5, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
                      LayoutBlank::Null),
          KeyField(6, QStringLiteral("OPTIONTYPE"), 10),
-         WholeField(7, QStringLiteral("long quantity"), kWholeDigits, LayoutSign::NotNegative,
+         WholeField(7, QStringLiteral("long quantity"), kUnitDigits, LayoutSign::NotNegative,
                     LayoutBlank::Zero),
          NumberField(8, QStringLiteral("long price"), 18, 4, LayoutSign::NotNegative,
                      LayoutBlank::Zero),
-         WholeField(9, QStringLiteral("short quantity"), kWholeDigits, LayoutSign::NotNegative,
+         WholeField(9, QStringLiteral("short quantity"), kUnitDigits, LayoutSign::NotNegative,
                     LayoutBlank::Zero),
          NumberField(10, QStringLiteral("short price"), 18, 4, LayoutSign::NotNegative,
                      LayoutBlank::Zero)});
