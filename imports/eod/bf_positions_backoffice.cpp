@@ -81,20 +81,21 @@ QString nettingStatement(BackOffice source, const QString& link) {
 
 // The keys read over the link, checked as a file's keys are: never empty, no control character.
 void checkKeys(Database& db) {
-    static const QStringList keys = {QStringLiteral("CLIENTCODE"), QStringLiteral("INSTRUMENT_TYPE"),
-                                     QStringLiteral("SYMBOL"), QStringLiteral("SECURITYNAME")};
+    static const QStringList keys = {QStringLiteral("CLIENTCODE"),
+                                     QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+                                     QStringLiteral("SECURITYNAME")};
     QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.COTRNMAST WHERE TRADESTATUS='13'")
                                .arg(keys.join(QLatin1Char(','))));
     while (q.next()) {
         for (int i = 0; i < keys.size(); ++i) {
             const FieldReading<QString> key = ReadKeyText(q.value(i).toString());
             if (key) continue;
-            throw DbError(QStringLiteral("the position of client %1, contract %2: %3 %4")
-                              .arg(QuotedField(q.value(0).toString()),
-                                   QuotedField(q.value(3).toString()), keys.at(i),
-                                   RefusedFieldText(q.value(i).toString(),
-                                                    key.blank ? QStringLiteral("is empty")
-                                                              : key.why)));
+            throw DbError(
+                QStringLiteral("the position of client %1, contract %2: %3 %4")
+                    .arg(QuotedField(q.value(0).toString()), QuotedField(q.value(3).toString()),
+                         keys.at(i),
+                         RefusedFieldText(q.value(i).toString(),
+                                          key.blank ? QStringLiteral("is empty") : key.why)));
         }
     }
 }
@@ -137,8 +138,9 @@ bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const Settings
             step = netting(thirdLink);
             NetBackOfficePositions(db, BackOffice::FxData, thirdLink, job);
         }
-        step = QStringLiteral("checking the keys of the brought-forward positions read over the "
-                              "link %1")
+        step = QStringLiteral(
+                   "checking the keys of the brought-forward positions read over the "
+                   "link %1")
                    .arg(mainLink);
         checkKeys(db);
         // The back office's texts may be longer than our columns keep, and its prices larger.

@@ -35,15 +35,15 @@ const RecordLayout& mcxOldLayout() {
             return WholeField(at, QLatin1String(column), 14, LayoutSign::NotNegative,
                               LayoutBlank::Zero);
         };
-        const auto value = [](int at, const char* column,
-                              LayoutSign sign = LayoutSign::Any) {
+        const auto value = [](int at, const char* column, LayoutSign sign = LayoutSign::Any) {
             return NumberField(at, QLatin1String(column), 18, 4, sign, LayoutBlank::Zero);
         };
         return RecordLayout::WithTail(
             QStringLiteral("MCX-SX position file"), QLatin1Char(','),
             {DateField(0, QStringLiteral("file date"), {QStringLiteral("DDMONYYYY")}),
              TextField(1, QStringLiteral("CMCODE"), 15), TextField(2, QStringLiteral("TMCODE"), 15),
-             TextField(3, QStringLiteral("ACTYPE"), 10), KeyField(4, QStringLiteral("CLIENTCD"), 10),
+             TextField(3, QStringLiteral("ACTYPE"), 10),
+             KeyField(4, QStringLiteral("CLIENTCD"), 10),
              KeyField(5, QStringLiteral("INSTRUMENT_TYPE"), 10),
              KeyField(6, QStringLiteral("SYMBOL"), 20),
              DateField(7, kExpiry, {QStringLiteral("DDMONYYYY")}), qty(10, "BFLONGQTY"),

@@ -82,11 +82,11 @@ const RecordLayout& Ps03Layout() {
                 fields << NumberField(at, column, 5, 0);
             else if (column.endsWith(QLatin1String("QTY")))
                 // Long and short quantities are counts of lots: whole and never negative.
-                fields << WholeField(at, column, 14,
-                                     column == QLatin1String("EXQTY") ||
-                                             column == QLatin1String("ASQTY")
-                                         ? LayoutSign::Any
-                                         : LayoutSign::NotNegative);
+                fields << WholeField(
+                    at, column, 14,
+                    column == QLatin1String("EXQTY") || column == QLatin1String("ASQTY")
+                        ? LayoutSign::Any
+                        : LayoutSign::NotNegative);
             else if (column == QLatin1String("STRIKE_PRICE") ||
                      column == QLatin1String("SETTPRICE"))
                 fields << NumberField(at, column, 18, 4, LayoutSign::NotNegative);

@@ -310,12 +310,12 @@ TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
     };
     // The links are all listed before the database opens them.
     for (const auto& c : cases)
-        makeBackOffice(c.link, backOfficeTables(false)
-                                   << QString("INSERT INTO PARTYMST_fixes VALUES ('%1', 'NSE')")
-                                          .arg(c.client)
-                                   << trade("COTRNMAST", c.client, kFut, "2008-06-26", "'FX'",
-                                            "0", 1000, "NSE")
-                                   << QString("UPDATE COTRNMAST SET SYMBOL=%1").arg(c.symbolSql));
+        makeBackOffice(
+            c.link,
+            backOfficeTables(false)
+                << QString("INSERT INTO PARTYMST_fixes VALUES ('%1', 'NSE')").arg(c.client)
+                << trade("COTRNMAST", c.client, kFut, "2008-06-26", "'FX'", "0", 1000, "NSE")
+                << QString("UPDATE COTRNMAST SET SYMBOL=%1").arg(c.symbolSql));
     SettingsGlobals settings;
     settings.ProCurrLink = "PROBO";
     ASSERT_TRUE(UpdatePositionsFromBackOffice(install.db(), ui, settings,

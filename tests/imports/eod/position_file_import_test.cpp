@@ -391,7 +391,10 @@ TEST_F(PositionImportTest, EveryPositionLayoutIsWalked) {
         {F::McxOld, "USE", {}, mcxOld("C1", "5", "2", "40.1")},
         {F::McxNew, "MCX", {"header"}, "1,C1,FUTCUR,USDINR,26-JUN-2008,x,y,5,80,2,81"},
         {F::NseNew, "NSE", {"header"}, "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,5,40.25,0,0"},
-        {F::BackOffice, "NSE", {}, "C1,FUTCUR,USDINR,26-JUL-08,FF,FUTCURUSDINR26JUL2008,-5,0,40.25"},
+        {F::BackOffice,
+         "NSE",
+         {},
+         "C1,FUTCUR,USDINR,26-JUL-08,FF,FUTCURUSDINR26JUL2008,-5,0,40.25"},
     };
     for (const Walked& walked : walks) {
         testing::LayoutWalk w;
@@ -449,14 +452,22 @@ TEST_F(PositionImportTest, QuantitiesThatAreNoWholeCountAreRefused) {
         QString fault;
     };
     const Case cases[] = {
-        {F::McxOld, "USE", {mcxOld("C1", "2.5", "0", "40")},
+        {F::McxOld,
+         "USE",
+         {mcxOld("C1", "2.5", "0", "40")},
          " line 1, field BFLONGQTY: \"2.5\" is not a whole number"},
-        {F::BackOffice, "NSE", {bo + "2500.5,0,40"},
+        {F::BackOffice,
+         "NSE",
+         {bo + "2500.5,0,40"},
          " line 1, field quantity: \"2500.5\" is not a whole number"},
-        {F::BackOffice, "NSE", {bo + "1500,0,40"},
+        {F::BackOffice,
+         "NSE",
+         {bo + "1500,0,40"},
          " line 1, field quantity: \"1500\" is not a whole number of lots of 1000 (the lot of "
          "FUTCURUSDINR26JUN2008)"},
-        {F::NsePs03, "NSE", {fut("C1", 1, 0).replace(",1,0,0,", ",1,0,1234567890123456789,")},
+        {F::NsePs03,
+         "NSE",
+         {fut("C1", 1, 0).replace(",1,0,0,", ",1,0,1234567890123456789,")},
          " line 1, field BFSHORTQTY: \"1234567890123456789\" is larger than a NUMBER(14) "
          "column takes"},
     };
@@ -633,7 +644,8 @@ TEST_F(PositionImportTest, EachLayoutRefusesNonNumbersAndFilesWithoutAPosition) 
         SCOPED_TRACE(c.fault.toStdString());
         EXPECT_EQ(import(c.format, job(file, c.exchange)), 0);
         // A field's refusal begins with the file; the file's own faults with "File".
-        const QString told = c.fault.startsWith(" line") ? file + c.fault : "File " + file + c.fault;
+        const QString told =
+            c.fault.startsWith(" line") ? file + c.fault : "File " + file + c.fault;
         EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\t" + told});
         EXPECT_EQ(rows(tradesSql), tradesBefore);
         EXPECT_EQ(rows(positionsSql), positionsBefore);
