@@ -1,7 +1,10 @@
 #include "bf_positions_backoffice.h"
 
+#include <QSqlQuery>
+
 #include "database.h"
 #include "db_helpers.h"
+#include "field_reader.h"
 #include "interaction.h"
 #include "oracle_values.h"
 
@@ -44,15 +47,18 @@ QString nettingStatement(BackOffice source, const QString& link) {
         currency ? writtenOption : QStringLiteral("NVL(TRIM(C1.OPTIONTYPE),'FX')");
     const QString strike = QStringLiteral("NVL(C1.STRIKEPRICE,0)");
     const QString group = QStringLiteral(
-                              "P1.PARTY_CD,C1.INSTRUMENT_TYPE,C1.SYMBOL,%1,%2,C1.EXPIRYDATE,"
-                              "C1.SECURITYNAME,C2.CLOSPRICE,%3,C1.MULTIPLIER,CON.MKTLOT")
+                              "TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),%1,%2,"
+                              "C1.EXPIRYDATE,TRIM(C1.SECURITYNAME),C2.CLOSPRICE,%3,C1.MULTIPLIER,"
+                              "CON.MKTLOT")
                               .arg(writtenOption, strike, exchange("C1"));
     QString sql =
         QStringLiteral(
             "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,OPTIONTYPE,"
             "SECURITYNAME,TRN_QTY,STRIKEPRICE,TRADEPRICE,NETPRICE,BROKROUND,TRN_BROK,EXCHANGE,"
             "TRADESTATUS,TRADE_DATE,MULTIPLIER,UNIT,BUYSELLIND) "
-            "SELECT P1.PARTY_CD,C1.INSTRUMENT_TYPE,C1.SYMBOL,C1.EXPIRYDATE,%1,C1.SECURITYNAME,"
+            // Keys are kept without the blanks around them, as a file's keys are.
+            "SELECT TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),C1.EXPIRYDATE,%1,"
+            "TRIM(C1.SECURITYNAME),"
             "SUM(C1.TRN_QTY),%2,ROUND(NVL(C2.CLOSPRICE,0),4),ROUND(NVL(C2.CLOSPRICE,0),4),0,0,%3,"
             "'13',?,C1.MULTIPLIER,"
             // UNIT is a whole number of lots; a lot of 0 counts as no contract.
@@ -71,6 +77,27 @@ QString nettingStatement(BackOffice source, const QString& link) {
     if (source == BackOffice::FxData) sql += QStringLiteral("AND C1.CLIENTCODE<>'PRO' ");
     sql += QStringLiteral("GROUP BY ") + group + QStringLiteral(" HAVING SUM(C1.TRN_QTY)<>0");
     return sql;
+}
+
+// The keys read over the link, checked as a file's keys are: never empty, no control character.
+void checkKeys(Database& db) {
+    static const QStringList keys = {QStringLiteral("CLIENTCODE"),
+                                     QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+                                     QStringLiteral("SECURITYNAME")};
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.COTRNMAST WHERE TRADESTATUS='13'")
+                               .arg(keys.join(QLatin1Char(','))));
+    while (q.next()) {
+        for (int i = 0; i < keys.size(); ++i) {
+            const FieldReading<QString> key = ReadKeyText(q.value(i).toString());
+            if (key) continue;
+            throw DbError(
+                QStringLiteral("the position of client %1, contract %2: %3 %4")
+                    .arg(QuotedField(q.value(0).toString()), QuotedField(q.value(3).toString()),
+                         keys.at(i),
+                         RefusedFieldText(q.value(i).toString(),
+                                          key.blank ? QStringLiteral("is empty") : key.why)));
+        }
+    }
 }
 
 }  // namespace
@@ -111,6 +138,11 @@ bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const Settings
             step = netting(thirdLink);
             NetBackOfficePositions(db, BackOffice::FxData, thirdLink, job);
         }
+        step = QStringLiteral(
+                   "checking the keys of the brought-forward positions read over the "
+                   "link %1")
+                   .arg(mainLink);
+        checkKeys(db);
         // The back office's texts may be longer than our columns keep, and its prices larger.
         step = QStringLiteral("checking the brought-forward positions read over the link %1")
                    .arg(mainLink);

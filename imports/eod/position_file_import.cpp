@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "ps03_position_file.h"
+#include "record_layout.h"
 #include "text_lines.h"
 
 namespace tv {
@@ -23,8 +25,106 @@ namespace {
 const QString kValidate = QStringLiteral("Validate");
 const QString kMessage = QStringLiteral("Message");
 
+const QString kExpiry = QStringLiteral("EXPIRY_DATE");
+
+// The older MCX-SX layout: 31 fields, those after them not read. The file date (position 1) is
+// tested on the first line only; the quantities are lots, an empty number field 0.
+const RecordLayout& mcxOldLayout() {
+    static const RecordLayout layout = [] {
+        const auto qty = [](int at, const char* column) {
+            return WholeField(at, QLatin1String(column), 14, LayoutSign::NotNegative,
+                              LayoutBlank::Zero);
+        };
+        const auto value = [](int at, const char* column, LayoutSign sign = LayoutSign::Any) {
+            return NumberField(at, QLatin1String(column), 18, 4, sign, LayoutBlank::Zero);
+        };
+        return RecordLayout::WithTail(
+            QStringLiteral("MCX-SX position file"), QLatin1Char(','),
+            {DateField(0, QStringLiteral("file date"), {QStringLiteral("DDMONYYYY")}),
+             TextField(1, QStringLiteral("CMCODE"), 15), TextField(2, QStringLiteral("TMCODE"), 15),
+             TextField(3, QStringLiteral("ACTYPE"), 10),
+             KeyField(4, QStringLiteral("CLIENTCD"), 10),
+             KeyField(5, QStringLiteral("INSTRUMENT_TYPE"), 10),
+             KeyField(6, QStringLiteral("SYMBOL"), 20),
+             DateField(7, kExpiry, {QStringLiteral("DDMONYYYY")}), qty(10, "BFLONGQTY"),
+             value(11, "BFLONGVAL"), qty(12, "BFSHORTQTY"), value(13, "BFSHORTVAL"),
+             qty(14, "BOPEN_QTY"), value(15, "BOPEN_VAL"), qty(16, "SOPEN_QTY"),
+             value(17, "SOPEN_VAL"), value(28, "SETTPRICE", LayoutSign::NotNegative),
+             value(30, "MTMSETT_VAL")});
+    }();
+    return layout;
+}
+
+// The new MCX-SX layout, after its header: 11 fields, those after them not read; a long and a
+// short quantity in lots with their prices, an empty one 0.
+const RecordLayout& mcxNewLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("MCX-SX position file, new format"), QLatin1Char(','),
+        {KeyField(1, QStringLiteral("CLIENTCD"), 10),
+         KeyField(2, QStringLiteral("INSTRUMENT_TYPE"), 10),
+         KeyField(3, QStringLiteral("SYMBOL"), 20),
+         DateField(4, kExpiry, {QStringLiteral("DD-MON-YYYY"), QStringLiteral("DD-MM-YYYY")}),
+         WholeField(7, QStringLiteral("BFLONGQTY"), 14, LayoutSign::NotNegative, LayoutBlank::Zero),
+         NumberField(8, QStringLiteral("long price"), 18, 4, LayoutSign::NotNegative,
+                     LayoutBlank::Zero),
+         WholeField(9, QStringLiteral("BFSHORTQTY"), 14, LayoutSign::NotNegative,
+                    LayoutBlank::Zero),
+         NumberField(10, QStringLiteral("short price"), 18, 4, LayoutSign::NotNegative,
+                     LayoutBlank::Zero)});
+    return layout;
+}
+
+// The digits of COTRNMAST.UNIT, NUMBER(16), where the new format's quantities go as they stand.
+constexpr int kUnitDigits = 16;
+
+// The NSE new format, after its header: 11 fields, those after them not read. The quantities go
+// into TRN_QTY and UNIT as they stand (no lot conversion); an empty quantity or price is 0.
+const RecordLayout& nseNewLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("NSE position file, new format"), QLatin1Char(','),
+        {KeyField(1, QStringLiteral("CLIENTCODE"), 10),
+         KeyField(2, QStringLiteral("INSTRUMENT_TYPE"), 10),
+         KeyField(3, QStringLiteral("SYMBOL"), 20),
+         DateField(4, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DD-MON-YY")}),
+         NumberField(5, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
+                     LayoutBlank::Null),
+         KeyField(6, QStringLiteral("OPTIONTYPE"), 10),
+         WholeField(7, QStringLiteral("long quantity"), kUnitDigits, LayoutSign::NotNegative,
+                    LayoutBlank::Zero),
+         NumberField(8, QStringLiteral("long price"), 18, 4, LayoutSign::NotNegative,
+                     LayoutBlank::Zero),
+         WholeField(9, QStringLiteral("short quantity"), kUnitDigits, LayoutSign::NotNegative,
+                    LayoutBlank::Zero),
+         NumberField(10, QStringLiteral("short price"), 18, 4, LayoutSign::NotNegative,
+                     LayoutBlank::Zero)});
+    return layout;
+}
+
+// The back office's net-position file: 9 fields, those after them not read. The quantity is in
+// units and carries the side's sign; it must be a whole number of the contract's lots.
+const RecordLayout& backOfficeLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("back-office net-position file"), QLatin1Char(','),
+        {KeyField(0, QStringLiteral("CLIENTCODE"), 10),
+         KeyField(1, QStringLiteral("INSTRUMENT_TYPE"), 10),
+         KeyField(2, QStringLiteral("SYMBOL"), 20),
+         DateField(3, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DD-MON-YY")}),
+         KeyField(4, QStringLiteral("OPTIONTYPE"), 10),
+         KeyField(5, QStringLiteral("SECURITYNAME"), 50),
+         WholeField(6, QStringLiteral("quantity"), kWholeDigits, LayoutSign::Any,
+                    LayoutBlank::Zero),
+         NumberField(7, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
+                     LayoutBlank::Null),
+         NumberField(8, QStringLiteral("price"), 18, 4, LayoutSign::NotNegative,
+                     LayoutBlank::Zero)});
+    return layout;
+}
+
 // The back-office file names a contract the master lacks: the operator must import the master.
-struct MissingContract {};
+// `where` names the file, the line and the contract.
+struct MissingContract {
+    QString where;
+};
 
 // The brought-forward row's columns as every import writes them; the values that vary are bound.
 const QString kInsertBroughtForward = QStringLiteral(
@@ -89,10 +189,7 @@ class PositionImport {
     void ownAccount(const QString& memberColumn);
     void nseOptionPrices();
     double multiplierOf(const QString& securityName);
-    QDate dateField(const QString& text, const QString& mask, int position);
-    QVariant strikeField(const QString& text, int position);
-    double numberField(const QString& text, int position, const QString& what);
-    double quantityField(const QString& text, int position, const QString& what);
+    Record readLine(const RecordLayout& layout) const;
     void report(const QString& description, bool namesLine);
     void showCount() {
         if (job_.showCount) job_.showCount(count_);
@@ -144,11 +241,17 @@ int PositionImport::run() {
         stage_ = QStringLiteral("3");
         load();
         tx.commit();
-    } catch (const MissingContract&) {
+    } catch (const MissingContract& missing) {
+        file_.reset();
         count_ = 0;
         showCount();
-        ui_.message(QStringLiteral("Import Latest Contract Master File!"), kValidate,
-                    Icon::Information);
+        ui_.message(QStringLiteral("Import Latest Contract Master File!\n%1\nNo position was "
+                                   "changed.")
+                        .arg(missing.where),
+                    kValidate, Icon::Information);
+        return 0;
+    } catch (const FieldError& e) {
+        report(e.message(), true);
         return 0;
     } catch (const TextLineError& e) {
         report(e.message(), e.lineNumber() > 0);
@@ -211,24 +314,12 @@ bool PositionImport::openAndTestDate() {
                           ? QStringLiteral("there is no position line after the header")
                           : QStringLiteral("the file is empty"));
             failBlankLine();
-            const QString first = file_->fields().first();
-            const auto date = Ps03Date(first);
-            if (!date)
-                file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date")
-                                .arg(CutField(first)));
-            return *date == job_.fileDate;
+            return ReadPs03Record(*file_).date(QStringLiteral("PDATE")) == job_.fileDate;
         }
         case PositionFileFormat::McxOld: {
             firstLine(QStringLiteral("the file is empty"));
             failBlankLine();
-            const QString first = file_->fields().first();
-            const QString text = first.mid(0, 2) + QLatin1Char('-') + first.mid(2, 3) +
-                                 QLatin1Char('-') + first.mid(5, 4);
-            const auto date = Ps03Date(text);
-            if (!date)
-                file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date DDMONYYYY")
-                                .arg(CutField(first)));
-            return *date == job_.fileDate;
+            return readLine(mcxOldLayout()).date(QStringLiteral("file date")) == job_.fileDate;
         }
         case PositionFileFormat::McxNew:
         case PositionFileFormat::NseNew:
@@ -328,26 +419,10 @@ void PositionImport::loadLine() {
     showCount();
 }
 
-QDate PositionImport::dateField(const QString& text, const QString& mask, int position) {
-    return file_->date(text, position, QStringLiteral("expiry date"), mask);
-}
-
-// The quantities and prices these layouts read with the system's leading-number rule: a field
-// must be wholly a number, and an empty one is 0 as that rule has it.
-double PositionImport::numberField(const QString& text, int position, const QString& what) {
-    return file_->number(text, position, what, 0.0);
-}
-
-// A quantity: a whole number, an empty one 0 as the leading-number rule has it.
-double PositionImport::quantityField(const QString& text, int position, const QString& what) {
-    return static_cast<double>(file_->whole(text, position, what, 0));
-}
-
-// A strike written as text goes into a number column: empty is no strike, anything else must be
-// a number.
-QVariant PositionImport::strikeField(const QString& text, int position) {
-    if (text.trimmed().isEmpty()) return QVariant();
-    return file_->number(text, position, QStringLiteral("strike price"));
+// The current line read by its layout; an empty line holds no position.
+Record PositionImport::readLine(const RecordLayout& layout) const {
+    if (file_->line().isEmpty()) file_->fail(QStringLiteral("the line is empty"));
+    return ReadRecord(layout, file_->path(), file_->lineNumber(), file_->line());
 }
 
 void PositionImport::insertPosition(const QStringList& columns, const QVariantList& values) {
@@ -362,27 +437,21 @@ void PositionImport::insertPosition(const QStringList& columns, const QVariantLi
 }
 
 void PositionImport::loadPs03Line() {
-    const Ps03Record r = ReadPs03Record(*file_);
+    const Record r = readLine(Ps03Layout());
     QStringList columns = Ps03Columns();
     QVariantList values;
-    for (int position = 1; position <= kPs03Fields; ++position) {
-        if (position == 1)
-            values << isoDateText(r.fileDate);
-        else if (position == 11)
-            values << isoDateText(r.expiry);
-        else if (Ps03IsNumber(position))
-            values << r.number(position);
-        else
-            values << r.field(position);
+    for (const QString& column : Ps03Columns()) {
+        const QVariant& v = r.value(column);
+        values << (v.typeId() == QMetaType::QDate ? QVariant(isoDateText(v.toDate())) : v);
     }
     columns << QStringLiteral("CONTNAME") << QStringLiteral("EXCHANGE");
-    values << r.contractName() << exchange();
+    values << Ps03ContractName(r) << exchange();
     insertPosition(columns, values);
 }
 
 void PositionImport::loadMcxOldLine() {
-    const QStringList f = file_->fieldsAtLeast(31);
-    const QDate expiry = dateField(f[7], QStringLiteral("DDMONYYYY"), 8);
+    const Record r = readLine(mcxOldLayout());
+    const QDate expiry = r.date(kExpiry);
     static const QStringList columns = {
         "PDATE",       "SEG_IND",    "SETT_TYPE",    "CMCODE",          "MEMTYPE",
         "TMCODE",      "ACTYPE",     "CLIENTCD",     "INSTRUMENT_TYPE", "SYMBOL",
@@ -392,33 +461,29 @@ void PositionImport::loadMcxOldLine() {
     QVariantList values = {fileDate(),
                            QStringLiteral("F"),
                            QStringLiteral("C"),
-                           f[1],
+                           r.value(QStringLiteral("CMCODE")),
                            QStringLiteral("M"),
-                           f[2],
-                           f[3],
-                           f[4],
-                           f[5],
-                           f[6],
+                           r.value(QStringLiteral("TMCODE")),
+                           r.value(QStringLiteral("ACTYPE")),
+                           r.text(QStringLiteral("CLIENTCD")),
+                           r.text(QStringLiteral("INSTRUMENT_TYPE")),
+                           r.text(QStringLiteral("SYMBOL")),
                            isoDateText(expiry),
-                           ContractName(f[5], f[6], expiry),
+                           ContractName(r.text(QStringLiteral("INSTRUMENT_TYPE")),
+                                        r.text(QStringLiteral("SYMBOL")), expiry),
                            0,
                            QStringLiteral("FX")};
-    for (int i = 10; i <= 17; ++i) values << numberField(f[i], i + 1, columns[i + 4]);
-    values << numberField(f[28], 29, QStringLiteral("SETTPRICE"))
-           << numberField(f[30], 31, QStringLiteral("MTMSETT_VAL")) << exchange();
+    for (int i = 14; i <= 21; ++i) values << r.value(columns[i]);
+    values << r.value(QStringLiteral("SETTPRICE")) << r.value(QStringLiteral("MTMSETT_VAL"))
+           << exchange();
     insertPosition(columns, values);
 }
 
 void PositionImport::loadMcxNewLine() {
-    const QStringList f = file_->fieldsAtLeast(11);
-    // The expiry is a date text as the exchange writes it: DD-MON-YYYY, or dd-mm-yyyy.
-    QDate expiry;
-    if (const auto d = Ps03Date(f[4]))
-        expiry = *d;
-    else
-        expiry = dateField(f[4], QStringLiteral("DD-MM-YYYY"), 5);
-    const double longQty = quantityField(f[7], 8, QStringLiteral("long quantity"));
-    const double shortQty = quantityField(f[9], 10, QStringLiteral("short quantity"));
+    const Record r = readLine(mcxNewLayout());
+    const QDate expiry = r.date(kExpiry);
+    const double longQty = r.whole(QStringLiteral("BFLONGQTY"));
+    const double shortQty = r.whole(QStringLiteral("BFSHORTQTY"));
     static const QStringList columns = {
         "PDATE",       "SEG_IND",    "SETT_TYPE",    "CMCODE",          "MEMTYPE",
         "TMCODE",      "ACTYPE",     "CLIENTCD",     "INSTRUMENT_TYPE", "SYMBOL",
@@ -432,17 +497,18 @@ void PositionImport::loadMcxNewLine() {
                              QStringLiteral("M"),
                              QVariant(),
                              QVariant(),
-                             f[1],
-                             f[2],
-                             f[3],
+                             r.text(QStringLiteral("CLIENTCD")),
+                             r.text(QStringLiteral("INSTRUMENT_TYPE")),
+                             r.text(QStringLiteral("SYMBOL")),
                              isoDateText(expiry),
-                             ContractName(f[2], f[3], expiry),
+                             ContractName(r.text(QStringLiteral("INSTRUMENT_TYPE")),
+                                          r.text(QStringLiteral("SYMBOL")), expiry),
                              0,
                              QStringLiteral("FX"),
                              longQty,
-                             longQty * numberField(f[8], 9, QStringLiteral("long price")),
+                             longQty * r.number(QStringLiteral("long price")),
                              shortQty,
-                             shortQty * numberField(f[10], 11, QStringLiteral("short price")),
+                             shortQty * r.number(QStringLiteral("short price")),
                              0,
                              0,
                              0,
@@ -465,63 +531,72 @@ double PositionImport::multiplierOf(const QString& securityName) {
 }
 
 void PositionImport::loadNseNewLine() {
-    const QStringList f = file_->fieldsAtLeast(11);
+    const Record r = readLine(nseNewLayout());
     BroughtForwardRow row;
-    row.client = f[1];
-    row.instrumentType = f[2];
-    row.symbol = f[3];
-    row.expiry = dateField(f[4], QStringLiteral("DD-MON-YY"), 5);
-    row.strike = strikeField(f[5], 6);
-    row.optionType = f[6];
+    row.client = r.text(QStringLiteral("CLIENTCODE"));
+    row.instrumentType = r.text(QStringLiteral("INSTRUMENT_TYPE"));
+    row.symbol = r.text(QStringLiteral("SYMBOL"));
+    row.expiry = r.date(QStringLiteral("EXPIRYDATE"));
+    row.strike = r.value(QStringLiteral("STRIKEPRICE"));
+    row.optionType = r.text(QStringLiteral("OPTIONTYPE"));
     // The name takes the expiry as read, so that a two-digit year names the contract as the
     // contract master does.
-    row.securityName = f[2].trimmed() + f[3].trimmed() + ContractExpiryText(row.expiry);
+    row.securityName = ContractName(row.instrumentType, row.symbol, row.expiry);
     row.multiplier = multiplierOf(row.securityName);
 
-    const double longQty = quantityField(f[7], 8, QStringLiteral("long quantity"));
-    auto longPrice = [&] { return numberField(f[8], 9, QStringLiteral("long price")); };
+    const double longQty = r.whole(QStringLiteral("long quantity"));
     auto write = [&](double quantity, double price) {
         row.quantity = quantity;
         row.unit = quantity;
         row.price = price;
         insertBroughtForward(row, QVariant());
     };
-    if (f[9] == QLatin1String("0")) {
-        write(longQty, longPrice());
+    // The side is long exactly when the short quantity is written "0".
+    if (r.raw(QStringLiteral("short quantity")) == QLatin1String("0")) {
+        write(longQty, r.number(QStringLiteral("long price")));
         return;
     }
-    write(-quantityField(f[9], 10, QStringLiteral("short quantity")),
-          numberField(f[10], 11, QStringLiteral("short price")));
+    write(-static_cast<double>(r.whole(QStringLiteral("short quantity"))),
+          r.number(QStringLiteral("short price")));
     // A line holding both sides keeps its long side too.
-    if (longQty != 0) write(longQty, longPrice());
+    if (longQty != 0) write(longQty, r.number(QStringLiteral("long price")));
 }
 
 void PositionImport::loadBackOfficeLine() {
-    const QStringList f = file_->fieldsAtLeast(9);
+    const Record r = readLine(backOfficeLayout());
+    const QString contract = r.text(QStringLiteral("SECURITYNAME"));
     const QVariant lot = db_.scalar(
         QStringLiteral("selecT mktlot from sysadm.cocontracts where contname=? AND EXCHANGE=?"),
-        {f[5], exchange()});
+        {contract, exchange()});
     if (lot.isNull() && !db_.hasRow(QStringLiteral("SELECT 1 FROM SYSADM.COCONTRACTS WHERE "
                                                    "CONTNAME=? AND EXCHANGE=?"),
-                                    {f[5], exchange()}))
-        throw MissingContract{};
+                                    {contract, exchange()}))
+        throw MissingContract{
+            QStringLiteral("%1 line %2: the contract %3 is not in the contract master for %4.")
+                .arg(file_->path())
+                .arg(file_->lineNumber())
+                .arg(contract, exchange())};
     const double mktLot = OraRound(lot.toDouble());
     if (mktLot == 0)
-        file_->fail(
-            QStringLiteral("the contract \"%1\" (field 6) has no market lot in the contract master")
-                .arg(CutField(f[5])));
+        r.refuse(QStringLiteral("SECURITYNAME"),
+                 QStringLiteral("has no market lot in the contract master"));
     BroughtForwardRow row;
-    row.client = f[0];
-    row.instrumentType = f[1];
-    row.symbol = f[2];
-    row.expiry = dateField(f[3], QStringLiteral("DD-MON-YY"), 4);
-    row.optionType = f[4];
-    row.securityName = f[5];
-    row.quantity = numberField(f[6], 7, QStringLiteral("quantity"));
-    row.strike = strikeField(f[7], 8);
-    row.price = numberField(f[8], 9, QStringLiteral("price"));
-    // UNIT is a whole number of lots.
-    row.unit = OraRound(row.quantity / mktLot);
+    row.client = r.text(QStringLiteral("CLIENTCODE"));
+    row.instrumentType = r.text(QStringLiteral("INSTRUMENT_TYPE"));
+    row.symbol = r.text(QStringLiteral("SYMBOL"));
+    row.expiry = r.date(QStringLiteral("EXPIRYDATE"));
+    row.optionType = r.text(QStringLiteral("OPTIONTYPE"));
+    row.securityName = contract;
+    row.quantity = static_cast<double>(r.whole(QStringLiteral("quantity")));
+    row.strike = r.value(QStringLiteral("STRIKEPRICE"));
+    row.price = r.number(QStringLiteral("price"));
+    // UNIT counts lots: a quantity that is no whole number of them is no position.
+    const double lots = row.quantity / mktLot;
+    if (lots != std::trunc(lots))
+        r.refuse(QStringLiteral("quantity"),
+                 QStringLiteral("is not a whole number of lots of %1 (the lot of %2)")
+                     .arg(QString::number(mktLot, 'f', 0), contract));
+    row.unit = lots;
     insertBroughtForward(row, QVariant());
 }
 
@@ -633,6 +708,23 @@ PositionFileFormat ChoosePositionImport(const QString& exchange, bool orbell, bo
         return newFormat ? PositionFileFormat::NseNew : PositionFileFormat::NsePs03;
     if (exchange == QLatin1String("BSE")) return PositionFileFormat::Bse;
     return newFormat ? PositionFileFormat::McxNew : PositionFileFormat::McxOld;
+}
+
+const RecordLayout& PositionFileLayout(PositionFileFormat format) {
+    switch (format) {
+        case PositionFileFormat::NsePs03:
+        case PositionFileFormat::Bse:
+            break;
+        case PositionFileFormat::NseNew:
+            return nseNewLayout();
+        case PositionFileFormat::McxOld:
+            return mcxOldLayout();
+        case PositionFileFormat::McxNew:
+            return mcxNewLayout();
+        case PositionFileFormat::BackOffice:
+            return backOfficeLayout();
+    }
+    return Ps03Layout();
 }
 
 int ImportPositionFile(Database& db, Interaction& ui, PositionFileFormat format,

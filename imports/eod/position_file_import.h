@@ -10,9 +10,11 @@
 // then, in one transaction, the deletes of the old rows, the load, the netting, the contract's
 // multiplier and lot, the firm's own account under the PRO code and the NSE option prices. A
 // fault anywhere after the checks (a short line, a bad date or number, a missing contract, a
-// database error) leaves POSITION and COTRNMAST as they were and names the file and line. A
-// field read as a number must be wholly one: the layouts read with the leading-number rule give
-// an empty field 0 but refuse "1O", "two" or "2 lots", naming the field and its text.
+// database error) leaves POSITION and COTRNMAST as they were and names the file and line. Each
+// format's line is read by its layout (PositionFileLayout): keys are stored without the blanks
+// around them, quantities are whole, the long and short ones never negative, and a field that is
+// not wholly its kind ("1O", "two", "2 lots") is refused naming the file, the line and the field;
+// the layouts that gave an empty number 0 still do.
 
 #include <QDate>
 #include <QString>
@@ -21,6 +23,7 @@
 namespace tv {
 
 class Database;
+class RecordLayout;
 class Interaction;
 
 enum class PositionFileFormat {
@@ -49,6 +52,10 @@ struct PositionImportJob {
 // Which import the window's Import runs: the back-office file when "Orbell" is chosen, else by
 // the exchange and "New Format" (BSE has one format; MCX and USE share theirs).
 PositionFileFormat ChoosePositionImport(const QString& exchange, bool orbell, bool newFormat);
+
+// The layout of a position line of each format, declared once (the BSE file's is the PS03
+// layout). Every field is named by the column it fills or by the file's own name for it.
+const RecordLayout& PositionFileLayout(PositionFileFormat format);
 
 // Runs one import and tells the operator the outcome. Returns the number of lines loaded (0 when
 // the run stopped or only deleted).

@@ -1,10 +1,8 @@
 #include "ps03_position_file.h"
 
 #include "contract_name.h"
-#include "db_helpers.h"
 #include "eod_line_file.h"
 #include "field_reader.h"
-#include "oracle_values.h"
 
 namespace tv {
 
@@ -51,42 +49,64 @@ const QStringList& Ps03Columns() {
     return columns;
 }
 
-bool Ps03IsNumber(int position) {
-    return position == 12 || (position >= 14 && position <= kPs03Fields);
-}
-
 std::optional<QDate> Ps03Date(const QString& text) {
     static const DateMask mask(QStringLiteral("DD-MON-YYYY"));
     return ReadDateText(text, mask).value;
 }
 
-QString Ps03Record::contractName() const {
-    return field(9).trimmed() + field(10).trimmed() + ContractExpiryText(expiry);
+const RecordLayout& Ps03Layout() {
+    static const RecordLayout layout = [] {
+        const QStringList dates = {QStringLiteral("DD-MON-YYYY")};
+        QList<LayoutField> fields;
+        for (int position = 1; position <= kPs03Fields; ++position) {
+            const QString& column = Ps03Columns().at(position - 1);
+            const int at = position - 1;
+            if (column == QLatin1String("PDATE") || column == QLatin1String("EXPIRY_DATE"))
+                fields << DateField(at, column, dates);
+            else if (column == QLatin1String("CLIENTCD"))
+                fields << KeyField(at, column, 10);
+            else if (column == QLatin1String("INSTRUMENT_TYPE"))
+                fields << KeyField(at, column, 10);
+            else if (column == QLatin1String("SYMBOL"))
+                fields << KeyField(at, column, 20);
+            else if (column == QLatin1String("OPTIONTYPE"))
+                fields << KeyField(at, column, 5);
+            else if (column == QLatin1String("SEG_IND") || column == QLatin1String("SETT_TYPE") ||
+                     column == QLatin1String("MEMTYPE"))
+                fields << TextField(at, column, 5);
+            else if (column == QLatin1String("CMCODE") || column == QLatin1String("TMCODE"))
+                fields << TextField(at, column, 15);
+            else if (column == QLatin1String("ACTYPE"))
+                fields << TextField(at, column, 10);
+            else if (column == QLatin1String("CALEVEL"))
+                fields << NumberField(at, column, 5, 0);
+            else if (column.endsWith(QLatin1String("QTY")))
+                // Long and short quantities are counts of lots: whole and never negative.
+                fields << WholeField(
+                    at, column, 14,
+                    column == QLatin1String("EXQTY") || column == QLatin1String("ASQTY")
+                        ? LayoutSign::Any
+                        : LayoutSign::NotNegative);
+            else if (column == QLatin1String("STRIKE_PRICE") ||
+                     column == QLatin1String("SETTPRICE"))
+                fields << NumberField(at, column, 18, 4, LayoutSign::NotNegative);
+            else
+                fields << NumberField(at, column, 18, 4);
+        }
+        return RecordLayout::Fixed(QStringLiteral("PS03 position file"), QLatin1Char(','),
+                                   kPs03Fields, fields);
+    }();
+    return layout;
 }
 
-Ps03Record ReadPs03Record(const EodLineFile& file) {
-    Ps03Record r;
-    r.fields = file.fieldsExactly(kPs03Fields);
-    auto date = [&](int position, const char* what) {
-        const auto d = Ps03Date(r.field(position));
-        if (!d)
-            file.fail(QStringLiteral("the %1 \"%2\" (field %3) is not a date")
-                          .arg(QLatin1String(what), CutField(r.field(position)))
-                          .arg(position));
-        return *d;
-    };
-    r.fileDate = date(1, "file date");
-    r.expiry = date(11, "expiry date");
-    for (int position = 1; position <= kPs03Fields; ++position) {
-        if (!Ps03IsNumber(position)) continue;
-        const QString& column = Ps03Columns().at(position - 1);
-        // Quantities are whole: a fraction of a unit is no position the exchange reports.
-        r.numbers[position] =
-            column.endsWith(QLatin1String("QTY"))
-                ? static_cast<double>(file.whole(r.field(position), position, column))
-                : file.number(r.field(position), position, column);
-    }
-    return r;
+Record ReadPs03Record(const EodLineFile& file) {
+    return ReadRecord(Ps03Layout(), file.path(), file.lineNumber(), file.line());
+}
+
+QString Ps03ContractName(const Record& record) {
+    return ContractName(record.text(QStringLiteral("INSTRUMENT_TYPE")),
+                        record.text(QStringLiteral("SYMBOL")),
+                        record.date(QStringLiteral("EXPIRY_DATE")));
 }
 
 }  // namespace tv

@@ -16,8 +16,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <optional>
+
+#include "record_layout.h"
 
 namespace tv {
 
@@ -30,31 +31,25 @@ inline constexpr int kPs03SettlementPrice = 33;
 // (CONTNAME and EXCHANGE are not in the file).
 const QStringList& Ps03Columns();
 
-// True for the positions whose POSITION column is a number (12 and 14 to 37).
-bool Ps03IsNumber(int position);
-
 // A date as these files write it: DD-MON-YYYY, the month in any case, separators and blanks
 // read loosely ("26 JUN 2008" too). nullopt when the text is no date.
 std::optional<QDate> Ps03Date(const QString& text);
 
-// One line of the layout, read strictly: a short line, a date that is no date or a number field
-// that is empty or not a number is refused with the file, the line and the field.
-struct Ps03Record {
-    QStringList fields;                             // the fields as written, at least 37
-    QDate fileDate;                                 // position 1
-    QDate expiry;                                   // position 11
-    std::array<double, kPs03Fields + 1> numbers{};  // by position; 0 where the field is text
+// The layout, declared once: 37 fields, a line that ends with its separator holds no field
+// after the last. Every field is named by the POSITION column it fills (PDATE ... EXASVAL) and
+// read by that column's kind: the dates DD-MON-YYYY, read loosely ("26 JUN 2008" too); the
+// client, instrument type, symbol and option type as keys (trimmed, never empty); the other texts
+// as written; the quantities (..._QTY) as whole numbers, the long and short ones never negative;
+// the strike and settlement price never negative; the values and premiums with their sign.
+const RecordLayout& Ps03Layout();
 
-    QString field(int position) const { return fields.at(position - 1); }
-    double number(int position) const { return numbers.at(position); }
-    double settlementPrice() const { return number(kPs03SettlementPrice); }
-    // The contract name POSITION keeps: trimmed instrument type, trimmed symbol and the expiry
-    // read as a date, written DDMONYYYY, joined; never the expiry's text as the file writes it,
-    // which may carry a two-digit year or another separator than the contract master's names.
-    QString contractName() const;
-};
+// Reads the current line of `file` by the layout; throws FieldError naming the file, the line
+// and the field.
+Record ReadPs03Record(const EodLineFile& file);
 
-// Reads the current line of `file`.
-Ps03Record ReadPs03Record(const EodLineFile& file);
+// The contract name POSITION keeps: the trimmed instrument type and symbol and the expiry read
+// as a date, written DDMONYYYY, joined; never the expiry's text as the file writes it, which may
+// carry a two-digit year or another separator than the contract master's names.
+QString Ps03ContractName(const Record& record);
 
 }  // namespace tv

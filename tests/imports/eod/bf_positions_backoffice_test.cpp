@@ -289,6 +289,56 @@ TEST_F(BackOfficeRebuildTest, AFailingLinkLeavesTheBroughtForwardRowsAsTheyWere)
     }
 }
 
+// The back office's keys are stored as a file's are: without the blanks around them, so that
+// " C1" and "C1" are one client; an empty key or one holding a control character is refused.
+TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
+    QStringList pro = backOfficeTables(false);
+    pro << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
+        << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE'), (' C1 ', 'NSE')"
+        << trade("COTRNMAST", "C1", kFut, "2008-06-26", "'FX'", "0", 2000, "NSE")
+        << trade("COTRNMAST", " C1 ", kFut, "2008-06-26", "'FX'", "0", 1000, "NSE");
+    makeBackOffice("PROBO", pro);
+    const struct {
+        const char* link;
+        const char* client;
+        const char* symbolSql;  // the far trade's symbol
+        const char* named;
+    } cases[] = {
+        {"BADCLIENT", "   ", "'USDINR'", "CLIENTCODE \"\" is empty"},
+        {"BADSYMBOL", "C2", "'   '", "SYMBOL \"\" is empty"},
+        {"TABSYMBOL", "C3", "'USD' || char(9) || 'INR'", "holds a control character"},
+    };
+    // The links are all listed before the database opens them.
+    for (const auto& c : cases)
+        makeBackOffice(
+            c.link,
+            backOfficeTables(false)
+                << QString("INSERT INTO PARTYMST_fixes VALUES ('%1', 'NSE')").arg(c.client)
+                << trade("COTRNMAST", c.client, kFut, "2008-06-26", "'FX'", "0", 1000, "NSE")
+                << QString("UPDATE COTRNMAST SET SYMBOL=%1").arg(c.symbolSql));
+    SettingsGlobals settings;
+    settings.ProCurrLink = "PROBO";
+    ASSERT_TRUE(UpdatePositionsFromBackOffice(install.db(), ui, settings,
+                                              {QDate(2008, 6, 13), QDate(2008, 6, 12), true}))
+        << ui.events().join('\n').toStdString();
+    EXPECT_EQ(rows("SELECT CLIENTCODE, SECURITYNAME, INSTRUMENT_TYPE, TRN_QTY FROM "
+                   "SYSADM.COTRNMAST WHERE TRADESTATUS='13'"),
+              QStringList{"C1|" + kFut + "|FUTCUR|3000"});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        settings.ProCurrLink = c.link;
+        ui.takeEvents();
+        EXPECT_FALSE(UpdatePositionsFromBackOffice(install.db(), ui, settings,
+                                                   {QDate(2008, 6, 13), QDate(2008, 6, 12), true}));
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(c.named)) << shown[0].toStdString();
+        EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST WHERE TRADESTATUS='13'"),
+                  QStringList{"C1"});
+    }
+}
+
 TEST_F(BackOfficePositionsTest, TheWindowsButtonRebuildsFromTheLinksOfTheSettings) {
     QStringList pro = backOfficeTables(false);
     pro << "INSERT INTO PARTYMST_fixes VALUES ('P1', 'NSE')"

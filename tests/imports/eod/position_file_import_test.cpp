@@ -10,6 +10,7 @@
 
 #include "bad_fields.h"
 #include "interaction.h"
+#include "layout_walk.h"
 #include "startup_checks.h"
 #include "temp_install.h"
 
@@ -343,19 +344,19 @@ TEST_F(PositionImportTest, ABadLineLeavesEverythingAsItWasAndNamesTheLine) {
         QString line, fault;
     };
     for (const Case& c :
-         {Case{shortLine, "the line has 36 fields, 37 are needed"},
-          Case{quoteAndWord.join(','), "the BFSHORTQTY \"abc\" (field 17) is not a number"},
+         {Case{shortLine, ": 36 fields, where 37 are expected"},
+          Case{quoteAndWord.join(','), ", field BFSHORTQTY: \"abc\" is not a number"},
           Case{fut("C4", 1, 0).replace("26-JUN-2008", "31-JUN-2008"),
-               "the expiry date \"31-JUN-2008\" (field 11) is not a date"},
-          // Text longer than its column is refused as the database would.
+               ", field EXPIRY_DATE: \"31-JUN-2008\" is not a date"},
+          // A key longer than its column is refused.
           Case{fut("CLIENT-CODE-TOO-LONG", 1, 0),
-               "value too large for column SYSADM.POSITION.CLIENTCD (actual: 20, maximum: 10): "
-               "'CLIENT-CODE-TOO-LONG'"}}) {
+               ", field CLIENTCD: \"CLIENT-CODE-TOO-LONG\" is longer than the 10 characters of "
+               "CLIENTCD"}}) {
         const QString file = writeFile("bad.csv", {fut("C1", 1, 0), fut("C1", 2, 0), c.line});
         ui.queue("yes");
         EXPECT_EQ(import(F::NsePs03, job(file)), 0);
         EXPECT_EQ(ui.takeEvents(),
-                  (QStringList{kAsk, "MESSAGE\tError\tFile " + file + ", line 3: " + c.fault +
+                  (QStringList{kAsk, "MESSAGE\tError\t" + file + " line 3" + c.fault +
                                          "\\nNo position was changed."}));
         EXPECT_EQ(shown.last(), 0);
         EXPECT_EQ(rows("SELECT CLIENTCD FROM SYSADM.POSITION"), QStringList{"OLD"});
@@ -369,37 +370,116 @@ TEST_F(PositionImportTest, ABadLineLeavesEverythingAsItWasAndNamesTheLine) {
               QStringList{"C'3"});
 }
 
-// The one set of bad fields in a quantity, a price and the expiry of a PS03 line, a line one
-// field short and one with a decimal comma: the file is refused naming it, nothing changes.
-TEST_F(PositionImportTest, EveryBadFieldIsRefusedAndNothingChanges) {
-    using testing::FieldKind;
-    addBroughtForward("2008-06-14", "NSE", "OLD");
-    struct Field {
-        int index;  // from 0
-        FieldKind kind;
-    } fields[] = {{16, FieldKind::Whole}, {32, FieldKind::Number}, {10, FieldKind::Date}};
-    QStringList lines;
-    for (const Field& f : fields)
-        for (const auto& bad : testing::BadFields()) {
-            if (std::find(bad.kinds.begin(), bad.kinds.end(), f.kind) == bad.kinds.end()) continue;
-            QStringList line = fut("C2", 1, 0).split(',');
-            line[f.index] = bad.text;
-            lines << line.join(',');
-        }
-    QString shortLine = fut("C2", 1, 0);
-    shortLine.chop(2);
-    lines << shortLine << fut("C2", 1, 0, testing::kDecimalCommaNumber);
-    for (const QString& bad : lines) {
-        SCOPED_TRACE(bad.toStdString());
-        const QString file = writeFile("bad.csv", {fut("C1", 1, 0), bad});
-        ui.queue("yes");
-        EXPECT_EQ(import(F::NsePs03, job(file)), 0);
+// Every position layout walked: its valid shapes land as the record does, every field's bad
+// values are refused naming the file, the line and the field, with nothing changed.
+TEST_F(PositionImportTest, EveryPositionLayoutIsWalked) {
+    // A contract of lot 1 for the back-office record, so that a quantity split by a thousands
+    // separator is still a whole number of lots and lands as the layout reads it.
+    addContract("FUTCURUSDINR26JUL2008", "NSE", 1, 1);
+    struct Walked {
+        F format;
+        const char* exchange;
+        QStringList before;
+        QString valid;
+    };
+    const Walked walks[] = {
+        {F::NsePs03, "NSE", {}, fut("C1", 2, 1)},
+        {F::Bse,
+         "BSE",
+         {"header"},
+         ps03("C1", "FUTCUR", "USDINR", "26 JUN 2008", "0", "FF", 2, 1, 0, 0, "40.3")},
+        {F::McxOld, "USE", {}, mcxOld("C1", "5", "2", "40.1")},
+        {F::McxNew, "MCX", {"header"}, "1,C1,FUTCUR,USDINR,26-JUN-2008,x,y,5,80,2,81"},
+        {F::NseNew, "NSE", {"header"}, "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,5,40.25,0,0"},
+        {F::BackOffice,
+         "NSE",
+         {},
+         "C1,FUTCUR,USDINR,26-JUL-08,FF,FUTCURUSDINR26JUL2008,-5,0,40.25"},
+    };
+    for (const Walked& walked : walks) {
+        testing::LayoutWalk w;
+        w.layout = &PositionFileLayout(walked.format);
+        w.valid = walked.valid.split(',');
+        w.before = walked.before;
+        w.fileName = "positions.csv";
+        w.reset = [this] {
+            db().exec("DELETE FROM SYSADM.POSITION");
+            db().exec("DELETE FROM SYSADM.COTRNMAST");
+            ui.takeEvents();
+        };
+        w.run = [this, &walked](const QString& path) {
+            const int loaded = import(walked.format, job(path, walked.exchange));
+            const QStringList events = ui.takeEvents();
+            return testing::WalkOutcome{loaded > 0 && events == QStringList{kImported},
+                                        events.join('\n')};
+        };
+        w.snapshot = [this] {
+            return (rows("SELECT * FROM SYSADM.POSITION ORDER BY 1,2,3,4,5,6,7,8,9,10") +
+                    rows("SELECT * FROM SYSADM.COTRNMAST ORDER BY 1,2,3,4,5,6,7,8,9,10"))
+                .join('\n');
+        };
+        const testing::WalkCounts counts = testing::WalkLayout(w);
+        EXPECT_GT(counts.bad, 20) << w.layout->name().toStdString();
+    }
+}
+
+// The exchanges' files as they come: a PS03 line ended by its separator, and the back office's
+// and the new formats' lines with columns past those read, land as the bare lines do.
+TEST_F(PositionImportTest, RealLayoutsWithTrailingSeparatorsAndUnreadColumnsLand) {
+    const QString bare = writeFile("bare.csv", {fut("C1", 5, 2), fut("C2", 0, 3)});
+    const QString ended = writeFile("ended.csv", {fut("C1", 5, 2) + ",", fut("C2", 0, 3) + ","});
+    ASSERT_EQ(import(F::NsePs03, job(bare)), 2);
+    const QStringList fromBare = broughtForward("NSE");
+    ui.queue("yes");
+    EXPECT_EQ(import(F::NsePs03, job(ended)), 2);
+    EXPECT_EQ(broughtForward("NSE"), fromBare);
+
+    const QString bo = writeFile(
+        "bo.csv", {"C1 ,FUTCUR,USDINR,26-JUN-08,FF,FUTCURUSDINR26JUN2008,-5000,0,40.25,X,12.5"});
+    ui.takeEvents();
+    EXPECT_EQ(import(F::BackOffice, job(bo, "BSE")), 1);
+    EXPECT_EQ(broughtForward("BSE"),
+              QStringList{"2008-06-14|C1|FUTCURUSDINR26JUN2008|-5000|-5|40.25|40.25|1|2||C1"});
+}
+
+// Quantities are lots or units, never a fraction of one, and fit their columns.
+TEST_F(PositionImportTest, QuantitiesThatAreNoWholeCountAreRefused) {
+    const QString bo = "C1,FUTCUR,USDINR,26-JUN-08,FF,FUTCURUSDINR26JUN2008,";
+    struct Case {
+        F format;
+        const char* exchange;
+        QStringList lines;
+        QString fault;
+    };
+    const Case cases[] = {
+        {F::McxOld,
+         "USE",
+         {mcxOld("C1", "2.5", "0", "40")},
+         " line 1, field BFLONGQTY: \"2.5\" is not a whole number"},
+        {F::BackOffice,
+         "NSE",
+         {bo + "2500.5,0,40"},
+         " line 1, field quantity: \"2500.5\" is not a whole number"},
+        {F::BackOffice,
+         "NSE",
+         {bo + "1500,0,40"},
+         " line 1, field quantity: \"1500\" is not a whole number of lots of 1000 (the lot of "
+         "FUTCURUSDINR26JUN2008)"},
+        {F::NsePs03,
+         "NSE",
+         {fut("C1", 1, 0).replace(",1,0,0,", ",1,0,1234567890123456789,")},
+         " line 1, field BFSHORTQTY: \"1234567890123456789\" is larger than a NUMBER(14) "
+         "column takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault.toStdString());
+        const QString file = writeFile("q.csv", c.lines);
+        EXPECT_EQ(import(c.format, job(file, c.exchange)), 0);
         const QStringList events = ui.takeEvents();
         ASSERT_FALSE(events.isEmpty());
-        EXPECT_TRUE(events.last().startsWith("MESSAGE\tError\tFile " + file + ", line 2: "))
+        EXPECT_TRUE(events.last().startsWith("MESSAGE\tError\t" + file + c.fault))
             << events.last().toStdString();
-        EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST"), QStringList{"OLD"});
-        EXPECT_EQ(positionRows("NSE"), 0);
+        EXPECT_TRUE(rows("SELECT * FROM SYSADM.COTRNMAST").isEmpty());
     }
 }
 
@@ -460,8 +540,8 @@ TEST_F(PositionImportTest, NewNseFormatErrorsCarryTheStage) {
               (QStringList{"MESSAGE\tError\tFile " + headerOnly +
                                ": there is no position line after the header.  Line Number :-1",
                            // The line is named once.
-                           "MESSAGE\tError\tFile " + badStrike +
-                               ", line 3: the strike price \"4x\" (field 6) is not a number"}));
+                           "MESSAGE\tError\t" + badStrike +
+                               " line 3, field STRIKEPRICE: \"4x\" is not a number"}));
     EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST"), QStringList{"OLD"});
 }
 
@@ -472,7 +552,7 @@ TEST_F(PositionImportTest, AFigureBeyondAnyNumberIsRefusedNamingItsField) {
     const QStringList events = ui.takeEvents();
     ASSERT_FALSE(events.isEmpty());
     EXPECT_TRUE(events.last().contains(
-        "File " + file + ", line 2: the BFLONGQTY \"1e400\" (field 11) is too large for a number"))
+        file + " line 2, field BFLONGQTY: \"1e400\" is too large for a number"))
         << events.last().toStdString();
     EXPECT_TRUE(broughtForward("MCX").isEmpty());
 }
@@ -510,39 +590,39 @@ TEST_F(PositionImportTest, EachLayoutRefusesNonNumbersAndFilesWithoutAPosition) 
         {F::NsePs03,
          "NSE",
          {fut("C1", 1, 0), longO.join(',')},
-         ", line 2: the BFLONGQTY \"1O\" (field 15) is not a number" + kept},
+         " line 2, field BFLONGQTY: \"1O\" is not a number" + kept},
         {F::Bse,
          "BSE",
          {"header", shortTwo.join(',')},
-         ", line 2: the BFSHORTQTY \"two\" (field 17) is not a number" + kept},
+         " line 2, field BFSHORTQTY: \"two\" is not a number" + kept},
         {F::McxOld,
          "MCX",
          {mcxOld("C1", "1O", "0", "40.1")},
-         ", line 1: the BFLONGQTY \"1O\" (field 11) is not a number" + kept},
+         " line 1, field BFLONGQTY: \"1O\" is not a number" + kept},
         {F::McxOld,
          "MCX",
          {mcxOld("C1", "1", "0", "40.1x")},
-         ", line 1: the SETTPRICE \"40.1x\" (field 29) is not a number" + kept},
+         " line 1, field SETTPRICE: \"40.1x\" is not a number" + kept},
         {F::McxNew,
          "MCX",
          {header, "1,C1,FUTCUR,USDINR,26-JUN-2008,x,y,two,80,0,81"},
-         ", line 2: the long quantity \"two\" (field 8) is not a number" + kept},
+         " line 2, field BFLONGQTY: \"two\" is not a number" + kept},
         {F::NseNew,
          "NSE",
          {header, "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,2 lots,40,0,0"},
-         ", line 2: the long quantity \"2 lots\" (field 8) is not a number"},
+         " line 2, field long quantity: \"2 lots\" is not a number"},
         {F::NseNew,
          "NSE",
          {header, "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,0,0,3,54.25x"},
-         ", line 2: the short price \"54.25x\" (field 11) is not a number"},
+         " line 2, field short price: \"54.25x\" is not a number"},
         {F::BackOffice,
          "NSE",
          {bo + "1O,0,40.25"},
-         ", line 1: the quantity \"1O\" (field 7) is not a number" + kept},
+         " line 1, field quantity: \"1O\" is not a number" + kept},
         {F::BackOffice,
          "NSE",
          {bo + "-5000,0,abc"},
-         ", line 1: the price \"abc\" (field 9) is not a number" + kept},
+         " line 1, field price: \"abc\" is not a number" + kept},
         // Files without a position: empty, a header alone, blank lines.
         {F::NsePs03, "NSE", {}, ": the file is empty." + kept},
         {F::NsePs03, "NSE", {"", " "}, ", line 1: the line is blank" + kept},
@@ -563,7 +643,10 @@ TEST_F(PositionImportTest, EachLayoutRefusesNonNumbersAndFilesWithoutAPosition) 
         const QString file = writeFile("bad.csv", c.lines);
         SCOPED_TRACE(c.fault.toStdString());
         EXPECT_EQ(import(c.format, job(file, c.exchange)), 0);
-        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\tFile " + file + c.fault});
+        // A field's refusal begins with the file; the file's own faults with "File".
+        const QString told =
+            c.fault.startsWith(" line") ? file + c.fault : "File " + file + c.fault;
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tError\t" + told});
         EXPECT_EQ(rows(tradesSql), tradesBefore);
         EXPECT_EQ(rows(positionsSql), positionsBefore);
     }
@@ -658,7 +741,7 @@ TEST_F(PositionImportTest, BackOfficeFileGivesOneRowPerLineInUnits) {
     addBroughtForward("2008-06-14", "MCX", "MCXROW");
     const QString file =
         writeFile("bo.csv", {"C1,FUTCUR,USDINR,26-JUN-08,FF,FUTCURUSDINR26JUN2008,-5000,0,40.25",
-                             "C2,FUTCUR,JPYINR,26-JUN-2008,FX,FUTCURJPYINR26JUN2008,250000,,0.45"});
+                             "C2,FUTCUR,JPYINR,26-JUN-2008,FX,FUTCURJPYINR26JUN2008,200000,,0.45"});
     PositionImportJob j = job(file);
     j.proCode.clear();  // not needed here
     ui.queue("yes");    // rows on the file date: the day before's import
@@ -667,7 +750,7 @@ TEST_F(PositionImportTest, BackOfficeFileGivesOneRowPerLineInUnits) {
     EXPECT_EQ(broughtForward("NSE"),
               (QStringList{
                   "2008-06-14|C1|FUTCURUSDINR26JUN2008|-5000|-5|40.25|40.25|1|2||C1",
-                  "2008-06-14|C2|FUTCURJPYINR26JUN2008|250000|3|0.45|0.45|0.01|1||C2",
+                  "2008-06-14|C2|FUTCURJPYINR26JUN2008|200000|2|0.45|0.45|0.01|1||C2",
               }));
     EXPECT_EQ(rows("SELECT EXPIRYDATE, STRIKEPRICE, OPTIONTYPE FROM SYSADM.COTRNMAST WHERE "
                    "EXCHANGE='NSE' ORDER BY CLIENTCODE"),
@@ -682,7 +765,9 @@ TEST_F(PositionImportTest, BackOfficeFileWithAMissingContractChangesNothing) {
                              "C2,FUTCUR,GBPINR,26-JUN-08,FF,FUTCURGBPINR26JUN2008,1000,0,50"});
     EXPECT_EQ(import(F::BackOffice, job(file)), 0);
     EXPECT_EQ(ui.takeEvents(),
-              QStringList{"MESSAGE\tValidate\tImport Latest Contract Master File!"});
+              QStringList{"MESSAGE\tValidate\tImport Latest Contract Master File!\\n" + file +
+                          " line 2: the contract FUTCURGBPINR26JUN2008 is not in the contract "
+                          "master for NSE.\\nNo position was changed."});
     EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST"), QStringList{"OLDER"});
 
     // Delete Only clears the exchange's rows of every date.
