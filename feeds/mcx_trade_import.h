@@ -14,6 +14,11 @@
 
 namespace tv {
 
+class RecordLayout;
+
+// The MCX trade file's record layout, which its loader job reads every record by.
+const RecordLayout& McxTradeLayout();
+
 // The loader job of the MCX trade file: imp_MCX.sql / IMP_MCX.log, table trMCX, 100 rows per
 // commit, 35 fields.
 LoaderJob McxTradeJob(const QString& tradeFile);

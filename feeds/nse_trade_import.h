@@ -15,6 +15,11 @@
 
 namespace tv {
 
+class RecordLayout;
+
+// The NSE trade file's record layout, which its loader job reads every record by.
+const RecordLayout& NseTradeLayout();
+
 // The loader job of the NSE trade file: imp_NSE.sql / imp_nse.log, table trnse, 100 rows per
 // commit, 27 fields.
 LoaderJob NseTradeJob(const QString& tradeFile);
