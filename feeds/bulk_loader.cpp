@@ -934,7 +934,8 @@ void load(Database& db, const Control& c, const LoaderJob& job, const QString& c
     if (c.truncate) db.exec(QStringLiteral("DELETE FROM %1.\"%2\"").arg(c.schema, c.table));
 
     sqlite3* raw = rawHandle(db);
-    RecordLoader loader(db, raw, c, targets, RecordShape{job.leastFields, job.mostFields, job.layout});
+    RecordLoader loader(db, raw, c, targets,
+                        RecordShape{job.leastFields, job.mostFields, job.layout});
     CheckpointAtEnd checkpoint(raw, c.schema);
     BatchCommits batch(db, raw);
     int inBatch = 0;

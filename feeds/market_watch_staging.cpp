@@ -29,8 +29,8 @@ const RecordLayout& MarketWatchLayout() {
         return TextField(position, QString::fromLatin1(kMarketWatchFields[position]), width);
     };
     const auto price = [](int position, LayoutSign sign, LayoutBlank blank) {
-        return NumberField(position, QString::fromLatin1(kMarketWatchFields[position]), 16, 4,
-                           sign, blank);
+        return NumberField(position, QString::fromLatin1(kMarketWatchFields[position]), 16, 4, sign,
+                           blank);
     };
     QList<LayoutField> fields{
         KeyField(0, QStringLiteral("TIMEOFLOGGING"), 10),
@@ -42,10 +42,8 @@ const RecordLayout& MarketWatchLayout() {
         KeyField(5, QStringLiteral("OPTIONTYPE"), 10),
         text(6, 10),
         text(7, 10),
-        NumberField(8, QStringLiteral("VOLTRADEDTODAY"), 0, 0, LayoutSign::Any,
-                    LayoutBlank::Null),
-        NumberField(9, QStringLiteral("LASTTRADEDQTY"), 14, 0, LayoutSign::Any,
-                    LayoutBlank::Null),
+        NumberField(8, QStringLiteral("VOLTRADEDTODAY"), 0, 0, LayoutSign::Any, LayoutBlank::Null),
+        NumberField(9, QStringLiteral("LASTTRADEDQTY"), 14, 0, LayoutSign::Any, LayoutBlank::Null),
         price(10, LayoutSign::Any, LayoutBlank::Null),
         price(11, LayoutSign::Any, LayoutBlank::Null),
         // The last field the imports read: a record may end after it.

@@ -26,11 +26,23 @@ const TradeFileField kMcxFields[] = {
 
 const RecordLayout& McxTradeLayout() {
     // 35 fields, the CTCL id last; the fields loaded but not read are not declared.
-    static const RecordLayout layout = OneSideTradeLayout(
-        QStringLiteral("MCX trade file"), 35,
-        {.tradeNo = 0, .status = 1, .instrument = 3, .symbol = 4, .expiry = 5, .strike = 7,
-         .optionType = 8, .userId = 13, .side = 15, .lots = 16, .price = 17, .client = 19,
-         .member = 22, .tradeDate = 24, .orderNo = 26, .ctclId = 34});
+    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("MCX trade file"), 35,
+                                                          {.tradeNo = 0,
+                                                           .status = 1,
+                                                           .instrument = 3,
+                                                           .symbol = 4,
+                                                           .expiry = 5,
+                                                           .strike = 7,
+                                                           .optionType = 8,
+                                                           .userId = 13,
+                                                           .side = 15,
+                                                           .lots = 16,
+                                                           .price = 17,
+                                                           .client = 19,
+                                                           .member = 22,
+                                                           .tradeDate = 24,
+                                                           .orderNo = 26,
+                                                           .ctclId = 34});
     return layout;
 }
 

@@ -92,11 +92,9 @@ Snapshot snapshotCondition(const QStringList& times) {
 
 // Refuses a snapshot record whose strike would not convert when written as a price, before any
 // price is changed (the loader has read the other fields by the log's layout).
-void checkSnapshotFields(Database& db, const Snapshot& s,
-                         const QString& fileName) {
+void checkSnapshotFields(Database& db, const Snapshot& s, const QString& fileName) {
     QSqlQuery q = db.query(QStringLiteral("select TIMEOFLOGGING,instrument,symbol,expirydate,"
-                                          "strikeprice,voltradedtoday from SYSADM.loader_Corate l "
-                                          "where ") +
+                                          "strikeprice from SYSADM.loader_Corate l where ") +
                                s.where,
                            s.binds);
     while (q.next()) {

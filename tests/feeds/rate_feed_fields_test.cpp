@@ -169,8 +169,8 @@ TEST_F(RateFeedFieldsTest, ContractNamesComeFromTheExpiryAsRead) {
         QStringList r = logRecord("USDINR");
         r[3] = expiry;
         const QString file = writeLog({r});
-        const QString text =
-            told([&] { RateImport_NewMCX(context(), session.WorkingDate, file, RateImportScreen{}); });
+        const QString text = told(
+            [&] { RateImport_NewMCX(context(), session.WorkingDate, file, RateImportScreen{}); });
         QSqlQuery q = db.query("SELECT CONTNAME, EXPIRYDATE FROM SYSADM.CODAILYPRICE");
         if (!q.next()) {
             // Refused: then named with its line and field.

@@ -25,13 +25,13 @@ namespace tv {
 namespace {
 
 using testing::BadFields;
-using testing::LayoutWalk;
-using testing::WalkLayout;
-using testing::WalkOutcome;
 using testing::BseTrade;
 using testing::FieldKind;
+using testing::LayoutWalk;
 using testing::McxTrade;
 using testing::UseTrade;
+using testing::WalkLayout;
+using testing::WalkOutcome;
 
 // An NSE record (27 fields).
 QString nseLine(const QString& expiry = "25 JAN 2024") {
@@ -252,8 +252,8 @@ TEST_F(TradeFeedFieldsTest, RecordsWithoutTheCtclIdLandAndSplitLotsAreRefused) {
 
     McxTrade m1{1}, m2{2};
     m2.side = "2";
-    const auto mcxRows = land(&session.settings.NTradeFile, MCX_TradeImport, "MCX",
-                              {m1.line(), m2.line()});
+    const auto mcxRows =
+        land(&session.settings.NTradeFile, MCX_TradeImport, "MCX", {m1.line(), m2.line()});
     EXPECT_EQ(mcxRows.size(), 2);
     EXPECT_EQ(land(&session.settings.NTradeFile, MCX_TradeImport, "MCX",
                    {m1.line().section(',', 0, 33), m2.line().section(',', 0, 33)}),
