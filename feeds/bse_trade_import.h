@@ -15,6 +15,11 @@
 
 namespace tv {
 
+class RecordLayout;
+
+// The BSE trade file's record layout, which its loader job reads every record by.
+const RecordLayout& BseTradeLayout();
+
 // The loader job of the BSE trade file: imp_BSE.sql / IMP_BSE.log, table trBSE, 100 rows per
 // commit, 45 fields.
 LoaderJob BseTradeJob(const QString& tradeFile);

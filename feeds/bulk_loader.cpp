@@ -22,6 +22,7 @@
 #include "input_file.h"
 #include "oracle_values.h"
 #include "owner_only.h"
+#include "record_layout.h"
 #include "text_lines.h"
 
 namespace tv {
@@ -391,10 +392,12 @@ QString refusedColumn(const QString& column, const QString& text, const QString&
     return QStringLiteral("column %1: %2").arg(column, RefusedFieldText(text, why));
 }
 
-// How many fields a record must hold (LoaderJob::leastFields, mostFields).
+// How many fields a record must hold (LoaderJob::leastFields, mostFields), or the layout that
+// reads it (LoaderJob::layout).
 struct RecordShape {
     int least = 0;
     int most = -1;
+    const RecordLayout* layout = nullptr;
 };
 
 class RecordLoader {
@@ -434,7 +437,9 @@ class RecordLoader {
             if (values_[i].len > 0) anyValue = true;
         }
         if (!anyValue) return Outcome::Discarded;
-        if (fields_ < shape_.least || (shape_.most >= 0 && fields_ > shape_.most)) {
+        if (shape_.layout) {
+            if (!readByLayout(why)) return Outcome::Rejected;
+        } else if (fields_ < shape_.least || (shape_.most >= 0 && fields_ > shape_.most)) {
             const QString expected =
                 shape_.most == shape_.least ? QString::number(shape_.least)
                 : shape_.most < 0           ? QStringLiteral("at least %1").arg(shape_.least)
@@ -526,8 +531,14 @@ class RecordLoader {
             more = field == count;
         }
         fields_ = field;
+        rest_ = nullptr;
+        restLen_ = 0;
         // The fields beyond the list are counted only where the job limits their number.
-        if (more && shape_.most >= 0) fields_ += fieldsIn(line + pos, len - pos);
+        if (more && (shape_.most >= 0 || shape_.layout)) {
+            rest_ = line + pos;
+            restLen_ = len - pos;
+            fields_ += fieldsIn(rest_, restLen_);
+        }
         if (field < count && !c_.trailingNullCols) {
             why = QStringLiteral("column %1 not found before the end of the record")
                       .arg(targets_.at(field).column);
@@ -547,6 +558,58 @@ class RecordLoader {
                 ++n;
         }
         return n;
+    }
+
+    // The fields of the rest of a record as texts, without their enclosures.
+    QStringList restFields() const {
+        QStringList out;
+        std::string field;
+        bool enclosed = false;
+        for (int k = 0; k < restLen_; ++k) {
+            const char ch = rest_[k];
+            if (c_.enclosure && ch == c_.enclosure) {
+                enclosed = !enclosed;
+            } else if (!enclosed && ch == c_.delimiter) {
+                out << latin1(field.data(), static_cast<int>(field.size()));
+                field.clear();
+            } else {
+                field.push_back(ch);
+            }
+        }
+        out << latin1(field.data(), static_cast<int>(field.size()));
+        return out;
+    }
+
+    // The record read by the job's layout: refused with the field and the reason, or taken with
+    // its declared keys as the layout reads them (trimmed), which is how they are stored.
+    bool readByLayout(QString& why) {
+        const RecordLayout& layout = *shape_.layout;
+        const int split = std::min(fields_, static_cast<int>(targets_.size()));
+        QStringList cells;
+        cells.reserve(fields_);
+        for (int i = 0; i < split; ++i) cells << latin1(values_[i].p, values_[i].len);
+        if (fields_ > split) cells << restFields();
+        try {
+            // The file and line are the rejection's own ("Record N: Rejected - ...").
+            const Record record(layout, FieldLine(QString(), 0, cells));
+            for (const LayoutField& f : layout.fields()) {
+                const int i = f.position;
+                if (i >= targets_.size() ||
+                    (f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf))
+                    continue;
+                const QByteArray key = record.text(f.name).toLatin1();
+                unquoted_[i].assign(key.constData(), key.size());
+                values_[i] = FieldValue{unquoted_[i].data(), static_cast<int>(key.size()), true};
+            }
+        } catch (const FieldError& e) {
+            why = e.message();
+            // The message of a reading without a file or line begins with its separator.
+            while (why.startsWith(QLatin1Char(',')) || why.startsWith(QLatin1Char(':')) ||
+                   why.startsWith(QLatin1Char(' ')))
+                why.remove(0, 1);
+            return false;
+        }
+        return true;
     }
 
     bool whenHolds(const char* line, int len) const {
@@ -706,6 +769,9 @@ class RecordLoader {
     std::vector<std::string> utf8_;
     RecordShape shape_;
     int fields_ = 0;  // the fields of the record last split
+    // The record's text past the fields of the list, where they are counted.
+    const char* rest_ = nullptr;
+    int restLen_ = 0;
 };
 
 Kind kindOf(const QString& baseType) {
@@ -878,7 +944,8 @@ void load(Database& db, const Control& c, const LoaderJob& job, const QString& c
     if (c.truncate) db.exec(QStringLiteral("DELETE FROM %1.\"%2\"").arg(c.schema, c.table));
 
     sqlite3* raw = rawHandle(db);
-    RecordLoader loader(db, raw, c, targets, RecordShape{job.leastFields, job.mostFields});
+    RecordLoader loader(db, raw, c, targets,
+                        RecordShape{job.leastFields, job.mostFields, job.layout});
     CheckpointAtEnd checkpoint(raw, c.schema);
     BatchCommits batch(db, raw);
     int inBatch = 0;

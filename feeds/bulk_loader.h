@@ -21,6 +21,9 @@
 // - Fields map to the control file's columns by position; fields beyond the list are ignored.
 //   Missing trailing fields load as NULL (TRAILING NULLCOLS), and so does an empty field, unless
 //   the job asks for a number of fields or for the field (LoaderJob::leastFields, fieldChecks).
+// - A job with a record layout (LoaderJob::layout) reads each record by it before storing it:
+//   its count rule, and each declared field's kind, sign and blank rule; a declared key is stored
+//   as the layout reads it, without the blanks around it.
 // - A field with the SQL string "trim(:NAME)" is trimmed of blanks (an all-blank field is NULL);
 //   "ltrim(:NAME)" and "rtrim(:NAME)" trim one side.
 // - Each value is converted to its column's declared type by the core's field reader: text must
@@ -48,6 +51,7 @@
 namespace tv {
 
 class Database;
+class RecordLayout;
 
 struct LoaderField {
     QString column;                 // staging-table column, as written in the control file
@@ -110,6 +114,10 @@ struct LoaderJob {
     // (-1: any number). A record outside is rejected, so that no field is read shifted.
     int leastFields = 0;
     int mostFields = -1;
+    // The file's record layout (core/input/record_layout.h), its field N being the control
+    // file's field N: every record is read by it, and leastFields and mostFields are then the
+    // layout's. It outlives the job (a layout is declared once, as static data).
+    const RecordLayout* layout = nullptr;
 };
 
 // The job's control file text, each line ended by CR LF. The data file's path is quoted as the

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "record_layout.h"
+
 namespace tv {
 
 namespace {
@@ -21,6 +23,44 @@ const char* const kMarketWatchFields[] = {
 
 }  // namespace
 
+const RecordLayout& MarketWatchLayout() {
+    // Fields are named by the columns they fill, with those columns' widths and precisions.
+    const auto text = [](int position, int width) {
+        return TextField(position, QString::fromLatin1(kMarketWatchFields[position]), width);
+    };
+    const auto price = [](int position, LayoutSign sign, LayoutBlank blank) {
+        return NumberField(position, QString::fromLatin1(kMarketWatchFields[position]), 16, 4, sign,
+                           blank);
+    };
+    QList<LayoutField> fields{
+        KeyField(0, QStringLiteral("TIMEOFLOGGING"), 10),
+        KeyField(1, QStringLiteral("INSTRUMENT"), 10),
+        KeyField(2, QStringLiteral("SYMBOL"), 20),
+        DateField(3, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
+        // "XX" for a future, else the strike: the imports read it as a number.
+        KeyField(4, QStringLiteral("STRIKEPRICE"), 10),
+        KeyField(5, QStringLiteral("OPTIONTYPE"), 10),
+        text(6, 10),
+        text(7, 10),
+        NumberField(8, QStringLiteral("VOLTRADEDTODAY"), 0, 0, LayoutSign::Any, LayoutBlank::Null),
+        NumberField(9, QStringLiteral("LASTTRADEDQTY"), 14, 0, LayoutSign::Any, LayoutBlank::Null),
+        price(10, LayoutSign::Any, LayoutBlank::Null),
+        price(11, LayoutSign::Any, LayoutBlank::Null),
+        // The last field the imports read: a record may end after it.
+        price(12, LayoutSign::NotNegative, LayoutBlank::Refused),
+        Optional(price(13, LayoutSign::Any, LayoutBlank::Null)),
+        Optional(price(14, LayoutSign::Any, LayoutBlank::Null)),
+    };
+    for (int i = 15; i < 35; ++i) fields << Optional(text(i, 15));
+    fields << Optional(text(35, 10)) << Optional(text(36, 50));
+    // 37 fields; fewer where the record leaves off those after the price (TRAILING NULLCOLS),
+    // never more: a figure split by a decimal comma would be read shifted.
+    static const RecordLayout layout =
+        RecordLayout::Fixed(QStringLiteral("market-watch log"), QLatin1Char(','),
+                            static_cast<int>(std::size(kMarketWatchFields)), fields);
+    return layout;
+}
+
 LoaderJob MarketWatchJob(const QString& rateFile) {
     LoaderJob job;
     job.controlFile = QStringLiteral("imp_forate.sql");
@@ -31,21 +71,7 @@ LoaderJob MarketWatchJob(const QString& rateFile) {
     job.whenLine = QStringLiteral(" WHEN (01:13)<>'TimeOfLogging'  and instrUment <> 'ASSET'  ");
     for (const char* column : kMarketWatchFields)
         job.fields << LoaderField{QString::fromLatin1(column), true};
-    // A record holds the 37 fields at most; it may end after its last traded price, the last
-    // field the imports read. Shorter, the price would be stored empty; longer (a decimal comma),
-    // every field after the comma would be read shifted.
-    job.leastFields = 13;
-    job.mostFields = static_cast<int>(std::size(kMarketWatchFields));
-    // The contract's parts, the time and the price are never empty; no control character (a NUL
-    // byte) stays inside a contract's name.
-    using K = LoaderFieldCheck::Kind;
-    for (const char* column :
-         {"TIMEOFLOGGING", "INSTRUMENT", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE"})
-        job.fieldChecks << LoaderFieldCheck{QString::fromLatin1(column), K::Key};
-    job.fieldChecks << LoaderFieldCheck{QStringLiteral("LASTTRADEDPRICE"), K::Number};
-    // The expiry the imports read as a date and name the contract with: refused with its line.
-    job.dateChecks << LoaderDateCheck{QStringLiteral("EXPIRYDATE"), -1,
-                                      QStringLiteral("DDMONYYYY")};
+    job.layout = &MarketWatchLayout();
 
     ControlFileStyle& s = job.style;
     s.optionsLine = QStringLiteral(" options (rows=%1,silent=feedback)");

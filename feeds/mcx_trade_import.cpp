@@ -24,9 +24,32 @@ const TradeFileField kMcxFields[] = {
 
 }  // namespace
 
+const RecordLayout& McxTradeLayout() {
+    // 35 fields, the CTCL id last; the fields loaded but not read are not declared.
+    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("MCX trade file"), 35,
+                                                          {.tradeNo = 0,
+                                                           .status = 1,
+                                                           .instrument = 3,
+                                                           .symbol = 4,
+                                                           .expiry = 5,
+                                                           .strike = 7,
+                                                           .optionType = 8,
+                                                           .userId = 13,
+                                                           .side = 15,
+                                                           .lots = 16,
+                                                           .price = 17,
+                                                           .client = 19,
+                                                           .member = 22,
+                                                           .tradeDate = 24,
+                                                           .orderNo = 26,
+                                                           .ctclId = 34});
+    return layout;
+}
+
 LoaderJob McxTradeJob(const QString& tradeFile) {
     return TradeFileJob(QStringLiteral("imp_MCX.sql"), QStringLiteral("IMP_MCX.log"),
-                        QStringLiteral("trMCX"), tradeFile, LoaderFieldsOf(kMcxFields));
+                        QStringLiteral("trMCX"), tradeFile, LoaderFieldsOf(kMcxFields),
+                        McxTradeLayout());
 }
 
 void sqlfile_MCX(const FeedContext& fc) {

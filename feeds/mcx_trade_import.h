@@ -14,8 +14,13 @@
 
 namespace tv {
 
+class RecordLayout;
+
+// The MCX trade file's record layout, which its loader job reads every record by.
+const RecordLayout& McxTradeLayout();
+
 // The loader job of the MCX trade file: imp_MCX.sql / IMP_MCX.log, table trMCX, 100 rows per
-// commit, 35 fields.
+// commit, 35 fields (a record may leave off the last, the CTCL id).
 LoaderJob McxTradeJob(const QString& tradeFile);
 
 // Writes the MCX job's control file for the settings' NTradeFile into the working folder.

@@ -27,9 +27,32 @@ const TradeFileField kNseFields[] = {
 
 }  // namespace
 
+const RecordLayout& NseTradeLayout() {
+    // 27 fields, the CTCL id last; the fields loaded but not read are not declared.
+    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("NSE trade file"), 27,
+                                                          {.tradeNo = 0,
+                                                           .status = 1,
+                                                           .instrument = 2,
+                                                           .symbol = 3,
+                                                           .expiry = 4,
+                                                           .strike = 5,
+                                                           .optionType = 6,
+                                                           .userId = 11,
+                                                           .side = 13,
+                                                           .lots = 14,
+                                                           .price = 15,
+                                                           .client = 17,
+                                                           .member = 18,
+                                                           .tradeDate = 21,
+                                                           .orderNo = 23,
+                                                           .ctclId = 26});
+    return layout;
+}
+
 LoaderJob NseTradeJob(const QString& tradeFile) {
     LoaderJob job = TradeFileJob(QStringLiteral("imp_NSE.sql"), QStringLiteral("imp_nse.log"),
-                                 QStringLiteral("trnse"), tradeFile, LoaderFieldsOf(kNseFields));
+                                 QStringLiteral("trnse"), tradeFile, LoaderFieldsOf(kNseFields),
+                                 NseTradeLayout());
     for (LoaderField& f : job.fields) f.blankBeforeComma = f.column == QLatin1String("ORGCLIENTID");
     return job;
 }

@@ -15,8 +15,13 @@
 
 namespace tv {
 
+class RecordLayout;
+
+// The NSE trade file's record layout, which its loader job reads every record by.
+const RecordLayout& NseTradeLayout();
+
 // The loader job of the NSE trade file: imp_NSE.sql / imp_nse.log, table trnse, 100 rows per
-// commit, 27 fields.
+// commit, 27 fields (a record may leave off the last, the CTCL id).
 LoaderJob NseTradeJob(const QString& tradeFile);
 
 // Writes the NSE job's control file for the settings' TradeFile into the working folder.

@@ -43,9 +43,12 @@ const Member kUse{QStringLiteral("USE"), false, true, false, false, OptionScope:
 // files write it; the USE form would store them where no BSE position finds them.
 const Member kBse{QStringLiteral("BSE"), false, false, true, true, OptionScope::None};
 
+// The contract name from the expiry as read, DDMONYYYY in capitals as the contract master names
+// it, whatever way the log writes it ("26dec2026").
 QString contractExpr(const Member& m) {
-    return m.symbolCut ? QStringLiteral("l.instrument||SUBSTR(l.symbol,1,3)||l.expirydate")
-                       : QStringLiteral("l.instrument||l.symbol||l.expirydate");
+    return (m.symbolCut ? QStringLiteral("l.instrument||SUBSTR(l.symbol,1,3)")
+                        : QStringLiteral("l.instrument||l.symbol")) +
+           QStringLiteral("||to_char(to_date(l.expirydate,'ddMONyyyy'),'DDMONYYYY')");
 }
 // A function's arguments are all evaluated, so DECODE would read the future's "XX" as a number.
 const QString kStrikeExpr =
@@ -87,13 +90,11 @@ Snapshot snapshotCondition(const QStringList& times) {
     return {QStringLiteral("l.TIMEOFLOGGING in (%1)").arg(marks.join(QLatin1Char(','))), binds};
 }
 
-// Refuses a snapshot record whose fields would not convert when written as a price, before any
-// price is changed.
-void checkSnapshotFields(Database& db, const Member& m, const Snapshot& s,
-                         const QString& fileName) {
+// Refuses a snapshot record whose strike would not convert when written as a price, before any
+// price is changed (the loader has read the other fields by the log's layout).
+void checkSnapshotFields(Database& db, const Snapshot& s, const QString& fileName) {
     QSqlQuery q = db.query(QStringLiteral("select TIMEOFLOGGING,instrument,symbol,expirydate,"
-                                          "strikeprice,voltradedtoday from SYSADM.loader_Corate l "
-                                          "where ") +
+                                          "strikeprice from SYSADM.loader_Corate l where ") +
                                s.where,
                            s.binds);
     while (q.next()) {
@@ -106,18 +107,10 @@ void checkSnapshotFields(Database& db, const Member& m, const Snapshot& s,
                     .arg(fileName, field, QuotedField(value), contract, time, what)
                     .toStdString());
         };
-        // Through the core's field reader: the strike as CODAILYPRICE keeps it (NUMBER), the
-        // volume as VOLTRADEDTODAY does, a day within the calendar.
-        static const DateMask kExpiry(QStringLiteral("DDMONYYYY"));
-        const QString expiry = q.value(3).toString();
-        if (!expiry.isEmpty() && !ReadDateText(expiry, kExpiry))
-            refuse(QStringLiteral("expiry"), expiry, QStringLiteral("a date ddMONyyyy"));
+        // Through the core's field reader: the strike as CODAILYPRICE keeps it (NUMBER).
         const QString strike = q.value(4).toString();
         if (!strike.isEmpty() && strike != QLatin1String("XX") && !ReadNumberText(strike))
             refuse(QStringLiteral("strike price"), strike, QStringLiteral("a number"));
-        const QString volume = q.value(5).toString();
-        if (m.volume && !volume.isEmpty() && !ReadNumberText(volume))
-            refuse(QStringLiteral("volume traded today"), volume, QStringLiteral("a number"));
     }
 }
 
@@ -309,7 +302,7 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
     Snapshot snapshot;
     const QList<std::function<void()>> steps = {
         [&] { snapshot = snapshotCondition(latestSnapshot(db, fileName)); },
-        [&] { checkSnapshotFields(db, m, snapshot, fileName); },
+        [&] { checkSnapshotFields(db, snapshot, fileName); },
         [&] {
             // Unpriced records go first, so that only the contracts priced anew lose their
             // earlier price of the day.

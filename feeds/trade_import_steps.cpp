@@ -82,7 +82,8 @@ bool FileOfWorkingDate(const FeedContext& fc, const QString& path,
 }
 
 LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
-                       const QString& dataFile, const QList<LoaderField>& fields) {
+                       const QString& dataFile, const QList<LoaderField>& fields,
+                       const RecordLayout& layout) {
     LoaderJob job;
     job.controlFile = controlFile;
     job.logFile = logFile;
@@ -90,30 +91,45 @@ LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const
     job.dataFile = dataFile;
     job.rows = 100;
     job.fields = fields;
-    // The dates that the copy into the trade table reads from staged text (SingleSideInsert).
-    job.dateChecks = {{QStringLiteral("TRADEDATE"), 11, QStringLiteral("dd Mon yyyy")},
-                      {QStringLiteral("EXPIRYDATE"), -1, QStringLiteral("dd MON yyyy")}};
-    // Every field the copy reads must be there: a record cut short would be stored without its
-    // client, time or order number.
-    job.leastFields = static_cast<int>(fields.size());
-    // The trade's number, lots and price are never empty, never rounded, and within the trade
-    // table's columns (UNIT NUMBER(16), TRADEPRICE NUMBER(18,4)); the contract's parts and the
-    // trade date are never empty. Checks of columns a file does not load are passed over.
-    using K = LoaderFieldCheck::Kind;
-    job.fieldChecks = {
-        {QStringLiteral("TRADENO"), K::Whole},
-        {QStringLiteral("TRN_QTY"), K::Whole, 16},
-        {QStringLiteral("TRADEPRICE"), K::Number, 18, 4},
-        {QStringLiteral("ORDERNO"), K::Whole, 0, 0, true},
-        {QStringLiteral("ORDERNO1"), K::Whole, 0, 0, true},
-        {QStringLiteral("ORDERNO2"), K::Whole, 0, 0, true},
-        {QStringLiteral("INSTRUMENT_TYPE"), K::Key},
-        {QStringLiteral("SYMBOL"), K::Key},
-        {QStringLiteral("EXPIRYDATE"), K::Key},
-        {QStringLiteral("TRADEDATE"), K::Key},
-        {QStringLiteral("TRDATE"), K::Key},
-    };
+    // The trade date that the copy into the trade table reads from staged text: its first 11
+    // characters (SingleSideInsert). The layout reads every other field.
+    job.dateChecks = {{QStringLiteral("TRADEDATE"), 11, QStringLiteral("dd Mon yyyy")}};
+    job.layout = &layout;
     return job;
+}
+
+LayoutField KeyOrBlank(int position, const QString& name, int width) {
+    LayoutField f = KeyField(position, name, width);
+    f.blank = LayoutBlank::Null;
+    return f;
+}
+
+RecordLayout OneSideTradeLayout(const QString& name, int count, const OneSideTradePlaces& at) {
+    const QStringList expiry{QStringLiteral("DD MON YYYY")};
+    return RecordLayout::Fixed(
+        name, QLatin1Char(','), count,
+        {
+            WholeField(at.tradeNo, QStringLiteral("TRADENO"), 15),
+            TextField(at.status, QStringLiteral("TRADESTATUS")),
+            KeyField(at.instrument, QStringLiteral("INSTRUMENT_TYPE")),
+            KeyField(at.symbol, QStringLiteral("SYMBOL")),
+            DateField(at.expiry, QStringLiteral("EXPIRYDATE"), expiry),
+            NumberField(at.strike, QStringLiteral("STRIKE"), 0, 0, LayoutSign::NotNegative,
+                        LayoutBlank::Null),
+            TextField(at.optionType, QStringLiteral("OPTIONTYPE")),
+            KeyOrBlank(at.userId, QStringLiteral("USERID")),
+            TextField(at.side, QStringLiteral("BUYSELLIND")),
+            WholeField(at.lots, QStringLiteral("TRN_QTY"), 12, LayoutSign::Positive),
+            NumberField(at.price, QStringLiteral("TRADEPRICE"), 14, 4, LayoutSign::NotNegative),
+            KeyOrBlank(at.client, QStringLiteral("ORGCLIENTID")),
+            KeyOrBlank(at.member, QStringLiteral("TMID")),
+            // Read as a date by the loader (its first 11 characters), as the copy reads it.
+            TextField(at.tradeDate, QStringLiteral("TRADEDATE"), 0, LayoutBlank::Refused),
+            WholeField(at.orderNo, QStringLiteral("ORDERNO"), 16, LayoutSign::Any,
+                       LayoutBlank::Null),
+            Optional(WholeField(at.ctclId, QStringLiteral("CTCLID"), 16, LayoutSign::Any,
+                                LayoutBlank::Null)),
+        });
 }
 
 bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {

@@ -27,6 +27,7 @@
 #include "bulk_loader.h"
 #include "database.h"
 #include "feed_context.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -75,11 +76,31 @@ QList<LoaderField> LoaderFieldsOf(const TradeFileField (&fields)[N]) {
     return out;
 }
 
-// A trade file's loader job: 100 rows per commit, no WHEN line; a staged TRADEDATE (its first
-// 11 characters, "dd Mon yyyy") or EXPIRYDATE ("dd MON yyyy") text that is no date rejects its
+// A trade file's loader job: 100 rows per commit, no WHEN line, each record read by the file's
+// layout; a staged TRADEDATE text whose first 11 characters are no date "dd Mon yyyy" rejects its
 // record.
 LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
-                       const QString& dataFile, const QList<LoaderField>& fields);
+                       const QString& dataFile, const QList<LoaderField>& fields,
+                       const RecordLayout& layout);
+
+// Where a one-side trade file (NSE, MCX) holds the fields its import reads (from 0).
+struct OneSideTradePlaces {
+    int tradeNo, status, instrument, symbol, expiry, strike, optionType, userId, side, lots, price,
+        client, member, tradeDate, orderNo, ctclId;
+};
+
+// The layout of a one-side trade file of `count` fields, the CTCL id last, which a record may
+// leave off (the control file's TRAILING NULLCOLS). Fields are named by their staging columns,
+// numbers within their precisions (the NSE and MCX staging tables are laid out alike).
+// The trade's number, contract, lots (whole, never 0 or negative) and price (never negative)
+// must be there; the user id, client and member are keys where the record holds them (a trade
+// without a user id is not copied); the strike, where there is one, is a number never negative;
+// the order number and CTCL id are whole numbers where the record holds them. The other fields
+// the copy reads are texts without a control character.
+RecordLayout OneSideTradeLayout(const QString& name, int count, const OneSideTradePlaces& at);
+
+// A key that a record may leave blank: trimmed and checked where it stands, NULL where not.
+LayoutField KeyOrBlank(int position, const QString& name, int width = 0);
 
 // The loader stage: "Loading from File..", the staging table emptied, the job's control file
 // written and run. False after "import Aborted" when the loader rejected a record or could not

@@ -10,6 +10,7 @@
 
 #include "database.h"
 #include "file_rights.h"
+#include "record_layout.h"
 #include "small_disk.h"
 #include "temp_install.h"
 #include "text_lines.h"
@@ -87,6 +88,49 @@ TEST_F(BulkLoaderTest, ReadsFieldsAsTheExchangeFilesWriteThem) {
         {"6", "<null>", "7", "<null>", "<null>", "integer", "integer"},
     };
     EXPECT_EQ(rows(), expected);
+}
+
+// A job with a layout reads each record by it as the loader splits it (enclosures removed): the
+// fields past the control file's list count, a quoted figure is one field, a declared key is
+// stored trimmed, a field the layout does not declare is loaded as it stands.
+TEST_F(BulkLoaderTest, AJobWithALayoutReadsEachRecordByIt) {
+    static const RecordLayout layout = RecordLayout::Fixed(
+        "test file", ',', 6,
+        {WholeField(0, "NO", 5, LayoutSign::Positive), KeyField(1, "NAME"),
+         NumberField(2, "PRICE", 8, 2, LayoutSign::NotNegative), Optional(TextField(5, "EXTRA"))});
+    const struct {
+        QByteArray data;
+        QString rejected;  // empty: loaded
+    } cases[] = {
+        {"1,\" ab\t\",2.5,,x\n2,cd,3,,y,z\n3,ef,4,,,\n", ""},
+        {"1,\" a\tb\",2.5,,x\n",
+         "Record 1: Rejected - field NAME: \"a\tb\" holds a control character"},
+        {"1,ab,\"1,054.25\",,x\n", "Record 1: Rejected - field PRICE: \"1,054.25\""},
+        {"1,ab,1,054.25,,x,y\n", "Record 1: Rejected - 7 fields, where 5 to 6 are expected"},
+        {"-2,ab,1,,x\n", "Record 1: Rejected - field NO: \"-2\" is negative"},
+        {"0,ab,1,,x\n", "Record 1: Rejected - field NO: \"0\" is 0"},
+        {"1,ab\n", "Record 1: Rejected - 2 fields, where 5 to 6 are expected"},
+    };
+    for (const auto& c : cases) {
+        const LoaderJob one = [&] {
+            LoaderJob k = job(c.data);
+            k.layout = &layout;
+            return k;
+        }();
+        const LoaderResult r = run(one);
+        if (c.rejected.isEmpty()) {
+            EXPECT_TRUE(r.success) << r.rejections.join('\n').toStdString();
+            const QList<QStringList> expected = {
+                {"1", "ab", "2.5", "<null>", "x", "integer", "real"},
+                {"2", "cd", "3", "<null>", "y", "integer", "integer"},
+                {"3", "ef", "4", "<null>", "<null>", "integer", "integer"},
+            };
+            EXPECT_EQ(rows(), expected);
+        } else {
+            ASSERT_EQ(r.rejections.size(), 1) << c.data.toStdString();
+            EXPECT_TRUE(r.rejections[0].startsWith(c.rejected)) << r.rejections[0].toStdString();
+        }
+    }
 }
 
 TEST_F(BulkLoaderTest, RejectsRecordsThatDoNotFitAndLoadsTheRest) {

@@ -325,7 +325,7 @@ TEST_F(NseTradeImportTest, ARejectedRecordAbortsWithNothingCopied) {
     } cases[] = {
         {longSymbol, "value too large for column SYMBOL (actual: 22, maximum: 15)"},
         {badDate, "not a date dd Mon yyyy for column TRADEDATE: '31 Feb 2024 10:15:01'"},
-        {badExpiry, "not a date dd MON yyyy for column EXPIRYDATE: '25 JANUARY'"},
+        {badExpiry, "field EXPIRYDATE: \"25 JANUARY\" is not a date"},
     };
     for (const auto& c : cases) {
         writeFile({NseTrade{1}, c.bad, NseTrade{3}});

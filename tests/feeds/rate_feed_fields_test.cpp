@@ -1,18 +1,22 @@
-// Every rate feed driven with the one set of bad fields: the market-watch rate logs of NSE, MCX
-// and USE (through the loader) and the market-watch workbook. A bad field, a line short of its
-// price, a line with a field too many (a decimal comma) or a file with no record is refused or
-// told, naming the file, and no price of the file is stored.
+// Every rate feed's fields: the market-watch rate logs of NSE, MCX and USE (through the loader)
+// walked by the log's layout, and the market-watch workbook driven with the one set of bad
+// fields. A bad field or a file with no record is refused or told, naming the file, and no price
+// of the file is stored. The contract's name comes from the expiry as read.
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include "bad_fields.h"
 #include "database.h"
 #include "excel_rate_import.h"
 #include "interaction.h"
+#include "layout_walk.h"
+#include "market_watch_staging.h"
 #include "rate_import.h"
 #include "session.h"
 #include "temp_install.h"
@@ -100,6 +104,90 @@ class RateFeedFieldsTest : public ::testing::Test {
     QStringList captions;
 };
 
+TEST_F(RateFeedFieldsTest, TheLogLayoutIsWalkedByEveryMember) {
+    using Log =
+        void (*)(const FeedContext&, const QString&, const QString&, const RateImportScreen&);
+    const struct {
+        const char* name;
+        Log import;
+    } logs[] = {{"RateImport_New", RateImport_New},
+                {"RateImport_NewMCX", RateImport_NewMCX},
+                {"RateImport_NewUSE", RateImport_NewUSE}};
+    // Every field holds a value: a field after the price that is not blank is one too many.
+    QStringList record = logRecord("USDINR");
+    record[6] = "CA";
+    record[7] = "RL";
+    record[9] = "5";
+    record[10] = "83.5";
+    record[11] = "83";
+    record[13] = "83.1";
+    record[14] = "83.2";
+    for (int i = 15; i < 35; ++i) record[i] = QString::number(i);
+    record[35] = "N";
+    record[36] = "120";
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.name);
+        testing::LayoutWalk w;
+        w.layout = &MarketWatchLayout();
+        w.valid = record;
+        w.fileName = "MW12DEC2026.csv";
+        w.before = {"TimeOfLogging,Instrument,Symbol,ExpiryDate"};
+        w.reset = [&] { db.exec("DELETE FROM SYSADM.CODAILYPRICE"); };
+        w.run = [&](const QString& path) {
+            testing::WalkOutcome out;
+            try {
+                log.import(context(), session.WorkingDate, path, RateImportScreen{});
+            } catch (const std::exception& e) {
+                out.told = QString::fromStdString(e.what());
+            }
+            const QStringList events = ui.takeEvents();
+            out.ok = events.isEmpty() && out.told.isEmpty();
+            out.told += events.join('\n');
+            captions.clear();
+            return out;
+        };
+        w.snapshot = [&] {
+            QStringList out;
+            QSqlQuery q = db.query("SELECT * FROM SYSADM.CODAILYPRICE ORDER BY EXCHANGE, CONTNAME");
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+                out << row.join('|');
+            }
+            return out.join('\n');
+        };
+        testing::WalkLayout(w);
+    }
+}
+
+// The contract's name is built from the expiry as read, as the contract master names it: an
+// expiry in small letters names the same contract, and a two-digit year names the contract of
+// the expiry date stored with it (never a name of the text as written).
+TEST_F(RateFeedFieldsTest, ContractNamesComeFromTheExpiryAsRead) {
+    for (const QString expiry : {"26dec2026", "26Dec2026", "26DEC49"}) {
+        db.exec("DELETE FROM SYSADM.CODAILYPRICE");
+        QStringList r = logRecord("USDINR");
+        r[3] = expiry;
+        const QString file = writeLog({r});
+        const QString text = told(
+            [&] { RateImport_NewMCX(context(), session.WorkingDate, file, RateImportScreen{}); });
+        QSqlQuery q = db.query("SELECT CONTNAME, EXPIRYDATE FROM SYSADM.CODAILYPRICE");
+        if (!q.next()) {
+            // Refused: then named with its line and field.
+            EXPECT_TRUE(text.contains(file + ", line 2: field EXPIRYDATE")) << text.toStdString();
+            continue;
+        }
+        const QDate date = q.value(1).toDate();
+        ASSERT_TRUE(date.isValid()) << expiry.toStdString();
+        EXPECT_EQ(q.value(0).toString(),
+                  "FUTCURUSDINR" + QLocale::c().toString(date, "ddMMMyyyy").toUpper())
+            << expiry.toStdString();
+        if (expiry.endsWith("2026")) {
+            EXPECT_EQ(q.value(0).toString(), "FUTCURUSDINR26DEC2026");
+        }
+    }
+}
+
 TEST_F(RateFeedFieldsTest, BadFieldsShortAndLongLinesAndEmptyFilesAreToldAndNothingIsStored) {
     using Log =
         void (*)(const FeedContext&, const QString&, const QString&, const RateImportScreen&);
@@ -138,24 +226,6 @@ TEST_F(RateFeedFieldsTest, BadFieldsShortAndLongLinesAndEmptyFilesAreToldAndNoth
     };
 
     for (const auto& log : logs) {
-        const QStringList good = logRecord("USDINR");
-        QList<Case> cases = badCases(logRecord("EURINR"), {12, 3, 2}, false, "line 3");
-        QStringList nul = logRecord("EURINR");
-        nul[2] = QString("EUR") + QChar(0) + "INR";
-        cases << Case{"a NUL in the symbol", {nul}, "line 3"};
-        cases << Case{"a field short of the price", {logRecord("EURINR").mid(0, 12)}, "line 3"};
-        QStringList comma = logRecord("EURINR");
-        comma[12] = testing::kDecimalCommaNumber;
-        cases << Case{"a field too many (a decimal comma)", {comma.join(',').split(',')}, "line 3"};
-        for (const Case& c : cases) {
-            const QString file = writeLog(QList<QStringList>{good} + c.records);
-            const QString text =
-                told([&] { log.import(context(), session.WorkingDate, file, RateImportScreen{}); });
-            const std::string where = std::string(log.name) + ", " + c.what.toStdString();
-            EXPECT_TRUE(text.contains(file + ", " + c.where))
-                << where << ": " << text.toStdString();
-            EXPECT_EQ(prices(), 0) << where;
-        }
         const QString empty = writeLog({});
         const QString text =
             told([&] { log.import(context(), session.WorkingDate, empty, RateImportScreen{}); });

@@ -283,9 +283,9 @@ TEST_F(RateImportTest, FieldsThatReadLikePassedOverErrorsAreRefused) {
         const char* says;
         bool byTheLoader;  // refused with its line as it is loaded
     } cases[] = {
-        {volume, "the volume traded today 'Input past' of FUTCURUSDINR26DEC2026", false},
+        {volume, "field VOLTRADEDTODAY: \"Input past\" is not a number", true},
         {strike, "the strike price 'INPUT PAST' of OPTCURUSDINR26DEC2026", false},
-        {expiry, "not a date DDMONYYYY for column EXPIRYDATE: 'Subscript out'", true},
+        {expiry, "field EXPIRYDATE: \"Subscript out\" is not a date", true},
     };
     for (const auto& c : cases) {
         const QString file = writeLog({c.quote});
@@ -445,13 +445,7 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
         {badStrike,
          "the strike price '8O' of OPTCURUSDINR26DEC2026 logged at 15:29:59 is not a "
          "number"},
-        {badVolume,
-         "the volume traded today 'many' of FUTCURUSDINR26DEC2026 logged at 15:29:59 is not a "
-         "number"},
         {badTime, "the time of logging 'close' is not a time"},
-        {nulVolume,
-         "the volume traded today '12\\0ab' of FUTCURUSDINR26DEC2026 logged at 15:29:59 is not a "
-         "number"},
     };
     for (const auto& c : cases) {
         const QString file = writeLog({Quote{}, c.quote});
@@ -460,15 +454,26 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
         EXPECT_EQ(prices(), before);
     }
 
-    // An expiry that is no date is refused with its line as the log is loaded.
-    RateImport_New(context(), session.WorkingDate, writeLog({Quote{}, badExpiry}),
-                   screen(false, false));
-    EXPECT_EQ(ui.takeEvents(),
-              QStringList{"MESSAGE\tvalidate\timport Aborted\\n" +
-                          QDir::toNativeSeparators(dir.filePath("MW12DEC2026.csv")) +
-                          ", line 3: not a date DDMONYYYY for column EXPIRYDATE: '26-13-2026'\\n"
-                          "1 of 3 records rejected (see imp_forate.log)"});
-    EXPECT_EQ(prices(), before);
+    // An expiry that is no date and a volume that is no number are refused with their line and
+    // field as the log is loaded.
+    const struct {
+        Quote quote;
+        QString message;
+    } loaded[] = {
+        {badExpiry, "field EXPIRYDATE: \"26-13-2026\" is not a date"},
+        {badVolume, "field VOLTRADEDTODAY: \"many\" is not a number"},
+        {nulVolume, "field VOLTRADEDTODAY: \"12\\0ab\" is not a number"},
+    };
+    for (const auto& c : loaded) {
+        RateImport_New(context(), session.WorkingDate, writeLog({Quote{}, c.quote}),
+                       screen(false, false));
+        EXPECT_EQ(ui.takeEvents(),
+                  QStringList{"MESSAGE\tvalidate\timport Aborted\\n" +
+                              QDir::toNativeSeparators(dir.filePath("MW12DEC2026.csv")) +
+                              ", line 3: " + c.message +
+                              "\\n1 of 3 records rejected (see imp_forate.log)"});
+        EXPECT_EQ(prices(), before);
+    }
 
     Quote badPrice;
     badPrice.ltp = "8x";
@@ -478,7 +483,7 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
     EXPECT_EQ(ui.takeEvents(),
               QStringList{"MESSAGE\tvalidate\timport Aborted\\n" +
                           QDir::toNativeSeparators(dir.filePath("MW12DEC2026.csv")) +
-                          ", line 3: invalid number for column LASTTRADEDPRICE: '8x'\\n"
+                          ", line 3: field LASTTRADEDPRICE: \"8x\" is not a number\\n"
                           "1 of 3 records rejected (see imp_forate.log)"});
     EXPECT_EQ(prices(), before);
 

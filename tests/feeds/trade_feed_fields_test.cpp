@@ -1,18 +1,21 @@
-// Every trade feed driven with the one set of bad fields: the NSE, MCX and BSE files through the
-// bulk loader and the MCX, USE and BSE files line by line. A bad field, a short line or a file
-// with no record is refused or told, naming the file, and no trade of it reaches COTRNMAST.
-// Also: a trade of a contract the master lacks is never kept without a word, and a contract's
-// name is built from the expiry as read.
+// Every trade feed's fields: the NSE, MCX and BSE files through the bulk loader are walked by
+// their layouts (every valid shape lands, every bad field is refused naming the file, line and
+// field, with nothing stored); the MCX, USE and BSE files read line by line are driven with the
+// one set of bad fields. A file with no record is told. Also: a trade of a contract the master
+// lacks is never kept without a word, and a contract's name is built from the expiry as read.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 #include "bad_fields.h"
 #include "bse_trade_import.h"
 #include "exchange_trade_fixture.h"
+#include "layout_walk.h"
 #include "line_trade_import.h"
 #include "mcx_trade_import.h"
 #include "nse_trade_import.h"
@@ -24,8 +27,11 @@ namespace {
 using testing::BadFields;
 using testing::BseTrade;
 using testing::FieldKind;
+using testing::LayoutWalk;
 using testing::McxTrade;
 using testing::UseTrade;
+using testing::WalkLayout;
+using testing::WalkOutcome;
 
 // An NSE record (27 fields).
 QString nseLine(const QString& expiry = "25 JAN 2024") {
@@ -69,12 +75,6 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
         UseTrade use{1};
         use.user = "U1";
         return {
-            {"NSE loader", "NSE", &session.settings.TradeFile, NSE_TradeImport, nseLine(), 15, 14,
-             4, 3, false},
-            {"MCX loader", "MCX", &session.settings.NTradeFile, MCX_TradeImport, McxTrade{1}.line(),
-             17, 16, 5, 4, false},
-            {"BSE loader", "BSE", &session.settings.BTradeFile, BSE_TradeImport, BseTrade{1}.line(),
-             12, 14, 6, 5, false},
             {"MCX lines", "MCX", &session.settings.NTradeFile, mcxSXimportCSV, McxTrade{1}.line(),
              17, 16, 5, 4, true},
             {"USE lines", "USE", &session.settings.UTradeFile, USEimportCSV, use.line(), 14, 12, 18,
@@ -87,6 +87,46 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
+    }
+    // The walk of a loader import's layout: a good record of another trade number on the first
+    // line (it carries the file's date), the walked record on the second; a refused record
+    // refuses the file.
+    void walkLoader(const RecordLayout& layout, QString* setting,
+                    const std::function<void(const FeedContext&)>& import, const QString& exchange,
+                    const QString& first, const QString& walked) {
+        LayoutWalk w;
+        w.layout = &layout;
+        w.valid = walked.split(',');
+        w.fileName = exchange.toLower() + "_trades.txt";
+        w.before = {first};
+        w.reset = [&] {
+            db.exec("DELETE FROM SYSADM.COTRNMAST");
+            db.exec("DROP TABLE IF EXISTS SYSADM." + exchange.left(1) + "C05012024");
+        };
+        w.run = [&](const QString& path) {
+            *setting = path;
+            WalkOutcome out;
+            try {
+                import(feed());
+            } catch (const std::exception& e) {
+                out.told = QString::fromStdString(e.what());
+            }
+            const QStringList events = ui.takeEvents();
+            out.ok = events.isEmpty() && out.told.isEmpty();
+            out.told += events.join('\n');
+            return out;
+        };
+        w.snapshot = [&] {
+            QStringList out;
+            QSqlQuery q = db.query("SELECT * FROM SYSADM.COTRNMAST ORDER BY TRADENO, UNIT");
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+                out << row.join('|');
+            }
+            return out.join('\n');
+        };
+        WalkLayout(w);
     }
     // Runs the feed; what it told: its message boxes and the error it raised.
     QString run(const Feed& feed) {
@@ -159,6 +199,77 @@ TEST_F(TradeFeedFieldsTest, BadFieldsShortLinesAndEmptyFilesAreToldAndNothingIsS
             clear();
         }
     }
+}
+
+TEST_F(TradeFeedFieldsTest, LoaderLayoutsAreWalked) {
+    // Every key of the walked record holds a value, so that its blanks and control characters
+    // are walked; the CTCL id, which a record may leave off, too.
+    QStringList nse = nseLine().split(',');
+    nse[26] = "4455";
+    QStringList nseFirst = nse;
+    nseFirst[0] = "9";
+    walkLoader(NseTradeLayout(), &session.settings.TradeFile, NSE_TradeImport, "NSE",
+               nseFirst.join(','), nse.join(','));
+
+    McxTrade mcx{1};
+    mcx.ctcl = "4455";
+    McxTrade mcxFirst = mcx;
+    mcxFirst.tradeNo = 9;
+    walkLoader(McxTradeLayout(), &session.settings.NTradeFile, MCX_TradeImport, "MCX",
+               mcxFirst.line(), mcx.line());
+
+    // Both sides the firm's: every member, user, order and client field holds a value.
+    BseTrade bse{1};
+    bse.seller = "613";
+    bse.buyCtcl = "CB1";
+    bse.sellCtcl = "CS1";
+    BseTrade bseFirst = bse;
+    bseFirst.tradeNo = 9;
+    walkLoader(BseTradeLayout(), &session.settings.BTradeFile, BSE_TradeImport, "BSE",
+               bseFirst.line(), bse.line());
+}
+
+// The files as the exchanges write them land: NSE records without the CTCL id (26 fields) and
+// MCX records without it (34) store what the same records with an empty CTCL id store; lots
+// written "1,000" in a BSE record are refused, never stored as 1 lot.
+TEST_F(TradeFeedFieldsTest, RecordsWithoutTheCtclIdLandAndSplitLotsAreRefused) {
+    const auto land = [&](QString* file, const std::function<void(const FeedContext&)>& import,
+                          const QString& exchange, const QStringList& lines) {
+        db.exec("DELETE FROM SYSADM.COTRNMAST");
+        writeFile(*file, lines.join("\r\n").toLatin1() + "\r\n");
+        import(feed());
+        EXPECT_EQ(ui.takeEvents(), QStringList()) << exchange.toStdString();
+        return rows(exchange, "TRADENO, SECURITYNAME, TRN_QTY, TRADEPRICE, ORGCLIENTID, CTCLID");
+    };
+    QStringList nse1 = nseLine().split(','), nse2 = nse1;
+    nse2[0] = "2";
+    nse2[13] = "2";
+    const QStringList nseFull{nse1.join(','), nse2.join(',')};
+    const QStringList nseShort{nse1.mid(0, 26).join(','), nse2.mid(0, 26).join(',')};
+    const auto nseRows = land(&session.settings.TradeFile, NSE_TradeImport, "NSE", nseFull);
+    EXPECT_EQ(nseRows.size(), 2);
+    EXPECT_EQ(land(&session.settings.TradeFile, NSE_TradeImport, "NSE", nseShort), nseRows);
+
+    McxTrade m1{1}, m2{2};
+    m2.side = "2";
+    const auto mcxRows =
+        land(&session.settings.NTradeFile, MCX_TradeImport, "MCX", {m1.line(), m2.line()});
+    EXPECT_EQ(mcxRows.size(), 2);
+    EXPECT_EQ(land(&session.settings.NTradeFile, MCX_TradeImport, "MCX",
+                   {m1.line().section(',', 0, 33), m2.line().section(',', 0, 33)}),
+              mcxRows);
+
+    BseTrade split{2};
+    split.lots = "1,000";
+    db.exec("DELETE FROM SYSADM.COTRNMAST");
+    writeFile(session.settings.BTradeFile,
+              (BseTrade{1}.line() + "\r\n" + split.line() + "\r\n").toLatin1());
+    BSE_TradeImport(feed());
+    const QStringList told = ui.takeEvents();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(session.settings.BTradeFile + ", line 2: 46 fields"))
+        << told[0].toStdString();
+    EXPECT_EQ(count(), 0);
 }
 
 // A trade of a contract the master lacks (or holds without a lot size) is stored by the loader
