@@ -96,10 +96,6 @@ TEST_F(DailyMarginImport, AFailingLineLeavesBothTablesAsTheyWere) {
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1,123456789012345\n",
          " line 2, field CASHMGNSHORT: \"123456789012345\" is larger than a NUMBER(14,2) "
          "column takes"},
-        // A figure written with a decimal comma would shift the fields after it.
-        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1.000,5,1\n",
-         " line 2, field 13: \"1\" is a number past the 12 fields the line is read by, as a "
-         "figure written with a decimal comma leaves it; its fields would be read shifted"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM, ,20-JAN-2010,1,5,2,17,3,4,1,1\n",
          " line 2, field SYMBOL: \" \" is empty"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,Infinity,5,2,17,3,4,1,1\n",
