@@ -62,8 +62,9 @@ const RecordLayout& SpanParamLayout() {
             fields << NumberField(7 + n, QStringLiteral("PARA%1").arg(n + 1, 2, 10, QLatin1Char('0')),
                                   14, 6);
         fields << NumberField(23, QStringLiteral("SPREADVAL"), 14, 6);
-        // Elements the import does not take are passed over.
-        return RecordLayout::WithTail(QStringLiteral("SPAN parameter row"), QLatin1Char('\t'),
+        // Elements the import does not take are passed over. The separator only names how the
+        // fields of a row are written out for tests; the file's fields are its elements.
+        return RecordLayout::WithTail(QStringLiteral("SPAN parameter row"), QLatin1Char('|'),
                                       fields);
     }();
     return layout;
