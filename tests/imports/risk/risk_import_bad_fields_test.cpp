@@ -212,21 +212,31 @@ TEST_F(RiskImportLayouts, ExposureHoldingLedgerAndTerminalIdFiles) {
 }
 
 TEST_F(RiskImportLayouts, SpanParameterFiles) {
-    QStringList valid = {"NSE", "USDINR", "83.25", "2026-12-29", "C", "83.5", "0.5"};
-    for (int i = 0; i < 16; ++i) valid << QString::number(i - 8) + ".5";
-    valid << "0.75";
-    LayoutWalk w = walk(SpanParamLayout(), "span.xml", valid, "SYSTEM.CUREPCAT$_PARAM_FILE",
-                        "INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, SYMBOL) VALUES "
-                        "('NSE', 'OLD')",
-                        "SELECT * FROM SYSTEM.CUREPCAT$_PARAM_FILE ORDER BY ROWID");
-    // The walk's record, its fields split again, becomes the document's elements.
-    w.text = [](const QString& line) {
-        return spanDocument(line.split(SpanParamLayout().separator()));
-    };
-    w.run = [this](const QString& p) {
-        return shown(ui, ImportSpanParams(db(), ui, session, SpanExchange::NSE, p));
-    };
-    expectWalked(w);
+    // RISKPARAM, RISKPARAM_MCX, RISKPARAM_USE and RISKPARAM_BSE: one layout, each exchange's
+    // rows under its own code.
+    const std::pair<SpanExchange, const char*> exchanges[] = {{SpanExchange::NSE, "NSE"},
+                                                              {SpanExchange::MCX, "MCX"},
+                                                              {SpanExchange::USE, "USE"},
+                                                              {SpanExchange::BSE, "BSE"}};
+    for (const auto& [exchange, code] : exchanges) {
+        QStringList valid = {code, "USDINR", "83.25", "2026-12-29", "C", "83.5", "0.5"};
+        for (int i = 0; i < 16; ++i) valid << QString::number(i - 8) + ".5";
+        valid << "0.75";
+        LayoutWalk w =
+            walk(SpanParamLayout(), "span.xml", valid, "SYSTEM.CUREPCAT$_PARAM_FILE",
+                 QStringLiteral("INSERT INTO SYSTEM.CUREPCAT$_PARAM_FILE (EXCHANGE, SYMBOL) "
+                                "VALUES ('%1', 'OLD')")
+                     .arg(code),
+                 "SELECT * FROM SYSTEM.CUREPCAT$_PARAM_FILE ORDER BY ROWID");
+        // The walk's record, its fields split again, becomes the document's elements.
+        w.text = [](const QString& line) {
+            return spanDocument(line.split(SpanParamLayout().separator()));
+        };
+        w.run = [this, exchange](const QString& p) {
+            return shown(ui, ImportSpanParams(db(), ui, session, exchange, p));
+        };
+        expectWalked(w);
+    }
 }
 
 // The files as the exchanges and the back office write them: columns past those read, a line
