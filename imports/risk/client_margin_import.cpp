@@ -73,8 +73,7 @@ using Columns = QMap<QString, ColumnInfo>;
 
 // A figure as its FOMARGIN column keeps it; NULL stays a NULL number.
 QVariant figure(const Record& line, const char* name, const Columns& columns) {
-    const QVariant v =
-        RecordNumber(line, QLatin1String(name), columns.value(QLatin1String(name)));
+    const QVariant v = RecordNumber(line, QLatin1String(name), columns.value(QLatin1String(name)));
     return v.isNull() ? QVariant(QMetaType(QMetaType::Double)) : v;
 }
 

@@ -25,7 +25,6 @@ const QStringList kMcxDateMasks = {QStringLiteral("MM/DD/YYYY"), QStringLiteral(
                                    QStringLiteral("YYYY-MM-DD HH24:MI:SS"),
                                    QStringLiteral("DD-MON-YYYY")};
 
-
 // The NCDEX layouts: field 1 is not read, nor field 10 without the pre-expiry margin, nor any
 // after the twelfth; the cash margins stand in fields 11 and 12 in both. An empty field leaves
 // its column NULL; the symbol is what the row is found by.
@@ -55,8 +54,8 @@ QList<LayoutField> ncdexFields(bool preExpiry) {
 const RecordLayout& NcdexMarginLayout(bool preExpiry) {
     static const RecordLayout pre = RecordLayout::WithTail(
         QStringLiteral("NCDEX daily margin (pre-expiry)"), QLatin1Char(','), ncdexFields(true));
-    static const RecordLayout plain = RecordLayout::WithTail(
-        QStringLiteral("NCDEX daily margin"), QLatin1Char(','), ncdexFields(false));
+    static const RecordLayout plain = RecordLayout::WithTail(QStringLiteral("NCDEX daily margin"),
+                                                             QLatin1Char(','), ncdexFields(false));
     // The plain layout still reaches field 12: a line holds twelve fields in both.
     return preExpiry ? pre : plain;
 }
@@ -94,8 +93,9 @@ QString unreadAfter(const QString& path, const QStringList& lines, int emptyAt) 
     for (int i = emptyAt + 1; i < lines.size(); ++i)
         if (!lines[i].trimmed().isEmpty()) ++unread;
     if (unread == 0) return {};
-    return QStringLiteral("%1 line %2 is empty and ends the file: the %3 line%4 after it %5 not "
-                          "read")
+    return QStringLiteral(
+               "%1 line %2 is empty and ends the file: the %3 line%4 after it %5 not "
+               "read")
         .arg(path)
         .arg(emptyAt + 1)
         .arg(unread)
@@ -196,9 +196,7 @@ int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& r
             path, r + 2,
             [&] {
                 const Record row = ReadRecord(McxMarginSheetLayout(), path, r + 2, rows.at(r));
-                const auto v = [&row](const char* name) {
-                    return row.value(QLatin1String(name));
-                };
+                const auto v = [&row](const char* name) { return row.value(QLatin1String(name)); };
                 db.exec(QStringLiteral(
                             "INSERT INTO SYSADM.DLYMGN(MDATE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,"
                             "INITMARGIN,EXPMARGIN,PREEXP,TOTMARGIN,ADDMARGL,ADDMARGS,CASHMGNLNG,"

@@ -46,8 +46,9 @@ void DeleteDailyMargin(Database& db);
 // the pre-expiry margin. Each line is read by NcdexMarginLayout (an empty field is NULL, the
 // symbol trimmed and never empty; fields after the twelfth are not read). Returns the rows
 // written, and in `notRead` (when given) what the empty line that ended the file left unread,
-// naming the file and the line; empty when nothing after it holds anything. Throws ImportError naming the file, the line and the field, also for
-// a file that holds no record (empty, its header alone, an empty line after it).
+// naming the file and the line; empty when nothing after it holds anything. Throws ImportError
+// naming the file, the line and the field, also for a file that holds no record (empty, its header
+// alone, an empty line after it).
 int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
                            const RowProgress& progress = {}, QString* notRead = nullptr);
 

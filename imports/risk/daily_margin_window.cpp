@@ -102,8 +102,8 @@ void DailyMarginWindow::importFile() {
             MCXMGNIMPORT();
         } else {
             showCount(0);
-            ImportNcdexDailyMargin(ctx_.db(), path, Check1->isChecked(),
-                                   [this](int n) { showCount(n); }, &notRead);
+            ImportNcdexDailyMargin(
+                ctx_.db(), path, Check1->isChecked(), [this](int n) { showCount(n); }, &notRead);
         }
         QString text = QStringLiteral("File Imported Successfully");
         if (!notRead.isEmpty()) text += '\n' + notRead;

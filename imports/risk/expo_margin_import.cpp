@@ -13,8 +13,7 @@ const RecordLayout& ExposureMarginLayout() {
         QStringLiteral("MCX exposure margin"), QLatin1Char(','),
         {KeyField(3, QStringLiteral("INSTRUMENT"), 20),
          DateField(4, QStringLiteral("EXPIRYDATE"), DefaultDateMasks(), LayoutBlank::Null),
-         NumberField(7, QStringLiteral("MTMVALPER"), 14, 4, LayoutSign::Any,
-                     LayoutBlank::Zero)});
+         NumberField(7, QStringLiteral("MTMVALPER"), 14, 4, LayoutSign::Any, LayoutBlank::Zero)});
     return layout;
 }
 
@@ -30,12 +29,12 @@ int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgres
         AtLine(path, i + 1, [&] {
             const Record line = ReadRecord(ExposureMarginLayout(), path, i + 1, lines[i]);
             const std::optional<QDate> expiry = line.dateOrBlank(QStringLiteral("EXPIRYDATE"));
-            db.exec(QStringLiteral(" insert into sysadm.comtmper "
-                                   "(exchange,instrument,lotsize,mtmvalper,EXPIRYDATE) "
-                                   " values ('MCX',?,0,?,?)"),
-                    {line.text(QStringLiteral("INSTRUMENT")),
-                     line.value(QStringLiteral("MTMVALPER")),
-                     expiry ? QVariant(isoDateText(*expiry)) : QVariant()});
+            db.exec(
+                QStringLiteral(" insert into sysadm.comtmper "
+                               "(exchange,instrument,lotsize,mtmvalper,EXPIRYDATE) "
+                               " values ('MCX',?,0,?,?)"),
+                {line.text(QStringLiteral("INSTRUMENT")), line.value(QStringLiteral("MTMVALPER")),
+                 expiry ? QVariant(isoDateText(*expiry)) : QVariant()});
         });
         ++count;
         if (progress) progress(count);

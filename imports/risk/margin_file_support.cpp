@@ -67,8 +67,7 @@ QVariant ColumnNumber(const ColumnInfo& column, double value) {
 QVariant RecordNumber(const Record& record, const QString& name, const ColumnInfo& column) {
     const QVariant& value = record.value(name);
     if (value.isNull()) return value;
-    const FieldReading<double> r =
-        CheckNumber(value.toDouble(), column.precision, column.scale);
+    const FieldReading<double> r = CheckNumber(value.toDouble(), column.precision, column.scale);
     if (!r || std::fabs(*r.value) >= kNumberBound)
         record.refuse(name,
                       QStringLiteral("is larger than a %1 column takes").arg(columnText(column)));

@@ -127,25 +127,28 @@ int replaceLedgerFromFile(Database& db, const QString& path, const RecordLayout&
 
 int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDate,
                          const LedgerProgress& progress) {
-    return replaceLedgerFromFile(db, path, OrbellBalanceLayout(), progress, [&](const Record& line) {
-        insertBalance(db, line.text(QStringLiteral("PARTY_CD")), line.text(QStringLiteral("EXCHANGE")),
-                      entryDate, line.number(QStringLiteral("balance")));
-        // The status shows the client as the file writes it.
-        return line.raw(QStringLiteral("PARTY_CD"));
-    });
+    return replaceLedgerFromFile(db, path, OrbellBalanceLayout(), progress,
+                                 [&](const Record& line) {
+                                     insertBalance(db, line.text(QStringLiteral("PARTY_CD")),
+                                                   line.text(QStringLiteral("EXCHANGE")), entryDate,
+                                                   line.number(QStringLiteral("balance")));
+                                     // The status shows the client as the file writes it.
+                                     return line.raw(QStringLiteral("PARTY_CD"));
+                                 });
 }
 
 int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDate,
                          const LedgerProgress& progress) {
-    return replaceLedgerFromFile(db, path, DravinBalanceLayout(), progress, [&](const Record& line) {
-        const QString client = line.text(QStringLiteral("PARTY_CD"));
-        // The last non-zero line of a client wins.
-        db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
-        insertBalance(db, client, QStringLiteral("MCX"), entryDate,
-                      line.number(QStringLiteral("balance")));
-        // The status shows the client as the file writes it.
-        return line.raw(QStringLiteral("PARTY_CD"));
-    });
+    return replaceLedgerFromFile(
+        db, path, DravinBalanceLayout(), progress, [&](const Record& line) {
+            const QString client = line.text(QStringLiteral("PARTY_CD"));
+            // The last non-zero line of a client wins.
+            db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
+            insertBalance(db, client, QStringLiteral("MCX"), entryDate,
+                          line.number(QStringLiteral("balance")));
+            // The status shows the client as the file writes it.
+            return line.raw(QStringLiteral("PARTY_CD"));
+        });
 }
 
 int PullBackOfficeBalances(Database& db, const QString& link, const QString& backOffUser,

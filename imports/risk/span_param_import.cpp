@@ -59,8 +59,8 @@ const RecordLayout& SpanParamLayout() {
             NumberField(5, QStringLiteral("STRIKEPRICE"), 8, 2, LayoutSign::NotNegative),
             NumberField(6, QStringLiteral("DELTA"), 9, 6)};
         for (int n = 0; n < 16; ++n)
-            fields << NumberField(7 + n, QStringLiteral("PARA%1").arg(n + 1, 2, 10, QLatin1Char('0')),
-                                  14, 6);
+            fields << NumberField(
+                7 + n, QStringLiteral("PARA%1").arg(n + 1, 2, 10, QLatin1Char('0')), 14, 6);
         fields << NumberField(23, QStringLiteral("SPREADVAL"), 14, 6);
         // Elements the import does not take are passed over. The separator only names how the
         // fields of a row are written out for tests; the file's fields are its elements.
@@ -396,7 +396,8 @@ class SpanWalker {
         while (nextChild()) {
             switch (step(order)) {
                 case 0:
-                    row.callPut = field(QStringLiteral("CALLPUTFLAG")).text(QStringLiteral("CALLPUTFLAG"));
+                    row.callPut =
+                        field(QStringLiteral("CALLPUTFLAG")).text(QStringLiteral("CALLPUTFLAG"));
                     break;
                 // Kept as the file gives it: strikes in steps of 0.0025 are distinct series.
                 case 1:
@@ -572,9 +573,7 @@ class SpanWalker {
     }
 
     // Every text of the row was read, and its width checked, by the row's layout.
-    void send(const SpanParamRow& row) {
-        rows_.push_back(row);
-    }
+    void send(const SpanParamRow& row) { rows_.push_back(row); }
 
     XmlInput xml_;
     QString path_;

@@ -64,9 +64,9 @@ const RecordLayout& SpanParamLayout();
 
 // Reads the whole document; throws SpanFileError when it cannot be read, is not well-formed,
 // holds no pointInTime/clearingOrg, gives a row the table would not take (a number that is not
-// one, or beyond its column, an empty key: FieldError naming the line and the element), or holds no row of the exchange (none at all, or only rows of
-// other exchange codes). `keepAlive` is called now and then so that a window can repaint through
-// a long file.
+// one, or beyond its column, an empty key: FieldError naming the line and the element), or holds no
+// row of the exchange (none at all, or only rows of other exchange codes). `keepAlive` is called
+// now and then so that a window can repaint through a long file.
 std::deque<SpanParamRow> ReadSpanParamFile(const QString& path, const SpanVariant& variant,
                                            const std::function<void()>& keepAlive = {});
 

@@ -24,8 +24,9 @@ const RecordLayout& TerminalIdLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("terminal ids"), QLatin1Char(','),
         {KeyField(0, QStringLiteral("EXCHANGE"), 10), KeyField(1, QStringLiteral("BRANCHCODE"), 15),
-         TextField(2, QStringLiteral("CLIENTID"), 15), TextField(3, QStringLiteral("RECORDTYPE"), 1),
-         TextField(4, QStringLiteral("STATION"), 3), TextField(5, QStringLiteral("PROCLIENT"), 15)});
+         TextField(2, QStringLiteral("CLIENTID"), 15),
+         TextField(3, QStringLiteral("RECORDTYPE"), 1), TextField(4, QStringLiteral("STATION"), 3),
+         TextField(5, QStringLiteral("PROCLIENT"), 15)});
     return layout;
 }
 

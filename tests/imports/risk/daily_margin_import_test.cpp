@@ -73,18 +73,22 @@ TEST_F(DailyMarginImport, NcdexReplacesOnlyNcdexRowsAndStopsAtAnEmptyLine) {
                               "1,FUTCOM,LATE,20-JAN-2010,1,1,1,1,1,1,1,1\r\n");
     QList<int> shown;
     QString notRead;
-    EXPECT_EQ(ImportNcdexDailyMargin(db(), path, true, [&](int n) { shown << n; }, &notRead), 2);
+    EXPECT_EQ(ImportNcdexDailyMargin(
+                  db(), path, true, [&](int n) { shown << n; }, &notRead),
+              2);
     EXPECT_EQ(shown, (QList<int>{1, 2}));
     EXPECT_EQ(rows("SELECT EXCHANGE,SYMBOL,EXPIRYDATE,CASHMGNSHORT FROM SYSADM.DLYMGN "
                    "ORDER BY SYMBOL"),
               (QStringList{"MCX|GOLD|-|-", "NCDEX|GUAR|2010-01-20|-", "NCDEX|JEERA|2010-02-20|7"}));
     // The line left unread is told, with the file and the empty line that ended it.
-    EXPECT_EQ(notRead, path + " line 4 is empty and ends the file: the 1 line after it was not "
-                              "read");
+    EXPECT_EQ(notRead, path +
+                           " line 4 is empty and ends the file: the 1 line after it was not "
+                           "read");
     // A file that ends at its last record, or at empty lines alone, leaves nothing to tell.
     for (const QByteArray& tail : {QByteArray(""), QByteArray("\r\n\r\n")}) {
         ImportNcdexDailyMargin(
-            db(), file("NCDEXMG25012010.txt", "h\n1,FUTCOM,GUAR,20-JAN-2010,1,1,1,1,1,1,1,1\n" + tail),
+            db(),
+            file("NCDEXMG25012010.txt", "h\n1,FUTCOM,GUAR,20-JAN-2010,1,1,1,1,1,1,1,1\n" + tail),
             true, {}, &notRead);
         EXPECT_EQ(notRead, "");
     }

@@ -75,10 +75,10 @@ TEST(ReadTextFileLines, GivesTheLinesAsALineReaderDoes) {
 // A number read by its layout, bound for its column: kept as the column keeps it, and refused,
 // naming the file, the line and the field, where the column cannot keep it.
 TEST(RecordNumber, BindsAFieldAsTheColumnKeepsIt) {
-    const RecordLayout layout = RecordLayout::WithTail(
-        "figures", ',',
-        {NumberField(0, "MARGIN", 0, 0, LayoutSign::Any, LayoutBlank::Null),
-         NumberField(1, "LOTSIZE", 12, 0)});
+    const RecordLayout layout =
+        RecordLayout::WithTail("figures", ',',
+                               {NumberField(0, "MARGIN", 0, 0, LayoutSign::Any, LayoutBlank::Null),
+                                NumberField(1, "LOTSIZE", 12, 0)});
     const ColumnInfo any = parseDeclaredType("MARGIN", "NUMBER");
     const ColumnInfo whole = parseDeclaredType("LOTSIZE", "NUMBER(12)");
     const Record r = ReadRecord(layout, "f.txt", 4, "-12.5, 7 ");

@@ -55,8 +55,8 @@ TEST_F(MarginImportWindows, DailyMarginImportsDeletesAndReportsFailures) {
                      // The empty line ends the file; the line after it is told as not read.
                      "MESSAGE\tInformation\tFile Imported Successfully\\n" + ncdex +
                          " line 4 is empty and ends the file: the 1 line after it was not read",
-                     "VALUE\tText2\t2", "ROW\tNCDEX\tCHANA", "ROW\tMCX\tGOLD", "ROW\tNCDEX\tGUAR", "ROW\tCHANA\t4",
-                     "ROW\tGUAR\t5",
+                     "VALUE\tText2\t2", "ROW\tNCDEX\tCHANA", "ROW\tMCX\tGOLD", "ROW\tNCDEX\tGUAR",
+                     "ROW\tCHANA\t4", "ROW\tGUAR\t5",
                      "MESSAGE\tError\t" + bad + " line 2, field INITMARGIN: \"x\" is not a number",
                      "ROW\t3",
                      // A file of no record is refused: no success, the rows stay.

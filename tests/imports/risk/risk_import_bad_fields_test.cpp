@@ -103,12 +103,12 @@ TEST_F(RiskImportLayouts, ClientMarginFiles) {
     nse.run = [this](const QString& p) { return shown(ui, ImportMarginFile_NSE(db(), ui, p)); };
     expectWalked(nse);
 
-    LayoutWalk mcx = walk(McxMarginLayout(), "mcx_mg13.csv",
-                          {"05MAR2026", "a", "b", "c", "M1", "d", "1", "e", "f", "g", "2"},
-                          "SYSADM.FOMARGIN",
-                          "INSERT INTO SYSADM.FOMARGIN (WDATE, CLIENTCD, MARGIN, EXCHANGE, "
-                          "FILETYPE) VALUES ('2026-03-05', 'OLD', 1, 'MCX', 'MG13')",
-                          kMarginColumns);
+    LayoutWalk mcx =
+        walk(McxMarginLayout(), "mcx_mg13.csv",
+             {"05MAR2026", "a", "b", "c", "M1", "d", "1", "e", "f", "g", "2"}, "SYSADM.FOMARGIN",
+             "INSERT INTO SYSADM.FOMARGIN (WDATE, CLIENTCD, MARGIN, EXCHANGE, "
+             "FILETYPE) VALUES ('2026-03-05', 'OLD', 1, 'MCX', 'MG13')",
+             kMarginColumns);
     mcx.run = [this](const QString& p) { return shown(ui, ImportMarginFile_MCX(db(), ui, p)); };
     expectWalked(mcx);
 }
@@ -121,10 +121,10 @@ TEST_F(RiskImportLayouts, DailyMarginFiles) {
         "SELECT D.*, (SELECT GROUP_CONCAT(INSTRUMENT || '=' || MTMVALPER) FROM SYSADM.COMTMPER) "
         "FROM SYSADM.DLYMGN D ORDER BY ROWID";
     for (const bool preExpiry : {true, false}) {
-        LayoutWalk w = walk(NcdexMarginLayout(preExpiry), "NCDEXMG25012010.txt",
-                            {"1", "FUTCOM", "GUAR", "20-JAN-2010", "10", "5", "2", "17", "3", "4",
-                             "1", "1"},
-                            "SYSADM.DLYMGN", old, snapshot);
+        LayoutWalk w =
+            walk(NcdexMarginLayout(preExpiry), "NCDEXMG25012010.txt",
+                 {"1", "FUTCOM", "GUAR", "20-JAN-2010", "10", "5", "2", "17", "3", "4", "1", "1"},
+                 "SYSADM.DLYMGN", old, snapshot);
         w.before = {"Sr,Type,Symbol,Expiry,IM,ELM,PreExp,Total,AddL,AddS,CashL,CashS"};
         const std::function<void()> reset = w.reset;
         w.reset = [this, reset] {
@@ -139,10 +139,10 @@ TEST_F(RiskImportLayouts, DailyMarginFiles) {
 
     // The workbook's row as the reader gives its cells, text cells where Jet reads mixed columns
     // as text; its first row holds the titles.
-    LayoutWalk mcx = walk(McxMarginSheetLayout(), "mcx_margin.xls",
-                          {"x", "01/25/2010", "y", "GOLD", "02/05/2010", "6", "7", "8", "9", "10",
-                           "11", "12", "13"},
-                          "SYSADM.DLYMGN", old, snapshot);
+    LayoutWalk mcx = walk(
+        McxMarginSheetLayout(), "mcx_margin.xls",
+        {"x", "01/25/2010", "y", "GOLD", "02/05/2010", "6", "7", "8", "9", "10", "11", "12", "13"},
+        "SYSADM.DLYMGN", old, snapshot);
     mcx.workbookRow = 2;
     mcx.writeWorkbook = [this](const QString& path, const QVariantList& cells) {
         sheetRow = cells;
@@ -163,22 +163,22 @@ TEST_F(RiskImportLayouts, DailyMarginFiles) {
 }
 
 TEST_F(RiskImportLayouts, ExposureHoldingLedgerAndTerminalIdFiles) {
-    LayoutWalk expo = walk(ExposureMarginLayout(), "expo.txt",
-                           {"1", "2", "3", "GOLD", "05-FEB-2010", "6", "7", "5.5"},
-                           "SYSADM.COMTMPER",
-                           "INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER,EXCHANGE) "
-                           "VALUES('OLD',1,'MCX')",
-                           "SELECT * FROM SYSADM.COMTMPER ORDER BY ROWID");
+    LayoutWalk expo =
+        walk(ExposureMarginLayout(), "expo.txt",
+             {"1", "2", "3", "GOLD", "05-FEB-2010", "6", "7", "5.5"}, "SYSADM.COMTMPER",
+             "INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER,EXCHANGE) "
+             "VALUES('OLD',1,'MCX')",
+             "SELECT * FROM SYSADM.COMTMPER ORDER BY ROWID");
     expo.before = {"Sr,Code,Name,Instrument,Expiry,Lot,Unit,ELM%"};
     expo.run = [this](const QString& p) {
         return ThrownOutcome([&] { ImportMcxExposureMargins(db(), p); });
     };
     expectWalked(expo);
 
-    LayoutWalk holding = walk(StockHoldingLayout(), "hold.txt", {"C001", "2500.75"},
-                              "SYSADM.HOLDING",
-                              "INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES('OLD',1)",
-                              "SELECT * FROM SYSADM.HOLDING ORDER BY ROWID");
+    LayoutWalk holding =
+        walk(StockHoldingLayout(), "hold.txt", {"C001", "2500.75"}, "SYSADM.HOLDING",
+             "INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES('OLD',1)",
+             "SELECT * FROM SYSADM.HOLDING ORDER BY ROWID");
     holding.run = [this](const QString& p) {
         return ThrownOutcome([&] { ImportStockHolding(db(), p); });
     };
@@ -246,16 +246,16 @@ TEST_F(RiskImportLayouts, FilesOfTheRealLayoutsLand) {
     EXPECT_TRUE(ImportMarginFile_NSE(
         db(), ui,
         file("nse.csv", "05-03-2026, C9 ,100.5,-20,80.5,,12.25\n05-03-2026,C10,1,2,3,4,\n")));
-    EXPECT_TRUE(ImportMarginFile_MCX(
-        db(), ui, file("mcx.csv", "05MAR2026,a,b,c, C9 ,d,7.5,e,f,g,900,1\n")));
+    EXPECT_TRUE(ImportMarginFile_MCX(db(), ui,
+                                     file("mcx.csv", "05MAR2026,a,b,c, C9 ,d,7.5,e,f,g,900,1\n")));
     EXPECT_EQ(rows("SELECT EXCHANGE, CLIENTCD, ACTUALCODE, INITMARGIN, MTMVALUE, MARGIN, SPLMGN "
                    "FROM SYSADM.FOMARGIN ORDER BY ROWID"),
               (QStringList{"NSE|C9|C9|100.5|-20|80.5|-", "NSE|C10|C10|1|2|3|4",
                            "MCX|C9|C9|-|-|900|7.5"}));
     // An exposure-margin file with a ninth field.
-    EXPECT_EQ(ImportMcxExposureMargins(
-                  db(), file("expo.txt", "h\n1,2,3, GOLD ,05-FEB-2010,6,7,5.5,9\n")),
-              1);
+    EXPECT_EQ(
+        ImportMcxExposureMargins(db(), file("expo.txt", "h\n1,2,3, GOLD ,05-FEB-2010,6,7,5.5,9\n")),
+        1);
     EXPECT_EQ(rows("SELECT INSTRUMENT, MTMVALPER, EXPIRYDATE FROM SYSADM.COMTMPER"),
               QStringList{"GOLD|5.5|2010-02-05"});
     // A stock holding file with a third field.

@@ -293,9 +293,11 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
          "field SYMBOL: \"\" is empty"},
         {"blank pfCode of an underlying", doc(exchange("NSE", phyPf(" ", "83"))),
          "field SYMBOL: \"\" is empty"},
-        {"empty cc", doc(exchange("NSE", "") + el("ccDef", el("cc", "") + el("dSpread", rate("4")))),
+        {"empty cc",
+         doc(exchange("NSE", "") + el("ccDef", el("cc", "") + el("dSpread", rate("4")))),
          "field SYMBOL: \"\" is empty"},
-        {"empty exch", doc(exchange("", el("futPf", und("NSE", "USDINR") + fut("83", "2026-12-29")))),
+        {"empty exch",
+         doc(exchange("", el("futPf", und("NSE", "USDINR") + fut("83", "2026-12-29")))),
          "field EXCHANGE: \"\" is empty"},
         // A price is never negative; a risk-array value keeps its sign.
         {"negative price",
@@ -533,7 +535,7 @@ TEST_F(SpanImportTest, NumbersMustBeNumbersWholly) {
         const char* text;
         const char* stored;  // nullptr: refused as no number
     } cases[] = {
-        {"p", "12.5", "12.5"},   {"p", " 3.25 ", "3.25"}, {"p", "1e3", "1000"},
+        {"p", "12.5", "12.5"},   {"p", " 3.25 ", "3.25"},   {"p", "1e3", "1000"},
         {"p", ".5", "0.5"},      {"p", "+4", "4"},          {"p", "abc", nullptr},
         {"p", "83,25", nullptr}, {"p", "12.5abc", nullptr}, {"p", "", nullptr},
         {"p", "-", nullptr},     {"a", "-7.25", "-7.25"},   {"a", "Infinity", nullptr},
