@@ -3,7 +3,7 @@
 #include "oracle_values.h"
 
 // What the daily-margin, exposure-percentage, stock holding, client-margin and ledger imports
-// share: reading a plain text file as its lines, storing a field (read by the core field reader)
+// share: reading a plain text file as its lines (each then read by its layout), binding a number
 // as a column of its declared type would keep it, and the error that names the file and line.
 
 #include <QDate>

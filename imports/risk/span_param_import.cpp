@@ -72,13 +72,17 @@ const RecordLayout& SpanParamLayout() {
 
 namespace {
 
-// One element's text read as its field of the row's layout, alone.
+// One element's text read as its field of the row's layout, alone: the field at position 0, so
+// that the element's text is the record's one cell.
 const RecordLayout& elementLayout(const QString& field) {
     static const QHash<QString, RecordLayout> byField = [] {
         QHash<QString, RecordLayout> h;
-        for (const LayoutField& f : SpanParamLayout().fields())
-            h.insert(f.name, RecordLayout::WithTail(SpanParamLayout().name(),
-                                                    SpanParamLayout().separator(), {f}));
+        for (LayoutField f : SpanParamLayout().fields()) {
+            const QString name = f.name;
+            f.position = 0;
+            h.insert(name, RecordLayout::WithTail(SpanParamLayout().name(),
+                                                  SpanParamLayout().separator(), {f}));
+        }
         return h;
     }();
     return *byField.constFind(field);
@@ -181,12 +185,9 @@ class SpanWalker {
     // `text`, the current element's, read as `field` of the row's layout: the file and the XML
     // line are the record's.
     Record fieldOf(const QString& field, const QString& text) const {
-        const LayoutField& f = SpanParamLayout().field(field);
-        QVariantList cells(f.position, QVariant(QString()));
-        cells << text;
         return Record(elementLayout(field),
-                      FieldLine(QDir::toNativeSeparators(path_), xml_.lineNumber(), cells,
-                                QStringLiteral("line")));
+                      FieldLine(QDir::toNativeSeparators(path_), xml_.lineNumber(),
+                                QVariantList{text}, QStringLiteral("line")));
     }
     Record field(const QString& field) { return fieldOf(field, text()); }
     double number(const QString& name) { return field(name).number(name); }
