@@ -10,6 +10,7 @@
 #include "interaction.h"
 #include "margin_file_support.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -38,59 +39,62 @@ bool isMcxDateField(const QString& field) {
     return false;
 }
 
-// A line of the file: the date, the client (kept as written, never empty) and the figures read
-// by the field reader; the fields past those read are passed over, a number among them refused.
-class MarginLine {
-  public:
-    MarginLine(const QString& text, const QString& path, int n, qsizetype read,
-               const QMap<QString, ColumnInfo>& columns)
-        : line_(SplitImportLine(text, ',', path, n)), columns_(columns) {
-        line_.requireFields(read);
-        RefuseNumbersPast(line_, read);
-    }
-    QDate date(int i) const {
-        const std::optional<QDate> d =
-            DateFieldOrBlank(line_, i, QStringLiteral("WDATE"), kDateMasks);
-        if (!d) line_.refuseField(i, QStringLiteral("WDATE"), QStringLiteral("is empty"));
-        return *d;
-    }
-    QString client(int i) const {
-        line_.key(i, QStringLiteral("CLIENTCD"));
-        return line_.text(i, QStringLiteral("CLIENTCD"));
-    }
-    // `blank` is what an empty field stores.
-    QVariant figure(int i, const char* column, const QVariant& blank) const {
-        return ColumnNumberField(line_, i, columns_.value(QLatin1String(column)), blank);
-    }
+}  // namespace
 
-  private:
-    FieldLine line_;
-    const QMap<QString, ColumnInfo>& columns_;
-};
+// The NSE file: fields after the sixth are not read. The margins keep their sign; blank ones are
+// 0, a blank special margin is no figure at all.
+const RecordLayout& NseMarginLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("NSE MG13"), QLatin1Char(','),
+        {DateField(0, QStringLiteral("WDATE"), kDateMasks),
+         KeyField(1, QStringLiteral("CLIENTCD"), 20),
+         NumberField(2, QStringLiteral("INITMARGIN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
+         NumberField(3, QStringLiteral("MTMVALUE"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
+         NumberField(4, QStringLiteral("MARGIN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
+         NumberField(5, QStringLiteral("SPLMGN"), 0, 0, LayoutSign::Any, LayoutBlank::Null)});
+    return layout;
+}
 
-MarginRow nseRow(const QString& lineText, const QString& path, int n,
-                 const QMap<QString, ColumnInfo>& columns) {
-    const MarginLine line(lineText, path, n, 6, columns);
+// The MCX file: fields 1, 5, 7 and 11 are read, so a line holds at least eleven; the others and
+// those after the eleventh are not read.
+const RecordLayout& McxMarginLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("MCX MG13"), QLatin1Char(','),
+        {DateField(0, QStringLiteral("WDATE"), kDateMasks),
+         KeyField(4, QStringLiteral("CLIENTCD"), 20),
+         NumberField(6, QStringLiteral("SPLMGN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
+         NumberField(10, QStringLiteral("MARGIN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero)});
+    return layout;
+}
+
+namespace {
+
+using Columns = QMap<QString, ColumnInfo>;
+
+// A figure as its FOMARGIN column keeps it; NULL stays a NULL number.
+QVariant figure(const Record& line, const char* name, const Columns& columns) {
+    const QVariant v = RecordNumber(line, QLatin1String(name), columns.value(QLatin1String(name)));
+    return v.isNull() ? QVariant(QMetaType(QMetaType::Double)) : v;
+}
+
+MarginRow nseRow(const Record& line, const QString& lineText, const Columns& columns) {
     MarginRow r;
-    r.date = line.date(0);
-    r.client = line.client(1);
-    r.initMargin = line.figure(2, "INITMARGIN", 0.0);
-    r.mtmValue = line.figure(3, "MTMVALUE", 0.0);
-    r.margin = line.figure(4, "MARGIN", 0.0);
-    // An empty special margin is no figure at all.
-    r.specialMargin = line.figure(5, "SPLMGN", QVariant(QMetaType(QMetaType::Double)));
+    r.date = line.date(QStringLiteral("WDATE"));
+    r.client = line.text(QStringLiteral("CLIENTCD"));
+    r.initMargin = figure(line, "INITMARGIN", columns);
+    r.mtmValue = figure(line, "MTMVALUE", columns);
+    r.margin = figure(line, "MARGIN", columns);
+    r.specialMargin = figure(line, "SPLMGN", columns);
     r.mirror = lineText;
     return r;
 }
 
-MarginRow mcxRow(const QString& lineText, const QString& path, int n,
-                 const QMap<QString, ColumnInfo>& columns) {
-    const MarginLine line(lineText, path, n, 11, columns);
+MarginRow mcxRow(const Record& line, const Columns& columns) {
     MarginRow r;
-    r.date = line.date(0);
-    r.client = line.client(4);
-    r.specialMargin = line.figure(6, "SPLMGN", 0.0);
-    r.margin = line.figure(10, "MARGIN", 0.0);
+    r.date = line.date(QStringLiteral("WDATE"));
+    r.client = line.text(QStringLiteral("CLIENTCD"));
+    r.specialMargin = figure(line, "SPLMGN", columns);
+    r.margin = figure(line, "MARGIN", columns);
     const QVariant none(QMetaType(QMetaType::Double));
     r.initMargin = none;
     r.mtmValue = none;
@@ -109,7 +113,7 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
         const QStringList lines = ReadImportLines(path);
         if (lines.isEmpty()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
         if (!nse && !isMcxDateField(lines.front().section(',', 0, 0))) {
-            const FieldLine first = SplitImportLine(lines.front(), ',', path, 1);
+            const FieldLine first(path, 1, lines.front().split(QLatin1Char(',')));
             ui.message(QStringLiteral("File Does not Belong to Given Trade Date ") + '\n' +
                            first.where(QStringLiteral("WDATE")) + QStringLiteral(": ") +
                            RefusedFieldText(first.text(0, QStringLiteral("WDATE")),
@@ -117,34 +121,18 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
                        QStringLiteral("Validate"), Icon::Information);
             return false;
         }
-        const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("FOMARGIN"));
-        const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("FOMARGIN"));
-        const QMap<QString, ColumnInfo> columns = TableColumns(db, QStringLiteral("FOMARGIN"));
+        const Columns columns = TableColumns(db, QStringLiteral("FOMARGIN"));
+        const int mirrorWidth = columns.value(QStringLiteral("RECORDMIRROR")).length;
+        const RecordLayout& layout = nse ? NseMarginLayout() : McxMarginLayout();
         QList<MarginRow> rows;
         QList<QDate> dates;
         for (int i = 0; i < lines.size(); ++i) {
-            MarginRow r = nse ? nseRow(lines[i], path, i + 1, columns)
-                              : mcxRow(lines[i], path, i + 1, columns);
-            const FieldLine line = SplitImportLine(lines[i], ',', path, i + 1);
-            const int clientField = nse ? 1 : 4;
-            widths.check(line, clientField, QStringLiteral("CLIENTCD"), r.client);
-            widths.check(line, clientField, QStringLiteral("ACTUALCODE"), r.client);
-            if (nse && widths.width(QStringLiteral("RECORDMIRROR")) > 0 &&
-                lines[i].size() > widths.width(QStringLiteral("RECORDMIRROR")))
-                line.refuseLine(QStringLiteral("the line is longer than the %1 characters of "
-                                               "RECORDMIRROR")
-                                    .arg(widths.width(QStringLiteral("RECORDMIRROR"))));
-            try {
-                const QVariantList kept =
-                    limits.fit({"MARGIN", "INITMARGIN", "MTMVALUE", "SPLMGN"},
-                               {r.margin, r.initMargin, r.mtmValue, r.specialMargin});
-                r.margin = kept[0];
-                r.initMargin = kept[1];
-                r.mtmValue = kept[2];
-                r.specialMargin = kept[3];
-            } catch (const DbError& e) {
-                line.refuseLine(e.message());
-            }
+            const Record line = ReadRecord(layout, path, i + 1, lines[i]);
+            const MarginRow r = nse ? nseRow(line, lines[i], columns) : mcxRow(line, columns);
+            if (nse && mirrorWidth > 0 && lines[i].size() > mirrorWidth)
+                line.line().refuseLine(
+                    QStringLiteral("the line is longer than the %1 characters of RECORDMIRROR")
+                        .arg(mirrorWidth));
             if (!dates.contains(r.date)) dates << r.date;
             rows << r;
         }

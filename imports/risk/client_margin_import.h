@@ -11,23 +11,28 @@ namespace tv {
 
 class Database;
 class Interaction;
+class RecordLayout;
+
+// The layouts of the two files' lines.
+const RecordLayout& NseMarginLayout();
+const RecordLayout& McxMarginLayout();
 
 // The count box of the calling window: given "1", "2", ... after each row written.
 using CountBox = std::function<void(const QString& count)>;
 
 // The NSE file: date (dd-mm-yyyy or dd-MON-yyyy), client, initial margin, MTM value, total
-// margin, special margin. Every field is read by the field reader (a blank figure is 0, a blank
-// special margin NULL, a client never empty); a number past the sixth field refuses the line, as
-// a figure written with a decimal comma leaves one there. True when every line was imported;
-// false after a message: the missing file ("Margin File is Missing or Invalid", with the file's
-// name and what is wrong with it) or the error box naming the file, the line and the field.
+// margin, special margin, each line read by NseMarginLayout (a blank figure is 0, a blank special
+// margin NULL, the client trimmed and never empty; fields after the sixth are not read). True when
+// every line was imported; false after a message: the missing file ("Margin File is Missing or
+// Invalid", with the file's name and what is wrong with it) or the error box naming the file, the
+// line and the field.
 bool ImportMarginFile_NSE(Database& db, Interaction& ui, const QString& Path,
                           const CountBox& countBox = {});
 
 // The MCX file: date (ddMONyyyy) in field 1, client in 5, special margin in 7, margin in 11 (a
-// blank figure is 0; a number past field 11 refuses the line). A first line whose date is not
-// of that form is refused ("File Does not Belong to Given Trade Date ", with the file, line and
-// field after it) before anything is touched.
+// blank figure is 0; the other fields and those after the eleventh are not read). A first line
+// whose date is not of that form is refused ("File Does not Belong to Given Trade Date ", with the
+// file, line and field after it) before anything is touched.
 bool ImportMarginFile_MCX(Database& db, Interaction& ui, const QString& Path,
                           const CountBox& countBox = {});
 

@@ -8,29 +8,12 @@
 
 #include "database.h"
 #include "margin_file_support.h"
+#include "record_layout.h"
 #include "workbook_reader.h"
 
 namespace tv {
 
 namespace {
-
-struct FieldColumn {
-    int field;  // from 1
-    const char* column;
-};
-
-// The NCDEX layouts; field 1 is not read, and the cash margins stand in fields 11 and 12 in both.
-const std::vector<FieldColumn> kPreExpiryLayout = {
-    {2, "INSTRUMENT_TYPE"}, {3, "SYMBOL"},      {4, "EXPIRYDATE"},   {5, "INITMARGIN"},
-    {6, "EXPMARGIN"},       {7, "PREEXP"},      {8, "TOTMARGIN"},    {9, "ADDMARGL"},
-    {10, "ADDMARGS"},       {11, "CASHMGNLNG"}, {12, "CASHMGNSHORT"}};
-const std::vector<FieldColumn> kPlainLayout = {
-    {2, "INSTRUMENT_TYPE"}, {3, "SYMBOL"},       {4, "EXPIRYDATE"}, {5, "INITMARGIN"},
-    {6, "EXPMARGIN"},       {7, "TOTMARGIN"},    {8, "ADDMARGL"},   {9, "ADDMARGS"},
-    {11, "CASHMGNLNG"},     {12, "CASHMGNSHORT"}};
-constexpr int kNcdexFields = 12;
-// The sheet's columns read, from 1.
-constexpr int kMcxColumns = 13;
 
 // Expiry texts of the NCDEX file, as the database took a date text without a mask. ISO text
 // comes last: its mask would read "05-02-10" as 10 February 2005.
@@ -42,11 +25,82 @@ const QStringList kMcxDateMasks = {QStringLiteral("MM/DD/YYYY"), QStringLiteral(
                                    QStringLiteral("YYYY-MM-DD HH24:MI:SS"),
                                    QStringLiteral("DD-MON-YYYY")};
 
-ColumnInfo columnOf(const QMap<QString, ColumnInfo>& columns, const QString& name) {
-    const auto it = columns.find(name);
-    if (it == columns.end())
-        throw DbError(QStringLiteral("SYSADM.DLYMGN has no column %1").arg(name));
-    return *it;
+// The NCDEX layouts: field 1 is not read, nor field 10 without the pre-expiry margin, nor any
+// after the twelfth; the cash margins stand in fields 11 and 12 in both. An empty field leaves
+// its column NULL; the symbol is what the row is found by.
+QList<LayoutField> ncdexFields(bool preExpiry) {
+    const auto margin = [](int position, const char* column) {
+        return NumberField(position, QLatin1String(column), 14, 2, LayoutSign::Any,
+                           LayoutBlank::Null);
+    };
+    QList<LayoutField> fields = {
+        TextField(1, QStringLiteral("INSTRUMENT_TYPE"), 10, LayoutBlank::Null),
+        KeyField(2, QStringLiteral("SYMBOL"), 20),
+        DateField(3, QStringLiteral("EXPIRYDATE"), kNcdexDateMasks, LayoutBlank::Null),
+        margin(4, "INITMARGIN"),
+        margin(5, "EXPMARGIN"),
+        margin(10, "CASHMGNLNG"),
+        margin(11, "CASHMGNSHORT")};
+    if (preExpiry)
+        fields << margin(6, "PREEXP") << margin(7, "TOTMARGIN") << margin(8, "ADDMARGL")
+               << margin(9, "ADDMARGS");
+    else
+        fields << margin(6, "TOTMARGIN") << margin(7, "ADDMARGL") << margin(8, "ADDMARGS");
+    return fields;
+}
+
+}  // namespace
+
+const RecordLayout& NcdexMarginLayout(bool preExpiry) {
+    static const RecordLayout pre = RecordLayout::WithTail(
+        QStringLiteral("NCDEX daily margin (pre-expiry)"), QLatin1Char(','), ncdexFields(true));
+    static const RecordLayout plain = RecordLayout::WithTail(QStringLiteral("NCDEX daily margin"),
+                                                             QLatin1Char(','), ncdexFields(false));
+    // The plain layout still reaches field 12: a line holds twelve fields in both.
+    return preExpiry ? pre : plain;
+}
+
+const RecordLayout& McxMarginSheetLayout() {
+    // Columns 1 and 3 are not read, nor any after the thirteenth. A row ends at its last cell
+    // that holds something, so the figures after the symbol may be left off; an empty figure
+    // is NULL. The margin date and the symbol are what the row is found by.
+    const auto margin = [](int position, const char* column) {
+        return Optional(NumberField(position, QLatin1String(column), 14, 2, LayoutSign::Any,
+                                    LayoutBlank::Null));
+    };
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("MCX daily margin workbook"), QChar(),
+        {DateField(1, QStringLiteral("MDATE"), kMcxDateMasks),
+         KeyField(3, QStringLiteral("SYMBOL"), 20),
+         Optional(DateField(4, QStringLiteral("EXPIRYDATE"), kMcxDateMasks, LayoutBlank::Null)),
+         margin(5, "INITMARGIN"), margin(6, "TENMGN"), margin(7, "TOTMARGIN"),
+         margin(8, "ADDMARGL"), margin(9, "ADDMARGS"), margin(10, "CASHMGNLNG"),
+         margin(11, "CASHMGNSHORT"), margin(12, "DLYMARGIN")});
+    return layout;
+}
+
+namespace {
+
+QVariant dateValue(const Record& r, const QString& name) {
+    const std::optional<QDate> d = r.dateOrBlank(name);
+    return d ? QVariant(isoDateText(*d)) : QVariant();
+}
+
+// What the empty line that ends an NCDEX file leaves unread, for the success message: nothing
+// when no line after it holds anything.
+QString unreadAfter(const QString& path, const QStringList& lines, int emptyAt) {
+    int unread = 0;
+    for (int i = emptyAt + 1; i < lines.size(); ++i)
+        if (!lines[i].trimmed().isEmpty()) ++unread;
+    if (unread == 0) return {};
+    return QStringLiteral(
+               "%1 line %2 is empty and ends the file: the %3 line%4 after it %5 not "
+               "read")
+        .arg(path)
+        .arg(emptyAt + 1)
+        .arg(unread)
+        .arg(unread == 1 ? QString() : QStringLiteral("s"),
+             unread == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
 }  // namespace
@@ -68,14 +122,13 @@ void DeleteDailyMargin(Database& db) {
 }
 
 int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
-                           const RowProgress& progress) {
+                           const RowProgress& progress, QString* notRead) {
     const QStringList lines = ReadTextFileLines(path);
     if (lines.isEmpty()) throw ImportFileError(path, 0, QStringLiteral("the file is empty"));
 
-    const QMap<QString, ColumnInfo> columns = TableColumns(db, QStringLiteral("DLYMGN"));
-    const std::vector<FieldColumn>& layout = preExpiry ? kPreExpiryLayout : kPlainLayout;
+    const RecordLayout& layout = NcdexMarginLayout(preExpiry);
     QStringList names = {QStringLiteral("MDATE")};
-    for (const FieldColumn& f : layout) names << QLatin1String(f.column);
+    for (const LayoutField& f : layout.fields()) names << f.name;
     const QString insert =
         QStringLiteral("INSERT INTO SYSADM.DLYMGN(%1) VALUES(%2)")
             .arg(names.join(','), QStringList(names.size(), QStringLiteral("?")).join(','));
@@ -91,22 +144,17 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
     Transaction transaction(db);
     db.exec(QStringLiteral("DELETE FROM SYSADM.DLYMGN WHERE EXCHANGE='NCDEX' "));
     int count = 0;
-    for (int i = 1; i < lines.size() && !lines[i].isEmpty(); ++i) {
+    int i = 1;
+    for (; i < lines.size() && !lines[i].isEmpty(); ++i) {
         AtLine(path, i + 1, [&] {
             if (!fileDate)
                 throw std::invalid_argument(
                     "characters 8 to 15 of the file name are not a date (ddmmyyyy)");
-            const FieldLine line(path, i + 1, lines[i].split(QLatin1Char(',')));
-            line.requireFields(kNcdexFields);
-            RefuseNumbersPast(line, kNcdexFields);
+            const Record line = ReadRecord(layout, path, i + 1, lines[i]);
             QVariantList values = {isoDateText(*fileDate)};
-            for (const FieldColumn& f : layout) {
-                // The symbol is what the row is found by.
-                if (qstrcmp(f.column, "SYMBOL") == 0)
-                    line.key(f.field - 1, QLatin1String(f.column));
-                values << ColumnValue(line, f.field - 1, columnOf(columns, QLatin1String(f.column)),
-                                      kNcdexDateMasks);
-            }
+            for (const LayoutField& f : layout.fields())
+                values << (f.kind == LayoutKind::Date ? dateValue(line, f.name)
+                                                      : line.value(f.name));
             db.exec(insert, values);
         });
         ++count;
@@ -114,6 +162,7 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
     }
     CopyExposurePercentages(db);
     transaction.commit();
+    if (notRead) *notRead = i < lines.size() ? unreadAfter(path, lines, i) : QString();
     return count;
 }
 
@@ -137,38 +186,26 @@ int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& r
         }))
         throw ImportFileError(path, 0,
                               QStringLiteral("the sheet holds its title row alone, no contract"));
-    const QMap<QString, ColumnInfo> columns = TableColumns(db, QStringLiteral("DLYMGN"));
 
     Transaction transaction(db);
     db.exec(QStringLiteral("DELETE FROM SYSADM.DLYMGN WHERE EXCHANGE='MCX' "));
     int count = 0;
     for (int r = 0; r < rows.size(); ++r) {
-        // Row 1 of the sheet holds the titles. A row ends at its last cell that holds
-        // something: the cells after it are empty.
+        // Row 1 of the sheet holds the titles.
         AtLine(
             path, r + 2,
             [&] {
-                QVariantList cells = rows.at(r);
-                while (cells.size() < kMcxColumns) cells.append(QVariant());
-                const FieldLine line(path, r + 2, cells, QStringLiteral("row"));
-                auto cell = [&](int column, const char* name, const QStringList& masks = {}) {
-                    return ColumnValue(line, column - 1, columnOf(columns, QLatin1String(name)),
-                                       masks);
-                };
-                // The margin date and the symbol are what the row is found by: never stored empty.
-                const QVariant mdate = cell(2, "MDATE", kMcxDateMasks);
-                if (mdate.isNull())
-                    line.refuseField(1, QStringLiteral("MDATE"), QStringLiteral("is empty"));
-                line.key(3, QStringLiteral("SYMBOL"));
+                const Record row = ReadRecord(McxMarginSheetLayout(), path, r + 2, rows.at(r));
+                const auto v = [&row](const char* name) { return row.value(QLatin1String(name)); };
                 db.exec(QStringLiteral(
                             "INSERT INTO SYSADM.DLYMGN(MDATE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,"
                             "INITMARGIN,EXPMARGIN,PREEXP,TOTMARGIN,ADDMARGL,ADDMARGS,CASHMGNLNG,"
                             "CASHMGNSHORT,EXCHANGE,DLYMARGIN,TENMGN) "
                             "VALUES(?,'FUTCOM',?,?,?,0,0,?,?,?,?,?,'MCX',?,?)"),
-                        {mdate, cell(4, "SYMBOL"), cell(5, "EXPIRYDATE", kMcxDateMasks),
-                         cell(6, "INITMARGIN"), cell(8, "TOTMARGIN"), cell(9, "ADDMARGL"),
-                         cell(10, "ADDMARGS"), cell(11, "CASHMGNLNG"), cell(12, "CASHMGNSHORT"),
-                         cell(13, "DLYMARGIN"), cell(7, "TENMGN")});
+                        {dateValue(row, QStringLiteral("MDATE")), v("SYMBOL"),
+                         dateValue(row, QStringLiteral("EXPIRYDATE")), v("INITMARGIN"),
+                         v("TOTMARGIN"), v("ADDMARGL"), v("ADDMARGS"), v("CASHMGNLNG"),
+                         v("CASHMGNSHORT"), v("DLYMARGIN"), v("TENMGN")});
             },
             QStringLiteral("row"));
         ++count;

@@ -16,6 +16,12 @@
 namespace tv {
 
 class Database;
+class RecordLayout;
+
+// The layouts of an NCDEX line (with or without the pre-expiry margin) and of a row of the MCX
+// sheet.
+const RecordLayout& NcdexMarginLayout(bool preExpiry);
+const RecordLayout& McxMarginSheetLayout();
 
 // Told the number of rows written so far, after each row.
 using RowProgress = std::function<void(int rows)>;
@@ -37,12 +43,14 @@ void DeleteDailyMargin(Database& db);
 
 // Replaces the NCDEX rows of DLYMGN with the file's lines (the first line is a header; an empty
 // line ends the file), then copies the exposure percentages. `preExpiry` selects the layout with
-// the pre-expiry margin. Fields are read by the field reader (an empty one is NULL, the symbol
-// never empty; a number past field 12 refuses the line, as a decimal comma leaves one there).
-// Returns the rows written; throws ImportError naming the file, the line and the field, also for
-// a file that holds no record (empty, its header alone, an empty line after it).
+// the pre-expiry margin. Each line is read by NcdexMarginLayout (an empty field is NULL, the
+// symbol trimmed and never empty; fields after the twelfth are not read). Returns the rows
+// written, and in `notRead` (when given) what the empty line that ended the file left unread,
+// naming the file and the line; empty when nothing after it holds anything. Throws ImportError
+// naming the file, the line and the field, also for a file that holds no record (empty, its header
+// alone, an empty line after it).
 int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
-                           const RowProgress& progress = {});
+                           const RowProgress& progress = {}, QString* notRead = nullptr);
 
 // Replaces the MCX rows of DLYMGN with the rows of the workbook's first sheet. The margin date
 // and the symbol are never stored empty, nor a date cell the calendar does not hold. Returns the

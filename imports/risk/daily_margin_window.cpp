@@ -96,15 +96,18 @@ void DailyMarginWindow::importFile() {
                               QStringLiteral("Message"), Icon::Information);
             return;
         }
+        // The lines after the empty one that ends an NCDEX file are not read: the message says so.
+        QString notRead;
         if (Combo1->currentText() == QLatin1String("MCX")) {
             MCXMGNIMPORT();
         } else {
             showCount(0);
-            ImportNcdexDailyMargin(ctx_.db(), path, Check1->isChecked(),
-                                   [this](int n) { showCount(n); });
+            ImportNcdexDailyMargin(
+                ctx_.db(), path, Check1->isChecked(), [this](int n) { showCount(n); }, &notRead);
         }
-        ctx_.ui().message(QStringLiteral("File Imported Successfully"),
-                          QStringLiteral("Information"), Icon::Information);
+        QString text = QStringLiteral("File Imported Successfully");
+        if (!notRead.isEmpty()) text += '\n' + notRead;
+        ctx_.ui().message(text, QStringLiteral("Information"), Icon::Information);
     } catch (const std::exception& e) {
         reportFailure(e);
     }

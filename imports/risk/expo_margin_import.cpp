@@ -2,37 +2,39 @@
 
 #include "database.h"
 #include "margin_file_support.h"
+#include "record_layout.h"
 
 namespace tv {
 
-namespace {
-// Fields 1 to 3, 6 and 7 are not read.
-constexpr int kFields = 8;
-}  // namespace
+const RecordLayout& ExposureMarginLayout() {
+    // Fields 1 to 3, 6 and 7 and any after the eighth are not read. A blank percentage is 0, as
+    // the exchange's file leaves it.
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("MCX exposure margin"), QLatin1Char(','),
+        {KeyField(3, QStringLiteral("INSTRUMENT"), 20),
+         DateField(4, QStringLiteral("EXPIRYDATE"), DefaultDateMasks(), LayoutBlank::Null),
+         NumberField(7, QStringLiteral("MTMVALPER"), 14, 4, LayoutSign::Any, LayoutBlank::Zero)});
+    return layout;
+}
 
 int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgress& progress) {
     const QStringList lines = ReadTextFileLines(path);
     if (lines.size() < 2)
         throw ImportFileError(path, 0, QStringLiteral("the file has no line after its header"));
-    const QMap<QString, ColumnInfo> columns = TableColumns(db, QStringLiteral("COMTMPER"));
-    const ColumnInfo instrument = columns.value(QStringLiteral("INSTRUMENT"));
-    const ColumnInfo percentage = columns.value(QStringLiteral("MTMVALPER"));
-    const ColumnInfo expiry = columns.value(QStringLiteral("EXPIRYDATE"));
 
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from  sysadm.comtmper WHERE EXCHANGE='MCX'"));
     int count = 0;
     for (int i = 1; i < lines.size(); ++i) {
         AtLine(path, i + 1, [&] {
-            const FieldLine line(path, i + 1, lines[i].split(QLatin1Char(',')));
-            line.requireFields(kFields);
-            RefuseNumbersPast(line, kFields);
-            // A blank percentage is 0, as the exchange's file leaves it.
-            db.exec(QStringLiteral(" insert into sysadm.comtmper "
-                                   "(exchange,instrument,lotsize,mtmvalper,EXPIRYDATE) "
-                                   " values ('MCX',?,0,?,?)"),
-                    {ColumnKey(line, 3, instrument), ColumnNumberField(line, 7, percentage, 0),
-                     ColumnValue(line, 4, expiry, DefaultDateMasks())});
+            const Record line = ReadRecord(ExposureMarginLayout(), path, i + 1, lines[i]);
+            const std::optional<QDate> expiry = line.dateOrBlank(QStringLiteral("EXPIRYDATE"));
+            db.exec(
+                QStringLiteral(" insert into sysadm.comtmper "
+                               "(exchange,instrument,lotsize,mtmvalper,EXPIRYDATE) "
+                               " values ('MCX',?,0,?,?)"),
+                {line.text(QStringLiteral("INSTRUMENT")), line.value(QStringLiteral("MTMVALPER")),
+                 expiry ? QVariant(isoDateText(*expiry)) : QVariant()});
         });
         ++count;
         if (progress) progress(count);

@@ -22,12 +22,6 @@ QString importErrorText(const QString& file, int line, const QString& reason, co
 // The database's own bound of a NUMBER declared without a precision.
 constexpr double kNumberBound = 1e126;
 
-bool isNumberColumn(const ColumnInfo& column) {
-    const QString type = column.baseType.toUpper();
-    return type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
-           type == QLatin1String("INTEGER");
-}
-
 // A whole number of at most 18 digits is kept as one, as the database keeps it.
 QVariant stored(const ColumnInfo& column, double value) {
     if (column.precision > 0 && column.precision <= kWholeDigits && column.scale == 0)
@@ -70,68 +64,14 @@ QVariant ColumnNumber(const ColumnInfo& column, double value) {
     return stored(column, *r.value);
 }
 
-QVariant ColumnNumberField(const FieldLine& line, int i, const ColumnInfo& column,
-                           const QVariant& blank) {
-    const std::optional<double> value =
-        line.numberOrBlank(i, column.name, column.precision, column.scale);
-    if (!value) return blank;
-    if (std::fabs(*value) >= kNumberBound)
-        line.refuseField(
-            i, column.name,
-            QStringLiteral("is larger than a %1 column takes").arg(columnText(column)));
-    return stored(column, *value);
-}
-
-std::optional<QDate> DateFieldOrBlank(const FieldLine& line, int i, const QString& name,
-                                      const QStringList& masks) {
-    // A workbook's date cell reads alike under every mask; a text under the first that fits.
-    std::optional<FieldError> refused;
-    for (const QString& mask : masks) {
-        try {
-            return line.dateOrBlank(i, name, DateMask(mask));
-        } catch (const FieldError& e) {
-            if (!refused) refused = e;
-        }
-    }
-    if (refused) throw *refused;
-    return line.dateOrBlank(i, name, DateMask(DefaultDateMasks().front()));
-}
-
-QVariant ColumnValue(const FieldLine& line, int i, const ColumnInfo& column,
-                     const QStringList& dateMasks) {
-    if (isNumberColumn(column)) return ColumnNumberField(line, i, column, QVariant());
-    if (column.baseType.toUpper() == QLatin1String("DATE")) {
-        const std::optional<QDate> date = DateFieldOrBlank(
-            line, i, column.name, dateMasks.isEmpty() ? DefaultDateMasks() : dateMasks);
-        return date ? QVariant(isoDateText(*date)) : QVariant();
-    }
-    const QString text = line.text(i, column.name);
-    if (text.isEmpty()) return {};
-    if (column.length > 0 && text.size() > column.length)
-        line.refuseField(i, column.name,
-                         QStringLiteral("is longer than %1 characters").arg(column.length));
-    return text;
-}
-
-QString ColumnKey(const FieldLine& line, int i, const ColumnInfo& column) {
-    const QString key = line.key(i, column.name);
-    if (column.length > 0 && key.size() > column.length)
-        line.refuseField(i, column.name,
-                         QStringLiteral("is longer than %1 characters").arg(column.length));
-    return key;
-}
-
-void RefuseNumbersPast(const FieldLine& line, qsizetype read) {
-    for (qsizetype i = read; i < line.size(); ++i) {
-        const int at = static_cast<int>(i);
-        const QString text = line.text(at, QString::number(at + 1));
-        if (ReadNumberText(text))
-            line.refuseField(at, QString::number(at + 1),
-                             QStringLiteral("is a number past the %1 fields the line is read "
-                                            "by, as a figure written with a decimal comma "
-                                            "leaves it; its fields would be read shifted")
-                                 .arg(read));
-    }
+QVariant RecordNumber(const Record& record, const QString& name, const ColumnInfo& column) {
+    const QVariant& value = record.value(name);
+    if (value.isNull()) return value;
+    const FieldReading<double> r = CheckNumber(value.toDouble(), column.precision, column.scale);
+    if (!r || std::fabs(*r.value) >= kNumberBound)
+        record.refuse(name,
+                      QStringLiteral("is larger than a %1 column takes").arg(columnText(column)));
+    return stored(column, *r.value);
 }
 
 QString MissingFileText(const QString& message, const QString& path, const QString& separator) {

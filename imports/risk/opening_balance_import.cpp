@@ -9,6 +9,7 @@
 #include "interaction.h"
 #include "margin_file_support.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -75,85 +76,78 @@ bool fileMissing(Interaction& ui, const QString& path) {
 
 }  // namespace
 
+// The Orbell file: exchange, client, signed balance; fields after the third are not read. A
+// blank balance is 0, a line without a balance.
+const RecordLayout& OrbellBalanceLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("Orbell ledger"), QLatin1Char(','),
+        {KeyField(0, QStringLiteral("EXCHANGE"), 10), KeyField(1, QStringLiteral("PARTY_CD"), 10),
+         NumberField(2, QStringLiteral("balance"), 18, 2, LayoutSign::Any, LayoutBlank::Zero)});
+    return layout;
+}
+
+// The Dravin file: client and signed balance in fields 1 and 4, separated by "|"; fields 2 and 3
+// and those after the fourth are not read.
+const RecordLayout& DravinBalanceLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("Dravin ledger"), QLatin1Char('|'),
+        {KeyField(0, QStringLiteral("PARTY_CD"), 10),
+         NumberField(3, QStringLiteral("balance"), 18, 2, LayoutSign::Any, LayoutBlank::Zero)});
+    return layout;
+}
+
 namespace {
 
-// A balance file replaces the ledger: `writeLine` writes the row of one line (fields, line
-// number) and returns the client shown in the status, or nothing for a line without a balance.
+// A balance file replaces the ledger: `writeLine` writes the row of one record and returns the
+// client shown in the status, or nothing for a line without a balance.
 template <class WriteLine>
-int replaceLedgerFromFile(Database& db, const QString& path, QChar separator, int fields,
+int replaceLedgerFromFile(Database& db, const QString& path, const RecordLayout& layout,
                           const LedgerProgress& progress, WriteLine&& writeLine) {
     const QStringList lines = linesOf(path);
-    const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"));
-    const ColumnInfo amount =
-        TableColumns(db, QStringLiteral("PARTYTRN")).value(QStringLiteral("CREDIT"));
     Transaction tx(db);
     db.exec(QStringLiteral("truncate table sysadm.partytrn"));
     deleting(progress);
     int rows = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const FieldLine line = SplitImportLine(lines[i], separator, path, i + 1);
-        line.requireFields(fields);
-        std::optional<QString> client;
+        const Record line = ReadRecord(layout, path, i + 1, lines[i]);
+        if (line.number(QStringLiteral("balance")) == 0) continue;
+        QString client;
         try {
-            client = writeLine(line, widths, amount);
+            client = writeLine(line);
         } catch (const DbError& e) {
-            line.refuseLine(e.message());
+            line.line().refuseLine(e.message());
         }
-        if (client) report(progress, *client, ++rows);
+        report(progress, client, ++rows);
     }
     tx.commit();
     return rows;
-}
-
-// The signed balance of field `i`: wholly a number (a blank field is 0, a line without a
-// balance); one the amount columns cannot keep is refused with the file's text.
-double balanceOf(const FieldLine& line, int i, const ColumnInfo& amount) {
-    const QString name = QStringLiteral("balance");
-    const double balance = line.numberOrBlank(i, name).value_or(0);
-    if (!CheckNumber(balance, amount.precision, amount.scale))
-        line.refuseField(
-            i, name, QStringLiteral("is larger than a %1 column takes").arg(amount.declaredType));
-    return balance;
 }
 
 }  // namespace
 
 int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDate,
                          const LedgerProgress& progress) {
-    return replaceLedgerFromFile(
-        db, path, ',', 3, progress,
-        [&](const FieldLine& line, const TextWidths& widths,
-            const ColumnInfo& amount) -> std::optional<QString> {
-            // Fields after the balance are passed over; a number among them is a decimal comma.
-            RefuseNumbersPast(line, 3);
-            const double balance = balanceOf(line, 2, amount);
-            if (balance == 0) return std::nullopt;
-            // The exchange and the client are kept as the file writes them, never empty.
-            line.key(0, QStringLiteral("EXCHANGE"));
-            line.key(1, QStringLiteral("PARTY_CD"));
-            const QString exchange = line.text(0, QStringLiteral("EXCHANGE"));
-            const QString client = line.text(1, QStringLiteral("PARTY_CD"));
-            widths.check(line, 0, QStringLiteral("EXCHANGE"), exchange);
-            widths.check(line, 1, QStringLiteral("PARTY_CD"), client);
-            insertBalance(db, client, exchange, entryDate, balance);
-            return client;
-        });
+    return replaceLedgerFromFile(db, path, OrbellBalanceLayout(), progress,
+                                 [&](const Record& line) {
+                                     insertBalance(db, line.text(QStringLiteral("PARTY_CD")),
+                                                   line.text(QStringLiteral("EXCHANGE")), entryDate,
+                                                   line.number(QStringLiteral("balance")));
+                                     // The status shows the client as the file writes it.
+                                     return line.raw(QStringLiteral("PARTY_CD"));
+                                 });
 }
 
 int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDate,
                          const LedgerProgress& progress) {
     return replaceLedgerFromFile(
-        db, path, '|', 4, progress,
-        [&](const FieldLine& line, const TextWidths& widths,
-            const ColumnInfo& amount) -> std::optional<QString> {
-            const double balance = balanceOf(line, 3, amount);
-            if (balance == 0) return std::nullopt;
-            const QString client = line.key(0, QStringLiteral("PARTY_CD"));
-            widths.check(line, 0, QStringLiteral("PARTY_CD"), client);
+        db, path, DravinBalanceLayout(), progress, [&](const Record& line) {
+            const QString client = line.text(QStringLiteral("PARTY_CD"));
             // The last non-zero line of a client wins.
             db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
-            insertBalance(db, client, QStringLiteral("MCX"), entryDate, balance);
-            return line.text(0, QStringLiteral("PARTY_CD"));
+            insertBalance(db, client, QStringLiteral("MCX"), entryDate,
+                          line.number(QStringLiteral("balance")));
+            // The status shows the client as the file writes it.
+            return line.raw(QStringLiteral("PARTY_CD"));
         });
 }
 

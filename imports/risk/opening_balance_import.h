@@ -13,6 +13,12 @@ namespace tv {
 
 class Database;
 class Interaction;
+class RecordLayout;
+
+// The layouts of the two balance files' lines (clients trimmed, never empty; a blank balance is
+// 0 and writes no row; fields the layouts do not declare are not read).
+const RecordLayout& OrbellBalanceLayout();
+const RecordLayout& DravinBalanceLayout();
 
 enum class BalanceFileFormat { Orbell, Dravin };
 

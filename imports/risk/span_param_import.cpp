@@ -15,6 +15,7 @@
 #include "interaction.h"
 #include "margin_file_support.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 #include "session.h"
 #include "xml_input.h"
 
@@ -44,7 +45,48 @@ bool SpanVariantOwns(const SpanVariant& variant, const QString& code) {
            (variant.bringsCodesUnderMcx && code == QLatin1String("MSEI"));
 }
 
+// The parameter row as the file's elements give it: each element's text is a field of its kind.
+// exch and pfCode (or a ccDef's cc) are the row's keys; a price and a strike are never negative;
+// the delta, the risk-array values and a spread keep their sign.
+const RecordLayout& SpanParamLayout() {
+    static const RecordLayout layout = [] {
+        QList<LayoutField> fields = {
+            KeyField(0, QStringLiteral("EXCHANGE"), 6),
+            KeyField(1, QStringLiteral("SYMBOL"), 10),
+            NumberField(2, QStringLiteral("PRICE"), 14, 6, LayoutSign::NotNegative),
+            DateField(3, QStringLiteral("setlDate"), {QStringLiteral("YYYY-MM-DD")}),
+            TextField(4, QStringLiteral("CALLPUTFLAG"), 1),
+            NumberField(5, QStringLiteral("STRIKEPRICE"), 8, 2, LayoutSign::NotNegative),
+            NumberField(6, QStringLiteral("DELTA"), 9, 6)};
+        for (int n = 0; n < 16; ++n)
+            fields << NumberField(
+                7 + n, QStringLiteral("PARA%1").arg(n + 1, 2, 10, QLatin1Char('0')), 14, 6);
+        fields << NumberField(23, QStringLiteral("SPREADVAL"), 14, 6);
+        // Elements the import does not take are passed over. The separator only names how the
+        // fields of a row are written out for tests; the file's fields are its elements.
+        return RecordLayout::WithTail(QStringLiteral("SPAN parameter row"), QLatin1Char('|'),
+                                      fields);
+    }();
+    return layout;
+}
+
 namespace {
+
+// One element's text read as its field of the row's layout, alone: the field at position 0, so
+// that the element's text is the record's one cell.
+const RecordLayout& elementLayout(const QString& field) {
+    static const QHash<QString, RecordLayout> byField = [] {
+        QHash<QString, RecordLayout> h;
+        for (LayoutField f : SpanParamLayout().fields()) {
+            const QString name = f.name;
+            f.position = 0;
+            h.insert(name, RecordLayout::WithTail(SpanParamLayout().name(),
+                                                  SpanParamLayout().separator(), {f}));
+        }
+        return h;
+    }();
+    return *byField.constFind(field);
+}
 
 struct Portfolio {
     QString exchange;
@@ -140,37 +182,32 @@ class SpanWalker {
     }
     // Far beyond any exchange's layout, far below what would strain the reader.
     static constexpr int kMaxNesting = 256;
-    // A field refused by the field reader: the file, the line, the element and its text.
-    [[noreturn]] void failField(const QString& field, const QString& text,
-                                const QString& why) const {
-        throw SpanFileError(QStringLiteral("%1 line %2, field %3: %4")
-                                .arg(QDir::toNativeSeparators(path_))
-                                .arg(xml_.lineNumber())
-                                .arg(field, RefusedFieldText(text, why)));
+    // `text`, the current element's, read as `field` of the row's layout: the file and the XML
+    // line are the record's.
+    Record fieldOf(const QString& field, const QString& text) const {
+        return Record(elementLayout(field),
+                      FieldLine(QDir::toNativeSeparators(path_), xml_.lineNumber(),
+                                QVariantList{text}, QStringLiteral("line")));
     }
-    // A number bound for `column`, NUMBER(precision, scale), read by the field reader. Returned at
-    // the column's scale, or as written.
-    double number(const QString& column, int precision = 14, int scale = 6, bool atScale = true) {
-        const QString t = text();
-        FieldReading<double> r = ReadNumberText(t, precision, scale);
-        if (r.blank) failField(column, t, QStringLiteral("is empty"));
-        if (!r) failField(column, t, r.why);
-        if (!atScale) r = ReadNumberText(t);
-        return *r.value;
+    Record field(const QString& field) { return fieldOf(field, text()); }
+    double number(const QString& name) { return field(name).number(name); }
+    QString key(const QString& name) { return field(name).text(name); }
+    // A strike is checked as its column keeps it, but kept as the file gives it: strikes in steps
+    // of 0.0025 are distinct series.
+    double strike() {
+        const Record r = field(QStringLiteral("STRIKEPRICE"));
+        return *ReadNumberText(r.raw(QStringLiteral("STRIKEPRICE"))).value;
     }
-    double readDelta() { return number(QStringLiteral("DELTA"), 9, 6); }
+    double readDelta() { return number(QStringLiteral("DELTA")); }
+    // Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left out
+    // (exchange files often write 20261229) or be any punctuation.
     QString date() {
         const QString t = text();
         // A file repeats a few expiries many thousand times. (An empty text is never one.)
         if (!lastDate_.isEmpty() && t == lastDateText_) return lastDate_;
-        // Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left
-        // out (exchange files often write 20261229) or be any punctuation.
-        static const DateMask settlementMask(QStringLiteral("YYYY-MM-DD"));
-        const FieldReading<QDate> d = ReadDateText(t, settlementMask);
-        if (d.blank) failField(QStringLiteral("setlDate"), t, QStringLiteral("is empty"));
-        if (!d) failField(QStringLiteral("setlDate"), t, d.why + QStringLiteral(" (YYYY-MM-DD)"));
+        const QString name = QStringLiteral("setlDate");
+        lastDate_ = isoDateText(fieldOf(name, t).date(name));
         lastDateText_ = t;
-        lastDate_ = isoDateText(*d.value);
         return lastDate_;
     }
 
@@ -237,7 +274,7 @@ class SpanWalker {
         while (nextChild()) {
             const QString n = name().toString();
             if (n == QLatin1String("exch")) {
-                currentExchange_ = text();
+                currentExchange_ = key(QStringLiteral("EXCHANGE"));
                 exchRead = true;
             } else if (n == variant_.underlyingPortfolio) {
                 if (portfolioRead)
@@ -261,10 +298,10 @@ class SpanWalker {
         bool exch = false, pfCode = false;
         while (nextChild()) {
             if (name() == QLatin1String("exch")) {
-                p.exchange = text();
+                p.exchange = key(QStringLiteral("EXCHANGE"));
                 exch = true;
             } else if (name() == QLatin1String("pfCode")) {
-                p.symbol = text();
+                p.symbol = key(QStringLiteral("SYMBOL"));
                 pfCode = true;
             } else {
                 skip();
@@ -360,11 +397,12 @@ class SpanWalker {
         while (nextChild()) {
             switch (step(order)) {
                 case 0:
-                    row.callPut = text();
+                    row.callPut =
+                        field(QStringLiteral("CALLPUTFLAG")).text(QStringLiteral("CALLPUTFLAG"));
                     break;
                 // Kept as the file gives it: strikes in steps of 0.0025 are distinct series.
                 case 1:
-                    row.strike = number(QStringLiteral("STRIKEPRICE"), 8, 2, false);
+                    row.strike = strike();
                     break;
                 case 2:
                     row.price = number(QStringLiteral("PRICE"));
@@ -392,7 +430,7 @@ class SpanWalker {
             const QString n = name().toString();
             if (n == QLatin1String("pfCode")) {
                 if (priced) fail(QStringLiteral("pfCode after %1").arg(variant_.underlyingElement));
-                symbol = text();
+                symbol = key(QStringLiteral("SYMBOL"));
                 pfCode = true;
             } else if (n == variant_.underlyingElement) {
                 if (!pfCode) fail(QStringLiteral("%1 before pfCode").arg(n));
@@ -444,7 +482,7 @@ class SpanWalker {
         };
         while (nextChild()) {
             if (name() == QLatin1String("cc")) {
-                cc = text();
+                cc = key(QStringLiteral("SYMBOL"));
             } else if (name() == QLatin1String("somTiers")) {
                 SpanParamRow row = commodityRow();
                 row.instrumentType = QStringLiteral("S");
@@ -535,22 +573,8 @@ class SpanWalker {
                                 .arg(file, variant_.prefix, quoted.join(QStringLiteral(", "))));
     }
 
-    // What the table would refuse is refused here, with the line it comes from.
-    void checkText(const char* column, const QString& value, int width) const {
-        if (value.size() > width)
-            fail(QStringLiteral("%1 %2 is longer than %3 characters")
-                     .arg(QLatin1String(column), QuotedField(value))
-                     .arg(width));
-    }
-
-    void send(const SpanParamRow& row) {
-        if (row.written) {
-            checkText("EXCHANGE", row.exchange, 6);
-            checkText("SYMBOL", row.symbol, 10);
-            checkText("CALLPUTFLAG", row.callPut, 1);
-        }
-        rows_.push_back(row);
-    }
+    // Every text of the row was read, and its width checked, by the row's layout.
+    void send(const SpanParamRow& row) { rows_.push_back(row); }
 
     XmlInput xml_;
     QString path_;

@@ -56,11 +56,17 @@ class SpanFileError : public std::runtime_error {
     explicit SpanFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The parameter row as the file's elements give it: each element the import takes is a field of
+// its kind (exch and pfCode or cc the keys, trimmed and never empty), read by the record reader
+// with the XML line as the line.
+class RecordLayout;
+const RecordLayout& SpanParamLayout();
+
 // Reads the whole document; throws SpanFileError when it cannot be read, is not well-formed,
 // holds no pointInTime/clearingOrg, gives a row the table would not take (a number that is not
-// one, or beyond its column), or holds no row of the exchange (none at all, or only rows of
-// other exchange codes). `keepAlive` is called now and then so that a window can repaint through
-// a long file.
+// one, or beyond its column, an empty key: FieldError naming the line and the element), or holds no
+// row of the exchange (none at all, or only rows of other exchange codes). `keepAlive` is called
+// now and then so that a window can repaint through a long file.
 std::deque<SpanParamRow> ReadSpanParamFile(const QString& path, const SpanVariant& variant,
                                            const std::function<void()>& keepAlive = {});
 

@@ -2,31 +2,40 @@
 
 #include "database.h"
 #include "margin_file_support.h"
+#include "record_layout.h"
 
 namespace tv {
+
+const RecordLayout& StockHoldingLayout() {
+    // Fields after the value are not read; a value keeps its sign, a blank one is 0.
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("stock holding"), QLatin1Char(','),
+        {KeyField(0, QStringLiteral("PARTY_CD"), 10),
+         NumberField(1, QStringLiteral("VALUE"), 0, 0, LayoutSign::Any, LayoutBlank::Zero)});
+    return layout;
+}
 
 int ImportStockHolding(Database& db, const QString& path, const HoldingProgress& progress) {
     const QStringList lines = ReadTextFileLines(path);
     if (lines.isEmpty()) throw ImportFileError(path, 0, QStringLiteral("the file is empty"));
-    const QMap<QString, ColumnInfo> columns = TableColumns(db, QStringLiteral("HOLDING"));
-    const ColumnInfo party = columns.value(QStringLiteral("PARTY_CD"));
-    const ColumnInfo value = columns.value(QStringLiteral("VALUE"));
+    const ColumnInfo value =
+        TableColumns(db, QStringLiteral("HOLDING")).value(QStringLiteral("VALUE"));
 
     Transaction transaction(db);
     db.exec(QStringLiteral("truncate table sysadm.holding"));
     int count = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const FieldLine line(path, i + 1, lines[i].split(QLatin1Char(',')));
+        QString client;
         AtLine(path, i + 1, [&] {
-            line.requireFields(2);
-            RefuseNumbersPast(line, 2);
-            // The client is kept as the file writes it, but never empty; a blank value is 0.
-            line.key(0, party.name);
+            const Record line = ReadRecord(StockHoldingLayout(), path, i + 1, lines[i]);
             db.exec(QStringLiteral("INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES(?,?)"),
-                    {ColumnValue(line, 0, party), ColumnNumberField(line, 1, value, 0)});
+                    {line.text(QStringLiteral("PARTY_CD")),
+                     RecordNumber(line, QStringLiteral("VALUE"), value)});
+            // The status shows the client as the file writes it.
+            client = line.raw(QStringLiteral("PARTY_CD"));
         });
         ++count;
-        if (progress) progress(count, line.text(0, party.name));
+        if (progress) progress(count, client);
     }
     transaction.commit();
     return count;

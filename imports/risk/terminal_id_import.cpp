@@ -7,40 +7,41 @@
 #include "import_text_file.h"
 #include "interaction.h"
 #include "margin_file_support.h"
+#include "record_layout.h"
 
 namespace tv {
 
 namespace {
-
-// File fields 1..6 in order.
-const char* const kFileColumns[] = {"EXCHANGE",   "BRANCHCODE", "CLIENTID",
-                                    "RECORDTYPE", "STATION",    "PROCLIENT"};
 
 const char* const kCopiedColumns[] = {"BRANCHCODE", "CLIENTID", "RECORDTYPE", "STATION",
                                       "PROCLIENT",  "EXCHANGE", "CTCLID"};
 
 }  // namespace
 
+const RecordLayout& TerminalIdLayout() {
+    // The exchange and the user id are what the map is searched by; the other four are stored as
+    // the file writes them. A seventh field and those after it are not read.
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("terminal ids"), QLatin1Char(','),
+        {KeyField(0, QStringLiteral("EXCHANGE"), 10), KeyField(1, QStringLiteral("BRANCHCODE"), 15),
+         TextField(2, QStringLiteral("CLIENTID"), 15),
+         TextField(3, QStringLiteral("RECORDTYPE"), 1), TextField(4, QStringLiteral("STATION"), 3),
+         TextField(5, QStringLiteral("PROCLIENT"), 15)});
+    return layout;
+}
+
 int ImportTerminalIdFile(Database& db, const QString& path,
                          const std::function<void(int rows)>& onRow) {
     const QStringList lines = ReadImportLines(path);
     if (lines.isEmpty()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
-    const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("COBRANCHFILE"));
+    const RecordLayout& layout = TerminalIdLayout();
     Transaction tx(db);
     db.exec(QStringLiteral("truncate table sysadm.cobranchfile"));
     int rows = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const FieldLine line = SplitImportLine(lines[i], ',', path, i + 1);
-        line.requireFields(6);
-        // The exchange and the user id are what the map is searched by: never empty.
-        line.key(0, QLatin1String(kFileColumns[0]));
-        line.key(1, QLatin1String(kFileColumns[1]));
+        const Record line = ReadRecord(layout, path, i + 1, lines[i]);
         QVariantList values;
-        for (int c = 0; c < 6; ++c) {
-            const QString value = line.text(c, QLatin1String(kFileColumns[c]));
-            widths.check(line, c, QLatin1String(kFileColumns[c]), value);
-            values << value;
-        }
+        for (const LayoutField& f : layout.fields()) values << line.value(f.name);
         db.exec(QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, CLIENTID, "
                                "RECORDTYPE, STATION, PROCLIENT) VALUES (?, ?, ?, ?, ?, ?)"),
                 values);
@@ -69,7 +70,7 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
         for (const char* name : kCopiedColumns) c << QLatin1String(name);
         return c;
     }();
-    const TextWidths widths(db, QStringLiteral("SYSADM"), QStringLiteral("COBRANCHFILE"));
+    const QMap<QString, ColumnInfo> widths = TableColumns(db, QStringLiteral("COBRANCHFILE"));
 
     Transaction tx(db);
     db.exec(QStringLiteral(" TRUNCATE TABLE SYSADM.COBRANCHFILE "));
@@ -78,7 +79,7 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
                     .arg(columns.join(QStringLiteral(", ")), source));
     // A value wider than its column would be refused by the map's declared width.
     for (const QString& column : columns) {
-        const int width = widths.width(column);
+        const int width = widths.value(column.toUpper()).length;
         if (width <= 0) continue;
         const QVariant wide = db.scalar(
             QStringLiteral("SELECT %1 FROM SYSADM.COBRANCHFILE WHERE LENGTH(%1) > ?").arg(column),

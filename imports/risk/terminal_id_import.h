@@ -12,6 +12,10 @@ namespace tv {
 
 class Database;
 class Interaction;
+class RecordLayout;
+
+// The layout of a line of the file.
+const RecordLayout& TerminalIdLayout();
 
 // The rows imported from the file. Throws ImportError (file, line) or DbError.
 int ImportTerminalIdFile(Database& db, const QString& path,

@@ -151,9 +151,6 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
          "line 1, field WDATE: \"05-03-0026\" is not"},
         {true, writeFile("m3.csv", "05MAR2026,a,b,c,M1,d,1,e,f,g,-1e200\n"),
          "line 1, field MARGIN: \"-1e200\" is larger than a NUMBER column takes"},
-        // A figure written with a decimal comma would shift the fields after it.
-        {false, writeFile("n10.csv", "05-03-2026,C1,1.000,5,2,3,4\n"),
-         "line 1, field 7: \"4\" is a number past the 6 fields"},
         {false, writeFile("n11.csv", "05-03-2026, ,1,1,1,1\n"),
          "line 1, field CLIENTCD: \" \" is empty"},
     };

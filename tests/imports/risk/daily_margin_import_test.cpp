@@ -4,6 +4,7 @@
 
 #include "margin_file_support.h"
 #include "margin_import_fixture.h"
+#include "workbook_reader.h"
 
 namespace tv {
 namespace {
@@ -71,11 +72,40 @@ TEST_F(DailyMarginImport, NcdexReplacesOnlyNcdexRowsAndStopsAtAnEmptyLine) {
                               "\r\n"
                               "1,FUTCOM,LATE,20-JAN-2010,1,1,1,1,1,1,1,1\r\n");
     QList<int> shown;
-    EXPECT_EQ(ImportNcdexDailyMargin(db(), path, true, [&](int n) { shown << n; }), 2);
+    QString notRead;
+    EXPECT_EQ(ImportNcdexDailyMargin(
+                  db(), path, true, [&](int n) { shown << n; }, &notRead),
+              2);
     EXPECT_EQ(shown, (QList<int>{1, 2}));
     EXPECT_EQ(rows("SELECT EXCHANGE,SYMBOL,EXPIRYDATE,CASHMGNSHORT FROM SYSADM.DLYMGN "
                    "ORDER BY SYMBOL"),
               (QStringList{"MCX|GOLD|-|-", "NCDEX|GUAR|2010-01-20|-", "NCDEX|JEERA|2010-02-20|7"}));
+    // The line left unread is told, with the file and the empty line that ended it.
+    EXPECT_EQ(notRead, path +
+                           " line 4 is empty and ends the file: the 1 line after it was not "
+                           "read");
+    // A file that ends at its last record, or at empty lines alone, leaves nothing to tell.
+    for (const QByteArray& tail : {QByteArray(""), QByteArray("\r\n\r\n")}) {
+        ImportNcdexDailyMargin(
+            db(),
+            file("NCDEXMG25012010.txt", "h\n1,FUTCOM,GUAR,20-JAN-2010,1,1,1,1,1,1,1,1\n" + tail),
+            true, {}, &notRead);
+        EXPECT_EQ(notRead, "");
+    }
+}
+
+// The exchange's files as they come: fields past the twelfth (the NCDEX file grew a column), a
+// line ended by its separator, the symbol with blanks around it. Each lands as the Part reads it.
+TEST_F(DailyMarginImport, NcdexFilesOfTheRealLayoutLand) {
+    const QString path = file("NCDEXMG25012010.txt",
+                              "Sr,Type,Symbol,Expiry,IM,ELM,PreExp,Total,AddL,AddS,CashL,CashS,"
+                              "Tender\r\n"
+                              "1,FUTCOM, GUAR ,20-JAN-2010,10,5,2,17,3,4,1,1,12.25\r\n"
+                              "2,FUTCOM,JEERA,20-FEB-2010,11,6,2,17,3,4,,,\r\n");
+    EXPECT_EQ(ImportNcdexDailyMargin(db(), path, true), 2);
+    EXPECT_EQ(rows(kColumns + "ORDER BY SYMBOL"),
+              (QStringList{"2010-01-25|FUTCOM|GUAR|2010-01-20|10|5|2|17|3|4|1|1|NCDEX|-|-",
+                           "2010-01-25|FUTCOM|JEERA|2010-02-20|11|6|2|17|3|4|-|-|NCDEX|-|-"}));
 }
 
 TEST_F(DailyMarginImport, AFailingLineLeavesBothTablesAsTheyWere) {
@@ -96,10 +126,6 @@ TEST_F(DailyMarginImport, AFailingLineLeavesBothTablesAsTheyWere) {
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1,123456789012345\n",
          " line 2, field CASHMGNSHORT: \"123456789012345\" is larger than a NUMBER(14,2) "
          "column takes"},
-        // A figure written with a decimal comma would shift the fields after it.
-        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,1,5,2,17,3,4,1.000,5,1\n",
-         " line 2, field 13: \"1\" is a number past the 12 fields the line is read by, as a "
-         "figure written with a decimal comma leaves it; its fields would be read shifted"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM, ,20-JAN-2010,1,5,2,17,3,4,1,1\n",
          " line 2, field SYMBOL: \" \" is empty"},
         {"NCDEXMG25012010.txt", "h\n1,FUTCOM,X,20-JAN-2010,Infinity,5,2,17,3,4,1,1\n",
@@ -205,6 +231,17 @@ TEST_F(DailyMarginImport, McxFailureNamesTheSheetRowAndChangesNothing) {
         }
         EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"}) << c.message;
     }
+    // A cell that holds a spreadsheet error is no margin: refused naming the cell, never NULL.
+    try {
+        ImportMcxDailyMargin(db(), "/in/mcx.xlsx", [](const QString&) {
+            return QList<QVariantList>{{"x", "01/25/2010", "y", "GOLD", "02/05/2010",
+                                        QVariant::fromValue(WorkbookErrorCell{"#N/A"})}};
+        });
+        ADD_FAILURE() << "#N/A stored";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.message(), "/in/mcx.xlsx row 2, field INITMARGIN: \"#N/A\" is an error cell");
+    }
+    EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN"), QStringList{"OLD"});
     try {
         ImportMcxDailyMargin(db(), "/in/bad.xlsx", [](const QString&) -> QList<QVariantList> {
             throw std::runtime_error("/in/bad.xlsx: not a workbook (.xls or .xlsx)");

@@ -33,7 +33,9 @@ TEST_F(MarginImportWindows, DailyMarginImportsDeletesAndReportsFailures) {
     db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXCHANGE) VALUES('2010-01-20','GOLD','MCX')");
     const QString ncdex = file("NCDEXMG25012010.txt",
                                "h\n1,FUTCOM,GUAR,20-JAN-2010,10,5,2,17,3,4,1,1\n"
-                               "1,FUTCOM,CHANA,20-JAN-2010,10,4,2,17,3,4,1,1\n");
+                               "1,FUTCOM,CHANA,20-JAN-2010,10,4,2,17,3,4,1,1\n"
+                               "\n"
+                               "1,FUTCOM,LATE,20-JAN-2010,10,4,2,17,3,4,1,1\n");
     const QString bad =
         file("NCDEXMG26012010.txt", "h\n1,FUTCOM,GUAR,20-JAN-2010,x,5,2,17,3,4,1,1\n");
     const QString headerOnly = file("NCDEXMG27012010.txt", "h\n");
@@ -50,9 +52,11 @@ TEST_F(MarginImportWindows, DailyMarginImportsDeletesAndReportsFailures) {
                "sql:SELECT COUNT(*) FROM SYSADM.DLYMGN", "set:Check2=1", "set:Combo1=MCX",
                "click:Command1", "sql:SELECT COUNT(*) FROM SYSADM.DLYMGN"}),
         (QStringList{"MESSAGE\tInformation\t" + missing + " doesn't exist",
-                     "MESSAGE\tInformation\tFile Imported Successfully", "VALUE\tText2\t2",
-                     "ROW\tNCDEX\tCHANA", "ROW\tMCX\tGOLD", "ROW\tNCDEX\tGUAR", "ROW\tCHANA\t4",
-                     "ROW\tGUAR\t5",
+                     // The empty line ends the file; the line after it is told as not read.
+                     "MESSAGE\tInformation\tFile Imported Successfully\\n" + ncdex +
+                         " line 4 is empty and ends the file: the 1 line after it was not read",
+                     "VALUE\tText2\t2", "ROW\tNCDEX\tCHANA", "ROW\tMCX\tGOLD", "ROW\tNCDEX\tGUAR",
+                     "ROW\tCHANA\t4", "ROW\tGUAR\t5",
                      "MESSAGE\tError\t" + bad + " line 2, field INITMARGIN: \"x\" is not a number",
                      "ROW\t3",
                      // A file of no record is refused: no success, the rows stay.

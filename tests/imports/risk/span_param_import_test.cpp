@@ -286,7 +286,23 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
          "holds no NSE parameter row (its exchange codes: '')"},
         {"long symbol",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR-LONG") + fut("83", "2026-12-29")))),
-         "SYMBOL 'USDINR-LONG' is longer than 10"},
+         "field SYMBOL: \"USDINR-LONG\" is longer than the 10 characters of SYMBOL"},
+        // A row without its symbol or exchange is found by nothing.
+        {"empty pfCode",
+         doc(exchange("NSE", el("futPf", und("NSE", "") + fut("83", "2026-12-29")))),
+         "field SYMBOL: \"\" is empty"},
+        {"blank pfCode of an underlying", doc(exchange("NSE", phyPf(" ", "83"))),
+         "field SYMBOL: \"\" is empty"},
+        {"empty cc",
+         doc(exchange("NSE", "") + el("ccDef", el("cc", "") + el("dSpread", rate("4")))),
+         "field SYMBOL: \"\" is empty"},
+        {"empty exch",
+         doc(exchange("", el("futPf", und("NSE", "USDINR") + fut("83", "2026-12-29")))),
+         "field EXCHANGE: \"\" is empty"},
+        // A price is never negative; a risk-array value keeps its sign.
+        {"negative price",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("-3.25", "2026-12-29")))),
+         "field PRICE: \"-3.25\" is negative"},
         {"price too large",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("123456789", "2026-12-29")))),
          "field PRICE: \"123456789\" is larger than a NUMBER(14,6) column"},
@@ -519,7 +535,7 @@ TEST_F(SpanImportTest, NumbersMustBeNumbersWholly) {
         const char* text;
         const char* stored;  // nullptr: refused as no number
     } cases[] = {
-        {"p", "12.5", "12.5"},   {"p", " -3.25 ", "-3.25"}, {"p", "1e3", "1000"},
+        {"p", "12.5", "12.5"},   {"p", " 3.25 ", "3.25"},   {"p", "1e3", "1000"},
         {"p", ".5", "0.5"},      {"p", "+4", "4"},          {"p", "abc", nullptr},
         {"p", "83,25", nullptr}, {"p", "12.5abc", nullptr}, {"p", "", nullptr},
         {"p", "-", nullptr},     {"a", "-7.25", "-7.25"},   {"a", "Infinity", nullptr},

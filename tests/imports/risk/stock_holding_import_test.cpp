@@ -29,7 +29,8 @@ TEST_F(StockHoldingImport, EveryLineIsAClientValue) {
                                  [&](int n, const QString& c) { shown << QString::number(n) + c; }),
               4);
     EXPECT_EQ(shown, (QStringList{"1C001", "2C002", "3C001", "4 C003 "}));
-    EXPECT_EQ(table(), (QStringList{"C001|2500.75", "C002|0", "C001|-10", " C003 |1000"}));
+    // The client is stored trimmed, so that " C003 " and "C003" are one client.
+    EXPECT_EQ(table(), (QStringList{"C001|2500.75", "C002|0", "C001|-10", "C003|1000"}));
 }
 
 // Lines ended by a CR alone are lines: no client is lost, no figure takes the next line's digits.
@@ -49,7 +50,7 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         {"C001,5\nC002\n", " line 2: 1 field, where at least 2 are expected"},
         {"C001,5\n\n", " line 2: 1 field, where at least 2 are expected"},
         {"C0000000001,5\n",
-         " line 1, field PARTY_CD: \"C0000000001\" is longer than 10 characters"},
+         " line 1, field PARTY_CD: \"C0000000001\" is longer than the 10 characters of PARTY_CD"},
         {" ,5\n", " line 1, field PARTY_CD: \" \" is empty"},
         {"C001,1e400\n", " line 1, field VALUE: \"1e400\" is too large for a number"},
         {"C001,1e200\n", " line 1, field VALUE: \"1e200\" is larger than a NUMBER column takes"},
@@ -59,10 +60,6 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         {"C001,-\n", " line 1, field VALUE: \"-\" is not a number"},
         {"C001,1 000\n", " line 1, field VALUE: \"1 000\" is not a number"},
         {"C001,NaN\n", " line 1, field VALUE: \"NaN\" is not a number"},
-        // A decimal comma would store the value cut at the comma.
-        {"C001,1.000,5\n",
-         " line 1, field 3: \"5\" is a number past the 2 fields the line is read by, as a figure "
-         "written with a decimal comma leaves it; its fields would be read shifted"},
         {"", ": the file is empty"},
     };
     for (const auto& c : cases) {
