@@ -143,7 +143,27 @@ struct Catalogue {
     std::function<QHash<QString, QString>(const QString& table)> columnTypes;
 };
 
-Translation translateOracle(const QString& sql, const Catalogue& catalogue);
+// How a statement's numbers are worked on.
+enum class Arithmetic {
+    // SQLite's: 64-bit integers and doubles. The program's own statements, whose figures are
+    // rounded where they are kept (the porting notes).
+    Binary,
+    // Oracle's NUMBER, for the operator's typed queries, on a connection with
+    // registerDecimalFunctions: + - * / -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, and a sign before
+    // a worked-out operand -> TV_MINUS(0, x), all exact in decimal (0.1 + 0.2 is 0.3); a number
+    // literal of more than 15 significant digits that is no 64-bit whole number -> its text
+    // (a double keeps 15 digits both ways), and one of more than 38 or past Oracle's range
+    // refuses the statement, naming it; a comparison (= <> != < > <= >=) of numbers where one
+    // side is worked out (an operator's result, a call, a CASE, a group, a long literal)
+    // -> TV_CMP(a, b) op 0. Not translated: BETWEEN, IN, a CASE's WHEN value, ORDER BY, GROUP
+    // BY, DISTINCT, MIN/MAX and SQLite's SUM/AVG/TOTAL compare or add as SQLite does, which is
+    // exact for the numbers a double holds (15 digits) and compares a number held as its text
+    // (past 15 digits) as a text.
+    Decimal,
+};
+
+Translation translateOracle(const QString& sql, const Catalogue& catalogue,
+                            Arithmetic arithmetic = Arithmetic::Binary);
 
 // The deepest nesting a statement may have. SQLite refuses an expression deeper than 1000
 // levels (and its parser far less), so nothing it would run is refused here.
