@@ -1111,7 +1111,7 @@ class ExprRewriter {
             const Emitted inner = takeEmitted(node);
             e.body = node.token.text + inner.text + node.close.space + node.close.text;
             if (inner.types.size() == 1) e.type = inner.types[0];
-            e.computed = e.type == Type::Number;
+            e.computed = true;
             ++i;
             return e;
         }
@@ -1130,7 +1130,9 @@ class ExprRewriter {
                 const int signs = j;
                 auto inner = parseOperand(seq, j);
                 if (!inner) return std::nullopt;
-                if (decimal && (inner->numberText || inner->computed)) {
+                const bool plainNumber =
+                    inner->type == Type::Number && !inner->computed && inner->name.isEmpty();
+                if (decimal && !plainNumber) {
                     // A sign of SQLite's own would read a number held as text as a double.
                     int minus = 0;
                     for (int k = i; k < signs; ++k) minus += seq[k].token.text == QLatin1String("-");

@@ -74,7 +74,8 @@
 // default (any punctuation or none between the elements, a month's name where MM stands, no
 // leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; the
 // mask is read once per statement, today's date only where the mask leaves the year or month
-// out), TO_CHAR(date|number[,mask]), TO_NUMBER(text[,mask]) (fails on '12ab').
+// out), TO_CHAR(date|number[,mask]), TO_NUMBER(text[,mask]) (fails on '12ab'); a whole number
+// that 64 bits hold passes TO_CHAR, TO_NUMBER, LPAD, RPAD, || and DECODE with every digit.
 // Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $, S first or last, MI
 // last, FM first; a place for the sign unless S or MI stands for it; a number too large for
 // its mask is '#' over the mask's width; TO_NUMBER reads only a text written as its mask says.
@@ -92,7 +93,8 @@
 // GREATEST and LEAST (NULL when any argument is; the first argument decides whether they
 // compare as numbers or as text), INITCAP, CHR and ASCII (a character's UTF-8 bytes as one
 // number), CEIL, FLOOR, MOD (the sign of the dividend; MOD(m, 0) is m), POWER, SQRT, EXP, LN,
-// LOG(base, n) (an argument out of range is an error, as is a result too large).
+// LOG(base, n) (an argument out of range is an error, as is a result too large), REMAINDER(m, n)
+// (m - n * N, N the integer nearest m / n, the even one at a half; n = 0 is an error; in decimal).
 // Every numeric argument is read once, the same way (a text must be a number), and a position,
 // length, count or scale is bounded, never converted past its type: SUBSTR reads a length
 // past the text to its end and gives NULL for a position past it, INSTR finds no occurrence

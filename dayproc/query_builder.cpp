@@ -828,7 +828,8 @@ QueryGuard CheckTypedQuery(const QString& text) {
     return QueryGuard::Pass;
 }
 
-ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder)
+ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
+                                                 Arithmetic arithmetic)
     : temp_(std::make_unique<TempFiles>()), state_(std::make_unique<State>()) {
     setUpTempFiles(*temp_, workFolder);
     db_ = openOnTempFiles(folder, *temp_);
@@ -842,7 +843,7 @@ ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QS
         q.finish();  // the second one answers with a row
     }
     // The operator's numbers are Oracle's: decimal, every digit kept.
-    db_->useDecimalArithmetic();
+    if (arithmetic == Arithmetic::Decimal) db_->useDecimalArithmetic();
     sqlite3_set_authorizer(raw, readOnlyAuthorizer, state_.get());
     // SQLite's own printf gives NULL past the length limit and can work for seconds inside one
     // call, out of the watch's reach.
