@@ -23,6 +23,7 @@
 #include "figure_text.h"
 #include "interaction.h"
 #include "oracle_dialect.h"
+#include "oracle_values.h"
 #include "owner_only.h"
 #include "query_like.h"
 #include "query_printf.h"
