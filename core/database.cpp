@@ -331,6 +331,16 @@ Database::~Database() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
+void Database::useDecimalArithmetic() {
+    const QVariant handle = connection().driver()->handle();
+    sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
+    registerDecimalFunctions(raw);
+    arithmetic_ = Arithmetic::Decimal;
+    translations_.clear();
+    prepared_.clear();
+}
+
 QSqlDatabase Database::connection() const {
     return QSqlDatabase::database(connectionName_, false);
 }
@@ -537,7 +547,7 @@ const Translation& Database::translate(const QString& sql) {
         columnTypes_.insert(table, types);
         return types;
     };
-    Translation t = translateOracle(sql, catalogue);
+    Translation t = translateOracle(sql, catalogue, arithmetic_);
     if (!t.error.isEmpty()) throw DbError(t.error, sql);
     if (translations_.size() >= kTranslationLimit) translations_.clear();
     return translations_.insert(sql, std::move(t)).value();

@@ -92,6 +92,11 @@ class Database {
 
     static bool exists(const QString& folder);
 
+    // From here on, statements work on numbers as Oracle's NUMBER (Arithmetic::Decimal in
+    // oracle_dialect.h): for the connection that runs the operator's typed queries. The
+    // program's own statements keep SQLite's arithmetic.
+    void useDecimalArithmetic();
+
     // Runs one statement; a query is returned positioned before its first row (forward only).
     QSqlQuery query(const QString& sql, const QVariantList& binds = {});
     // Runs one statement and returns the number of rows it changed.
@@ -203,6 +208,7 @@ class Database {
     static constexpr int kTranslationLimit = 4096;
     static constexpr int kPreparedLimit = 256;
     QHash<QString, Translation> translations_;
+    Arithmetic arithmetic_ = Arithmetic::Binary;
     QHash<QString, QHash<QString, QString>> columnTypes_;  // what translations read of tables
     QHash<QString, QSqlQuery> prepared_;
 };

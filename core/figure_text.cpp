@@ -22,11 +22,14 @@ QString figureText(double value, int decimals) {
     return roundedNumberText(value, decimals);
 }
 
-QString plainFigureText(double value, int decimals) {
-    QString s = figureText(value, decimals);
+QString withLeadingZero(QString s) {
     if (s.startsWith(QLatin1Char('.'))) s.prepend(QLatin1Char('0'));
     if (s.startsWith(QLatin1String("-."))) s.insert(1, QLatin1Char('0'));
     return s;
+}
+
+QString plainFigureText(double value, int decimals) {
+    return withLeadingZero(figureText(value, decimals));
 }
 
 QString figureCellText(const QVariant& value) {

@@ -17,6 +17,9 @@ QString figureText(double value, int decimals = kFigureDecimals);
 // The same with a zero before the point, as the boxes and most grids write a figure: "0.5".
 QString plainFigureText(double value, int decimals = kFigureDecimals);
 
+// A number text with a zero before a leading point: ".5" -> "0.5", "-.5" -> "-0.5".
+QString withLeadingZero(QString numberText);
+
 // A database value as a cell shows it: NULL "", a real number as figureText, whole numbers and
 // text as they stand (order and trade numbers run to 20 digits: never through a double).
 QString figureCellText(const QVariant& value);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interaction.h"
+#include "oracle_number.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -517,6 +518,10 @@ struct Expr {
     QString body;
     Type type = Type::Unknown;
     QStringList name;  // a column operand: [qualifier,] column, upper-cased
+    // Worked out rather than read (a call, an operator's result, a number written as text):
+    // under decimal arithmetic it may hold more digits than a double.
+    bool computed = false;
+    bool numberText = false;  // a number literal written as its text (decimal arithmetic)
 };
 
 // Words that are clauses, operators or punctuation of SQL: never an operand.
@@ -618,7 +623,8 @@ Type functionType(const QString& name, const QList<Type>& args) {
         "TO_NUMBER", "LENGTH", "INSTR",  "COUNT",      "SUM",       "AVG",
         "ABS",       "MOD",    "SIGN",   "CEIL",       "FLOOR",     "POWER",
         "SQRT",      "TOTAL",  "TV_DIV", "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN",
-        "EXP",       "LN",     "LOG",    "ASCII"};
+        "EXP",       "LN",     "LOG",    "ASCII",
+        "REMAINDER", "TV_TIMES"};
     static const QSet<QString> texts = {"TO_CHAR",   "SUBSTR", "UPPER",   "LOWER",  "TRIM",
                                         "LTRIM",     "RTRIM",  "REPLACE", "LPAD",   "RPAD",
                                         "TV_CONCAT", "CHR",    "INITCAP", "TV_TRIM"};
@@ -674,6 +680,7 @@ class ExprRewriter {
     QList<TableRef> tables;
     const Catalogue* catalogue = nullptr;
     TranslationWork* work = nullptr;
+    bool decimal = false;  // Arithmetic::Decimal
 
     // The statement as text. Every sequence nested in it (a group's content, a CASE's body) is
     // written before the one that holds it, from a stack of its own, and taken whole where it
@@ -828,6 +835,16 @@ class ExprRewriter {
                     else if (left == Type::Text && right == Type::Date) {
                         out.insert(last.end, ')');
                         out.insert(last.bodyStart, QStringLiteral("TV_AS_DATE("));
+                    } else if (decimalComparison(last.expr, left, *e, right)) {
+                        // L op R -> TV_CMP(L, R) op 0: a number past a double's digits is text.
+                        const QString op = out.mid(last.end);
+                        out.truncate(last.end);
+                        out.insert(last.bodyStart, QStringLiteral("TV_CMP("));
+                        out += QStringLiteral(", ") + e->body.trimmed() + ')' + op +
+                               QStringLiteral(" 0");
+                        last = {};
+                        target = false;
+                        continue;
                     }
                 }
                 out += e->lead;
@@ -859,6 +876,14 @@ class ExprRewriter {
         }
         if (types) types->append(itemParts == 1 ? itemType : Type::Unknown);
         return out;
+    }
+
+    // Under decimal arithmetic, a comparison of numbers where one side is worked out: compared
+    // by TV_CMP, which reads a number held as text (past a double's digits) as the number.
+    bool decimalComparison(const Expr& l, Type lt, const Expr& r, Type rt) const {
+        auto other = [](Type t) { return t == Type::Text || t == Type::Date; };
+        return decimal && (l.computed || r.computed) && !other(lt) && !other(rt) &&
+               (lt == Type::Number || rt == Type::Number);
     }
 
     // Counts a node looked at; false, with the error set, once the translation is to stop.
@@ -973,6 +998,7 @@ class ExprRewriter {
             e.lead = value.lead;
             e.type = value.type;
             e.body = body();
+            e.computed = true;
             return e;
         }
     };
@@ -1041,12 +1067,14 @@ class ExprRewriter {
             l.value.type = Type::Number;
             if (op == QLatin1String("/"))
                 wrap(QStringLiteral("TV_DIV"));
+            else if (op == QLatin1String("*") && decimal)
+                wrap(QStringLiteral("TV_TIMES"));
             else
                 append();
             return;
         }
         // + and -
-        if (numeric(lt) && numeric(r.type)) {
+        if (numeric(lt) && numeric(r.type) && !decimal) {
             l.value.type = Type::Number;
             append();
             return;
@@ -1061,7 +1089,9 @@ class ExprRewriter {
             return;
         }
         wrap(plus ? QStringLiteral("TV_PLUS") : QStringLiteral("TV_MINUS"));
-        if (lt == Type::Date && r.type == Type::Date)
+        if (numeric(lt) && numeric(r.type))
+            l.value.type = Type::Number;
+        else if (lt == Type::Date && r.type == Type::Date)
             l.value.type = Type::Number;
         else if ((lt == Type::Date && numeric(r.type)) ||
                  (plus && numeric(lt) && r.type == Type::Date))
@@ -1081,6 +1111,7 @@ class ExprRewriter {
             const Emitted inner = takeEmitted(node);
             e.body = node.token.text + inner.text + node.close.space + node.close.text;
             if (inner.types.size() == 1) e.type = inner.types[0];
+            e.computed = true;
             ++i;
             return e;
         }
@@ -1099,6 +1130,26 @@ class ExprRewriter {
                 const int signs = j;
                 auto inner = parseOperand(seq, j);
                 if (!inner) return std::nullopt;
+                const bool plainNumber =
+                    inner->type == Type::Number && !inner->computed && inner->name.isEmpty();
+                if (decimal && !plainNumber) {
+                    // A sign of SQLite's own would read a number held as text as a double.
+                    int minus = 0;
+                    for (int k = i; k < signs; ++k) minus += seq[k].token.text == QLatin1String("-");
+                    e.type = numeric(inner->type) ? Type::Number : Type::Unknown;
+                    e.computed = true;
+                    i = j;
+                    if (minus % 2 == 0) {
+                        e.body = inner->body;
+                        e.numberText = inner->numberText;
+                    } else if (inner->numberText) {
+                        e.body = negatedNumberText(inner->body);
+                        e.numberText = true;
+                    } else {
+                        e.body = QStringLiteral("TV_MINUS(0, ") + inner->body.trimmed() + ')';
+                    }
+                    return e;
+                }
                 for (int k = i; k < signs; ++k) {
                     const bool last = k + 1 == signs;
                     QString lead = last ? inner->lead : seq[k + 1].token.space;
@@ -1114,6 +1165,7 @@ class ExprRewriter {
             case Token::Number:
                 e.body = t.text;
                 e.type = Type::Number;
+                if (decimal) decimalLiteral(e);
                 ++i;
                 return e;
             case Token::String:
@@ -1146,6 +1198,7 @@ class ExprRewriter {
                 e.body = t.text + args.token.space + args.token.text + inner.text +
                          args.close.space + args.close.text;
                 e.type = functionType(upper, inner.types);
+                e.computed = true;
                 i += 2;
                 // A window function's OVER clause belongs to its operand: an operator after it
                 // applies to the whole call.
@@ -1195,6 +1248,37 @@ class ExprRewriter {
         return e;
     }
 
+    // A number literal under decimal arithmetic: one of at most 15 significant digits, or a
+    // whole number of 64 bits, stands as written (a double reads it back as written); a longer
+    // one is written as its text, which the decimal functions read digit for digit. One past
+    // kDigits digits or past the range refuses the statement, naming it.
+    void decimalLiteral(Expr& e) {
+        const QString written = e.body;
+        const auto n = OraNumber::parse(written.toStdString());
+        if (!n) {
+            if (error.isEmpty())
+                error = QStringLiteral("the number %1 is past the range of Oracle's numbers")
+                            .arg(written);
+            return;
+        }
+        if (n->precision() > OraNumber::kDigits) {
+            if (error.isEmpty())
+                error = QStringLiteral("the number %1 has more than %2 significant digits, more "
+                                       "than a number keeps")
+                            .arg(written)
+                            .arg(OraNumber::kDigits);
+            return;
+        }
+        if (n->precision() <= OraNumber::kDoubleDigits || (n->isInteger() && n->toInt64())) return;
+        e.body = QStringLiteral("'%1'").arg(QString::fromStdString(n->text()));
+        e.numberText = e.computed = true;
+    }
+
+    static QString negatedNumberText(const QString& quoted) {
+        const QString text = quoted.mid(1, quoted.size() - 2);
+        return QStringLiteral("'%1'").arg(text.startsWith('-') ? text.mid(1) : '-' + text);
+    }
+
     // A CASE with an END is one expression, its body written already.
     std::optional<Expr> parseCase(Nodes seq, int& i) {
         const Node* end = caseEnds_.value(&seq[i]);
@@ -1202,6 +1286,7 @@ class ExprRewriter {
         Expr e;
         e.lead = seq[i].token.space;
         e.body = seq[i].token.text + takeEmitted(seq[i]).text + end->token.space + end->token.text;
+        e.computed = true;
         i += int(end - &seq[i]) + 1;
         return e;
     }
@@ -1226,7 +1311,8 @@ std::pair<QString, QString> ownerAndName(const QString& qualified) {
 
 }  // namespace
 
-Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
+Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
+                            Arithmetic arithmetic) {
     Translation t;
 
     static const QRegularExpression package(
@@ -1276,6 +1362,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue) {
             collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;
             rewriter.work = &work;
+            rewriter.decimal = arithmetic == Arithmetic::Decimal;
             if (error.isEmpty()) {
                 rewritten = rewriter.emitStatement(*tree);
                 error = rewriter.error;

@@ -74,7 +74,8 @@
 // default (any punctuation or none between the elements, a month's name where MM stands, no
 // leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; the
 // mask is read once per statement, today's date only where the mask leaves the year or month
-// out), TO_CHAR(date|number[,mask]), TO_NUMBER(text[,mask]) (fails on '12ab').
+// out), TO_CHAR(date|number[,mask]), TO_NUMBER(text[,mask]) (fails on '12ab'); a whole number
+// that 64 bits hold passes TO_CHAR, TO_NUMBER, LPAD, RPAD, || and DECODE with every digit.
 // Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $, S first or last, MI
 // last, FM first; a place for the sign unless S or MI stands for it; a number too large for
 // its mask is '#' over the mask's width; TO_NUMBER reads only a text written as its mask says.
@@ -92,7 +93,8 @@
 // GREATEST and LEAST (NULL when any argument is; the first argument decides whether they
 // compare as numbers or as text), INITCAP, CHR and ASCII (a character's UTF-8 bytes as one
 // number), CEIL, FLOOR, MOD (the sign of the dividend; MOD(m, 0) is m), POWER, SQRT, EXP, LN,
-// LOG(base, n) (an argument out of range is an error, as is a result too large).
+// LOG(base, n) (an argument out of range is an error, as is a result too large), REMAINDER(m, n)
+// (m - n * N, N the integer nearest m / n, the even one at a half; n = 0 is an error; in decimal).
 // Every numeric argument is read once, the same way (a text must be a number), and a position,
 // length, count or scale is bounded, never converted past its type: SUBSTR reads a length
 // past the text to its end and gives NULL for a position past it, INSTR finds no occurrence
@@ -143,7 +145,27 @@ struct Catalogue {
     std::function<QHash<QString, QString>(const QString& table)> columnTypes;
 };
 
-Translation translateOracle(const QString& sql, const Catalogue& catalogue);
+// How a statement's numbers are worked on.
+enum class Arithmetic {
+    // SQLite's: 64-bit integers and doubles. The program's own statements, whose figures are
+    // rounded where they are kept (the porting notes).
+    Binary,
+    // Oracle's NUMBER, for the operator's typed queries, on a connection with
+    // registerDecimalFunctions: + - * / -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, and a sign before
+    // a worked-out operand -> TV_MINUS(0, x), all exact in decimal (0.1 + 0.2 is 0.3); a number
+    // literal of more than 15 significant digits that is no 64-bit whole number -> its text
+    // (a double keeps 15 digits both ways), and one of more than 38 or past Oracle's range
+    // refuses the statement, naming it; a comparison (= <> != < > <= >=) of numbers where one
+    // side is worked out (an operator's result, a call, a CASE, a group, a long literal)
+    // -> TV_CMP(a, b) op 0. Not translated: BETWEEN, IN, a CASE's WHEN value, ORDER BY, GROUP
+    // BY, DISTINCT, MIN/MAX and SQLite's SUM/AVG/TOTAL compare or add as SQLite does, which is
+    // exact for the numbers a double holds (15 digits) and compares a number held as its text
+    // (past 15 digits) as a text.
+    Decimal,
+};
+
+Translation translateOracle(const QString& sql, const Catalogue& catalogue,
+                            Arithmetic arithmetic = Arithmetic::Binary);
 
 // The deepest nesting a statement may have. SQLite refuses an expression deeper than 1000
 // levels (and its parser far less), so nothing it would run is refused here.

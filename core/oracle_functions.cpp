@@ -15,6 +15,7 @@
 
 #include "interaction.h"
 #include "oracle_dialect.h"
+#include "oracle_number.h"
 #include "oracle_values.h"
 
 // Oracle's single-row functions, registered on every connection (registerOracleFunctions).
@@ -221,6 +222,8 @@ void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 bool decodeEquals(sqlite3_value* a, sqlite3_value* b) {
     if (isNull(a) || isNull(b)) return isNull(a) && isNull(b);
+    if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER)
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);  // every digit
     if (isNumeric(a) && isNumeric(b)) return sqlite3_value_double(a) == sqlite3_value_double(b);
     if (isNumeric(a) != isNumeric(b)) {
         // Oracle converts the other side to a number; a text that is none matches nothing.
@@ -550,7 +553,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (argc > 1)
             numberUnderMask(ctx, sqlite3_value_double(argv[0]), argv[1]);
         else
-            resultText(ctx, numberText(sqlite3_value_double(argv[0])));
+            resultText(ctx, valueText(argv[0]));  // a whole number with every digit
         return;
     }
     const QString text = argText(argv[0]);
@@ -610,6 +613,13 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto n = parseNumber(text);
     if (!n) {
         resultError(ctx, QStringLiteral("invalid number: '%1'").arg(text));
+        return;
+    }
+    // A whole number that 64 bits hold keeps every digit.
+    bool whole = false;
+    const qlonglong integer = text.trimmed().toLongLong(&whole);
+    if (whole) {
+        sqlite3_result_int64(ctx, integer);
         return;
     }
     resultNumber(ctx, *n);
@@ -785,8 +795,7 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text =
-        isNumeric(argv[0]) ? numberText(sqlite3_value_double(argv[0])) : argText(argv[0]);
+    const QString text = valueText(argv[0]);  // a whole number with every digit
     const auto wanted = numberArg(ctx, argv[1], left ? "LPAD" : "RPAD");
     if (!wanted) return;
     const qint64 width = boundedInteger(*wanted, 0, kTextBound);
@@ -1588,6 +1597,250 @@ void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value**) {
     resultError(ctx, QStringLiteral("TO_NUMBER with NLS parameters is not translated"));
 }
 
+// --- Oracle's NUMBER: decimal arithmetic -----------------------------------------------------
+//
+// For the statements translated with decimal arithmetic (registerDecimalFunctions). A value is
+// read as a decimal: a whole number as it stands, a double at its 15 significant digits (the
+// decimal it was written as), a text that is a number digit for digit. A result goes back as a
+// 64-bit whole number when it is one, as a double when it has at most 15 significant digits
+// (which the double reads back as written), and otherwise as its text, every digit kept.
+
+std::optional<OraNumber> decimalArg(sqlite3_context* ctx, sqlite3_value* v, const char* function) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return OraNumber::fromInteger(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            if (std::isnan(d)) {
+                sqlite3_result_null(ctx);
+                return std::nullopt;
+            }
+            if (auto n = OraNumber::fromDouble(d)) return n;
+            resultError(ctx, QStringLiteral("%1: numeric overflow").arg(QLatin1String(function)));
+            return std::nullopt;
+        }
+        default:
+            break;
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const std::string_view text(p ? p : "", size_t(sqlite3_value_bytes(v)));
+    if (text.empty()) {  // Oracle's empty text is NULL
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
+    if (auto n = OraNumber::parse(text)) return n;
+    resultError(ctx,
+                QStringLiteral("%1: invalid number: '%2'").arg(QLatin1String(function), argText(v)));
+    return std::nullopt;
+}
+
+// Both arguments as decimals; false with the result given.
+bool decimalArgs(sqlite3_context* ctx, sqlite3_value** argv, const char* function, OraNumber& a,
+                 OraNumber& b) {
+    auto first = decimalArg(ctx, argv[0], function);
+    if (!first) return false;
+    auto second = decimalArg(ctx, argv[1], function);
+    if (!second) return false;
+    a = std::move(*first);
+    b = std::move(*second);
+    return true;
+}
+
+void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, const char* function) {
+    if (!n) {
+        resultError(ctx, QStringLiteral("%1: numeric overflow").arg(QLatin1String(function)));
+        return;
+    }
+    if (n->isInteger())
+        if (const auto whole = n->toInt64()) {
+            sqlite3_result_int64(ctx, *whole);
+            return;
+        }
+    if (n->precision() <= OraNumber::kDoubleDigits) {
+        sqlite3_result_double(ctx, n->toDouble());
+        return;
+    }
+    const std::string text = n->text();
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// True when an operand is a date (stored text), which + and - work on as dates.
+bool anyDate(sqlite3_value** argv, int argc) {
+    for (int k = 0; k < argc; ++k)
+        if (sqlite3_value_type(argv[k]) == SQLITE_TEXT && dateArg(argv[k])) return true;
+    return false;
+}
+
+void decimalSum(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
+    if (anyDate(argv, 2)) return arithmetic(ctx, argv, plus);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        sqlite3_int64 r;
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        if (!(plus ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    const char* name = plus ? "+" : "-";
+    OraNumber a, b;
+    if (!decimalArgs(ctx, argv, name, a, b)) return;
+    resultDecimal(ctx, plus ? OraNumber::add(a, b) : OraNumber::subtract(a, b), name);
+}
+
+void fnDecimalPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSum(ctx, argv, true);
+}
+void fnDecimalMinus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSum(ctx, argv, false);
+}
+
+void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyDate(argv, 2)) {
+        resultError(ctx, QStringLiteral("a date cannot be multiplied"));
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        sqlite3_int64 r;
+        if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]),
+                                    &r)) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    OraNumber a, b;
+    if (!decimalArgs(ctx, argv, "*", a, b)) return;
+    resultDecimal(ctx, OraNumber::multiply(a, b), "*");
+}
+
+// A quotient that does not end is kept to a double's 15 digits (1/3 is .333333333333333), so
+// that quotients stay numbers that sort and compare as numbers; one that ends keeps its digits.
+void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyDate(argv, 2)) {
+        resultError(ctx, QStringLiteral("a date cannot be divided"));
+        return;
+    }
+    OraNumber a, b;
+    if (!decimalArgs(ctx, argv, "/", a, b)) return;
+    if (b.isZero()) {
+        resultError(ctx, QStringLiteral("divisor is equal to zero"));
+        return;
+    }
+    bool exact = true;
+    auto q = OraNumber::divide(a, b, &exact);
+    if (q && !exact) q = q->roundedToDigits(OraNumber::kDoubleDigits);
+    resultDecimal(ctx, q, "/");
+}
+
+// TV_CMP(a, b): -1, 0 or 1 as a is below, at or above b, numbers as decimals; two texts that
+// are no numbers compare as texts, a number and such a text is Oracle's invalid number.
+void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+        return;
+    }
+    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+        const QString a = argText(argv[0]), b = argText(argv[1]);
+        const auto na = OraNumber::parse(a.toStdString()), nb = OraNumber::parse(b.toStdString());
+        if (!na || !nb) {
+            const int c = a.compare(b);
+            sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+            return;
+        }
+    }
+    OraNumber a, b;
+    if (!decimalArgs(ctx, argv, "a comparison", a, b)) return;
+    sqlite3_result_int(ctx, OraNumber::compare(a, b));
+}
+
+void fnDecimalFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = decimalArg(ctx, argv[0], "FLOOR")) resultDecimal(ctx, v->floor(), "FLOOR");
+}
+void fnDecimalCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = decimalArg(ctx, argv[0], "CEIL")) resultDecimal(ctx, v->ceil(), "CEIL");
+}
+void fnDecimalAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = decimalArg(ctx, argv[0], "ABS"))
+        resultDecimal(ctx, v->negative() ? -*v : *v, "ABS");
+}
+void fnDecimalSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = decimalArg(ctx, argv[0], "SIGN"))
+        sqlite3_result_int(ctx, v->isZero() ? 0 : v->negative() ? -1 : 1);
+}
+
+void fnDecimalMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER)
+        return fnMod(ctx, argc, argv);
+    OraNumber a, b;
+    if (!decimalArgs(ctx, argv, "MOD", a, b)) return;
+    resultDecimal(ctx, OraNumber::mod(a, b), "MOD");
+}
+
+// REMAINDER(m, n): m - n * N, N the integer nearest m / n (the even one at a half); a divisor
+// of 0 is an error, as Oracle's on NUMBER.
+void fnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraNumber a, b;
+    if (!decimalArgs(ctx, argv, "REMAINDER", a, b)) return;
+    if (b.isZero()) {
+        resultError(ctx, QStringLiteral("REMAINDER: divisor is equal to zero"));
+        return;
+    }
+    resultDecimal(ctx, OraNumber::remainder(a, b), "REMAINDER");
+}
+
+// ROUND and TRUNC of a number in decimal; of a date as registerOracleFunctions's.
+void decimalCut(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
+    const char* name = round ? "ROUND" : "TRUNC";
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && dateArg(argv[0]))
+        return round ? fnRound(ctx, argc, argv) : fnTrunc(ctx, argc, argv);
+    const auto value = decimalArg(ctx, argv[0], name);
+    if (!value) return;
+    const auto digits = digitsArg(ctx, argc, argv, name);
+    if (!digits) return;
+    resultDecimal(ctx, round ? value->rounded(*digits) : value->truncated(*digits), name);
+}
+void fnDecimalRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    decimalCut(ctx, argc, argv, true);
+}
+void fnDecimalTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    decimalCut(ctx, argc, argv, false);
+}
+
+// TO_NUMBER(text): every digit of the text kept.
+void fnDecimalToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return fnToNumber(ctx, argc, argv);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string_view text(p ? p : "", size_t(sqlite3_value_bytes(argv[0])));
+    if (text.empty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto n = OraNumber::parse(text);
+    if (!n) {
+        resultError(ctx, QStringLiteral("invalid number: '%1'").arg(argText(argv[0])));
+        return;
+    }
+    if (n->precision() > OraNumber::kDigits) {
+        resultError(ctx, QStringLiteral("TO_NUMBER: the number %1 has more than %2 significant "
+                                        "digits, more than a number keeps")
+                             .arg(argText(argv[0]).trimmed())
+                             .arg(OraNumber::kDigits));
+        return;
+    }
+    resultDecimal(ctx, n, "TO_NUMBER");
+}
+
 struct OracleFunction {
     const char* name;
     int args;
@@ -1643,6 +1896,7 @@ const OracleFunction kOracleFunctions[] = {
     {"TV_MINUS", 2, fnMinus, true},
     {"TV_DIV", 2, fnDiv, true},
     {"TV_CONCAT", -1, fnConcat, true},
+    {"REMAINDER", 2, fnRemainder, true},
     // SQLite's own of the same name and arity, replaced by Oracle's.
     {"LENGTH", 1, fnLength, true},
     {"UPPER", 1, fnUpper, true},
@@ -1662,6 +1916,26 @@ const OracleFunction kOracleFunctions[] = {
     {"INSTR", 4, fnInstr, true},
 };
 
+// In place of registerOracleFunctions's of the same names on a connection with decimal
+// arithmetic, with its own TV_TIMES and TV_CMP.
+const OracleFunction kDecimalFunctions[] = {
+    {"TV_PLUS", 2, fnDecimalPlus, true},
+    {"TV_MINUS", 2, fnDecimalMinus, true},
+    {"TV_TIMES", 2, fnDecimalTimes, true},
+    {"TV_DIV", 2, fnDecimalDiv, true},
+    {"TV_CMP", 2, fnDecimalCompare, true},
+    {"FLOOR", 1, fnDecimalFloor, true},
+    {"CEIL", 1, fnDecimalCeil, true},
+    {"ABS", 1, fnDecimalAbs, true},
+    {"SIGN", 1, fnDecimalSign, true},
+    {"MOD", 2, fnDecimalMod, true},
+    {"ROUND", 1, fnDecimalRound, true},
+    {"ROUND", 2, fnDecimalRound, true},
+    {"TRUNC", 1, fnDecimalTrunc, true},
+    {"TRUNC", 2, fnDecimalTrunc, true},
+    {"TO_NUMBER", 1, fnDecimalToNumber, true},
+};
+
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory
 // running out is SQLite's out-of-memory error; anything else fails the call with its text.
 void callOracleFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1674,19 +1948,30 @@ void callOracleFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
-}  // namespace
-
-void registerOracleFunctions(sqlite3* db) {
-    for (const OracleFunction& f : kOracleFunctions) {
+template <size_t N>
+void registerFunctions(sqlite3* db, const OracleFunction (&functions)[N]) {
+    for (const OracleFunction& f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<OracleFunction*>(&f),
                                    callOracleFunction, nullptr, nullptr, nullptr);
     }
 }
 
+}  // namespace
+
+void registerOracleFunctions(sqlite3* db) {
+    registerFunctions(db, kOracleFunctions);
+}
+
+void registerDecimalFunctions(sqlite3* db) {
+    registerFunctions(db, kDecimalFunctions);
+}
+
 QStringList oracleFunctionNames() {
     QStringList names;
     for (const OracleFunction& f : kOracleFunctions)
+        if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
+    for (const OracleFunction& f : kDecimalFunctions)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
     return names;
 }

@@ -23,6 +23,7 @@
 #include "figure_text.h"
 #include "interaction.h"
 #include "oracle_dialect.h"
+#include "oracle_values.h"
 #include "owner_only.h"
 #include "query_like.h"
 #include "query_printf.h"
@@ -326,6 +327,12 @@ QueryGrid readAll(QSqlQuery& q) {
     return grid;
 }
 
+// A double of a typed query as the grid shows it: the decimal the query's arithmetic reads it as
+// (its 15 significant digits), every one of them, with a zero before the point.
+QString typedNumberText(double value) {
+    return withLeadingZero(numberText(value));
+}
+
 // The rows of a typed query as the grid shows them, read value by value: every row asks the
 // watch (so the time limit and Stop hold while values are turned into text), and the result
 // stops at its bounds as soon as a value passes one, before the rest of its row is read. The
@@ -348,7 +355,7 @@ QueryGrid readTyped(RowCursor& rows, ReaderState& s) {
         for (int c = 0; c < columns; ++c) {
             QString value;
             if (rows.isReal(c))
-                value = plainFigureText(rows.number(c));
+                value = typedNumberText(rows.number(c));
             else if (!rows.isNull(c))
                 value = QString::fromUtf8(rows.text(c));
             held += qint64(sizeof(QString)) + 2 * value.size();
@@ -822,7 +829,8 @@ QueryGuard CheckTypedQuery(const QString& text) {
     return QueryGuard::Pass;
 }
 
-ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder)
+ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
+                                                 Arithmetic arithmetic)
     : temp_(std::make_unique<TempFiles>()), state_(std::make_unique<State>()) {
     setUpTempFiles(*temp_, workFolder);
     db_ = openOnTempFiles(folder, *temp_);
@@ -835,6 +843,8 @@ ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QS
         if (!q.exec(QLatin1String(pragma))) throw DbError(q.lastError().databaseText());
         q.finish();  // the second one answers with a row
     }
+    // The operator's numbers are Oracle's: decimal, every digit kept.
+    if (arithmetic == Arithmetic::Decimal) db_->useDecimalArithmetic();
     sqlite3_set_authorizer(raw, readOnlyAuthorizer, state_.get());
     // SQLite's own printf gives NULL past the length limit and can work for seconds inside one
     // call, out of the watch's reach.

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+#include "oracle_dialect.h"
 #include "settings.h"
 
 namespace tv {
@@ -97,10 +98,14 @@ struct QueryWatch {
 };
 
 // A second connection to the database in `folder`, for the operator's statements only; its
-// temporary files go to `workFolder`, the installation's work folder.
+// temporary files go to `workFolder`, the installation's work folder. Its numbers are Oracle's
+// NUMBER (Arithmetic::Decimal, oracle_dialect.h), and the grid shows a double at the 15
+// significant digits that arithmetic reads it as; Arithmetic::Binary, SQLite's own, is there
+// to measure the decimal arithmetic against.
 class ReadOnlyQueryConnection {
   public:
-    ReadOnlyQueryConnection(const QString& folder, const QString& workFolder);
+    ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
+                            Arithmetic arithmetic = Arithmetic::Decimal);
     ~ReadOnlyQueryConnection();
     // Runs one SELECT statement; throws DbError with the database's message when it is refused,
     // naming the function when one that is not offered is called, naming the table or column

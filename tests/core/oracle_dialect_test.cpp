@@ -532,5 +532,48 @@ TEST(OracleTranslation, AStandingCheckStopsTheTranslationOfItsText) {
     EXPECT_EQ(asked.times, 1);
 }
 
+
+// Under decimal arithmetic the operators become the decimal functions, a number written with
+// more digits than a double keeps becomes its text, and a comparison with a worked-out side is
+// TV_CMP's; a plain column against a number stays as it is, for its index. The program's own
+// statements keep SQLite's operators.
+TEST(OracleTranslation, DecimalArithmetic) {
+    struct Case {
+        const char* sql;
+        const char* decimal;  // its translation under decimal arithmetic
+    } cases[] = {
+        {"SELECT 0.1+0.2 FROM dual", "SELECT TV_PLUS(0.1, 0.2) FROM dual"},
+        {"SELECT A*B - C/2 FROM T", "SELECT TV_MINUS(TV_TIMES(A, B), TV_DIV(C, 2)) FROM T"},
+        {"SELECT 1234567890.123456789 FROM dual", "SELECT '1234567890.123456789' FROM dual"},
+        {"SELECT -1234567890.123456789, - -1e-20 FROM dual",
+         "SELECT '-1234567890.123456789', - -1e-20 FROM dual"},
+        {"SELECT 123456789012345678, 9223372036854775808 FROM dual",
+         "SELECT 123456789012345678, '9223372036854775808' FROM dual"},
+        {"SELECT -(A+B), -A, +B FROM T",
+         "SELECT TV_MINUS(0, (TV_PLUS(A, B))), TV_MINUS(0, A), B FROM T"},
+        {"SELECT 1 FROM T WHERE 0.1+0.2 = 0.3", "SELECT 1 FROM T WHERE TV_CMP(TV_PLUS(0.1, 0.2), 0.3) = 0"},
+        {"SELECT 1 FROM T WHERE A >= FLOOR(B) AND C < 2",
+         "SELECT 1 FROM T WHERE TV_CMP(A, FLOOR(B)) >= 0 AND C < 2"},
+        {"SELECT 1 FROM T WHERE A = 5 AND B = 'X'", "SELECT 1 FROM T WHERE A = 5 AND B = 'X'"},
+        {"SELECT 1 FROM T WHERE UPPER(B) = 'X'", "SELECT 1 FROM T WHERE UPPER(B) = 'X'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(translateOracle(c.sql, Catalogue{}, Arithmetic::Decimal).statements,
+                  QStringList{c.decimal})
+            << c.sql;
+        const Translation binary = translateOracle(c.sql, Catalogue{});
+        EXPECT_FALSE(binary.statements.join(' ').contains("TV_TIMES") ||
+                     binary.statements.join(' ').contains("TV_CMP"))
+            << c.sql;
+    }
+    EXPECT_EQ(translateOracle("SELECT 0.1+0.2 FROM dual", Catalogue{}).statements,
+              QStringList{"SELECT 0.1+0.2 FROM dual"});
+    for (const char* refused : {"SELECT 1234567890123456789012345678901234567890.5 FROM dual",
+                                "SELECT 1E126 FROM dual"})
+        EXPECT_TRUE(translateOracle(refused, Catalogue{}, Arithmetic::Decimal)
+                        .error.contains(QString(refused).section(' ', 1, 1)))
+            << refused;
+}
+
 }  // namespace
 }  // namespace tv

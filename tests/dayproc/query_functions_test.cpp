@@ -37,5 +37,37 @@ TEST(QueryFunctions, TypedQueriesSpeakOracle) {
     }
 }
 
+
+// A typed query works on Oracle's NUMBER: decimal arithmetic in its WHERE and its columns, every
+// digit of a number kept in the grid, and a number past what is kept refused by name.
+TEST(QueryFunctions, TypedQueriesWorkOnOraclesNumbers) {
+    testing::TempInstall install;
+    for (const char* code : {"C1", "C2", "C3"})
+        install.db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE) VALUES (?)", {code});
+    ReadOnlyQueryConnection reader(install.dataFolder(), install.settings().workFolder());
+    EXPECT_EQ(reader.run("SELECT COUNT(*) FROM SYSADM.PARTYMST WHERE 0.1+0.2 = 0.3").rows,
+              (QList<QStringList>{{"3"}}));
+    const QueryGrid grid = reader.run(
+        "SELECT 0.1+0.2, FLOOR((0.1+0.7)*10), FLOOR(0.29*100), CEIL(0.07*100), MOD(0.3,0.1), "
+        "MOD(75.0025,0.0025), REMAINDER(11,4), TO_CHAR(123456789012345678), "
+        "TO_CHAR(9007199254740993), TO_NUMBER('1234567890123456789'), "
+        "LPAD(123456789012345678,20,'0'), TO_CHAR(1234567890.123456789), "
+        "TO_CHAR(9223372036854775807+1), 1234567.12345678, 0.000000000012345, 1/3 "
+        "FROM SYSADM.PARTYMST WHERE PAR_CODE = 'C1'");
+    ASSERT_EQ(grid.rows.size(), 1);
+    EXPECT_EQ(grid.rows[0],
+              (QStringList{"0.3", "8", "29", "7", "0", "0", "-1", "123456789012345678",
+                           "9007199254740993", "1234567890123456789", "00123456789012345678",
+                           "1234567890.123456789", "9223372036854775808", "1234567.12345678",
+                           "0.000000000012345", "0.333333333333333"}));
+    try {
+        reader.run("SELECT 1234567890123456789012345678901234567890.5 FROM SYSADM.PARTYMST");
+        ADD_FAILURE() << "a number of 41 digits was answered";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("1234567890123456789012345678901234567890.5"))
+            << e.message().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace tv

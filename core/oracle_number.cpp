@@ -1,0 +1,401 @@
+#include "oracle_number.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace tv {
+
+namespace {
+
+// Magnitudes are decimal digit strings, the most significant first; leading zeros are allowed
+// in the work below and trimmed by normalize().
+
+std::string trimmedLeading(std::string s) {
+    const size_t first = s.find_first_not_of('0');
+    s.erase(0, first == std::string::npos ? s.size() : first);
+    return s;
+}
+
+int compareMagnitudes(std::string_view a, std::string_view b) {
+    const size_t za = std::min(a.find_first_not_of('0'), a.size());
+    const size_t zb = std::min(b.find_first_not_of('0'), b.size());
+    a.remove_prefix(za);
+    b.remove_prefix(zb);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::string addMagnitudes(const std::string& a, const std::string& b) {
+    std::string out(std::max(a.size(), b.size()) + 1, '0');
+    int carry = 0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        int d = carry;
+        if (k < a.size()) d += a[a.size() - 1 - k] - '0';
+        if (k < b.size()) d += b[b.size() - 1 - k] - '0';
+        out[out.size() - 1 - k] = char('0' + d % 10);
+        carry = d / 10;
+    }
+    return out;
+}
+
+// a - b for a >= b.
+std::string subtractMagnitudes(const std::string& a, const std::string& b) {
+    std::string out = a;
+    int borrow = 0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        int d = (a[a.size() - 1 - k] - '0') - borrow - (k < b.size() ? b[b.size() - 1 - k] - '0' : 0);
+        borrow = d < 0;
+        if (d < 0) d += 10;
+        out[out.size() - 1 - k] = char('0' + d);
+    }
+    return out;
+}
+
+std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
+    std::vector<int> acc(a.size() + b.size(), 0);
+    for (size_t i = a.size(); i-- > 0;)
+        for (size_t j = b.size(); j-- > 0;) acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    std::string out(acc.size(), '0');
+    int carry = 0;
+    for (size_t k = acc.size(); k-- > 0;) {
+        const int d = acc[k] + carry;
+        out[k] = char('0' + d % 10);
+        carry = d / 10;
+    }
+    return out;
+}
+
+// Whole-number division of digit strings: the quotient, and the rest in `rest`. A divisor of up
+// to 37 digits is held in 128 bits and the dividend read digit by digit against it; a longer one
+// is subtracted digit by digit.
+std::string divideMagnitudes(const std::string& a, const std::string& b, std::string* rest) {
+    const std::string divisor = trimmedLeading(b);
+    std::string quotient(a.size(), '0');
+    if (divisor.size() <= 37) {
+        unsigned __int128 d = 0;
+        for (char c : divisor) d = d * 10 + unsigned(c - '0');
+        unsigned __int128 r = 0;
+        for (size_t k = 0; k < a.size(); ++k) {
+            r = r * 10 + unsigned(a[k] - '0');
+            const unsigned __int128 q = r / d;
+            quotient[k] = char('0' + int(q));
+            r -= q * d;
+        }
+        if (rest) {
+            std::string s;
+            while (r > 0) {
+                s.insert(s.begin(), char('0' + int(r % 10)));
+                r /= 10;
+            }
+            *rest = s;
+        }
+        return quotient;
+    }
+    std::string r;
+    for (size_t k = 0; k < a.size(); ++k) {
+        r.push_back(a[k]);
+        r = trimmedLeading(r);
+        int q = 0;
+        while (compareMagnitudes(r, divisor) >= 0) {
+            r = trimmedLeading(subtractMagnitudes(r, divisor));
+            ++q;
+        }
+        quotient[k] = char('0' + q);
+    }
+    if (rest) *rest = r;
+    return quotient;
+}
+
+// The digits of `n` at the exponent `e` (at most its own): followed by zeros.
+std::string digitsAt(const std::string& digits, int exponent, int e) {
+    return digits + std::string(size_t(exponent - e), '0');
+}
+
+bool oddLast(const std::string& digits) {
+    return !digits.empty() && (digits.back() - '0') % 2 == 1;
+}
+
+}  // namespace
+
+void OraNumber::normalize() {
+    digits_ = trimmedLeading(std::move(digits_));
+    const size_t last = digits_.find_last_not_of('0');
+    if (last == std::string::npos) {
+        digits_.clear();
+        negative_ = false;
+        exponent_ = 0;
+        return;
+    }
+    exponent_ += int(digits_.size() - 1 - last);
+    digits_.resize(last + 1);
+}
+
+std::optional<OraNumber> OraNumber::kept(OraNumber n) {
+    n.normalize();
+    if (n.isZero()) return n;
+    if (n.precision() > kDigits) n = n.roundedToDigits(kDigits);
+    if (n.adjusted() > kMaxExponent) return std::nullopt;
+    if (n.adjusted() < kMinExponent) return OraNumber();
+    return n;
+}
+
+OraNumber OraNumber::fromInteger(std::int64_t value) {
+    OraNumber n;
+    n.negative_ = value < 0;
+    // Its magnitude, which for the smallest value only an unsigned integer holds.
+    const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
+    n.digits_.assign(buf, size_t(end - buf));
+    n.normalize();
+    return n;
+}
+
+std::optional<OraNumber> OraNumber::fromDouble(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value == 0.0) return OraNumber();
+    char buf[40];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    return parse(std::string_view(buf, size_t(r.ptr - buf)));
+}
+
+std::optional<OraNumber> OraNumber::parse(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    size_t i = 0;
+    OraNumber n;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.negative_ = text[i++] == '-';
+    bool any = false, point = false;
+    int after = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            n.digits_.push_back(c);
+            if (point) ++after;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any) return std::nullopt;
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool minus = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
+        if (i >= text.size()) return std::nullopt;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000L);
+        if (minus) exponent = -exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+    n.exponent_ = int(exponent) - after;
+    n.normalize();
+    if (n.isZero()) return n;
+    if (n.adjusted() > kMaxExponent) return std::nullopt;
+    if (n.adjusted() < kMinExponent) return OraNumber();
+    return n;
+}
+
+std::optional<std::int64_t> OraNumber::toInt64() const {
+    if (isZero()) return 0;
+    if (exponent_ < 0 || adjusted() > 18) return std::nullopt;
+    std::uint64_t magnitude = 0;
+    for (char c : digits_) magnitude = magnitude * 10 + std::uint64_t(c - '0');
+    for (int k = 0; k < exponent_; ++k) magnitude *= 10;  // at most 19 digits in all
+    constexpr std::uint64_t kMax = std::uint64_t(INT64_MAX);
+    if (magnitude > kMax + (negative_ ? 1 : 0)) return std::nullopt;
+    return negative_ ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+}
+
+double OraNumber::toDouble() const {
+    if (isZero()) return 0.0;
+    const std::string s = digits_ + 'e' + std::to_string(exponent_);
+    double d = 0;
+    std::from_chars(s.data(), s.data() + s.size(), d);
+    return negative_ ? -d : d;
+}
+
+std::string OraNumber::text() const {
+    if (isZero()) return "0";
+    const std::string sign = negative_ ? "-" : "";
+    std::string plain;
+    const int size = precision();
+    if (exponent_ >= 0) {
+        plain = digits_ + std::string(size_t(exponent_), '0');
+    } else {
+        const int point = size + exponent_;
+        plain = point > 0 ? digits_.substr(0, size_t(point)) + '.' + digits_.substr(size_t(point))
+                          : '.' + std::string(size_t(-point), '0') + digits_;
+    }
+    if (sign.size() + plain.size() <= 40) return sign + plain;
+    const int e = adjusted();
+    return sign + digits_.substr(0, 1) + (size > 1 ? '.' + digits_.substr(1) : std::string()) +
+           (e < 0 ? "E-" : "E+") + std::to_string(std::abs(e));
+}
+
+OraNumber OraNumber::operator-() const {
+    OraNumber n = *this;
+    if (!n.isZero()) n.negative_ = !n.negative_;
+    return n;
+}
+
+int OraNumber::compare(const OraNumber& a, const OraNumber& b) {
+    if (a.isZero() || b.isZero() || a.negative_ != b.negative_) {
+        auto sign = [](const OraNumber& n) { return n.isZero() ? 0 : n.negative_ ? -1 : 1; };
+        const int sa = sign(a), sb = sign(b);
+        return sa < sb ? -1 : sa > sb ? 1 : 0;
+    }
+    int magnitude;
+    if (a.adjusted() != b.adjusted()) {
+        magnitude = a.adjusted() < b.adjusted() ? -1 : 1;
+    } else {
+        const int c = a.digits_.compare(b.digits_);  // same first place: digit by digit
+        magnitude = c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    return a.negative_ ? -magnitude : magnitude;
+}
+
+std::optional<OraNumber> OraNumber::add(const OraNumber& a, const OraNumber& b) {
+    if (a.isZero()) return kept(b);
+    if (b.isZero()) return kept(a);
+    const int e = std::min(a.exponent_, b.exponent_);
+    const std::string x = digitsAt(a.digits_, a.exponent_, e);
+    const std::string y = digitsAt(b.digits_, b.exponent_, e);
+    OraNumber r;
+    r.exponent_ = e;
+    if (a.negative_ == b.negative_) {
+        r.negative_ = a.negative_;
+        r.digits_ = addMagnitudes(x, y);
+    } else {
+        const int c = compareMagnitudes(x, y);
+        if (c == 0) return OraNumber();
+        r.negative_ = c > 0 ? a.negative_ : b.negative_;
+        r.digits_ = c > 0 ? subtractMagnitudes(x, y) : subtractMagnitudes(y, x);
+    }
+    return kept(std::move(r));
+}
+
+std::optional<OraNumber> OraNumber::subtract(const OraNumber& a, const OraNumber& b) {
+    return add(a, -b);
+}
+
+std::optional<OraNumber> OraNumber::multiply(const OraNumber& a, const OraNumber& b) {
+    if (a.isZero() || b.isZero()) return OraNumber();
+    OraNumber r;
+    r.negative_ = a.negative_ != b.negative_;
+    r.digits_ = multiplyMagnitudes(a.digits_, b.digits_);
+    r.exponent_ = a.exponent_ + b.exponent_;
+    return kept(std::move(r));
+}
+
+std::optional<OraNumber> OraNumber::divide(const OraNumber& a, const OraNumber& b, bool* exact) {
+    if (exact) *exact = true;
+    if (a.isZero()) return OraNumber();
+    // Enough digits of the quotient that the digit after the kept ones decides the rounding.
+    const int scale = std::max(0, kDigits + 2 + b.precision() - a.precision());
+    std::string rest;
+    OraNumber q;
+    q.negative_ = a.negative_ != b.negative_;
+    q.digits_ = divideMagnitudes(a.digits_ + std::string(size_t(scale), '0'), b.digits_, &rest);
+    q.exponent_ = a.exponent_ - b.exponent_ - scale;
+    q.normalize();
+    bool rounded = false;
+    if (q.precision() > kDigits) q = q.roundedToDigits(kDigits, &rounded);
+    if (exact) *exact = rest.empty() && !rounded;
+    return kept(std::move(q));
+}
+
+OraNumber OraNumber::wholeQuotient(const OraNumber& a, const OraNumber& b, OraNumber* rest) {
+    const int e = std::min(a.exponent_, b.exponent_);
+    std::string r;
+    OraNumber q;
+    q.digits_ = divideMagnitudes(digitsAt(a.digits_, a.exponent_, e),
+                                 digitsAt(b.digits_, b.exponent_, e), &r);
+    q.normalize();
+    rest->digits_ = r;
+    rest->exponent_ = e;
+    rest->normalize();
+    return q;
+}
+
+OraNumber OraNumber::mod(const OraNumber& a, const OraNumber& b) {
+    if (b.isZero() || a.isZero()) return a;
+    OraNumber rest;
+    wholeQuotient(a, b, &rest);
+    if (!rest.isZero()) rest.negative_ = a.negative_;
+    return kept(rest).value_or(OraNumber());
+}
+
+OraNumber OraNumber::remainder(const OraNumber& a, const OraNumber& b) {
+    if (a.isZero()) return a;
+    OraNumber rest;
+    const OraNumber q = wholeQuotient(a, b, &rest);
+    // The nearest integer to |a / b| is q, or q + 1 when the rest passes half of |b|.
+    OraNumber twice = rest;
+    twice.digits_ = multiplyMagnitudes(rest.digits_, "2");
+    twice.normalize();
+    OraNumber magnitude = b;
+    magnitude.negative_ = false;
+    const int c = compare(twice, magnitude);
+    const bool up = c > 0 || (c == 0 && oddLast(q.exponent_ == 0 ? q.digits_ : std::string()));
+    OraNumber r;
+    if (!up) {
+        r = rest;
+        if (!r.isZero()) r.negative_ = a.negative_;
+    } else {
+        r = subtract(magnitude, rest).value_or(OraNumber());
+        if (!r.isZero()) r.negative_ = !a.negative_;
+    }
+    return kept(r).value_or(OraNumber());
+}
+
+OraNumber OraNumber::roundedToDigits(int count, bool* changed) const {
+    if (changed) *changed = false;
+    if (precision() <= count) return *this;
+    if (changed) *changed = true;
+    return cut(count - 1 - adjusted(), true);
+}
+
+OraNumber OraNumber::cut(int places, bool round) const {
+    if (isZero()) return *this;
+    const long keep = long(precision()) + exponent_ + places;  // digits that stay
+    if (keep >= precision()) return *this;
+    if (keep < 0) return OraNumber();
+    const bool up = round && digits_[size_t(keep)] >= '5';
+    OraNumber n = *this;
+    n.digits_.resize(size_t(keep));
+    n.exponent_ = -places;
+    if (up) n.digits_ = addMagnitudes(n.digits_, "1");
+    n.normalize();
+    if (n.isZero()) n.negative_ = false;
+    return n;
+}
+
+OraNumber OraNumber::truncated(int places) const {
+    return cut(places, false);
+}
+
+OraNumber OraNumber::rounded(int places) const {
+    return cut(places, true);
+}
+
+OraNumber OraNumber::floor() const {
+    const OraNumber t = truncated(0);
+    if (!negative_ || t == *this) return t;
+    return subtract(t, fromInteger(1)).value_or(t);
+}
+
+OraNumber OraNumber::ceil() const {
+    const OraNumber t = truncated(0);
+    if (negative_ || t == *this) return t;
+    return add(t, fromInteger(1)).value_or(t);
+}
+
+}  // namespace tv
