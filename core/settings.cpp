@@ -725,45 +725,6 @@ double InstallationSettings::queryTimeLimitSeconds() const {
     return timeLimit(value(kTimeLimitKey)).value_or(kDefaultQueryTimeLimitSeconds);
 }
 
-QString CompanionProgramRefusal(const QString& program) {
-    if (program.isEmpty() || !QDir::isAbsolutePath(program))
-        return QStringLiteral("The program %1 is not named by its full path; it is not run.")
-            .arg(program);
-    auto othersMay = [](const struct stat& st) {
-        return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-               (st.st_uid != ::geteuid() && st.st_uid != 0);
-    };
-    struct stat st {};
-    if (::stat(QFile::encodeName(program).constData(), &st) != 0)
-        return QStringLiteral("The program %1 cannot be found: %2")
-            .arg(program, systemError(errno));
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("%1 is not a program file; it is not run.").arg(program);
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return QStringLiteral("The program %1 belongs to another user; it is not run.")
-            .arg(program);
-    if (othersMay(st))
-        return QStringLiteral("The program %1 can be changed by other users; it is not run.")
-            .arg(program);
-    if (::access(QFile::encodeName(program).constData(), X_OK) != 0)
-        return QStringLiteral("The program %1 cannot be run: %2").arg(program, systemError(errno));
-    // Whoever may write a folder on the way may put another program in its place: the folder
-    // of the name given and, through a link, that of the file itself.
-    QStringList folders{QFileInfo(program).absolutePath()};
-    const QString real = QFileInfo(program).canonicalFilePath();
-    if (!real.isEmpty() && QFileInfo(real).absolutePath() != folders.front())
-        folders << QFileInfo(real).absolutePath();
-    for (const QString& folder : folders) {
-        struct stat dir {};
-        if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || othersMay(dir))
-            return QStringLiteral(
-                       "The folder %2 of the program %1 can be changed by other users; the "
-                       "program is not run.")
-                .arg(program, folder);
-    }
-    return {};
-}
-
 QString FolderWriteRefusal(const QString& what, const QString& folder) {
     const QByteArray name = QFile::encodeName(folder);
     struct stat st {};

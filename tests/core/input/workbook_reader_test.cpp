@@ -255,18 +255,36 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedNamingTheFileOnce) {
 }
 
 // The reader is the one installed with the program (the build puts it where an install does,
-// in ../libexec/teravolk from the programs); one that is missing is named.
+// in ../libexec/teravolk from the programs), checked as every program the operator's process
+// runs; one that is missing, reached through a link or in a folder others may write is named.
 TEST(WorkbookReader, TheXlsReaderIsTheOneInstalledWithTheProgram) {
     SetXlsReaderProgram({});
     EXPECT_EQ(WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS)),
               (QStringList{"Rates", "Other"}));
     QTemporaryDir dir;
-    SetXlsReaderProgram(dir.filePath("missing-reader"));
-    try {
-        WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS));
-        ADD_FAILURE() << "read without its reader";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(QString(e.what()).contains("cannot be started")) << e.what();
+    const QString link = dir.filePath("link-reader");
+    ASSERT_TRUE(QFile::link(QStringLiteral(TEST_XLS_READER), link));
+    const QString open = dir.filePath("open");
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_XLS_READER), open + "/reader"));
+    const struct {
+        QString reader;
+        QString says;
+    } cases[] = {
+        {dir.filePath("missing-reader"), "cannot be found"},
+        {link, "is a link"},
+        {open + "/reader", "folder " + open + " of the program"},
+    };
+    for (const auto& c : cases) {
+        SetXlsReaderProgram(c.reader);
+        try {
+            WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS));
+            ADD_FAILURE() << "read without its reader: " << c.reader.toStdString();
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString(e.what()).contains("the .xls reader cannot be started")) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains(c.says)) << e.what();
+        }
     }
     SetXlsReaderProgram(QStringLiteral(TEST_XLS_READER));
 }
