@@ -27,13 +27,6 @@ bool ownerMayBe(const struct stat& st) {
     return st.st_uid == ::geteuid() || st.st_uid == 0;
 }
 
-// A folder on the way to a program: others could put another file, or another folder, in
-// place of the next name. A sticky folder lets no one but a name's owner rename or remove it.
-bool othersMayChangeFolder(const struct stat& st) {
-    const bool writable = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
-    return writable || !ownerMayBe(st);
-}
-
 // Whether this process may execute the file by its rights (root: when anyone may).
 bool executable(const struct stat& st) {
     if (::geteuid() == 0) return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
@@ -70,6 +63,12 @@ class Fd {
 
 }  // namespace
 
+bool OthersMayChangeFolder(const struct stat& st) {
+    // A sticky folder lets no one but a name's owner rename or remove it.
+    const bool writable = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+    return writable || !ownerMayBe(st);
+}
+
 std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString* refusal) {
     auto refuse = [refusal](const QString& why) -> std::optional<CheckedProgram> {
         if (refusal) *refusal = why;
@@ -92,7 +91,7 @@ std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString*
                    "is not run.")
             .arg(path, at);
     };
-    if (othersMayChangeFolder(st)) return refuse(folderRefusal());
+    if (OthersMayChangeFolder(st)) return refuse(folderRefusal());
     if (names.isEmpty())
         return refuse(QStringLiteral("%1 is not a program file; it is not run.").arg(path));
     // Folder by folder, each opened in the one before it and never through a link: a name
@@ -133,7 +132,7 @@ std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString*
             return refuse(QStringLiteral("The program %1 cannot be found: %2")
                               .arg(path, systemError(ENOTDIR)));
         at = here;
-        if (othersMayChangeFolder(st)) return refuse(folderRefusal());
+        if (OthersMayChangeFolder(st)) return refuse(folderRefusal());
         folder.reset(next.release());
     }
     return std::nullopt;  // not reached: the last name returns

@@ -15,8 +15,14 @@
 #include <optional>
 
 class QProcess;
+struct stat;
 
 namespace tv {
+
+// Whether users other than the operator (and root) may put another file or folder in place of a
+// name in the folder `st` describes: it is neither the operator's nor root's, or others may
+// write it and it is not sticky.
+bool OthersMayChangeFolder(const struct stat& st);
 
 class CheckedProgram {
   public:

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "checked_program.h"
 #include "owner_only.h"
 
 namespace tv {
@@ -411,11 +412,6 @@ struct OpenedSettings {
     }
 };
 
-bool othersMayChangeFolder(const struct stat& st) {
-    const bool others = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
-    return others || (st.st_uid != ::geteuid() && st.st_uid != 0);
-}
-
 // Opens `file` without following a link, checks what was opened and reads it as the settings.
 // Throws SettingsError naming the file when it is refused.
 void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true) {
@@ -453,7 +449,7 @@ void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true
                                 .arg(file));
     const QString folder = QFileInfo(file).absolutePath();
     struct stat dir {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || othersMayChangeFolder(dir))
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || OthersMayChangeFolder(dir))
         throw SettingsError(
             QStringLiteral("The settings file %1 is in a folder that other users can change "
                            "(%2); it is not used. Keep it in a folder that only its owner may "

@@ -431,6 +431,7 @@ QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
     const QString record = QFileInfo(recordFile(at)).fileName();
     QString refused;
     const QByteArray text = readRecord(folderFd, record, &refused);
+    QStringList kept;  // named to the operator: left where they stand
     if (!refused.isEmpty()) left << leftText(folder, record, refused);
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
@@ -446,12 +447,12 @@ QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
             continue;
         struct stat st {};
         if (!statAt(folderFd, from, &st)) continue;  // put in place already
-        if (const QString why = notOwnFile(st); !why.isEmpty()) {
+        QString why = notOwnFile(st);
+        if (why.isEmpty() && FileId{st.st_dev, st.st_ino} != id)
+            why = QStringLiteral("it is not the file the record names");
+        if (!why.isEmpty()) {
             left << leftText(folder, from, why);
-            continue;
-        }
-        if (FileId{st.st_dev, st.st_ino} != id) {
-            left << leftText(folder, from, QStringLiteral("it is not the file the record names"));
+            kept << from;
             continue;
         }
         RenameOwnFileAt(folderFd, folder, from, to, id, nullptr);
@@ -475,7 +476,8 @@ QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
     for (const QString& entry : stray) {
         const QByteArray path = QFile::encodeName(entry);
         struct stat st {};
-        if (!statAt(folderFd, entry, &st) || S_ISDIR(st.st_mode)) continue;
+        if (kept.contains(entry) || !statAt(folderFd, entry, &st) || S_ISDIR(st.st_mode))
+            continue;
         if (st.st_uid != ::geteuid() || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
             left << leftText(folder, entry, st.st_uid != ::geteuid()
                                                 ? QStringLiteral("it belongs to another user")
