@@ -289,6 +289,24 @@ TEST(WorkbookReader, TheXlsReaderIsTheOneInstalledWithTheProgram) {
     SetXlsReaderProgram(QStringLiteral(TEST_XLS_READER));
 }
 
+// The workbook is read from the descriptor it was checked by, in both formats; a link the
+// operator made to a workbook is read as ever.
+TEST(WorkbookReader, AWorkbookIsReadFromTheFileThatWasOpened) {
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("book.xlsx");
+    lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+    workbook_add_worksheet(book, "Rates");
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const QString xlsLink = dir.filePath("linked.xls");
+    const QString xlsxLink = dir.filePath("linked.xlsx");
+    ASSERT_TRUE(QFile::link(QStringLiteral(WORKBOOK_SAMPLE_XLS), xlsLink));
+    ASSERT_TRUE(QFile::link(xlsx, xlsxLink));
+    EXPECT_EQ(WorkbookSheetNames(xlsLink), (QStringList{"Rates", "Other"}));
+    EXPECT_EQ(WorkbookSheetNames(xlsxLink), QStringList{"Rates"});
+    EXPECT_EQ(ReadWorkbookTable(xlsLink, "Other").sheetName,
+              ReadWorkbookTable(QStringLiteral(WORKBOOK_SAMPLE_XLS), "Other").sheetName);
+}
+
 TEST(WorkbookReader, XlsxPartsAreRefusedPastTheirLimitsWhateverSizeTheArchiveGives) {
     QTemporaryDir dir;
     // Three shared texts of 6 characters in all over 300 numbers: a sheet part of some 10 KB.
