@@ -82,8 +82,8 @@ std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString*
     Fd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (folder.get() < 0 || ::fstat(folder.get(), &st) != 0)
-        return refuse(QStringLiteral("The program %1 cannot be found: %2")
-                          .arg(path, systemError(errno)));
+        return refuse(
+            QStringLiteral("The program %1 cannot be found: %2").arg(path, systemError(errno)));
     QString at = QStringLiteral("/");
     auto folderRefusal = [&]() {
         return QStringLiteral(
@@ -101,8 +101,8 @@ std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString*
         const QByteArray name = QFile::encodeName(names.at(i));
         Fd next(::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0 || ::fstat(next.get(), &st) != 0)
-            return refuse(QStringLiteral("The program %1 cannot be found: %2")
-                              .arg(path, systemError(errno)));
+            return refuse(
+                QStringLiteral("The program %1 cannot be found: %2").arg(path, systemError(errno)));
         const QString here = (at == QLatin1String("/") ? at : at + QLatin1Char('/')) + names.at(i);
         if (S_ISLNK(st.st_mode))
             return refuse(here == clean
@@ -117,8 +117,9 @@ std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString*
             if (!S_ISREG(st.st_mode))
                 return refuse(QStringLiteral("%1 is not a program file; it is not run.").arg(path));
             if (!ownerMayBe(st))
-                return refuse(QStringLiteral("The program %1 belongs to another user; it is not run.")
-                                  .arg(path));
+                return refuse(
+                    QStringLiteral("The program %1 belongs to another user; it is not run.")
+                        .arg(path));
             if (st.st_mode & (S_IWGRP | S_IWOTH))
                 return refuse(
                     QStringLiteral("The program %1 can be changed by other users; it is not run.")

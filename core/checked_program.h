@@ -54,7 +54,8 @@ class CheckedProgram {
     void runIn(QProcess& process) const;
 
   private:
-    CheckedProgram(QString path, int fd, int folderFd) : path_(std::move(path)), fd_(fd), folderFd_(folderFd) {}
+    CheckedProgram(QString path, int fd, int folderFd)
+        : path_(std::move(path)), fd_(fd), folderFd_(folderFd) {}
     QString path_;
     int fd_ = -1;        // the program, opened with O_PATH
     int folderFd_ = -1;  // its folder

@@ -476,12 +476,11 @@ QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
     for (const QString& entry : stray) {
         const QByteArray path = QFile::encodeName(entry);
         struct stat st {};
-        if (kept.contains(entry) || !statAt(folderFd, entry, &st) || S_ISDIR(st.st_mode))
-            continue;
+        if (kept.contains(entry) || !statAt(folderFd, entry, &st) || S_ISDIR(st.st_mode)) continue;
         if (st.st_uid != ::geteuid() || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
-            left << leftText(folder, entry, st.st_uid != ::geteuid()
-                                                ? QStringLiteral("it belongs to another user")
-                                                : QStringLiteral("it is not a plain file"));
+            left << leftText(folder, entry,
+                             st.st_uid != ::geteuid() ? QStringLiteral("it belongs to another user")
+                                                      : QStringLiteral("it is not a plain file"));
             continue;
         }
         removed = ::unlinkat(folderFd, path.constData(), 0) == 0 || removed;

@@ -97,7 +97,8 @@ TEST(CheckedProgram, OpenedOnlyWhenNoOneElseMayChangeItOrAFolderOnItsWay) {
             }
         } else {
             EXPECT_FALSE(opened.has_value()) << c.program.toStdString();
-            EXPECT_TRUE(why.contains(c.says)) << c.program.toStdString() << ": " << why.toStdString();
+            EXPECT_TRUE(why.contains(c.says))
+                << c.program.toStdString() << ": " << why.toStdString();
             EXPECT_TRUE(why.contains(c.program)) << why.toStdString();
         }
     }
@@ -115,7 +116,8 @@ TEST(CheckedProgram, RunsTheFileThatWasCheckedWhateverStandsAtItsNameSince) {
     const std::optional<CheckedProgram> program = CheckedProgram::open(path, &why);
     ASSERT_TRUE(program.has_value()) << why.toStdString();
     const QString other = writeProgram(dir.filePath("other"), "other");
-    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()),
+              0);
     // Even the folder's name is taken away and another put in its place.
     ASSERT_TRUE(QDir().rename(bin, dir.filePath("bin.away")));
     ASSERT_TRUE(QDir().mkdir(bin));

@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -17,8 +17,8 @@
 #include <QThread>
 #include <QUuid>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 #include "database.h"
 #include "file_rights.h"
@@ -346,7 +346,9 @@ TEST_F(DatabaseBackupTest, OnlyTheOperatorsOwnRecordAndFilesAreFollowed) {
     const QString planted = folder + "/.night.dat.planted";
     const QByteArray p = QFile::encodeName(planted);
     const QByteArray r = QFile::encodeName(record);
-    auto giveAway = [](const QByteArray& path) { return ::chown(path.constData(), 65534, 65534) == 0; };
+    auto giveAway = [](const QByteArray& path) {
+        return ::chown(path.constData(), 65534, 65534) == 0;
+    };
     const struct {
         const char* name;
         std::function<bool()> plant;  // false: the case cannot be made here (not root)
@@ -357,18 +359,24 @@ TEST_F(DatabaseBackupTest, OnlyTheOperatorsOwnRecordAndFilesAreFollowed) {
         {"record others may change", [&] { return ::chmod(r.constData(), 0666) == 0; }, record,
          "other users may change it"},
         {"record with a second name",
-         [&] { return ::link(r.constData(), QFile::encodeName(folder + "/copy").constData()) == 0; },
+         [&] {
+             return ::link(r.constData(), QFile::encodeName(folder + "/copy").constData()) == 0;
+         },
          record, "it has 2 names (hard links)"},
         {"record a link",
          [&] {
-             return QFile::rename(record, folder + "/real") && QFile::link(folder + "/real", record);
+             return QFile::rename(record, folder + "/real") &&
+                    QFile::link(folder + "/real", record);
          },
          record, "it is a link"},
-        {"dump of another user", [&] { return giveAway(p); }, planted, "it belongs to another user"},
+        {"dump of another user", [&] { return giveAway(p); }, planted,
+         "it belongs to another user"},
         {"dump others may change", [&] { return ::chmod(p.constData(), 0622) == 0; }, planted,
          "other users may change it"},
         {"dump with a second name",
-         [&] { return ::link(p.constData(), QFile::encodeName(folder + "/other").constData()) == 0; },
+         [&] {
+             return ::link(p.constData(), QFile::encodeName(folder + "/other").constData()) == 0;
+         },
          planted, "it has 2 names (hard links)"},
     };
     mark("OLD");

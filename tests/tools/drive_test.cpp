@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -191,13 +190,13 @@ TEST_F(DriveTest, ShotReplacesWhatStandsAtItsNameAndWritesThroughNothing) {
     } cases[] = {
         {"plain.png", [](const QString&) { return true; }},
         {"link.png", [&](const QString& at) { return QFile::link(victim, at); }},
-        {"hard.png", [&](const QString& at) {
+        {"hard.png",
+         [&](const QString& at) {
              return ::link(QFile::encodeName(victim).constData(),
                            QFile::encodeName(at).constData()) == 0;
          }},
-        {"fifo.png", [](const QString& at) {
-             return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
-         }},
+        {"fifo.png",
+         [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
     };
     for (const auto& c : cases) {
         const QString at = root.filePath(c.name);
@@ -218,7 +217,8 @@ TEST_F(DriveTest, ShotReplacesWhatStandsAtItsNameAndWritesThroughNothing) {
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_FALSE(r.lines.isEmpty());
     EXPECT_TRUE(r.lines.last().startsWith("FAIL\t")) << r.lines.last().toStdString();
-    EXPECT_TRUE(r.lines.last().contains("cannot write the picture")) << r.lines.last().toStdString();
+    EXPECT_TRUE(r.lines.last().contains("cannot write the picture"))
+        << r.lines.last().toStdString();
 }
 
 }  // namespace

@@ -157,11 +157,11 @@ TEST(MainCommands, BroadCastReadRunsNoReaderThatOthersMayChange) {
     for (const auto& c : cases) {
         // Each refused for its own reason: the reader itself is the operator's alone but in the
         // first case.
-        QFile::setPermissions(reader, c.setting == reader
-                                          ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner | QFileDevice::WriteGroup
-                                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            reader, c.setting == reader
+                        ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::WriteGroup
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         install.settings().setValue("programs/broadcast_reader", c.setting);
         const DriveRun r = drive(install, kLogin + QStringList{"click:Check4"});
         EXPECT_EQ(r.lines, QStringList{"MESSAGE\tError\t" + c.says});

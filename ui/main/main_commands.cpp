@@ -76,7 +76,8 @@ bool StartBroadcastReader(const InstallationSettings& settings, const ProgramSta
     // Nor a program that someone else may have put there, opened and checked right before the
     // run: the file checked is the file run.
     QString why;
-    const std::optional<CheckedProgram> checked = CheckedProgram::open(file.absoluteFilePath(), &why);
+    const std::optional<CheckedProgram> checked =
+        CheckedProgram::open(file.absoluteFilePath(), &why);
     if (!checked) return refuse(why);
     return start(*checked, {QStringLiteral("live")});
 }

@@ -282,7 +282,8 @@ TEST(WorkbookReader, TheXlsReaderIsTheOneInstalledWithTheProgram) {
             WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS));
             ADD_FAILURE() << "read without its reader: " << c.reader.toStdString();
         } catch (const std::exception& e) {
-            EXPECT_TRUE(QString(e.what()).contains("the .xls reader cannot be started")) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains("the .xls reader cannot be started"))
+                << e.what();
             EXPECT_TRUE(QString(e.what()).contains(c.says)) << e.what();
         }
     }
