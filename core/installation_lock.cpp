@@ -23,15 +23,18 @@ QString osError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Opens the lock file as the plain file it must be: a link there is not followed (O_NOFOLLOW), and
-// nothing else that may stand at the name (a FIFO, a device) is waited on (O_NONBLOCK) or read.
-// -1 with errno set otherwise: ELOOP for a link, EINVAL for anything else but a file.
+// Opens the lock file as the plain file it must be, the operator's own and known by this one
+// name: a link there is not followed (O_NOFOLLOW), nothing else that may stand at the name (a
+// FIFO, a device) is waited on (O_NONBLOCK) or read, and neither another user's file nor one
+// with a second name elsewhere (a hard link) is written or emptied. -1 with errno set otherwise:
+// ELOOP for a link, EINVAL for anything else.
 int openLockFile(const QString& file, int flags) {
     const int fd = ::open(QFile::encodeName(file).constData(),
                           flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid != ::geteuid()) {
         ::close(fd);
         errno = EINVAL;
         return -1;
@@ -95,10 +98,17 @@ InstallationLock::InstallationLock(const QString& folder) {
     }
     // The file names the holder for the message of a second start; the owner's alone, like the
     // folder. It is locked too, as earlier builds lock only the file.
-    // A link, a FIFO or a device standing at its name is not ours to follow or read: the folder
-    // is locked, so it is removed and a plain file made in its place. A folder there is refused.
+    // A link, a FIFO, a device, another user's file or a file with a second name standing at its
+    // name is not ours to follow, read or write: the folder is locked, so it is removed and a
+    // plain file made in its place. A folder there is refused.
     int fd = openLockFile(file, O_RDWR | O_CREAT);
-    if (fd < 0 && (errno == ELOOP || errno == EINVAL || errno == ENXIO) &&
+    // Another user's file that the operator may not even open is replaced all the same.
+    auto othersFile = [&file] {
+        struct stat st {};
+        return errno == EACCES && ::lstat(QFile::encodeName(file).constData(), &st) == 0 &&
+               S_ISREG(st.st_mode) && st.st_uid != ::geteuid();
+    };
+    if (fd < 0 && (errno == ELOOP || errno == EINVAL || errno == ENXIO || othersFile()) &&
         ::unlink(QFile::encodeName(file).constData()) == 0)
         fd = openLockFile(file, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) {

@@ -85,40 +85,59 @@ void SyncFolder(const QString& folder) {
     ::close(fd);
 }
 
-bool RenameOwnFile(const QString& folder, const QString& from, const QString& to, FileId id,
-                   QString* error) {
-    const QDir dir(folder);
-    const QByteArray source = encoded(dir.filePath(from));
-    const QByteArray target = encoded(dir.filePath(to));
-    auto standsFor = [&id](const QByteArray& path) {
+bool RenameOwnFileAt(int folderFd, const QString& folder, const QString& from, const QString& to,
+                     FileId id, QString* error) {
+    const QByteArray source = encoded(from);
+    const QByteArray target = encoded(to);
+    // The name opened without following a link, and the file opened compared: what is renamed
+    // is what was checked.
+    auto standsFor = [&](const QByteArray& name) {
+        const int fd = ::openat(folderFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
         struct stat st {};
-        return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-               FileId{st.st_dev, st.st_ino} == id;
+        const bool same =
+            ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == id;
+        ::close(fd);
+        return same;
     };
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
     };
+    const QDir dir(folder);
     // In a folder others may write, the new file's name can be taken over while it is written:
     // whatever then stands there is not put at the target.
     if (!standsFor(source))
         return fail(QStringLiteral("the new file %1 was replaced or removed by another program "
                                    "while it was written")
                         .arg(dir.filePath(from)));
-    if (::rename(source.constData(), target.constData()) != 0) {
+    if (::renameat(folderFd, source.constData(), folderFd, target.constData()) != 0) {
         const int e = errno;
         return fail(IsDiskFull(e) ? systemError(e) + QStringLiteral(". ") + DiskFullText(folder)
                                   : systemError(e));
     }
     if (!standsFor(target)) {
         // Swapped between the look and the rename: what was put at the target goes again.
-        ::unlink(target.constData());
+        ::unlinkat(folderFd, target.constData(), 0);
         return fail(QStringLiteral("the new file %1 was replaced by another program while it was "
                                    "written")
                         .arg(dir.filePath(from)));
     }
-    SyncFolder(folder);
+    // Some file systems cannot write a folder out; the rename then stands as they keep it.
+    [[maybe_unused]] const int synced = ::fsync(folderFd);
     return true;
+}
+
+bool RenameOwnFile(const QString& folder, const QString& from, const QString& to, FileId id,
+                   QString* error) {
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = systemError(errno);
+        return false;
+    }
+    const bool renamed = RenameOwnFileAt(fd, folder, from, to, id, error);
+    ::close(fd);
+    return renamed;
 }
 
 // The new file as a device: writes go straight to its descriptor, and the first failure is kept

@@ -107,6 +107,11 @@ class ReplacingFile {
 // file or link on the way is removed, never left at `to`. False, with the reason in `error`.
 bool RenameOwnFile(const QString& folder, const QString& from, const QString& to, FileId id,
                    QString* error);
+// The same in the folder open as `folderFd` (`folder` names it in messages): the names are
+// looked up, opened without following a link, checked by the descriptor, and renamed relative
+// to the folder that was opened, never through its name again.
+bool RenameOwnFileAt(int folderFd, const QString& folder, const QString& from, const QString& to,
+                     FileId id, QString* error);
 
 // Writes a folder's entries out to the disk, so that a rename in it outlasts a power cut.
 void SyncFolder(const QString& folder);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "checked_program.h"
 #include "owner_only.h"
 
 namespace tv {
@@ -411,11 +412,6 @@ struct OpenedSettings {
     }
 };
 
-bool othersMayChangeFolder(const struct stat& st) {
-    const bool others = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
-    return others || (st.st_uid != ::geteuid() && st.st_uid != 0);
-}
-
 // Opens `file` without following a link, checks what was opened and reads it as the settings.
 // Throws SettingsError naming the file when it is refused.
 void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true) {
@@ -453,7 +449,7 @@ void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true
                                 .arg(file));
     const QString folder = QFileInfo(file).absolutePath();
     struct stat dir {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || othersMayChangeFolder(dir))
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || OthersMayChangeFolder(dir))
         throw SettingsError(
             QStringLiteral("The settings file %1 is in a folder that other users can change "
                            "(%2); it is not used. Keep it in a folder that only its owner may "
@@ -723,45 +719,6 @@ QString InstallationSettings::defaultLoginPassword() const {
 
 double InstallationSettings::queryTimeLimitSeconds() const {
     return timeLimit(value(kTimeLimitKey)).value_or(kDefaultQueryTimeLimitSeconds);
-}
-
-QString CompanionProgramRefusal(const QString& program) {
-    if (program.isEmpty() || !QDir::isAbsolutePath(program))
-        return QStringLiteral("The program %1 is not named by its full path; it is not run.")
-            .arg(program);
-    auto othersMay = [](const struct stat& st) {
-        return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-               (st.st_uid != ::geteuid() && st.st_uid != 0);
-    };
-    struct stat st {};
-    if (::stat(QFile::encodeName(program).constData(), &st) != 0)
-        return QStringLiteral("The program %1 cannot be found: %2")
-            .arg(program, systemError(errno));
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("%1 is not a program file; it is not run.").arg(program);
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return QStringLiteral("The program %1 belongs to another user; it is not run.")
-            .arg(program);
-    if (othersMay(st))
-        return QStringLiteral("The program %1 can be changed by other users; it is not run.")
-            .arg(program);
-    if (::access(QFile::encodeName(program).constData(), X_OK) != 0)
-        return QStringLiteral("The program %1 cannot be run: %2").arg(program, systemError(errno));
-    // Whoever may write a folder on the way may put another program in its place: the folder
-    // of the name given and, through a link, that of the file itself.
-    QStringList folders{QFileInfo(program).absolutePath()};
-    const QString real = QFileInfo(program).canonicalFilePath();
-    if (!real.isEmpty() && QFileInfo(real).absolutePath() != folders.front())
-        folders << QFileInfo(real).absolutePath();
-    for (const QString& folder : folders) {
-        struct stat dir {};
-        if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || othersMay(dir))
-            return QStringLiteral(
-                       "The folder %2 of the program %1 can be changed by other users; the "
-                       "program is not run.")
-                .arg(program, folder);
-    }
-    return {};
 }
 
 QString FolderWriteRefusal(const QString& what, const QString& folder) {

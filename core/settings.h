@@ -111,11 +111,6 @@ class InstallationSettings {
     QStringList notes_;
 };
 
-// Why the companion program `program` (named in [programs]) may not be run as the operator;
-// empty when it may: a plain executable file that the operator or root owns, which no one else
-// may write, in a folder that no one else may write. Checked right before each run.
-QString CompanionProgramRefusal(const QString& program);
-
 // Why the program cannot write in `folder` (the database folder, the working folder), as
 // "cannot write the database folder /x/y: Read-only file system"; empty when it can. `what`
 // names the folder ("database folder").

@@ -341,20 +341,61 @@ QStringList finalNames(const BackupPlace& at) {
     return names;
 }
 
-// The record's text, read only from a plain file and at most 4 KB of it.
-QByteArray readRecord(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    QByteArray text;
+// Why a file of a backup's folder is not followed: what its descriptor (opened without following
+// a link) shows, unless it is the operator's own plain file, writable by no one else, with no
+// other name; empty when it is. Another user of a shared folder could plant it otherwise.
+QString notOwnFile(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("it is a link");
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("it is not a plain file");
+    if (st.st_uid != ::geteuid()) return QStringLiteral("it belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return QStringLiteral("other users may change it");
+    if (st.st_nlink != 1)
+        return QStringLiteral("it has %1 names (hard links)").arg(quint64(st.st_nlink));
+    return {};
+}
+
+// The record's text, read at most 4 KB of it from the descriptor that was checked; null when
+// there is no record, or one not followed (then `refused` says why).
+QByteArray readRecord(int folderFd, const QString& name, QString* refused) {
+    const int fd = ::openat(folderFd, QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= 4096) {
+    if (fd < 0) {
+        // A link is looked at, never followed; anything else not there is no record.
+        if (errno == ELOOP &&
+            ::fstatat(folderFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            *refused = notOwnFile(st);
+        return {};
+    }
+    QByteArray text;
+    if (::fstat(fd, &st) != 0) {
+        *refused = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (const QString why = notOwnFile(st); !why.isEmpty()) {
+        *refused = why;
+    } else if (st.st_size > 4096) {
+        *refused = QStringLiteral("it is larger than a record");
+    } else {
         text.resize(4096);
         const ssize_t n = ::pread(fd, text.data(), size_t(text.size()), 0);
         text.resize(n > 0 ? int(n) : 0);
     }
     ::close(fd);
     return text;
+}
+
+// What stands at `name` in the folder, looked at without following a link.
+bool statAt(int folderFd, const QString& name, struct stat* st) {
+    const int fd =
+        ::openat(folderFd, QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool seen = ::fstat(fd, st) == 0;
+    ::close(fd);
+    return seen;
+}
+
+QString leftText(const QString& folder, const QString& name, const QString& why) {
+    return QStringLiteral("The backup file %1 is left as it stands and not used: %2.")
+        .arg(QDir(folder).filePath(name), why);
 }
 
 // One schema's part of a backup: its new dump and log, and what the log says.
@@ -379,12 +420,19 @@ BackupFiles BackupFilesFor(const QString& folder, const QString& name) {
             dir.filePath(name + QStringLiteral(".log"))};
 }
 
-void FinishBackupLeftUndone(const QString& where, const QString& name) {
+QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
     const BackupPlace at = placeOf(where, name);
     const QString& folder = at.dir;
+    const int folderFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return {};
+    QStringList left;
     const QStringList names = finalNames(at);
-    const QString record = recordFile(at);
-    const QByteArray text = readRecord(record);
+    const QString record = QFileInfo(recordFile(at)).fileName();
+    QString refused;
+    const QByteArray text = readRecord(folderFd, record, &refused);
+    QStringList kept;  // named to the operator: left where they stand
+    if (!refused.isEmpty()) left << leftText(folder, record, refused);
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
         if (f.size() != 4) continue;
@@ -392,15 +440,27 @@ void FinishBackupLeftUndone(const QString& where, const QString& name) {
         const QString to = QFile::decodeName(f[1]);
         bool devOk = false, inoOk = false;
         const FileId id{dev_t(f[2].toULongLong(&devOk)), ino_t(f[3].toULongLong(&inoOk))};
-        // Only this backup's own names, and only the very files it made.
+        // Only this backup's own names, and only the very files it made, each the operator's
+        // own: checked on what was opened, and renamed only while the name still stands for it.
         if (!devOk || !inoOk || !names.contains(to) || from.contains(QLatin1Char('/')) ||
             !from.startsWith(QLatin1Char('.') + to + QLatin1Char('.')))
             continue;
-        RenameOwnFile(folder, from, to, id, nullptr);
+        struct stat st {};
+        if (!statAt(folderFd, from, &st)) continue;  // put in place already
+        QString why = notOwnFile(st);
+        if (why.isEmpty() && FileId{st.st_dev, st.st_ino} != id)
+            why = QStringLiteral("it is not the file the record names");
+        if (!why.isEmpty()) {
+            left << leftText(folder, from, why);
+            kept << from;
+            continue;
+        }
+        RenameOwnFileAt(folderFd, folder, from, to, id, nullptr);
     }
     // New files that never came into place: from a backup killed before its record, or left by
-    // an earlier build (NAME.dat.part).
-    QStringList prefixes{QLatin1Char('.') + QFileInfo(record).fileName() + QLatin1Char('.')};
+    // an earlier build (NAME.dat.part). Only the operator's own are removed (a link itself, never
+    // what it names); another user's are left, and named.
+    QStringList prefixes{QLatin1Char('.') + record + QLatin1Char('.')};
     for (const QString& n : names) prefixes << QLatin1Char('.') + n + QLatin1Char('.');
     QStringList stray;
     for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
@@ -411,15 +471,36 @@ void FinishBackupLeftUndone(const QString& where, const QString& name) {
             entry == names[1] + QStringLiteral(".part"))
             stray << entry;
     }
-    if (!text.isNull() || QFileInfo(record).isSymLink()) stray << QFileInfo(record).fileName();
+    if (!text.isNull()) stray << record;
+    bool removed = false;
     for (const QString& entry : stray) {
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(entry));
+        const QByteArray path = QFile::encodeName(entry);
         struct stat st {};
-        // Files and links only: unlink() removes a link itself, never what it names.
-        if (::lstat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.constData());
+        if (kept.contains(entry) || !statAt(folderFd, entry, &st) || S_ISDIR(st.st_mode)) continue;
+        if (st.st_uid != ::geteuid() || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
+            left << leftText(folder, entry,
+                             st.st_uid != ::geteuid() ? QStringLiteral("it belongs to another user")
+                                                      : QStringLiteral("it is not a plain file"));
+            continue;
+        }
+        removed = ::unlinkat(folderFd, path.constData(), 0) == 0 || removed;
     }
-    if (!stray.isEmpty()) SyncFolder(folder);
+    if (removed) {
+        [[maybe_unused]] const int synced = ::fsync(folderFd);
+    }
+    ::close(folderFd);
+    return left;
 }
+
+namespace {
+
+// Tells the operator what a backup's folder holds that was not followed.
+void tellLeft(Interaction& ui, const QStringList& left) {
+    if (!left.isEmpty())
+        ui.message(left.join(QLatin1Char('\n')), QStringLiteral("Information"), Icon::Exclamation);
+}
+
+}  // namespace
 
 bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QString& name) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -427,7 +508,7 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
                    Icon::Information);
         return false;
     }
-    FinishBackupLeftUndone(folder, name);
+    tellLeft(ui, FinishBackupLeftUndone(folder, name));
     const BackupFiles files = BackupFilesFor(folder, name);
     const BackupPlace at = placeOf(folder, name);
     Part parts[] = {{"SYSTEM", files.systemDump, files.systemLog, {}, {}, {}},
@@ -554,7 +635,8 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
 
 bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name) {
     const QString log = BackupFilesFor(folder, name).sysadmLog;
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) FinishBackupLeftUndone(folder, name);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        tellLeft(ui, FinishBackupLeftUndone(folder, name));
     if (folder.isEmpty() || !QFileInfo(log).isFile()) {
         ui.message(QStringLiteral("Specified File Does not Exist"), QStringLiteral("Information"),
                    Icon::Information);

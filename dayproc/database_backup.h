@@ -14,6 +14,7 @@
 // name is never written through, nor put in place.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tv {
@@ -37,8 +38,13 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
 bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name);
 
 // Puts in place the pair a killed backup of `name` left recorded, and removes the new files of
-// one killed before its record. Never fails: what cannot be finished is left as it stands.
-void FinishBackupLeftUndone(const QString& folder, const QString& name);
+// one killed before its record. Never fails: what cannot be finished is left as it stands. The
+// record, and every file it names, is followed only when it is the operator's own plain file,
+// writable by no one else, with no other name (checked on the descriptor it was opened with,
+// without following a link); anything else is left where it stands and named in the lines
+// returned, for the operator ("The backup file /b/.n.backup is left as it stands and not used:
+// it belongs to another user."). StartBackup and ViewBackupLog show them.
+QStringList FinishBackupLeftUndone(const QString& folder, const QString& name);
 
 // The steps of a backup, in order, for a test to stop it at each.
 enum class BackupStep {

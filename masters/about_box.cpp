@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "checked_program.h"
 #include "database.h"
 #include "db_helpers.h"
 #include "interaction.h"
@@ -43,13 +44,15 @@ bool StartSysInfo(const InstallationSettings& settings, Interaction& ui) {
         return false;
     }
     if (const std::optional<SysInfoProgram> p = SysInfoProgramOf(settings)) {
-        // The program runs as the operator: checked right before the run, as it may have been
-        // replaced since the settings named it.
-        if (const QString why = CompanionProgramRefusal(p->program); !why.isEmpty()) {
+        // The program runs as the operator: opened and checked right before the run, as it may
+        // have been replaced since the settings named it, and the file checked is the one run.
+        QString why;
+        const std::optional<CheckedProgram> checked = CheckedProgram::open(p->program, &why);
+        if (!checked) {
             ShowError(ui, why);
             return false;
         }
-        if (QProcess::startDetached(p->program, p->arguments)) return true;
+        if (checked->startDetached(p->arguments)) return true;
     }
     ui.message(QStringLiteral("System Information Is Unavailable At This Time"));
     return false;

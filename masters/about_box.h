@@ -27,9 +27,9 @@ struct SysInfoProgram {
 std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& settings);
 
 // StartSysInfo: starts the program detached, or says "System Information Is Unavailable At This
-// Time"; a settings file refused now, or a program that another user owns or may change
-// (CompanionProgramRefusal), is named in an error box, and nothing is started. Returns true when
-// the program was started.
+// Time"; a settings file refused now, or a program that another user owns or may change, or
+// reached through a link (CheckedProgram), is named in an error box, and nothing is started.
+// The file checked is the file run. Returns true when the program was started.
 bool StartSysInfo(const InstallationSettings& settings, Interaction& ui);
 
 }  // namespace tv

@@ -34,6 +34,7 @@
 #include "installation_lock.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "owner_only.h"
 #include "settings.h"
 
 // What a real key press goes through before its widget sees it: the focus widget's shortcut
@@ -313,9 +314,14 @@ class Driver {
             return printLine(QStringLiteral("CAPTION\t") +
                              eventField(activeWindow()->windowTitle()));
         if (verb == QLatin1String("shot")) {
-            // A picture of the active window as the operator would see it.
-            if (!activeWindow()->grab().save(arg, "PNG"))
-                fail(QStringLiteral("cannot write the picture ") + arg);
+            // A picture of the active window as the operator would see it, written as every
+            // file is: a link or FIFO standing at the name is replaced, never written through.
+            ReplacingFile out(arg);
+            if (!out.open() || !activeWindow()->grab().save(out.device(), "PNG") || !out.commit())
+                fail(QStringLiteral("cannot write the picture %1: %2")
+                         .arg(arg, out.errorString().isEmpty() ? QStringLiteral("the picture "
+                                                                                "cannot be made")
+                                                               : out.errorString()));
             return;
         }
         if (verb == QLatin1String("answer")) {

@@ -1,5 +1,7 @@
 #include "workbook_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QBuffer>
@@ -21,7 +23,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "checked_program.h"
 #include "db_helpers.h"
 #include "input_file.h"
 #include "oracle_values.h"
@@ -167,10 +171,18 @@ class ZipPart : public QIODevice {
 
 class ZipArchive {
   public:
-    ZipArchive(const QString& path, const WorkbookLimits& limits) : path_(path), limits_(limits) {
+    // The archive of the file open as `fd`, the one that was checked: its name is not opened
+    // again.
+    ZipArchive(const QString& path, int fd, const WorkbookLimits& limits)
+        : path_(path), limits_(limits) {
         int error = 0;
-        archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-        if (!archive_) fail(path, QStringLiteral("the file is no readable .xlsx workbook"));
+        // libzip takes the descriptor it is given for its own.
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own >= 0) archive_ = zip_fdopen(own, 0, &error);
+        if (!archive_) {
+            if (own >= 0) ::close(own);
+            fail(path, QStringLiteral("the file is no readable .xlsx workbook"));
+        }
     }
     ~ZipArchive() {
         if (archive_) zip_discard(archive_);
@@ -596,14 +608,27 @@ QString xlsReaderProgram() {
 // whatever way the reader ends other than its reply's end makes the workbook damaged.
 class XlsFile {
   public:
-    XlsFile(const QString& path, const WorkbookLimits& limits)
+    // Reads the workbook open as `fd`, the file that was checked: the reader is given it as
+    // /proc/self/fd/N (handed down to the reader alone), never its name again. The reader itself
+    // is opened and checked as every program the operator's process runs, and that file is run.
+    XlsFile(const QString& path, int fd, const WorkbookLimits& limits)
         : path_(path), limits_(limits), deadline_(kXlsReaderSeconds * 1000) {
         process_.setStandardErrorFile(QProcess::nullDevice());
         const QString program = xlsReaderProgram();
         if (program.isEmpty())
             fail(path, QStringLiteral("the .xls reader %1 is not installed beside the program")
                            .arg(QString::fromLatin1(xls_reply::kProgram)));
-        process_.start(program, {path});
+        QString why;
+        reader_ = CheckedProgram::open(program, &why);
+        if (!reader_) fail(path, QStringLiteral("the .xls reader cannot be started: %1").arg(why));
+        reader_->runIn(process_);
+        const auto keepReaderOpen = process_.childProcessModifier();
+        process_.setChildProcessModifier([keepReaderOpen, fd] {
+            keepReaderOpen();
+            ::fcntl(fd, F_SETFD, 0);
+        });
+        process_.setArguments({QStringLiteral("/proc/self/fd/%1").arg(fd)});
+        process_.start();
         if (!process_.waitForStarted(static_cast<int>(deadline_.remainingTime())))
             fail(path, QStringLiteral("the .xls reader %1 cannot be started").arg(program));
     }
@@ -788,6 +813,7 @@ class XlsFile {
     QString path_;
     WorkbookLimits limits_;
     QDeadlineTimer deadline_;
+    std::optional<CheckedProgram> reader_;  // before process_: it outlives the run
     QProcess process_;
     QByteArray reply_;
     qint64 at_ = 0;
@@ -799,8 +825,10 @@ class XlsFile {
 
 enum class Format { Xls, Xlsx };
 
-Format formatOf(const QString& path) {
-    QFile file(path);
+// Opens the workbook (`file`, its name set) and tells its format; the file stays open, and is
+// the one read.
+Format formatOf(const QString& path, QFile& file) {
+    file.setFileName(path);
     if (!QFileInfo::exists(path)) fail(path, QStringLiteral("the file does not exist"));
     // A directory, FIFO or device is no file either, named for what it is.
     if (const QString problem = OpenInputFile(file); !problem.isEmpty())
@@ -883,13 +911,14 @@ WorkbookTable toTable(const RawSheet& raw, const QString& path, const WorkbookLi
 }  // namespace
 
 QStringList WorkbookSheetNames(const QString& path, const WorkbookLimits& limits) {
-    if (formatOf(path) == Format::Xls) {
-        XlsFile file(path, limits);
+    QFile opened;
+    if (formatOf(path, opened) == Format::Xls) {
+        XlsFile file(path, opened.handle(), limits);
         const QStringList names = file.sheetNames();
         file.close();
         return names;
     }
-    ZipArchive zip(path, limits);
+    ZipArchive zip(path, opened.handle(), limits);
     QStringList names;
     for (const XlsxSheetRef& s : readXlsxBook(zip).sheets) names.append(s.name);
     return names;
@@ -897,13 +926,14 @@ QStringList WorkbookSheetNames(const QString& path, const WorkbookLimits& limits
 
 WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet,
                                 const WorkbookLimits& limits) {
-    if (formatOf(path) == Format::Xls) {
-        XlsFile file(path, limits);
+    QFile opened;
+    if (formatOf(path, opened) == Format::Xls) {
+        XlsFile file(path, opened.handle(), limits);
         const QStringList names = file.sheetNames();
         const int index = sheetIndex(names, sheet, path);
         return toTable(file.read(index, names.at(index)), path, limits);
     }
-    ZipArchive zip(path, limits);
+    ZipArchive zip(path, opened.handle(), limits);
     const XlsxBook book = readXlsxBook(zip);
     QStringList names;
     for (const XlsxSheetRef& s : book.sheets) names.append(s.name);

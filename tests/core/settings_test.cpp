@@ -276,66 +276,6 @@ TEST(InstallationSettings, RelativeFoldersAreReadAgainstTheSettingsFolder) {
     }
 }
 
-// A companion program runs as the operator: only one that no one else may have put there.
-TEST(CompanionProgram, RunOnlyWhenNoOneElseMayChangeItOrItsFolder) {
-    QTemporaryDir dir;
-    auto folder = [&](const char* name, mode_t mode) {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(QDir().mkdir(path));
-        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-        return path;
-    };
-    auto program = [&](const QString& in, mode_t mode) {
-        const QString path = in + "/prog";
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n");
-        f.close();
-        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-        return path;
-    };
-    const QString mine = program(folder("mine", 0755), 0755);
-    const QString linkToMine = dir.filePath("mine/link");
-    ASSERT_TRUE(QFile::link(mine, linkToMine));
-    const QString groupWritable = program(folder("g", 0700), 0775);
-    const QString notExecutable = program(folder("x", 0700), 0644);
-    const QString inOpenFolder = program(folder("open", 0777), 0755);
-    const QString inStickyFolder = program(folder("sticky", 01777), 0755);
-    // A link in the operator's folder to a program in a folder others may change.
-    const QString linkOut = dir.filePath("mine/out");
-    ASSERT_TRUE(QFile::link(inOpenFolder, linkOut));
-    const QString foreign = program(folder("foreign", 0755), 0755);
-    const bool canGiveAway = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
-    const struct {
-        QString program;
-        QString says;  // "" when it may run
-    } cases[] = {
-        {mine, ""},
-        {linkToMine, ""},
-        {"/bin/sh", ""},
-        {"prog", "not named by its full path"},
-        {dir.filePath("none"), "cannot be found"},
-        {dir.filePath("mine"), "is not a program file"},
-        {groupWritable, "can be changed by other users"},
-        {notExecutable, "cannot be run"},
-        {inOpenFolder, "folder " + dir.filePath("open") + " of the program"},
-        {inStickyFolder, "can be changed by other users"},
-        {linkOut, "folder " + dir.filePath("open") + " of the program"},
-        {foreign, "belongs to another user"},
-    };
-    for (const auto& c : cases) {
-        if (c.program == foreign && !canGiveAway) continue;
-        const QString why = CompanionProgramRefusal(c.program);
-        if (c.says.isEmpty()) {
-            EXPECT_EQ(why, "") << c.program.toStdString();
-        } else {
-            EXPECT_TRUE(why.contains(c.says))
-                << c.program.toStdString() << ": " << why.toStdString();
-            EXPECT_TRUE(why.contains(c.program)) << why.toStdString();
-        }
-    }
-}
-
 // Another process swaps the name while the program reads and writes the settings: renamed away,
 // replaced by a file others may read and write (another user's, simulated by its rights), or by
 // a link to one of the operator's files. The program never writes through the link, never puts

@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include <QUuid>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include "database.h"
 #include "file_rights.h"
@@ -313,7 +316,12 @@ TEST_F(DatabaseBackupTest, AProcessSwappingLinksInALoopNeverGetsWrittenThrough) 
     for (int run = 0; run < 20; ++run) {
         ui.takeEvents();
         if (!StartBackup(db(), ui, folder, "loop")) {
-            EXPECT_EQ(ui.messages().size(), 1);
+            // One failure, after the names of what the other left that was not followed.
+            const QStringList shown = ui.messages();
+            ASSERT_FALSE(shown.isEmpty());
+            for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+                EXPECT_TRUE(shown[i].contains("is left as it stands and not used: it is a link"))
+                    << shown[i].toStdString();
         }
         for (const QString& file : {f.systemDump, f.systemLog, f.sysadmDump, f.sysadmLog})
             EXPECT_FALSE(QFileInfo(file).isSymLink()) << file.toStdString();
@@ -327,6 +335,98 @@ TEST_F(DatabaseBackupTest, AProcessSwappingLinksInALoopNeverGetsWrittenThrough) 
     ui.takeEvents();
     ASSERT_TRUE(StartBackup(db(), ui, folder, "loop")) << ui.events().join('\n').toStdString();
     EXPECT_EQ(EntriesOf(folder), QStringList({"loop.dat", "loop.log", "loop_1.dat", "loop_1.log"}));
+}
+
+// Another user of a shared backup folder plants a record of a pair on its way into place, and a
+// file it names as the new SYSADM dump: neither is followed unless it is the operator's own
+// plain file, writable by no one else, with no other name. Whatever is not followed is left
+// where it stands and named to the operator; the backup's own dump is untouched.
+TEST_F(DatabaseBackupTest, OnlyTheOperatorsOwnRecordAndFilesAreFollowed) {
+    const QString record = folder + "/.night.backup";
+    const QString planted = folder + "/.night.dat.planted";
+    const QByteArray p = QFile::encodeName(planted);
+    const QByteArray r = QFile::encodeName(record);
+    auto giveAway = [](const QByteArray& path) {
+        return ::chown(path.constData(), 65534, 65534) == 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> plant;  // false: the case cannot be made here (not root)
+        QString left, why;
+    } cases[] = {
+        {"record of another user", [&] { return giveAway(r); }, record,
+         "it belongs to another user"},
+        {"record others may change", [&] { return ::chmod(r.constData(), 0666) == 0; }, record,
+         "other users may change it"},
+        {"record with a second name",
+         [&] {
+             return ::link(r.constData(), QFile::encodeName(folder + "/copy").constData()) == 0;
+         },
+         record, "it has 2 names (hard links)"},
+        {"record a link",
+         [&] {
+             return QFile::rename(record, folder + "/real") &&
+                    QFile::link(folder + "/real", record);
+         },
+         record, "it is a link"},
+        {"dump of another user", [&] { return giveAway(p); }, planted,
+         "it belongs to another user"},
+        {"dump others may change", [&] { return ::chmod(p.constData(), 0622) == 0; }, planted,
+         "other users may change it"},
+        {"dump with a second name",
+         [&] {
+             return ::link(p.constData(), QFile::encodeName(folder + "/other").constData()) == 0;
+         },
+         planted, "it has 2 names (hard links)"},
+    };
+    mark("OLD");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        ASSERT_TRUE(StartBackup(db(), ui, folder, "night"));
+        {
+            QFile dump(planted);
+            ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+            dump.write("not a db!");
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(p.constData(), &st), 0);
+        {
+            QFile line(record);
+            ASSERT_TRUE(line.open(QIODevice::WriteOnly));
+            line.write(QString(".night.dat.planted\tnight.dat\t%1\t%2\n")
+                           .arg(quint64(st.st_dev))
+                           .arg(quint64(st.st_ino))
+                           .toUtf8());
+        }
+        ASSERT_EQ(::chmod(r.constData(), 0600), 0);
+        ASSERT_EQ(::chmod(p.constData(), 0600), 0);
+        if (!c.plant()) continue;
+        const QStringList left = FinishBackupLeftUndone(folder, "night");
+        EXPECT_TRUE(left.contains("The backup file " + c.left +
+                                  " is left as it stands and not used: " + c.why + "."))
+            << left.join('\n').toStdString();
+        EXPECT_EQ(pairIn("night"), "OLD/OLD");
+        EXPECT_TRUE(QFileInfo::exists(c.left));
+        EXPECT_EQ(QFileInfo(folder + "/night.dat").size() > 9, true);
+    }
+    // View Log tells the operator, and leaves the other user's files where they stand.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "night"));
+    ui.takeEvents();
+    ASSERT_TRUE(QFile::link(folder + "/night.log", record));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray("/nonexistent"));
+    EXPECT_FALSE(ViewBackupLog(ui, folder, "night"));
+    qputenv("PATH", oldPath);
+    const QStringList shown = ui.messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "MESSAGE\tInformation\tThe backup file " + record +
+                            " is left as it stands and not used: it is a link.");
+    EXPECT_TRUE(QFileInfo(record).isSymLink());
+    EXPECT_EQ(pairIn("night"), "OLD/OLD");
 }
 
 // A schema with no table to copy makes no backup: it fails, and never says it completed.

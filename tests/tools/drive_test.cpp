@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
 
 #include "drive_run.h"
 #include "temp_install.h"
@@ -164,6 +171,54 @@ TEST_F(DriveTest, StepsThatCannotBeDoneFail) {
         EXPECT_TRUE(r.lines.last().startsWith("FAIL\t")) << r.lines.last().toStdString();
         EXPECT_TRUE(r.lines.last().contains(c.reason)) << r.lines.last().toStdString();
     }
+}
+
+// The picture is written as every file is: a link or a FIFO standing at its name is replaced by
+// the picture, and neither the link's target is written nor the FIFO waited on.
+TEST_F(DriveTest, ShotReplacesWhatStandsAtItsNameAndWritesThroughNothing) {
+    const QDir root(install.root());
+    const QString victim = root.filePath("victim.txt");
+    const QByteArray victimText = "keep me\n";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(victimText);
+    }
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+    } cases[] = {
+        {"plain.png", [](const QString&) { return true; }},
+        {"link.png", [&](const QString& at) { return QFile::link(victim, at); }},
+        {"hard.png",
+         [&](const QString& at) {
+             return ::link(QFile::encodeName(victim).constData(),
+                           QFile::encodeName(at).constData()) == 0;
+         }},
+        {"fifo.png",
+         [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        const QString at = root.filePath(c.name);
+        ASSERT_TRUE(c.plant(at)) << c.name;
+        const DriveRun r = fixture({"open:TestWin", QStringLiteral("shot:") + at});
+        EXPECT_EQ(r.exitCode, 0) << c.name << r.lines.join('\n').toStdString();
+        const QFileInfo shot(at);
+        EXPECT_TRUE(shot.isFile() && !shot.isSymLink()) << c.name;
+        QFile f(at);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_TRUE(f.read(8).startsWith("\x89PNG")) << c.name;
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), victimText) << c.name;
+    }
+    // A name in a missing folder fails, and says why.
+    const DriveRun r = fixture({"open:TestWin", "shot:" + root.filePath("none/x.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_FALSE(r.lines.isEmpty());
+    EXPECT_TRUE(r.lines.last().startsWith("FAIL\t")) << r.lines.last().toStdString();
+    EXPECT_TRUE(r.lines.last().contains("cannot write the picture"))
+        << r.lines.last().toStdString();
 }
 
 }  // namespace

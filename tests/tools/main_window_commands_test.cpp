@@ -126,21 +126,47 @@ TEST(MainCommands, BroadCastReadStartsTheReaderWithLive) {
     EXPECT_EQ(f.readAll(), "live\n");
 }
 
-// A reader that others may change is not run as the operator; the operator is told why.
+// A reader that others may change, or one reached through a link (which whoever may change it
+// could point at a program of theirs), is not run as the operator; the operator is told why.
 TEST(MainCommands, BroadCastReadRunsNoReaderThatOthersMayChange) {
     testing::TempInstall install;
-    const QString reader = QDir(install.root()).filePath("reader.sh");
+    const QDir root(install.root());
+    const QString reader = root.filePath("bin/reader.sh");
+    ASSERT_TRUE(root.mkdir("bin"));
+    const QString out = root.filePath("reader.out");
     {
         QFile f(reader);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n");
+        f.write(QString("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(out).toUtf8());
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                          QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     }
-    install.settings().setValue("programs/broadcast_reader", reader);
-    const DriveRun r = drive(install, kLogin + QStringList{"click:Check4"});
-    EXPECT_EQ(r.lines, QStringList{"MESSAGE\tError\tThe program " + reader +
-                                   " can be changed by other users; it is not run."});
+    ASSERT_TRUE(QFile::link(root.filePath("bin"), root.filePath("via")));
+    ASSERT_TRUE(QFile::link(reader, root.filePath("link.sh")));
+    const struct {
+        QString setting;
+        QString says;
+    } cases[] = {
+        {reader, "The program " + reader + " can be changed by other users; it is not run."},
+        {root.filePath("via/reader.sh"),
+         "The program " + root.filePath("via/reader.sh") + " is reached through the link " +
+             root.filePath("via") + "; it is not run. Name the program by a path without links."},
+        {root.filePath("link.sh"), "The program " + root.filePath("link.sh") +
+                                       " is a link; it is not run. Name the program file itself."},
+    };
+    for (const auto& c : cases) {
+        // Each refused for its own reason: the reader itself is the operator's alone but in the
+        // first case.
+        QFile::setPermissions(
+            reader, c.setting == reader
+                        ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::WriteGroup
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        install.settings().setValue("programs/broadcast_reader", c.setting);
+        const DriveRun r = drive(install, kLogin + QStringList{"click:Check4"});
+        EXPECT_EQ(r.lines, QStringList{"MESSAGE\tError\t" + c.says});
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 // The title bar's close is "&Exit", when idle and in the middle of a refresh's trade import

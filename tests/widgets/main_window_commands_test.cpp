@@ -28,8 +28,8 @@ class MainWindowCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         window = std::make_unique<MainWindow>(ctx);
-        window->startProgram = [this](const QString& program, const QStringList& args) {
-            started << program + " " + args.join(' ');
+        window->startProgram = [this](const CheckedProgram& program, const QStringList& args) {
+            started << program.path() + " " + args.join(' ');
             return true;
         };
     }

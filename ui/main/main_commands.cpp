@@ -1,7 +1,6 @@
 #include "main_commands.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 #include "back_office_link.h"
 #include "database.h"
@@ -54,8 +53,8 @@ int UpdateCharges(Database& db, const QString& currLink) {
 }
 
 ProgramStarter DetachedStarter() {
-    return [](const QString& program, const QStringList& args) {
-        return QProcess::startDetached(program, args, QFileInfo(program).absolutePath());
+    return [](const CheckedProgram& program, const QStringList& args) {
+        return program.startDetached(args, CheckedProgram::WorkIn::ProgramFolder);
     };
 }
 
@@ -74,10 +73,13 @@ bool StartBroadcastReader(const InstallationSettings& settings, const ProgramSta
     }
     const QFileInfo file(program);
     if (program.isEmpty() || !file.isAbsolute() || !file.isFile()) return false;
-    // Nor a program that someone else may have put there, checked right before the run.
-    if (const QString why = CompanionProgramRefusal(file.absoluteFilePath()); !why.isEmpty())
-        return refuse(why);
-    return start(file.absoluteFilePath(), {QStringLiteral("live")});
+    // Nor a program that someone else may have put there, opened and checked right before the
+    // run: the file checked is the file run.
+    QString why;
+    const std::optional<CheckedProgram> checked =
+        CheckedProgram::open(file.absoluteFilePath(), &why);
+    if (!checked) return refuse(why);
+    return start(*checked, {QStringLiteral("live")});
 }
 
 }  // namespace tv

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "checked_program.h"
+
 namespace tv {
 
 class Database;
@@ -27,15 +29,15 @@ int UpdateCharges(Database& db, const QString& currLink);
 // The installation setting naming the companion broadcast reader (an absolute path).
 inline const QString kBroadcastReaderKey = QStringLiteral("programs/broadcast_reader");
 
-// Starts a program detached with its arguments; false when it could not be started.
-using ProgramStarter = std::function<bool(const QString& program, const QStringList& args)>;
+// Starts a checked program detached with its arguments; false when it could not be started.
+using ProgramStarter = std::function<bool(const CheckedProgram& program, const QStringList& args)>;
 ProgramStarter DetachedStarter();
 
 // Starts the broadcast reader with the argument "live", not waiting for it. Nothing happens
 // when the settings name no reader, name a relative path, or the file is missing, nor while the
 // settings file is refused (InstallationSettings::refusal) or the reader is one that another
-// user owns or may change (CompanionProgramRefusal): then `refused` says why. Returns whether a
-// reader was started.
+// user owns or may change, or reached through a link (CheckedProgram): then `refused` says why.
+// Returns whether a reader was started.
 bool StartBroadcastReader(const InstallationSettings& settings, const ProgramStarter& start,
                           QString* refused = nullptr);
 

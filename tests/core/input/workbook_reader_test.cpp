@@ -255,20 +255,57 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedNamingTheFileOnce) {
 }
 
 // The reader is the one installed with the program (the build puts it where an install does,
-// in ../libexec/teravolk from the programs); one that is missing is named.
+// in ../libexec/teravolk from the programs), checked as every program the operator's process
+// runs; one that is missing, reached through a link or in a folder others may write is named.
 TEST(WorkbookReader, TheXlsReaderIsTheOneInstalledWithTheProgram) {
     SetXlsReaderProgram({});
     EXPECT_EQ(WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS)),
               (QStringList{"Rates", "Other"}));
     QTemporaryDir dir;
-    SetXlsReaderProgram(dir.filePath("missing-reader"));
-    try {
-        WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS));
-        ADD_FAILURE() << "read without its reader";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(QString(e.what()).contains("cannot be started")) << e.what();
+    const QString link = dir.filePath("link-reader");
+    ASSERT_TRUE(QFile::link(QStringLiteral(TEST_XLS_READER), link));
+    const QString open = dir.filePath("open");
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_XLS_READER), open + "/reader"));
+    const struct {
+        QString reader;
+        QString says;
+    } cases[] = {
+        {dir.filePath("missing-reader"), "cannot be found"},
+        {link, "is a link"},
+        {open + "/reader", "folder " + open + " of the program"},
+    };
+    for (const auto& c : cases) {
+        SetXlsReaderProgram(c.reader);
+        try {
+            WorkbookSheetNames(QStringLiteral(WORKBOOK_SAMPLE_XLS));
+            ADD_FAILURE() << "read without its reader: " << c.reader.toStdString();
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString(e.what()).contains("the .xls reader cannot be started"))
+                << e.what();
+            EXPECT_TRUE(QString(e.what()).contains(c.says)) << e.what();
+        }
     }
     SetXlsReaderProgram(QStringLiteral(TEST_XLS_READER));
+}
+
+// The workbook is read from the descriptor it was checked by, in both formats; a link the
+// operator made to a workbook is read as ever.
+TEST(WorkbookReader, AWorkbookIsReadFromTheFileThatWasOpened) {
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("book.xlsx");
+    lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+    workbook_add_worksheet(book, "Rates");
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const QString xlsLink = dir.filePath("linked.xls");
+    const QString xlsxLink = dir.filePath("linked.xlsx");
+    ASSERT_TRUE(QFile::link(QStringLiteral(WORKBOOK_SAMPLE_XLS), xlsLink));
+    ASSERT_TRUE(QFile::link(xlsx, xlsxLink));
+    EXPECT_EQ(WorkbookSheetNames(xlsLink), (QStringList{"Rates", "Other"}));
+    EXPECT_EQ(WorkbookSheetNames(xlsxLink), QStringList{"Rates"});
+    EXPECT_EQ(ReadWorkbookTable(xlsLink, "Other").sheetName,
+              ReadWorkbookTable(QStringLiteral(WORKBOOK_SAMPLE_XLS), "Other").sheetName);
 }
 
 TEST(WorkbookReader, XlsxPartsAreRefusedPastTheirLimitsWhateverSizeTheArchiveGives) {
