@@ -406,6 +406,7 @@ QString spelledNumber(qint64 v, bool ordinal) {
     for (const auto& [cardinal, ordinalWord] : kIrregular)
         if (last == QLatin1String(cardinal)) return words + QLatin1String(ordinalWord);
     if (last == QLatin1String("TWELVE")) return words + QStringLiteral("TWELFTH");
+    if (last == QLatin1String("ZERO")) return words + QStringLiteral("ZEROETH");
     if (last.endsWith('Y')) return words + last.chopped(1) + QStringLiteral("IETH");
     return words + last + QStringLiteral("TH");
 }

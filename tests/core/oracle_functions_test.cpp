@@ -228,7 +228,7 @@ TEST_F(OracleFunctionsTest, DatesRoundAndTruncateByFormat) {
     }
 }
 
-// Number format models in TO_CHAR and TO_NUMBER.
+// Number format models in TO_CHAR and TO_NUMBER, with Oracle's documented examples.
 TEST_F(OracleFunctionsTest, NumberFormatModels) {
     struct Case {
         double value;
@@ -272,47 +272,7 @@ TEST_F(OracleFunctionsTest, NumberFormatModels) {
         {-0.001, "9.99", "  .00"},
         {123, "FM999.99", "123."},
         {12345, "999", "####"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(answer("SELECT TO_CHAR(?, ?) FROM dual", {c.value, c.mask}), c.text)
-            << c.value << " " << c.mask;
-    struct Read {
-        const char* text;
-        const char* mask;
-        const char* value;
-    } reads[] = {
-        {"$2,304.25", "$9,999.99", "2304.25"},  // Oracle's documented example
-        {"   1,234.50", "999,999.99", "1234.5"},
-        {"-12", "99", "-12"},
-        {"1234-", "9999MI", "-1234"},
-        {"+1234", "S9999", "1234"},
-        {"1234+", "9999S", "1234"},
-        {"12", "9999", "12"},
-        {"0.5", "9.99", "0.5"},
-    };
-    for (const Read& r : reads)
-        EXPECT_EQ(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}), r.value)
-            << r.text << " " << r.mask;
-    for (const Read& r : std::initializer_list<Read>{{"12345", "999", ""},
-                                                     {"1,234", "9999", ""},
-                                                     {"12.345", "99.99", ""},
-                                                     {"2,304.25", "$9,999.99", ""},
-                                                     {"12a", "999", ""},
-                                                     {"", "999", ""}})
-        EXPECT_TRUE(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}).startsWith(
-                        r.text[0] ? "error: invalid number for the format" : "NULL"))
-            << r.text << " " << r.mask;
-}
-
-// Oracle's further number format elements, with its documented examples: EEEE, L (the
-// installation's currency symbol, Rs.), PR, V, X and RN.
-TEST_F(OracleFunctionsTest, FurtherNumberFormatElements) {
-    struct Case {
-        double value;
-        const char* mask;
-        const char* text;
-    } cases[] = {
-        // Oracle's documented examples.
+        // EEEE, L (the installation's currency symbol, Rs.), PR, V, X and RN.
         {123.456, "9.9EEEE", "  1.2E+02"},
         {1e123, "9.9EEEE", "  1.0E+123"},
         {123.456, "FM9.9EEEE", "1.2E+02"},
@@ -325,7 +285,6 @@ TEST_F(OracleFunctionsTest, FurtherNumberFormatElements) {
         {255, "0XXXX", " 000FF"},
         {1998, "FMRN", "MCMXCVIII"},
         {14, "rn", "            xiv"},
-        // The rules beside them.
         {123.45, "L999.99", "        Rs.123.45"},
         {-123.45, "L999.99", "       -Rs.123.45"},
         {123.45, "FM999.99L", "123.45Rs."},
@@ -345,14 +304,21 @@ TEST_F(OracleFunctionsTest, FurtherNumberFormatElements) {
         {3999, "FMRN", "MMMCMXCIX"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(answer("SELECT TO_CHAR(?, ?) FROM dual", {c.value, c.mask}).toStdString(),
-                  c.text)
+        EXPECT_EQ(answer("SELECT TO_CHAR(?, ?) FROM dual", {c.value, c.mask}), c.text)
             << c.value << " " << c.mask;
     struct Read {
         const char* text;
         const char* mask;
         const char* value;
     } reads[] = {
+        {"$2,304.25", "$9,999.99", "2304.25"},  // Oracle's documented example
+        {"   1,234.50", "999,999.99", "1234.5"},
+        {"-12", "99", "-12"},
+        {"1234-", "9999MI", "-1234"},
+        {"+1234", "S9999", "1234"},
+        {"1234+", "9999S", "1234"},
+        {"12", "9999", "12"},
+        {"0.5", "9.99", "0.5"},
         {"AE", "XX", "174"},
         {"ff", "xx", "255"},
         {"  1.2E+02", "9.9EEEE", "120"},
@@ -366,13 +332,19 @@ TEST_F(OracleFunctionsTest, FurtherNumberFormatElements) {
     for (const Read& r : reads)
         EXPECT_EQ(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}), r.value)
             << r.text << " " << r.mask;
-    for (const Read& r : std::initializer_list<Read>{{"FFF", "XX", ""},
+    for (const Read& r : std::initializer_list<Read>{{"12345", "999", ""},
+                                                     {"1,234", "9999", ""},
+                                                     {"12.345", "99.99", ""},
+                                                     {"2,304.25", "$9,999.99", ""},
+                                                     {"12a", "999", ""},
+                                                     {"FFF", "XX", ""},
                                                      {"-1", "XX", ""},
                                                      {"$12", "L99", ""},
                                                      {"<12", "99PR", ""},
-                                                     {"12", "9.9EEEE", ""}})
-        EXPECT_TRUE(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask})
-                        .startsWith("error: invalid number for the format"))
+                                                     {"12", "9.9EEEE", ""},
+                                                     {"", "999", ""}})
+        EXPECT_TRUE(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}).startsWith(
+                        r.text[0] ? "error: invalid number for the format" : "NULL"))
             << r.text << " " << r.mask;
 }
 
@@ -390,6 +362,14 @@ TEST_F(OracleFunctionsTest, FurtherDateFormatElements) {
         {"1998-04-03", "DDTH \"of\" Month", "03RD of April    "},
         {"1998-04-07", "fmDay\"'s Special\"", "Tuesday's Special"},
         {"2000-01-01", "J", "2451545"},
+        {"2007-04-03 02:01:01", "FMyyyyTH, mmTH, ddTH, hhTH, miTH, ssTH",
+         "2007th, 4th, 3rd, 2nd, 1st, 1st"},
+        {"2000-04-03 02:01:00", "mmSP, ddSP, hh24SP, miSP, ssSP", "four, three, two, one, zero"},
+        {"2000-04-03 02:01:00", "mmSPTH, ddTHSP hh24SPTH, miTHSP, ssSPTH",
+         "fourth, third second, first, zeroeth"},
+        // The case is the element's, not the suffix's.
+        {"2030-12-01", "Ddth Month", "01st December "},
+        {"2030-12-01", "fmDDth Month", "1ST December"},
         // The rules beside them. 17 May 2024 is a Friday, the 138th day of the year.
         {"2024-05-17 15:45:10", "DDD", "138"},
         {"2024-01-05", "DDD", "005"},
