@@ -70,19 +70,32 @@
 // other rules of the porting notes stay with the statements.
 //
 // Registered functions (Oracle semantics): NVL, NVL2, DECODE (NULL matches NULL),
-// TO_DATE(text[,mask]) returning stored date text and reading the text as Oracle does by
+// TO_DATE(text[,mask[,nls]]) returning stored date text and reading the text as Oracle does by
 // default (any punctuation or none between the elements, a month's name where MM stands, no
-// leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; the
-// mask is read once per statement, today's date only where the mask leaves the year or month
-// out), TO_CHAR(date|number[,mask]), TO_NUMBER(text[,mask]) (fails on '12ab'); a whole number
-// that 64 bits hold passes TO_CHAR, TO_NUMBER, LPAD, RPAD, || and DECODE with every digit.
-// Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $, S first or last, MI
-// last, FM first; a place for the sign unless S or MI stands for it; a number too large for
-// its mask is '#' over the mask's width; TO_NUMBER reads only a text written as its mask says.
-// Date masks: YYYY, RRRR, YY, RR, MONTH, MON, MM, DD, DAY, DY, D, HH24, HH12, HH, MI, SS,
-// AM/PM, "text", FM (no padding of names, no leading zeros). Oracle's other elements (Q, DDD,
-// J, WW, YEAR, EEEE, L, RN, ...) and a third (NLS) argument are refused with an error naming
-// them.
+// leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; a text
+// that ends before the mask's time of day is at midnight; the mask is read once per statement,
+// today's date only where the mask leaves the year or month out), TO_CHAR(date|number[,mask
+// [,nls]]), TO_NUMBER(text[,mask[,nls]]) (fails on '12ab'); a whole number that 64 bits
+// hold passes TO_CHAR, TO_NUMBER, LPAD, RPAD, || and DECODE with every digit.
+// Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $ or L (the installation's
+// currency symbol, Rs., in a place ten characters wide unless FM), S first or last, MI or PR
+// (<123>) last, FM first, V (TO_CHAR only: times ten to the digits after it), EEEE (one digit,
+// the mask's decimals and E+nn); [FM][0...]X... (hex digits of a whole number not below 0; x
+// for small letters) and [FM]RN or rn (Roman numerals of 1 to 3999, TO_CHAR only) stand alone.
+// A place for the sign unless S, MI or PR stands for it; a number too large for its mask is '#'
+// over the mask's width; TO_NUMBER reads only a text written as its mask says.
+// Date masks: YYYY, RRRR, YY, RR, MONTH, MON, MM, DD, DDD, J, DAY, DY, D, HH24, HH12, HH, MI,
+// SS, AM/PM, A.M./P.M., "text", FM (no padding of names, no leading zeros), FX (TO_DATE reads
+// the text exactly as the mask writes it); TO_CHAR also WW, IW, Q and a number element's
+// suffixes TH, SP, SPTH/THSP (English, in the element's case). Oracle's other elements (W,
+// YEAR, IYYY, CC, RM, ...) are refused with an error naming them, and TO_DATE refuses those it
+// only writes by name.
+// NLS parameters (the third argument): NLS_DATE_LANGUAGE = AMERICAN, NLS_CALENDAR = GREGORIAN,
+// NLS_NUMERIC_CHARACTERS = '.,' and NLS_CURRENCY = 'Rs.', what the installation uses, are
+// taken; any other value or parameter is refused naming it.
+// CONCAT(a, b) joins as || does (NULL only when both are); TRANSLATE(text, from, to) puts each
+// character of `from` by the one at its place in `to` and removes those past its end (NULL
+// when any argument is).
 // TRUNC(date[,format]) and ROUND(date[,format]) by Oracle's formats: CC/SCC, YEAR/YYYY/YY/...,
 // IYYY/IY/I (TRUNC only), Q, MONTH/MON/MM/RM, WW, IW, W, DDD/DD/J, DAY/DY/D (the week starts on
 // Sunday), HH/HH12/HH24, MI; TRUNC(number[,digits]) and ROUND(number[,digits]) with decimal

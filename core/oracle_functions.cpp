@@ -256,20 +256,38 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // --- number format models -------------------------------------------------------------------
 
-// A number format model of TO_CHAR and TO_NUMBER: 9, 0, comma (G), period (D), $, S first or
-// last, MI last, FM first.
+// The installation's currency symbol, which L writes and reads (NLS_CURRENCY): the program's
+// money is rupees.
+constexpr const char* kCurrencySymbol = "Rs.";
+// Oracle keeps room for a currency symbol of up to ten characters where L stands.
+constexpr int kCurrencyWidth = 10;
+
+// A number format model of TO_CHAR and TO_NUMBER: 9, 0, comma (G), period (D), $ or L, S first
+// or last, MI or PR last, FM first, V, EEEE; or one of its own kinds: [FM][0...]X... (hex) or
+// [FM]RN (Roman numerals).
 struct NumberMask {
     bool fm = false;
     bool dollar = false;
-    enum Sign { Auto, LeadS, TrailS, TrailMI } sign = Auto;
+    bool currency = false;      // L: the installation's currency symbol
+    bool currencyLast = false;  // L after the digits
+    enum Sign { Auto, LeadS, TrailS, TrailMI, Brackets } sign = Auto;
     QString integer;     // '9', '0' and ',' before the point, as written
     int intDigits = 0;
     int firstZero = -1;  // the first '0' among the integer digits, counted from the left
     bool point = false;
     QString decimals;  // '9' and '0' after the point
+    int shift = -1;    // V: the digits after it, by which the value is multiplied (as powers of 10)
+    bool scientific = false;  // EEEE
+    int hexDigits = 0;        // X: the places, leading 0s of the mask included
+    bool hexZeros = false, hexLower = false;
+    bool roman = false, romanLower = false;  // RN, rn
     // Characters of the output: every element's, and the sign's.
     int width() const {
-        return int(integer.size()) + (point ? 1 : 0) + int(decimals.size()) + (dollar ? 1 : 0) + 1;
+        if (hexDigits) return hexDigits + 1;
+        if (roman) return 15;
+        if (scientific) return int(decimals.size()) + (point ? 1 : 0) + 7;
+        return int(integer.size()) + (point ? 1 : 0) + int(decimals.size()) + (dollar ? 1 : 0) +
+               (currency ? kCurrencyWidth : 0) + std::max(shift, 0) + (sign == Brackets ? 2 : 1);
     }
 };
 
@@ -285,6 +303,23 @@ std::optional<NumberMask> readNumberMask(const QString& text, QString& error) {
         mask.fm = true;
         i = 2;
     }
+    // The kinds of their own: Roman numerals, and hex digits after leading zeros.
+    if (QStringView(m).mid(i) == QLatin1String("RN")) {
+        mask.roman = true;
+        mask.romanLower = text[i].isLower();
+        return mask;
+    }
+    if (m.indexOf('X', i) >= 0) {
+        int j = i;
+        while (j < m.size() && m[j] == '0') ++j;
+        if (j == m.size() || m[j] != 'X') return invalid();
+        mask.hexZeros = j > i;
+        mask.hexLower = text[j].isLower();
+        for (int k = j; k < m.size(); ++k)
+            if (m[k] != 'X') return invalid();
+        mask.hexDigits = int(m.size()) - i;
+        return mask;
+    }
     if (i < m.size() && m[i] == 'S') {
         mask.sign = NumberMask::LeadS;
         ++i;
@@ -293,9 +328,13 @@ std::optional<NumberMask> readNumberMask(const QString& text, QString& error) {
     for (; i < m.size(); ++i) {
         const QChar c = m[i];
         const bool last = i + 1 == m.size();
+        if (mask.scientific && c != 'S' && c != 'M' && c != 'P') return invalid();
         if (c == '9' || c == '0') {
+            if (mask.currencyLast) return invalid();
             digits = true;
-            if (mask.point) {
+            if (mask.shift >= 0) {
+                ++mask.shift;
+            } else if (mask.point) {
                 mask.decimals += c;
             } else {
                 if (c == '0' && mask.firstZero < 0) mask.firstZero = mask.intDigits;
@@ -303,24 +342,40 @@ std::optional<NumberMask> readNumberMask(const QString& text, QString& error) {
                 ++mask.intDigits;
             }
         } else if (c == ',' || c == 'G') {
-            if (mask.point || mask.intDigits == 0) return invalid();
+            if (mask.point || mask.intDigits == 0 || mask.shift >= 0) return invalid();
             mask.integer += ',';
         } else if (c == '.' || c == 'D') {
-            if (mask.point) return invalid();
+            if (mask.point || mask.shift >= 0) return invalid();
             mask.point = true;
+        } else if (c == 'V') {
+            if (mask.point || mask.shift >= 0) return invalid();
+            mask.shift = 0;
         } else if (c == '$') {
-            if (mask.dollar) return invalid();
+            if (mask.dollar || mask.currency) return invalid();
             mask.dollar = true;
+        } else if (c == 'L') {
+            if (mask.dollar || mask.currency) return invalid();
+            mask.currency = true;
+            mask.currencyLast = digits;
+        } else if (QStringView(m).mid(i).startsWith(QLatin1String("EEEE"))) {
+            if (!digits || mask.intDigits > 1 || mask.integer.contains(',') || mask.shift >= 0 ||
+                mask.currencyLast)
+                return invalid();
+            mask.scientific = true;
+            i += 3;
         } else if (c == 'S' && last && mask.sign == NumberMask::Auto) {
             mask.sign = NumberMask::TrailS;
         } else if (c == 'M' && i + 2 == m.size() && m[i + 1] == 'I' &&
                    mask.sign == NumberMask::Auto) {
             mask.sign = NumberMask::TrailMI;
             ++i;
+        } else if (c == 'P' && i + 2 == m.size() && m[i + 1] == 'R' &&
+                   mask.sign == NumberMask::Auto) {
+            mask.sign = NumberMask::Brackets;
+            ++i;
         } else {
             // Oracle's other elements are known, and refused by name.
-            static const char* const others[] = {"EEEE", "PR", "RN", "TM", "B", "C", "L", "U",
-                                                 "V",    "X"};
+            static const char* const others[] = {"RN", "TM", "B", "C", "U"};
             for (const char* o : others)
                 if (QStringView(m).mid(i).startsWith(QLatin1String(o))) {
                     error = QStringLiteral("the number format element %1 is not translated")
@@ -334,14 +389,99 @@ std::optional<NumberMask> readNumberMask(const QString& text, QString& error) {
     return mask;
 }
 
+// A whole number of 1 to 3999 in Roman numerals, upper case.
+QString romanNumeral(int n) {
+    static const std::pair<int, const char*> kNumerals[] = {
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+        {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+    QString out;
+    for (const auto& [value, numeral] : kNumerals)
+        while (n >= value) {
+            out += QLatin1String(numeral);
+            n -= value;
+        }
+    return out;
+}
+
 // TO_CHAR of a number under a mask, as Oracle writes it: a place for the sign (blank when
-// positive) unless S or MI stands for it, leading zeros and separators blank, $ and the sign
-// next to the first digit, a value too large for the mask as '#' over the whole width.
-QString formatNumberMask(double value, const NumberMask& mask) {
-    const QString overflow(mask.width(), '#');
+// positive) unless S, MI or PR stands for it, leading zeros and separators blank, $ or the
+// currency symbol and the sign next to the first digit, a value too large for the mask as '#'
+// over the whole width. The value is taken rounded to the mask's decimals (to a whole number
+// under X and RN), in decimal.
+QString formatNumberMask(double value, const NumberMask& maskIn) {
+    const QString overflow(maskIn.width(), '#');
     if (!std::isfinite(value)) return overflow;
-    const QString text = roundedNumberText(std::fabs(value), int(mask.decimals.size()));
-    if (text.contains('E')) return overflow;
+    NumberMask mask = maskIn;
+    if (mask.roman || mask.hexDigits) {
+        // A whole number: Roman numerals of 1 to 3999, hex digits of a value not below 0.
+        const double whole = OraRound(value, 0);
+        if (mask.roman) {
+            if (!(whole >= 1 && whole <= 3999)) return overflow;
+            QString r = romanNumeral(int(whole));
+            if (mask.romanLower) r = r.toLower();
+            return mask.fm ? r : r.rightJustified(15);
+        }
+        if (!(whole >= 0 && whole < 18446744073709551616.0)) return overflow;
+        QString h = QString::number(quint64(whole), 16);
+        if (h.size() > mask.hexDigits) return overflow;
+        if (!mask.hexLower) h = h.toUpper();
+        if (mask.hexZeros) h = h.rightJustified(mask.hexDigits, '0');
+        return mask.fm ? h : h.rightJustified(mask.hexDigits + 1);
+    }
+    const bool negativeValue = value < 0;
+    QString text;
+    if (mask.scientific) {
+        // One digit before the point, the mask's decimals after it, and the power of ten.
+        int exponent = 0;
+        QString digits = QStringLiteral("0");
+        if (value != 0) {
+            exponent = int(std::floor(std::log10(std::fabs(value))));
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const double mantissa = std::fabs(value) / std::pow(10.0, exponent);
+                digits = roundedNumberText(mantissa, int(mask.decimals.size()));
+                if (digits.startsWith(QLatin1String("10"))) {
+                    ++exponent;
+                    continue;
+                }
+                if (digits.startsWith('.') || digits == QLatin1String("0")) {
+                    --exponent;
+                    continue;
+                }
+                break;
+            }
+        }
+        const qsizetype dot = digits.indexOf('.');
+        QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+        fraction = fraction.leftJustified(mask.decimals.size(), '0');
+        QString body = (dot < 0 ? digits : digits.left(dot)) +
+                       (mask.point ? QStringLiteral(".") + fraction : QString()) + 'E' +
+                       (exponent < 0 ? '-' : '+') +
+                       QString::number(std::abs(exponent)).rightJustified(2, '0');
+        const bool negative = negativeValue && digits != QLatin1String("0");
+        QString out;
+        switch (mask.sign) {
+            case NumberMask::LeadS: out = (negative ? "-" : "+") + body; break;
+            case NumberMask::TrailS: out = body + (negative ? "-" : "+"); break;
+            case NumberMask::TrailMI: out = body + (negative ? "-" : " "); break;
+            case NumberMask::Brackets: out = negative ? '<' + body + '>' : ' ' + body + ' '; break;
+            case NumberMask::Auto: out = (negative ? "-" : " ") + body; break;
+        }
+        return mask.fm ? out.trimmed() : ' ' + out;
+    }
+    if (mask.shift >= 0) {
+        // V: the digits after it are the value's first decimals, moved before the point.
+        text = roundedNumberText(std::fabs(value), mask.shift);
+        if (text.contains('E')) return overflow;
+        const qsizetype dot = text.indexOf('.');
+        const QString whole = dot < 0 ? text : text.left(dot);
+        const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+        text = whole + fraction.leftJustified(mask.shift, '0');
+        mask.integer += QString(mask.shift, '9');
+        mask.intDigits += mask.shift;
+    } else {
+        text = roundedNumberText(std::fabs(value), int(mask.decimals.size()));
+        if (text.contains('E')) return overflow;
+    }
     const qsizetype dot = text.indexOf('.');
     QString whole = dot < 0 ? text : text.left(dot);
     QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
@@ -349,7 +489,7 @@ QString formatNumberMask(double value, const NumberMask& mask) {
     fraction = fraction.leftJustified(mask.decimals.size(), '0');
     if (whole.size() > mask.intDigits) return overflow;
     const bool zero = whole.isEmpty() && fraction.count('0') == fraction.size();
-    const bool negative = value < 0 && !zero;
+    const bool negative = negativeValue && !zero;
     // A zero value still shows a zero where the mask has no decimals.
     qsizetype shown = std::max<qsizetype>(
         whole.size(), mask.firstZero < 0 ? 0 : mask.intDigits - mask.firstZero);
@@ -374,6 +514,14 @@ QString formatNumberMask(double value, const NumberMask& mask) {
         body += '.' + dec;
     }
     if (mask.dollar) body.prepend('$');
+    if (mask.currency) {
+        const QString symbol = QLatin1String(kCurrencySymbol);
+        blanks += kCurrencyWidth - int(symbol.size());
+        if (mask.currencyLast)
+            body += symbol;
+        else
+            body.prepend(symbol);
+    }
     QString out;
     switch (mask.sign) {
         case NumberMask::Auto:
@@ -388,6 +536,9 @@ QString formatNumberMask(double value, const NumberMask& mask) {
         case NumberMask::TrailMI:
             out = QString(blanks, ' ') + body + (negative ? '-' : ' ');
             break;
+        case NumberMask::Brackets:
+            out = QString(blanks, ' ') + (negative ? '<' + body + '>' : ' ' + body + ' ');
+            break;
     }
     return mask.fm ? out.trimmed() : out;
 }
@@ -396,6 +547,13 @@ QString formatNumberMask(double value, const NumberMask& mask) {
 // it, fewer digits than the mask has, and group separators where the mask has any allowed).
 std::optional<double> readNumberUnderMask(const QString& input, const NumberMask& mask) {
     QString s = input.trimmed();
+    if (mask.hexDigits) {
+        bool ok = false;
+        const qulonglong v = s.toULongLong(&ok, 16);
+        if (!ok || s.size() > mask.hexDigits || s.startsWith('+') || s.startsWith('-'))
+            return std::nullopt;
+        return double(v);
+    }
     bool negative = false;
     auto take = [&](bool front, QChar c) {
         if (s.isEmpty() || (front ? s.front() : s.back()) != c) return false;
@@ -420,8 +578,25 @@ std::optional<double> readNumberUnderMask(const QString& input, const NumberMask
         case NumberMask::TrailMI:
             negative = take(false, '-');
             break;
+        case NumberMask::Brackets:
+            negative = take(true, '<');
+            if (negative && !take(false, '>')) return std::nullopt;
+            break;
     }
     if (mask.dollar && !take(true, '$')) return std::nullopt;
+    if (mask.currency) {
+        const QString symbol = QLatin1String(kCurrencySymbol);
+        if (mask.currencyLast ? !s.endsWith(symbol) : !s.startsWith(symbol)) return std::nullopt;
+        s = mask.currencyLast ? s.chopped(symbol.size()) : s.mid(symbol.size());
+    }
+    if (mask.scientific) {
+        // A mantissa and its exponent, as the mask writes them.
+        const qsizetype e = s.indexOf('E', 0, Qt::CaseInsensitive);
+        if (e < 0 || s.startsWith('-') || s.startsWith('+')) return std::nullopt;
+        const auto n = parseNumber(s);
+        if (!n) return std::nullopt;
+        return negative ? -*n : *n;
+    }
     QString number;
     int intDigits = 0, decDigits = 0;
     qsizetype i = 0;
@@ -452,16 +627,20 @@ std::optional<double> readNumberUnderMask(const QString& input, const NumberMask
 }
 
 // The elements of a date format model that are not translated (none is read as a literal):
-// the first one's name, or the first letter that begins no element; empty when all are.
-QString untranslatedDateElement(const QString& mask) {
-    static const QStringList translated = {"FM",  "YYYY", "RRRR", "YY", "RR", "MONTH", "MON",
-                                           "MM",  "DD",   "DY",   "DAY", "D", "HH24",  "HH12",
-                                           "HH",  "MI",   "SS",   "AM",  "PM"};
+// the first one's name, or the first letter that begins no element; empty when all are. When
+// `reading` (TO_DATE), also the first element that Oracle only writes (WW, IW, Q and the
+// suffixes TH and SP), with `writeOnly` set.
+QString untranslatedDateElement(const QString& mask, bool reading = false,
+                                bool* writeOnly = nullptr) {
+    static const QStringList translated = {
+        "FM", "FX", "YYYY", "RRRR", "YY", "RR", "MONTH", "MON", "MM", "DDD", "DD", "DY", "DAY",
+        "D",  "J",  "HH24", "HH12", "HH", "MI", "SS", "AM", "PM", "A.M.", "P.M."};
+    static const QStringList written = {"WW", "IW", "Q", "TH", "SP", "SPTH", "THSP"};
     static const QStringList others = {
-        "SYYYY", "YEAR", "SYEAR", "YYY", "Y",   "IYYY", "IYY", "IY",  "I",    "CC",  "SCC",
-        "Q",     "WW",   "IW",    "W",   "DDD", "J",    "SSSSS", "FF", "FX",  "RM",   "TH",
-        "SP",    "AD",   "BC",    "A.D.", "B.C.", "A.M.", "P.M.", "TZH", "TZM", "TZR", "TZD",
-        "X",     "E",    "EE",    "DL",  "DS",  "TS"};
+        "SYYYY", "YEAR", "SYEAR", "YYY", "Y", "IYYY", "IYY", "IY", "I", "CC", "SCC", "W",
+        "SSSSS", "FF", "RM", "AD", "BC", "A.D.", "B.C.", "TZH", "TZM", "TZR", "TZD", "X", "E",
+        "EE", "DL", "DS", "TS"};
+    if (writeOnly) *writeOnly = false;
     const QString m = mask.toUpper();
     for (qsizetype i = 0; i < m.size();) {
         if (m[i] == '"') {
@@ -473,17 +652,21 @@ QString untranslatedDateElement(const QString& mask) {
             ++i;
             continue;
         }
-        // The longest element standing here, of either list.
+        // The longest element standing here, of any list.
         QString best;
-        bool known = false;
-        for (const QStringList* list : {&translated, &others})
+        const QStringList* from = nullptr;
+        for (const QStringList* list : {&translated, &written, &others})
             for (const QString& e : *list)
                 if (e.size() > best.size() && QStringView(m).mid(i).startsWith(e)) {
                     best = e;
-                    known = list == &translated;
+                    from = list;
                 }
         if (best.isEmpty()) return QString(m[i]);
-        if (!known) return best;
+        if (from == &others) return best;
+        if (from == &written && reading) {
+            if (writeOnly) *writeOnly = true;
+            return best;
+        }
         i += best.size();
     }
     return {};
@@ -506,12 +689,15 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::unique_ptr<DateMask> fresh;
     if (!mask) {
         const QString maskText = argText(argv[1]);
-        const QString unknown = untranslatedDateElement(maskText);
+        bool writeOnly = false;
+        const QString unknown = untranslatedDateElement(maskText, true, &writeOnly);
         if (!unknown.isEmpty()) {
-            resultError(ctx,
-                        QStringLiteral("TO_DATE: the date format element %1 is not translated: "
-                                       "'%2'")
-                            .arg(unknown, maskText));
+            resultError(ctx, (writeOnly ? QStringLiteral("TO_DATE: the date format element %1 "
+                                                         "only writes a date, it reads none: "
+                                                         "'%2'")
+                                        : QStringLiteral("TO_DATE: the date format element %1 "
+                                                         "is not translated: '%2'"))
+                                 .arg(unknown, maskText));
             return;
         }
         fresh = std::make_unique<DateMask>(maskText);
@@ -538,6 +724,12 @@ bool numberUnderMask(sqlite3_context* ctx, double value, sqlite3_value* maskArg)
     const auto mask = readNumberMask(valueText(maskArg), error);
     if (!mask) {
         resultError(ctx, QStringLiteral("TO_CHAR: ") + error);
+        return false;
+    }
+    if (mask->hexDigits && OraRound(value, 0) < 0) {
+        resultError(ctx, QStringLiteral("TO_CHAR: the number format element X takes no negative "
+                                        "number: %1")
+                             .arg(numberText(value)));
         return false;
     }
     resultText(ctx, formatNumberMask(value, *mask));
@@ -595,6 +787,14 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const auto mask = readNumberMask(maskText, error);
         if (!mask) {
             resultError(ctx, QStringLiteral("TO_NUMBER: ") + error);
+            return;
+        }
+        // Oracle writes V and RN, and reads neither.
+        if (mask->shift >= 0 || mask->roman) {
+            resultError(ctx, QStringLiteral("TO_NUMBER: the number format element %1 only writes "
+                                            "a number, it reads none: '%2'")
+                                 .arg(mask->roman ? QStringLiteral("RN") : QStringLiteral("V"),
+                                      maskText));
             return;
         }
         const QString text = valueText(argv[0]);
@@ -1090,6 +1290,52 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
     }
     resultBytes(ctx, s.constData(), s.size());  // NULL when every operand was NULL or empty
+}
+
+// Oracle's CONCAT: two operands, joined as || joins them (a NULL operand is left out; NULL only
+// when both are).
+void fnConcatTwo(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 2) {
+        resultError(ctx, QStringLiteral("CONCAT takes two arguments, not %1").arg(argc));
+        return;
+    }
+    fnConcat(ctx, argc, argv);
+}
+
+// Oracle's TRANSLATE(text, from, to): each character of `from` in the text becomes the
+// character at the same place in `to`, or is removed where `to` is shorter; the first place of
+// a character named twice counts. NULL when any argument is (so '' for `to` removes nothing: it
+// gives NULL).
+void fnTranslate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    const QList<uint> text = valueText(argv[0]).toUcs4();
+    const QList<uint> from = valueText(argv[1]).toUcs4();
+    const QList<uint> to = valueText(argv[2]).toUcs4();
+    constexpr qsizetype kRemoved = -1;
+    QHash<uint, qsizetype> place;  // a character of `from` -> its place in `to`, or kRemoved
+    place.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i)
+        if (!place.contains(from[i])) place.insert(from[i], i < to.size() ? i : kRemoved);
+    QList<uint> out;
+    out.reserve(text.size());
+    CallWork work(ctx);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i % 4096 == 4095 && !work.add(4096)) return;
+        const auto found = place.constFind(text[i]);
+        if (found == place.constEnd())
+            out << text[i];
+        else if (*found != kRemoved)
+            out << to[*found];
+    }
+    // A character of `to` may take more bytes than the one it stands for.
+    const QString result =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(out.constData()), out.size());
+    if (tooBig(ctx, utf8Size(result))) return;
+    resultText(ctx, result);
 }
 
 // True (with a NULL result) when an argument is NULL.
@@ -1589,12 +1835,100 @@ void fnTvTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
     trimText(ctx, 2, args, side != QLatin1String("TRAILING"), side != QLatin1String("LEADING"));
 }
 
-// TO_CHAR and TO_NUMBER with Oracle's third argument (NLS parameters) are refused by name.
-void fnToCharNls(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultError(ctx, QStringLiteral("TO_CHAR with NLS parameters is not translated"));
+// Oracle's third argument of TO_CHAR, TO_DATE and TO_NUMBER: NLS parameters ("NAME = value",
+// the value bare or quoted, one after another). Each must name what the installation uses:
+// English names of months and days, the period and the comma as the decimal and group
+// characters, the installation's currency symbol, the Gregorian calendar. Empty when they do;
+// otherwise the refusal, naming the parameter or its value.
+QString refusedNlsParameters(const QString& params) {
+    struct Installation {
+        const char* name;
+        const char* value;
+        bool caseMatters;
+    };
+    static const Installation kInstallation[] = {
+        {"NLS_DATE_LANGUAGE", "AMERICAN", false},
+        {"NLS_CALENDAR", "GREGORIAN", false},
+        {"NLS_NUMERIC_CHARACTERS", ".,", true},
+        {"NLS_CURRENCY", kCurrencySymbol, true},
+    };
+    qsizetype i = 0;
+    auto blanks = [&] {
+        while (i < params.size() && params[i].isSpace()) ++i;
+    };
+    auto malformed = [&] {
+        return QStringLiteral("invalid NLS parameters: '%1'").arg(params);
+    };
+    blanks();
+    if (i == params.size()) return malformed();
+    while (i < params.size()) {
+        const qsizetype nameStart = i;
+        while (i < params.size() && (params[i].isLetterOrNumber() || params[i] == '_')) ++i;
+        const QString name = params.mid(nameStart, i - nameStart).toUpper();
+        blanks();
+        if (name.isEmpty() || i == params.size() || params[i] != '=') return malformed();
+        ++i;
+        blanks();
+        QString value;
+        if (i < params.size() && params[i] == '\'') {
+            // A quote inside is written twice.
+            for (++i;; ++i) {
+                if (i >= params.size()) return malformed();
+                if (params[i] == '\'') {
+                    if (i + 1 < params.size() && params[i + 1] == '\'') {
+                        value += '\'';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += params[i];
+            }
+        } else {
+            const qsizetype valueStart = i;
+            while (i < params.size() && !params[i].isSpace()) ++i;
+            value = params.mid(valueStart, i - valueStart);
+            if (value.isEmpty()) return malformed();
+        }
+        blanks();
+        const Installation* known = nullptr;
+        for (const Installation& p : kInstallation)
+            if (name == QLatin1String(p.name)) known = &p;
+        if (!known)
+            return QStringLiteral("the NLS parameter %1 is not translated").arg(name);
+        const QString wanted = QLatin1String(known->value);
+        if (known->caseMatters ? value != wanted
+                               : value.compare(wanted, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("%1 = '%2' is not the installation's (%1 = '%3')")
+                .arg(name, value, wanted);
+    }
+    return {};
 }
-void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultError(ctx, QStringLiteral("TO_NUMBER with NLS parameters is not translated"));
+
+// TO_CHAR, TO_DATE and TO_NUMBER with NLS parameters: those of the installation are taken, as
+// if left out; any other is refused by name. NULL parameters give NULL.
+void withNls(sqlite3_context* ctx, sqlite3_value** argv, const char* function,
+             void (*two)(sqlite3_context*, int, sqlite3_value**)) {
+    if (isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString refused = refusedNlsParameters(valueText(argv[2]));
+    if (!refused.isEmpty()) {
+        resultError(ctx, QStringLiteral("%1: %2").arg(QLatin1String(function), refused));
+        return;
+    }
+    two(ctx, 2, argv);
+}
+void fnToCharNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    withNls(ctx, argv, "TO_CHAR", fnToChar);
+}
+void fnToDateNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    withNls(ctx, argv, "TO_DATE", fnToDate);
+}
+void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    withNls(ctx, argv, "TO_NUMBER", fnToNumber);
 }
 
 // --- Oracle's NUMBER: decimal arithmetic -----------------------------------------------------
@@ -1855,6 +2189,7 @@ const OracleFunction kOracleFunctions[] = {
     // constants is worked out once, not on every row.
     {"TO_DATE", 1, fnToDate, true},
     {"TO_DATE", 2, fnToDate, true},
+    {"TO_DATE", 3, fnToDateNls, true},
     {"TO_CHAR", 1, fnToChar, true},
     {"TO_CHAR", 2, fnToChar, true},
     {"TO_CHAR", 3, fnToCharNls, true},
@@ -1897,6 +2232,9 @@ const OracleFunction kOracleFunctions[] = {
     {"TV_DIV", 2, fnDiv, true},
     {"TV_CONCAT", -1, fnConcat, true},
     {"REMAINDER", 2, fnRemainder, true},
+    // SQLite's own CONCAT takes any number of operands and makes NULL an empty text.
+    {"CONCAT", -1, fnConcatTwo, true},
+    {"TRANSLATE", 3, fnTranslate, true},
     // SQLite's own of the same name and arity, replaced by Oracle's.
     {"LENGTH", 1, fnLength, true},
     {"UPPER", 1, fnUpper, true},

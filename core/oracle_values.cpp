@@ -236,24 +236,54 @@ enum class Element {
     DAY,
     DY,
     D,
-    FM
+    FM,
+    FX,
+    J,
+    DDD,
+    WW,
+    IW,
+    Q,
+    AMDots,
 };
+
+// What follows a number element: TH (its ordinal suffix), SP (spelled out), SPTH or THSP.
+enum Suffix : unsigned char { NoSuffix = 0, Ordinal = 1, Spelled = 2 };
 
 struct Token {
     Element element;
     QString text;  // the token as written in the mask (for case rules and literals)
+    unsigned char suffix = NoSuffix;
 };
 
+// The elements that write a number, and so may take TH and SP.
+bool numberElement(Element e) {
+    switch (e) {
+        case Element::YYYY: case Element::YY: case Element::RRRR: case Element::RR:
+        case Element::DD: case Element::MM: case Element::HH24: case Element::HH:
+        case Element::MI: case Element::SS: case Element::D: case Element::J:
+        case Element::DDD: case Element::WW: case Element::IW: case Element::Q:
+            return true;
+        default:
+            return false;
+    }
+}
+
 QList<Token> tokenizeMask(const QString& mask) {
-    static const std::array<std::pair<const char*, Element>, 19> kElements = {{
+    // A longer element before any that begins it.
+    static const std::array<std::pair<const char*, Element>, 27> kElements = {{
         {"YYYY", Element::YYYY}, {"RRRR", Element::RRRR}, {"MONTH", Element::MONTH},
         {"MON", Element::MON},   {"HH24", Element::HH24}, {"HH12", Element::HH},
         {"HH", Element::HH},     {"MI", Element::MI},     {"SS", Element::SS},
-        {"DAY", Element::DAY},   {"DD", Element::DD},     {"DY", Element::DY},
-        {"MM", Element::MM},     {"YY", Element::YY},     {"RR", Element::RR},
+        {"DAY", Element::DAY},   {"DDD", Element::DDD},   {"DD", Element::DD},
+        {"DY", Element::DY},     {"MM", Element::MM},     {"YY", Element::YY},
+        {"RR", Element::RR},     {"A.M.", Element::AMDots}, {"P.M.", Element::AMDots},
         {"AM", Element::AM},     {"PM", Element::AM},     {"FM", Element::FM},
-        {"D", Element::D},
+        {"FX", Element::FX},     {"WW", Element::WW},     {"IW", Element::IW},
+        {"J", Element::J},       {"Q", Element::Q},       {"D", Element::D},
     }};
+    static const std::array<std::pair<const char*, unsigned char>, 4> kSuffixes = {{
+        {"SPTH", Spelled | Ordinal}, {"THSP", Spelled | Ordinal}, {"SP", Spelled},
+        {"TH", Ordinal}}};
     QList<Token> tokens;
     int i = 0;
     while (i < mask.size()) {
@@ -274,6 +304,16 @@ QList<Token> tokenizeMask(const QString& mask) {
                 break;
             }
         }
+        if (matched && numberElement(tokens.back().element)) {
+            for (const auto& [name, suffix] : kSuffixes) {
+                const int len = static_cast<int>(std::strlen(name));
+                if (mask.mid(i, len).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                    tokens.back().suffix = suffix;
+                    i += len;
+                    break;
+                }
+            }
+        }
         if (!matched) {
             tokens.append({Element::Literal, QString(mask[i])});
             ++i;
@@ -288,6 +328,87 @@ QString applyCase(const QString& word, const QString& pattern) {
     if (!pattern.isEmpty() && pattern[0].isUpper())
         return word.left(1).toUpper() + word.mid(1).toLower();
     return word.toLower();
+}
+
+// An element written in capitals: "DD", "J" (not "Dd", "dd", "j").
+bool allUpper(const QString& pattern) {
+    return !pattern.isEmpty() && pattern[0].isUpper() && (pattern.size() < 2 || pattern[1].isUpper());
+}
+
+// The case of a number spelled out: "DD" -> TWENTY-FIRST, "Dd" -> Twenty-First, "dd" ->
+// twenty-first (each word begins again after a blank or a hyphen).
+QString applyWordsCase(const QString& words, const QString& pattern) {
+    if (allUpper(pattern)) return words.toUpper();
+    QString out = words.toLower();
+    if (pattern.isEmpty() || !pattern[0].isUpper()) return out;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (i == 0 || out[i - 1] == ' ' || out[i - 1] == '-') out[i] = out[i].toUpper();
+    return out;
+}
+
+// English ordinal ending of a number: 1ST, 2ND, 3RD, 4TH, 11TH, 12TH, 13TH, 21ST.
+QString ordinalEnding(qint64 v) {
+    const qint64 tens = v % 100, ones = v % 10;
+    if (tens >= 11 && tens <= 13) return QStringLiteral("TH");
+    return ones == 1 ? QStringLiteral("ST")
+           : ones == 2 ? QStringLiteral("ND")
+           : ones == 3 ? QStringLiteral("RD")
+                       : QStringLiteral("TH");
+}
+
+// A number of 0 or more in English words, upper case ("TWO THOUSAND TWENTY-FOUR"); as an
+// ordinal its last word becomes one ("TWENTY-FOURTH").
+QString spelledNumber(qint64 v, bool ordinal) {
+    static const char* const kOnes[] = {"ZERO",    "ONE",     "TWO",       "THREE",    "FOUR",
+                                        "FIVE",    "SIX",     "SEVEN",     "EIGHT",    "NINE",
+                                        "TEN",     "ELEVEN",  "TWELVE",    "THIRTEEN", "FOURTEEN",
+                                        "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
+    static const char* const kTens[] = {"",      "",      "TWENTY",  "THIRTY", "FORTY",
+                                        "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+    auto below1000 = [&](qint64 n) {
+        QStringList words;
+        if (n >= 100) {
+            words << QLatin1String(kOnes[n / 100]) << QStringLiteral("HUNDRED");
+            n %= 100;
+        }
+        if (n >= 20) {
+            QString w = QLatin1String(kTens[n / 10]);
+            if (n % 10) w += '-' + QLatin1String(kOnes[n % 10]);
+            words << w;
+        } else if (n > 0) {
+            words << QLatin1String(kOnes[n]);
+        }
+        return words.join(' ');
+    };
+    QStringList parts;
+    if (v <= 0) {
+        parts << QStringLiteral("ZERO");
+    } else {
+        static const std::array<std::pair<qint64, const char*>, 4> kScales = {
+            {{1000000000000LL, "TRILLION"}, {1000000000, "BILLION"}, {1000000, "MILLION"},
+             {1000, "THOUSAND"}}};
+        for (const auto& [scale, name] : kScales)
+            if (v >= scale) {
+                parts << below1000(v / scale % 1000) + ' ' + QLatin1String(name);
+                v %= scale;
+            }
+        if (v > 0) parts << below1000(v);
+    }
+    QString words = parts.join(' ');
+    if (!ordinal) return words;
+    static const std::array<std::pair<const char*, const char*>, 6> kIrregular = {
+        {{"ONE", "FIRST"}, {"TWO", "SECOND"}, {"THREE", "THIRD"}, {"FIVE", "FIFTH"},
+         {"EIGHT", "EIGHTH"}, {"NINE", "NINTH"}}};
+    // The last word: after the last blank or hyphen.
+    const qsizetype cut = std::max(words.lastIndexOf(' '), words.lastIndexOf('-')) + 1;
+    const QString last = words.mid(cut);
+    words.truncate(cut);
+    for (const auto& [cardinal, ordinalWord] : kIrregular)
+        if (last == QLatin1String(cardinal)) return words + QLatin1String(ordinalWord);
+    if (last == QLatin1String("TWELVE")) return words + QStringLiteral("TWELFTH");
+    if (last == QLatin1String("ZERO")) return words + QStringLiteral("ZEROETH");
+    if (last.endsWith('Y')) return words + last.chopped(1) + QStringLiteral("IETH");
+    return words + last + QStringLiteral("TH");
 }
 
 bool readDigits(const QString& text, int& pos, int maxDigits, int& out, int* count = nullptr) {
@@ -484,7 +605,17 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
     bool hasYear = false, hasMonth = false;
     int hour = 0, minute = 0, second = 0;
     bool pm = false, hasMeridian = false;
+    int julian = 0, dayOfYear = 0;
+    // FX: the text must match the mask exactly (punctuation, quoted text, every digit of a
+    // number) save for case; FM inside it lets a number leave out its leading zeros again.
+    bool exact = false, fm = false;
     int pos = 0;
+    // A number of at most `digits` digits; under FX without FM, exactly that many.
+    auto readNumber = [&](int digits, int& out) {
+        int count = 0;
+        if (!readDigits(text, pos, digits, out, &count)) return false;
+        return !exact || fm || count == digits;
+    };
     // A month's name or its first three letters, in English.
     auto monthName = [&]() {
         for (int m = 0; m < 12; ++m) {
@@ -501,13 +632,43 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
         }
         return 0;
     };
-    for (const Token& t : tokens_->list) {
+    // Oracle reads a text that ends before its mask's time of day at midnight: only time
+    // elements and punctuation may be left over, and not under FX.
+    auto onlyTimeLeft = [&](qsizetype from) {
+        for (qsizetype k = from; k < tokens_->list.size(); ++k) {
+            const Token& t = tokens_->list[k];
+            switch (t.element) {
+                case Element::HH24: case Element::HH: case Element::MI: case Element::SS:
+                case Element::AM: case Element::AMDots: case Element::FM:
+                    break;
+                case Element::Literal:
+                    if (t.text[0].isLetterOrNumber()) return false;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        return true;
+    };
+    const auto& list = tokens_->list;
+    for (qsizetype k = 0; k < list.size(); ++k) {
+        const Token& t = list[k];
+        if (t.suffix != NoSuffix) return std::nullopt;  // TH and SP only write
+        if (!exact && pos >= text.size() && onlyTimeLeft(k)) break;
         int count = 0;
         switch (t.element) {
             case Element::FM:
+                fm = !fm;
+                break;
+            case Element::FX:
+                exact = !exact;
                 break;
             case Element::Literal:
-                if (t.text[0].isLetterOrNumber()) {
+                if (exact) {
+                    if (pos >= text.size() || text[pos].toUpper() != t.text[0].toUpper())
+                        return std::nullopt;
+                    ++pos;
+                } else if (t.text[0].isLetterOrNumber()) {
                     if (pos >= text.size() || text[pos].toUpper() != t.text[0].toUpper())
                         return std::nullopt;
                     ++pos;
@@ -523,6 +684,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
             case Element::YYYY:
             case Element::RRRR:
                 if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
+                if (exact && !fm && count != 4) return std::nullopt;
                 // Files write the year in two digits under a four-digit mask ("05-03-26",
                 // "05MAR26"); they mean this century, never the first.
                 if (count == 2) year += 2000;
@@ -531,7 +693,8 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
             case Element::YY:
             case Element::RR:
                 // A two-digit mask also reads a four-digit year.
-                if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
+                if (!readDigits(text, pos, exact && !fm ? 2 : 4, year, &count)) return std::nullopt;
+                if (exact && !fm && count != 2) return std::nullopt;
                 hasYear = true;
                 if (count <= 2) {
                     if (t.element == Element::RR) {
@@ -547,25 +710,31 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
                 break;
             case Element::MM:
                 // Oracle takes a month's name where the mask has its number.
-                if (pos < text.size() && text[pos].isLetter())
+                if (!exact && pos < text.size() && text[pos].isLetter())
                     month = monthName();
-                else if (!readDigits(text, pos, 2, month))
+                else if (!readNumber(2, month))
                     return std::nullopt;
                 if (month == 0) return std::nullopt;
                 hasMonth = true;
                 break;
             case Element::DD:
-                if (!readDigits(text, pos, 2, day)) return std::nullopt;
+                if (!readNumber(2, day)) return std::nullopt;
+                break;
+            case Element::DDD:
+                if (!readNumber(3, dayOfYear) || dayOfYear == 0) return std::nullopt;
+                break;
+            case Element::J:
+                if (!readNumber(7, julian) || julian == 0) return std::nullopt;
                 break;
             case Element::HH24:
             case Element::HH:
-                if (!readDigits(text, pos, 2, hour)) return std::nullopt;
+                if (!readNumber(2, hour)) return std::nullopt;
                 break;
             case Element::MI:
-                if (!readDigits(text, pos, 2, minute)) return std::nullopt;
+                if (!readNumber(2, minute)) return std::nullopt;
                 break;
             case Element::SS:
-                if (!readDigits(text, pos, 2, second)) return std::nullopt;
+                if (!readNumber(2, second)) return std::nullopt;
                 break;
             case Element::MON:
             case Element::MONTH:
@@ -574,34 +743,58 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
                 hasMonth = true;
                 break;
             case Element::AM:
+            case Element::AMDots: {
+                const int width = t.element == Element::AM ? 2 : 4;
+                const QStringView word = QStringView(text).mid(pos, width);
                 hasMeridian = true;
-                if (text.mid(pos, 2).compare("PM", Qt::CaseInsensitive) == 0)
+                if (word.compare(t.element == Element::AM ? u"PM" : u"P.M.",
+                                 Qt::CaseInsensitive) == 0)
                     pm = true;
-                else if (text.mid(pos, 2).compare("AM", Qt::CaseInsensitive) != 0)
+                else if (word.compare(t.element == Element::AM ? u"AM" : u"A.M.",
+                                      Qt::CaseInsensitive) != 0)
                     return std::nullopt;
-                pos += 2;
+                pos += width;
                 break;
+            }
             case Element::DAY:
             case Element::DY:
             case Element::D:
                 // Day names carry no information for the date; skip the word or digit.
                 while (pos < text.size() && text[pos].isLetterOrNumber()) ++pos;
                 break;
+            case Element::WW:
+            case Element::IW:
+            case Element::Q:
+                return std::nullopt;  // they only write
         }
     }
-    while (pos < text.size() && text[pos].isSpace()) ++pos;
+    if (!exact)
+        while (pos < text.size() && text[pos].isSpace()) ++pos;
     if (pos != text.size()) return std::nullopt;
-    if (!hasYear) year = today().year();
-    if (!hasMonth) month = today().month();
     if (hasMeridian) {
         if (hour < 1 || hour > 12) return std::nullopt;
         hour = (hour % 12) + (pm ? 12 : 0);
     }
-    // No figure of the system lies outside these years; a year there is a damaged field.
-    if (year < kFirstDateYear || year > kLastDateYear) return std::nullopt;
-    const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    QDate date;
+    if (julian) {
+        // The Julian day names the date whole.
+        date = QDate::fromJulianDay(julian);
+    } else {
+        if (!hasYear) year = today().year();
+        if (dayOfYear) {
+            // The day of the year names the month and the day.
+            if (dayOfYear > QDate(year, 1, 1).daysInYear()) return std::nullopt;
+            date = QDate(year, 1, 1).addDays(dayOfYear - 1);
+        } else {
+            if (!hasMonth) month = today().month();
+            date = QDate(year, month, day);
+        }
+    }
+    // No figure of the system lies outside these years; a year there is a damaged field.
+    if (!date.isValid() || date.year() < kFirstDateYear || date.year() > kLastDateYear)
+        return std::nullopt;
+    if (!time.isValid()) return std::nullopt;
     return Parts{date, time};
 }
 
@@ -612,13 +805,23 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
     const QTime t = value.time();
     QString out;
     bool fill = true;  // FM switches off Oracle's blank padding of names and leading zeros
-    auto pad2 = [&fill](int v) {
-        return fill ? QString::number(v).rightJustified(2, '0') : QString::number(v);
+    // A number element: its digits (zero-padded to `width` unless FM) or, under SP, its English
+    // words, and under TH its ordinal ending; letters take the element's case.
+    auto number = [&fill](qint64 v, int width, const Token& tok) {
+        if (tok.suffix & Spelled)
+            return applyWordsCase(spelledNumber(v, tok.suffix & Ordinal), tok.text);
+        QString digits = QString::number(v);
+        if (fill) digits = digits.rightJustified(width, '0');
+        if (tok.suffix & Ordinal)
+            digits += allUpper(tok.text) ? ordinalEnding(v) : ordinalEnding(v).toLower();
+        return digits;
     };
     for (const Token& tok : tokenizeMask(mask)) {
         switch (tok.element) {
             case Element::FM:
                 fill = !fill;
+                break;
+            case Element::FX:  // exact matching is a reading rule
                 break;
             case Element::Literal:
             case Element::Quoted:
@@ -626,34 +829,54 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
                 break;
             case Element::YYYY:
             case Element::RRRR:
-                out += fill ? QString::number(d.year()).rightJustified(4, '0')
-                            : QString::number(d.year());
+                out += number(d.year(), 4, tok);
                 break;
             case Element::YY:
             case Element::RR:
-                out += pad2(d.year() % 100);
+                out += number(d.year() % 100, 2, tok);
                 break;
             case Element::MM:
-                out += pad2(d.month());
+                out += number(d.month(), 2, tok);
                 break;
             case Element::DD:
-                out += pad2(d.day());
+                out += number(d.day(), 2, tok);
+                break;
+            case Element::DDD:
+                out += number(d.dayOfYear(), 3, tok);
+                break;
+            case Element::J:
+                out += number(d.toJulianDay(), 7, tok);
+                break;
+            case Element::WW:
+                out += number((d.dayOfYear() - 1) / 7 + 1, 2, tok);
+                break;
+            case Element::IW:
+                out += number(d.weekNumber(), 2, tok);
+                break;
+            case Element::Q:
+                out += number((d.month() - 1) / 3 + 1, 1, tok);
                 break;
             case Element::HH24:
-                out += pad2(t.hour());
+                out += number(t.hour(), 2, tok);
                 break;
             case Element::HH:
-                out += pad2(t.hour() % 12 == 0 ? 12 : t.hour() % 12);
+                out += number(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, tok);
                 break;
             case Element::MI:
-                out += pad2(t.minute());
+                out += number(t.minute(), 2, tok);
                 break;
             case Element::SS:
-                out += pad2(t.second());
+                out += number(t.second(), 2, tok);
                 break;
             case Element::AM:
                 out += applyCase(t.hour() < 12 ? "AM" : "PM", tok.text);
                 break;
+            case Element::AMDots: {
+                // Upper or lower case as the element's first letter is.
+                const QString m = t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M.");
+                out += tok.text[0].isUpper() ? m : m.toLower();
+                break;
+            }
             case Element::MON:
                 out += applyCase(englishMonth(d.month()).left(3), tok.text);
                 break;
@@ -671,7 +894,7 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
                 out += applyCase(englishDay(d.dayOfWeek()).left(3), tok.text);
                 break;
             case Element::D:
-                out += QString::number(d.dayOfWeek() % 7 + 1);
+                out += number(d.dayOfWeek() % 7 + 1, 1, tok);
                 break;
         }
     }

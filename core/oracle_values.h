@@ -63,7 +63,12 @@ std::optional<double> LeadingNumberOf(const QString& text);
 // One rule for two-digit years, whatever the mask: under YYYY (or RRRR) a year written with two
 // digits is 20yy ("05-03-26" under DD-MM-YYYY is 5 March 2026), as under YY; RR keeps Oracle's
 // window (00-49 this century, 50-99 the last). A year outside kFirstDateYear..kLastDateYear
-// ("0026", "2150") is no date.
+// ("0026", "2150") is no date. J reads a Julian day, DDD a day of the year, A.M./P.M. the
+// meridian with its periods; FX (on and off again) asks for the text exactly as the mask writes
+// it (punctuation, quoted text, every digit of a number; FM inside it lets a number leave out
+// its leading zeros). A text that ends where only the mask's time of day is left
+// ("15-01-2001" under "DD-MM-YYYY HH24:MI") reads as midnight, except under FX. WW, IW, Q and
+// the suffixes TH and SP only write: a mask holding them reads no text.
 constexpr int kFirstDateYear = 1900;
 constexpr int kLastDateYear = 2100;
 std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask);
@@ -88,9 +93,12 @@ class DateMask {
 };
 
 // Formats a date-time with an Oracle format mask: DD, MM, YYYY, YY, MON/Mon/mon, MONTH,
-// DAY/Day/day (padded to 9 like Oracle), DY, D, HH24, HH/HH12, MI, SS, AM/PM, "quoted text";
-// FM (on and off again, as Oracle's) leaves out the padding of names and the leading zeros of
-// numbers.
+// DAY/Day/day (padded to 9 like Oracle), DY, D, DDD, J, WW (weeks from 1 January), IW (ISO
+// weeks), Q, HH24, HH/HH12, MI, SS, AM/PM, A.M./P.M., "quoted text"; FM (on and off again, as
+// Oracle's) leaves out the padding of names and the leading zeros of numbers; FX is taken and
+// changes nothing written. A number element may take TH (its English ordinal ending, 17TH),
+// SP (spelled out in English, SEVENTEEN) or SPTH/THSP (SEVENTEENTH), in the element's case
+// (DDSP, DdSP, ddsp).
 // An invalid date gives an empty text.
 QString formatDateMask(const QDateTime& value, const QString& mask);
 

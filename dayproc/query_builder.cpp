@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -533,36 +534,108 @@ class Prepared {
 };
 
 // True when SQLite reads more than one statement in `sql`: after the first statement its
-// tokenizer sees end (the first semicolon that completes the text before it), the text holds
-// anything but blanks, comments and semicolons. SQLite's own reading, so a semicolon inside a
-// quoted text or name ('', "", [], ``) or a comment splits nothing, and a second statement is
-// refused rather than left unrun. Asked of the operator's text, before its translation, whose
-// statements stand where SQLite reads them; a long search answers the watch.
+// tokenizer sees end (the first semicolon that completes the text before it, as
+// sqlite3_complete tells), the text holds anything but blanks, comments and semicolons. SQLite's
+// own reading, so a semicolon inside a quoted text or name ('', "", [], ``), a comment or a
+// trigger's body splits nothing, and a second statement is refused rather than left unrun.
+// Asked of the operator's text, before its translation, whose statements stand where SQLite
+// reads them. The text is read once, left to right, with sqlite3_complete's tokens and states;
+// every kWatchBytes bytes read the watch is asked, so that the time limit and Stop hold for any
+// length of text, however few semicolons it has.
 bool severalStatements(const QString& sql, ReaderState& s) {
-    QByteArray text = sql.toUtf8();
-    char* const data = text.data();
-    qsizetype semicolons = 0;
-    for (qsizetype i = text.indexOf(';'); i >= 0; i = text.indexOf(';', i + 1)) {
-        if (++semicolons % 1000 == 0 && watchProgress(&s)) throw DbError(QStringLiteral("stopped"));
-        const char after = data[i + 1];  // the terminating NUL after the last one
-        data[i + 1] = '\0';
-        const bool ends = sqlite3_complete(data) != 0;
-        data[i + 1] = after;
-        if (!ends) continue;
-        const QByteArray rest = text.mid(i + 1);
-        if (rest.trimmed().isEmpty()) return false;
-        sqlite3* scratch = nullptr;
-        if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(scratch);
-            return true;  // unread: refused
+    const QByteArray text = sql.toUtf8();
+    const char* const z = text.constData();
+    const qsizetype n = text.size();
+    constexpr qsizetype kWatchBytes = 64 * 1024;
+    qsizetype nextWatch = kWatchBytes;
+    // Called with the place reached, in every loop, so that no long token goes unwatched.
+    auto reached = [&](qsizetype at) {
+        if (at < nextWatch) return;
+        nextWatch = at + kWatchBytes;
+        if (watchProgress(&s)) throw DbError(QStringLiteral("stopped"));
+    };
+    enum Token { Semi, Blank, Other, Explain, Create, Temp, Trigger, End };
+    // sqlite3_complete's states: 0 nothing yet, 1 a statement has just ended, 2 inside one,
+    // 3 after EXPLAIN, 4 after CREATE, 5 inside CREATE TRIGGER, 6 after a semicolon in its body,
+    // 7 after its END.
+    static constexpr unsigned char kNext[8][8] = {
+        {1, 0, 2, 3, 4, 2, 2, 2}, {1, 1, 2, 3, 4, 2, 2, 2}, {1, 2, 2, 2, 2, 2, 2, 2},
+        {1, 3, 3, 2, 4, 2, 2, 2}, {1, 4, 2, 2, 2, 4, 5, 2}, {6, 5, 5, 5, 5, 5, 5, 5},
+        {6, 6, 5, 5, 5, 5, 5, 7}, {1, 7, 5, 5, 5, 5, 5, 5}};
+    auto idChar = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || std::isalnum(u) || c == '_' || c == '$';
+    };
+    auto word = [&](qsizetype at, qsizetype len, const char* w) {
+        return len == qsizetype(std::strlen(w)) && qstrnicmp(z + at, w, len) == 0;
+    };
+    int state = 0;
+    bool ended = false;  // a statement has ended: from here on only blanks and semicolons
+    for (qsizetype i = 0; i < n; ++i) {
+        reached(i);
+        Token token = Other;
+        const char c = z[i];
+        switch (c) {
+            case ';':
+                token = Semi;
+                break;
+            case ' ':
+            case '\r':
+            case '\t':
+            case '\n':
+            case '\f':
+                token = Blank;
+                break;
+            case '/':
+                if (i + 1 < n && z[i + 1] == '*') {
+                    // An open comment runs to the end of the text, as SQLite reads it.
+                    for (i += 2; i < n && !(z[i] == '*' && i + 1 < n && z[i + 1] == '/'); ++i)
+                        reached(i);
+                    if (i >= n) return false;
+                    ++i;
+                    token = Blank;
+                }
+                break;
+            case '-':
+                if (i + 1 < n && z[i + 1] == '-') {
+                    for (i += 2; i < n && z[i] != '\n'; ++i) reached(i);
+                    token = Blank;
+                }
+                break;
+            case '[':
+            case '`':
+            case '"':
+            case '\'': {
+                // A quote doubled inside is two quoted pieces side by side: the same token.
+                const char close = c == '[' ? ']' : c;
+                for (++i; i < n && z[i] != close; ++i) reached(i);
+                if (i >= n) return ended;  // open to the end: no statement SQLite would run
+                break;
+            }
+            default:
+                if (idChar(c)) {
+                    qsizetype len = 1;
+                    while (i + len < n && idChar(z[i + len])) reached(i + len++);
+                    if (word(i, len, "create"))
+                        token = Create;
+                    else if (word(i, len, "trigger"))
+                        token = Trigger;
+                    else if (word(i, len, "temp") || word(i, len, "temporary"))
+                        token = Temp;
+                    else if (word(i, len, "end"))
+                        token = End;
+                    else if (word(i, len, "explain"))
+                        token = Explain;
+                    i += len - 1;
+                }
+                break;
         }
-        bool another = true;
-        {
-            const Prepared second(scratch, rest);
-            another = second.rc() != SQLITE_OK || second.get();
+        if (ended) {
+            if (token != Semi && token != Blank) return true;
+            continue;
         }
-        sqlite3_close(scratch);
-        return another;
+        state = kNext[state][token];
+        if (token == Semi && state == 1) ended = true;
     }
     return false;
 }
@@ -1019,6 +1092,7 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
         }
         out.grid = std::make_unique<QueryGrid>(reader_->run(text, watch));
     } catch (const DbError& e) {
+        out.failed = true;
         // At the program's exit no box holds up its end.
         if (!(watch.exitRequested && watch.exitRequested())) ui_.message(e.message());
     }

@@ -147,9 +147,12 @@ class QueryBuilder {
     struct RunOutcome {
         bool emptyBox = false;            // the guard empties the query box
         std::unique_ptr<QueryGrid> grid;  // the new result; none when nothing ran
+        // The statement was refused or stopped: the grid is cleared, so that no earlier result
+        // stands under the message as if it were this one's.
+        bool failed = false;
     };
     // Run (m_run): the guards, then the statement; a refused or stopped statement is shown in a
-    // plain box, except when the program's exit stopped it.
+    // plain box, except when the program's exit stopped it, and fails the outcome.
     RunOutcome run(const QString& text);
 
     // Save (m_save): true when the query was stored.

@@ -169,8 +169,8 @@ void QueryBuilderWindow::runQuery() {
         return;
     }
     if (out.emptyBox) Text1->clear();
-    if (out.grid) {
-        showResult(*out.grid);
+    if (out.grid || out.failed) {
+        showResult(out.grid ? *out.grid : QueryGrid{});
         browsed_.clear();
     }
 }

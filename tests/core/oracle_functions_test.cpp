@@ -133,6 +133,12 @@ TEST_F(OracleFunctionsTest, FunctionsGiveOraclesAnswers) {
         {"TRIM(LEADING 0 FROM '0009872348900')", "9872348900"},
         {"TRIM(TRAILING 0 FROM '0009872348900')", "00098723489"},
         {"TRIM(BOTH '0' FROM '0009872348900')", "98723489"},
+        {"CONCAT('abc', 'def')", "abcdef"},
+        {"TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+         "'9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX')",
+         "9XXX999"},
+        {"TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '0123456789')", "2229"},
+        {"TRANSLATE('SQL*Plus User''s Guide', ' */''', '___')", "SQL_Plus_Users_Guide"},
         // The rules beside the examples.
         {"MOD(-11, 4)", "-3"},
         {"MOD(11, 0)", "11"},
@@ -142,6 +148,17 @@ TEST_F(OracleFunctionsTest, FunctionsGiveOraclesAnswers) {
         {"LEAST(2, 10)", "2"},
         {"GREATEST('2', '10')", "2"},
         {"NVL2(NULL, 'a', 'b') || NVL2(1, 'a', 'b')", "ba"},
+        {"CONCAT('abc', NULL)", "abc"},
+        {"CONCAT(NULL, 12.5)", "12.5"},
+        {"CONCAT(NULL, NULL)", "NULL"},
+        {"CONCAT('', '')", "NULL"},
+        {"TRANSLATE('abc', 'b', NULL)", "NULL"},
+        {"TRANSLATE(NULL, 'a', 'b')", "NULL"},
+        {"TRANSLATE('aaa', 'a', 'x') || TRANSLATE('abab', 'aba', 'xyz')", "xxxxyxy"},
+        {"TRANSLATE('aaa', 'ab', 'b')", "bbb"},
+        {"TRANSLATE('aaa', 'ba', 'b')", "NULL"},
+        {"TRANSLATE('héllo', 'é', 'e')", "hello"},
+        {"TRANSLATE(12.50, '.5', ',')", "12,"},
         {"ADD_MONTHS('2024-01-31', 1)", "2024-02-29"},
         {"ADD_MONTHS('2024-02-29', 1)", "2024-03-31"},
         {"ADD_MONTHS('2024-01-15 10:30:00', -13)", "2022-12-15 10:30:00"},
@@ -211,7 +228,7 @@ TEST_F(OracleFunctionsTest, DatesRoundAndTruncateByFormat) {
     }
 }
 
-// Number format models in TO_CHAR and TO_NUMBER.
+// Number format models in TO_CHAR and TO_NUMBER, with Oracle's documented examples.
 TEST_F(OracleFunctionsTest, NumberFormatModels) {
     struct Case {
         double value;
@@ -255,6 +272,36 @@ TEST_F(OracleFunctionsTest, NumberFormatModels) {
         {-0.001, "9.99", "  .00"},
         {123, "FM999.99", "123."},
         {12345, "999", "####"},
+        // EEEE, L (the installation's currency symbol, Rs.), PR, V, X and RN.
+        {123.456, "9.9EEEE", "  1.2E+02"},
+        {1e123, "9.9EEEE", "  1.0E+123"},
+        {123.456, "FM9.9EEEE", "1.2E+02"},
+        {-10000, "L99G999D99MI", "       Rs.10,000.00-"},
+        {123.45, "FML999.99", "Rs.123.45"},
+        {-123.45, "999.99PR", "<123.45>"},
+        {123.45, "999.99PR", " 123.45 "},
+        {1111, "XXXX", "  457"},
+        {255, "FMxx", "ff"},
+        {255, "0XXXX", " 000FF"},
+        {1998, "FMRN", "MCMXCVIII"},
+        {14, "rn", "            xiv"},
+        {123.45, "L999.99", "        Rs.123.45"},
+        {-123.45, "L999.99", "       -Rs.123.45"},
+        {123.45, "FM999.99L", "123.45Rs."},
+        {0.000123, "9.99EEEE", "  1.23E-04"},
+        {-9.996, "9.99EEEE", " -1.00E+01"},
+        {0, "9.9EEEE", "  0.0E+00"},
+        {2.5, "9EEEE", "  3E+00"},
+        {123.45, "999V99", " 12345"},
+        {1.005, "9V99", " 101"},
+        {-12.3, "FM99V9", "-123"},
+        {123.45, "99V99", "#####"},
+        {-5, "FM9PR", "<5>"},
+        {255.5, "XX", "###"},
+        {254.5, "XX", " FF"},
+        {4000, "RN", "###############"},
+        {0, "RN", "###############"},
+        {3999, "FMRN", "MMMCMXCIX"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(answer("SELECT TO_CHAR(?, ?) FROM dual", {c.value, c.mask}), c.text)
@@ -272,6 +319,15 @@ TEST_F(OracleFunctionsTest, NumberFormatModels) {
         {"1234+", "9999S", "1234"},
         {"12", "9999", "12"},
         {"0.5", "9.99", "0.5"},
+        {"AE", "XX", "174"},
+        {"ff", "xx", "255"},
+        {"  1.2E+02", "9.9EEEE", "120"},
+        {"-1.5E-01", "9.9EEEE", "-0.15"},
+        {"<123.45>", "999.99PR", "-123.45"},
+        {"123.45", "999.99PR", "123.45"},
+        {"Rs.1,234.50", "L9,999.99", "1234.5"},
+        {"1234.50Rs.", "9999.99L", "1234.5"},
+        {"-Rs.12", "L99", "-12"},
     };
     for (const Read& r : reads)
         EXPECT_EQ(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}), r.value)
@@ -281,10 +337,135 @@ TEST_F(OracleFunctionsTest, NumberFormatModels) {
                                                      {"12.345", "99.99", ""},
                                                      {"2,304.25", "$9,999.99", ""},
                                                      {"12a", "999", ""},
+                                                     {"FFF", "XX", ""},
+                                                     {"-1", "XX", ""},
+                                                     {"$12", "L99", ""},
+                                                     {"<12", "99PR", ""},
+                                                     {"12", "9.9EEEE", ""},
                                                      {"", "999", ""}})
         EXPECT_TRUE(answer("SELECT TO_NUMBER(?, ?) FROM dual", {r.text, r.mask}).startsWith(
                         r.text[0] ? "error: invalid number for the format" : "NULL"))
             << r.text << " " << r.mask;
+}
+
+// Oracle's further date format elements in TO_CHAR and TO_DATE, with its documented examples:
+// J, DDD, WW, IW, Q, the suffixes TH and SP, FX and A.M./P.M.; a text that ends before the
+// mask's time of day; NLS parameters naming the installation's.
+TEST_F(OracleFunctionsTest, FurtherDateFormatElements) {
+    struct Case {
+        const char* date;
+        const char* mask;
+        const char* text;
+    } cases[] = {
+        // Oracle's documented examples.
+        {"1998-04-03", "fmDDTH \"of\" Month, YYYY", "3RD of April, 1998"},
+        {"1998-04-03", "DDTH \"of\" Month", "03RD of April    "},
+        {"1998-04-07", "fmDay\"'s Special\"", "Tuesday's Special"},
+        {"2000-01-01", "J", "2451545"},
+        {"2007-04-03 02:01:01", "FMyyyyTH, mmTH, ddTH, hhTH, miTH, ssTH",
+         "2007th, 4th, 3rd, 2nd, 1st, 1st"},
+        {"2000-04-03 02:01:00", "mmSP, ddSP, hh24SP, miSP, ssSP", "four, three, two, one, zero"},
+        {"2000-04-03 02:01:00", "mmSPTH, ddTHSP hh24SPTH, miTHSP, ssSPTH",
+         "fourth, third second, first, zeroeth"},
+        // The case is the element's, not the suffix's.
+        {"2030-12-01", "Ddth Month", "01st December "},
+        {"2030-12-01", "fmDDth Month", "1ST December"},
+        // The rules beside them. 17 May 2024 is a Friday, the 138th day of the year.
+        {"2024-05-17 15:45:10", "DDD", "138"},
+        {"2024-01-05", "DDD", "005"},
+        {"2024-01-05", "FMDDD", "5"},
+        {"2024-05-17", "WW", "20"},
+        {"2024-01-07", "WW", "01"},
+        {"2024-01-08", "WW", "02"},
+        {"2024-05-17", "IW", "20"},
+        {"2021-01-02", "IW", "53"},
+        {"2024-05-17", "Q", "2"},
+        {"2024-12-31", "Q", "4"},
+        {"2024-05-17", "DDTH", "17TH"},
+        {"2024-05-17", "ddth", "17th"},
+        {"2024-05-22", "fmDdth", "22nd"},
+        {"2024-05-11", "fmDDTH", "11TH"},
+        {"2024-05-17", "DDSP", "SEVENTEEN"},
+        {"2024-05-17", "DDSPTH", "SEVENTEENTH"},
+        {"2024-05-21", "DdSPTH", "Twenty-First"},
+        {"2024-05-22", "ddspth", "twenty-second"},
+        {"2024-05-22", "DDTHSP", "TWENTY-SECOND"},
+        {"2024-12-17", "MMSPTH", "TWELFTH"},
+        {"2024-05-17", "YYYYSP", "TWO THOUSAND TWENTY-FOUR"},
+        {"2024-05-17", "QTH", "2ND"},
+        {"2000-01-01", "JSP",
+         "TWO MILLION FOUR HUNDRED FIFTY-ONE THOUSAND FIVE HUNDRED FORTY-FIVE"},
+        {"2024-05-17 15:45:10", "HH:MI A.M.", "03:45 P.M."},
+        {"2024-05-17 09:05:10", "hh:mi a.m.", "09:05 a.m."},
+        {"2024-05-17 00:30:00", "HH12 P.M.", "12 A.M."},
+        {"2024-05-17", "FXDD-MM-YYYY", "17-05-2024"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer("SELECT TO_CHAR(?, ?) FROM dual", {c.date, c.mask}).toStdString(), c.text)
+            << c.date << " " << c.mask;
+
+    struct Read {
+        const char* text;
+        const char* mask;
+        const char* date;  // nullptr: not a valid date
+    } reads[] = {
+        // Oracle's documented examples (FX: the text must match the mask exactly).
+        {"15/ JAN /1998", "DD-MON-YYYY", "1998-01-15"},
+        {"15/JAN/1998", "FXDD-MON-YYYY", nullptr},
+        {"15-JAN-1998", "FXDD-MON-YYYY", "1998-01-15"},
+        {"1-JAN-1998", "FXDD-MON-YYYY", nullptr},
+        {"01-JAN-1998", "FXDD-MON-YYYY", "1998-01-01"},
+        {"1-JAN-1998", "FXFMDD-MON-YYYY", "1998-01-01"},
+        // The rules beside them.
+        {"2451545", "J", "2000-01-01"},
+        {"2024-138", "YYYY-DDD", "2024-05-17"},
+        {"2024-366", "YYYY-DDD", "2024-12-31"},
+        {"2023-366", "YYYY-DDD", nullptr},
+        {"03:45 P.M. 17-05-2024", "HH:MI A.M. DD-MM-YYYY", "2024-05-17 15:45:00"},
+        {"12:10 a.m. 17-05-2024", "HH:MI A.M. DD-MM-YYYY", "2024-05-17 00:10:00"},
+        {"03:45 PM 17-05-2024", "HH:MI A.M. DD-MM-YYYY", nullptr},
+        // Time fields at the end of the mask left out of the text read as midnight.
+        {"15-01-2001", "DD-MM-YYYY HH24:MI", "2001-01-15"},
+        {"15-01-2001 ", "DD-MM-YYYY HH24:MI:SS", "2001-01-15"},
+        {"15-01-2001 10", "DD-MM-YYYY HH24:MI", "2001-01-15 10:00:00"},
+        {"15-01-2001", "DD-MM-YYYY HH:MI A.M.", "2001-01-15"},
+        {"15-01", "DD-MM-YYYY HH24:MI", nullptr},
+        {"15-01-2001", "FXDD-MM-YYYY HH24:MI", nullptr},
+    };
+    for (const Read& r : reads) {
+        const QString got = answer("SELECT TO_DATE(?, ?) FROM dual", {r.text, r.mask});
+        if (r.date) {
+            EXPECT_EQ(got.toStdString(), r.date) << r.text << " " << r.mask;
+        } else {
+            EXPECT_TRUE(got.startsWith("error: not a valid date for the format"))
+                << r.text << " " << r.mask << ": " << got.toStdString();
+        }
+    }
+
+    // NLS parameters that name what the installation uses are taken.
+    struct Nls {
+        const char* expr;
+        const char* expected;
+    } nls[] = {
+        // Oracle's documented example.
+        {"TO_DATE('January 15, 1989, 11:00 A.M.', 'Month dd, YYYY, HH:MI A.M.', "
+         "'NLS_DATE_LANGUAGE = American')",
+         "1989-01-15 11:00:00"},
+        {"TO_CHAR(TO_DATE('2024-05-17', 'YYYY-MM-DD'), 'fmDay DD Month', "
+         "'nls_date_language = AMERICAN')",
+         "Friday 17 May"},
+        {"TO_CHAR(1234.5, 'FML9G999D00', 'NLS_NUMERIC_CHARACTERS = ''.,'' "
+         "NLS_CURRENCY = ''Rs.''')",
+         "Rs.1,234.50"},
+        {"TO_NUMBER('1,234.5', '9G999D9', 'NLS_NUMERIC_CHARACTERS=''.,''')", "1234.5"},
+        {"TO_CHAR(SYSDATE, 'YYYY', 'NLS_CALENDAR = Gregorian') = STRFTIME('%Y', 'now', "
+         "'localtime')",
+         "1"},
+        {"TO_CHAR(1, '9', NULL)", "NULL"},
+    };
+    for (const Nls& c : nls)
+        EXPECT_EQ(answer(QStringLiteral("SELECT %1 FROM dual").arg(c.expr)).toStdString(), c.expected)
+            << c.expr;
 }
 
 // A form of a translated function that is not translated is refused by name, never answered.
@@ -293,18 +474,38 @@ TEST_F(OracleFunctionsTest, UntranslatedFormsAreRefusedByName) {
         const char* expr;
         const char* named;
     } cases[] = {
-        {"TO_CHAR(12, '9.9EEEE')", "number format element EEEE is not translated"},
-        {"TO_CHAR(12, 'L999')", "number format element L is not translated"},
-        {"TO_CHAR(12, 'RN')", "number format element RN is not translated"},
+        {"TO_CHAR(12, 'TM')", "number format element TM is not translated"},
+        {"TO_CHAR(12, 'C999')", "number format element C is not translated"},
         {"TO_CHAR(12, '9.9.9')", "invalid number format model"},
         {"TO_CHAR(12, ',999')", "invalid number format model"},
-        {"TO_CHAR(12, '999', 'NLS_NUMERIC_CHARACTERS = '',.''')", "TO_CHAR with NLS parameters"},
-        {"TO_NUMBER('12', '99', 'NLS_CURRENCY = ''$''')", "TO_NUMBER with NLS parameters"},
-        {"TO_CHAR(SYSDATE, 'Q')", "date format element Q is not translated"},
-        {"TO_CHAR(SYSDATE, 'DDD')", "date format element DDD is not translated"},
+        {"TO_CHAR(12, '99.9V9')", "invalid number format model"},
+        {"TO_CHAR(12, '99,9.9EEEE')", "invalid number format model"},
+        {"TO_CHAR(12, 'X9')", "invalid number format model"},
+        {"TO_CHAR(-1, 'XX')", "the number format element X takes no negative number: -1"},
+        {"TO_NUMBER('12345', '999V99')", "element V only writes a number"},
+        {"TO_NUMBER('XIV', 'RN')", "element RN only writes a number"},
         {"TO_CHAR(SYSDATE, 'YEAR')", "date format element YEAR is not translated"},
+        {"TO_CHAR(SYSDATE, 'W')", "date format element W is not translated"},
         {"TO_CHAR(SYSDATE, 'DD-ZZ')", "date format element Z is not translated"},
-        {"TO_DATE('2024 1', 'YYYY Q')", "date format element Q is not translated"},
+        {"TO_DATE('2024 1', 'YYYY Q')", "date format element Q only writes a date"},
+        {"TO_DATE('17TH', 'DDTH')", "date format element TH only writes a date"},
+        {"TO_DATE('2024 20', 'YYYY WW')", "date format element WW only writes a date"},
+        // NLS parameters other than the installation's, named.
+        {"TO_CHAR(12, '999', 'NLS_NUMERIC_CHARACTERS = '',.''')",
+         "TO_CHAR: NLS_NUMERIC_CHARACTERS = ',.' is not the installation's"},
+        {"TO_NUMBER('12', '99', 'NLS_CURRENCY = ''$''')",
+         "TO_NUMBER: NLS_CURRENCY = '$' is not the installation's (NLS_CURRENCY = 'Rs.')"},
+        {"TO_CHAR(SYSDATE, 'DD', 'NLS_DATE_LANGUAGE = French')",
+         "TO_CHAR: NLS_DATE_LANGUAGE = 'French' is not the installation's"},
+        {"TO_DATE('1-JAN-2000', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = GERMAN')",
+         "TO_DATE: NLS_DATE_LANGUAGE = 'GERMAN' is not the installation's"},
+        {"TO_CHAR(SYSDATE, 'DD', 'NLS_SORT = BINARY')",
+         "TO_CHAR: the NLS parameter NLS_SORT is not translated"},
+        {"TO_CHAR(1, '9', 'NLS_ISO_CURRENCY = AMERICA')",
+         "the NLS parameter NLS_ISO_CURRENCY is not translated"},
+        {"TO_CHAR(1, '9', 'NLS_CURRENCY')", "invalid NLS parameters: 'NLS_CURRENCY'"},
+        {"TO_CHAR(1, '9', 'NLS_CURRENCY = ''Rs.')", "invalid NLS parameters"},
+        {"CONCAT('a', 'b', 'c')", "CONCAT takes two arguments, not 3"},
         {"TRUNC(SYSDATE, 'XX')", "the date format 'XX' is not translated"},
         {"ROUND(SYSDATE, 'IYYY')", "the date format 'IYYY' is not translated"},
         {"TRIM(LEADING 'ab' FROM 'abc')", "the character to trim must be one"},

@@ -529,6 +529,26 @@ TEST_F(QueryBuilderTest, OneStatementAsSQLiteReadsIt) {
     };
     for (const Case& c : cases) EXPECT_EQ(outcome(reader, c.sql), c.outcome) << c.sql;
     EXPECT_EQ(count("SELECT COUNT(*) FROM SYSADM.PARTYMST"), 1);
+
+    // A trigger's body holds semicolons that end nothing, as sqlite3_complete reads it.
+    EXPECT_TRUE(outcome(reader, "CREATE TRIGGER t AFTER INSERT ON SYSADM.PARTYMST BEGIN "
+                                "SELECT 1; END; SELECT 2")
+                    .contains(second));
+    EXPECT_FALSE(outcome(reader, "CREATE TRIGGER t AFTER INSERT ON SYSADM.PARTYMST BEGIN "
+                                 "SELECT 1; END;")
+                     .contains(second));
+
+    // A saved query of 8 MB whose comment holds 999 semicolons: the check reads it once and
+    // asks the watch by the bytes it has read, so a Stop standing from the start ends it before
+    // it reaches the second statement at the end.
+    QString comment(8 * 1024 * 1024, 'x');
+    for (int i = 1; i <= 999; ++i) comment[qsizetype(i) * 8000] = ';';
+    const QString saved = "SELECT 1 FROM SYSADM.PARTYMST /* " + comment +
+                          " */; SELECT 2 FROM SYSADM.PARTYMST";
+    QueryWatch stop;
+    stop.stopRequested = [] { return true; };
+    EXPECT_EQ(refusal(reader, saved, stop), "The query was stopped by the operator.");
+    EXPECT_EQ(refusal(reader, saved, {}), second);
 }
 
 // The temporary files of a query's sorts go to the installation's work folder, within a bound

@@ -26,9 +26,10 @@ TEST_F(QueryBuilderWindowTest, TypedTextBecomesUpperCaseAndRuns) {
                "get:Text1", "state:m_save", "click:m_run", "dump:Grid1",
                // Pasted in lower case: the guard is case-sensitive.
                "set:Text1=select par_code from sysadm.partymst", "click:m_run", "get:Text1",
-               // A refused statement: the database's message, the grid keeps its result.
+               // A refused statement: the database's message, and the grid is cleared, so that
+               // nothing of the last result stands under it.
                "set:Text1=SELECT NOSUCH FROM SYSADM.PARTYMST", "click:m_run", "dump:Grid1"});
-    ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 9) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.mid(0, 7), (QStringList{"STATE\tm_save\t1\t0",
                                             "VALUE\tText1\tSELECT PAR_CODE FROM SYSADM.PARTYMST",
                                             "STATE\tm_save\t1\t1", "HEADER\tPAR_CODE", "ROW\tC1",
@@ -36,7 +37,7 @@ TEST_F(QueryBuilderWindowTest, TypedTextBecomesUpperCaseAndRuns) {
                                             "VALUE\tText1\tselect par_code from sysadm.partymst"}));
     EXPECT_TRUE(lines[7].startsWith("MESSAGE\tTERAVOLK\t") && lines[7].contains("NOSUCH"))
         << lines[7].toStdString();
-    EXPECT_EQ(lines.mid(8), (QStringList{"HEADER\tPAR_CODE", "ROW\tC1"}));
+    EXPECT_EQ(lines.mid(8), (QStringList{"HEADER\t"}));
 }
 
 TEST_F(QueryBuilderWindowTest, BrowsesTheChosenTable) {
