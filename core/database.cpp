@@ -191,7 +191,7 @@ RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds
         SQLITE_OK) {
         const DbError error =
             db.preparedWritesSystem_ && !db.systemWritable()
-                ? db.systemRefusal()
+                ? (db.otherWorkHoldsTransaction() ? db.otherWorkRuns() : db.systemRefusal())
                 : db.failure(sqlite3_errcode(raw), QString::fromUtf8(sqlite3_errmsg(raw)), sql_);
         sqlite3_finalize(stmt);
         throw error;
@@ -504,6 +504,7 @@ QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds)
     preparedWritesSystem_ = false;
     if (!q.prepare(sql)) {
         if (!preparedWritesSystem_ || systemWritable()) throw failure(q.lastError(), sql);
+        if (otherWorkHoldsTransaction()) throw otherWorkRuns();
         if (inTransaction()) throw systemRefusal();
         // A write to SYSTEM outside a transaction: in one of its own, which runs what waits first.
         Transaction tx(*this);
@@ -583,9 +584,14 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
 QSqlQuery Database::runAll(const Translation& t, const QVariantList& binds) {
     if (t.statements.isEmpty()) return QSqlQuery(connection());
     if (t.statements.size() == 1) return runTranslated(t.statements.front(), binds);
+    QSqlQuery last(connection());
+    // Other work's reads need no transaction, and each of its writes is refused before it runs.
+    if (otherWorkHoldsTransaction()) {
+        for (const QString& s : t.statements) last = runTranslated(s, binds);
+        return last;
+    }
     // One Oracle statement that is several here stands or falls as one.
     Transaction tx(*this);
-    QSqlQuery last(connection());
     for (const QString& s : t.statements) last = runTranslated(s, binds);
     tx.commit();
     return last;
@@ -626,6 +632,7 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
     }
     // A prepared write to SYSTEM passed the gate when it was prepared, not necessarily now.
     if (systemWriters_.contains(text) && !systemWritable()) {
+        if (otherWorkHoldsTransaction()) throw otherWorkRuns();
         if (inTransaction()) throw systemRefusal();
         Transaction tx(*this);
         runFinished(sql, binds, use);

@@ -224,6 +224,7 @@ TEST_F(DatabaseTest, OtherWorkNeverWritesIntoATransactionThatIsNotItsOwn) {
         {"a write outside one", [&] { db.exec("INSERT INTO SYSADM.T VALUES (9)"); }},
         {"a query that writes", [&] { db.query("DELETE FROM SYSADM.T"); }},
         {"DDL", [&] { db.exec("CREATE TABLE SYSADM.U (B NUMBER)"); }},
+        {"a write to SYSTEM", [&] { db.exec("CREATE TABLE SYSTEM.X (D NUMBER)"); }},
         {"a cursor that writes", [&] { RowCursor(db, "UPDATE SYSADM.T SET A = 9").next(); }},
         {"a sequence", [&] { db.nextSequence("S"); }},
         {"waiting SYSTEM changes", [&] { db.applyPendingSystemChanges(); }},
@@ -235,6 +236,7 @@ TEST_F(DatabaseTest, OtherWorkNeverWritesIntoATransactionThatIsNotItsOwn) {
         const Database::NamedWork work(db, "the online trade import");
         Transaction import(db);
         db.exec("INSERT INTO SYSADM.T VALUES (1)");
+        db.changeSystemAfterCommit({{"CREATE TABLE SYSTEM.W (C NUMBER)", {}}});
         {
             const EventLoopTurn turn;  // the import answers between two lines
             EXPECT_TRUE(db.otherWorkHoldsTransaction());
@@ -263,7 +265,7 @@ TEST_F(DatabaseTest, OtherWorkNeverWritesIntoATransactionThatIsNotItsOwn) {
     }  // the import fails: rolled back, and only its own writes with it
     EXPECT_EQ(refused, static_cast<int>(std::size(writes)));
     EXPECT_EQ(db.scalar("SELECT SUM(A) FROM SYSADM.T").toInt(), 0);
-    EXPECT_FALSE(db.hasRow("SELECT 1 FROM DBA_TABLES WHERE TABLE_NAME IN ('U', 'V')"));
+    EXPECT_FALSE(db.hasRow("SELECT 1 FROM DBA_TABLES WHERE TABLE_NAME IN ('U', 'V', 'W', 'X')"));
 
     // A turn of work that holds no transaction: other work's transaction is its own, and work
     // that runs in a turn of that transaction's work is refused in turn, under a name of its own.
