@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QCoreApplication>
+#include <QSqlResult>
+#include <QThread>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -188,13 +191,14 @@ RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds
         SQLITE_OK) {
         const DbError error =
             db.preparedWritesSystem_ && !db.systemWritable()
-                ? db.systemRefusal()
+                ? (db.otherWorkHoldsTransaction() ? db.otherWorkRuns() : db.systemRefusal())
                 : db.failure(sqlite3_errcode(raw), QString::fromUtf8(sqlite3_errmsg(raw)), sql_);
         sqlite3_finalize(stmt);
         throw error;
     }
     stmt_ = stmt;
     try {
+        db.refuseOtherWorksWrite(stmt);
         bind(binds);
     } catch (const DbError&) {
         sqlite3_finalize(stmt);
@@ -494,6 +498,15 @@ void Database::runPlain(const QString& sql) {
     if (!q.exec(sql)) throw failure(q.lastError(), sql);
 }
 
+namespace {
+
+sqlite3_stmt* statementOf(const QSqlQuery& q) {
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    return handle.isValid() ? *static_cast<sqlite3_stmt* const*>(handle.constData()) : nullptr;
+}
+
+}  // namespace
+
 QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds) {
     lockWaitTimedOut_ = false;
     QSqlQuery q(connection());
@@ -501,6 +514,7 @@ QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds)
     preparedWritesSystem_ = false;
     if (!q.prepare(sql)) {
         if (!preparedWritesSystem_ || systemWritable()) throw failure(q.lastError(), sql);
+        if (otherWorkHoldsTransaction()) throw otherWorkRuns();
         if (inTransaction()) throw systemRefusal();
         // A write to SYSTEM outside a transaction: in one of its own, which runs what waits first.
         Transaction tx(*this);
@@ -508,6 +522,7 @@ QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds)
         tx.commit();
         return done;
     }
+    if (otherWorkHoldsTransaction()) refuseOtherWorksWrite(statementOf(q));
     for (const QVariant& v : binds) q.addBindValue(boundValue(v));
     if (!q.exec()) throw failure(q.lastError(), sql);
     return q;
@@ -579,9 +594,14 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
 QSqlQuery Database::runAll(const Translation& t, const QVariantList& binds) {
     if (t.statements.isEmpty()) return QSqlQuery(connection());
     if (t.statements.size() == 1) return runTranslated(t.statements.front(), binds);
+    QSqlQuery last(connection());
+    // Other work's reads need no transaction, and each of its writes is refused before it runs.
+    if (otherWorkHoldsTransaction()) {
+        for (const QString& s : t.statements) last = runTranslated(s, binds);
+        return last;
+    }
     // One Oracle statement that is several here stands or falls as one.
     Transaction tx(*this);
-    QSqlQuery last(connection());
     for (const QString& s : t.statements) last = runTranslated(s, binds);
     tx.commit();
     return last;
@@ -622,6 +642,7 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
     }
     // A prepared write to SYSTEM passed the gate when it was prepared, not necessarily now.
     if (systemWriters_.contains(text) && !systemWritable()) {
+        if (otherWorkHoldsTransaction()) throw otherWorkRuns();
         if (inTransaction()) throw systemRefusal();
         Transaction tx(*this);
         runFinished(sql, binds, use);
@@ -629,6 +650,7 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
         return;
     }
     QSqlQuery& q = it.value();
+    if (otherWorkHoldsTransaction()) refuseOtherWorksWrite(statementOf(q));
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, boundValue(binds[i]));
     lockWaitTimedOut_ = false;
     struct Finish {
@@ -664,6 +686,8 @@ bool Database::hasRow(const QString& sql, const QVariantList& binds) {
 }
 
 qint64 Database::nextSequence(const QString& name) {
+    // The query reads, but the sequence it steps is written.
+    if (otherWorkHoldsTransaction()) throw otherWorkRuns();
     const QVariant v = scalar(QStringLiteral("SELECT TV_NEXTVAL(?) FROM dual"), {name});
     return v.toLongLong();
 }
@@ -751,6 +775,7 @@ qint64 Database::systemChangesApplied() {
 }
 
 void Database::changeSystemAfterCommit(const QList<Statement>& statements) {
+    if (otherWorkHoldsTransaction()) throw otherWorkRuns();
     if (!inTransaction())
         throw DbError(QStringLiteral("Changes to SYSTEM are recorded inside a transaction."));
     // Recorded behind changes that cannot be written, they would be one more thing waiting.
@@ -821,6 +846,7 @@ void Database::beginOutermost() {
 }
 
 void Database::applyPendingSystemChanges() {
+    if (otherWorkHoldsTransaction()) throw otherWorkRuns();
     if (inTransaction())
         throw DbError(QStringLiteral("Changes waiting for SYSTEM run outside a transaction."));
     struct Applying {
@@ -876,9 +902,63 @@ void Database::applyPendingSystemChanges() {
     }
 }
 
+namespace {
+
+thread_local int turnsInWork = 0;  // EventLoopTurn objects alive on this thread
+
+}  // namespace
+
+EventLoopTurn::EventLoopTurn() {
+    ++turnsInWork;
+}
+
+EventLoopTurn::~EventLoopTurn() {
+    --turnsInWork;
+}
+
+int EventLoopTurn::depth() {
+    const QThread* thread = QThread::currentThread();
+    return turnsInWork + (thread ? thread->loopLevel() : 0);
+}
+
+void LetEventLoopRun(QEventLoop::ProcessEventsFlags flags) {
+    const EventLoopTurn turn;
+    QCoreApplication::processEvents(flags);
+}
+
+bool Database::otherWorkHoldsTransaction() const {
+    return transactionDepth_ > 0 && EventLoopTurn::depth() > transactionTurn_;
+}
+
+DbError Database::otherWorkRuns() const {
+    const QString work =
+        transactionWork_.isEmpty() ? QStringLiteral("other work of the program") : transactionWork_;
+    return DbError(QStringLiteral("Nothing was changed: %1 is running. Try again once it has "
+                                  "ended.")
+                       .arg(work));
+}
+
+void Database::refuseOtherWorksWrite(void* stmt) const {
+    if (stmt && otherWorkHoldsTransaction() &&
+        !sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(stmt)))
+        throw otherWorkRuns();
+}
+
+Database::NamedWork::NamedWork(Database& db, const QString& name)
+    : db_(db), was_(std::exchange(db.workName_, name)) {}
+
+Database::NamedWork::~NamedWork() {
+    db_.workName_ = was_;
+}
+
 Transaction::Transaction(Database& db) : db_(db) {
+    // Other work that runs in a turn of the event loop the transaction's work lets run would
+    // become a savepoint of it, and be rolled back with it.
+    if (db_.otherWorkHoldsTransaction()) throw db_.otherWorkRuns();
     if (db_.transactionDepth_ == 0) {
         db_.beginOutermost();
+        db_.transactionTurn_ = EventLoopTurn::depth();
+        db_.transactionWork_ = db_.workName_;
     } else {
         savepoint_ = QStringLiteral("tv_sp%1").arg(++db_.savepointCounter_);
         db_.runPlain(QStringLiteral("SAVEPOINT ") + savepoint_);

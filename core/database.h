@@ -25,7 +25,13 @@
 //   takes the write lock at its start (BEGIN IMMEDIATE), and a write that meets another
 //   connection's lock waits for it, up to lockWait(); past that it fails with a message that
 //   says what could not be done and that another program holds the database.
+// - A transaction is one piece of work's own. Work that lets the event loop run while its
+//   transaction is open (an import that answers between its lines) lets other work run on the
+//   one connection: that work may read, but a Transaction it begins, or a write it makes, is
+//   refused with a DbError naming the work that runs, so that it never joins the open
+//   transaction and is never rolled back with it (see EventLoopTurn).
 
+#include <QEventLoop>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -118,6 +124,25 @@ class Database {
 
     void attachLink(const QString& link);
     bool inTransaction() const { return transactionDepth_ > 0; }
+    // True while the transaction under way belongs to work that has let the event loop run:
+    // what runs now is other work, and may not write (its Transaction throws otherWorkRuns()).
+    bool otherWorkHoldsTransaction() const;
+    // The refusal of a write while otherWorkHoldsTransaction(): it names the work that runs.
+    DbError otherWorkRuns() const;
+
+    // Names the work under way for the refusals that other work meets while its transaction is
+    // open ("the online trade import"): the transaction begun in its scope is this work's.
+    class NamedWork {
+      public:
+        NamedWork(Database& db, const QString& name);
+        ~NamedWork();
+        NamedWork(const NamedWork&) = delete;
+        NamedWork& operator=(const NamedWork&) = delete;
+
+      private:
+        Database& db_;
+        QString was_;
+    };
     // Runs `work` once the outermost transaction has ended, committed or rolled back (at once
     // when none is open): for a write through a connection of its own, which must wait for this
     // connection's write lock as for any other's. Its failure after a commit is thrown by
@@ -182,6 +207,8 @@ class Database {
     void beginOutermost();
     bool systemWritable() const;
     DbError systemRefusal() const;
+    // Refuses a write of other work into the open transaction (otherWorkHoldsTransaction).
+    void refuseOtherWorksWrite(void* stmt) const;
 
     QString folder_;
     QMap<QString, QString> links_;
@@ -189,6 +216,11 @@ class Database {
     QString connectionName_;
     int transactionDepth_ = 0;
     int savepointCounter_ = 0;
+    // Whose the transaction under way is: the event loop turn it was begun in
+    // (EventLoopTurn::depth()) and the work's name; the name of the work in scope (NamedWork).
+    int transactionTurn_ = 0;
+    QString transactionWork_;
+    QString workName_;
     QList<std::function<void()>> afterTransaction_;
     int lockWaitMs_ = kDefaultLockWaitMs;
     qint64 lockWaitStart_ = 0;       // when the current wait for another connection began
@@ -213,8 +245,27 @@ class Database {
     QHash<QString, QSqlQuery> prepared_;
 };
 
+// Turns of the event loop inside work. Whatever runs in a turn that began after a transaction
+// was begun is other work than the transaction's: a modal window's loop (a message box, a
+// dialog) counts by itself; work that lets the loop run in its middle does it through
+// LetEventLoopRun, or holds an EventLoopTurn while it runs a loop of its own.
+class EventLoopTurn {
+  public:
+    EventLoopTurn();
+    ~EventLoopTurn();
+    EventLoopTurn(const EventLoopTurn&) = delete;
+    EventLoopTurn& operator=(const EventLoopTurn&) = delete;
+    // How deep in turns of the event loop this thread runs now.
+    static int depth();
+};
+
+// QCoreApplication::processEvents as one turn of the event loop inside work.
+void LetEventLoopRun(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
 // Writes that stand or fall together: rolled back unless commit() is called. Nests through
-// savepoints.
+// savepoints within the same work: one begun by other work while this work's transaction is open
+// (from a turn of the event loop it lets run) is refused with Database::otherWorkRuns(), and
+// never becomes a savepoint of it.
 class Transaction {
   public:
     explicit Transaction(Database& db);

@@ -108,7 +108,7 @@ QueryBuilderWindow::QueryBuilderWindow(AppContext& ctx, QWidget* parent)
     });
     connect(m_run, &QAction::triggered, this, [this] { runQuery(); });
     connect(Command3, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
-    builder_->watch.yield = [] { QCoreApplication::processEvents(); };
+    builder_->watch.yield = [] { LetEventLoopRun(); };
     builder_->watch.stopRequested = [this] { return stopRequested_; };
     builder_->watch.exitRequested = [this] { return this->ctx().exitRequested(); };
     connect(m_save, &QAction::triggered, this, [this] { builder_->save(Text1->toPlainText()); });

@@ -102,7 +102,7 @@ void TransferWindow::runImport(
     session.ImportRunning = true;
     const auto yield = [this] {
         // Timers and the window system's close requests (the program's exit) come through.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        LetEventLoopRun(QEventLoop::ExcludeUserInputEvents);
         return !this->ctx().exitRequested();
     };
     const auto ended = [&] {
@@ -113,6 +113,7 @@ void TransferWindow::runImport(
     };
     try {
         const WorkInProgress working(ctx());
+        const Database::NamedWork named(ctx().db(), QStringLiteral("the file transfer"));
         import(yield);
     } catch (...) {
         ended();

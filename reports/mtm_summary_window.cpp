@@ -142,12 +142,13 @@ bool MtmSummaryWindow::importWorkbook(const QString& closDate, const QString& fi
     // import has rolled back and returned.
     const WorkInProgress working(ctx());
     try {
+        const Database::NamedWork named(ctx().db(), QStringLiteral("the closing price import"));
         ImportClosingPrices(ctx().db(), closDate, fileName, [this](int count) {
             Text2->setText(QString::number(count));
             Text2->repaint();
             // The window keeps answering; the operator's input waits for the import's end.
             // Timers run: the countdown counts on, a close waits until the import has ended.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            LetEventLoopRun(QEventLoop::ExcludeUserInputEvents);
             if (ctx().exitRequested()) throw WorkStopped{};
         });
         return true;

@@ -187,7 +187,7 @@ void TrdImpOnline::paintCounts() {
 void TrdImpOnline::answer() {
     if (sinceAnswer_.elapsed() < kAnswerMs) return;
     const QPointer<TrdImpOnline> self(this);
-    QCoreApplication::processEvents();
+    LetEventLoopRun();
     // The window, the program or the connection ended meanwhile, or Exit was pressed: the
     // import stops here, and its transaction takes back what it stored.
     if (!self) throw WorkStopped{};
@@ -222,6 +222,8 @@ void TrdImpOnline::runImport(const std::function<void()>& work) {
     try {
         // An exit meanwhile leaves the connection open until the import has unwound.
         const WorkInProgress working(ctx);
+        // What runs while the import answers is refused a write into its transaction by name.
+        const Database::NamedWork named(ctx.db(), QStringLiteral("the online trade import"));
         work();
     } catch (const WorkStopped&) {
         // Ended by an exit: the import's transaction has rolled back.

@@ -191,7 +191,7 @@ bool RiskParamFileWindow::importSpan(SpanExchange exchange) {
     sinceYield.start();
     hooks.yield = [&] {
         if (sinceYield.elapsed() < 100) return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        LetEventLoopRun(QEventLoop::ExcludeUserInputEvents);
         if (!self || ctx.exitRequested() || !ctx.hasDb()) throw WorkStopped{};
         sinceYield.restart();
     };
@@ -201,6 +201,7 @@ bool RiskParamFileWindow::importSpan(SpanExchange exchange) {
     try {
         const WorkInProgress working(ctx);
         RunGuarded(ctx.ui(), [&] {
+            const Database::NamedWork named(ctx.db(), QStringLiteral("the SPAN file import"));
             imported = ImportSpanParams(ctx.db(), ctx.ui(), ctx.session(), exchange,
                                         row.path->text(), hooks);
         });

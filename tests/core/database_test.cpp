@@ -9,7 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -204,6 +207,145 @@ TEST_F(DatabaseTest, TransactionsRollBackUnlessCommitted) {
         outer.commit();
     }
     EXPECT_EQ(db.scalar("SELECT SUM(A) FROM SYSADM.T").toInt(), 2);
+}
+
+// Work that lets the event loop run while its transaction is open: what runs meanwhile is other
+// work. It may read, but every way of writing is refused naming the work, before anything is
+// done, so nothing of it is ever rolled back with the transaction; the work's own nested
+// transactions still nest, and other work's own transactions are its own.
+TEST_F(DatabaseTest, OtherWorkNeverWritesIntoATransactionThatIsNotItsOwn) {
+    db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
+    db.exec("INSERT INTO SYSADM.T VALUES (0)");
+    db.createSequence("S");
+    const QString refusal =
+        "Nothing was changed: the online trade import is running. Try again once it has ended.";
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"a transaction", [&] { Transaction tx(db); }},
+        {"a write outside one", [&] { db.exec("INSERT INTO SYSADM.T VALUES (9)"); }},
+        {"a query that writes", [&] { db.query("DELETE FROM SYSADM.T"); }},
+        {"DDL", [&] { db.exec("CREATE TABLE SYSADM.U (B NUMBER)"); }},
+        {"a write to SYSTEM", [&] { db.exec("CREATE TABLE SYSTEM.X (D NUMBER)"); }},
+        {"a cursor that writes", [&] { RowCursor(db, "UPDATE SYSADM.T SET A = 9").next(); }},
+        {"a sequence", [&] { db.nextSequence("S"); }},
+        {"waiting SYSTEM changes", [&] { db.applyPendingSystemChanges(); }},
+        {"recorded SYSTEM changes",
+         [&] { db.changeSystemAfterCommit({{"CREATE TABLE SYSTEM.V (C NUMBER)", {}}}); }},
+    };
+    int refused = 0;
+    {
+        const Database::NamedWork work(db, "the online trade import");
+        Transaction import(db);
+        db.exec("INSERT INTO SYSADM.T VALUES (1)");
+        db.changeSystemAfterCommit({{"CREATE TABLE SYSTEM.W (C NUMBER)", {}}});
+        {
+            const EventLoopTurn turn;  // the import answers between two lines
+            EXPECT_TRUE(db.otherWorkHoldsTransaction());
+            for (const auto& [what, write] : writes) {
+                try {
+                    write();
+                    ADD_FAILURE() << what << " was let into the import's transaction";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.message(), refusal) << what;
+                    ++refused;
+                }
+            }
+            // Reading is other work's right: it sees the import as it stands.
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(), 2);
+            RowCursor read(db, "SELECT A FROM SYSADM.T ORDER BY A");
+            EXPECT_TRUE(read.next());
+        }
+        // The import's own nested work nests again once the turn has ended.
+        EXPECT_FALSE(db.otherWorkHoldsTransaction());
+        {
+            Transaction step(db);
+            db.exec("INSERT INTO SYSADM.T VALUES (2)");
+            step.commit();
+        }
+        EXPECT_EQ(db.nextSequence("S"), 1);
+    }  // the import fails: rolled back, and only its own writes with it
+    EXPECT_EQ(refused, static_cast<int>(std::size(writes)));
+    EXPECT_EQ(db.scalar("SELECT SUM(A) FROM SYSADM.T").toInt(), 0);
+    EXPECT_FALSE(db.hasRow("SELECT 1 FROM DBA_TABLES WHERE TABLE_NAME IN ('U', 'V', 'W', 'X')"));
+
+    // A turn of work that holds no transaction: other work's transaction is its own, and work
+    // that runs in a turn of that transaction's work is refused in turn, under a name of its own.
+    {
+        const EventLoopTurn refreshYields;
+        const Database::NamedWork work(db, "the closing price import");
+        Transaction prices(db);
+        db.exec("INSERT INTO SYSADM.T VALUES (5)");
+        {
+            const EventLoopTurn pricesAnswer;
+            try {
+                Transaction tx(db);
+                ADD_FAILURE() << "a save joined the price import";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.message().contains("the closing price import is running")) << e.what();
+            }
+        }
+        prices.commit();
+    }
+    // Unnamed work is refused too.
+    {
+        Transaction tx(db);
+        const EventLoopTurn turn;
+        try {
+            db.exec("INSERT INTO SYSADM.T VALUES (7)");
+            ADD_FAILURE() << "a write joined unnamed work";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("other work of the program is running")) << e.what();
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT SUM(A) FROM SYSADM.T").toInt(), 5);
+}
+
+// The turns are those the event loop really takes: a timer that fires while the work lets the
+// loop run, and work inside a modal loop (a message box) the transaction's work waits in.
+TEST_F(DatabaseTest, WorkRunFromTheEventLoopInsideATransactionIsOtherWork) {
+    db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
+    {
+        const Database::NamedWork work(db, "the SPAN file import");
+        Transaction import(db);
+        std::optional<QString> refused;
+        QTimer::singleShot(0, [&] {
+            try {
+                Transaction tx(db);
+            } catch (const DbError& e) {
+                refused = e.message();
+            }
+        });
+        QDeadlineTimer deadline(5000);
+        while (!refused && !deadline.hasExpired()) LetEventLoopRun();
+        ASSERT_TRUE(refused);
+        EXPECT_TRUE(refused->contains("the SPAN file import is running")) << refused->toStdString();
+
+        refused.reset();
+        QEventLoop messageBox;
+        QTimer::singleShot(0, [&] {
+            try {
+                db.exec("INSERT INTO SYSADM.T VALUES (2)");
+            } catch (const DbError& e) {
+                refused = e.message();
+            }
+            messageBox.quit();
+        });
+        QTimer::singleShot(5000, &messageBox, &QEventLoop::quit);
+        messageBox.exec();
+        ASSERT_TRUE(refused);
+        import.commit();
+    }
+    EXPECT_FALSE(db.hasRow("SELECT 1 FROM SYSADM.T"));
+    // With no transaction open the same save from the loop is saved.
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        Transaction tx(db);
+        db.exec("INSERT INTO SYSADM.T VALUES (3)");
+        tx.commit();
+        saved = true;
+    });
+    QDeadlineTimer deadline(5000);
+    while (!saved && !deadline.hasExpired()) LetEventLoopRun();
+    EXPECT_EQ(db.scalar("SELECT SUM(A) FROM SYSADM.T").toInt(), 3);
 }
 
 TEST_F(DatabaseTest, ASecondProcessMayWriteWhileThisOneReads) {

@@ -279,6 +279,7 @@ QString holdTradeImport(tv::AppContext& ctx, const QStringList&) {
             held.yield = [&ctx, yield = fc.yield, first = true]() mutable {
                 if (std::exchange(first, false)) {
                     const QDeadlineTimer deadline(20000);
+                    const tv::EventLoopTurn turn;
                     while (!ctx.exitRequested() && !deadline.hasExpired())
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                     std::puts(ctx.exitRequested() ? "HELD\tended" : "HELD\ttimed out");

@@ -98,7 +98,7 @@ void MainWindow::connectHandlers() {
     // windows answering without slowing the work.
     refreshWindow.yield = [since = QElapsedTimer()]() mutable {
         if (since.isValid() && since.elapsed() < kYieldEveryMs) return;
-        QCoreApplication::processEvents();
+        LetEventLoopRun();
         since.start();
     };
     refreshWindow.stopRequested = [this] { return ctx_.exitRequested(); };

@@ -6,6 +6,7 @@
 #include "drive_run.h"
 #include "online_import_settings.h"
 #include "oracle_values.h"
+#include "startup_checks.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -139,6 +140,81 @@ TEST_F(OnlineTradeImportWindowTest, ExitDuringALongImportRollsItBack) {
     EXPECT_EQ(r.lines.value(r.lines.size() - 1), "END\t&Exit") << r.lines.join('\n').toStdString();
     EXPECT_EQ(trades(), 0);
     EXPECT_FALSE(install.db().hasRow("select 1 from dba_tables where table_name=?", {dayTable}));
+}
+
+// The saves of other windows, pressed while a long import answers between its lines: each is
+// refused naming the import before it changes anything, so no success is shown and nothing of
+// it goes when the import is stopped and rolled back. Once the import has ended they save.
+TEST_F(OnlineTradeImportWindowTest, SavesOfOtherWindowsDuringTheImportAreRefusedNamingIt) {
+    const QString path = longTradeFile(250000);
+    for (int group = 1; group <= 3; ++group) StartupSchemaChecks(install.db(), group);
+    install.db().exec("update sysadm.parameter set tradefile='/t.txt', ratefile='/r.txt'");
+    install.db().exec("insert into sysadm.cocontracts (exchange, instrument_type, symbol, "
+                      "expirydate, contname) values ('NSE', 'FUTCUR', 'USDINR', '2026-12-26', "
+                      "'FUTCURUSDINR26DEC2026')");
+    install.db().exec("insert into sysadm.cotrnmast (tradeno, tradestatus) values (1, '11')");
+    const QString prices = install.root() + "/cn.txt";
+    QFile cn(prices);
+    ASSERT_TRUE(cn.open(QIODevice::WriteOnly));
+    cn.write("CDS,FUTCUR,USDINR,28-01-2013,0,FF,0,0,0,0,0,0,0,0,0,0,0,0,54.25\n");
+    cn.close();
+    QString ra;
+    for (int i = 1; i <= 16; ++i) ra += QString("<a>%1</a>").arg(i);
+    const QString span = install.root() + "/span.xml";
+    QFile spanFile(span);
+    ASSERT_TRUE(spanFile.open(QIODevice::WriteOnly));
+    spanFile.write(("<spanFile><pointInTime><clearingOrg><exchange><exch>NSE</exch><futPf><undPf>"
+                    "<exch>NSE</exch><pfCode>USDINR</pfCode></undPf><fut><p>83.5</p><setlDate>"
+                    "2026-12-29</setlDate><ra>" +
+                    ra + "</ra></fut></futPf></exchange></clearingOrg></pointInTime></spanFile>")
+                       .toUtf8());
+    spanFile.close();
+    const auto state = [&] {
+        return QStringList{
+            install.db().scalar("select procode from sysadm.parameter").toString(),
+            install.db().scalar("select expirydate from sysadm.cocontracts").toString(),
+            install.db().scalar("select count(*) from sysadm.cotrnmast").toString(),
+            install.db().scalar("select count(*) from sysadm.codailyprice").toString(),
+            install.db().scalar("select count(*) from system.curepcat$_param_file").toString()};
+    };
+    const QStringList before = state();
+
+    // The windows of the five saves stand open under the import window, filled in.
+    const QStringList windows = {"open:Parameter",      "set:Text3=PRO9",
+                                 "open:expupdate",      "set:Text5=26-12-2026",
+                                 "set:Text6=29-12-2026", "open:Data_Ref",
+                                 "set:Check1=1",        "open:clos_imp",
+                                 "set:Text4=28-01-2013", "set:Text2=" + prices,
+                                 "open:FrmRiskParamFile", "set:TxtFileName=" + span};
+    const QStringList saves = {"Parameter.Command1", "expupdate.Command1", "Data_Ref.Command1",
+                               "clos_imp.Command2", "FrmRiskParamFile.CmdImport"};
+    QStringList during = windows + QStringList{"open:TrdImpOnline", "click:Command4",
+                                               "set:Text4=P", "set:Text2=" + path, "answer:yes"};
+    for (int i = 0; i < saves.size(); ++i)
+        during << QString("later:%1=click:%2").arg(300 + 20 * i).arg(saves[i]);
+    during << "later:450=click:TrdImpOnline.Command3" << "click:Command2";
+    const QStringList lines = drive(during);
+    const QString refused = "Nothing was changed: the online trade import is running. Try again "
+                            "once it has ended.";
+    EXPECT_EQ(lines, (QStringList{"MESSAGE\tError\t" + refused, "MESSAGE\tError\t" + refused,
+                                  "MESSAGE\tConfirm\tAre You Sure", "MESSAGE\tError\t" + refused,
+                                  "MESSAGE\tError\tFile " + prices + ", line 1: " + refused +
+                                      "\\nNo closing price was changed.",
+                                  "MESSAGE\tError\t" + refused}));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(trades(), 0);
+
+    // With the import gone, the same saves are saved.
+    QStringList after = windows + QStringList{"answer:yes"};
+    for (const QString& save : saves) after << "click:" + save;
+    EXPECT_EQ(drive(after), (QStringList{"MESSAGE\tMessage\tParameters Updated Successfully",
+                                         "MESSAGE\tMessage\tExpiry Date Changes Successfully",
+                                         "MESSAGE\tConfirm\tAre You Sure",
+                                         "MESSAGE\tMessage\tData is Refreshed Successfully",
+                                         "MESSAGE\tMessage\tClosing Price Successfully Imported",
+                                         "MESSAGE\tMessage\tRisk Parameter File Successfully "
+                                         "Imported"}));
+    EXPECT_EQ(state(), (QStringList{"PRO9", "2026-12-29", "0", "1", "2"}));
 }
 
 TEST_F(OnlineTradeImportWindowTest, ATimedImportWhoseChecksFailStillStartsTheCountdownAgain) {
