@@ -49,8 +49,8 @@ enum class ContractImportKind {
 ContractImportKind ChooseContractImport(const QString& exchange, bool mcxBroadcast,
                                         bool nseBroadcast, bool bseBroadcast);
 
-// The layout of each contract file's lines (NseContracts, McxContracts, BseContracts) and of each
-// broadcast security master (NseBroadcast, McxBroadcast, BseBroadcast), as the imports read them.
+// The layout of each contract file's lines (NseContracts, McxContracts, BseContracts), as the
+// imports read them.
 const RecordLayout& ContractFileLayout(ContractImportKind kind);
 
 // The expiry purge: when both OldExp and NewExp are set, the exchange's contracts expiring on
