@@ -242,13 +242,11 @@ QVariant optionType(const Record& f, bool future) {
 }
 
 // The NSE expiry: whole seconds from 1 January 1980, to the nearest second; the day is kept.
-QDate nseExpiry(const EodLineFile& file, double field) {
-    const double seconds = std::nearbyint(field);
+QDate nseExpiry(const Record& f) {
+    const double seconds = std::nearbyint(f.number("EXPDATE"));
     if (seconds < std::numeric_limits<qint32>::min() ||
         seconds > std::numeric_limits<qint32>::max())
-        file.fail(QStringLiteral("field 7 \"%1\": the expiry lies outside the seconds a 32-bit "
-                                 "count can hold")
-                      .arg(numberText(field)));
+        f.refuse("EXPDATE", QStringLiteral("lies outside the seconds a 32-bit count can hold"));
     const QString text = SecondsToDateText(static_cast<qint32>(seconds));
     return parseDateMask(text, QStringLiteral("DDMONYYYY"))->date();
 }
@@ -286,7 +284,7 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
         };
         rows.add(file, {number("TOKEN", 1), number("ASSTOKEN", 2), capitals("INSTRUMENT", 3),
                         capitals("SYMBC", 4), capitals("SERIES", 5),
-                        Cell{nseExpiry(file, f.number("EXPDATE")), 7},
+                        Cell{nseExpiry(f), 7},
                         Cell{strike(f, future), 8}, Cell{optionType(f, future), 9},
                         number("TICKSIZE", 33),
                         capitals("NAME", 54), number("LOT", 51)});

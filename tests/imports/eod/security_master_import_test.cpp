@@ -13,6 +13,7 @@
 #include "bad_fields.h"
 #include "drive_run.h"
 #include "interaction.h"
+#include "layout_walk.h"
 #include "live_rate.h"
 #include "temp_install.h"
 
@@ -351,7 +352,7 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &NSE_SECUCDS_IMPORT,
          {"h", good, nseLine("202", "FUTCUR", "2147483648", "0", "XX")},
          false,
-         ", line 3: field 7 \"2147483648\": the expiry lies outside"},
+         " line 3, field EXPDATE: \"2147483648\" lies outside"},
         {"NSE name longer than 25",
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "0", "0", "XX", QString(26, 'n'))},
@@ -450,55 +451,46 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
 
 // The one set of bad fields in the number and date fields each broadcast layout reads: the load
 // is refused naming the file, and the tables stay as they were.
-TEST_F(SecurityMasterTest, EveryBadFieldIsRefusedAndTheTablesKept) {
-    using testing::FieldKind;
-    install.db().exec("INSERT INTO SYSADM.SECUCDS (TOKEN, SYMBC) VALUES (1, 'OLD')");
-    install.db().exec("INSERT INTO SYSADM.SECUMCURR (TOKEN, SYMBH) VALUES (1, 'OLD')");
-    install.db().exec("INSERT INTO SYSADM.SECUBSX (TOKEN, ASSETCODE) VALUES (1, 'OLD')");
-    const QStringList before = table("SECUCDS") + table("SECUMCURR") + table("SECUBSX");
+// Each broadcast file's layout walked: the valid shapes load, each field's bad values refuse the
+// file naming the line and the field, and the table is kept.
+TEST_F(SecurityMasterTest, EveryLayoutIsWalked) {
     struct Path {
-        const char* name;
+        ContractImportKind kind;
         Load load;
-        FieldKind kind;
-        bool emptyHasValue;  // the layout gives an empty field a value
-        std::function<QStringList(const QString&)> lines;
-    } paths[] = {
-        {"NSE lot", &NSE_SECUCDS_IMPORT, FieldKind::Whole, true,
-         [](const QString& t) {
-             QStringList f = nseLine("5", "FUTCUR", "0", "0", "XX").split('|');
-             f[50] = t;
-             return QStringList{"h", f.join('|')};
-         }},
-        {"NSE option strike", &NSE_SECUCDS_IMPORT, FieldKind::Number, true,
-         [](const QString& t) {
-             return QStringList{"h", nseLine("5", "OPTCUR", "0", t, "CE")};
-         }},
-        {"MCX strike", &MCX_SECUMCURR_IMPORT, FieldKind::Number, true,
-         [](const QString& t) {
-             return QStringList{mcxLine({{9, t}})};
-         }},
-        {"MCX expiry", &MCX_SECUMCURR_IMPORT, FieldKind::Date, true,
-         [](const QString& t) {
-             return QStringList{mcxLine({{10, t}})};
-         }},
-        {"BSE strike", &BSE_SECUBSX_Import, FieldKind::Number, true,
-         [](const QString& t) {
-             return QStringList{"h", bseLine("5", "OPTCUR", t, "CE")};
-         }},
+        QString table;
+        QString done;
+        QStringList before;
+        QStringList valid;
+        QStringList fixed;
+    };
+    const Path paths[] = {
+        // The NSE filter reads the instrument type as written.
+        {ContractImportKind::NseBroadcast, &NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone, {"h"},
+         nseLine("5", "OPTCUR", "0", "825000000", "CE").split('|'), {"INSTRUMENT"}},
+        {ContractImportKind::McxBroadcast, &MCX_SECUMCURR_IMPORT, "SECUMCURR", kImported, {},
+         mcxLine({}).split(','), {}},
+        {ContractImportKind::BseBroadcast, &BSE_SECUBSX_Import, "SECUBSX", kImported, {"h"},
+         bseLine("5", "OPTCUR", "825000000", "CE").split(','), {}},
     };
     for (const Path& p : paths) {
-        for (const auto& bad : testing::BadFields()) {
-            if (std::find(bad.kinds.begin(), bad.kinds.end(), p.kind) == bad.kinds.end()) continue;
-            if (bad.text.isEmpty() && p.emptyHasValue) continue;
-            SCOPED_TRACE(std::string(p.name) + ": " + bad.name);
-            const QString path = writeFile("bad.txt", p.lines(bad.text));
-            EXPECT_EQ(p.load(install.db(), ui, job(path)), 0);
-            const QStringList events = ui.takeEvents();
-            ASSERT_EQ(events.size(), 1);
-            EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t")) << events[0].toStdString();
-            EXPECT_TRUE(events[0].contains(path)) << events[0].toStdString();
-            EXPECT_EQ(table("SECUCDS") + table("SECUMCURR") + table("SECUBSX"), before);
-        }
+        testing::LayoutWalk walk;
+        walk.layout = &SecurityMasterLayout(p.kind);
+        walk.valid = p.valid;
+        walk.before = p.before;
+        walk.fileName = "master.txt";
+        walk.fixedFields = p.fixed;
+        walk.reset = [this, &p] {
+            install.db().exec("DELETE FROM SYSADM." + p.table);
+            install.db().exec("INSERT INTO SYSADM." + p.table + " (TOKEN) VALUES (1)");
+            ui.takeEvents();
+        };
+        walk.snapshot = [this, &p] { return table(p.table).join('\n'); };
+        walk.run = [this, &p](const QString& path) {
+            p.load(install.db(), ui, job(path));
+            const QStringList told = ui.takeEvents();
+            return testing::WalkOutcome{told == QStringList{p.done}, told.join('\n')};
+        };
+        testing::WalkLayout(walk);
     }
 }
 
