@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "bad_fields.h"
 #include "layout_walk.h"
 #include "interaction.h"
 #include "oracle_values.h"

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "bad_fields.h"
 #include "drive_run.h"
 #include "interaction.h"
 #include "layout_walk.h"
