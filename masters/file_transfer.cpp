@@ -131,6 +131,11 @@ class FileLines {
     FileLine line_{0, {}};
 };
 
+// A line of our own export files read by its layout; the fields as the export quotes them.
+Record fileRecord(const RecordLayout& layout, const QString& path, const FileLine& line) {
+    return Record(layout, FieldLine(path, line.number, line.fields));
+}
+
 // A file that holds no line to import changes nothing: a success would say that it did.
 [[noreturn]] void noLines(const QString& path, const QString& what) {
     throw DbError(QStringLiteral("File %1 holds no %2; nothing was changed.").arg(path, what));
@@ -322,34 +327,19 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
             QVariant expiry, qty, price, netPrice;
         };
         QList<Position> positions;
-        // Figures are stored as their columns keep them: prices rounded to the columns' scale.
-        const ColumnFit fit(db, QStringLiteral("SYSADM"), QStringLiteral("FOTRNMAST"));
-        auto fitted = [&](const char* column, const QVariant& value) {
-            return value.isNull() ? value
-                                  : QVariant(fit.number(QLatin1String(column), value.toDouble()));
-        };
-        QMap<QString, ColumnInfo> columns;
-        for (const ColumnInfo& c :
-             db.columns(QStringLiteral("SYSADM"), QStringLiteral("FOTRNMAST")))
-            columns.insert(c.name.toUpper(), c);
-        static const DateMask expiryMask(QStringLiteral("dd-MON-yyyy"));
         Batches batches(yield);
         FileLines lines(fileText, 0);
         while (lines.next()) {
             batches.step();
-            // The export writes nine fields: one more is a comma the line was not written with.
-            const FieldLine line(fileText, lines.line().number, lines.line().fields);
-            line.requireExactly(9);
-            const std::optional<QDate> expiry =
-                line.dateOrBlank(2, QStringLiteral("expiry"), expiryMask);
+            const Record line = fileRecord(BfFileLayout(), fileText, lines.line());
+            const std::optional<QDate> expiry = line.dateOrBlank("EXPIRYDATE");
             // A quantity is a whole number of units, never rounded to one.
-            const std::optional<qint64> qty = line.wholeOrBlank(5, QStringLiteral("TRN_QTY"));
-            positions.push_back(
-                {line.text(1, {}), line.text(3, {}), line.text(4, {}), line.text(8, {}),
-                 expiry ? QVariant(*expiry) : QVariant(),
-                 fitted("TRN_QTY", qty ? QVariant(static_cast<double>(*qty)) : QVariant()),
-                 fitted("TRADEPRICE", numberField(line, 7, columns.value("TRADEPRICE"))),
-                 fitted("NETPRICE", numberField(line, 8, columns.value("NETPRICE")))});
+            const std::optional<qint64> qty = line.wholeOrBlank("TRN_QTY");
+            positions.push_back({line.text("SYMBOL"), line.text("SECURITYNAME"),
+                                 line.text("BUYSELLIND"), line.text("CLIENTCODE"),
+                                 expiry ? QVariant(*expiry) : QVariant(),
+                                 qty ? QVariant(static_cast<double>(*qty)) : QVariant(),
+                                 line.value("TRADEPRICE"), line.value("NETPRICE")});
         }
         if (positions.isEmpty()) noLines(fileText, QStringLiteral("position"));
 
@@ -423,17 +413,16 @@ int ClntImport(Database& db, Interaction& ui, const QString& fileText,
         while (lines.next()) {
             batches.step();
             const FileLine& line = lines.line();
-            // The export writes eleven fields, and never a comma inside one.
-            const FieldLine fields(fileText, line.number, line.fields);
-            fields.requireExactly(11);
-            fields.key(0, QStringLiteral("client code"));
+            const Record fields = fileRecord(ClientFileLayout(), fileText, line);
+            // Looked up and stored in the one form the code is read in.
+            const QString code = fields.text("PAR_CODE");
             if (db.hasRow(QStringLiteral("select par_code from sysadm.partymst where par_code=?"),
-                          {line.fields[0]})) {
+                          {code})) {
                 ++skipped;
                 continue;
             }
             QVariantList values;
-            for (int i = 0; i < 11; ++i) values << line.fields[i];
+            for (const LayoutField& f : ClientFileLayout().fields()) values << fields.value(f.name);
             db.exec(QStringLiteral("insert into sysadm.partymst(par_code,par_name,par_add1,"
                                    "par_add2,par_add3,par_add4,phnos,groupclient,branchind,"
                                    "grouplevel1,groupcode) values(?,?,?,?,?,?,?,?,?,?,?)"),
@@ -456,6 +445,33 @@ int ClntImport(Database& db, Interaction& ui, const QString& fileText,
         ShowError(ui, e);
         return -1;
     }
+}
+
+const RecordLayout& BfFileLayout() {
+    // Nine fields, as the export writes them (a comma inside a value is quoted); the first is not
+    // read. The quantity keeps the sign the position table gives it.
+    static const RecordLayout layout = RecordLayout::Fixed(
+        QStringLiteral("BfImport"), ',', 9,
+        {KeyField(1, "SYMBOL", 20),
+         DateField(2, "EXPIRYDATE", {QStringLiteral("DD-MON-YYYY")}, LayoutBlank::Null),
+         KeyField(3, "SECURITYNAME", 50), KeyField(4, "BUYSELLIND", 1),
+         WholeField(5, "TRN_QTY", kWholeDigits, LayoutSign::Any, LayoutBlank::Null),
+         NumberField(6, "TRADEPRICE", 18, 4, LayoutSign::NotNegative, LayoutBlank::Null),
+         NumberField(7, "NETPRICE", 18, 4, LayoutSign::Any, LayoutBlank::Null),
+         KeyField(8, "CLIENTCODE", 15)});
+    return layout;
+}
+
+const RecordLayout& ClientFileLayout() {
+    // Eleven fields, as the export writes them, each into the client master's column of that
+    // name, in this order.
+    static const RecordLayout layout = RecordLayout::Fixed(
+        QStringLiteral("ClntImport"), ',', 11,
+        {KeyField(0, "PAR_CODE", 10), TextField(1, "PAR_NAME", 100), TextField(2, "PAR_ADD1", 60),
+         TextField(3, "PAR_ADD2", 60), TextField(4, "PAR_ADD3", 60), TextField(5, "PAR_ADD4", 60),
+         TextField(6, "PHNOS", 40), TextField(7, "GROUPCLIENT", 30), TextField(8, "BRANCHIND", 15),
+         TextField(9, "GROUPLEVEL1", 30), TextField(10, "GROUPCODE", 30)});
+    return layout;
 }
 
 }  // namespace tv

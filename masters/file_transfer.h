@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+#include "record_layout.h"
+
 namespace tv {
 
 class Database;
@@ -56,6 +58,10 @@ int ClntExport(Database* source, Interaction& ui, const QString& fileText,
 // bf_import's "&Import": the brought-forward positions of the date replaced by the file's lines,
 // after the operator agrees to overwrite rows the date already has. A file without a line is
 // refused. Returns the count imported, or -1 when nothing was imported.
+// The layouts of the position and client files our own exports write, as the imports read them.
+const RecordLayout& BfFileLayout();
+const RecordLayout& ClientFileLayout();
+
 int BfImport(Database& db, Interaction& ui, const QString& dateText, const QString& fileText,
              const TransferProgress& progress = {}, const TransferYield& yield = {});
 

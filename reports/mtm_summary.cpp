@@ -10,6 +10,7 @@
 #include "field_reader.h"
 #include "open_positions.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 #include "workbook_reader.h"
 
 namespace tv {
@@ -74,23 +75,20 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
     if (!day) throw std::invalid_argument("not a date: " + closDate.toStdString());
     const WorkbookTable table = ReadWorkbookTable(path);
     const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("FODAILYPRICE"));
-    ColumnInfo priceColumn;
-    for (const ColumnInfo& c : db.columns(QStringLiteral("SYSADM"), QStringLiteral("FODAILYPRICE")))
-        if (c.name.compare(QLatin1String("CLOSPRICE"), Qt::CaseInsensitive) == 0) priceColumn = c;
-
     QList<PriceRow> prices;
     for (int r = 0; r < table.rowCount(); ++r) {
-        QString name = table.text(r, kNameColumn);
-        name.remove(QLatin1Char(' '));
-        if (!name.startsWith(QLatin1String("FUT"))) continue;
         const int sheetRow = r + 2;  // the heads are row 1
-        // An empty price cell is a price of 0; any other is wholly a number the column keeps.
-        const FieldLine row(path, sheetRow, table.rows.at(r), QStringLiteral("row"));
-        const double price = table.value(r, kPriceColumn).isNull()
-                                 ? 0
-                                 : row.numberOrBlank(kPriceColumn, QStringLiteral("closing price"),
-                                                     priceColumn.precision, priceColumn.scale)
-                                       .value_or(0);
+        const QVariantList& cells = table.rows.at(r);
+        // Only futures are read; a name cell that holds an error may be one, so it is refused.
+        if (!IsWorkbookErrorCell(cells.value(kNameColumn))) {
+            QString shown = table.text(r, kNameColumn);
+            shown.remove(QLatin1Char(' '));
+            if (!shown.startsWith(QLatin1String("FUT"))) continue;
+        }
+        const Record row = ReadRecord(MtmPriceBookLayout(), path, sheetRow, cells);
+        QString name = row.text("contract name");
+        name.remove(QLatin1Char(' '));
+        const double price = row.number("closing price");
         static const DateMask expiryMask(QStringLiteral("DDMONYYYY"));
         const FieldReading<QDate> expiry = ReadDateText(name.right(9), expiryMask);
         if (!expiry)
@@ -129,6 +127,16 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
     }
     t.commit();
     return count;
+}
+
+const RecordLayout& MtmPriceBookLayout() {
+    // The contract name in the second column and its price in the twelfth; the other columns are
+    // not read. An empty price cell is a price of 0.
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("ImportClosingPrices"), QChar(),
+        {KeyField(kNameColumn, "contract name"),
+         NumberField(kPriceColumn, "closing price", 18, 4, LayoutSign::Any, LayoutBlank::Zero)});
+    return layout;
 }
 
 }  // namespace tv

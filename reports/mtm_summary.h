@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include "record_layout.h"
+
 namespace tv {
 
 class Database;
@@ -35,6 +37,9 @@ enum MtmBandColor : unsigned {
     kMtmBandText = 0xffffff,
 };
 MtmBandColor MtmBand(double mtm, double balance);
+
+// The layout of a row of the closing-price workbook, as ImportClosingPrices reads it.
+const RecordLayout& MtmPriceBookLayout();
 
 // Reads the first worksheet of `path` (first row the heads) and replaces the price table with
 // its futures: the contract name from the second column with every blank removed, rows whose

@@ -98,9 +98,7 @@ class ClosingPriceRun {
     void completed();
     void deletePrices();
     void deleteSymbolClose();
-    QDate dateField(const QStringList& f, int index, const char* what) const;
-    double numberField(const QStringList& f, int index, const char* what,
-                       std::optional<double> empty = std::nullopt) const;
+    Record record() const;
     void show(int count) {
         count_ = count;
         if (job_.showCount) job_.showCount(count);
@@ -364,84 +362,74 @@ void ClosingPriceRun::row() {
     if (which_ == ClosingImport::cnmktimport && job_.yield) job_.yield();
 }
 
-QDate ClosingPriceRun::dateField(const QStringList& f, int index, const char* what) const {
-    const auto d = ClosingFileDate(f[index]);
-    if (!d)
-        file_->fail(QStringLiteral("the %1 \"%2\" (field %3) is not a date")
-                        .arg(QLatin1String(what), CutField(f[index]))
-                        .arg(index + 1));
-    return *d;
-}
-
-// A price or strike that the file gives as it stands must be a number; where the file's
-// layout gives an empty field a value, `empty` is that value.
-double ClosingPriceRun::numberField(const QStringList& f, int index, const char* what,
-                                    std::optional<double> empty) const {
-    return file_->number(f[index], index + 1, QLatin1String(what), empty);
+// The record of the current line, read by the file's layout.
+Record ClosingPriceRun::record() const {
+    return ReadRecord(ClosingPriceLayout(which_), job_.file, file_->lineNumber(), file_->line());
 }
 
 // MCX-SX bhavcopy: futures only, the type compared as written.
 std::optional<PriceRow> ClosingPriceRun::mcxRow() {
-    const QString type = file_->fieldsAtLeast(5)[4];
-    if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRF")) return std::nullopt;
-    const QStringList f = file_->fieldsAtLeast(21);
+    const QString type = file_->line().section(QLatin1Char(','), 4, 4);
+    const bool taken = type == QLatin1String("FUTCUR") || type == QLatin1String("FUTIRF");
+    // A line passed over needs only its type; one that holds a whole record is read as one even
+    // so, as a figure split by a comma would have moved the type out of its place.
+    if (!taken && file_->fields().size() < ClosingPriceLayout(which_).least()) return std::nullopt;
+    const Record f = record();
+    if (!taken) return std::nullopt;
     PriceRow r;
-    r.wdate = dateField(f, 0, "trade date");
-    r.strike = numberField(f, 1, "strike price");
-    r.contname = f[4].trimmed() + f[5].trimmed() + f[6].trimmed();
-    r.expiry = dateField(f, 6, "expiry date");
-    r.closprice = numberField(f, 20, "closing price");
+    r.wdate = f.date("WDATE");
+    r.strike = f.number("STRIKEPRICE");
+    r.expiry = f.date("EXPIRYDATE");
+    r.contname = ContractName(f.text("INSTRUMENT_TYPE"), f.text("SYMBOL"), r.expiry);
+    r.closprice = f.number("CLOSPRICE");
     r.optionType = kFx;
     return r;
 }
 
 // BSE bhavcopy: every line, futures and options.
 PriceRow ClosingPriceRun::bseRow() {
-    const QStringList f = file_->fieldsAtLeast(18);
+    const Record f = record();
     PriceRow r;
-    r.wdate = dateField(f, 0, "trade date");
-    r.expiry = dateField(f, 3, "expiry date");
-    r.contname = f[1].trimmed() + f[2].trimmed() + ContractExpiryText(r.expiry);
-    r.strike = numberField(f, 4, "strike price");
-    r.optionType = f[5].trimmed().isEmpty() ? kFx : f[5].trimmed();
-    r.closprice = numberField(f, 17, "closing price");
+    r.wdate = f.date("WDATE");
+    r.expiry = f.date("EXPIRYDATE");
+    r.contname = ContractName(f.text("INSTRUMENT_TYPE"), f.text("SYMBOL"), r.expiry);
+    r.strike = f.number("STRIKEPRICE");
+    const QString option = f.text("OPTIONTYPE");
+    r.optionType = option.isEmpty() ? kFx : option;
+    r.closprice = f.number("CLOSPRICE");
     return r;
 }
 
 // NSE closing-rate file: every line, priced on the trade date.
 PriceRow ClosingPriceRun::closingRateRow() {
-    const QStringList f = file_->fieldsAtLeast(19);
+    const Record f = record();
     PriceRow r;
     r.wdate = tradeDate_;
-    r.expiry = dateField(f, 3, "expiry date");
-    r.contname = f[1].trimmed() + f[2].trimmed() + ContractExpiryText(r.expiry);
-    const QString strike = f[4].trimmed();
-    if (!strike.isEmpty()) r.strike = numberField(f, 4, "strike price");
-    r.closprice = numberField(f, 18, "closing price", 0.0);
-    const QString option = f[5].trimmed();
-    r.optionType = option == QLatin1String("FF") ? kFx : option;
+    r.expiry = f.date("EXPIRYDATE");
+    r.contname = ContractName(f.text("INSTRUMENT_TYPE"), f.text("SYMBOL"), r.expiry);
+    r.strike = f.value("STRIKEPRICE");
+    r.closprice = f.number("CLOSPRICE");
+    const QString option = f.text("OPTIONTYPE");
+    r.optionType = option.compare(QLatin1String("FF"), Qt::CaseInsensitive) == 0 ? kFx : option;
     return r;
 }
 
 // NSE position file: the first line of each contract, strike and option type gives its
 // settlement price; the file holds one line per client.
 std::optional<PriceRow> ClosingPriceRun::positionRow() {
-    const QStringList f = file_->fieldsExactly(kPs03Fields);
+    const Record f = record();
     PriceRow r;
     r.wdate = tradeDate_;
-    r.optionType = f[12] == QLatin1String("FF") ? kFx : f[12];
-    const auto expiry = Ps03Date(f[10]);
-    if (!expiry)
-        file_->fail(
-            QStringLiteral("the expiry date \"%1\" (field 11) is not a date").arg(CutField(f[10])));
-    r.expiry = *expiry;
+    const QString option = f.text("OPTIONTYPE");
+    r.optionType = option == QLatin1String("FF") ? kFx : option;
+    r.expiry = f.date("EXPIRY_DATE");
     // The name takes the expiry as read, never its text as the file writes it.
-    r.contname = f[8].trimmed() + f[9].trimmed() + ContractExpiryText(r.expiry);
-    const double strike = numberField(f, 11, "strike price", 0.0);
+    r.contname = ContractName(f.text("INSTRUMENT_TYPE"), f.text("SYMBOL"), r.expiry);
+    const double strike = f.number("STRIKE_PRICE");
     r.strike = strike;
     // Every line is read whole, the ones that give no price too. An empty settlement price is
     // no price: a 0 stored for it would value every position of the contract at nothing.
-    r.closprice = numberField(f, 32, "settlement price");
+    r.closprice = f.number("SETTPRICE");
     // Every row of the date was deleted first, so only this run's rows can match. A row
     // without an option type (NULL) never matches one.
     if (!r.optionType.isEmpty()) {
@@ -527,6 +515,61 @@ std::optional<QDate> ClosingFileDate(const QString& text) {
         if (const auto parsed = parseDateMask(t, QLatin1String(mask))) return parsed->date();
     }
     return std::nullopt;
+}
+
+const RecordLayout& ClosingPriceLayout(ClosingImport which) {
+    const QStringList dates = {QStringLiteral("DD-MON-YYYY"), QStringLiteral("DDMONYYYY"),
+                               QStringLiteral("DD-MM-YYYY")};
+    // A future's option type, and the options' own.
+    const QStringList options = {QStringLiteral("FF"), QStringLiteral("FX"), QStringLiteral("XX"),
+                                 QStringLiteral("CE"), QStringLiteral("PE"), QStringLiteral("CA"),
+                                 QStringLiteral("PA")};
+    const auto price = [](int position, const char* name, LayoutBlank blank) {
+        return NumberField(position, QLatin1String(name), 18, 4, LayoutSign::NotNegative, blank);
+    };
+    const auto strike = [](int position, const char* name, LayoutBlank blank) {
+        return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::NotNegative, blank);
+    };
+    // NSE closing-rate file: at least 19 fields, those past them not read. A future's strike may
+    // be empty (NULL); an empty closing price is 0.
+    static const RecordLayout closingRate = RecordLayout::WithTail(
+        QStringLiteral("cnmktimport"), ',',
+        {KeyField(1, "INSTRUMENT_TYPE"), KeyField(2, "SYMBOL"),
+         DateField(3, "EXPIRYDATE", dates), strike(4, "STRIKEPRICE", LayoutBlank::Null),
+         OneOfField(5, "OPTIONTYPE", options), price(18, "CLOSPRICE", LayoutBlank::Zero)});
+    // NSE position file: its 37 fields; the first line's date and segment are the file's kind,
+    // checked before the rows.
+    static const RecordLayout position = RecordLayout::Fixed(
+        QStringLiteral("ps03import_NSE"), ',', kPs03Fields,
+        {KeyField(8, "INSTRUMENT_TYPE"), KeyField(9, "SYMBOL"),
+         DateField(10, "EXPIRY_DATE", {QStringLiteral("DD-MON-YYYY")}),
+         strike(11, "STRIKE_PRICE", LayoutBlank::Zero), TextField(12, "OPTIONTYPE", 10),
+         price(32, "SETTPRICE", LayoutBlank::Refused)});
+    // MCX-SX bhavcopy: at least 21 fields, those past them not read.
+    static const RecordLayout mcx = RecordLayout::WithTail(
+        QStringLiteral("MCXImport"), ',',
+        {DateField(0, "WDATE", {QStringLiteral("DDMONYYYY")}),
+         strike(1, "STRIKEPRICE", LayoutBlank::Refused), KeyField(4, "INSTRUMENT_TYPE"),
+         KeyField(5, "SYMBOL"), DateField(6, "EXPIRYDATE", {QStringLiteral("DDMONYYYY")}),
+         price(20, "CLOSPRICE", LayoutBlank::Refused)});
+    // BSE bhavcopy: at least 18 fields, those past them not read; a future's option type empty.
+    static const RecordLayout bse = RecordLayout::WithTail(
+        QStringLiteral("BSEImport"), ',',
+        {DateField(0, "WDATE", dates), KeyField(1, "INSTRUMENT_TYPE"), KeyField(2, "SYMBOL"),
+         DateField(3, "EXPIRYDATE", dates), strike(4, "STRIKEPRICE", LayoutBlank::Refused),
+         OneOfField(5, "OPTIONTYPE", options, LayoutBlank::Empty),
+         price(17, "CLOSPRICE", LayoutBlank::Refused)});
+    switch (which) {
+        case ClosingImport::cnmktimport:
+            return closingRate;
+        case ClosingImport::ps03import_NSE:
+            return position;
+        case ClosingImport::MCXImport:
+            return mcx;
+        case ClosingImport::BSEImport:
+            break;
+    }
+    return bse;
 }
 
 }  // namespace tv

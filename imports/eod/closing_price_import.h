@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+#include "record_layout.h"
+
 namespace tv {
 
 class Database;
@@ -72,5 +74,8 @@ ClosingImportResult ImportClosingPrices(Database& db, Interaction& ui, Session& 
 // A date as the closing-price files write it: dd-mm-yyyy (also with "/" or blanks),
 // DD-MON-YYYY (also with blanks) or DDMONYYYY, the month in any case. nullopt when none.
 std::optional<QDate> ClosingFileDate(const QString& text);
+
+// The layout of each file's price lines, as the import reads them.
+const RecordLayout& ClosingPriceLayout(ClosingImport which);
 
 }  // namespace tv

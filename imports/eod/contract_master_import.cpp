@@ -52,9 +52,9 @@ void deleteExchangeContracts(Database& db, Interaction& ui, const ContractImport
                Icon::Information);
 }
 
-// An expiry as the files write it ("26-JUN-08", "26-JUN-2008"); a two-digit year is 20yy.
-QDate expiryField(const EodLineFile& file, const QString& field, int position) {
-    return file.date(field, position, QStringLiteral("expiry date"), QStringLiteral("DD-MON-YY"));
+// The current line read by the file's layout.
+Record record(const RecordLayout& layout, const EodLineFile& file) {
+    return ReadRecord(layout, file.path(), file.lineNumber(), file.line());
 }
 
 bool contractExists(Database& db, const QString& name, const QString& exchange) {
@@ -117,13 +117,16 @@ int NSE_import(Database& db, Interaction& ui, const ContractImportJob& job) {
     return runLines(ui, job, 0, {}, records, [&](EodLineFile& file, int& count) {
         // The count box keeps the last run's figure until a contract is added.
         file.forEachLine([&] {
-            const QStringList f = file.fieldsAtLeast(4);
-            const QDate expiry = expiryField(file, f[3], 4);
-            const QString name = ContractName(f[1], f[2], expiry);
+            const Record f = record(ContractFileLayout(ContractImportKind::NseContracts), file);
+            const QDate expiry = f.date("EXPIRYDATE");
+            const QString type = f.text("INSTRUMENT_TYPE");
+            const QString symbol = f.text("SYMBOL");
+            const QString name = ContractName(type, symbol, expiry);
             if (contractExists(db, name, QStringLiteral("NSE"))) return;
             if (expiry <= *business) return;
-            const CurrencyLot lot = CurrencyLotRule(f[2]);
-            const QVariantList values{f[1], f[2],       isoDateText(expiry),
+            // The lot rule looks at the symbol as the file writes it.
+            const CurrencyLot lot = CurrencyLotRule(f.raw("SYMBOL"));
+            const QVariantList values{type, symbol,     isoDateText(expiry),
                                       name, lot.mktLot, lot.multiplier};
             const QVariantList kept = checkContract(
                 db,
@@ -158,29 +161,20 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
     return runLines(ui, job, 0, isRecord, records, [&](EodLineFile& file, int& count) {
         showCount(job, 0);
         file.forEachLine([&] {
-            QStringList f = file.fieldsAtLeast(10);
-            const QString type = f[0];
-            // Headers and other instruments are passed over.
+            // Headers and other instruments are passed over, the type compared as written.
+            const QString type = file.line().section(QLatin1Char(','), 0, 0);
             if (!kNewTypes.contains(type) && type != kUpdateType) return;
-            const QDate expiry = expiryField(file, f[9], 10);
-            const QString name = ContractName(type, f[4], expiry);
+            const Record f = record(ContractFileLayout(ContractImportKind::McxContracts), file);
+            const QDate expiry = f.date("EXPIRYDATE");
+            const QString name = ContractName(type, f.text("SYMBOL"), expiry);
             // Lot and multiplier as the file gives them.
-            auto lotAndMultiplier = [&] {
-                f = file.fieldsAtLeast(50);
-                const double lot =
-                    static_cast<double>(file.whole(f[18], 19, QStringLiteral("market lot")));
-                // An empty numerator or denominator counts as 0.
-                const double numerator =
-                    file.number(f[48], 49, QStringLiteral("multiplier numerator"), 0.0);
-                const double denominator =
-                    file.number(f[49], 50, QStringLiteral("multiplier denominator"), 0.0);
-                if (denominator == 0)
-                    file.fail(QStringLiteral("the multiplier denominator (field 50) is zero"));
-                return std::pair{lot, numerator / denominator};
-            };
+            const double lot = static_cast<double>(f.whole("MKTLOT"));
+            const double denominator = f.number("MULTIPLIER_DENOMINATOR");
+            if (denominator == 0)
+                f.refuse("MULTIPLIER_DENOMINATOR", QStringLiteral("is zero"));
+            const double multiplier = f.number("MULTIPLIER_NUMERATOR") / denominator;
             if (type == kUpdateType) {
                 // The lot and multiplier of a contract that exists; not counted.
-                const auto [lot, multiplier] = lotAndMultiplier();
                 db.exec(QStringLiteral("update sysadm.cocontracts set comultiplier=?,mktlot=? "
                                        "where exchange='MCX' and contname=?"),
                         {multiplier, lot, name});
@@ -188,10 +182,15 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
             }
             if (contractExists(db, name, QStringLiteral("MCX"))) return;
             if (expiry <= *business) return;
-            const auto [lot, multiplier] = lotAndMultiplier();
-            const QVariantList values{type,      f[4].trimmed(),  isoDateText(expiry),
-                                      name,      f[12].trimmed(), f[13].trimmed(),
-                                      lot,       f[13].trimmed(), lot,
+            const QVariantList values{type,
+                                      f.text("SYMBOL"),
+                                      isoDateText(expiry),
+                                      name,
+                                      f.text("PRICEUNIT").trimmed(),
+                                      f.text("QTY").trimmed(),
+                                      lot,
+                                      f.text("QTY").trimmed(),
+                                      lot,
                                       multiplier};
             const QVariantList kept =
                 checkContract(db,
@@ -217,10 +216,13 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
         showCount(job, 0);
         file.next();  // the header
         file.forEachLine([&] {
-            QStringList f = file.fieldsAtLeast(7);
-            const QDate expiry = expiryField(file, f[6], 7);
-            const QString name = ContractName(f[2], f[3], expiry);
-            const CurrencyLot rule = CurrencyLotRule(f[3]);
+            const Record f = record(ContractFileLayout(ContractImportKind::BseContracts), file);
+            const QDate expiry = f.date("EXPIRYDATE");
+            const QString type = f.text("INSTRUMENT_TYPE");
+            const QString symbol = f.text("SYMBOL");
+            const QString name = ContractName(type, symbol, expiry);
+            // The lot rule looks at the symbol as the file writes it.
+            const CurrencyLot rule = CurrencyLotRule(f.raw("SYMBOL"));
             if (contractExists(db, name, QStringLiteral("BSE"))) {
                 // Existing contracts are brought in line with the rule, whatever their expiry.
                 db.exec(QStringLiteral("update sysadm.cocontracts set comultiplier=?,mktlot=? "
@@ -229,9 +231,8 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
                 return;
             }
             if (expiry <= *business) return;
-            f = file.fieldsAtLeast(9);
-            const QVariantList values{f[2],           f[3].trimmed(), isoDateText(expiry), name,
-                                      f[8].trimmed(), rule.mktLot,    rule.multiplier};
+            const QVariantList values{type, symbol,      isoDateText(expiry), name,
+                                      f.text("OPTIONTYPE").trimmed(), rule.mktLot, rule.multiplier};
             const QVariantList kept =
                 checkContract(db,
                               {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "OPTIONTYPE",
@@ -293,6 +294,38 @@ bool UpdateContractsFromBackOffice(Database& db, Interaction& ui, const QString&
     }
     ui.message(QStringLiteral("Contract Master Updated From Back Office"));
     return true;
+}
+
+const RecordLayout& ContractFileLayout(ContractImportKind kind) {
+    // An expiry as the files write it ("26-JUN-08", "26-JUN-2008"); a two-digit year is 20yy.
+    const QStringList expiry = {QStringLiteral("DD-MON-YY")};
+    // NSE: no header, every line a contract; fields past the fourth are not read.
+    static const RecordLayout nse = RecordLayout::WithTail(
+        QStringLiteral("NSE_import"), ',',
+        {KeyField(1, "INSTRUMENT_TYPE", 10), KeyField(2, "SYMBOL", 20),
+         DateField(3, "EXPIRYDATE", expiry)});
+    // MCX-SX: the lines of the instrument types taken, read up to the multiplier's denominator;
+    // an empty numerator is 0, and a denominator must be given.
+    static const RecordLayout mcx = RecordLayout::WithTail(
+        QStringLiteral("MCX_IMPORT"), ',',
+        {KeyField(0, "INSTRUMENT_TYPE", 10), KeyField(4, "SYMBOL", 20),
+         DateField(9, "EXPIRYDATE", expiry), TextField(12, "PRICEUNIT", 20),
+         TextField(13, "QTY", 20), WholeField(18, "MKTLOT", 12, LayoutSign::NotNegative),
+         NumberField(48, "MULTIPLIER_NUMERATOR", 0, 0, LayoutSign::Any, LayoutBlank::Zero),
+         NumberField(49, "MULTIPLIER_DENOMINATOR", 0, 0)});
+    // BSE: a header line, then contracts; fields past the option type are not read.
+    static const RecordLayout bse = RecordLayout::WithTail(
+        QStringLiteral("BSEImport"), ',',
+        {KeyField(2, "INSTRUMENT_TYPE", 10), KeyField(3, "SYMBOL", 20),
+         DateField(6, "EXPIRYDATE", expiry), TextField(8, "OPTIONTYPE", 10)});
+    switch (kind) {
+        case ContractImportKind::McxContracts:
+            return mcx;
+        case ContractImportKind::BseContracts:
+            return bse;
+        default:
+            return nse;
+    }
 }
 
 }  // namespace tv

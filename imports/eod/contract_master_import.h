@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "record_layout.h"
+
 namespace tv {
 
 class Database;
@@ -46,6 +48,10 @@ enum class ContractImportKind {
 };
 ContractImportKind ChooseContractImport(const QString& exchange, bool mcxBroadcast,
                                         bool nseBroadcast, bool bseBroadcast);
+
+// The layout of each contract file's lines (NseContracts, McxContracts, BseContracts), as the
+// imports read them.
+const RecordLayout& ContractFileLayout(ContractImportKind kind);
 
 // The expiry purge: when both OldExp and NewExp are set, the exchange's contracts expiring on
 // NewExp are deleted, so that the import that follows writes them afresh. Returns the rows

@@ -17,6 +17,7 @@
 #include "field_reader.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -229,32 +230,30 @@ bool isFuture(const QString& instrument) {
     return instrument.startsWith(QLatin1String("FUT"));
 }
 
-// A number field of the broadcast files: wholly a number, an empty field 0.
-double fileNumber(const EodLineFile& file, const QString& field, int position) {
-    return file.number(field, position, {}, 0.0);
-}
-
 // A strike as the broadcast files write it, in units of 10^-7; a future has none.
-QVariant strike(const EodLineFile& file, bool future, const QString& field, int position) {
+QVariant strike(const Record& f, bool future) {
     if (future) return 0.0;
-    return fileNumber(file, field, position) / 1e7;
+    return f.number("STRIKE") / 1e7;
 }
 
-QVariant optionType(bool future, const QString& field) {
+QVariant optionType(const Record& f, bool future) {
     if (future) return QStringLiteral("FX");
-    return field.toUpper();
+    return f.text("CALLPUT").toUpper();
 }
 
 // The NSE expiry: whole seconds from 1 January 1980, to the nearest second; the day is kept.
-QDate nseExpiry(const EodLineFile& file, const QString& field) {
-    const double seconds = std::nearbyint(fileNumber(file, field, 7));
+QDate nseExpiry(const Record& f) {
+    const double seconds = std::nearbyint(f.number("EXPDATE"));
     if (seconds < std::numeric_limits<qint32>::min() ||
         seconds > std::numeric_limits<qint32>::max())
-        file.fail(QStringLiteral("field 7 \"%1\": the expiry lies outside the seconds a 32-bit "
-                                 "count can hold")
-                      .arg(CutField(field)));
+        f.refuse("EXPDATE", QStringLiteral("lies outside the seconds a 32-bit count can hold"));
     const QString text = SecondsToDateText(static_cast<qint32>(seconds));
     return parseDateMask(text, QStringLiteral("DDMONYYYY"))->date();
+}
+
+// The current line read by the file's layout.
+Record record(const RecordLayout& layout, const EodLineFile& file) {
+    return ReadRecord(layout, file.path(), file.lineNumber(), file.line());
 }
 
 }  // namespace
@@ -275,14 +274,20 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
         // Other lines are read and counted, but not loaded.
         const bool future = isFuture(instrument);
         if (!future && !instrument.startsWith(QLatin1String("OPT"))) return true;
-        const QStringList f = file.fieldsAtLeast(54, kNseSeparator);
-        auto number = [&](int position) {
-            return Cell{fileNumber(file, f[position - 1], position), position};
+        const Record f =
+            record(SecurityMasterLayout(ContractImportKind::NseBroadcast, future), file);
+        auto number = [&](const char* name, int position) {
+            return Cell{f.value(QLatin1String(name)), position};
         };
-        auto capitals = [&](int position) { return Cell{f[position - 1].toUpper(), position}; };
-        rows.add(file, {number(1), number(2), capitals(3), capitals(4), capitals(5),
-                        Cell{nseExpiry(file, f[6]), 7}, Cell{strike(file, future, f[7], 8), 8},
-                        Cell{optionType(future, f[8]), 9}, number(33), capitals(54), number(51)});
+        auto capitals = [&](const char* name, int position) {
+            return Cell{f.text(QLatin1String(name)).toUpper(), position};
+        };
+        rows.add(file, {number("TOKEN", 1), number("ASSTOKEN", 2), capitals("INSTRUMENT", 3),
+                        capitals("SYMBC", 4), capitals("SERIES", 5),
+                        Cell{nseExpiry(f), 7},
+                        Cell{strike(f, future), 8}, Cell{optionType(f, future), 9},
+                        number("TICKSIZE", 33),
+                        capitals("NAME", 54), number("LOT", 51)});
         return true;
     };
     load.noContract =
@@ -311,17 +316,19 @@ int MCX_SECUMCURR_IMPORT(Database& db, Interaction& ui, const ContractImportJob&
     for (const auto& field : kFields) load.columns << field.first;
     load.header = false;
     load.readLine = [](const EodLineFile& file, MasterRows& rows) {
-        const QStringList f = file.fieldsAtLeast(59, kCsvSeparator);
+        const Record f = record(SecurityMasterLayout(ContractImportKind::McxBroadcast), file);
         QList<Cell> cells;
         for (const auto& [column, position] : kFields) {
-            const QString& field = f[position - 1];
+            const QVariant value = f.value(column);
             if (kDateTexts.contains(column)) {
-                const auto date = fileDate(file, field, position);
-                cells << Cell{
-                    date ? formatDateMask(QDateTime(*date, QTime(0, 0)), kFileDate) : QString(),
-                    position};
+                cells << Cell{value.isNull() ? QString()
+                                             : formatDateMask(QDateTime(value.toDate(), QTime(0, 0)),
+                                                              kFileDate),
+                              position};
+            } else if (value.typeId() == QMetaType::QString) {
+                cells << Cell{value.toString().trimmed(), position};
             } else {
-                cells << Cell{field.trimmed(), position};
+                cells << Cell{value, position};
             }
         }
         rows.add(file, cells);
@@ -340,20 +347,86 @@ int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& j
                                "CALLPUT", "LOTSIZE",    "LOTMULTI",  "SCRIP"};
     load.header = true;
     load.readLine = [](const EodLineFile& file, MasterRows& rows) {
-        const QStringList f = file.fieldsAtLeast(54, kCsvSeparator);
-        const bool future = isFuture(f[2]);
-        // The multiplier goes into the row as a bare number: an empty one has no value to give.
-        if (f[51].trimmed().isEmpty())
-            file.fail(QStringLiteral("field 52, the lot multiplier, is empty"));
-        rows.add(file, {Cell{f[0], 1}, Cell{f[2].trimmed(), 3}, Cell{f[3], 4}, Cell{f[6], 7},
-                        Cell{strike(file, future, f[7], 8), 8}, Cell{optionType(future, f[8]), 9},
-                        Cell{1.0, 0}, Cell{f[51], 52}, Cell{f[53], 54}});
+        // The future test looks at the instrument type as written, blanks included.
+        const bool future = isFuture(file.line().section(kCsvSeparator, 2, 2));
+        const Record f =
+            record(SecurityMasterLayout(ContractImportKind::BseBroadcast, future), file);
+        rows.add(file, {Cell{f.value("TOKEN"), 1}, Cell{f.text("INSTRUMENT"), 3},
+                        Cell{f.text("ASSETCODE"), 4}, Cell{f.value("EXPDATE"), 7},
+                        Cell{strike(f, future), 8}, Cell{optionType(f, future), 9}, Cell{1.0, 0},
+                        Cell{f.value("LOTMULTI"), 52}, Cell{f.text("SCRIP"), 54}});
         return true;
     };
     load.noContract = QStringLiteral("there is no line after the header");
     load.doneText = QStringLiteral("File Successfully Imported");
     load.doneIcon = Icon::None;
     return runLoad(db, ui, job, load);
+}
+
+const RecordLayout& SecurityMasterLayout(ContractImportKind kind, bool future) {
+    const QStringList date = {kFileDate};
+    const auto whole = [](int position, const char* name, LayoutSign sign, LayoutBlank blank) {
+        return WholeField(position, QLatin1String(name), kWholeDigits, sign, blank);
+    };
+    const auto number = [](int position, const char* name, LayoutSign sign, LayoutBlank blank) {
+        return NumberField(position, QLatin1String(name), 0, 0, sign, blank);
+    };
+    constexpr LayoutSign kAny = LayoutSign::Any;
+    constexpr LayoutSign kNotNegative = LayoutSign::NotNegative;
+    // NSE ("|"): a header, then lines of at least 54 fields, those past them not read; an empty
+    // number is 0. The token is the key every rate is written by.
+    static const RecordLayout nse = RecordLayout::WithTail(
+        QStringLiteral("NSE_SECUCDS_IMPORT"), kNseSeparator,
+        {whole(0, "TOKEN", kNotNegative, LayoutBlank::Refused),
+         whole(1, "ASSTOKEN", kNotNegative, LayoutBlank::Zero), KeyField(2, "INSTRUMENT"),
+         KeyField(3, "SYMBC"), TextField(4, "SERIES"),
+         number(6, "EXPDATE", kAny, LayoutBlank::Zero),
+         number(7, "STRIKE", kNotNegative, LayoutBlank::Zero), TextField(8, "CALLPUT"),
+         number(32, "TICKSIZE", kNotNegative, LayoutBlank::Zero),
+         whole(50, "LOT", kNotNegative, LayoutBlank::Zero), TextField(53, "NAME")});
+    // MCX-SX (","): every line, at least 59 fields; an empty value is NULL.
+    static const RecordLayout mcx = RecordLayout::WithTail(
+        QStringLiteral("MCX_SECUMCURR_IMPORT"), kCsvSeparator,
+        {KeyField(0, "INSTRUMENT"), TextField(1, "INSTID"),
+         whole(2, "TOKEN", kNotNegative, LayoutBlank::Refused),
+         whole(3, "ASSTOKEN", kNotNegative, LayoutBlank::Null), KeyField(4, "SYMBH"),
+         TextField(5, "ASSSYMBMH"), TextField(6, "COMGROUP"), TextField(7, "CALLPUT"),
+         number(8, "STRIKE", kNotNegative, LayoutBlank::Null),
+         DateField(9, "EXPDATE", date, LayoutBlank::Null),
+         number(10, "BASEPRICE", kNotNegative, LayoutBlank::Null), TextField(11, "DESCRIPTION"),
+         number(12, "UNIT", kNotNegative, LayoutBlank::Null), TextField(13, "METRIC"),
+         whole(18, "LOT", kNotNegative, LayoutBlank::Null),
+         number(19, "TICK", kNotNegative, LayoutBlank::Null),
+         whole(20, "NEARMON", kAny, LayoutBlank::Null), whole(21, "FARMON", kAny, LayoutBlank::Null),
+         DateField(22, "STARTDATE", date, LayoutBlank::Null),
+         DateField(23, "ENDDATE", date, LayoutBlank::Null),
+         DateField(28, "EXPROCDATE", date, LayoutBlank::Null), TextField(44, "DELETED"),
+         TextField(45, "REMARKS"), TextField(54, "CURCODE"), TextField(55, "FILLER3"),
+         TextField(58, "CONTMONTH")});
+    // BSE (","): a header, then lines of at least 54 fields, those past them not read.
+    static const RecordLayout bse = RecordLayout::WithTail(
+        QStringLiteral("BSE_SECUBSX_Import"), kCsvSeparator,
+        {whole(0, "TOKEN", kNotNegative, LayoutBlank::Refused), KeyField(2, "INSTRUMENT"),
+         KeyField(3, "ASSETCODE"), DateField(6, "EXPDATE", date, LayoutBlank::Null),
+         number(7, "STRIKE", kNotNegative, LayoutBlank::Zero), TextField(8, "CALLPUT"),
+         whole(51, "LOTMULTI", kNotNegative, LayoutBlank::Refused), TextField(53, "SCRIP")});
+    // A future's strike and option type are not read: it has none.
+    const auto withoutStrike = [](const RecordLayout& layout) {
+        QList<LayoutField> fields;
+        for (const LayoutField& f : layout.fields())
+            if (f.name != QLatin1String("STRIKE") && f.name != QLatin1String("CALLPUT")) fields << f;
+        return RecordLayout::WithTail(layout.name(), layout.separator(), fields);
+    };
+    static const RecordLayout nseFuture = withoutStrike(nse);
+    static const RecordLayout bseFuture = withoutStrike(bse);
+    switch (kind) {
+        case ContractImportKind::McxBroadcast:
+            return mcx;
+        case ContractImportKind::BseBroadcast:
+            return future ? bseFuture : bse;
+        default:
+            return future ? nseFuture : nse;
+    }
 }
 
 }  // namespace tv

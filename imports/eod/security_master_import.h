@@ -29,4 +29,8 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
 int MCX_SECUMCURR_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job);
 int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& job);
 
+// The layout of each broadcast file's lines (NseBroadcast, McxBroadcast, BseBroadcast), as the
+// loads read them; a future's line (NSE, BSE) without the strike and option type it has not.
+const RecordLayout& SecurityMasterLayout(ContractImportKind kind, bool future = false);
+
 }  // namespace tv

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "drive_run.h"
+#include "layout_walk.h"
 #include "interaction.h"
 #include "temp_install.h"
 
@@ -73,7 +74,7 @@ class FileTransfer : public ::testing::Test {
             "SECURITYNAME, BUYSELLIND, TRN_QTY, TRADEPRICE, NETPRICE, CLIENTCODE) VALUES "
             "('2010-04-01', 'BF', 'USD,INR', '2010-04-28', 'FUTCURUSDINR28APR2010', 'B', 5, "
             "45.25, 0.5, 'C01'), "
-            "('2010-04-01', 'BF', 'EURINR', NULL, 'FUTCUREURINR', 'S', -2, 60, NULL, NULL), "
+            "('2010-04-01', 'BF', 'EURINR', NULL, 'FUTCUREURINR', 'S', -2, 60, NULL, 'C03'), "
             "('2010-04-01', 'TR', 'USDINR', '2010-04-28', 'X', 'B', 1, 1, 1, 'C09'), "
             "('2010-04-02', 'BF', 'GBPINR', '2010-04-28', 'G', 'B', 7, 70, 70, 'C02')");
         source = OpenExportSource(install.settings(), "TERAVOLK");
@@ -101,14 +102,14 @@ TEST_F(FileTransfer, PositionExportWritesCrLfLinesAndTheRoundTripKeepsACommaValu
     EXPECT_EQ(counts, (QList<int>{1, 2}));
     EXPECT_EQ(readAll(file("bf0104.txt")),
               "01-APR-2010,\"USD,INR\",28-APR-2010,FUTCURUSDINR28APR2010,B,5,45.25,.5,C01\r\n"
-              "01-APR-2010,EURINR,,FUTCUREURINR,S,-2,60,,\r\n");
+              "01-APR-2010,EURINR,,FUTCUREURINR,S,-2,60,,C03\r\n");
 
     // Imported under another date: the window's date counts, not field 1.
     EXPECT_EQ(BfImport(install.db(), ui, "05-04-2010", file("bf0104.txt")), 2);
     EXPECT_EQ(ui.takeEvents(),
               QStringList{"MESSAGE\tMessage\tPosition File Imported Successfully"});
     EXPECT_EQ(bfRows("2010-04-05"),
-              (QStringList{"EURINR||FUTCUREURINR|S|-2|60||||FUTCOM|FF",
+              (QStringList{"EURINR||FUTCUREURINR|S|-2|60||C03|C03|FUTCOM|FF",
                            "USD,INR|2010-04-28|FUTCURUSDINR28APR2010|B|5|45.25|0.5|C01|C01|"
                            "FUTCOM|FF"}));
 
@@ -177,37 +178,23 @@ TEST_F(FileTransfer, PositionImportAsksBeforeOverwritingAndABadLineChangesNothin
                     "Overwrite?"});
     EXPECT_EQ(bfRows("2010-04-02"), before);
 
-    const struct {
-        const char* content;
-        const char* error;
-    } bad[] = {
-        {"x,AUDINR,28-APR-2010,A,B,3,10,10,C05\r\nx,JPYINR,28-APR-2010,J,B,3\r\n",
-         "line 2: 6 fields, where 9 are expected"},
-        {"x,AUDINR,28-APR-2010,A,B,three,10,10,C05\r\n",
-         "line 1, field TRN_QTY: \"three\" is not a number"},
-        // A quantity is whole: never rounded to a number of units.
-        {"x,AUDINR,28-APR-2010,A,B,2.5,10,10,C05\r\n",
-         "line 1, field TRN_QTY: \"2.5\" is not a whole number"},
-        {"x,AUDINR,28-APR-2010,A,B,3,1O,10,C05\r\n",
-         "line 1, field TRADEPRICE: \"1O\" is not a number"},
-        {"x,AUDINR,28-APR-2010,A,B,3,1e308,10,C05\r\n",
-         "line 1, field TRADEPRICE: \"1e308\" is larger than a NUMBER(18,4) column takes"},
-        {"x,AUDINR,31-FEB-2010,A,B,3,10,10,C05\r\n",
-         "line 1, field expiry: \"31-FEB-2010\" is not a date"},
-        // A decimal comma the export never writes: one field too many.
-        {"x,AUDINR,28-APR-2010,A,B,3,1.000,5,10,C05\r\n",
-         "line 1: 10 fields, where 9 are expected"},
+    // The file's layout walked: each field's bad values refuse the file naming the line and the
+    // field, and change nothing.
+    testing::LayoutWalk walk;
+    walk.layout = &BfFileLayout();
+    walk.valid = QString("x,AUDINR,28-APR-2010,A,B,3,10,10,C05").split(',');
+    walk.fileName = "bf.txt";
+    walk.reset = [this] {
+        install.db().exec(
+            "DELETE FROM SYSADM.FOTRNMAST WHERE TRADESTATUS='BF' AND TRADE_DATE='2010-04-03'");
+        ui.takeEvents();
     };
-    for (const auto& c : bad) {
-        writeFile(file("bad.txt"), c.content);
-        EXPECT_EQ(BfImport(install.db(), ui, "02-04-2010", file("bad.txt")), -1);
-        const QStringList events = ui.takeEvents();
-        ASSERT_EQ(events.size(), 1) << c.error;
-        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t" + file("bad.txt") + " "))
-            << events[0].toStdString();
-        EXPECT_TRUE(events[0].endsWith(QLatin1String(c.error))) << events[0].toStdString();
-        EXPECT_EQ(bfRows("2010-04-02"), before);
-    }
+    walk.snapshot = [this] { return bfRows("2010-04-03").join('\n'); };
+    walk.run = [this](const QString& path) {
+        const int n = BfImport(install.db(), ui, "03-04-2010", path);
+        return testing::WalkOutcome{n >= 0, ui.takeEvents().join('\n')};
+    };
+    testing::WalkLayout(walk);
 
     ui.queue("yes");
     EXPECT_EQ(BfImport(install.db(), ui, "02-04-2010", file("in.txt")), 1);
@@ -421,6 +408,50 @@ TEST(FileTransferWindows, ImportWindowsPickTheirFileAndDeleteOnlyIsUnticked) {
                      "want to Overwrite?",
                      "MESSAGE\tMessage\tPosition File Imported Successfully", "VALUE\tText3\t1",
                      "MESSAGE\tTERAVOLK\tBF Transaction Deleted", "VALUE\tCheck1\t0", "ROW\t0"}));
+}
+
+// The client file's layout walked; a code is looked up and stored trimmed, so " C9 " is the
+// client C9 that the master holds, never a second one.
+TEST_F(FileTransfer, ClientFileLayoutIsWalkedAndCodesAreOneForm) {
+    Database& db = install.db();
+    testing::LayoutWalk walk;
+    walk.layout = &ClientFileLayout();
+    walk.valid = QString("C04,Four,A1,A2,A3,A4,022,G,B,L,GC").split(',');
+    walk.fileName = "clients.txt";
+    walk.reset = [&] {
+        db.exec("DELETE FROM SYSADM.PARTYMST");
+        ui.takeEvents();
+    };
+    walk.snapshot = [&] {
+        return rows(db,
+                    "SELECT PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, PHNOS, "
+                    "GROUPCLIENT, BRANCHIND, GROUPLEVEL1, GROUPCODE FROM SYSADM.PARTYMST ORDER BY "
+                    "PAR_CODE")
+            .join('\n');
+    };
+    walk.run = [&](const QString& path) {
+        const int n = ClntImport(db, ui, path);
+        return testing::WalkOutcome{n >= 0, ui.takeEvents().join('\n')};
+    };
+    testing::WalkLayout(walk);
+
+    db.exec("DELETE FROM SYSADM.PARTYMST");
+    db.exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C9', 'Nine')");
+    writeFile(file("c9.txt"), " C9 ,Other,,,,,,,,,\r\nC10 ,Ten,,,,,,,,,\r\n");
+    EXPECT_EQ(ClntImport(db, ui, file("c9.txt")), 1);
+    ui.takeEvents();
+    EXPECT_EQ(rows(db, "SELECT PAR_CODE, PAR_NAME FROM SYSADM.PARTYMST ORDER BY PAR_CODE"),
+              (QStringList{"C10|Ten", "C9|Nine"}));
+    // A code longer than its column, and one of three blanks, are refused whole.
+    for (const QString& code : {QString(300, 'C'), QString("   ")}) {
+        writeFile(file("bad.txt"), (code + ",Bad,,,,,,,,,\r\n").toLatin1());
+        EXPECT_EQ(ClntImport(db, ui, file("bad.txt")), -1);
+        const QStringList told = ui.takeEvents();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(file("bad.txt") + " line 1, field PAR_CODE:"))
+            << told[0].toStdString();
+    }
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM SYSADM.PARTYMST"), QStringList{"2"});
 }
 
 }  // namespace

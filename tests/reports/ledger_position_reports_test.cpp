@@ -15,6 +15,9 @@
 #include "mtm_summary.h"
 #include "open_positions.h"
 #include "temp_install.h"
+#include "layout_walk.h"
+#include "workbook_reader.h"
+#include "workbook_rows.h"
 
 namespace tv {
 namespace {
@@ -266,6 +269,52 @@ TEST_F(PriceImport, PricesAreStoredAtTheColumnsScaleAndNamesUpToItsWidth) {
     const QList<MtmSummaryRow> rows = MtmSummary(db(), kDay);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_NEAR(rows[0].mtm, 123.5, 1e-6);
+}
+
+// The workbook's row layout walked: the price's bad values, an error cell among them, are refused
+// naming the row and the column, and the prices stay as they were. The name is the filter of the
+// rows read, so its cases are below.
+TEST_F(PriceImport, TheRowLayoutIsWalkedAndErrorCellsAreRefused) {
+    const QStringList heads(12, "H");
+    testing::LayoutWalk walk;
+    walk.layout = &MtmPriceBookLayout();
+    walk.valid = QStringList(12);
+    walk.valid[1] = "FUTCUR USDINR 29JAN2099";
+    walk.valid[11] = "82.5";
+    walk.fileName = "prices.xlsx";
+    walk.workbookRow = 2;
+    walk.writeWorkbook = [&](const QString& path, const QVariantList& cells) {
+        testing::WriteWorkbookRows(path, heads, {cells});
+    };
+    walk.fixedFields = {"contract name"};
+    walk.reset = [this] {
+        db().exec("DELETE FROM SYSADM.FODAILYPRICE");
+        db().exec(
+            "INSERT INTO SYSADM.FODAILYPRICE (WDATE, CONTNAME, CLOSPRICE) VALUES ('2099-01-01', "
+            "'OLD', 1)");
+    };
+    walk.snapshot = [this] { return prices().join('\n'); };
+    walk.run = [this](const QString& path) {
+        return testing::ThrownOutcome([&] { ImportClosingPrices(db(), "15-01-2099", path); });
+    };
+    testing::WalkLayout(walk);
+
+    // An error cell where the name stands, and a TAB inside a name, refuse the workbook.
+    const QString path = dir.filePath("errors.xlsx");
+    QVariantList row(12);
+    row[11] = 1.5;
+    for (const QVariant& name : {QVariant::fromValue(WorkbookErrorCell{"#N/A"}),
+                                 QVariant("FUTCUR USD\tINR 29JAN2099")}) {
+        row[1] = name;
+        testing::WriteWorkbookRows(path, heads, {{QVariant("FUTCUR EURINR 29JAN2099"), 1.0}, row});
+        try {
+            ImportClosingPrices(db(), "15-01-2099", path);
+            ADD_FAILURE() << "taken";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString(e.what()).contains(path + " row 3, field contract name:")) << e.what();
+        }
+        EXPECT_EQ(prices(), (QStringList{"2099-01-01|OLD|1|||"}));
+    }
 }
 
 // A workbook cell holds up to 32,767 characters: the message quotes its first 80.

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "bad_fields.h"
+#include "layout_walk.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "ps03_position_file.h"
@@ -427,7 +427,7 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
     const QString mcxOk = mcx("FUTCUR", "USDINR", "28JAN2013", "54");
     const QString bseOk = bse("FUTCUR", "28-Jan-2013", "0", "", "54");
     const Case cases[] = {
-        {I::cnmktimport, {cnOk, "1,FUTCUR,USDINR"}, "has 3 fields"},
+        {I::cnmktimport, {cnOk, "1,FUTCUR,USDINR"}, "3 fields, where at least 19 are expected"},
         {I::cnmktimport, {cnOk, ""}, "line 2"},
         {I::cnmktimport,
          {cnOk, cn("FUTCUR", "USDINR", "31-02-2013", "0", "FF", "1")},
@@ -435,9 +435,9 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
         {I::cnmktimport, {cnOk, cn("OPTCUR", "USDINR", "28-01-2013", "5x", "CE", "1")}, "5x"},
         {I::ps03import_NSE, {psOk, ps("C2", "FUTCUR", "28-XYZ-2013", "0", "FF", "1")}, "28-XYZ"},
         {I::ps03import_NSE, {psOk, "28-JAN-2013,X"}, "line 2"},
-        {I::MCXImport, {mcxOk, mcx("FUTCUR", "EURINR", "28JAN2013", "")}, "closing price"},
+        {I::MCXImport, {mcxOk, mcx("FUTCUR", "EURINR", "28JAN2013", "")}, "CLOSPRICE"},
         {I::MCXImport, {mcxOk, "28JAN2013,0,0,0,FUTCUR"}, "line 2"},
-        {I::BSEImport, {bseOk, bse("OPTCUR", "28-Jan-2013", "abc", "CE", "1")}, "strike"},
+        {I::BSEImport, {bseOk, bse("OPTCUR", "28-Jan-2013", "abc", "CE", "1")}, "STRIKEPRICE"},
         {I::BSEImport, {bseOk, bse("FUTCUR", "someday", "0", "", "1")}, "someday"},
         // Text longer than its column is refused as the database would: the contract name, and
         // the symbol cut out of it for the expiry close.
@@ -449,26 +449,26 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
         {I::cnmktimport,
          {cnOk, cn("FUTCUR", QString(25, 'Y'), "28-01-2013", "0", "FF", "1")},
          "value too large for column SYSADM.COSYMBOLCLOSPRICE.SYMBOL (actual: 25, maximum: 20)"},
-        {I::MCXImport, {mcxOk, mcx("FUTCUR", "EURINR", "28JAN2013", "1e400")}, "closing price"},
+        {I::MCXImport, {mcxOk, mcx("FUTCUR", "EURINR", "28JAN2013", "1e400")}, "CLOSPRICE"},
         {I::ps03import_NSE,
          {psOk, ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", "1e400")},
-         "line 2: the settlement price \"1e400\" (field 33) is too large for a number"},
+         "line 2, field SETTPRICE: \"1e400\" is too large for a number"},
         // A price or strike is wholly a number; its leading number is never stored.
         {I::cnmktimport,
          {cnOk, cn("FUTCUR", "EURINR", "28-01-2013", "0", "FF", "abc")},
-         "line 2: the closing price \"abc\" (field 19) is not a number"},
+         "line 2, field CLOSPRICE: \"abc\" is not a number"},
         {I::cnmktimport,
          {cnOk, cn("FUTCUR", "EURINR", "28-01-2013", "0", "FF", "54.25x")},
-         "line 2: the closing price \"54.25x\" (field 19) is not a number"},
+         "line 2, field CLOSPRICE: \"54.25x\" is not a number"},
         {I::ps03import_NSE,
          {psOk, ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", "54.1O")},
-         "line 2: the settlement price \"54.1O\" (field 33) is not a number"},
+         "line 2, field SETTPRICE: \"54.1O\" is not a number"},
         {I::ps03import_NSE,
          {psOk, ps("C2", "OPTCUR", "26-FEB-2013", "55 CE", "CE", "1")},
-         "line 2: the strike price \"55 CE\" (field 12) is not a number"},
+         "line 2, field STRIKE_PRICE: \"55 CE\" is not a number"},
         {I::BSEImport,
          {bseOk, bse("FUTCUR", "28-Jan-2013", "0", "", "54.25x")},
-         "line 2: the closing price \"54.25x\" (field 18) is not a number"},
+         "line 2, field CLOSPRICE: \"54.25x\" is not a number"},
         // A file that holds no price: blank lines, or a blank line before its first price.
         {I::cnmktimport, {"", cnOk}, "line 1: the line is blank"},
         {I::ps03import_NSE, {"  "}, "line 1: the line is blank"},
@@ -494,70 +494,102 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
     }
 }
 
-// The one set of bad fields, in each kind of field every closing-price layout reads, and lines
-// one field short or (in the position file's fixed layout) one field too many: each is refused
-// naming the file, and no price is stored.
-TEST_F(ClosingPriceImportTest, EveryBadFieldIsRefusedAndNothingStored) {
-    using testing::FieldKind;
-    seed();
-    const QStringList before = prices();
+// Each file's layout walked: the valid shapes land, each field's bad values refuse the file
+// naming it, the line and the field, and change no price. The record is the second line, after a
+// good first line that gives the file's kind and date.
+TEST_F(ClosingPriceImportTest, EveryLayoutIsWalked) {
     struct Path {
         I which;
-        FieldKind kind;
-        QString good;
-        std::function<QString(const QString&)> line;  // the line with the field put in
+        QString before;
+        QString valid;
+        QStringList fixed;
     };
-    const QString cnOk = cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54");
-    const QString psOk = ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54");
-    const QString mcxOk = mcx("FUTCUR", "USDINR", "28JAN2013", "54");
-    const QString bseOk = bse("FUTCUR", "28-Jan-2013", "0", "", "54");
     const Path paths[] = {
-        // An empty closing rate is 0 by that file's layout, so it is left out below.
-        {I::cnmktimport, FieldKind::Number, cnOk,
-         [](const QString& t) { return cn("FUTCUR", "EURINR", "28-01-2013", "0", "FF", t); }},
-        {I::cnmktimport, FieldKind::Date, cnOk,
-         [](const QString& t) { return cn("FUTCUR", "EURINR", t, "0", "FF", "1"); }},
-        {I::ps03import_NSE, FieldKind::Number, psOk,
-         [](const QString& t) { return ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", t); }},
-        {I::ps03import_NSE, FieldKind::Date, psOk,
-         [](const QString& t) { return ps("C2", "FUTCUR", t, "0", "FF", "1"); }},
-        {I::MCXImport, FieldKind::Number, mcxOk,
-         [](const QString& t) { return mcx("FUTCUR", "EURINR", "28JAN2013", t); }},
-        {I::BSEImport, FieldKind::Number, bseOk,
-         [](const QString& t) { return bse("FUTCUR", "28-Jan-2013", "0", "", t); }},
-        {I::BSEImport, FieldKind::Date, bseOk,
-         [](const QString& t) { return bse("FUTCUR", t, "0", "", "1"); }},
-    };
-    const auto refused = [&](I which, const QStringList& lines, const std::string& label) {
-        const QString path = writeFile(lines);
-        if ((which == I::MCXImport || which == I::BSEImport) && !ui.hasQueuedReplies())
-            ui.queue("yes");
-        EXPECT_EQ(run(which, path), R::Failed) << label;
-        const QStringList events = ui.takeEvents();
-        ASSERT_FALSE(events.isEmpty()) << label;
-        EXPECT_TRUE(events.last().contains(path)) << label << events.last().toStdString();
-        EXPECT_FALSE(events.last().contains("Success")) << label;
-        EXPECT_EQ(prices(), before) << label;
+        {I::cnmktimport, cn("FUTCUR", "EURINR", "28-01-2013", "0", "FF", "50"),
+         cn("OPTCUR", "USDINR", "28-01-2013", "55", "CE", "1.5"), {}},
+        {I::ps03import_NSE, ps("C1", "FUTCUR", "26-FEB-2013", "0", "FF", "50"),
+         ps("C2", "OPTCUR", "28-JAN-2013", "55", "CE", "1.5"), {}},
+        // Lines of other instrument types are passed over as written, before they are read.
+        {I::MCXImport, mcx("FUTCUR", "EURINR", "28JAN2013", "50"),
+         mcx("FUTCUR", "USDINR", "28JAN2013", "54"), {"INSTRUMENT_TYPE"}},
+        {I::BSEImport, bse("FUTCUR", "28-Jan-2013", "0", "", "50"),
+         bse("OPTCUR", "28-Jan-2013", "55", "CE", "1.5"), {}},
     };
     for (const Path& p : paths) {
-        for (const auto& bad : testing::BadFields()) {
-            if (std::find(bad.kinds.begin(), bad.kinds.end(), p.kind) == bad.kinds.end()) continue;
-            if (p.which == I::cnmktimport && p.kind == FieldKind::Number && bad.text.isEmpty())
-                continue;
-            refused(p.which, {p.good, p.line(bad.text)},
-                    std::string(bad.name) + " in " + std::to_string(int(p.which)));
-        }
-        // A field short: the last field the layout reads is gone.
-        QStringList shortLine = p.line("1").split(',');
-        shortLine.removeLast();
-        refused(p.which, {p.good, shortLine.join(',')},
-                "short line " + std::to_string(int(p.which)));
+        testing::LayoutWalk walk;
+        walk.layout = &ClosingPriceLayout(p.which);
+        walk.valid = p.valid.split(',');
+        walk.before = {p.before};
+        walk.fileName = "prices.txt";
+        walk.fixedFields = p.fixed;
+        walk.reset = [this] {
+            db().exec("DELETE FROM SYSADM.CODAILYPRICE");
+            db().exec("DELETE FROM SYSADM.COSYMBOLCLOSPRICE");
+            ui.takeEvents();
+        };
+        walk.snapshot = [this] { return (prices() + symbolClose()).join('\n'); };
+        walk.run = [this, &p](const QString& path) {
+            const R result = run(p.which, path);
+            return testing::WalkOutcome{result == R::Imported, ui.takeEvents().join('\n')};
+        };
+        testing::WalkLayout(walk);
     }
-    // The position file's layout fixes its 37 fields: a decimal comma is refused, never read
-    // as the fields after it moved by one.
-    refused(I::ps03import_NSE,
-            {psOk, ps("C2", "FUTCUR", "26-FEB-2013", "0", "FF", testing::kDecimalCommaNumber)},
-            "decimal comma");
+}
+
+// The files as the exchanges write them: a line may end with its separator, and the fields past
+// those read hold whatever the exchange puts there; each lands as the same file without them.
+TEST_F(ClosingPriceImportTest, ExchangeFilesWithTrailingSeparatorsAndUnreadTailsLand) {
+    struct Path {
+        I which;
+        QStringList lines;
+        QString tail;  // added to every line
+    };
+    const Path paths[] = {
+        {I::cnmktimport,
+         {cn("FUTCUR", "USDINR", "28-01-2013", "", "FF", "54.25"),
+          cn("OPTCUR", "USDINR", "26-02-2013", "55", "CE", "")},
+         ",12.25,NSE,1,054.25,"},
+        // The position file's 37 fields and an empty one.
+        {I::ps03import_NSE,
+         {ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54"),
+          ps("C2", "OPTCUR", "28-JAN-2013", "55", "PE", "1.5")},
+         ","},
+        {I::MCXImport,
+         {mcx("FUTCUR", "USDINR", "28JAN2013", "54"), mcx("OPTCUR", "USDINR", "28JAN2013", "1"),
+          mcx("FUTIRF", "NSB", "26FEB2013", "98.5")},
+         ",7,x y,1,054.25,"},
+        {I::BSEImport,
+         {bse("FUTCUR", "28-Jan-2013", "0", "", "54"),
+          bse("OPTCUR", "28-Jan-2013", "55", "CE", "1.5")},
+         ",0,,ABC,"},
+    };
+    for (const Path& p : paths) {
+        db().exec("DELETE FROM SYSADM.CODAILYPRICE");
+        db().exec("DELETE FROM SYSADM.COSYMBOLCLOSPRICE");
+        ASSERT_EQ(run(p.which, writeFile(p.lines)), R::Imported) << ui.takeEvents().join('\n').toStdString();
+        const QStringList plain = prices() + symbolClose();
+        db().exec("DELETE FROM SYSADM.CODAILYPRICE");
+        db().exec("DELETE FROM SYSADM.COSYMBOLCLOSPRICE");
+        QStringList tailed;
+        for (const QString& l : p.lines) tailed << l + p.tail;
+        EXPECT_EQ(run(p.which, writeFile(tailed)), R::Imported)
+            << ui.takeEvents().join('\n').toStdString();
+        EXPECT_EQ(prices() + symbolClose(), plain) << int(p.which);
+        EXPECT_FALSE(plain.isEmpty());
+        ui.takeEvents();
+    }
+}
+
+// A thousands-separated strike moves the option type: refused, never strike 1 of type "055".
+TEST_F(ClosingPriceImportTest, ASplitStrikeIsRefusedByTheOptionTypeAfterIt) {
+    seed();
+    const QStringList before = prices();
+    const QString path = writeFile({cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54"),
+                                    cn("OPTCUR", "USDINR", "28-01-2013", "1,055", "CE", "2")});
+    EXPECT_EQ(run(I::cnmktimport, path), R::Failed);
+    const QString told = ui.takeEvents().join('\n');
+    EXPECT_TRUE(told.contains(path + " line 2, field OPTIONTYPE: \"055\"")) << told.toStdString();
+    EXPECT_EQ(prices(), before);
 }
 
 // A damaged file can hold a field of a megabyte: the message quotes its first 80 characters.
@@ -573,22 +605,22 @@ TEST_F(ClosingPriceImportTest, AHugeFieldIsCutInTheMessage) {
         {I::cnmktimport,
          {cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54"),
           cn("OPTCUR", "USDINR", "28-01-2013", huge, "CE", "1")},
-         "line 2: the strike price \"" + huge.left(80) + "...\" (field 5) is not a number"},
+         " line 2, field STRIKEPRICE: \"" + huge.left(80) + "...\" is not a number"},
         {I::ps03import_NSE,
          {ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54"),
           ps("C2", "FUTCUR", huge, "0", "FF", "1")},
-         "line 2: the expiry date \"" + huge.left(80) + "...\" (field 11) is not a date"},
+         " line 2, field EXPIRY_DATE: \"" + huge.left(80) + "...\" is not a date"},
         {I::cnmktimport,
          {cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54"),
           cn("FUTCUR", huge, "28-01-2013", "0", "FF", "1")},
-         "line 2: value too large for column SYSADM.CODAILYPRICE.CONTNAME"},
+         ", line 2: value too large for column SYSADM.CODAILYPRICE.CONTNAME"},
     };
     for (const Case& c : cases) {
         const QString path = writeFile(c.lines);
         EXPECT_EQ(run(c.which, path), R::Failed) << c.fault.toStdString();
         const QStringList events = ui.takeEvents();
         ASSERT_FALSE(events.isEmpty());
-        EXPECT_TRUE(events.last().contains(path + ", " + c.fault))
+        EXPECT_TRUE(events.last().contains(path + c.fault))
             << events.last().left(400).toStdString();
         EXPECT_LT(events.last().size(), 300) << events.last().left(400).toStdString();
     }
@@ -652,8 +684,7 @@ TEST_F(ClosingPriceImportTest, TwoDigitYearsAreTheCoreDateReaders) {
     const QStringList events = ui.takeEvents();
     ASSERT_EQ(events.size(), 1);
     EXPECT_TRUE(events[0].contains(year13 +
-                                   ", line 1: the expiry date \"28-01-0013\" (field 4) is not "
-                                   "a date"))
+                                   " line 1, field EXPIRYDATE: \"28-01-0013\" is not a date"))
         << events[0].toStdString();
     EXPECT_EQ(prices(), before);
 }

@@ -123,7 +123,7 @@ TEST_F(ClosingPriceWindowTest, PositionKindAndABadFileKeepTheCountShown) {
     ASSERT_EQ(out.size(), 5);
     EXPECT_EQ(out[0], "MESSAGE\tMessage\tFile Imported Successfully!");
     EXPECT_EQ(out[1], "VALUE\tText3\t1");
-    EXPECT_TRUE(out[2].startsWith("MESSAGE\tError\tFile " + bad + ", line 2:"))
+    EXPECT_TRUE(out[2].startsWith("MESSAGE\tError\t" + bad + " line 2:"))
         << out[2].toStdString();
     EXPECT_EQ(out[3], "VALUE\tText3\t1");
     EXPECT_EQ(out[4], "ROW\tFUTCURUSDINR28JAN2013\t54.5");

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "interaction.h"
+#include "layout_walk.h"
 #include "session.h"
 #include "temp_install.h"
 
@@ -113,7 +114,7 @@ TEST_F(ContractImportTest, NseAddsEachNewContractOnceByTheCurrencyRule) {
                                     "FUTCURGBPINR02JUN2008|GBPINR|2008-06-02|1000|1",
                                     "FUTCURJPYINR26JUN2008|JPYINR|2008-06-26|100000|0.01",
                                     "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
-                                    "FUTCURUSDINR28AUG2008| USDINR|2008-08-28|2000|1",
+                                    "FUTCURUSDINR28AUG2008|USDINR|2008-08-28|2000|1",
                                     "OPTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
                                 }));
 
@@ -144,77 +145,79 @@ TEST_F(ContractImportTest, AnUnreadableLineEndsTheRunKeepingTheContractsBefore) 
          {"1,FUTCUR,USDINR,26-JUN-2008", "", "1,FUTCUR,EURINR,26-JUN-2008"},
          NSE_import,
          1,
-         ", line 2: the line is empty" + oneAdded},
+         " line 2: 1 field, where at least 4 are expected" + oneAdded},
         {"nse-short.txt",
          {"1,FUTCUR,USDINR"},
          NSE_import,
          0,
-         ", line 1: the line has 3 fields, 4 are needed" + noneAdded},
+         " line 1: 3 fields, where at least 4 are expected" + noneAdded},
         {"nse-date.txt",
          {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,EURINR,26/06/2008"},
          NSE_import,
          1,
-         ", line 2: the expiry date \"26/06/2008\" (field 4) is not a date" + oneAdded},
+         " line 2, field EXPIRYDATE: \"26/06/2008\" is not a date" + oneAdded},
         // Stopped at line 3, the run says what lines 1 and 2 added.
         {"nse-third.txt",
          {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,EURINR,26-JUN-2008", "1,FUTCUR"},
          NSE_import,
          2,
-         ", line 3: the line has 2 fields, 4 are needed\\n2 contracts were added before this "
+         " line 3: 2 fields, where at least 4 are expected\\n2 contracts were added before this "
          "line and stay."},
         {"mcx-den.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
           mcxLine("FUTCUR", "EURINR", "26-JUN-08", "1000", "1", "0")},
          MCX_IMPORT,
          1,
-         ", line 2: the multiplier denominator (field 50) is zero" + oneAdded},
+         " line 2, field MULTIPLIER_DENOMINATOR: \"0\" is zero" + oneAdded},
         // Lot and multiplier are wholly numbers, never the number they begin with.
         {"mcx-lot.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08", "10O0")},
          MCX_IMPORT,
          0,
-         ", line 1: the market lot \"10O0\" (field 19) is not a number" + noneAdded},
+         " line 1, field MKTLOT: \"10O0\" is not a number" + noneAdded},
         {"mcx-no-lot.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08", " ")},
          MCX_IMPORT,
          0,
-         ", line 1: the market lot \" \" (field 19) is empty; a whole number is needed" +
+         " line 1, field MKTLOT: \" \" is empty" +
              noneAdded},
         {"mcx-num.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
           mcxLine("FUTCOM", "GOLD", "26-JUN-08", "100", "1 lot", "1")},
          MCX_IMPORT,
          1,
-         ", line 2: the multiplier numerator \"1 lot\" (field 49) is not a number" + oneAdded},
+         " line 2, field MULTIPLIER_NUMERATOR: \"1 lot\" is not a number" + oneAdded},
         {"mcx-short.txt",
          {mcxLine("FUTCUR", "USDINR", "26-JUN-08").section(',', 0, 20)},
          MCX_IMPORT,
          0,
-         ", line 1: the line has 21 fields, 50 are needed" + noneAdded},
+         " line 1: 21 fields, where at least 50 are expected" + noneAdded},
         {"mcx-date.txt",
          {mcxLine("FUTCUR", "USDINR", "2008-06-26")},
          MCX_IMPORT,
          0,
-         ", line 1: the expiry date \"2008-06-26\" (field 10) is not a date" + noneAdded},
+         " line 1, field EXPIRYDATE: \"2008-06-26\" is not a date" + noneAdded},
         {"bse-short.txt",
          {"header", "1,CDX,FUTCUR,USDINR,a,b"},
          BSEImport,
          0,
-         ", line 2: the line has 6 fields, 7 are needed" + noneAdded},
+         " line 2: 6 fields, where at least 9 are expected" + noneAdded},
         // Text longer than its column is refused as the database would.
         {"nse-long.txt",
          {"1,FUTCUR,USDINR,26-JUN-2008", "1,FUTCUR,USDINR-AND-MORE-THAN-TWENTY,26-JUN-2008"},
          NSE_import,
          1,
-         ", line 2: value too large for column SYSADM.COCONTRACTS.SYMBOL (actual: 27, maximum: "
-         "20): 'USDINR-AND-MORE-THAN-TWENTY'" +
+         " line 2, field SYMBOL: \"USDINR-AND-MORE-THAN-TWENTY\" is longer than the 20 "
+         "characters of SYMBOL" +
              oneAdded},
     };
     for (const auto& c : cases) {
         install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
         const QString file = writeFile(files, c.name, c.lines);
         EXPECT_EQ(c.import(install.db(), ui, job(file)), c.added) << c.name;
-        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tTERAVOLK\tFile " + file + c.fault})
+        // The file's own refusals name it first; a database's names "File" and the line.
+        const QString named = c.fault.startsWith(',') ? "File " + file : file;
+        EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tTERAVOLK\t" + named + c.fault})
             << c.name;
         EXPECT_EQ(install.db().scalar("SELECT COUNT(*) FROM SYSADM.COCONTRACTS").toInt(), c.added)
             << c.name;
@@ -487,6 +490,105 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
     EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JAN2001|USDINR|2001-01-26|1000|1"});
     EXPECT_EQ(contracts("MCX"), QStringList{"ODD NAME|EURINR|2030-01-29|3|2"});
     EXPECT_EQ(contracts("BSE"), QStringList{"OPTCURJPYINR29JAN2030|JPYINR|2030-01-29|100000|0.01"});
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Each contract file's layout walked: the valid shapes add the contract, each field's bad values
+// refuse the line naming the file, the line and the field, and add nothing. The symbols take the
+// default lot, which the lot rule gives them written with blanks around too.
+TEST_F(ContractImportTest, EveryLayoutIsWalked) {
+    struct Path {
+        ContractImportKind kind;
+        int (*import)(Database&, Interaction&, const ContractImportJob&);
+        QStringList before;
+        QString valid;
+        QStringList fixed;
+    };
+    const Path paths[] = {
+        {ContractImportKind::NseContracts, NSE_import, {}, "1,FUTCUR,CHFINR,26-JUN-2008", {}},
+        // Lines of other instrument types are passed over as written, before they are read.
+        {ContractImportKind::McxContracts, MCX_IMPORT, {}, mcxLine("FUTCUR", "CHFINR", "26-JUN-08"),
+         {"INSTRUMENT_TYPE"}},
+        {ContractImportKind::BseContracts, BSEImport, {"header"},
+         bseLine("OPTCUR", "CHFINR", "26-JUN-08", "CE"), {}},
+    };
+    for (const Path& p : paths) {
+        testing::LayoutWalk walk;
+        walk.layout = &ContractFileLayout(p.kind);
+        walk.valid = p.valid.split(',');
+        walk.before = p.before;
+        walk.fileName = "contracts.txt";
+        walk.fixedFields = p.fixed;
+        walk.reset = [this] {
+            install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
+            ui.takeEvents();
+        };
+        walk.snapshot = [this] {
+            return testing::QueryRows(install.db(),
+                                      "SELECT INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, "
+                                      "OPTIONTYPE, PRICEUNIT, QTY, DELVLOT, DELVUNIT, MKTLOT, "
+                                      "MKTTYPE, EXCHANGE, COMULTIPLIER FROM SYSADM.COCONTRACTS "
+                                      "ORDER BY CONTNAME")
+                .join('\n');
+        };
+        walk.run = [this, &p](const QString& path) {
+            p.import(install.db(), ui, job(path));
+            const QStringList told = ui.takeEvents();
+            return testing::WalkOutcome{told == QStringList{kDone}, told.join('\n')};
+        };
+        testing::WalkLayout(walk);
+    }
+
+    // A symbol of a no-break space is no symbol.
+    install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
+    const QString nbsp = writeFile(files, "nbsp.csv",
+                                   {"header", bseLine("FUTCUR", QString(QChar(0xA0)), "26-JUN-08")});
+    EXPECT_EQ(BSEImport(install.db(), ui, job(nbsp)), 0);
+    const QStringList told = ui.takeEvents();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(nbsp + " line 2, field SYMBOL:")) << told[0].toStdString();
+    EXPECT_EQ(contracts("BSE"), QStringList{});
+}
+
+// The files as the exchanges write them, with fields past those read and a trailing separator:
+// each lands as the same file without them.
+TEST_F(ContractImportTest, ExchangeFilesWithUnreadTailsLand) {
+    struct Path {
+        int (*import)(Database&, Interaction&, const ContractImportJob&);
+        QString exchange;
+        QStringList lines;
+        QString tail;
+    };
+    const Path paths[] = {
+        {NSE_import, "NSE",
+         {"1,FUTCUR,USDINR,26-JUN-2008", "2,OPTCUR,USDINR,26-JUN-2008,40.25,CE"},
+         ",1,054.25,ANY TEXT,"},
+        {MCX_IMPORT, "MCX",
+         {mcxLine("FUTCUR", "USDINR", "26-JUN-08"), mcxLine("FUTIRF", "GS2022", "26-JUN-08")},
+         ",1,054.25,"},
+        {BSEImport, "BSE",
+         {"TOKEN,SEGMENT,INSTRUMENT,SYMBOL,A,B,EXPIRY,STRIKE,OPTION",
+          bseLine("FUTCUR", "USDINR", "26-JUN-08", ""), bseLine("OPTCUR", "USDINR", "26-JUN-08", "PE")},
+         ",1,054.25,"},
+    };
+    for (const Path& p : paths) {
+        install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
+        p.import(install.db(), ui, job(writeFile(files, "plain.txt", p.lines)));
+        EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
+        const QStringList plain = contracts(p.exchange);
+        EXPECT_FALSE(plain.isEmpty());
+        install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
+        QStringList tailed;
+        for (const QString& l : p.lines) tailed << l + p.tail;
+        p.import(install.db(), ui, job(writeFile(files, "tailed.txt", tailed)));
+        EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
+        EXPECT_EQ(contracts(p.exchange), plain) << p.exchange.toStdString();
+    }
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "bad_fields.h"
 #include "drive_run.h"
 #include "interaction.h"
+#include "layout_walk.h"
 #include "live_rate.h"
 #include "temp_install.h"
 
@@ -218,12 +218,12 @@ TEST_F(SecurityMasterTest, AFileWithoutAContractIsRefusedAndKeepsTheTable) {
          {"h", nseLine("1", "INDEX", "0", "0", "XX"), "2|7|fut"},
          " holds no contract to load: no line after the header"},
         {"MCX empty", &MCX_SECUMCURR_IMPORT, {}, " holds no contract to load: the file is empty."},
-        {"MCX blank lines", &MCX_SECUMCURR_IMPORT, {"", " "}, ", line 1: the line is empty"},
+        {"MCX blank lines", &MCX_SECUMCURR_IMPORT, {"", " "}, " line 1: 1 field, where at least 59"},
         {"BSE header alone",
          &BSE_SECUBSX_Import,
          {"Token,header"},
          " holds no contract to load: there is no line after the header."},
-        {"BSE header and a blank line", &BSE_SECUBSX_Import, {"h", ""}, ", line 2: the line"},
+        {"BSE header and a blank line", &BSE_SECUBSX_Import, {"h", ""}, " line 2: 1 field, where"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +231,9 @@ TEST_F(SecurityMasterTest, AFileWithoutAContractIsRefusedAndKeepsTheTable) {
         EXPECT_EQ(c.load(install.db(), ui, job(path)), 0);
         const QStringList events = ui.takeEvents();
         ASSERT_EQ(events.size(), 1);
-        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\tFile " + path + c.fault))
+        // The file's own refusals begin with its name, a line's with the name and the line.
+        const QString named = c.fault.startsWith(" line") ? path : "File " + path;
+        EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t" + named + c.fault))
             << events[0].toStdString();
         EXPECT_TRUE(events[0].endsWith(" is unchanged.")) << events[0].toStdString();
         EXPECT_EQ(table("SECUCDS") + table("SECUMCURR") + table("SECUBSX"), before);
@@ -349,7 +351,7 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &NSE_SECUCDS_IMPORT,
          {"h", good, nseLine("202", "FUTCUR", "2147483648", "0", "XX")},
          false,
-         ", line 3: field 7 \"2147483648\": the expiry lies outside"},
+         " line 3, field EXPDATE: \"2147483648\" lies outside"},
         {"NSE name longer than 25",
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "0", "0", "XX", QString(26, 'n'))},
@@ -365,59 +367,59 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "1e400", "0", "XX")},
          false,
-         ", line 2: field 7 \"1e400\" is too large for a number"},
+         " line 2, field EXPDATE: \"1e400\" is too large for a number"},
         // A number field is wholly a number, or the load is refused: never its leading number.
         {"NSE token with text after it",
          &NSE_SECUCDS_IMPORT,
          {"h", good, nseLine("107abc", "FUTCUR", "0", "0", "XX")},
          false,
-         ", line 3: field 1 \"107abc\" is not a number"},
+         " line 3, field TOKEN: \"107abc\" is not a number"},
         {"NSE option strike not a number",
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "OPTCUR", "0", "x", "CE")},
          false,
-         ", line 2: field 8 \"x\" is not a number"},
+         " line 2, field STRIKE: \"x\" is not a number"},
         {"NSE expiry with a letter O for a zero",
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "864OO", "0", "XX")},
          false,
-         ", line 2: field 7 \"864OO\" is not a number"},
+         " line 2, field EXPDATE: \"864OO\" is not a number"},
         {"BSE option strike with text after it",
          &BSE_SECUBSX_Import,
          {"h", bseLine("2", "OPTCUR", "825000000x", "CE")},
          false,
-         ", line 2: field 8 \"825000000x\" is not a number"},
+         " line 2, field STRIKE: \"825000000x\" is not a number"},
         {"MCX short line",
          &MCX_SECUMCURR_IMPORT,
          {mcxLine({}), mcxLine({}).section(',', 0, 57)},
          false,
-         ", line 2: the line has 58 fields, 59 are needed"},
+         " line 2: 58 fields, where at least 59 are expected"},
         {"MCX header line",
          &MCX_SECUMCURR_IMPORT,
          {mcxLine({{10, "EXPIRY"}})},
          false,
-         ", line 1: field 10 \"EXPIRY\" is not a date DD-MON-YYYY"},
+         " line 1, field "},
         {"MCX token not a number",
          &MCX_SECUMCURR_IMPORT,
          {mcxLine({{3, "12ab"}})},
          false,
-         ", line 1: field 3 \"12ab\" is not a number (TOKEN)"},
+         " line 1, field TOKEN: \"12ab\" is not a number"},
         {"BSE empty file", &BSE_SECUBSX_Import, {}, false, ": the file is empty"},
         {"BSE empty multiplier",
          &BSE_SECUBSX_Import,
          {"h", bseLine("1", "FUTCUR", "0", "XX"), bseLine("2", "FUTCUR", "0", "XX", " ")},
          false,
-         ", line 3: field 52, the lot multiplier, is empty"},
+         " line 3, field LOTMULTI: \" \" is empty"},
         {"BSE multiplier not a number",
          &BSE_SECUBSX_Import,
          {"h", bseLine("2", "FUTCUR", "0", "XX", "1 2")},
          false,
-         ", line 2: field 52 \"1 2\" is not a number (LOTMULTI)"},
+         " line 2, field LOTMULTI: \"1 2\" is not a number"},
         {"BSE short line",
          &BSE_SECUBSX_Import,
          {"h", "1,2,FUTCUR"},
          false,
-         ", line 2: the line has 3 fields, 54 are needed"},
+         " line 2: 3 fields, where at least 54 are expected"},
         // A contract line that lost a field would read its symbol as the instrument type and
         // be skipped: it is refused.
         {"NSE contract line one field short",
@@ -429,7 +431,7 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &MCX_SECUMCURR_IMPORT,
          {mcxLine({{3, " "}})},
          false,
-         ", line 1: field 3 \"\" is empty; the token is the contract's key"},
+         " line 1, field TOKEN: \" \" is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,55 +450,46 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
 
 // The one set of bad fields in the number and date fields each broadcast layout reads: the load
 // is refused naming the file, and the tables stay as they were.
-TEST_F(SecurityMasterTest, EveryBadFieldIsRefusedAndTheTablesKept) {
-    using testing::FieldKind;
-    install.db().exec("INSERT INTO SYSADM.SECUCDS (TOKEN, SYMBC) VALUES (1, 'OLD')");
-    install.db().exec("INSERT INTO SYSADM.SECUMCURR (TOKEN, SYMBH) VALUES (1, 'OLD')");
-    install.db().exec("INSERT INTO SYSADM.SECUBSX (TOKEN, ASSETCODE) VALUES (1, 'OLD')");
-    const QStringList before = table("SECUCDS") + table("SECUMCURR") + table("SECUBSX");
+// Each broadcast file's layout walked: the valid shapes load, each field's bad values refuse the
+// file naming the line and the field, and the table is kept.
+TEST_F(SecurityMasterTest, EveryLayoutIsWalked) {
     struct Path {
-        const char* name;
+        ContractImportKind kind;
         Load load;
-        FieldKind kind;
-        bool emptyHasValue;  // the layout gives an empty field a value
-        std::function<QStringList(const QString&)> lines;
-    } paths[] = {
-        {"NSE lot", &NSE_SECUCDS_IMPORT, FieldKind::Whole, true,
-         [](const QString& t) {
-             QStringList f = nseLine("5", "FUTCUR", "0", "0", "XX").split('|');
-             f[50] = t;
-             return QStringList{"h", f.join('|')};
-         }},
-        {"NSE option strike", &NSE_SECUCDS_IMPORT, FieldKind::Number, true,
-         [](const QString& t) {
-             return QStringList{"h", nseLine("5", "OPTCUR", "0", t, "CE")};
-         }},
-        {"MCX strike", &MCX_SECUMCURR_IMPORT, FieldKind::Number, true,
-         [](const QString& t) {
-             return QStringList{mcxLine({{9, t}})};
-         }},
-        {"MCX expiry", &MCX_SECUMCURR_IMPORT, FieldKind::Date, true,
-         [](const QString& t) {
-             return QStringList{mcxLine({{10, t}})};
-         }},
-        {"BSE strike", &BSE_SECUBSX_Import, FieldKind::Number, true,
-         [](const QString& t) {
-             return QStringList{"h", bseLine("5", "OPTCUR", t, "CE")};
-         }},
+        QString table;
+        QString done;
+        QStringList before;
+        QStringList valid;
+        QStringList fixed;
+    };
+    const Path paths[] = {
+        // The NSE filter reads the instrument type as written.
+        {ContractImportKind::NseBroadcast, &NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone, {"h"},
+         nseLine("5", "OPTCUR", "0", "825000000", "CE").split('|'), {"INSTRUMENT"}},
+        {ContractImportKind::McxBroadcast, &MCX_SECUMCURR_IMPORT, "SECUMCURR", kImported, {},
+         mcxLine({}).split(','), {}},
+        {ContractImportKind::BseBroadcast, &BSE_SECUBSX_Import, "SECUBSX", kImported, {"h"},
+         bseLine("5", "OPTCUR", "825000000", "CE").split(','), {}},
     };
     for (const Path& p : paths) {
-        for (const auto& bad : testing::BadFields()) {
-            if (std::find(bad.kinds.begin(), bad.kinds.end(), p.kind) == bad.kinds.end()) continue;
-            if (bad.text.isEmpty() && p.emptyHasValue) continue;
-            SCOPED_TRACE(std::string(p.name) + ": " + bad.name);
-            const QString path = writeFile("bad.txt", p.lines(bad.text));
-            EXPECT_EQ(p.load(install.db(), ui, job(path)), 0);
-            const QStringList events = ui.takeEvents();
-            ASSERT_EQ(events.size(), 1);
-            EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t")) << events[0].toStdString();
-            EXPECT_TRUE(events[0].contains(path)) << events[0].toStdString();
-            EXPECT_EQ(table("SECUCDS") + table("SECUMCURR") + table("SECUBSX"), before);
-        }
+        testing::LayoutWalk walk;
+        walk.layout = &SecurityMasterLayout(p.kind);
+        walk.valid = p.valid;
+        walk.before = p.before;
+        walk.fileName = "master.txt";
+        walk.fixedFields = p.fixed;
+        walk.reset = [this, &p] {
+            install.db().exec("DELETE FROM SYSADM." + p.table);
+            install.db().exec("INSERT INTO SYSADM." + p.table + " (TOKEN) VALUES (1)");
+            ui.takeEvents();
+        };
+        walk.snapshot = [this, &p] { return table(p.table).join('\n'); };
+        walk.run = [this, &p](const QString& path) {
+            p.load(install.db(), ui, job(path));
+            const QStringList told = ui.takeEvents();
+            return testing::WalkOutcome{told == QStringList{p.done}, told.join('\n')};
+        };
+        testing::WalkLayout(walk);
     }
 }
 
