@@ -704,7 +704,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         mask = fresh.get();
     }
     const QString text = argText(argv[0]);
-    const auto dt = mask->parseParts(text);
+    const auto dt = mask->parseParts(text, true);
     if (!dt) {
         resultError(ctx, QStringLiteral("not a valid date for the format %1: '%2'")
                              .arg(argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY"),

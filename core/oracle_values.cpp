@@ -594,7 +594,8 @@ std::optional<QDateTime> DateMask::parse(const QString& text) const {
     return QDateTime(p->date, p->time);
 }
 
-std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
+std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
+                                                    bool timeMayBeLeftOut) const {
     // Today only when the text leaves the year or the month to it, or for a century.
     std::optional<QDate> todayDate;
     auto today = [&todayDate] {
@@ -654,7 +655,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text) const {
     for (qsizetype k = 0; k < list.size(); ++k) {
         const Token& t = list[k];
         if (t.suffix != NoSuffix) return std::nullopt;  // TH and SP only write
-        if (!exact && pos >= text.size() && onlyTimeLeft(k)) break;
+        if (timeMayBeLeftOut && !exact && pos >= text.size() && onlyTimeLeft(k)) break;
         int count = 0;
         switch (t.element) {
             case Element::FM:

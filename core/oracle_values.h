@@ -85,7 +85,11 @@ class DateMask {
         QDate date;
         QTime time;
     };
-    std::optional<Parts> parseParts(const QString& text) const;
+    // `timeMayBeLeftOut`: a text that ends before the mask's time of day is at midnight, as
+    // Oracle's TO_DATE reads it. A file's field is held to its whole mask: the leniency of
+    // the elements without separators would otherwise read "25-JAN-2010" under
+    // "YYYY-MM-DD HH24:MI:SS" as 20 January 2025, 10 o'clock.
+    std::optional<Parts> parseParts(const QString& text, bool timeMayBeLeftOut = false) const;
 
   private:
     struct Tokens;

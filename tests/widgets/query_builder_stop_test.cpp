@@ -61,8 +61,8 @@ TEST_F(QueryBuilderStop, ARunawayQueryStopsAtTheLimitAndTheWindowGoesOn) {
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->Command3->isEnabled());
     EXPECT_TRUE(window->m_run->isEnabled());
-    // The grid keeps the result it had.
-    EXPECT_EQ(window->Grid1->headerText(1) + "|" + window->Grid1->text(1, 1), "PAR_CODE|C1");
+    // Nothing of the earlier answer stands under the message: the grid is cleared.
+    EXPECT_EQ(window->Grid1->headerText(1) + "|" + window->Grid1->text(1, 1), "|");
     delete window;
 }
 
