@@ -130,14 +130,6 @@ const LayoutField& RecordLayout::field(const QString& name) const {
     return fields_[indexOf(name)];
 }
 
-RecordLayout& RecordLayout::widthsFrom(const QHash<QString, int>& widths) {
-    for (LayoutField& f : fields_)
-        if (f.width == 0 && f.kind != LayoutKind::Number && f.kind != LayoutKind::Whole &&
-            f.kind != LayoutKind::Date)
-            f.width = widths.value(f.name.toUpper(), 0);
-    return *this;
-}
-
 namespace {
 
 bool blankText(const QString& t) {

@@ -116,10 +116,6 @@ class RecordLayout {
     // The field's place in fields().
     int indexOf(const QString& name) const;
 
-    // Widths taken from the columns a table declares, by upper-case column name, for the keys and
-    // texts whose width is 0 and whose name is a column there.
-    RecordLayout& widthsFrom(const QHash<QString, int>& widths);
-
   private:
     RecordLayout(const QString& name, QChar separator, int count, QList<LayoutField> fields);
     QString name_;

@@ -104,15 +104,16 @@ class RateFeedFieldsTest : public ::testing::Test {
     QStringList captions;
 };
 
+// The three members that read the market-watch log.
+using Log = void (*)(const FeedContext&, const QString&, const QString&, const RateImportScreen&);
+const struct {
+    const char* name;
+    Log import;
+} logs[] = {{"RateImport_New", RateImport_New},
+            {"RateImport_NewMCX", RateImport_NewMCX},
+            {"RateImport_NewUSE", RateImport_NewUSE}};
+
 TEST_F(RateFeedFieldsTest, TheLogLayoutIsWalkedByEveryMember) {
-    using Log =
-        void (*)(const FeedContext&, const QString&, const QString&, const RateImportScreen&);
-    const struct {
-        const char* name;
-        Log import;
-    } logs[] = {{"RateImport_New", RateImport_New},
-                {"RateImport_NewMCX", RateImport_NewMCX},
-                {"RateImport_NewUSE", RateImport_NewUSE}};
     // Every field holds a value: a field after the price that is not blank is one too many.
     QStringList record = logRecord("USDINR");
     record[6] = "CA";
@@ -189,14 +190,6 @@ TEST_F(RateFeedFieldsTest, ContractNamesComeFromTheExpiryAsRead) {
 }
 
 TEST_F(RateFeedFieldsTest, BadFieldsShortAndLongLinesAndEmptyFilesAreToldAndNothingIsStored) {
-    using Log =
-        void (*)(const FeedContext&, const QString&, const QString&, const RateImportScreen&);
-    const struct {
-        const char* name;
-        Log import;
-    } logs[] = {{"RateImport_New", RateImport_New},
-                {"RateImport_NewMCX", RateImport_NewMCX},
-                {"RateImport_NewUSE", RateImport_NewUSE}};
 
     struct Case {
         QString what;

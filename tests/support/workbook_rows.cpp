@@ -62,8 +62,8 @@ void WriteWorkbookRows(const QString& path, const QStringList& headings,
         for (int c = 0; c < all[r].size(); ++c) data += cellXml(r, c, all[r][c]);
         data += QStringLiteral("</row>");
     }
-    static QByteArray part;  // read by zip_close
-    part = QStringLiteral("<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats."
+    // Read by zip_close, below.
+    const QByteArray part = QStringLiteral("<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats."
                           "org/spreadsheetml/2006/main\"><sheetData>%1</sheetData></worksheet>")
                .arg(data)
                .toUtf8();
