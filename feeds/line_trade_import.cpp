@@ -1,10 +1,10 @@
 #include "line_trade_import.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
-#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -15,6 +15,7 @@
 #include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 #include "session.h"
 #include "text_lines.h"
 #include "trade_fixup.h"
@@ -34,9 +35,8 @@ QString trimBlanks(const QString& text) {
     return text.mid(start, end - start);
 }
 
-// Empty for an expiry that is no date: such a line is refused for its date field.
+// The contract's name, from the expiry as read: "25-JAN-30" names the contract 25JAN2030.
 QString contractName(const QString& instrument, const QString& symbol, const QDate& expiry) {
-    if (!expiry.isValid()) return {};
     return instrument + symbol + formatDateMask(expiry.startOfDay(), QStringLiteral("DDMONYYYY"));
 }
 
@@ -52,119 +52,164 @@ TradeLine malformed(const QString& problem) {
     return t;
 }
 
-// TRADEPRICE and NETPRICE are NUMBER(18,4); the lots go to UNIT, NUMBER(16), as well as TRN_QTY;
-// ORDERNO is NUMBER(20).
-constexpr int kPricePrecision = 18;
-constexpr int kPriceScale = 4;
-constexpr int kLotsPrecision = 16;
-constexpr int kOrderNoPrecision = 20;
-
-// The masks of the files' dates, read once.
-const DateMask& maskOf(const char* mask) {
-    static const DateMask compact(QStringLiteral("DDMONYYYY"));
-    static const DateMask blanks(QStringLiteral("DD MON YYYY"));
-    static const DateMask dashes(QStringLiteral("DD-MON-YYYY"));
-    const QLatin1String m(mask);
-    return m == QLatin1String("DDMONYYYY")     ? compact
-           : m == QLatin1String("DD MON YYYY") ? blanks
-                                               : dashes;
-}
-
-// Reads the parts every file has through the core's field reader; each setter reports a field it
-// cannot take. Fields are named counted from 1, as every other import's messages count them.
-struct LineReader {
-    QStringList fields;
-    QString problem;
-
-    const QString& at(int i) const { return fields.at(i); }
-    bool bad() const { return !problem.isEmpty(); }
-    void failAs(int i, const QString& why) {
-        if (problem.isEmpty())
-            problem =
-                QStringLiteral("field %1 (\"%2\") %3").arg(i + 1).arg(CutField(fields.at(i)), why);
-    }
-    void fail(const QString& what, int i) { failAs(i, QStringLiteral("is not ") + what); }
-    // A reading's value, or the field told with the reader's reason.
-    template <class T>
-    std::optional<T> taken(int i, const FieldReading<T>& r) {
-        if (r.blank)
-            failAs(i, QStringLiteral("is empty"));
-        else if (!r)
-            failAs(i, r.why);
-        return r.value;
-    }
-    qint64 tradeNo(int i) { return taken(i, ReadWholeText(at(i))).value_or(0); }
-    // A whole number, kept exactly: order numbers of 16 and more digits must not lose their last
-    // digits. An empty field is order number 0.
-    QVariant orderNo(int i) {
-        const FieldReading<qint64> r = ReadWholeText(at(i), kOrderNoPrecision);
-        if (r.blank) return QVariant(qint64(0));
-        const auto v = taken(i, r);
-        return v ? QVariant(*v) : QVariant();
-    }
-    // The text wholly a number (blanks around allowed), finite and within NUMBER(precision,
-    // scale) (precision 0: NUMBER without one).
-    double number(int i, int precision = 0, int scale = 0) {
-        return taken(i, ReadNumberText(at(i), precision, scale)).value_or(0);
-    }
-    double price(int i) { return number(i, kPricePrecision, kPriceScale); }
-    // A strike: blank gives `blank`.
-    QVariant strike(int i, const QVariant& blank) {
-        if (trimBlanks(at(i)).isEmpty()) return blank;
-        return number(i);
-    }
-    // A lot count: a whole number ("2.5" is refused, never rounded), unsigned in the file (the
-    // side gives the sign), at least one lot.
-    double lots(int i) {
-        const auto v = taken(i, ReadWholeText(at(i), kLotsPrecision));
-        if (!v) return 0;
-        if (*v < 0) {
-            failAs(i, QStringLiteral("is a negative lot count; the side gives the sign"));
-            return 0;
-        }
-        if (*v == 0) {
-            failAs(i, QStringLiteral("is a lot count of 0"));
-            return 0;
-        }
-        return static_cast<double>(*v);
-    }
-    QDate date(int i, int chars, const char* mask) {
-        const QString text = chars < 0 ? at(i) : at(i).left(chars);
-        const FieldReading<QDate> r = ReadDateText(text, maskOf(mask));
-        if (r.blank || !r) {
-            fail(QStringLiteral("a date"), i);
-            return {};
-        }
-        return *r.value;
-    }
-    // A key the row is stored under: never empty, no control character.
-    QString key(int i) { return taken(i, ReadKeyText(trimBlanks(at(i)))).value_or(QString()); }
-};
-
-// Cuts a line and checks the instrument. Skipped when the line is blank or of another
-// instrument; malformed when it is too short to be read.
-std::optional<TradeLine> cut(const QString& line, int instrumentField, int fieldCount,
-                             const QStringList& accepted, bool trimInstrument, LineReader& r) {
-    if (line.trimmed().isEmpty()) return TradeLine{};
-    r.fields = line.split(QLatin1Char(','));
-    if (r.fields.size() <= instrumentField)
-        return malformed(
-            QStringLiteral("it has %1 fields, %2 expected").arg(r.fields.size()).arg(fieldCount));
-    const QString instrument =
-        trimInstrument ? trimBlanks(r.fields.at(instrumentField)) : r.fields.at(instrumentField);
-    if (!accepted.contains(instrument)) return TradeLine{};
-    if (r.fields.size() < fieldCount)
-        return malformed(
-            QStringLiteral("it has %1 fields, %2 expected").arg(r.fields.size()).arg(fieldCount));
-    return std::nullopt;
-}
-
-TradeLine finish(LineReader& r, DayTradeRow&& row) {
-    if (r.bad()) return malformed(r.problem);
+TradeLine trade(DayTradeRow&& row) {
     TradeLine t;
     t.kind = TradeLine::Kind::Trade;
     t.row = std::move(row);
     return t;
+}
+
+// The files' layouts. The trade table's TRADEPRICE is NUMBER(18,4), the lots go to UNIT,
+// NUMBER(16), and ORDERNO is NUMBER(20); the keys fill INSTRUMENT_TYPE VARCHAR2(10), SYMBOL (20),
+// USERID (25), ORGCLIENTID (20) and TMID (20). A lot count is whole and at least one lot (the side
+// gives the sign); a price and a strike are never negative.
+constexpr int kOrderNoDigits = 20;
+
+LayoutField lotsField(int position) {
+    return WholeField(position, QStringLiteral("TRN_QTY"), 16, LayoutSign::Positive);
+}
+
+LayoutField priceField(int position) {
+    return NumberField(position, QStringLiteral("TRADEPRICE"), 18, 4, LayoutSign::NotNegative);
+}
+
+LayoutField strikeField(int position, LayoutBlank blank) {
+    return NumberField(position, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
+                       blank);
+}
+
+LayoutField orderNoField(int position, const QString& name) {
+    return WholeField(position, name, kOrderNoDigits, LayoutSign::Any, LayoutBlank::Null);
+}
+
+}  // namespace
+
+// The MCX and BSE files are the files their loader imports take, and hold the fields those take:
+// 35 (the CTCL id, the last, may be left off) and 45. A line with more (a figure split at its
+// thousands separator) is refused; one that ends with a comma is not.
+const RecordLayout& McxLineTradeLayout() {
+    static const RecordLayout layout = RecordLayout::Fixed(
+        QStringLiteral("MCX trade line"), QLatin1Char(','), 35,
+        {
+            WholeField(0, QStringLiteral("TRADENO")),
+            KeyField(3, QStringLiteral("INSTRUMENT_TYPE"), 10),
+            KeyField(4, QStringLiteral("SYMBOL"), 20),
+            DateField(5, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
+            strikeField(7, LayoutBlank::Null),
+            TextField(8, QStringLiteral("OPTIONTYPE"), 10),
+            KeyOrBlank(13, QStringLiteral("USERID"), 25),
+            TextField(15, QStringLiteral("BUYSELLIND")),
+            lotsField(16),
+            priceField(17),
+            KeyOrBlank(19, QStringLiteral("ORGCLIENTID"), 20),
+            KeyOrBlank(22, QStringLiteral("TMID"), 20),
+            LeadingDateField(24, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")}),
+            orderNoField(26, QStringLiteral("ORDERNO")),
+            TextField(29, QStringLiteral("ORDER_TIME")),
+            Optional(TextField(34, QStringLiteral("CTCLID"))),
+        });
+    return layout;
+}
+
+// At least 24 fields; the fields past them are not read.
+const RecordLayout& UseLineTradeLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("USE trade line"), QLatin1Char(','),
+        {
+            KeyOrBlank(3, QStringLiteral("USERID")),
+            KeyOrBlank(4, QStringLiteral("TMID"), 20),
+            KeyField(7, QStringLiteral("SYMBOL"), 20),
+            TextField(9, QStringLiteral("BUYSELLIND")),
+            orderNoField(10, QStringLiteral("ORDERNO")),
+            WholeField(11, QStringLiteral("TRADENO")),
+            lotsField(12),
+            priceField(14),
+            DateField(18, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
+            KeyField(19, QStringLiteral("INSTRUMENT_TYPE"), 10),
+            TextField(20, QStringLiteral("OPTIONTYPE"), 10),
+            strikeField(21, LayoutBlank::Zero),
+            KeyOrBlank(22, QStringLiteral("ORGCLIENTID"), 20),
+            LeadingDateField(23, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")}),
+        });
+    return layout;
+}
+
+// Both sides of a trade in each line. A side whose member code is blank is not the firm's: its
+// user, order, client and CTCL id may be blank too.
+const RecordLayout& BseLineTradeLayout() {
+    const QStringList date{QStringLiteral("DD-MON-YYYY")};
+    const auto member = [](int position, const QString& name) {
+        return WholeField(position, name, kWholeDigits, LayoutSign::Any, LayoutBlank::Null);
+    };
+    static const RecordLayout layout = RecordLayout::Fixed(
+        QStringLiteral("BSE trade line"), QLatin1Char(','), 45,
+        {
+            // A line without a trade number is passed over.
+            WholeField(0, QStringLiteral("TRADENO"), kWholeDigits, LayoutSign::Any,
+                       LayoutBlank::Null),
+            DateField(1, QStringLiteral("TRADE_DATE"), date),
+            KeyField(4, QStringLiteral("INSTRUMENT_TYPE"), 10),
+            KeyField(5, QStringLiteral("SYMBOL"), 20),
+            DateField(6, QStringLiteral("EXPIRYDATE"), date),
+            strikeField(7, LayoutBlank::Zero),
+            TextField(8, QStringLiteral("OPTIONTYPE"), 10),
+            member(10, QStringLiteral("TMID1")),
+            member(11, QStringLiteral("TMID2")),
+            priceField(12),
+            lotsField(14),
+            TextField(16, QStringLiteral("CTCLID1")),
+            TextField(19, QStringLiteral("CTCLID2")),
+            member(30, QStringLiteral("USERID1")),
+            member(31, QStringLiteral("USERID2")),
+            orderNoField(32, QStringLiteral("ORDERNO1")),
+            orderNoField(33, QStringLiteral("ORDERNO2")),
+            KeyOrBlank(34, QStringLiteral("ORGCLIENTID1"), 20),
+            KeyOrBlank(35, QStringLiteral("ORGCLIENTID2"), 20),
+            TextField(43, QStringLiteral("TRADE_TIME")),
+            TextField(44, QStringLiteral("ORDER_TIME")),
+        });
+    return layout;
+}
+
+namespace {
+
+// An instrument type is a word: a letter, then letters and digits ("FUTIRD").
+bool isInstrumentWord(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
+    return word.match(text).hasMatch();
+}
+
+// Reads a line by its layout; a field it refuses makes the line malformed, the message naming
+// the line and the field ("line 12, field TRN_QTY: ..."). A blank line and a line of another
+// instrument (its instrument field, blanks around it aside, another word) are passed over
+// unread; a line without its key is passed over once it reads, so that a figure split at its
+// thousands separator, which pushes the fields after it one place on, is told, never passed
+// over. For the same reason an instrument field that holds no word (a blank, a number, a date)
+// is refused, never taken for another instrument's.
+template <class Map>
+TradeLine readLine(const RecordLayout& layout, const QString& line, qint64 lineNumber,
+                   int instrumentField, const QStringList& accepted, const QString& key,
+                   Map&& map) {
+    if (line.trimmed().isEmpty()) return TradeLine{};
+    const QStringList fields = line.split(layout.separator());
+    bool ofAccepted = false;
+    if (fields.size() > instrumentField) {
+        const QString instrument = trimBlanks(fields.at(instrumentField));
+        ofAccepted = accepted.contains(instrument);
+        if (!ofAccepted && isInstrumentWord(instrument)) return TradeLine{};
+    }
+    const QString where =
+        lineNumber > 0 ? QStringLiteral("line %1").arg(lineNumber) : QStringLiteral("the line");
+    try {
+        const Record rec(layout, FieldLine(where, 0, fields));
+        if (!ofAccepted)
+            rec.refuse(QStringLiteral("INSTRUMENT_TYPE"),
+                       QStringLiteral("is not an instrument type"));
+        if (rec.isBlank(key)) return TradeLine{};
+        return map(rec);
+    } catch (const FieldError& e) {
+        return malformed(e.message());
+    }
 }
 
 // ---- The line-import frame ----
@@ -177,7 +222,7 @@ struct LineImport {
     QString prefix;
     QString file;
     std::function<std::optional<QDate>(const QString&)> fileDate;
-    std::function<TradeLine(const QString&)> read;
+    std::function<TradeLine(const QString&, qint64)> read;
     std::function<RowFilter(Database&)> filter;
     bool expiryInKey = false;     // USE and BSE tell trades of different expiries apart
     bool checkContracts = false;  // MCX: stop while a contract is missing; else open them
@@ -282,10 +327,9 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
                 run.problems << QStringLiteral("line %1: %2").arg(e.lineNumber()).arg(e.reason());
                 continue;
             }
-            const TradeLine t = im.read(lines.line());
+            const TradeLine t = im.read(lines.line(), lines.lineNumber());
             if (t.kind == TradeLine::Kind::Malformed) {
-                run.problems
-                    << QStringLiteral("line %1: %2").arg(lines.lineNumber()).arg(t.problem);
+                run.problems << t.problem;
                 continue;
             }
             if (t.kind == TradeLine::Kind::Skipped || !admits(t.row)) continue;
@@ -369,114 +413,118 @@ void runAndReport(const FeedContext& fc, const LineImport& im) {
 
 // ---- The field maps ----
 
-TradeLine ReadMcxTradeLine(const QString& line) {
-    LineReader r;
-    if (auto done =
-            cut(line, 3, 35,
-                {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRF")},
-                false, r))
-        return *done;
-    DayTradeRow row;
-    row.userId = trimBlanks(r.at(13));
-    if (row.userId.isEmpty()) return TradeLine{};  // a blank user id keeps the trade out
-    row.tradeNo = r.tradeNo(0);
-    row.instrumentType = r.at(3);
-    row.symbol = r.key(4);
-    row.expiryDate = r.date(5, -1, "DDMONYYYY");
-    if (trimBlanks(r.at(8)).isEmpty()) {
-        row.strike = 0;
-        row.optionType = QStringLiteral("FX");
-    } else {
-        row.strike = r.strike(7, QVariant());
-        row.optionType = r.at(8);
-    }
-    row.buySellInd = trimBlanks(r.at(15));
-    // The side is read untrimmed: only an exact "1" is a buy.
-    const double lots = r.lots(16);
-    row.lots = r.at(15) == QLatin1String("1") ? lots : -lots;
-    row.tradePrice = r.price(17);
-    row.orgClientId = trimBlanks(r.at(19));
-    row.tmid = trimBlanks(r.at(22));
-    row.tradeDate = r.date(24, 11, "DD MON YYYY");
-    row.tradeTime = timePart(r.at(24));
-    row.orderNo = r.orderNo(26);
-    row.orderTime = trimBlanks(trimBlanks(r.at(29)).mid(12));
-    row.ctclId = trimBlanks(r.at(34));
-    // The expiry as read, not as written: "25-JAN-30" names the contract 25JAN2030 too.
-    row.securityName = contractName(r.at(3), row.symbol, row.expiryDate);
-    return finish(r, std::move(row));
+TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber) {
+    return readLine(
+        McxLineTradeLayout(), line, lineNumber, 3,
+        {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRF")},
+        QStringLiteral("USERID"), [](const Record& rec) {
+            DayTradeRow row;
+            row.userId = rec.text(QStringLiteral("USERID"));
+            row.tradeNo = rec.whole(QStringLiteral("TRADENO"));
+            row.instrumentType = rec.text(QStringLiteral("INSTRUMENT_TYPE"));
+            row.symbol = rec.text(QStringLiteral("SYMBOL"));
+            row.expiryDate = rec.date(QStringLiteral("EXPIRYDATE"));
+            // A blank option type marks a future.
+            if (trimBlanks(rec.text(QStringLiteral("OPTIONTYPE"))).isEmpty()) {
+                row.strike = 0;
+                row.optionType = QStringLiteral("FX");
+            } else {
+                row.strike = rec.value(QStringLiteral("STRIKEPRICE"));
+                row.optionType = rec.text(QStringLiteral("OPTIONTYPE"));
+            }
+            // The side is read untrimmed: only an exact "1" is a buy.
+            const QString side = rec.text(QStringLiteral("BUYSELLIND"));
+            row.buySellInd = trimBlanks(side);
+            const double lots = static_cast<double>(rec.whole(QStringLiteral("TRN_QTY")));
+            row.lots = side == QLatin1String("1") ? lots : -lots;
+            row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
+            row.orgClientId = rec.text(QStringLiteral("ORGCLIENTID"));
+            row.tmid = rec.text(QStringLiteral("TMID"));
+            row.tradeDate = rec.date(QStringLiteral("TRADE_DATE"));
+            row.tradeTime = timePart(rec.raw(QStringLiteral("TRADE_DATE")));
+            row.orderNo = rec.wholeOrBlank(QStringLiteral("ORDERNO")).value_or(0);
+            row.orderTime = timePart(trimBlanks(rec.text(QStringLiteral("ORDER_TIME"))));
+            row.ctclId = trimBlanks(rec.text(QStringLiteral("CTCLID")));
+            row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
+            return trade(std::move(row));
+        });
 }
 
-TradeLine ReadUseTradeLine(const QString& line) {
-    LineReader r;
-    if (auto done =
-            cut(line, 19, 24, {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR")}, false, r))
-        return *done;
-    if (trimBlanks(r.at(3)).isEmpty()) return TradeLine{};
-    DayTradeRow row;
-    // The terminal's user id is what stands before a "-", or the whole field.
-    const QString user = r.at(3);
-    const qsizetype dash = user.indexOf(QLatin1Char('-'));
-    row.userId = (dash > 0 ? user.left(dash) : user).toUpper();
-    row.tmid = trimBlanks(r.at(4));
-    row.symbol = r.key(7);
-    const bool buy = r.at(9) == QLatin1String("B");
-    row.orderNo = r.orderNo(10);
-    row.tradeNo = r.tradeNo(11);
-    const double lots = r.lots(12);
-    row.lots = buy ? lots : -lots;
-    row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
-    row.tradePrice = r.price(14);
-    row.expiryDate = r.date(18, -1, "DDMONYYYY");
-    row.instrumentType = r.at(19);
-    row.optionType = trimBlanks(r.at(20)).isEmpty() ? QStringLiteral("FX") : r.at(20);
-    row.strike = r.strike(21, 0);
-    row.orgClientId = trimBlanks(r.at(22));
-    row.tradeDate = r.date(23, 11, "DD MON YYYY");
-    row.tradeTime = timePart(r.at(23));
-    row.orderTime = trimBlanks(trimBlanks(r.at(23)).mid(12));
-    row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
-    return finish(r, std::move(row));
+TradeLine ReadUseTradeLine(const QString& line, qint64 lineNumber) {
+    return readLine(
+        UseLineTradeLayout(), line, lineNumber, 19,
+        {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR")}, QStringLiteral("USERID"),
+        [](const Record& rec) {
+            DayTradeRow row;
+            // The terminal's user id is what stands before a "-", or the whole field.
+            const QString user = rec.text(QStringLiteral("USERID"));
+            const qsizetype dash = user.indexOf(QLatin1Char('-'));
+            row.userId = trimBlanks(dash > 0 ? user.left(dash) : user).toUpper();
+            row.tmid = rec.text(QStringLiteral("TMID"));
+            row.symbol = rec.text(QStringLiteral("SYMBOL"));
+            const bool buy = rec.text(QStringLiteral("BUYSELLIND")) == QLatin1String("B");
+            row.orderNo = rec.wholeOrBlank(QStringLiteral("ORDERNO")).value_or(0);
+            row.tradeNo = rec.whole(QStringLiteral("TRADENO"));
+            const double lots = static_cast<double>(rec.whole(QStringLiteral("TRN_QTY")));
+            row.lots = buy ? lots : -lots;
+            row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
+            row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
+            row.expiryDate = rec.date(QStringLiteral("EXPIRYDATE"));
+            row.instrumentType = rec.text(QStringLiteral("INSTRUMENT_TYPE"));
+            const QString option = rec.text(QStringLiteral("OPTIONTYPE"));
+            row.optionType = trimBlanks(option).isEmpty() ? QStringLiteral("FX") : option;
+            row.strike = rec.number(QStringLiteral("STRIKEPRICE"));
+            row.orgClientId = rec.text(QStringLiteral("ORGCLIENTID"));
+            const QString when = rec.raw(QStringLiteral("TRADE_DATE"));
+            row.tradeDate = rec.date(QStringLiteral("TRADE_DATE"));
+            row.tradeTime = timePart(when);
+            row.orderTime = timePart(trimBlanks(when));
+            row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
+            return trade(std::move(row));
+        });
 }
 
-TradeLine ReadBseTradeLine(const QString& line) {
-    LineReader r;
-    if (auto done =
-            cut(line, 4, 45,
-                {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRD")},
-                true, r))
-        return *done;
-    if (trimBlanks(r.at(0)).isEmpty()) return TradeLine{};
-    DayTradeRow row;
-    // The line carries both sides; the firm's is the one with a member code, the buy first.
-    const bool buy = !trimBlanks(r.at(10)).isEmpty();
-    const int member = buy ? 10 : 11;
-    row.tradeNo = r.tradeNo(0);
-    row.tradeDate = r.date(1, -1, "DD-MON-YYYY");
-    row.instrumentType = r.at(4);
-    row.symbol = r.key(5);
-    row.expiryDate = r.date(6, -1, "DD-MON-YYYY");
-    row.strike = r.strike(7, 0);
-    row.optionType = trimBlanks(r.at(8)).isEmpty() ? QStringLiteral("FX") : r.at(8);
-    const auto tmid = ReadWholeText(r.at(member));
-    if (!tmid) r.fail(QStringLiteral("a member code"), member);
-    row.tmid = QString::number(tmid.value.value_or(0));
-    row.tradePrice = r.price(12);
-    const double lots = r.lots(14);
-    row.lots = buy ? lots : -lots;
-    row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
-    row.ctclId = trimBlanks(r.at(buy ? 16 : 19));
-    // The user id is a number: "0123" is terminal 123.
-    const int userField = buy ? 30 : 31;
-    const auto user = ReadWholeText(r.at(userField));
-    if (!user) r.fail(QStringLiteral("a user id"), userField);
-    row.userId = QString::number(user.value.value_or(0));
-    row.orderNo = r.orderNo(trimBlanks(r.at(32)).isEmpty() ? 33 : 32);
-    row.orgClientId = trimBlanks(r.at(buy ? 34 : 35)).toUpper();
-    row.tradeTime = timePart(r.at(43));
-    row.orderTime = trimBlanks(trimBlanks(r.at(44)).mid(12));
-    row.securityName = contractName(trimBlanks(row.instrumentType), row.symbol, row.expiryDate);
-    return finish(r, std::move(row));
+TradeLine ReadBseTradeLine(const QString& line, qint64 lineNumber) {
+    return readLine(
+        BseLineTradeLayout(), line, lineNumber, 4,
+        {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRD")},
+        QStringLiteral("TRADENO"), [](const Record& rec) {
+            DayTradeRow row;
+            // The line carries both sides; the firm's is the one with a member code, the buy
+            // first.
+            const bool buy = !rec.isBlank(QStringLiteral("TMID1"));
+            const auto ofSide = [buy](const char* name) {
+                return QString::fromLatin1(name) + (buy ? QLatin1Char('1') : QLatin1Char('2'));
+            };
+            if (!buy && rec.isBlank(QStringLiteral("TMID2")))
+                rec.refuse(QStringLiteral("TMID2"), QStringLiteral("is empty"));
+            row.tradeNo = rec.whole(QStringLiteral("TRADENO"));
+            row.tradeDate = rec.date(QStringLiteral("TRADE_DATE"));
+            row.instrumentType = rec.text(QStringLiteral("INSTRUMENT_TYPE"));
+            row.symbol = rec.text(QStringLiteral("SYMBOL"));
+            row.expiryDate = rec.date(QStringLiteral("EXPIRYDATE"));
+            row.strike = rec.number(QStringLiteral("STRIKEPRICE"));
+            const QString option = rec.text(QStringLiteral("OPTIONTYPE"));
+            row.optionType = trimBlanks(option).isEmpty() ? QStringLiteral("FX") : option;
+            row.tmid = QString::number(rec.whole(ofSide("TMID")));
+            row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
+            const double lots = static_cast<double>(rec.whole(QStringLiteral("TRN_QTY")));
+            row.lots = buy ? lots : -lots;
+            row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
+            row.ctclId = trimBlanks(rec.text(ofSide("CTCLID")));
+            // The user id is a number: "0123" is terminal 123. A side without one is stored
+            // without one, as the loader import of the same file stores it.
+            const auto user = rec.wholeOrBlank(ofSide("USERID"));
+            row.userId = user ? QString::number(*user) : QString();
+            const auto order1 = rec.wholeOrBlank(QStringLiteral("ORDERNO1"));
+            row.orderNo =
+                order1 ? *order1 : rec.wholeOrBlank(QStringLiteral("ORDERNO2")).value_or(0);
+            row.orgClientId = rec.text(ofSide("ORGCLIENTID")).toUpper();
+            row.tradeTime = timePart(rec.text(QStringLiteral("TRADE_TIME")));
+            row.orderTime = timePart(trimBlanks(rec.text(QStringLiteral("ORDER_TIME"))));
+            row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
+            return trade(std::move(row));
+        });
 }
 
 std::optional<QDate> McxLineFileDate(const QString& firstLine) {

@@ -9,18 +9,22 @@
 // into COTRNMAST and fixed up, and the fix-up marks them. A row whose trade the loader import of
 // the same exchange already put into COTRNMAST that day is marked without a second copy.
 //
-// Lines of other instruments, lines without a key (MCX: user id, USE: user id, BSE: trade
-// number), trades whose terminal or client the terminal map does not list, and lines already
-// stored are passed over without a word. A line of an accepted instrument that cannot be read
-// (too few fields, a trade number, price or date that is none, a line too long to hold) is
-// passed over too; the import takes every other line and then raises TradeLineError naming the
-// file, the lines and their fields (counted from 1, as in every import's messages), and saying
-// how many lines were imported and how many skipped. Every field is read by the core's field
-// reader (core/field_reader.h): a number wholly, finite and within its column; a trade number, an
-// order number and a lot count whole ("2.5" lots are refused, never rounded); a lot count is
-// unsigned (the side gives the sign) and at least one lot; the symbol never empty. The contract
-// name is built from the expiry as read, so "25-JAN-30" names the contract of 25JAN2030. Lines
-// end at CR LF, LF or a CR alone (core's TextLineReader).
+// Lines of other instruments (the instrument field compared without the blanks around it), lines
+// without a key (MCX: user id, USE: user id, BSE: trade number), trades whose terminal or client
+// the terminal map does not list, and lines already stored are passed over without a word. Every
+// other line is read by its file's declared layout (core/input/record_layout.h): a number wholly,
+// finite and within its column; a trade number, an order number and a lot count whole ("2.5"
+// lots are refused, never rounded); a lot count unsigned (the side gives the sign) and at least
+// one lot; a price and a strike never negative; keys stored without the blanks around them,
+// never with a control character, within their columns. A line the layout refuses is passed
+// over; the import takes every other line and then raises TradeLineError naming the file, the
+// lines and their fields, and saying how many lines were imported and how many skipped. The
+// contract name is built from the expiry as read, so "25-JAN-30" names the contract of
+// 25JAN2030. Lines end at CR LF, LF or a CR alone (core's TextLineReader).
+//
+// The layouts: MCX 35 fields, the last (the CTCL id) optional, and BSE 45, as the loader imports
+// take the same files (a line that ends with a comma holds no field after its last); USE at
+// least 24, the fields past them not read.
 
 #include <QDate>
 #include <QString>
@@ -28,6 +32,7 @@
 #include <optional>
 
 #include "feed_context.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -61,9 +66,15 @@ struct TradeLine {
 };
 
 // The field maps of the three files. A line is cut at every comma; fields are numbered from 0.
-TradeLine ReadMcxTradeLine(const QString& line);
-TradeLine ReadUseTradeLine(const QString& line);
-TradeLine ReadBseTradeLine(const QString& line);
+// A malformed line's problem names the line by its number ("line 12, field TRN_QTY: ...").
+TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber = 0);
+TradeLine ReadUseTradeLine(const QString& line, qint64 lineNumber = 0);
+TradeLine ReadBseTradeLine(const QString& line, qint64 lineNumber = 0);
+
+// The layouts the field maps read by.
+const RecordLayout& McxLineTradeLayout();
+const RecordLayout& UseLineTradeLayout();
+const RecordLayout& BseLineTradeLayout();
 
 // The trade date of a file's first line: MCX field 24 and USE field 23 (characters 1 to 11,
 // "DD MON YYYY"), BSE field 1 ("DD-MON-YYYY").

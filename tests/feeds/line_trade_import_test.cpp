@@ -47,7 +47,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
     struct Case {
         const char* name;
         QString line;
-        TradeLine (*read)(const QString&);
+        TradeLine (*read)(const QString&, qint64);
         QString expected;
     };
     McxTrade mcxSale{1};
@@ -148,7 +148,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
         {"bse irc", bseIrc.line(), ReadBseTradeLine, "skipped"},
         {"bse member code not a number", bseBadMember.line(), ReadBseTradeLine, "malformed"},
     };
-    for (const Case& c : cases) EXPECT_EQ(kindText(c.read(c.line)), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(kindText(c.read(c.line, 0)), c.expected) << c.name;
 }
 
 // A line whose field `i` (from 0) is replaced by `text`.
@@ -171,64 +171,67 @@ TEST(LineTradeReadTest, NumbersMustBeWhatTheySayAndFitTheirColumns) {
     const struct {
         const char* name;
         QString line;
-        TradeLine (*read)(const QString&);
+        TradeLine (*read)(const QString&, qint64);
         QString problem;  // empty: a trade
     } cases[] = {
         {"mcx lots beyond UNIT", withField(mcx, 16, "1e308"), ReadMcxTradeLine,
-         "field 17 (\"1e308\") is larger than a NUMBER(16) column takes"},
+         "the line, field TRN_QTY: \"1e308\" is larger than a NUMBER(16) column takes"},
         {"mcx price beyond NUMBER(18,4)", withField(mcx, 17, "1e300"), ReadMcxTradeLine,
-         "field 18 (\"1e300\") is larger than a NUMBER(18,4) column takes"},
+         "the line, field TRADEPRICE: \"1e300\" is larger than a NUMBER(18,4) column takes"},
         {"mcx price below the bound", withField(mcx, 17, "99999999999999.9"), ReadMcxTradeLine, ""},
         {"mcx price at the bound", withField(mcx, 17, "100000000000000"), ReadMcxTradeLine,
-         "field 18 (\"100000000000000\") is larger than a NUMBER(18,4) column takes"},
+         "the line, field TRADEPRICE: \"100000000000000\" is larger than a NUMBER(18,4) column "
+         "takes"},
         {"mcx negative lots on a buy", withField(mcx, 16, "-3"), ReadMcxTradeLine,
-         "field 17 (\"-3\") is a negative lot count; the side gives the sign"},
+         "the line, field TRN_QTY: \"-3\" is negative"},
         {"mcx lots below the smallest number", withField(mcx, 16, "1e-320"), ReadMcxTradeLine,
-         "field 17 (\"1e-320\") is not a whole number"},
+         "the line, field TRN_QTY: \"1e-320\" is not a whole number"},
         {"mcx half a lot is refused, never rounded", withField(mcx, 16, "0.5"), ReadMcxTradeLine,
-         "field 17 (\"0.5\") is not a whole number"},
+         "the line, field TRN_QTY: \"0.5\" is not a whole number"},
         {"mcx 2.5 lots are refused, never rounded", withField(mcx, 16, "2.5"), ReadMcxTradeLine,
-         "field 17 (\"2.5\") is not a whole number"},
+         "the line, field TRN_QTY: \"2.5\" is not a whole number"},
         {"mcx lots of 0", withField(mcx, 16, "0"), ReadMcxTradeLine,
-         "field 17 (\"0\") is a lot count of 0"},
-        {"mcx empty lots", withField(mcx, 16, " "), ReadMcxTradeLine, "field 17 (\" \") is empty"},
+         "the line, field TRN_QTY: \"0\" is 0"},
+        {"mcx empty lots", withField(mcx, 16, " "), ReadMcxTradeLine,
+         "the line, field TRN_QTY: \" \" is empty"},
         {"mcx lots with text after", withField(mcx, 16, "2 lots"), ReadMcxTradeLine,
-         "field 17 (\"2 lots\") is not a number"},
+         "the line, field TRN_QTY: \"2 lots\" is not a number"},
         {"mcx order number Infinity", withField(mcx, 26, "Infinity"), ReadMcxTradeLine,
-         "field 27 (\"Infinity\") is not a number"},
+         "the line, field ORDERNO: \"Infinity\" is not a number"},
         {"mcx order number abc", withField(mcx, 26, "abc"), ReadMcxTradeLine,
-         "field 27 (\"abc\") is not a number"},
+         "the line, field ORDERNO: \"abc\" is not a number"},
         {"mcx order number beyond 64 bits", withField(mcx, 26, "99999999999999999999"),
          ReadMcxTradeLine,
-         "field 27 (\"99999999999999999999\") is larger than a NUMBER(19) column takes"},
+         "the line, field ORDERNO: \"99999999999999999999\" is larger than a NUMBER(19) column "
+         "takes"},
         {"mcx order number beyond NUMBER(20)", withField(mcx, 26, "1e20"), ReadMcxTradeLine,
-         "field 27 (\"1e20\") is larger than a NUMBER(18) column takes"},
+         "the line, field ORDERNO: \"1e20\" is larger than a NUMBER(18) column takes"},
         {"mcx order number 2.5", withField(mcx, 26, "2.5"), ReadMcxTradeLine,
-         "field 27 (\"2.5\") is not a whole number"},
+         "the line, field ORDERNO: \"2.5\" is not a whole number"},
         {"mcx blank order number is 0", withField(mcx, 26, "  "), ReadMcxTradeLine, ""},
         {"mcx trade number 1e300", withField(mcx, 0, "1e300"), ReadMcxTradeLine,
-         "field 1 (\"1e300\") is larger than a NUMBER(18) column takes"},
+         "the line, field TRADENO: \"1e300\" is larger than a NUMBER(18) column takes"},
         {"mcx strike NaN", withField(withField(mcx, 8, "CE"), 7, "NaN"), ReadMcxTradeLine,
-         "field 8 (\"NaN\") is not a number"},
+         "the line, field STRIKEPRICE: \"NaN\" is not a number"},
         {"use negative lots on a sale", withField(use, 12, "-2"), ReadUseTradeLine,
-         "field 13 (\"-2\") is a negative lot count; the side gives the sign"},
+         "the line, field TRN_QTY: \"-2\" is negative"},
         {"use lots beyond UNIT", withField(use, 12, "1e16"), ReadUseTradeLine,
-         "field 13 (\"1e16\") is larger than a NUMBER(16) column takes"},
+         "the line, field TRN_QTY: \"1e16\" is larger than a NUMBER(16) column takes"},
         {"use price Infinity", withField(use, 14, "Infinity"), ReadUseTradeLine,
-         "field 15 (\"Infinity\") is not a number"},
+         "the line, field TRADEPRICE: \"Infinity\" is not a number"},
         {"use order number 12ab", withField(use, 10, "12ab"), ReadUseTradeLine,
-         "field 11 (\"12ab\") is not a number"},
+         "the line, field ORDERNO: \"12ab\" is not a number"},
         {"bse lots beyond UNIT", withField(bse, 14, "1e308"), ReadBseTradeLine,
-         "field 15 (\"1e308\") is larger than a NUMBER(16) column takes"},
+         "the line, field TRN_QTY: \"1e308\" is larger than a NUMBER(16) column takes"},
         {"bse a fraction of a lot", withField(bse, 14, "1.5"), ReadBseTradeLine,
-         "field 15 (\"1.5\") is not a whole number"},
+         "the line, field TRN_QTY: \"1.5\" is not a whole number"},
         {"use 3.5 lots", withField(use, 12, "3.5"), ReadUseTradeLine,
-         "field 13 (\"3.5\") is not a whole number"},
+         "the line, field TRN_QTY: \"3.5\" is not a whole number"},
         {"bse price beyond NUMBER(18,4)", withField(bse, 12, "1e14"), ReadBseTradeLine,
-         "field 13 (\"1e14\") is larger than a NUMBER(18,4) column takes"},
+         "the line, field TRADEPRICE: \"1e14\" is larger than a NUMBER(18,4) column takes"},
     };
     for (const auto& c : cases) {
-        const TradeLine t = c.read(c.line);
+        const TradeLine t = c.read(c.line, 0);
         EXPECT_EQ(t.kind, c.problem.isEmpty() ? TradeLine::Kind::Trade : TradeLine::Kind::Malformed)
             << c.name;
         EXPECT_EQ(t.problem, c.problem) << c.name;
@@ -376,8 +379,8 @@ TEST_F(LineTradeImportTest, UnreadableLinesAreNamedAfterTheOthersAreTaken) {
         FAIL() << "no error";
     } catch (const TradeLineError& e) {
         EXPECT_EQ(e.message(), "Trade file " + session.settings.NTradeFile +
-                                   ": line 2: field 6 (\"31FEB2024\") is not a date. 2 lines "
-                                   "imported, 1 line skipped.");
+                                   ": line 2, field EXPIRYDATE: \"31FEB2024\" is not a date. "
+                                   "2 lines imported, 1 line skipped.");
     }
     EXPECT_EQ(rows("MCX", "TRADENO"), (QList<QVariantList>{{1}, {3}}));
 }
@@ -391,17 +394,16 @@ TEST_F(LineTradeImportTest, ImpossibleExpiriesAreNamedAndTheOtherLinesImported) 
         void (*run)(const FeedContext&);
         QString* file;
         QString exchange;
-        int field;
         std::function<QString(qint64, const QString&)> line;
     };
     const QList<Import> imports = {
-        {USEimportCSV, &session.settings.UTradeFile, "USE", 19,
+        {USEimportCSV, &session.settings.UTradeFile, "USE",
          [](qint64 n, const QString& expiry) {
              UseTrade t{n};
              if (!expiry.isEmpty()) t.expiry = expiry;
              return t.line();
          }},
-        {BSEimportCSV, &session.settings.BTradeFile, "BSE", 7,
+        {BSEimportCSV, &session.settings.BTradeFile, "BSE",
          [](qint64 n, const QString& expiry) {
              BseTrade t{n};
              if (!expiry.isEmpty()) t.expiry = expiry;
@@ -424,10 +426,10 @@ TEST_F(LineTradeImportTest, ImpossibleExpiriesAreNamedAndTheOtherLinesImported) 
             ADD_FAILURE() << "no error for " << im.exchange.toStdString();
         } catch (const TradeLineError& e) {
             EXPECT_EQ(e.message(),
-                      QString("Trade file %1: line 2: field %2 (\"31-02-2026\") is not a date "
-                              "(and 6 more unreadable lines). 2 lines imported, 7 lines skipped.")
-                          .arg(*im.file)
-                          .arg(im.field));
+                      QString("Trade file %1: line 2, field EXPIRYDATE: \"31-02-2026\" is not a "
+                              "date (and 6 more unreadable lines). 2 lines imported, 7 lines "
+                              "skipped.")
+                          .arg(*im.file));
         }
         EXPECT_EQ(rows(im.exchange, "TRADENO, SECURITYNAME"),
                   (QList<QVariantList>{{1, "FUTCURUSDINR25JAN2024"}, {2, "FUTCURUSDINR25JAN2024"}}))

@@ -1,8 +1,9 @@
-// Every trade feed's fields: the NSE, MCX and BSE files through the bulk loader are walked by
-// their layouts (every valid shape lands, every bad field is refused naming the file, line and
-// field, with nothing stored); the MCX, USE and BSE files read line by line are driven with the
-// one set of bad fields. A file with no record is told. Also: a trade of a contract the master
-// lacks is never kept without a word, and a contract's name is built from the expiry as read.
+// Every trade feed's fields: the NSE, MCX and BSE files through the bulk loader and the MCX, USE
+// and BSE files read line by line are walked by their layouts (every valid shape lands, every bad
+// field is refused naming the file, line and field, with nothing stored: the loader refuses the
+// file, a line import the line), and the line imports are driven with the one set of bad fields. A
+// file with no record is told. Also: a trade of a contract the master lacks is never kept without a
+// word, and a contract's name is built from the expiry as read.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ struct Feed {
     QString line;
     int number, whole, date, key;  // field positions (from 0)
     bool lineByLine;
+    int least;  // the fields a line must hold
 };
 
 class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
@@ -76,11 +78,11 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
         use.user = "U1";
         return {
             {"MCX lines", "MCX", &session.settings.NTradeFile, mcxSXimportCSV, McxTrade{1}.line(),
-             17, 16, 5, 4, true},
+             17, 16, 5, 4, true, 34},
             {"USE lines", "USE", &session.settings.UTradeFile, USEimportCSV, use.line(), 14, 12, 18,
-             7, true},
+             7, true, 24},
             {"BSE lines", "BSE", &session.settings.BTradeFile, BSEimportCSV, BseTrade{1}.line(), 12,
-             14, 6, 5, true},
+             14, 6, 5, true, 45},
         };
     }
     void writeFile(const QString& path, const QByteArray& text) {
@@ -91,10 +93,15 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
     // The walk of a loader import's layout: a good record of another trade number on the first
     // line (it carries the file's date), the walked record on the second; a refused record
     // refuses the file.
-    void walkLoader(const RecordLayout& layout, QString* setting,
-                    const std::function<void(const FeedContext&)>& import, const QString& exchange,
-                    const QString& first, const QString& walked) {
+    // A line import takes the first line whatever the second holds: its trade (number 9) is left
+    // out of what the walk compares, and every other instrument's line is passed over unread, so
+    // the instrument field is not walked.
+    void walkTradeLayout(const RecordLayout& layout, QString* setting,
+                         const std::function<void(const FeedContext&)>& import,
+                         const QString& exchange, const QString& first, const QString& walked,
+                         bool lineByLine = false) {
         LayoutWalk w;
+        if (lineByLine) w.fixedFields = {"INSTRUMENT_TYPE"};
         w.layout = &layout;
         w.valid = walked.split(',');
         w.fileName = exchange.toLower() + "_trades.txt";
@@ -118,10 +125,16 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
         };
         w.snapshot = [&] {
             QStringList out;
-            QSqlQuery q = db.query("SELECT * FROM SYSADM.COTRNMAST ORDER BY TRADENO, UNIT");
+            QSqlQuery q =
+                db.query(QStringLiteral("SELECT * FROM SYSADM.COTRNMAST %1 ORDER BY TRADENO, UNIT")
+                             .arg(lineByLine ? "WHERE TRADENO <> 9" : ""));
             while (q.next()) {
                 QStringList row;
-                for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+                // A line import's serial numbers go on from run to run.
+                for (int i = 0; i < q.record().count(); ++i)
+                    if (!lineByLine ||
+                        q.record().fieldName(i).compare("TRN_SLNO", Qt::CaseInsensitive))
+                        row << q.value(i).toString();
                 out << row.join('|');
             }
             return out.join('\n');
@@ -178,8 +191,7 @@ TEST_F(TradeFeedFieldsTest, BadFieldsShortLinesAndEmptyFilesAreToldAndNothingIsS
                               good + fields.join(',').toUtf8() + "\r\n"};
             }
         }
-        QStringList shortLine = second.split(',');
-        shortLine.removeLast();
+        const QStringList shortLine = second.split(',').mid(0, feed.least - 1);
         cases << Case{"a field short", good + shortLine.join(',').toLatin1() + "\r\n"};
         cases << Case{"no record", ""};
         for (const Case& c : cases) {
@@ -208,15 +220,15 @@ TEST_F(TradeFeedFieldsTest, LoaderLayoutsAreWalked) {
     nse[26] = "4455";
     QStringList nseFirst = nse;
     nseFirst[0] = "9";
-    walkLoader(NseTradeLayout(), &session.settings.TradeFile, NSE_TradeImport, "NSE",
-               nseFirst.join(','), nse.join(','));
+    walkTradeLayout(NseTradeLayout(), &session.settings.TradeFile, NSE_TradeImport, "NSE",
+                    nseFirst.join(','), nse.join(','));
 
     McxTrade mcx{1};
     mcx.ctcl = "4455";
     McxTrade mcxFirst = mcx;
     mcxFirst.tradeNo = 9;
-    walkLoader(McxTradeLayout(), &session.settings.NTradeFile, MCX_TradeImport, "MCX",
-               mcxFirst.line(), mcx.line());
+    walkTradeLayout(McxTradeLayout(), &session.settings.NTradeFile, MCX_TradeImport, "MCX",
+                    mcxFirst.line(), mcx.line());
 
     // Both sides the firm's: every member, user, order and client field holds a value.
     BseTrade bse{1};
@@ -225,8 +237,55 @@ TEST_F(TradeFeedFieldsTest, LoaderLayoutsAreWalked) {
     bse.sellCtcl = "CS1";
     BseTrade bseFirst = bse;
     bseFirst.tradeNo = 9;
-    walkLoader(BseTradeLayout(), &session.settings.BTradeFile, BSE_TradeImport, "BSE",
-               bseFirst.line(), bse.line());
+    walkTradeLayout(BseTradeLayout(), &session.settings.BTradeFile, BSE_TradeImport, "BSE",
+                    bseFirst.line(), bse.line());
+}
+
+TEST_F(TradeFeedFieldsTest, LineLayoutsAreWalked) {
+    // Every field the layouts read holds a value: an option of the MCX and USE files, both sides
+    // of the BSE trade the firm's.
+    contract("MCX", "OPTCURUSDINR25JAN2024", 1000, 1);
+    McxTrade mcx{1};
+    mcx.instrument = "OPTCUR";
+    mcx.option = "CE";
+    mcx.strike = "82.5";
+    mcx.ctcl = "4455";
+    walkTradeLayout(McxLineTradeLayout(), &session.settings.NTradeFile, mcxSXimportCSV, "MCX",
+                    McxTrade{9}.line(), mcx.line(), true);
+
+    UseTrade use{1};
+    use.instrument = "OPTCUR";
+    use.option = "PE";
+    use.strike = "83";
+    walkTradeLayout(UseLineTradeLayout(), &session.settings.UTradeFile, USEimportCSV, "USE",
+                    UseTrade{9}.line(), use.line(), true);
+
+    BseTrade bse{1};
+    bse.seller = "613";
+    bse.buyCtcl = "CB1";
+    bse.sellCtcl = "CS1";
+    bse.buyOrder = "5001";
+    bse.sellOrder = "5002";
+    walkTradeLayout(BseLineTradeLayout(), &session.settings.BTradeFile, BSEimportCSV, "BSE",
+                    BseTrade{9}.line(), bse.line(), true);
+}
+
+// A figure split at its thousands separator pushes a number into the instrument field of a USE
+// line: the line is refused, never passed over as another instrument's.
+TEST_F(TradeFeedFieldsTest, ASplitFigureIsNeverTakenForAnotherInstrument) {
+    UseTrade split{2};
+    split.lots = "1,000";
+    writeFile(session.settings.UTradeFile,
+              (UseTrade{1}.line() + "\r\n" + split.line() + "\r\n").toLatin1());
+    QString told;
+    try {
+        USEimportCSV(feed());
+    } catch (const TradeLineError& e) {
+        told = e.message();
+    }
+    EXPECT_TRUE(told.startsWith("Trade file " + session.settings.UTradeFile + ": line 2, field "))
+        << told.toStdString();
+    EXPECT_EQ(count("EXCHANGE = 'USE'"), 1);
 }
 
 // The files as the exchanges write them land: NSE records without the CTCL id (26 fields) and
