@@ -200,7 +200,10 @@ bool ReplacingFile::open() {
     const QString name = target.fileName();
     if (name.isEmpty()) return failed(QStringLiteral("no file name is given"));
     struct stat old {};
-    const bool plainFile = ::lstat(encoded(target_).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    // Only the operator's own file passes its rights on: another user's file left at the name
+    // (0777 in a shared folder) would give that user the operator's export.
+    const bool ownFile = ::lstat(encoded(target_).constData(), &old) == 0 && S_ISREG(old.st_mode) &&
+                         old.st_uid == ::geteuid();
     const bool ownerOnly = rights_ == NewFileRights::OwnerOnly;
     for (int attempt = 0; attempt < 16; ++attempt) {
         // Hidden, and named after the target, so that one left by a crash says what it was.
@@ -221,8 +224,8 @@ bool ReplacingFile::open() {
         if (::fstat(fd, &made) != 0) return failedWith(errno);
         id_ = {made.st_dev, made.st_ino};
         // Exactly 0600 also under a umask that took some of the owner's rights.
-        const mode_t mode = ownerOnly ? 0600 : plainFile ? (old.st_mode & 0777) : 0;
-        if ((ownerOnly || plainFile) && ::fchmod(fd, mode) != 0) return failedWith(errno);
+        const mode_t mode = ownerOnly ? 0600 : ownFile ? (old.st_mode & 0777) : 0;
+        if ((ownerOnly || ownFile) && ::fchmod(fd, mode) != 0) return failedWith(errno);
         return true;
     }
     return failed(QStringLiteral("no new file could be made beside it"));

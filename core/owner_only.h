@@ -41,8 +41,9 @@ std::optional<qint64> FolderFreeBytes(const QString& folder);
 // Whether `error` (an errno) says the disk or the owner's quota is full.
 bool IsDiskFull(int error);
 
-// The rights of the new file: those of the plain file it replaces (a new one gets the umask's),
-// or exactly 0600 whatever stood there and whatever the umask.
+// The rights of the new file: those of the operator's own plain file it replaces (a new one, or
+// one replacing another user's file, gets 0666 less the umask), or exactly 0600 whatever stood
+// there and whatever the umask.
 enum class NewFileRights { FromTarget, OwnerOnly };
 
 // Which file a name stood for when it was made (st_dev, st_ino).

@@ -12,12 +12,15 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "checked_program.h"
 #include "database.h"
 #include "interaction.h"
 #include "owner_only.h"
@@ -398,6 +401,157 @@ QString leftText(const QString& folder, const QString& name, const QString& why)
         .arg(QDir(folder).filePath(name), why);
 }
 
+// The backup's folder, open for the names in it to be looked up and renamed relative to it.
+struct OpenFolder {
+    explicit OpenFolder(const QString& folder)
+        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    const int fd;
+};
+
+// One new file of a pair on its way into place, and how it went there: exchanged with the
+// earlier file (which then stands at the fresh name until the pair is whole), put at a name that
+// held nothing, or renamed over the earlier file where the file system can do no more.
+struct PairMove {
+    QString from, to;
+    FileId id;
+    enum class Done { No, Exchanged, Placed, Replaced } done = Done::No;
+    FileId earlier;  // the file it was exchanged with
+};
+
+// Whether `name` in the folder is the operator's own plain file `id`.
+bool standsFor(int folderFd, const QString& name, FileId id) {
+    struct stat st {};
+    return statAt(folderFd, name, &st) && notOwnFile(st).isEmpty() &&
+           FileId{st.st_dev, st.st_ino} == id;
+}
+
+QString replacedText(const QString& folder, const QString& name) {
+    return QStringLiteral(
+               "the new file %1 was replaced or removed by another program while it "
+               "was written")
+        .arg(QDir(folder).filePath(name));
+}
+
+// Why the new files cannot all be put in place, looked at before any is: the folder must let the
+// operator rename in it, each new file must still be the one made, and each name must take a file
+// (no folder stands there, nor, in a folder where only a file's owner may replace it, another
+// user's file). Empty when every one may go.
+QString whyNotPlaceable(int folderFd, const QString& folder, const QList<PairMove>& moves) {
+    struct stat dir {};
+    if (::fstat(folderFd, &dir) != 0 || ::faccessat(folderFd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("the folder %1 cannot be written in: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    const uid_t me = ::geteuid();
+    for (const PairMove& m : moves) {
+        if (m.done != PairMove::Done::No) continue;
+        if (!standsFor(folderFd, m.from, m.id)) return replacedText(folder, m.from);
+        struct stat st {};
+        if (!statAt(folderFd, m.to, &st)) continue;
+        const QString path = QDir(folder).filePath(m.to);
+        if (S_ISDIR(st.st_mode)) return QStringLiteral("a folder stands at %1").arg(path);
+        if ((dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir.st_uid != me)
+            return QStringLiteral(
+                       "%1 belongs to another user, and in this folder only its owner "
+                       "may replace it")
+                .arg(path);
+    }
+    return {};
+}
+
+int renameAt(int folderFd, const QString& from, const QString& to, unsigned flags) {
+    return ::renameat2(folderFd, QFile::encodeName(from).constData(), folderFd,
+                       QFile::encodeName(to).constData(), flags);
+}
+
+// Takes back the moves done, the last first: each earlier file returns to its name, and the new
+// one to its fresh name. A file renamed over its earlier one cannot be taken back.
+void undoMoves(int folderFd, QList<PairMove>& moves) {
+    for (qsizetype i = moves.size() - 1; i >= 0; --i) {
+        PairMove& m = moves[i];
+        struct stat st {};
+        // Only the very file it was exchanged with goes back to the name.
+        if (m.done == PairMove::Done::Exchanged && statAt(folderFd, m.from, &st) &&
+            FileId{st.st_dev, st.st_ino} == m.earlier &&
+            renameAt(folderFd, m.to, m.from, RENAME_EXCHANGE) == 0)
+            m.done = PairMove::Done::No;
+        else if (m.done == PairMove::Done::Placed &&
+                 renameAt(folderFd, m.to, m.from, RENAME_NOREPLACE) == 0)
+            m.done = PairMove::Done::No;
+    }
+    [[maybe_unused]] const int synced = ::fsync(folderFd);
+}
+
+// Puts every new file at its name, or none: all are looked at first (whyNotPlaceable), and one
+// refused on the way takes back those already done. Each is exchanged with the earlier file, so
+// that it can be taken back; the earlier files are removed by removeReplaced() once the pair is
+// whole. `each` is called after each move.
+bool putPairInPlace(int folderFd, const QString& folder, QList<PairMove>& moves, QString* why,
+                    const std::function<void(int)>& each = {}) {
+    *why = whyNotPlaceable(folderFd, folder, moves);
+    if (!why->isEmpty()) return false;
+    for (qsizetype i = 0; i < moves.size(); ++i) {
+        PairMove& m = moves[i];
+        if (m.done != PairMove::Done::No) continue;
+        // Looked at again just before: another program may have swapped it since.
+        if (!standsFor(folderFd, m.from, m.id)) {
+            *why = replacedText(folder, m.from);
+            undoMoves(folderFd, moves);
+            return false;
+        }
+        struct stat st {};
+        bool exchange = statAt(folderFd, m.to, &st);
+        int rc = renameAt(folderFd, m.from, m.to, exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+        if (rc != 0 && (errno == ENOENT || errno == EEXIST)) {
+            // The name was taken or freed in between.
+            exchange = !exchange;
+            rc = renameAt(folderFd, m.from, m.to, exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+        }
+        if (rc == 0) {
+            m.done = exchange ? PairMove::Done::Exchanged : PairMove::Done::Placed;
+            // What the new file was exchanged with stands at its fresh name now.
+            if (exchange && statAt(folderFd, m.from, &st)) m.earlier = {st.st_dev, st.st_ino};
+        } else if (errno == EINVAL &&
+                   ::renameat(folderFd, QFile::encodeName(m.from).constData(), folderFd,
+                              QFile::encodeName(m.to).constData()) == 0) {
+            // A file system that can only rename (some network ones).
+            m.done = PairMove::Done::Replaced;
+        } else {
+            const int e = errno;
+            *why = QStringLiteral("%1 cannot be put in place: %2")
+                       .arg(QDir(folder).filePath(m.to),
+                            QString::fromLocal8Bit(std::strerror(e)) +
+                                (IsDiskFull(e) ? QStringLiteral(". ") + DiskFullText(folder)
+                                               : QString()));
+            undoMoves(folderFd, moves);
+            return false;
+        }
+        if (!standsFor(folderFd, m.to, m.id)) {
+            // Swapped between the look and the rename: what was put at the name goes back.
+            *why = replacedText(folder, m.from);
+            undoMoves(folderFd, moves);
+            return false;
+        }
+        if (each) each(int(i));
+    }
+    [[maybe_unused]] const int synced = ::fsync(folderFd);
+    return true;
+}
+
+// Removes the earlier files the pair's new files were exchanged with, and the new files of a pair
+// not put in place.
+void removeLeftOver(int folderFd, const QList<PairMove>& moves) {
+    for (const PairMove& m : moves)
+        if (m.done == PairMove::Done::Exchanged ||
+            (m.done == PairMove::Done::No && standsFor(folderFd, m.from, m.id)))
+            ::unlinkat(folderFd, QFile::encodeName(m.from).constData(), 0);
+    [[maybe_unused]] const int synced = ::fsync(folderFd);
+}
+
 // One schema's part of a backup: its new dump and log, and what the log says.
 struct Part {
     const char* schema;
@@ -433,29 +587,52 @@ QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
     const QByteArray text = readRecord(folderFd, record, &refused);
     QStringList kept;  // named to the operator: left where they stand
     if (!refused.isEmpty()) left << leftText(folder, record, refused);
+    QList<PairMove> moves;
+    bool whole = true;  // every file the record names is at its name or its fresh name
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
         if (f.size() != 4) continue;
-        const QString from = QFile::decodeName(f[0]);
-        const QString to = QFile::decodeName(f[1]);
+        PairMove m;
+        m.from = QFile::decodeName(f[0]);
+        m.to = QFile::decodeName(f[1]);
         bool devOk = false, inoOk = false;
-        const FileId id{dev_t(f[2].toULongLong(&devOk)), ino_t(f[3].toULongLong(&inoOk))};
+        m.id = FileId{dev_t(f[2].toULongLong(&devOk)), ino_t(f[3].toULongLong(&inoOk))};
         // Only this backup's own names, and only the very files it made, each the operator's
-        // own: checked on what was opened, and renamed only while the name still stands for it.
-        if (!devOk || !inoOk || !names.contains(to) || from.contains(QLatin1Char('/')) ||
-            !from.startsWith(QLatin1Char('.') + to + QLatin1Char('.')))
+        // own: checked on what was opened, and moved only while the name still stands for it.
+        if (!devOk || !inoOk || !names.contains(m.to) || m.from.contains(QLatin1Char('/')) ||
+            !m.from.startsWith(QLatin1Char('.') + m.to + QLatin1Char('.')))
             continue;
         struct stat st {};
-        if (!statAt(folderFd, from, &st)) continue;  // put in place already
-        QString why = notOwnFile(st);
-        if (why.isEmpty() && FileId{st.st_dev, st.st_ino} != id)
-            why = QStringLiteral("it is not the file the record names");
-        if (!why.isEmpty()) {
-            left << leftText(folder, from, why);
-            kept << from;
-            continue;
+        const bool fromSeen = statAt(folderFd, m.from, &st);
+        if (standsFor(folderFd, m.to, m.id)) {
+            // Moved already: exchanged with the earlier file, which now stands at the fresh name
+            // (taken for it only when it is the operator's own).
+            const bool earlier = fromSeen && notOwnFile(st).isEmpty();
+            m.done = earlier ? PairMove::Done::Exchanged : PairMove::Done::Placed;
+            if (earlier) m.earlier = {st.st_dev, st.st_ino};
+        } else if (!fromSeen) {
+            whole = false;  // neither at its name nor at its fresh name
+        } else {
+            QString why = notOwnFile(st);
+            if (why.isEmpty() && FileId{st.st_dev, st.st_ino} != m.id)
+                why = QStringLiteral("it is not the file the record names");
+            if (!why.isEmpty()) {
+                left << leftText(folder, m.from, why);
+                kept << m.from;
+                whole = false;
+            }
         }
-        RenameOwnFileAt(folderFd, folder, from, to, id, nullptr);
+        moves << m;
+    }
+    // The pair goes in place whole, or what was moved is taken back and the earlier pair stands.
+    QString why;
+    if (!moves.isEmpty() && !(whole && putPairInPlace(folderFd, folder, moves, &why))) {
+        undoMoves(folderFd, moves);
+        if (!why.isEmpty())
+            left << QStringLiteral(
+                        "The backup recorded in %1 is not put in place: %2; the "
+                        "earlier backup stands.")
+                        .arg(QDir(folder).filePath(record), why);
     }
     // New files that never came into place: from a backup killed before its record, or left by
     // an earlier build (NAME.dat.part). Only the operator's own are removed (a link itself, never
@@ -503,6 +680,13 @@ void tellLeft(Interaction& ui, const QStringList& left) {
 }  // namespace
 
 bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QString& name) {
+    // The copy reads through the program's own connection: while work holds a transaction open on
+    // it (the online trade import answers between its lines), the engine refuses the copy, and
+    // the copy would take in that work's unsaved half.
+    if (db.inTransaction()) {
+        ui.message(db.otherWorkRuns().message(), QStringLiteral("Error"), Icon::Information);
+        return false;
+    }
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         ui.message(QStringLiteral("Specified Path Does not Exist"), QStringLiteral("Information"),
                    Icon::Information);
@@ -587,67 +771,160 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
     if (!failure.isEmpty()) return fail(failure);
     reached(BackupStep::AllWritten);
 
-    // Nothing but a file may be replaced: a folder at a name would stop the pair half-way.
-    for (const Part& p : parts)
-        for (const QString& path : {p.dumpPath, p.logPath})
-            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-                return fail(QStringLiteral("Backup into %1 failed: a folder stands at %2.")
-                                .arg(folder, path));
-    struct Move {
-        ReplacingFile* file;
-        QString from, to;
-        BackupStep step;
-    };
-    Move moves[] = {{parts[0].dump.get(), {}, {}, BackupStep::SystemDumpInPlace},
-                    {parts[1].dump.get(), {}, {}, BackupStep::SysadmDumpInPlace},
-                    {parts[0].log.get(), {}, {}, BackupStep::LogsInPlace},
-                    {parts[1].log.get(), {}, {}, BackupStep::LogsInPlace}};
+    const OpenFolder opened(at.dir);
+    const int folderFd = opened.fd;
+    if (folderFd < 0)
+        return fail(QStringLiteral("Backup into %1 failed: %2")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    ReplacingFile* const newFiles[] = {parts[0].dump.get(), parts[1].dump.get(), parts[0].log.get(),
+                                       parts[1].log.get()};
+    QList<PairMove> moves;
     QByteArray record;
-    for (Move& m : moves) {
-        m.from = m.file->newFileName();
-        m.to = QFileInfo(m.file->target()).fileName();
+    for (ReplacingFile* f : newFiles) {
+        moves.push_back(
+            {f->newFileName(), QFileInfo(f->target()).fileName(), f->newFileId(), {}, {}});
+        const PairMove& m = moves.last();
         record += QFile::encodeName(m.from) + '\t' + QFile::encodeName(m.to) + '\t' +
-                  QByteArray::number(quint64(m.file->newFileId().dev)) + '\t' +
-                  QByteArray::number(quint64(m.file->newFileId().ino)) + '\n';
+                  QByteArray::number(quint64(m.id.dev)) + '\t' +
+                  QByteArray::number(quint64(m.id.ino)) + '\n';
     }
+    // Every name is looked at before the record says the pair stands: one that cannot take its
+    // file (a folder there, another user's file in a sticky folder) leaves the earlier backup
+    // and its logs as they are.
+    if (const QString why = whyNotPlaceable(folderFd, at.dir, moves); !why.isEmpty())
+        return fail(QStringLiteral("Backup into %1 failed: %2.").arg(folder, why));
     ReplacingFile recordOut(recordFile(at), NewFileRights::OwnerOnly);
     if (!recordOut.open() || !recordOut.write(record) || !recordOut.commit())
         return fail(
             QStringLiteral("Backup into %1 failed: %2").arg(folder, recordOut.errorString()));
     // From here the new pair stands: a kill leaves the record, and the next backup or View Log of
-    // this name finishes the renames.
-    for (Move& m : moves) m.file->release();
+    // this name finishes the moves (or takes them back).
+    for (ReplacingFile* f : newFiles) f->release();
     reached(BackupStep::RecordWritten);
-    QString trouble;
-    for (int i = 0; i < 4; ++i) {
-        const Move& m = moves[i];
-        QString why;
-        if (!RenameOwnFile(at.dir, m.from, m.to, m.file->newFileId(), &why) && trouble.isEmpty())
-            trouble = QStringLiteral("Backup into %1 failed: %2").arg(folder, why);
-        if (i != 2) reached(m.step);
+    const BackupStep steps[] = {BackupStep::SystemDumpInPlace, BackupStep::SysadmDumpInPlace,
+                                BackupStep::LogsInPlace, BackupStep::LogsInPlace};
+    QString why;
+    const bool placed = putPairInPlace(folderFd, at.dir, moves, &why, [&steps](int i) {
+        if (i != 2) reached(steps[i]);
+    });
+    if (!placed) {
+        // Taken back whole: the new files and the record go, the earlier pair stands.
+        removeLeftOver(folderFd, moves);
+        ::unlink(QFile::encodeName(recordFile(at)).constData());
+        SyncFolder(at.dir);
+        return fail(QStringLiteral("Backup into %1 failed: %2.").arg(folder, why));
     }
-    if (!trouble.isEmpty()) return fail(trouble);
     ::unlink(QFile::encodeName(recordFile(at)).constData());
-    SyncFolder(at.dir);
+    removeLeftOver(folderFd, moves);
     reached(BackupStep::RecordRemoved);
     return true;
+}
+
+namespace {
+
+constexpr qint64 kLargestLog = 4 * 1024 * 1024;
+
+QString& logViewer() {
+    static QString viewer = QStringLiteral("/usr/bin/xdg-open");
+    return viewer;
+}
+
+// The folder of the logs handed to the viewer: the operator's alone (0700), made once in the
+// temporary folder, which others may not change but for their own names (sticky), and removed
+// with the program.
+const QTemporaryDir* privateLogFolder(QString* why) {
+    static const std::unique_ptr<QTemporaryDir> made = []() -> std::unique_ptr<QTemporaryDir> {
+        struct stat st {};
+        const OpenFolder temp(QDir::tempPath());
+        if (temp.fd < 0 || ::fstat(temp.fd, &st) != 0 || OthersMayChangeFolder(st)) return {};
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                   QStringLiteral("/teravolk-log-XXXXXX"));
+        return dir->isValid() ? std::move(dir) : nullptr;
+    }();
+    if (!made)
+        *why = QStringLiteral(
+                   "the temporary folder %1 can be changed by other users, or no "
+                   "folder of the operator's own can be made in it")
+                   .arg(QDir::tempPath());
+    return made.get();
+}
+
+// A copy of the log open as `fd`, for the viewer: the viewer (and whatever program it hands the
+// file to, possibly one that runs already) reads it by a name no one else may change, and what
+// it shows is what was checked. Empty, with the reason in `why`, when it cannot be made.
+QString copyForViewer(int fd, const QString& name, qint64 size, QString* why) {
+    const QTemporaryDir* folder = privateLogFolder(why);
+    if (!folder) return {};
+    QByteArray text(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, text.data() + done, size_t(size - done), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    text.truncate(done);
+    const QString copy = folder->filePath(name);
+    ReplacingFile out(copy, NewFileRights::OwnerOnly);
+    if (!out.open() || !out.write(text) || !out.commit()) {
+        *why = out.errorString();
+        return {};
+    }
+    return copy;
+}
+
+}  // namespace
+
+void SetBackupLogViewer(const QString& program) {
+    logViewer() = program;
 }
 
 bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name) {
     const QString log = BackupFilesFor(folder, name).sysadmLog;
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         tellLeft(ui, FinishBackupLeftUndone(folder, name));
-    if (folder.isEmpty() || !QFileInfo(log).isFile()) {
+    const auto notShown = [&ui, &log](const QString& why) {
+        ui.message(QStringLiteral("The log %1 is not shown: %2")
+                       .arg(log, why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.')),
+                   QStringLiteral("Error"), Icon::Information);
+        return false;
+    };
+    // Opened once without following a link, and what was opened checked: another user's log
+    // planted at the name, or a link to one of the operator's files, is not shown.
+    const int fd = folder.isEmpty() ? -1
+                                    : ::open(QFile::encodeName(log).constData(),
+                                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (error == ELOOP && ::lstat(QFile::encodeName(log).constData(), &st) == 0)
+            return notShown(notOwnFile(st));
+        if (!folder.isEmpty() && error != ENOENT && error != ENOTDIR)
+            return notShown(QString::fromLocal8Bit(std::strerror(error)));
         ui.message(QStringLiteral("Specified File Does not Exist"), QStringLiteral("Information"),
                    Icon::Information);
         return false;
     }
-    const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (viewer.isEmpty() || !QProcess::startDetached(viewer, {log})) {
-        ui.message(QStringLiteral("Cannot start xdg-open to show the log %1.").arg(log),
-                   QStringLiteral("Error"), Icon::Information);
-        return false;
-    }
+    struct stat st {};
+    QString why =
+        ::fstat(fd, &st) != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : notOwnFile(st);
+    if (why.isEmpty() && st.st_size > kLargestLog)
+        why = QStringLiteral("it is larger than a backup's log (%1 bytes)").arg(kLargestLog);
+    const QString copy =
+        why.isEmpty() ? copyForViewer(fd, QFileInfo(log).fileName(), st.st_size, &why) : QString();
+    ::close(fd);
+    if (!why.isEmpty()) return notShown(why);
+    // The viewer is a fixed program, opened folder by folder and run from what was checked: a
+    // viewer of the same name earlier on PATH, or in the current folder, is never run.
+    QString refusal;
+    const std::optional<CheckedProgram> viewer = CheckedProgram::open(logViewer(), &refusal);
+    if (!viewer) return notShown(refusal);
+    if (!viewer->startDetached({copy}, CheckedProgram::WorkIn::CurrentFolder, &refusal))
+        return notShown(QStringLiteral("%1 cannot be started: %2").arg(logViewer(), refusal));
     return true;
 }
 

@@ -33,9 +33,15 @@ BackupFiles BackupFilesFor(const QString& folder, const QString& name);
 // when both copies were made and put in place.
 bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QString& name);
 
-// View Log: opens NAME.log with the desktop's viewer (xdg-open, found on PATH). True when the
-// viewer was started.
+// View Log: shows NAME.log with the desktop's viewer, /usr/bin/xdg-open, opened and checked as
+// the companion programs are (never one found on PATH) and run from what was checked. The log
+// must be the operator's own plain file, writable by no one else, with no other name, not a link
+// (checked on the descriptor it was opened with); the viewer is handed a copy of what was
+// checked, in a folder of the operator's alone. Anything else is refused naming the log and why.
+// True when the viewer was started.
 bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name);
+// The viewer View Log runs, in place of /usr/bin/xdg-open; only tests set it.
+void SetBackupLogViewer(const QString& program);
 
 // Puts in place the pair a killed backup of `name` left recorded, and removes the new files of
 // one killed before its record. Never fails: what cannot be finished is left as it stands. The

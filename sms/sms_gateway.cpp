@@ -150,10 +150,12 @@ QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const 
 
 namespace {
 
-// One character of the password, with the forms it can take in a text.
+// One character of the password, with the forms it can take in a text: a gateway may echo the
+// request in another letter case, so the character's upper- and lower-case forms count too (in
+// full, as "SS" for "ß"), and so do the escapes of each form's bytes.
 struct PasswordChar {
-    QString self;     // one code point: one or two UTF-16 units
-    QByteArray utf8;  // the bytes its escapes stand for
+    QStringList forms;        // as typed, upper-case, lower-case: each one or more UTF-16 units
+    QList<QByteArray> utf8s;  // the bytes the escapes of each form stand for
 };
 
 // Where a "%HH" or "%25HH" escape of `byte` that starts at `at` ends (hex in either case).
@@ -184,16 +186,20 @@ qsizetype passwordEnd(QStringView text, qsizetype at, const QList<PasswordChar>&
     for (const PasswordChar& ch : password) {
         next.clear();
         for (const qsizetype from : std::as_const(open)) {
-            if (text.sliced(from).startsWith(ch.self)) next << from + ch.self.size();
-            if (ch.self == u" " && from < text.size() && text[from] == u'+') next << from + 1;
-            QList<qsizetype> ends{from};
-            for (const char byte : ch.utf8) {
-                bytes.clear();
-                for (const qsizetype e : std::as_const(ends))
-                    escapeEnds(text, e, static_cast<uchar>(byte), bytes);
-                ends.swap(bytes);
+            for (const QString& form : ch.forms)
+                if (text.sliced(from).startsWith(form, Qt::CaseInsensitive))
+                    next << from + form.size();
+            if (ch.forms[0] == u" " && from < text.size() && text[from] == u'+') next << from + 1;
+            for (const QByteArray& utf8 : ch.utf8s) {
+                QList<qsizetype> ends{from};
+                for (const char byte : utf8) {
+                    bytes.clear();
+                    for (const qsizetype e : std::as_const(ends))
+                        escapeEnds(text, e, static_cast<uchar>(byte), bytes);
+                    ends.swap(bytes);
+                }
+                next << ends;
             }
-            next << ends;
         }
         std::sort(next.begin(), next.end());
         next.erase(std::unique(next.begin(), next.end()), next.end());
@@ -210,7 +216,13 @@ QString RedactPassword(const QString& text, const QString& password) {
     QList<PasswordChar> chars;
     for (const char32_t cp : password.toUcs4()) {
         const QString self = QString::fromUcs4(&cp, 1);
-        chars << PasswordChar{self, self.toUtf8()};
+        PasswordChar ch;
+        for (const QString& form : {self, self.toUpper(), self.toLower()}) {
+            if (ch.forms.contains(form)) continue;
+            ch.forms << form;
+            ch.utf8s << form.toUtf8();
+        }
+        chars << ch;
     }
     QString out;
     out.reserve(text.size());

@@ -52,8 +52,9 @@ QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const 
 
 // A text safe to show or log: `password` replaced by "****" in every form it can take there: as
 // stored, as built into a request, as sent, and in any other percent-encoding of its characters
-// (hex in either case, escaped twice, a blank as "+"), each character in any of its forms. A
-// plain search, whatever the password's length: it cannot fail, and warns of nothing.
+// (hex in either case, escaped twice, a blank as "+"), each character in any of its forms and in
+// any letter case (a gateway may echo the request upper-cased). A plain search, whatever the
+// password's length: it cannot fail, and warns of nothing.
 QString RedactPassword(const QString& text, const QString& password);
 
 // The longest password the settings window takes (and MSGPWD kept).

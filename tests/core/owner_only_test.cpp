@@ -1,11 +1,14 @@
 #include "owner_only.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "file_rights.h"
 #include "small_disk.h"
@@ -91,7 +94,7 @@ TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughALink) {
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
             .filter(".export.txt.");
     };
-    enum class Standing { Nothing, PlainFile, LinkToFile, DanglingLink, Folder };
+    enum class Standing { Nothing, PlainFile, OthersFile, LinkToFile, DanglingLink, Folder };
     const struct {
         Standing standing;
         bool commit;
@@ -100,6 +103,8 @@ TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughALink) {
     } cases[] = {
         {Standing::Nothing, true, true, "rw-rw-rw-"},
         {Standing::PlainFile, true, true, "rw-r-----"},  // the file's own rights are kept
+        // Another user's file open to all in a shared folder passes none of its rights on.
+        {Standing::OthersFile, true, true, "rw-rw-rw-"},
         {Standing::LinkToFile, true, true, "rw-rw-rw-"},
         {Standing::DanglingLink, true, true, "rw-rw-rw-"},
         {Standing::Folder, true, false, nullptr},
@@ -117,6 +122,13 @@ TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughALink) {
                 break;
             case Standing::PlainFile:
                 writeFile(target, "old export", kOwnerOnlyFile | QFileDevice::ReadGroup);
+                break;
+            case Standing::OthersFile:
+                writeFile(target, "old export", QFileDevice::Permissions(0x7777));
+                if (::chown(QFile::encodeName(target).constData(), 12345, 12345) != 0) {
+                    std::printf("[ SKIPPED  ] another user's file needs root\n");
+                    continue;
+                }
                 break;
             case Standing::LinkToFile:
                 ASSERT_TRUE(QFile::link(victim, target));
@@ -147,6 +159,9 @@ TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughALink) {
             EXPECT_EQ(read(target), "new export\r\n") << label;
             EXPECT_FALSE(QFileInfo(target).isSymLink()) << label;
             EXPECT_EQ(Rights(target), c.rights) << label;
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, ::geteuid()) << label;
         } else if (c.standing == Standing::PlainFile) {
             EXPECT_EQ(read(target), "old export") << label;
         } else if (c.standing == Standing::LinkToFile) {

@@ -66,6 +66,16 @@ QString PairIn(const BackupFiles& f) {
            shown(valueIn(f.systemDump, "SELECT SYMBOL FROM \"CUREPCAT$_PARAM_FILE\""));
 }
 
+// The bytes of each of a backup's four files, "-" for one not there.
+QList<QByteArray> BytesOf(const BackupFiles& f) {
+    QList<QByteArray> bytes;
+    for (const QString& path : {f.systemDump, f.sysadmDump, f.systemLog, f.sysadmLog}) {
+        QFile file(path);
+        bytes << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("-"));
+    }
+    return bytes;
+}
+
 // Every entry of a folder, hidden ones too.
 QStringList EntriesOf(const QString& folder) {
     return QDir(folder).entryList(
@@ -158,20 +168,128 @@ TEST_F(DatabaseBackupTest, AFailureIsShownAndLoggedAndTheEarlierPairStands) {
     EXPECT_EQ(entries(), QStringList({"full.dat", "full.log", "full_1.dat", "full_1.log"}));
 }
 
-TEST_F(DatabaseBackupTest, ViewLogStartsTheViewerWithTheLogsPath) {
-    const QByteArray oldPath = qgetenv("PATH");
-    QTemporaryDir bin;
-    const QString seen = bin.path() + "/seen.txt";
-    {
-        QFile script(bin.path() + "/xdg-open");
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1.tmp' && mv '%1.tmp' "
-                             "'%1'\n")
-                         .arg(seen)
-                         .toUtf8());
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
+// The four new files go in place together or not at all: one that cannot go (a folder at its
+// name, looked at before any moves; its new file swapped by another program before it, or after
+// others went) leaves the earlier pair and logs byte for byte, and says why; the next backup
+// clears away what was left.
+TEST_F(DatabaseBackupTest, ARefusedMoveLeavesTheEarlierPairAndLogs) {
+    // Another program's copy in place of the new file of `prefix`, once at `at`.
+    auto swapNewFile = [this](const char* prefix) {
+        for (const QString& e : entries())
+            if (e.startsWith(prefix)) {
+                const QString path = folder + "/" + e;
+                if (!QFile::copy(path, path + ".copy") || !QFile::remove(path) ||
+                    !QFile::rename(path + ".copy", path))
+                    ADD_FAILURE() << "cannot swap " << e.toStdString();
+            }
+    };
+    const struct {
+        const char* name;
+        BackupStep at;
+        const char* prefix;  // the new file swapped; none: a folder stands at bk_1.log
+        const char* why;
+    } cases[] = {
+        {"a folder at a name", BackupStep::AllWritten, nullptr, "a folder stands at "},
+        {"swapped before any moved", BackupStep::AllWritten, ".bk.dat.", "was replaced"},
+        {"swapped after one moved", BackupStep::SystemDumpInPlace, ".bk.dat.", "was replaced"},
+        {"swapped after three moved", BackupStep::SysadmDumpInPlace, ".bk.log.", "was replaced"},
+    };
+    const BackupFiles f = BackupFilesFor(folder, "bk");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        mark("OLD");
+        ASSERT_TRUE(StartBackup(db(), ui, folder, "bk"));
+        if (!c.prefix) {
+            ASSERT_TRUE(QFile::remove(f.systemLog));
+            ASSERT_TRUE(QDir().mkdir(f.systemLog));
+        }
+        const QList<QByteArray> before = BytesOf(f);
+        mark("NEW");
+        ui.takeEvents();
+        SetBackupStepHook([&](BackupStep step) {
+            if (step == c.at && c.prefix) swapNewFile(c.prefix);
+        });
+        EXPECT_FALSE(StartBackup(db(), ui, folder, "bk"));
+        SetBackupStepHook({});
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(
+            ui.messages()[0].startsWith("MESSAGE\tError\tBackup into " + folder + " failed: ") &&
+            ui.messages()[0].contains(c.why))
+            << ui.messages()[0].toStdString();
+        EXPECT_EQ(BytesOf(f), before);
+        EXPECT_EQ(pairIn("bk"), "OLD/OLD");
+        EXPECT_FALSE(entries().contains(".bk.backup"));
+        if (!c.prefix) continue;
+        ui.takeEvents();
+        ASSERT_TRUE(StartBackup(db(), ui, folder, "bk")) << ui.events().join('\n').toStdString();
+        EXPECT_EQ(pairIn("bk"), "NEW/NEW");
+        EXPECT_EQ(entries(), QStringList({"bk.dat", "bk.log", "bk_1.dat", "bk_1.log"}));
     }
-    qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
+}
+
+// A backup started while the online trade import holds its transaction open (the import
+// answers between its lines) is refused in the program's words, and changes nothing.
+TEST_F(DatabaseBackupTest, ABackupDuringTheOnlineImportIsRefused) {
+    mark("OLD");
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "bk"));
+    const BackupFiles f = BackupFilesFor(folder, "bk");
+    const QList<QByteArray> before = BytesOf(f);
+    ui.takeEvents();
+    {
+        const Database::NamedWork work(db(), "the online trade import");
+        Transaction import(db());
+        db().exec("DELETE FROM SYSADM.PARTYMST");
+        const EventLoopTurn turn;
+        EXPECT_FALSE(StartBackup(db(), ui, folder, "bk"));
+    }
+    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tNothing was changed: the online trade "
+                                         "import is running. Try again once it has ended."});
+    EXPECT_EQ(BytesOf(f), before);
+    EXPECT_EQ(entries(), QStringList({"bk.dat", "bk.log", "bk_1.dat", "bk_1.log"}));
+}
+
+// A stand-in viewer in a folder of the operator's own: it writes down what it was handed.
+class StandInViewer {
+  public:
+    StandInViewer() {
+        QFile script(program());
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\n{ printf '%s|%s\\n' \"$#\" \"$1\"; cat \"$1\"; } > "
+                             "'%1.tmp' && mv '%1.tmp' '%1'\n")
+                         .arg(seen())
+                         .toUtf8());
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetBackupLogViewer(program());
+    }
+    ~StandInViewer() { SetBackupLogViewer("/usr/bin/xdg-open"); }
+    QString program() const { return bin.path() + "/xdg-open"; }
+    QString seen() const { return bin.path() + "/seen.txt"; }
+    // What the viewer was handed, once it has run.
+    QStringList handed() const {
+        QDeadlineTimer deadline(10000);
+        while (!QFile::exists(seen()) && !deadline.hasExpired()) QThread::msleep(20);
+        return readLines(seen());
+    }
+
+    QTemporaryDir bin;
+};
+
+// View Log hands the checked viewer a copy of the log, the operator's alone, never the log's
+// name; a viewer named xdg-open earlier on PATH is never run.
+TEST_F(DatabaseBackupTest, ViewLogShowsTheLogWithTheCheckedViewer) {
+    StandInViewer viewer;
+    QTemporaryDir planted;
+    const QString plantedSeen = planted.path() + "/ran";
+    {
+        QFile other(planted.path() + "/xdg-open");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(QString("#!/bin/sh\ntouch '%1'\n").arg(plantedSeen).toUtf8());
+        other.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", planted.path().toUtf8() + ":.:" + oldPath);
 
     EXPECT_FALSE(ViewBackupLog(ui, folder, "day 1"));
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tInformation\tSpecified File Does not Exist"});
@@ -179,16 +297,80 @@ TEST_F(DatabaseBackupTest, ViewLogStartsTheViewerWithTheLogsPath) {
     ASSERT_TRUE(StartBackup(db(), ui, folder, "day 1"));
     ui.takeEvents();
     EXPECT_TRUE(ViewBackupLog(ui, folder, "day 1"));
-    QDeadlineTimer deadline(10000);
-    while (!QFile::exists(seen) && !deadline.hasExpired()) QThread::msleep(20);
-    EXPECT_EQ(readLines(seen), QStringList{"1|" + folder + "/day 1.log"});
-
-    // No viewer on PATH: said so.
-    qputenv("PATH", QByteArray("/nonexistent"));
-    EXPECT_FALSE(ViewBackupLog(ui, folder, "day 1"));
-    EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tCannot start xdg-open to show the log " +
-                                         folder + "/day 1.log."});
+    EXPECT_TRUE(ui.events().isEmpty()) << ui.events().join('\n').toStdString();
+    const QStringList handed = viewer.handed();
+    ASSERT_FALSE(handed.isEmpty());
+    const QString copy = handed[0].section('|', 1);
+    EXPECT_TRUE(handed[0].startsWith("1|") && copy.endsWith("/day 1.log") &&
+                !copy.startsWith(folder))
+        << handed[0].toStdString();
+    EXPECT_EQ(handed.mid(1), readLines(folder + "/day 1.log"));
+    EXPECT_EQ(testing::Rights(copy), "rw-------");
+    EXPECT_EQ(testing::Rights(QFileInfo(copy).absolutePath()), "rwx------");
     qputenv("PATH", oldPath);
+    EXPECT_FALSE(QFile::exists(plantedSeen));
+
+    // A viewer in a folder others may write, or none at its path: not run, and said why.
+    const QString log = folder + "/day 1.log";
+    ASSERT_TRUE(QFile::setPermissions(viewer.bin.path(), QFileDevice::Permissions(0x7777)));
+    ui.takeEvents();
+    EXPECT_FALSE(ViewBackupLog(ui, folder, "day 1"));
+    EXPECT_EQ(ui.messages(),
+              QStringList{"MESSAGE\tError\tThe log " + log + " is not shown: The folder " +
+                          viewer.bin.path() + " of the program " + viewer.program() +
+                          " can be changed by other users; the program is not run."});
+    SetBackupLogViewer("/nonexistent/xdg-open");
+    ui.takeEvents();
+    EXPECT_FALSE(ViewBackupLog(ui, folder, "day 1"));
+    EXPECT_EQ(ui.messages(),
+              QStringList{"MESSAGE\tError\tThe log " + log +
+                          " is not shown: The program /nonexistent/xdg-open cannot be found: No "
+                          "such file or directory."});
+}
+
+// What stands at NAME.log is shown only when it is the operator's own plain file, writable by no
+// one else, with no other name: another user's planted log, a link to the operator's settings,
+// a second name of another file, a FIFO (never waited on) are refused naming the log and why,
+// and the viewer is not run.
+TEST_F(DatabaseBackupTest, ViewLogShowsOnlyTheOperatorsOwnLog) {
+    StandInViewer viewer;
+    const QString log = folder + "/night.log";
+    const QByteArray l = QFile::encodeName(log);
+    const QString secrets = install.settings().file();
+    const struct {
+        const char* name;
+        std::function<bool()> plant;  // false: the case cannot be made here (not root)
+        const char* why;
+    } cases[] = {
+        {"another user's log", [&] { return ::chown(l.constData(), 12345, 12345) == 0; },
+         "it belongs to another user"},
+        {"a link to the settings", [&] { return QFile::remove(log) && QFile::link(secrets, log); },
+         "it is a link"},
+        {"a second name of the settings",
+         [&] { return QFile::remove(log) && ::link(QFile::encodeName(secrets), l) == 0; },
+         "it has 2 names (hard links)"},
+        {"a log others may change", [&] { return ::chmod(l.constData(), 0666) == 0; },
+         "other users may change it"},
+        {"a FIFO", [&] { return QFile::remove(log) && ::mkfifo(l.constData(), 0600) == 0; },
+         "it is not a plain file"},
+    };
+    ASSERT_TRUE(StartBackup(db(), ui, folder, "night"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Backup completed successfully\n");
+        }
+        ASSERT_EQ(::chmod(l.constData(), 0600), 0);
+        if (!c.plant()) continue;
+        ui.takeEvents();
+        EXPECT_FALSE(ViewBackupLog(ui, folder, "night"));
+        EXPECT_EQ(ui.messages(),
+                  QStringList{"MESSAGE\tError\tThe log " + log + " is not shown: " + c.why + "."});
+    }
+    EXPECT_FALSE(QFile::exists(viewer.seen()));
 }
 
 // A backup killed outright (SIGKILL, as a crash or a power cut ends it) at each of its steps, in
@@ -417,10 +599,9 @@ TEST_F(DatabaseBackupTest, OnlyTheOperatorsOwnRecordAndFilesAreFollowed) {
     ASSERT_TRUE(StartBackup(db(), ui, folder, "night"));
     ui.takeEvents();
     ASSERT_TRUE(QFile::link(folder + "/night.log", record));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QByteArray("/nonexistent"));
+    SetBackupLogViewer("/nonexistent/xdg-open");
     EXPECT_FALSE(ViewBackupLog(ui, folder, "night"));
-    qputenv("PATH", oldPath);
+    SetBackupLogViewer("/usr/bin/xdg-open");
     const QStringList shown = ui.messages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0], "MESSAGE\tInformation\tThe backup file " + record +

@@ -248,6 +248,43 @@ TEST(RedactPassword, RemovesEveryFormOfThePassword) {
     EXPECT_EQ(RedactPassword("pass=s3cr%26t&x=s3cr&t", "s3cr&t"), "pass=****&x=****");
 }
 
+// A gateway may echo the request in another letter case: each form of the password is taken out
+// in any case, its escapes too (an upper-cased "é" is escaped as another letter's bytes).
+TEST(RedactPassword, MasksEveryFormInAnyLetterCase) {
+    const QString pw = "Gw p@ss9&x=%2féß";
+    LoadedGateway() = {"u", pw, "http://h/s?", "S"};
+    QString message;
+    const QString built = BuildSMSRequest("", kPinnacleGateway, "98", message, "");
+    const auto passOf = [](const QString& address) {
+        return address.section("pass=", 1).section("&senderid=", 0, 0);
+    };
+    const auto percent = [](const QString& text, const QByteArray& keep = {}) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text, keep));
+    };
+    const std::pair<const char*, QString> forms[] = {
+        {"as typed", pw},
+        {"as built", passOf(built)},
+        {"as sent", passOf(QString::fromLatin1(QUrl(built).toEncoded()))},
+        {"escaped", percent(pw)},
+        {"escaped twice", percent(percent(pw))},
+        {"blank as +", percent(pw, " ").replace(' ', '+')},
+        {"upper-cased, then escaped", percent(pw.toUpper())},
+    };
+    const std::pair<const char*, QString (*)(const QString&)> cases[] = {
+        {"as is", [](const QString& t) { return t; }},
+        {"upper", [](const QString& t) { return t.toUpper(); }},
+        {"lower", [](const QString& t) { return t.toLower(); }},
+    };
+    for (const auto& [form, text] : forms)
+        for (const auto& [letterCase, change] : cases)
+            EXPECT_EQ(RedactPassword(change("pass=" + text + "&senderid=S"), pw),
+                      change("pass=") + "****" + change("&senderid=S"))
+                << form << ", " << letterCase << ": " << change(text).toStdString();
+    // A gateway's upper-cased echo of the request as sent; a text that only shares the start.
+    EXPECT_EQ(RedactPassword("PASS=GW%20P@SS9%26X%3D%252F&X=1", "gw p@ss9&x=%2f"), "PASS=****&X=1");
+    EXPECT_EQ(RedactPassword("GW P@SS", pw), "GW P@SS");
+}
+
 // Passwords of any length go by a plain search in each of their forms: as stored, as built into
 // the request, as an address is encoded, percent-encoded in either case of hex and form-encoded.
 // Nothing is written to standard error on the way.
