@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTemporaryDir>
@@ -401,6 +400,11 @@ QString leftText(const QString& folder, const QString& name, const QString& why)
         .arg(QDir(folder).filePath(name), why);
 }
 
+// A reason as the end of a message: one full stop, whether the reason brings its own or not.
+QString closed(const QString& why) {
+    return why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.');
+}
+
 // The backup's folder, open for the names in it to be looked up and renamed relative to it.
 struct OpenFolder {
     explicit OpenFolder(const QString& folder)
@@ -488,7 +492,7 @@ void undoMoves(int folderFd, QList<PairMove>& moves) {
 
 // Puts every new file at its name, or none: all are looked at first (whyNotPlaceable), and one
 // refused on the way takes back those already done. Each is exchanged with the earlier file, so
-// that it can be taken back; the earlier files are removed by removeReplaced() once the pair is
+// that it can be taken back; the earlier files are removed by removeLeftOver() once the pair is
 // whole. `each` is called after each move.
 bool putPairInPlace(int folderFd, const QString& folder, QList<PairMove>& moves, QString* why,
                     const std::function<void(int)>& each = {}) {
@@ -792,7 +796,7 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
     // file (a folder there, another user's file in a sticky folder) leaves the earlier backup
     // and its logs as they are.
     if (const QString why = whyNotPlaceable(folderFd, at.dir, moves); !why.isEmpty())
-        return fail(QStringLiteral("Backup into %1 failed: %2.").arg(folder, why));
+        return fail(QStringLiteral("Backup into %1 failed: %2").arg(folder, closed(why)));
     ReplacingFile recordOut(recordFile(at), NewFileRights::OwnerOnly);
     if (!recordOut.open() || !recordOut.write(record) || !recordOut.commit())
         return fail(
@@ -812,7 +816,7 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
         removeLeftOver(folderFd, moves);
         ::unlink(QFile::encodeName(recordFile(at)).constData());
         SyncFolder(at.dir);
-        return fail(QStringLiteral("Backup into %1 failed: %2.").arg(folder, why));
+        return fail(QStringLiteral("Backup into %1 failed: %2").arg(folder, closed(why)));
     }
     ::unlink(QFile::encodeName(recordFile(at)).constData());
     removeLeftOver(folderFd, moves);
@@ -888,8 +892,7 @@ bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name) 
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         tellLeft(ui, FinishBackupLeftUndone(folder, name));
     const auto notShown = [&ui, &log](const QString& why) {
-        ui.message(QStringLiteral("The log %1 is not shown: %2")
-                       .arg(log, why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.')),
+        ui.message(QStringLiteral("The log %1 is not shown: %2").arg(log, closed(why)),
                    QStringLiteral("Error"), Icon::Information);
         return false;
     };
