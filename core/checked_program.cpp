@@ -160,8 +160,8 @@ CheckedProgram::~CheckedProgram() {
     fd_ = folderFd_ = -1;
 }
 
-bool CheckedProgram::startDetached(const QStringList& arguments, WorkIn folder,
-                                   QString* error) const {
+bool CheckedProgram::startDetached(const QStringList& arguments, WorkIn folder, QString* error,
+                                   const QString& path) const {
     // Everything the child needs is made before it is forked: after the fork it only calls
     // what is safe there.
     std::vector<QByteArray> words{QFile::encodeName(path_)};
@@ -169,6 +169,16 @@ bool CheckedProgram::startDetached(const QStringList& arguments, WorkIn folder,
     std::vector<char*> argv;
     for (QByteArray& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    std::vector<char*> envp;
+    if (!path.isEmpty()) {
+        variables.push_back("PATH=" + QFile::encodeName(path));
+        for (char** v = environ; *v; ++v)
+            if (std::strncmp(*v, "PATH=", 5) != 0) variables.emplace_back(*v);
+        for (QByteArray& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
+    }
+    char** const environment = path.isEmpty() ? environ : envp.data();
     const int program = fd_;
     const int workIn = folder == WorkIn::ProgramFolder ? folderFd_ : -1;
     auto fail = [&](int e) {
@@ -195,7 +205,7 @@ bool CheckedProgram::startDetached(const QStringList& arguments, WorkIn folder,
         if (workIn >= 0 && ::fchdir(workIn) != 0) childFailed(report[1]);
         // Handed down to the program itself: a script's interpreter reads it as /dev/fd/N.
         if (::fcntl(program, F_SETFD, 0) != 0) childFailed(report[1]);
-        ::fexecve(program, argv.data(), environ);
+        ::fexecve(program, argv.data(), environment);
         childFailed(report[1]);
     }
     ::close(report[1]);

@@ -44,9 +44,11 @@ class CheckedProgram {
     enum class WorkIn { CurrentFolder, ProgramFolder };
 
     // Starts the checked file with `arguments` and does not wait for it: it runs on in a session
-    // of its own. False, with the reason in `error`, when it could not be started.
+    // of its own, with this process's environment, or with `path` in place of its PATH when
+    // given (for a program that runs others by name). False, with the reason in `error`, when it
+    // could not be started.
     bool startDetached(const QStringList& arguments, WorkIn folder = WorkIn::CurrentFolder,
-                       QString* error = nullptr) const;
+                       QString* error = nullptr, const QString& path = {}) const;
 
     // Sets `process` to run the checked file: its program is /proc/self/fd/N, the descriptor
     // as the child inherits it (handed down to that child only). `process` must not outlive

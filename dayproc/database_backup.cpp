@@ -926,7 +926,10 @@ bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name) 
     QString refusal;
     const std::optional<CheckedProgram> viewer = CheckedProgram::open(logViewer(), &refusal);
     if (!viewer) return notShown(refusal);
-    if (!viewer->startDetached({copy}, CheckedProgram::WorkIn::CurrentFolder, &refusal))
+    // xdg-open runs the desktop's handler by name: from the system's folders only, never from a
+    // folder of the operator's PATH that another user may write.
+    if (!viewer->startDetached({copy}, CheckedProgram::WorkIn::CurrentFolder, &refusal,
+                               QStringLiteral("/usr/bin:/bin")))
         return notShown(QStringLiteral("%1 cannot be started: %2").arg(logViewer(), refusal));
     return true;
 }

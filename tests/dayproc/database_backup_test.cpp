@@ -256,10 +256,11 @@ class StandInViewer {
     StandInViewer() {
         QFile script(program());
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\n{ printf '%s|%s\\n' \"$#\" \"$1\"; cat \"$1\"; } > "
-                             "'%1.tmp' && mv '%1.tmp' '%1'\n")
-                         .arg(seen())
-                         .toUtf8());
+        script.write(
+            QString("#!/bin/sh\n{ printf '%s|%s|%s\\n' \"$#\" \"$1\" \"$PATH\"; cat \"$1\"; } > "
+                    "'%1.tmp' && mv '%1.tmp' '%1'\n")
+                .arg(seen())
+                .toUtf8());
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetBackupLogViewer(program());
     }
@@ -277,7 +278,7 @@ class StandInViewer {
 };
 
 // View Log hands the checked viewer a copy of the log, the operator's alone, never the log's
-// name; a viewer named xdg-open earlier on PATH is never run.
+// name; a viewer named xdg-open earlier on PATH (or in the current folder) is never run.
 TEST_F(DatabaseBackupTest, ViewLogShowsTheLogWithTheCheckedViewer) {
     StandInViewer viewer;
     QTemporaryDir planted;
@@ -300,10 +301,12 @@ TEST_F(DatabaseBackupTest, ViewLogShowsTheLogWithTheCheckedViewer) {
     EXPECT_TRUE(ui.events().isEmpty()) << ui.events().join('\n').toStdString();
     const QStringList handed = viewer.handed();
     ASSERT_FALSE(handed.isEmpty());
-    const QString copy = handed[0].section('|', 1);
+    const QString copy = handed[0].section('|', 1, 1);
     EXPECT_TRUE(handed[0].startsWith("1|") && copy.endsWith("/day 1.log") &&
                 !copy.startsWith(folder))
         << handed[0].toStdString();
+    // What the viewer runs by name comes from the system's folders, not the operator's PATH.
+    EXPECT_EQ(handed[0].section('|', 2), "/usr/bin:/bin");
     EXPECT_EQ(handed.mid(1), readLines(folder + "/day 1.log"));
     EXPECT_EQ(testing::Rights(copy), "rw-------");
     EXPECT_EQ(testing::Rights(QFileInfo(copy).absolutePath()), "rwx------");
