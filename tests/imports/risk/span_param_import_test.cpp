@@ -214,9 +214,7 @@ TEST_F(SpanImportTest, SettlementDatesInTheFormsTheDatabaseReads) {
     const Case cases[] = {{"2026-12-29", "2026-12-29"},
                           {"20261229", "2026-12-29"},
                           {"2026/12/29", "2026-12-29"},
-                          {" 2027-01-05 ", "2027-01-05"},
-                          // A two-digit year is this century's.
-                          {"26-12-29", "2026-12-29"}};
+                          {" 2027-01-05 ", "2027-01-05"}};
     for (const Case& c : cases) {
         const QString file =
             doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", c.text))));
@@ -274,6 +272,10 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
          "field setlDate: \"00261229\" is not a date"},
         {"empty date", doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "")))),
          "field setlDate: \"\" is empty"},
+        // Two digits where the year leads would be a day's: 26-12-29 is no 29 December 2026.
+        {"two-digit year first",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "26-12-29")))),
+         "field setlDate: \"26-12-29\" is not a date"},
         // Nothing to replace yesterday's parameters with.
         {"no exchange", doc(""), ": the file holds no parameter row"},
         {"exchange without portfolios", doc(exchange("NSE", "")),
