@@ -52,6 +52,11 @@ QString doc(const QString& clearingOrgBody) {
            "\n<clearingOrg><ec>NSCCL</ec>\n" +
            clearingOrgBody + "\n</clearingOrg></pointInTime></spanFile>\n";
 }
+QString manyAttributes(int n) {
+    QString s;
+    for (int i = 0; i < n; ++i) s += QStringLiteral(" a%1=\"%1\"").arg(i);
+    return s;
+}
 QString exchange(const QString& exch, const QString& body) {
     return el("exchange", el("exch", exch) + body);
 }
@@ -276,6 +281,10 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
         {"two-digit year first",
          doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "26-12-29")))),
          "field setlDate: \"26-12-29\" is not a date"},
+        // Refused before the XML reader, whose time would grow with the square of their number.
+        {"200,000 attributes",
+         doc(exchange("NSE", futures)).replace("<futPf>", "<futPf" + manyAttributes(200000) + ">"),
+         "line 6: the element 'futPf' holds more than 256 attributes"},
         // Nothing to replace yesterday's parameters with.
         {"no exchange", doc(""), ": the file holds no parameter row"},
         {"exchange without portfolios", doc(exchange("NSE", "")),
