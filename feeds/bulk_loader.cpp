@@ -661,9 +661,10 @@ class RecordLoader {
                 }
                 if (!t.dateMask.isEmpty()) {
                     const QString text = latin1(v.p, v.len);
-                    const auto d =
-                        t.dateReader->parseParts(t.dateChars < 0 ? text : text.left(t.dateChars));
-                    if (!d || !CheckDate(d->date)) {
+                    // Read as every other path reads a file's date.
+                    const FieldReading<QDate> d = ReadDateText(
+                        t.dateChars < 0 ? text : text.left(t.dateChars), *t.dateReader);
+                    if (!d) {
                         why = QStringLiteral("not a date %1 for column %2: %3")
                                   .arg(t.dateMask, t.column, QuotedField(text));
                         return false;
@@ -675,13 +676,13 @@ class RecordLoader {
                 return bindNumber(t, col, latin1(v.p, v.len), why);
             case Kind::Date: {
                 static const DateMask kLoaderDate(QStringLiteral("DD-MON-YYYY"));
-                const auto d = kLoaderDate.parseParts(latin1(v.p, v.len));
-                if (!d || !CheckDate(d->date)) {
+                const FieldReading<QDate> d = ReadDateText(latin1(v.p, v.len), kLoaderDate);
+                if (!d) {
                     why = QStringLiteral("not a date DD-MON-YYYY for column %1: %2")
                               .arg(t.column, QuotedField(latin1(v.p, v.len)));
                     return false;
                 }
-                const QByteArray iso = isoDateTimeText(d->date, d->time).toUtf8();
+                const QByteArray iso = isoDateText(*d.value).toUtf8();
                 utf8_[i].assign(iso.constData(), iso.size());
                 sqlite3_bind_text(stmt_, col, utf8_[i].data(), static_cast<int>(utf8_[i].size()),
                                   SQLITE_STATIC);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include "field_reader.h"
 #include "import_error.h"
 #include "input_file.h"
 #include "interaction.h"
@@ -52,10 +53,8 @@ std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, co
     const QStringList fields = line.split(QLatin1Char(','));
     if (fields.size() <= field) return std::nullopt;
     const QString text = chars < 0 ? fields.at(field) : fields.at(field).left(chars);
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    const auto d = parseDateMask(text, mask);
-    if (!d) return std::nullopt;
-    return d->date();
+    // Read as the file's layout reads it.
+    return ReadDateText(text, DateMask(mask)).value;
 }
 
 bool TradeFilePresent(const FeedContext& fc, const QString& path) {

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "database.h"
+#include "field_reader.h"
 #include "live_rate.h"
-#include "oracle_values.h"
 #include "settings.h"
 
 namespace {
@@ -23,6 +23,25 @@ const QStringList kArguments = {
     QStringLiteral("LTOKEN"),    QStringLiteral("LRATE"),      QStringLiteral("EXCH"),
     QStringLiteral("LHIGHRATE"), QStringLiteral("LLOWRATE"),   QStringLiteral("LAVGRATE"),
     QStringLiteral("LTRDQTY"),   QStringLiteral("LCLOSERATE"), QStringLiteral("LTTIME")};
+
+// The digits of the whole arguments' columns: TOKEN NUMBER(10), TRDQTY and LTIME NUMBER(15);
+// 0 for a rate, a number its column rounds to its scale. EXCH is a text.
+constexpr int kWholeDigitsOf[] = {10, 0, 0, 0, 0, 0, 15, 0, 15};
+
+// An argument read as its column takes it: a token, a traded quantity and a time in seconds
+// are whole, so "2.5" is refused, never rounded to a quantity nobody traded.
+std::optional<double> readArgument(int i, const QString& text, QString* why) {
+    if (kWholeDigitsOf[i] > 0) {
+        const tv::FieldReading<qint64> r = tv::ReadWholeText(text, kWholeDigitsOf[i]);
+        if (r) return static_cast<double>(*r.value);
+        *why = r.blank ? QStringLiteral("is empty") : r.why;
+    } else {
+        const tv::FieldReading<double> r = tv::ReadNumberText(text);
+        if (r) return *r.value;
+        *why = r.blank ? QStringLiteral("is empty") : r.why;
+    }
+    return std::nullopt;
+}
 
 int fail(const QString& message) {
     std::fprintf(stderr, "teravolk-lrate: %s\n", qPrintable(message));
@@ -59,10 +78,11 @@ int main(int argc, char** argv) {
     double numbers[9] = {};
     for (int i = 0; i < args.size(); ++i) {
         if (i == 2) continue;  // EXCH
-        const std::optional<double> v = tv::parseNumber(args.at(i));
+        QString why;
+        const std::optional<double> v = readArgument(i, args.at(i), &why);
         if (!v)
-            return fail(
-                QStringLiteral("%1 is not a number: '%2'").arg(kArguments.at(i), args.at(i)));
+            return fail(QStringLiteral("argument %1: %2; nothing was stored")
+                            .arg(kArguments.at(i), tv::RefusedFieldText(args.at(i), why)));
         numbers[i] = *v;
     }
 

@@ -137,11 +137,58 @@ FieldReading<QDate> CheckDate(const QDate& date) {
     return r;
 }
 
+namespace {
+
+// A file's date is written in ASCII letters and digits, with blanks and one mark of "-/.,:"
+// between its elements: the mask reader alone would pass over any other character there, a
+// control character ("25<NUL>JAN2030") or a year's sign ("25JAN+2030") among them.
+QString dateShapeRefusal(const QString& text) {
+    bool mark = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return QStringLiteral("holds a control character");
+        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) {
+            mark = false;
+        } else if (u != u' ') {
+            if (mark || !QStringView(u"-/.,:").contains(c)) return QStringLiteral("is not a date");
+            mark = true;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask) {
     if (isBlank(text)) return blankReading<QDate>();
-    const auto parts = mask.parseParts(text.trimmed());
+    const QString t = text.trimmed();
+    if (const QString why = dateShapeRefusal(t); !why.isEmpty()) return refused<QDate>(why);
+    const auto parts = mask.parseParts(t);
     if (!parts) return refused<QDate>(QStringLiteral("is not a date"));
     return CheckDate(parts->date);
+}
+
+FieldReading<QDate> ReadDateText(const QString& text, const QStringList& masks) {
+    std::optional<FieldReading<QDate>> read;
+    qsizetype readBy = 0;
+    // None reads the text: the first mask's words.
+    FieldReading<QDate> refusal = refused<QDate>(QStringLiteral("is not a date"));
+    for (qsizetype k = 0; k < masks.size(); ++k) {
+        const FieldReading<QDate> r = ReadDateText(text, DateMask(masks[k]));
+        if (r.blank) return r;
+        if (!r) {
+            if (k == 0) refusal = r;
+        } else if (!read) {
+            read = r;
+            readBy = k;
+        } else if (*r.value != *read->value) {
+            return refused<QDate>(
+                QStringLiteral("reads as two dates: %1 under %2, %3 under %4")
+                    .arg(ddMmYyyy(*read->value), masks[readBy], ddMmYyyy(*r.value), masks[k]));
+        }
+    }
+    return read ? *read : refusal;
 }
 
 FieldReading<QString> ReadKeyText(const QString& text) {

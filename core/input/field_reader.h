@@ -14,7 +14,8 @@
 //     them and 64 bits hold the value);
 //   - a date under a mask (the one two-digit-year rule of parseDateMask), or a workbook's date
 //     cell; a day the calendar does not hold ("31-02-2026", a serial past the last day a workbook
-//     can hold) is refused;
+//     can hold) is refused; the text is ASCII letters and digits with blanks and one mark of
+//     "-/.,:" between its elements (no control character, no sign);
 //   - a key (the client, the symbol, the contract...): its text without the blanks around it,
 //     never empty.
 // An empty field is refused by every kind; where an import gives an empty field a value of its
@@ -62,6 +63,10 @@ struct FieldReading {
 FieldReading<double> ReadNumberText(const QString& text, int precision = 0, int scale = 0);
 FieldReading<qint64> ReadWholeText(const QString& text, int precision = kWholeDigits);
 FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask);
+// A field its format writes in more than one form: the date that one of `masks` reads, the first
+// mask's refusal when none does. Two masks that read the text as two days refuse it: one text is
+// never read two ways.
+FieldReading<QDate> ReadDateText(const QString& text, const QStringList& masks);
 // A number already held as a double (a workbook's number cell, a value computed from fields):
 // finite, and as NUMBER(precision, scale) keeps it.
 FieldReading<double> CheckNumber(double value, int precision = 0, int scale = 0);

@@ -219,33 +219,23 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                 break;
             }
             case LayoutKind::Date: {
-                std::optional<QDate> read;
-                if (f.chars > 0 && cell.typeId() == QMetaType::QString) {
-                    // Only the leading characters are the date; read them as a field of their own
-                    // so that a refusal shows them.
-                    const FieldLine part(line_.file(), line_.lineNumber(),
-                                         QStringList{cell.toString().left(f.chars).trimmed()},
-                                         line_.unit());
-                    for (const QString& m : f.masks)
-                        if (const FieldReading<QDate> r =
-                                ReadDateText(part.text(0, f.name), DateMask(m))) {
-                            read = r.value;
-                            break;
-                        }
-                    if (!read) read = part.date(0, f.name, DateMask(f.masks.value(0)));
-                } else if (cell.typeId() != QMetaType::QString || f.masks.isEmpty()) {
-                    read = line_.date(i, f.name, DateMask(f.masks.value(0)));
-                } else {
-                    for (const QString& m : f.masks)
-                        if (const FieldReading<QDate> r = ReadDateText(cell.toString(),
-                                                                       DateMask(m))) {
-                            read = r.value;
-                            break;
-                        }
-                    // The first mask's words for the refusal.
-                    if (!read) read = line_.date(i, f.name, DateMask(f.masks.front()));
+                if (cell.typeId() != QMetaType::QString || f.masks.isEmpty()) {
+                    values_ << line_.date(i, f.name, DateMask(f.masks.value(0)));
+                    break;
                 }
-                values_ << *read;
+                // Only the leading characters are the date where the field holds more; a refusal
+                // shows them.
+                const QString text =
+                    f.chars > 0 ? cell.toString().left(f.chars).trimmed() : cell.toString();
+                const FieldReading<QDate> r = ReadDateText(text, f.masks);
+                if (!r) {
+                    const QString why = r.blank ? QStringLiteral("is empty") : r.why;
+                    if (f.chars > 0)
+                        FieldLine(line_.file(), line_.lineNumber(), QStringList{text}, line_.unit())
+                            .refuseField(0, f.name, why);
+                    line_.refuseField(i, f.name, why);
+                }
+                values_ << *r.value;
                 break;
             }
             case LayoutKind::Key:

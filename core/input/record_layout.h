@@ -23,8 +23,8 @@
 // The values, as they are bound for their columns:
 //   - Number: a double at the column's precision and scale (core's field reader);
 //   - Whole: a qint64;
-//   - Date: a QDate, read under the first of the field's masks that reads it (a workbook's date
-//     cell as it stands);
+//   - Date: a QDate, read under the field's masks, of which no two may read one text as two
+//     days (a workbook's date cell as it stands);
 //   - Key: its text without the blanks around it, never empty, no control character, within the
 //     column's width; looked up and stored in that one form;
 //   - Text: its text as written, within the column's width, no control character;

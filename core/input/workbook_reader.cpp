@@ -118,9 +118,11 @@ QString cellAddress(int row, int column) {
 
 // An Excel serial day number as a date (with its time of day when it has one).
 QVariant serialToDate(double serial, bool date1904) {
-    // Past the last day a workbook can hold (31-12-9999) or before year 1 there is no date; the
-    // bound also keeps the conversion to whole days defined.
-    if (!(serial > -693594.0 && serial < 2958466.0)) return QDate();
+    // Past the last day a workbook can hold (31-12-9999) or before year 1 there is no date: the
+    // cell stays the number it holds, which a date's reader refuses by its value (an invalid
+    // date would read as an empty cell where the column is read as text). The bound also keeps
+    // the conversion to whole days defined.
+    if (!(serial > -693594.0 && serial < 2958466.0)) return serial;
     double days = std::floor(serial);
     // A time a fraction of a second short of midnight is still that day's.
     const int seconds =

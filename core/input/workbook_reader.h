@@ -16,7 +16,8 @@
 //   - an empty cell is a null QVariant (isNull());
 //   - a number is a double;
 //   - a date is a QDate, a date with a time of day a QDateTime (a cell counts as a date when its
-//     number format is a date format; a bare time of day stays a number, the fraction of a day);
+//     number format is a date format; a bare time of day stays a number, the fraction of a day,
+//     and so does a serial past the last day a workbook can hold);
 //   - text is a QString; a cell holding only blanks keeps them;
 //   - a logical cell is a bool;
 //   - an error cell (#N/A, #DIV/0!, #VALUE!...) is a WorkbookErrorCell holding its text: never

@@ -6,7 +6,12 @@
 // reference to an entity the document does not declare are errors of the document at the line
 // they stand on, where QXmlStreamReader alone would leave their text out without a word.
 // Entities the document declares with their text are expanded, within QXmlStreamReader's
-// expansion limit (beyond it the document is refused as well).
+// expansion limit (beyond it the document is refused as well); an entity whose text holds
+// markup is refused where it is declared.
+//
+// An element of more than kMaxAttributes attributes is an error of the document at its line:
+// the attributes are counted as the bytes come in, before QXmlStreamReader's own check for a
+// repeated attribute, whose time grows with the square of their number, sees them.
 //
 // Step through the document with readNext() and readNextStartElement() of this class: they
 // check the document type declaration, which comes before the first element; from the first
@@ -29,15 +34,20 @@ class XmlInput : public QXmlStreamReader {
     XmlInput(const XmlInput&) = delete;
     XmlInput& operator=(const XmlInput&) = delete;
 
+    // Far more than any element of an exchange's file or a workbook's part carries.
+    static constexpr int kMaxAttributes = 256;
+
     TokenType readNext();
     bool readNextStartElement();
     // The line the reader stands on; for a refused declaration, the line of the declaration.
     qint64 lineNumber() const;
 
   private:
+    class Guard;
     class Resolver;
     void checkDeclarations();
 
+    std::unique_ptr<Guard> guard_;
     std::unique_ptr<Resolver> resolver_;
     qint64 errorLine_ = 0;
 };

@@ -652,6 +652,15 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
         return true;
     };
     const auto& list = tokens_->list;
+    auto dayOrMonthFollows = [&list](qsizetype from) {
+        for (qsizetype k = from + 1; k < list.size(); ++k) {
+            const Element e = list[k].element;
+            if (e == Element::DD || e == Element::DDD || e == Element::MM || e == Element::MON ||
+                e == Element::MONTH)
+                return true;
+        }
+        return false;
+    };
     for (qsizetype k = 0; k < list.size(); ++k) {
         const Token& t = list[k];
         if (t.suffix != NoSuffix) return std::nullopt;  // TH and SP only write
@@ -687,8 +696,13 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
                 if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
                 if (exact && !fm && count != 4) return std::nullopt;
                 // Files write the year in two digits under a four-digit mask ("05-03-26",
-                // "05MAR26"); they mean this century, never the first.
-                if (count == 2) year += 2000;
+                // "05MAR26"); they mean this century, never the first. That is so only after the
+                // day and the month: two digits where the year leads are a day's ("15-MAR-26"
+                // is no 26 March 2015).
+                if (count == 2) {
+                    if (dayOrMonthFollows(k)) return std::nullopt;
+                    year += 2000;
+                }
                 hasYear = true;
                 break;
             case Element::YY:

@@ -61,7 +61,9 @@ std::optional<double> LeadingNumberOf(const QString& text);
 // other punctuation or none between the elements ("2027/02/24", "20270224"), and numbers
 // without leading zeros ("2027-4-5"), as Oracle reads dates by default.
 // One rule for two-digit years, whatever the mask: under YYYY (or RRRR) a year written with two
-// digits is 20yy ("05-03-26" under DD-MM-YYYY is 5 March 2026), as under YY; RR keeps Oracle's
+// digits is 20yy ("05-03-26" under DD-MM-YYYY is 5 March 2026), as under YY, where the year
+// comes after the day and the month; where it leads, a year of two digits is no date, as they
+// would be a day's ("15-MAR-26" under YYYY-MM-DD). RR keeps Oracle's
 // window (00-49 this century, 50-99 the last). A year outside kFirstDateYear..kLastDateYear
 // ("0026", "2150") is no date. J reads a Julian day, DDD a day of the year, A.M./P.M. the
 // meridian with its periods; FX (on and off again) asks for the text exactly as the mask writes

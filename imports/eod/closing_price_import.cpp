@@ -10,6 +10,7 @@
 #include "database.h"
 #include "db_helpers.h"
 #include "eod_line_file.h"
+#include "field_reader.h"
 #include "input_file.h"
 #include "interaction.h"
 #include "oracle_values.h"
@@ -508,13 +509,11 @@ ClosingImportResult ImportClosingPrices(Database& db, Interaction& ui, Session& 
 }
 
 std::optional<QDate> ClosingFileDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    // A month name or a month number: the masks are tried in that order.
-    for (const char* mask : {"DD-MON-YYYY", "DDMONYYYY", "DD-MM-YYYY"}) {
-        if (const auto parsed = parseDateMask(t, QLatin1String(mask))) return parsed->date();
-    }
-    return std::nullopt;
+    // A month name or a month number, as the file's layout reads its date.
+    return ReadDateText(text,
+                        QStringList{QStringLiteral("DD-MON-YYYY"), QStringLiteral("DDMONYYYY"),
+                                    QStringLiteral("DD-MM-YYYY")})
+        .value;
 }
 
 const RecordLayout& ClosingPriceLayout(ClosingImport which) {

@@ -230,6 +230,17 @@ bool isFuture(const QString& instrument) {
     return instrument.startsWith(QLatin1String("FUT"));
 }
 
+// An instrument type as the files write one: a letter, then letters and digits.
+bool isInstrumentWord(const QString& text) {
+    const auto letter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    if (text.isEmpty() || !letter(text[0].unicode())) return false;
+    for (const QChar c : text)
+        if (!letter(c.unicode()) && !(c.unicode() >= u'0' && c.unicode() <= u'9')) return false;
+    return true;
+}
+
 // A strike as the broadcast files write it, in units of 10^-7; a future has none.
 QVariant strike(const Record& f, bool future) {
     if (future) return 0.0;
@@ -271,9 +282,18 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
         // instrument type may have moved out of position 3: it is refused, never skipped.
         if (head.size() > 3 && head.size() < 54) file.fieldsAtLeast(54, kNseSeparator);
         const QString instrument = head[2];
-        // Other lines are read and counted, but not loaded.
+        // Other lines are read and counted, but not loaded. Such a line names its instrument by
+        // a word: a number there is a contract line whose fields have moved (a token written
+        // "1|054.25"), which is refused, never passed over.
         const bool future = isFuture(instrument);
-        if (!future && !instrument.startsWith(QLatin1String("OPT"))) return true;
+        if (!future && !instrument.startsWith(QLatin1String("OPT"))) {
+            if (!isInstrumentWord(instrument.trimmed()))
+                FieldLine(file.path(), file.lineNumber(), head)
+                    .refuseField(2, QStringLiteral("INSTRUMENT"),
+                                 QStringLiteral("is no instrument type: the line is neither a "
+                                                "contract to load nor another instrument's"));
+            return true;
+        }
         const Record f =
             record(SecurityMasterLayout(ContractImportKind::NseBroadcast, future), file);
         auto number = [&](const char* name, int position) {

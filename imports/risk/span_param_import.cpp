@@ -200,7 +200,7 @@ class SpanWalker {
     }
     double readDelta() { return number(QStringLiteral("DELTA")); }
     // Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left out
-    // (exchange files often write 20261229) or be any punctuation.
+    // (exchange files often write 20261229) or be another mark ("2026/12/29").
     QString date() {
         const QString t = text();
         // A file repeats a few expiries many thousand times. (An empty text is never one.)

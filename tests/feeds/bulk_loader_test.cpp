@@ -201,6 +201,34 @@ TEST_F(BulkLoaderTest, JobChecksRejectWhatTheirFieldsCannotHold) {
     EXPECT_EQ(rows().at(0).at(2), "<null>");
 }
 
+// A date, in a DATE column or a text one checked as a date, is read as every other path reads
+// a file's date: no control character and no sign between its elements.
+TEST_F(BulkLoaderTest, DatesAreReadAsTheLineImportsReadThem) {
+    LoaderJob j =
+        job(QByteArray("1,a,,25JAN2030,25-JAN-30\n"
+                       "2,a,,25\0JAN2030\n"
+                       "3,a,,25JAN+2030\n"
+                       "4,a,,25-JAN--2030\n"
+                       "5,a,,,25\0JAN2030\n"
+                       "6,a,,,25JAN+2030\n",
+                       109));
+    j.dateChecks = {{"NOTE", -1, "DD-MON-YYYY"}};
+    const LoaderResult r = run(j);
+    EXPECT_EQ(r.loaded, 1);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().at(0).at(3), "2030-01-25");
+    ASSERT_EQ(r.rejections.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(r.rejections.at(i).startsWith(
+            QStringLiteral("Record %1: Rejected - not a date DD-MON-YYYY for column D").arg(i + 2)))
+            << r.rejections.at(i).toStdString();
+    for (int i = 3; i < 5; ++i)
+        EXPECT_TRUE(r.rejections.at(i).startsWith(
+            QStringLiteral("Record %1: Rejected - not a date DD-MON-YYYY for column NOTE")
+                .arg(i + 2)))
+            << r.rejections.at(i).toStdString();
+}
+
 // A record is a line however it ends: a CR alone ends one too, so that no field takes the next
 // record's text. Blank lines are discarded as ever.
 TEST_F(BulkLoaderTest, RecordsEndAtCrLfLfOrCr) {

@@ -269,6 +269,44 @@ TEST_F(ExcelRateImportTest, BadRowsFailTheCallNamingFileAndRowAndWriteNothing) {
     EXPECT_TRUE(label11.isEmpty());
 }
 
+// A date cell past the last day a workbook holds is no expiry: refused naming its row and
+// field, in a column of dates and in one read as text alike, never stored as an empty expiry.
+TEST_F(ExcelRateImportTest, AnExpirySerialPastTheLastDayIsRefused) {
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "among texts" : "among dates");
+        const QString path = dir.filePath(mixed ? "mixed.xlsx" : "dates.xlsx");
+        lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "MarketWatch");
+        lxw_format* dateFormat = workbook_add_format(book);
+        format_set_num_format(dateFormat, "dd/mm/yyyy");
+        for (int c = 0; c < kHeadings.size(); ++c)
+            worksheet_write_string(sheet, 0, c, kHeadings[c].toUtf8().constData(), nullptr);
+        const auto row = [&](int r, const char* symbol) {
+            worksheet_write_string(sheet, r, 0, symbol, nullptr);
+            worksheet_write_number(sheet, r, 2, 0, nullptr);
+            worksheet_write_number(sheet, r, 8, 83.25, nullptr);
+        };
+        row(1, "USDINR");
+        if (mixed)
+            worksheet_write_string(sheet, 1, 1, "26-DEC-2026", nullptr);
+        else
+            worksheet_write_number(sheet, 1, 1, 46017, dateFormat);
+        row(2, "EURINR");
+        worksheet_write_number(sheet, 2, 1, 3000000, dateFormat);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+        try {
+            import(path, "NSE");
+            ADD_FAILURE() << "imported";
+        } catch (const std::exception& e) {
+            const QString what = QString::fromUtf8(e.what());
+            EXPECT_TRUE(what.startsWith(path) &&
+                        what.contains("row 3, field expiry: \"3000000\" is not a date"))
+                << e.what();
+        }
+        EXPECT_TRUE(prices().isEmpty());
+    }
+}
+
 // The sheet's layout walked: a row of each cell's bad values, an error cell among them, refuses
 // the sheet naming the row and the field, and changes no price.
 TEST_F(ExcelRateImportTest, TheSheetLayoutIsWalked) {

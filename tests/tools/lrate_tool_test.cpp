@@ -85,5 +85,51 @@ TEST(TeravolkLrate, ATokenNoContractHoldsIsRefusedByName) {
     }
 }
 
+// Each argument is read as its column takes it; a refusal names the argument and its text,
+// exits 1 and stores nothing: a traded quantity of 2.5 is never stored as 3.
+TEST(TeravolkLrate, ArgumentsAreReadByTheirKind) {
+    testing::TempInstall install;
+    Database& db = install.db();
+    db.exec("INSERT INTO SYSADM.SECUCDS (TOKEN, RATE, TRDQTY) VALUES (4242, 80, 7)");
+    const QStringList valid = {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"};
+    const struct {
+        int argument;
+        QString text;
+        QString says;  // empty: stored
+    } cases[] = {
+        {6, "2.5", "argument LTRDQTY: \"2.5\" is not a whole number"},
+        {6, "1e3", ""},
+        {6, "1000000000000000",
+         "argument LTRDQTY: \"1000000000000000\" is larger than a NUMBER(15)"},
+        {0, "4242.5", "argument LTOKEN: \"4242.5\" is not a whole number"},
+        {8, "86400.5", "argument LTTIME: \"86400.5\" is not a whole number"},
+        {1, "82,5", "argument LRATE: \"82,5\" is not a number"},
+        {3, "", "argument LHIGHRATE: \"\" is empty"},
+        {7, "inf", "argument LCLOSERATE: \"inf\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        db.exec("UPDATE SYSADM.SECUCDS SET RATE = 80, TRDQTY = 7");
+        QStringList args = valid;
+        args[c.argument] = c.text;
+        QProcess writer;
+        writer.start(LRATE_PROGRAM, QStringList{"--config", install.configFile()} + args);
+        ASSERT_TRUE(writer.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(writer.readAllStandardError());
+        QSqlQuery q = db.query("SELECT RATE, TRDQTY FROM SYSADM.SECUCDS");
+        ASSERT_TRUE(q.next());
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(writer.exitCode(), 0) << err.toStdString();
+            EXPECT_EQ(q.value(0).toDouble(), 82.5);
+            EXPECT_EQ(q.value(1).toLongLong(), 1000);
+        } else {
+            EXPECT_EQ(writer.exitCode(), 1);
+            EXPECT_TRUE(err.startsWith("teravolk-lrate: " + c.says)) << err.toStdString();
+            EXPECT_EQ(q.value(0).toDouble(), 80);
+            EXPECT_EQ(q.value(1).toLongLong(), 7);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tv

@@ -88,6 +88,66 @@ TEST(FieldReader, DatesAreDaysOfTheCalendar) {
     EXPECT_FALSE(CheckDate(QDate(9999, 12, 31)));
 }
 
+// A date field is read by its masks, each taking only texts of its own form: a year of two
+// digits is never a day, and nothing but blanks and one mark stands between the elements.
+TEST(FieldReader, ADateTextReadsOneWayUnderItsMasks) {
+    const QStringList mcx = {"MM/DD/YYYY", "YYYY-MM-DD", "YYYY-MM-DD HH24:MI:SS", "DD-MON-YYYY"};
+    const QStringList ncdex = {"DD-MON-RR", "DD-MM-RR", "YYYY-MM-DD"};
+    const QString nul = QStringLiteral("25") + QChar(0) + QStringLiteral("JAN2030");
+    const struct {
+        QString text;
+        QStringList masks;
+        QDate date;       // invalid: refused
+        const char* why;  // the refusal's words, where they matter
+    } cases[] = {
+        // Where the year leads, two digits are a day's.
+        {"15-MAR-26", {"YYYY-MM-DD"}, {}, "is not a date"},
+        {"15-03-26", {"YYYY-MM-DD"}, {}, nullptr},
+        {"2026-03-15", {"YYYY-MM-DD"}, QDate(2026, 3, 15), nullptr},
+        {"20260315", {"YYYY-MM-DD"}, QDate(2026, 3, 15), nullptr},
+        // After the day and the month they are this century's year.
+        {"15-03-26", {"DD-MM-YYYY"}, QDate(2026, 3, 15), nullptr},
+        {"15MAR26", {"DDMONYYYY"}, QDate(2026, 3, 15), nullptr},
+        {"03/15/26", {"MM/DD/YYYY"}, QDate(2026, 3, 15), nullptr},
+        // The MCX sheet's forms: each text is read by the one mask of its form.
+        {"15-MAR-26", mcx, QDate(2026, 3, 15), nullptr},
+        {"30-APR-26", mcx, QDate(2026, 4, 30), nullptr},
+        {"03/15/2026", mcx, QDate(2026, 3, 15), nullptr},
+        {"2026-03-15", mcx, QDate(2026, 3, 15), nullptr},
+        {"2026-03-15 10:30:00", mcx, QDate(2026, 3, 15), nullptr},
+        {"15-MAR-2026", mcx, QDate(2026, 3, 15), nullptr},
+        {"05-02-10", ncdex, QDate(2010, 2, 5), nullptr},
+        {"05-FEB-10", ncdex, QDate(2010, 2, 5), nullptr},
+        // Two forms that read one text as two days refuse it; one that alone reads it reads it.
+        {"05-03-2026",
+         {"DD-MM-YYYY", "MM-DD-YYYY"},
+         {},
+         "reads as two dates: 05-03-2026 under DD-MM-YYYY, 03-05-2026 under MM-DD-YYYY"},
+        {"25-03-2026", {"DD-MM-YYYY", "MM-DD-YYYY"}, QDate(2026, 3, 25), nullptr},
+        // What stands between the elements.
+        {"25 JAN 2030", {"DD-MON-YYYY"}, QDate(2030, 1, 25), nullptr},
+        {" 25/01/2030 ", {"DD-MM-YYYY"}, QDate(2030, 1, 25), nullptr},
+        {nul, {"DD-MON-YYYY"}, {}, "holds a control character"},
+        {nul, {"DDMONYYYY", "DD-MON-YYYY"}, {}, "holds a control character"},
+        {"25JAN+2030", {"DD-MON-YYYY"}, {}, "is not a date"},
+        {"25-JAN--2030", {"DD-MON-YYYY"}, {}, "is not a date"},
+        {"25_JAN_2030", {"DD-MON-YYYY"}, {}, "is not a date"},
+        {QString::fromUtf8("\xd9\xa2\xd9\xa5-01-2030"), {"DD-MM-YYYY"}, {}, "is not a date"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " under " + c.masks.join(", ").toStdString());
+        const FieldReading<QDate> r = ReadDateText(c.text, c.masks);
+        EXPECT_EQ(r.value.value_or(QDate()), c.date) << r.why.toStdString();
+        if (c.why) {
+            EXPECT_EQ(r.why, c.why);
+        }
+        if (c.masks.size() == 1) {
+            EXPECT_EQ(ReadDateText(c.text, DateMask(c.masks.front())).value.value_or(QDate()),
+                      c.date);
+        }
+    }
+}
+
 TEST(FieldReader, LinesNameFileLineAndFieldWithTheFilesText) {
     const FieldLine line(QStringLiteral("trades.txt"), 3,
                          QStringList{QStringLiteral("C1"), QStringLiteral("2.5"), QString()});

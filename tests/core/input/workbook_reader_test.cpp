@@ -421,6 +421,9 @@ TEST(WorkbookReader, CellTextOfEachKind) {
     for (const auto& c : cases) EXPECT_EQ(WorkbookCellText(c.cell), c.text);
 }
 
+// A serial past the last day a workbook holds is no date: the cell stays its number, which a
+// date's reader refuses by its value, never an empty cell (a column read as text would give an
+// invalid date as empty text).
 TEST(WorkbookReader, DateSerialsBeyondTheCalendarGiveNoDate) {
     QTemporaryDir dir;
     const QString path = dir.filePath("serials.xlsx");
@@ -428,18 +431,20 @@ TEST(WorkbookReader, DateSerialsBeyondTheCalendarGiveNoDate) {
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
     lxw_format* date = workbook_add_format(book);
     format_set_num_format(date, "dd/mm/yyyy");
-    worksheet_write_string(sheet, 0, 0, "When", nullptr);
-    const double serials[] = {2958465.0, 2958466.0, 1e300, -1e300};
-    for (int i = 0; i < 4; ++i) worksheet_write_number(sheet, i + 1, 0, serials[i], date);
+    // A column each, so that each keeps its own kind; in the last, among texts.
+    const double serials[] = {2958465.0, 2958466.0, 1e300, -1e300, 3000000.0};
+    for (int i = 0; i < 5; ++i) {
+        worksheet_write_string(sheet, 0, i, "When", nullptr);
+        worksheet_write_number(sheet, 1, i, serials[i], date);
+    }
+    worksheet_write_string(sheet, 2, 4, "26-DEC-2026", nullptr);
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 
     const WorkbookTable t = ReadWorkbookTable(path);
-    ASSERT_EQ(t.rowCount(), 4);
+    ASSERT_EQ(t.rowCount(), 2);
     EXPECT_EQ(t.value(0, 0), QVariant(QDate(9999, 12, 31)));
-    for (int r = 1; r < 4; ++r) {
-        EXPECT_EQ(t.value(r, 0).typeId(), QMetaType::QDate) << r;
-        EXPECT_FALSE(t.value(r, 0).toDate().isValid()) << r;
-    }
+    for (int c = 1; c < 4; ++c) EXPECT_EQ(t.value(0, c), QVariant(serials[c])) << c;
+    EXPECT_EQ(t.value(0, 4), QVariant(QStringLiteral("3000000")));
 }
 
 TEST(WorkbookReader, ErrorCellsStayErrorsAndSerialsKeepTheirDay) {

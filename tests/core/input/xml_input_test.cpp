@@ -77,6 +77,49 @@ TEST(XmlInput, EntitiesThatExpandBeyondTheLimitAreRefused) {
     EXPECT_LT(read.size(), 200);
 }
 
+// An element's attributes are counted before the XML reader, whose check for a repeated one
+// grows with the square of their number, takes them: past the bound the document is refused at
+// the element's line. What is not a start tag's attribute is not counted.
+TEST(XmlInput, AnElementOfTooManyAttributesIsRefusedAtItsLine) {
+    const auto element = [](int attributes, const QByteArray& name = "e") {
+        QByteArray e = "<" + name;
+        for (int i = 0; i < attributes; ++i) e += " a" + QByteArray::number(i) + "='" + "v'";
+        return e + "/>";
+    };
+    const QByteArray equals(2 * XmlInput::kMaxAttributes, '=');
+    const QString refused = QStringLiteral("line 2: the element 'e' holds more than %1 attributes")
+                                .arg(XmlInput::kMaxAttributes);
+    const struct {
+        QByteArray document;
+        QString read;  // the texts read, or the start of the error
+    } cases[] = {
+        {"<r>\n" + element(XmlInput::kMaxAttributes) + "</r>",
+         QStringList(XmlInput::kMaxAttributes, "v").join('|')},
+        {"<r>\n" + element(XmlInput::kMaxAttributes + 1) + "</r>", refused},
+        {"<r>\n" + element(200000) + "</r>", refused},
+        // Far into a document read through more than one buffer.
+        {"<r>" + QByteArray(100000, ' ') + "\n" + element(200000) + "</r>", refused},
+        {"<r a='" + equals + "'><!-- " + equals + " --><?p " + equals + "?><![CDATA[" + equals +
+             "]]>" + equals + "</r>",
+         QString(equals) + "|" + QString(equals) + "|" + QString(equals)},
+        {"<!DOCTYPE r [<!ENTITY z '" + equals + "'><!-- ' -->]><r>t</r>", "t"},
+        // Elements brought in by an entity would pass the count as often as it is referred to.
+        {"<!DOCTYPE r [\n<!ENTITY x '&#60;e a=\"1\"/>'>]><r>&x;&x;</r>",
+         "line 2: the entity 'x' holds markup"},
+    };
+    for (const auto& c : cases) {
+        const QString read = readAll(c.document);
+        EXPECT_TRUE(read.startsWith(c.read)) << c.document.left(200).constData() << "\n"
+                                             << read.left(300).toStdString();
+    }
+    // A document of two bytes a character counts them as such.
+    const QString utf16 =
+        "<r>\n" + QString::fromLatin1(element(XmlInput::kMaxAttributes + 1)) + "</r>";
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
+    EXPECT_TRUE(readAll(bytes).startsWith(refused)) << readAll(bytes).toStdString();
+}
+
 // A workbook whose shared strings refer to an entity of another file.
 TEST(XmlInput, AWorkbookPartWithAnExternalEntityIsRefusedNamingFilePartAndLine) {
     QTemporaryDir dir;

@@ -282,8 +282,9 @@ TEST(DateMasks, ParseTheSystemsMasks) {
     }
 }
 
-// Files write years in two digits under any mask: they mean 20yy, never the years 1 to 99; a
-// year outside 1900..2100 is a damaged field, not a date.
+// Files write years in two digits under any mask, after the day and the month: they mean 20yy,
+// never the years 1 to 99; two digits where the year leads would be a day's, and read as no
+// date. A year outside 1900..2100 is a damaged field, not a date.
 TEST(DateMasks, TwoDigitYearsAreThisCenturyAndYearsAreBounded) {
     struct Case {
         const char* text;
@@ -293,7 +294,9 @@ TEST(DateMasks, TwoDigitYearsAreThisCenturyAndYearsAreBounded) {
         {"05-03-26", "DD-MM-YYYY", "2026-03-05"},
         {"05-MAR-26", "DD-MM-YYYY", "2026-03-05"},
         {"05MAR26", "DDMONYYYY", "2026-03-05"},
-        {"26-12-29", "YYYY-MM-DD", "2026-12-29"},
+        {"26-12-29", "YYYY-MM-DD", nullptr},
+        {"15-MAR-26", "YYYY-MM-DD", nullptr},
+        {"2026-12-29", "YYYY-MM-DD", "2026-12-29"},
         {"28-APR-10", "DD-MON-YYYY", "2010-04-28"},
         {"28JAN13", "DDMONYYYY", "2013-01-28"},
         {"05-03-26", "DD-MM-RRRR", "2026-03-05"},

@@ -694,7 +694,8 @@ TEST(ClosingFileDate, ReadsTheFilesDateForms) {
     for (const char* text : {"28-01-2013", "28/01/2013", "28-JAN-2013", "28-Jan-2013",
                              "28 JAN 2013", "28JAN2013", "28jan2013", " 28-01-2013 "})
         EXPECT_EQ(ClosingFileDate(text), d) << text;
-    for (const char* text : {"", "31-02-2013", "28-XYZ-2013", "someday", "2013-01-28x"})
+    for (const char* text :
+         {"", "31-02-2013", "28-XYZ-2013", "someday", "2013-01-28x", "28JAN+2013"})
         EXPECT_EQ(ClosingFileDate(text), std::nullopt) << text;
 }
 

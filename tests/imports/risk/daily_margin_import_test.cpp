@@ -184,17 +184,20 @@ TEST_F(DailyMarginImport, McxSheetRowsReplaceTheMcxRows) {
     const QList<QStringList> sheet = {
         {"x", "01/25/2010", "y", "GOLD", "02/05/2010", "6", "7", "8", "9", "10", "11", "12", "13"},
         {"x", "2010-01-25", "y", "SILVER", "2010-03-05 00:00:00", "1.25", "", "3"},
+        // A day, a month and a year of two digits: never a year, a month and a day.
+        {"x", "15-MAR-26", "y", "TIN", "30-APR-26", "2"},
     };
     QString readPath;
     const auto reader = [&](const QString& p) {
         readPath = p;
         return sheetOf(sheet);
     };
-    EXPECT_EQ(ImportMcxDailyMargin(db(), "/in/mcx.xlsx", reader), 2);
+    EXPECT_EQ(ImportMcxDailyMargin(db(), "/in/mcx.xlsx", reader), 3);
     EXPECT_EQ(readPath, "/in/mcx.xlsx");
     EXPECT_EQ(rows(kColumns + "WHERE EXCHANGE='MCX' ORDER BY SYMBOL"),
               (QStringList{"2010-01-25|FUTCOM|GOLD|2010-02-05|6|0|0|8|9|10|11|12|MCX|13|7",
-                           "2010-01-25|FUTCOM|SILVER|2010-03-05|1.25|0|0|3|-|-|-|-|MCX|-|-"}));
+                           "2010-01-25|FUTCOM|SILVER|2010-03-05|1.25|0|0|3|-|-|-|-|MCX|-|-",
+                           "2026-03-15|FUTCOM|TIN|2026-04-30|2|0|0|-|-|-|-|-|MCX|-|-"}));
     EXPECT_EQ(rows("SELECT SYMBOL FROM SYSADM.DLYMGN WHERE EXCHANGE<>'MCX'"), QStringList{"NC"});
     // No percentage step after a workbook.
     EXPECT_TRUE(rows("SELECT INSTRUMENT FROM SYSADM.COMTMPER").isEmpty());

@@ -52,6 +52,11 @@ QString doc(const QString& clearingOrgBody) {
            "\n<clearingOrg><ec>NSCCL</ec>\n" +
            clearingOrgBody + "\n</clearingOrg></pointInTime></spanFile>\n";
 }
+QString manyAttributes(int n) {
+    QString s;
+    for (int i = 0; i < n; ++i) s += QStringLiteral(" a%1=\"%1\"").arg(i);
+    return s;
+}
 QString exchange(const QString& exch, const QString& body) {
     return el("exchange", el("exch", exch) + body);
 }
@@ -214,9 +219,7 @@ TEST_F(SpanImportTest, SettlementDatesInTheFormsTheDatabaseReads) {
     const Case cases[] = {{"2026-12-29", "2026-12-29"},
                           {"20261229", "2026-12-29"},
                           {"2026/12/29", "2026-12-29"},
-                          {" 2027-01-05 ", "2027-01-05"},
-                          // A two-digit year is this century's.
-                          {"26-12-29", "2026-12-29"}};
+                          {" 2027-01-05 ", "2027-01-05"}};
     for (const Case& c : cases) {
         const QString file =
             doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", c.text))));
@@ -274,6 +277,14 @@ TEST_F(SpanImportTest, RefusedFilesChangeNothing) {
          "field setlDate: \"00261229\" is not a date"},
         {"empty date", doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "")))),
          "field setlDate: \"\" is empty"},
+        // Two digits where the year leads would be a day's: 26-12-29 is no 29 December 2026.
+        {"two-digit year first",
+         doc(exchange("NSE", el("futPf", und("NSE", "USDINR") + fut("83", "26-12-29")))),
+         "field setlDate: \"26-12-29\" is not a date"},
+        // Refused before the XML reader, whose time would grow with the square of their number.
+        {"200,000 attributes",
+         doc(exchange("NSE", futures)).replace("<futPf>", "<futPf" + manyAttributes(200000) + ">"),
+         "line 6: the element 'futPf' holds more than 256 attributes"},
         // Nothing to replace yesterday's parameters with.
         {"no exchange", doc(""), ": the file holds no parameter row"},
         {"exchange without portfolios", doc(exchange("NSE", "")),
