@@ -2,7 +2,8 @@
 // NCDEX margin, MCX exposure, holdings) on files of 40 and 200 MB of short lines: one file bad
 // at its first line, one whose lines are all good but the last. Each import runs in a child
 // process of its own into a fresh installation, so that its peak memory (ru_maxrss) is its own.
-// Usage: bench_text_import [MEGABYTES...]
+// Usage: bench_text_import [MEGABYTES...]; BENCH_BAD=first or last runs one kind of file only,
+// BENCH_IMPORT=NAME (a part of an import's name) the imports it names only.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -105,11 +106,12 @@ qint64 makeFile(const QString& path, const TextImport& im, qint64 bytes, bool ba
         buf += QByteArray(im.header) + "\r\n";
         ++lines;
     }
-    for (qint64 i = 1; f.size() + buf.size() < bytes; ++i) {
+    qint64 written = 0;
+    for (qint64 i = 1; written + buf.size() < bytes; ++i) {
         buf += (badFirst ? QByteArray("x") : im.line(i % 9000000)) + "\r\n";
         ++lines;
         if (buf.size() > (1 << 20)) {
-            f.write(buf);
+            written += f.write(buf);
             buf.clear();
         }
     }
@@ -185,14 +187,19 @@ int main(int argc, char** argv) {
     if (megabytes.empty()) megabytes = {40, 200};
     QTemporaryDir tmp;
     if (!tmp.isValid()) qFatal("no temporary folder");
+    const QByteArray onlyBad = qgetenv("BENCH_BAD");
+    const QString onlyImport = qEnvironmentVariable("BENCH_IMPORT");
     for (const qint64 mb : megabytes) {
         for (const bool badFirst : {true, false}) {
+            if (!onlyBad.isEmpty() && (onlyBad == "first") != badFirst) continue;
             for (int which = 0; which < int(imports().size()); ++which) {
                 const TextImport& im = imports().at(which);
+                if (!QString::fromLatin1(im.name).contains(onlyImport, Qt::CaseInsensitive))
+                    continue;
                 const QString file = tmp.filePath(QString::fromLatin1(im.fileName));
                 const qint64 lines = makeFile(file, im, mb << 20, badFirst);
                 const ChildRun run = runChild(tmp.filePath("install"), which, file);
-                std::printf("%4lld MB %9lld lines, %s: %-16s refused in %7.2f s, peak %5.0f MB\n",
+                std::printf("%4lld MB %9lld lines, %s: %-16s refused in %8.3f s, peak %5.0f MB\n",
                             mb, lines, badFirst ? "bad first line" : "bad last line ", im.name,
                             run.seconds, run.maxRssKb / 1024.0);
                 std::fflush(stdout);
