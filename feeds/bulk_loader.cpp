@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTextStream>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -932,7 +933,7 @@ void load(Database& db, const Control& c, const LoaderJob& job, const QString& c
         }
         targets << t;
     }
-    QFile data(c.dataFile);
+    InputFile data(c.dataFile);
     if (const QString problem = OpenInputFile(data); !problem.isEmpty())
         throw ParseError{
             QStringLiteral("unable to open data file %1: it %2").arg(c.dataFile, problem)};
@@ -989,25 +990,58 @@ void load(Database& db, const Control& c, const LoaderJob& job, const QString& c
             if (betweenBatches) betweenBatches();
         }
     };
-    // The file is read through a mapping where the system gives one, else whole.
-    QByteArray whole;
-    const char* base = nullptr;
+    // The file is read a block at a time, to the size it had when it was opened, each record
+    // taken where it stands in its block; a record that runs over a block's end is gathered, no
+    // further than the longest the loader takes (a longer one is only counted to its end). A
+    // record is a line, as the importers read their files' first lines: it ends at CR LF, LF or a
+    // CR alone.
+    constexpr qint64 kBlockBytes = 1 << 20;
     const qint64 size = data.size();
-    if (size > 0) {
-        base = reinterpret_cast<const char*>(data.map(0, size));
-        if (!base) {
-            whole = data.readAll();
-            base = whole.constData();
+    QByteArray block(kBlockBytes, Qt::Uninitialized);
+    QByteArray gathered;         // the start of a record the last block left open
+    qint64 gatheredLength = -1;  // its length so far; -1 when no record is open
+    bool afterCr = false;        // the last block ended at a CR: an LF first in this one is its end
+    const auto gather = [&](const char* p, qint64 len) {
+        if (gatheredLength < 0) gatheredLength = 0;
+        gatheredLength += len;
+        if (gatheredLength <= kMaxTextLineChars)
+            gathered.append(p, len);
+        else
+            gathered.clear();
+    };
+    const auto endGathered = [&] {
+        handleLine(gathered.constData(), gatheredLength);
+        gathered.clear();
+        gatheredLength = -1;
+    };
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = data.read(block.data(), std::min(kBlockBytes, size - done));
+        if (n < 0)
+            throw ParseError{QStringLiteral("unable to read data file %1: %2")
+                                 .arg(c.dataFile, data.errorString())};
+        if (n == 0) break;
+        qint64 start = done == 0 && StartsWithUtf8Bom(block.constData(), n) ? kUtf8BomSize : 0;
+        done += n;
+        if (afterCr && start < n && block.at(start) == '\n') ++start;
+        afterCr = false;
+        LineEnds ends(block.constData(), n);
+        while (start < n) {
+            const qint64 end = ends.find(start);
+            if (end == n) {
+                gather(block.constData() + start, n - start);
+                break;
+            }
+            if (gatheredLength >= 0) {
+                gather(block.constData() + start, end - start);
+                endGathered();
+            } else {
+                handleLine(block.constData() + start, end - start);
+            }
+            afterCr = block.at(end) == '\r' && end + 1 == n;
+            start = ends.past(end);
         }
     }
-    // A record is a line, as the importers read their files' first lines: it ends at CR LF, LF
-    // or a CR alone.
-    LineEnds ends(base, size);
-    for (qint64 start = StartsWithUtf8Bom(base, size) ? kUtf8BomSize : 0; start < size;) {
-        const qint64 end = ends.find(start);
-        handleLine(base + start, end - start);
-        start = ends.past(end);
-    }
+    if (gatheredLength >= 0) endGathered();
     if (batch.open()) batch.commit();
 }
 

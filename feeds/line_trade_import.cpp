@@ -300,7 +300,7 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
     const RowFilter admits = im.filter(db);
     fc.show(QStringLiteral("Importing From File"));
 
-    QFile f(im.file);
+    InputFile f(im.file);
     if (const QString problem = OpenInputFile(f); !problem.isEmpty())
         throw TradeLineError(QStringLiteral("Trade file %1 %2").arg(im.file, problem));
     LineRun run;

@@ -263,7 +263,7 @@ void runRateImport(const FeedContext& fc, const Member& m, const QString& fileNa
         trapped(fc, {[&] {
                          // The file must be readable; its first line is not used, and an empty file
                          // will do.
-                         QFile f(fileName);
+                         InputFile f(fileName);
                          if (const QString why = OpenInputFile(f); !why.isEmpty())
                              throw std::runtime_error(QStringLiteral("Cannot open %1: it %2")
                                                           .arg(fileName, why)

@@ -39,7 +39,7 @@ TradeLineError::TradeLineError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 std::optional<QString> FirstLineOf(const QString& path) {
-    QFile f(path);
+    InputFile f(path);
     if (const QString problem = OpenInputFile(f); !problem.isEmpty())
         throw ImportError(QStringLiteral("%1 %2.").arg(path, problem));
     TextLineReader lines(f);

@@ -126,7 +126,7 @@ class FileLines {
   private:
     QString path_;
     int needed_;
-    QFile file_;
+    InputFile file_;
     std::optional<TextLineReader> in_;
     FileLine line_{0, {}};
 };

@@ -1,6 +1,8 @@
 #include "text_lines.h"
 
 #include <QFile>
+#include <algorithm>
+#include <limits>
 
 namespace tv {
 
@@ -25,8 +27,12 @@ TextLineReader::TextLineReader(QFile& file, qsizetype maxLineChars)
     : file_(file), maxLineChars_(maxLineChars), atFileStart_(file.pos() == 0) {}
 
 bool TextLineReader::fill() {
-    block_.resize(kBlockBytes);
-    const qint64 n = file_.read(block_.data(), kBlockBytes);
+    // A file is read to the size it had when the reading began: one that another program keeps
+    // writing to is not followed for ever.
+    if (end_ < 0) end_ = file_.isSequential() ? std::numeric_limits<qint64>::max() : file_.size();
+    const qint64 wanted = std::min<qint64>(kBlockBytes, std::max<qint64>(0, end_ - file_.pos()));
+    block_.resize(wanted);
+    const qint64 n = wanted > 0 ? file_.read(block_.data(), wanted) : 0;
     if (n < 0)
         throw TextLineError(
             file_.fileName(), 0,
@@ -43,11 +49,28 @@ bool TextLineReader::fill() {
     return at_ < n;
 }
 
+void TextLineReader::passLongLine() {
+    while (inLongLine_) {
+        if (at_ == block_.size() && !fill()) {
+            inLongLine_ = false;
+            break;
+        }
+        const qsizetype stop = ends_.find(at_);
+        if (stop == block_.size()) {
+            at_ = stop;
+            continue;
+        }
+        afterCr_ = block_.at(stop) == '\r' && stop + 1 == block_.size();
+        at_ = ends_.past(stop);
+        inLongLine_ = false;
+    }
+}
+
 bool TextLineReader::next() {
+    passLongLine();
     QByteArray pieces;  // a line that runs over the end of a block
     bool begun = false;
     bool ended = false;
-    bool tooLong = false;
     bool binary = false;
     while (!ended) {
         if (at_ == block_.size() && !fill()) break;
@@ -62,23 +85,33 @@ bool TextLineReader::next() {
         const char* const begin = block_.constData() + at_;
         const qsizetype length = stop - at_;
         begun = true;
-        if (!tooLong && pieces.size() + length > maxLineChars_) {
-            tooLong = true;
-            pieces = QByteArray();
+        if (pieces.size() + length > maxLineChars_) {
+            // Refused as soon as the bound is passed; the rest of the line is passed by when the
+            // next line is asked for, a block at a time, never held.
+            if (stop == block_.size()) {
+                at_ = stop;
+                inLongLine_ = true;
+            } else {
+                afterCr_ = block_.at(stop) == '\r' && stop + 1 == block_.size();
+                at_ = ends_.past(stop);
+            }
+            ++lineNumber_;
+            line_.clear();
+            throw TextLineError(
+                file_.fileName(), lineNumber_,
+                QStringLiteral("the line is longer than %1 characters").arg(maxLineChars_));
         }
         if (!binary && std::memchr(begin, '\0', static_cast<size_t>(length))) binary = true;
         if (stop == block_.size()) {
-            if (!tooLong) pieces.append(begin, length);
+            pieces.append(begin, length);
             at_ = stop;
             continue;
         }
-        if (!tooLong) {
-            // The usual line stands whole in its block and is taken from there.
-            if (pieces.isEmpty())
-                line_ = QString::fromLatin1(begin, length);
-            else
-                line_ = QString::fromLatin1(pieces.append(begin, length));
-        }
+        // The usual line stands whole in its block and is taken from there.
+        if (pieces.isEmpty())
+            line_ = QString::fromLatin1(begin, length);
+        else
+            line_ = QString::fromLatin1(pieces.append(begin, length));
         // A CR last in the block may be the first half of a CR LF.
         afterCr_ = block_.at(stop) == '\r' && stop + 1 == block_.size();
         at_ = ends_.past(stop);
@@ -86,12 +119,6 @@ bool TextLineReader::next() {
     }
     if (!begun) return false;
     ++lineNumber_;
-    if (tooLong) {
-        line_.clear();
-        throw TextLineError(
-            file_.fileName(), lineNumber_,
-            QStringLiteral("the line is longer than %1 characters").arg(maxLineChars_));
-    }
     if (binary) {
         line_.clear();
         throw TextLineError(file_.fileName(), lineNumber_,

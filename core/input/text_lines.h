@@ -78,20 +78,25 @@ class TextLineReader {
     explicit TextLineReader(QFile& file, qsizetype maxLineChars = kMaxTextLineChars);
 
     // Moves to the next line; false at the end of the file. Throws TextLineError when the line is
-    // longer than the bound or holds a NUL byte (the reader then stands before the line after
-    // it, so that a caller may note the line and go on) or when the file cannot be read.
+    // longer than the bound, as soon as the bound is passed, or holds a NUL byte (the next call
+    // goes on with the line after it, so that a caller may note the line and go on) or when the
+    // file cannot be read. A file is read up to the size it had at the first read: what is
+    // written to it after is not read.
     bool next();
     const QString& line() const { return line_; }
     qint64 lineNumber() const { return lineNumber_; }
 
   private:
     bool fill();
+    void passLongLine();
 
     QFile& file_;
     qsizetype maxLineChars_;
     QByteArray block_;
     LineEnds ends_{nullptr, 0};
     qsizetype at_ = 0;
+    qint64 end_ = -1;          // the size of the file at the first read
+    bool inLongLine_ = false;  // within a line refused as too long, its end not yet read
     bool afterCr_ = false;  // the last line ended at a CR: an LF right after it is part of that end
     // The reader began at the file's start: a byte-order mark there is skipped.
     bool atFileStart_ = false;

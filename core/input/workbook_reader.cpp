@@ -829,7 +829,7 @@ enum class Format { Xls, Xlsx };
 
 // Opens the workbook (`file`, its name set) and tells its format; the file stays open, and is
 // the one read.
-Format formatOf(const QString& path, QFile& file) {
+Format formatOf(const QString& path, InputFile& file) {
     file.setFileName(path);
     if (!QFileInfo::exists(path)) fail(path, QStringLiteral("the file does not exist"));
     // A directory, FIFO or device is no file either, named for what it is.
@@ -913,7 +913,7 @@ WorkbookTable toTable(const RawSheet& raw, const QString& path, const WorkbookLi
 }  // namespace
 
 QStringList WorkbookSheetNames(const QString& path, const WorkbookLimits& limits) {
-    QFile opened;
+    InputFile opened;
     if (formatOf(path, opened) == Format::Xls) {
         XlsFile file(path, opened.handle(), limits);
         const QStringList names = file.sheetNames();
@@ -928,7 +928,7 @@ QStringList WorkbookSheetNames(const QString& path, const WorkbookLimits& limits
 
 WorkbookTable ReadWorkbookTable(const QString& path, const QString& sheet,
                                 const WorkbookLimits& limits) {
-    QFile opened;
+    InputFile opened;
     if (formatOf(path, opened) == Format::Xls) {
         XlsFile file(path, opened.handle(), limits);
         const QStringList names = file.sheetNames();

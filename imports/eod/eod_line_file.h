@@ -5,13 +5,13 @@
 // fields split at a separator without any quoting rule. A fault in a line is reported with the
 // file and the line number.
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 #include "import_error.h"
+#include "input_file.h"
 #include "text_lines.h"
 
 namespace tv {
@@ -59,7 +59,7 @@ class EodLineFile {
 
   private:
     QString path_;
-    QFile file_;
+    InputFile file_;
     TextLineReader lines_;
     QString line_;
     int lineNumber_ = 0;

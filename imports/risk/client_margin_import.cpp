@@ -110,10 +110,10 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
     }
     const bool nse = exchange == QLatin1String("NSE");
     try {
-        const QStringList lines = ReadImportLines(path);
-        if (lines.isEmpty()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
-        if (!nse && !isMcxDateField(lines.front().section(',', 0, 0))) {
-            const FieldLine first(path, 1, lines.front().split(QLatin1Char(',')));
+        ImportTextFile lines(path, ImportTextFile::Refusal::FileCannotBeRead);
+        if (!lines.next()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
+        if (!nse && !isMcxDateField(lines.line().section(',', 0, 0))) {
+            const FieldLine first(path, 1, lines.line().split(QLatin1Char(',')));
             ui.message(QStringLiteral("File Does not Belong to Given Trade Date ") + '\n' +
                            first.where(QStringLiteral("WDATE")) + QStringLiteral(": ") +
                            RefusedFieldText(first.text(0, QStringLiteral("WDATE")),
@@ -124,27 +124,26 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
         const Columns columns = TableColumns(db, QStringLiteral("FOMARGIN"));
         const int mirrorWidth = columns.value(QStringLiteral("RECORDMIRROR")).length;
         const RecordLayout& layout = nse ? NseMarginLayout() : McxMarginLayout();
-        QList<MarginRow> rows;
-        QList<QDate> dates;
-        for (int i = 0; i < lines.size(); ++i) {
-            const Record line = ReadRecord(layout, path, i + 1, lines[i]);
-            const MarginRow r = nse ? nseRow(line, lines[i], columns) : mcxRow(line, columns);
-            if (nse && mirrorWidth > 0 && lines[i].size() > mirrorWidth)
+
+        // A line is stored as soon as it is read; a line refused later undoes the whole file.
+        Transaction tx(db);
+        QSet<QDate> dates;
+        int count = 0;
+        do {
+            const Record line = ReadRecord(layout, path, lines.lineNumber(), lines.line());
+            const MarginRow r = nse ? nseRow(line, lines.line(), columns) : mcxRow(line, columns);
+            if (nse && mirrorWidth > 0 && lines.line().size() > mirrorWidth)
                 line.line().refuseLine(
                     QStringLiteral("the line is longer than the %1 characters of RECORDMIRROR")
                         .arg(mirrorWidth));
-            if (!dates.contains(r.date)) dates << r.date;
-            rows << r;
-        }
-
-        Transaction tx(db);
-        // A re-import replaces what an earlier import of the same dates wrote.
-        for (const QDate& d : dates)
-            db.exec(QStringLiteral("DELETE FROM SYSADM.FOMARGIN WHERE WDATE = ? AND EXCHANGE = ? "
-                                   "AND FILETYPE = 'MG13'"),
-                    {isoDateText(d), exchange});
-        int count = 0;
-        for (const MarginRow& r : rows) {
+            // A re-import replaces what an earlier import of the same dates wrote: a date's
+            // earlier rows go before its first row of this file is stored.
+            if (!dates.contains(r.date)) {
+                dates.insert(r.date);
+                db.exec(QStringLiteral("DELETE FROM SYSADM.FOMARGIN WHERE WDATE = ? AND "
+                                       "EXCHANGE = ? AND FILETYPE = 'MG13'"),
+                        {isoDateText(r.date), exchange});
+            }
             db.exec(QStringLiteral("INSERT INTO SYSADM.FOMARGIN (WDATE, ACTUALCODE, MARGIN, "
                                    "INITMARGIN, MTMVALUE, SLNO, RECORDMIRROR, FILETYPE, EXCHANGE, "
                                    "SPLMGN, CLIENTCD) SELECT ?, ?, ?, ?, ?, "
@@ -152,7 +151,7 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
                     {isoDateText(r.date), r.client, r.margin, r.initMargin, r.mtmValue, r.mirror,
                      exchange, r.specialMargin, r.client});
             if (countBox) countBox(QString::number(++count));
-        }
+        } while (lines.next());
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(ui, e);

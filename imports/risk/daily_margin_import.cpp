@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database.h"
+#include "import_text_file.h"
 #include "margin_file_support.h"
 #include "record_layout.h"
 #include "workbook_reader.h"
@@ -86,18 +87,19 @@ QVariant dateValue(const Record& r, const QString& name) {
     return d ? QVariant(isoDateText(*d)) : QVariant();
 }
 
-// What the empty line that ends an NCDEX file leaves unread, for the success message: nothing
-// when no line after it holds anything.
-QString unreadAfter(const QString& path, const QStringList& lines, int emptyAt) {
+// What the empty line that ends an NCDEX file (line `emptyAt`) leaves unread, for the success
+// message: the lines after it are read on to the end and counted; nothing when none holds
+// anything.
+QString unreadAfter(const QString& path, ImportTextFile& lines, int emptyAt) {
     int unread = 0;
-    for (int i = emptyAt + 1; i < lines.size(); ++i)
-        if (!lines[i].trimmed().isEmpty()) ++unread;
+    while (lines.next())
+        if (!lines.line().trimmed().isEmpty()) ++unread;
     if (unread == 0) return {};
     return QStringLiteral(
                "%1 line %2 is empty and ends the file: the %3 line%4 after it %5 not "
                "read")
         .arg(path)
-        .arg(emptyAt + 1)
+        .arg(emptyAt)
         .arg(unread)
         .arg(unread == 1 ? QString() : QStringLiteral("s"),
              unread == 1 ? QStringLiteral("was") : QStringLiteral("were"));
@@ -123,8 +125,8 @@ void DeleteDailyMargin(Database& db) {
 
 int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
                            const RowProgress& progress, QString* notRead) {
-    const QStringList lines = ReadTextFileLines(path);
-    if (lines.isEmpty()) throw ImportFileError(path, 0, QStringLiteral("the file is empty"));
+    ImportTextFile lines(path);
+    if (!lines.next()) throw ImportFileError(path, 0, QStringLiteral("the file is empty"));
 
     const RecordLayout& layout = NcdexMarginLayout(preExpiry);
     QStringList names = {QStringLiteral("MDATE")};
@@ -133,9 +135,9 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
         QStringLiteral("INSERT INTO SYSADM.DLYMGN(%1) VALUES(%2)")
             .arg(names.join(','), QStringList(names.size(), QStringLiteral("?")).join(','));
     // An empty line ends the file: one before any record leaves nothing to replace the rows with.
-    if (lines.size() == 1)
+    if (!lines.next())
         throw ImportFileError(path, 0, QStringLiteral("the file holds its header line alone"));
-    if (lines[1].isEmpty())
+    if (lines.line().isEmpty())
         throw ImportFileError(path, 2,
                               QStringLiteral("the line is empty: the file ends before its first "
                                              "record"));
@@ -144,13 +146,14 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
     Transaction transaction(db);
     db.exec(QStringLiteral("DELETE FROM SYSADM.DLYMGN WHERE EXCHANGE='NCDEX' "));
     int count = 0;
-    int i = 1;
-    for (; i < lines.size() && !lines[i].isEmpty(); ++i) {
-        AtLine(path, i + 1, [&] {
+    bool more = true;
+    for (; more && !lines.line().isEmpty(); more = lines.next()) {
+        const int at = lines.lineNumber();
+        AtLine(path, at, [&] {
             if (!fileDate)
                 throw std::invalid_argument(
                     "characters 8 to 15 of the file name are not a date (ddmmyyyy)");
-            const Record line = ReadRecord(layout, path, i + 1, lines[i]);
+            const Record line = ReadRecord(layout, path, at, lines.line());
             QVariantList values = {isoDateText(*fileDate)};
             for (const LayoutField& f : layout.fields())
                 values << (f.kind == LayoutKind::Date ? dateValue(line, f.name)
@@ -160,9 +163,11 @@ int ImportNcdexDailyMargin(Database& db, const QString& path, bool preExpiry,
         ++count;
         if (progress) progress(count);
     }
+    // A line after the empty one that cannot be read fails the import, as any line does.
+    const QString unread = more ? unreadAfter(path, lines, lines.lineNumber()) : QString();
     CopyExposurePercentages(db);
     transaction.commit();
-    if (notRead) *notRead = i < lines.size() ? unreadAfter(path, lines, i) : QString();
+    if (notRead) *notRead = unread;
     return count;
 }
 

@@ -1,6 +1,7 @@
 #include "expo_margin_import.h"
 
 #include "database.h"
+#include "import_text_file.h"
 #include "margin_file_support.h"
 #include "record_layout.h"
 
@@ -18,16 +19,17 @@ const RecordLayout& ExposureMarginLayout() {
 }
 
 int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgress& progress) {
-    const QStringList lines = ReadTextFileLines(path);
-    if (lines.size() < 2)
+    ImportTextFile lines(path);
+    if (!lines.next() || !lines.next())
         throw ImportFileError(path, 0, QStringLiteral("the file has no line after its header"));
 
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from  sysadm.comtmper WHERE EXCHANGE='MCX'"));
     int count = 0;
-    for (int i = 1; i < lines.size(); ++i) {
-        AtLine(path, i + 1, [&] {
-            const Record line = ReadRecord(ExposureMarginLayout(), path, i + 1, lines[i]);
+    do {
+        const int at = lines.lineNumber();
+        AtLine(path, at, [&] {
+            const Record line = ReadRecord(ExposureMarginLayout(), path, at, lines.line());
             const std::optional<QDate> expiry = line.dateOrBlank(QStringLiteral("EXPIRYDATE"));
             db.exec(
                 QStringLiteral(" insert into sysadm.comtmper "
@@ -38,7 +40,7 @@ int ImportMcxExposureMargins(Database& db, const QString& path, const RowProgres
         });
         ++count;
         if (progress) progress(count);
-    }
+    } while (lines.next());
     transaction.commit();
     return count;
 }

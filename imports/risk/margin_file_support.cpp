@@ -1,6 +1,5 @@
 #include "margin_file_support.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <cmath>
@@ -8,7 +7,6 @@
 #include "db_helpers.h"
 #include "input_file.h"
 #include "oracle_values.h"
-#include "text_lines.h"
 
 namespace tv {
 
@@ -43,17 +41,6 @@ QString FailureText(const std::exception& error) {
     if (const auto* i = dynamic_cast<const ImportError*>(&error)) return i->message();
     if (const auto* db = dynamic_cast<const DbError*>(&error)) return db->message();
     return QString::fromStdString(error.what());
-}
-
-QStringList ReadTextFileLines(const QString& path) {
-    QFile file(path);
-    if (const QString why = OpenInputFile(file); !why.isEmpty())
-        throw ImportFileError(path, 0, QStringLiteral("it %1").arg(why));
-    try {
-        return ReadTextLines(file);
-    } catch (const TextLineError& e) {
-        throw ImportFileError(path, static_cast<int>(e.lineNumber()), e.reason());
-    }
 }
 
 QVariant ColumnNumber(const ColumnInfo& column, double value) {

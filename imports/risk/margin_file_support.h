@@ -3,7 +3,7 @@
 #include "oracle_values.h"
 
 // What the daily-margin, exposure-percentage, stock holding, client-margin and ledger imports
-// share: reading a plain text file as its lines (each then read by its layout), binding a number
+// share (besides reading a text file a line at a time, import_text_file.h): binding a number
 // as a column of its declared type would keep it, and the error that names the file and line.
 
 #include <QDate>
@@ -44,11 +44,6 @@ void AtLine(const QString& file, int line, Work&& work,
         throw ImportFileError(file, line, FailureText(e), unit);
     }
 }
-
-// The lines of a text file in the system's default encoding (Latin-1), as core's ReadTextLines
-// gives them: a line ends at CR LF, LF or CR, and a line end at the very end adds no empty line.
-// Throws ImportFileError when the file cannot be read or holds a line too long to take.
-QStringList ReadTextFileLines(const QString& path);
 
 // The number field `name` of a record as its NUMBER column keeps it (NULL stays NULL); one beyond
 // what the column takes is refused naming the file, the line and the field.

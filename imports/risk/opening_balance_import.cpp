@@ -49,12 +49,6 @@ void deleting(const LedgerProgress& progress) {
     if (progress.status) progress.status(QStringLiteral("Deleting Previous Financial"));
 }
 
-QStringList linesOf(const QString& path) {
-    const QStringList lines = ReadImportLines(path);
-    if (lines.isEmpty()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
-    return lines;
-}
-
 void showFailure(Interaction& ui, const std::exception& e) {
     QString text;
     if (const auto* i = dynamic_cast<const ImportError*>(&e))
@@ -103,13 +97,14 @@ namespace {
 template <class WriteLine>
 int replaceLedgerFromFile(Database& db, const QString& path, const RecordLayout& layout,
                           const LedgerProgress& progress, WriteLine&& writeLine) {
-    const QStringList lines = linesOf(path);
+    ImportTextFile lines(path, ImportTextFile::Refusal::FileCannotBeRead);
+    if (!lines.next()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
     Transaction tx(db);
     db.exec(QStringLiteral("truncate table sysadm.partytrn"));
     deleting(progress);
     int rows = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        const Record line = ReadRecord(layout, path, i + 1, lines[i]);
+    do {
+        const Record line = ReadRecord(layout, path, lines.lineNumber(), lines.line());
         if (line.number(QStringLiteral("balance")) == 0) continue;
         QString client;
         try {
@@ -118,7 +113,7 @@ int replaceLedgerFromFile(Database& db, const QString& path, const RecordLayout&
             line.line().refuseLine(e.message());
         }
         report(progress, client, ++rows);
-    }
+    } while (lines.next());
     tx.commit();
     return rows;
 }

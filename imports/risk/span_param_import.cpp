@@ -659,7 +659,7 @@ void ReplaceRows(Database& db, const SpanVariant& variant, const QString& workin
 
 std::deque<SpanParamRow> ReadSpanParamFile(const QString& path, const SpanVariant& variant,
                                            const std::function<void()>& keepAlive) {
-    QFile file(path);
+    InputFile file(path);
     if (const QString why = OpenInputFile(file); !why.isEmpty())
         throw SpanFileError(QStringLiteral("%1: it %2").arg(QDir::toNativeSeparators(path), why));
     return SpanWalker(&file, path, variant, keepAlive).walk();

@@ -1,6 +1,7 @@
 #include "stock_holding_import.h"
 
 #include "database.h"
+#include "import_text_file.h"
 #include "margin_file_support.h"
 #include "record_layout.h"
 
@@ -16,18 +17,19 @@ const RecordLayout& StockHoldingLayout() {
 }
 
 int ImportStockHolding(Database& db, const QString& path, const HoldingProgress& progress) {
-    const QStringList lines = ReadTextFileLines(path);
-    if (lines.isEmpty()) throw ImportFileError(path, 0, QStringLiteral("the file is empty"));
+    ImportTextFile lines(path);
+    if (!lines.next()) throw ImportFileError(path, 0, QStringLiteral("the file is empty"));
     const ColumnInfo value =
         TableColumns(db, QStringLiteral("HOLDING")).value(QStringLiteral("VALUE"));
 
     Transaction transaction(db);
     db.exec(QStringLiteral("truncate table sysadm.holding"));
     int count = 0;
-    for (int i = 0; i < lines.size(); ++i) {
+    do {
+        const int at = lines.lineNumber();
         QString client;
-        AtLine(path, i + 1, [&] {
-            const Record line = ReadRecord(StockHoldingLayout(), path, i + 1, lines[i]);
+        AtLine(path, at, [&] {
+            const Record line = ReadRecord(StockHoldingLayout(), path, at, lines.line());
             db.exec(QStringLiteral("INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES(?,?)"),
                     {line.text(QStringLiteral("PARTY_CD")),
                      RecordNumber(line, QStringLiteral("VALUE"), value)});
@@ -36,7 +38,7 @@ int ImportStockHolding(Database& db, const QString& path, const HoldingProgress&
         });
         ++count;
         if (progress) progress(count, client);
-    }
+    } while (lines.next());
     transaction.commit();
     return count;
 }

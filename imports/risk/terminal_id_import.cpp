@@ -32,21 +32,21 @@ const RecordLayout& TerminalIdLayout() {
 
 int ImportTerminalIdFile(Database& db, const QString& path,
                          const std::function<void(int rows)>& onRow) {
-    const QStringList lines = ReadImportLines(path);
-    if (lines.isEmpty()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
+    ImportTextFile lines(path, ImportTextFile::Refusal::FileCannotBeRead);
+    if (!lines.next()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
     const RecordLayout& layout = TerminalIdLayout();
     Transaction tx(db);
     db.exec(QStringLiteral("truncate table sysadm.cobranchfile"));
     int rows = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        const Record line = ReadRecord(layout, path, i + 1, lines[i]);
+    do {
+        const Record line = ReadRecord(layout, path, lines.lineNumber(), lines.line());
         QVariantList values;
         for (const LayoutField& f : layout.fields()) values << line.value(f.name);
         db.exec(QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, CLIENTID, "
                                "RECORDTYPE, STATION, PROCLIENT) VALUES (?, ?, ?, ?, ?, ?)"),
                 values);
         if (onRow) onRow(++rows);
-    }
+    } while (lines.next());
     tx.commit();
     return rows;
 }

@@ -17,7 +17,7 @@ TradeFileError::TradeFileError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 TradeFileReader::TradeFileReader(const QString& path)
-    : path_(path), file_(std::make_unique<QFile>(path)) {
+    : path_(path), file_(std::make_unique<InputFile>(path)) {
     if (const QString problem = OpenInputFile(*file_); !problem.isEmpty())
         throw TradeFileError(QStringLiteral("%1 %2.").arg(path, problem));
     lines_ = std::make_unique<TextLineReader>(*file_);

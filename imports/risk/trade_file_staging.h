@@ -17,11 +17,10 @@
 
 #include "record_layout.h"
 
-class QFile;
-
 namespace tv {
 
 class Database;
+class InputFile;
 class TextLineReader;
 
 // A trade file the import refuses: the message names the file and, where there is one, the line.
@@ -108,7 +107,7 @@ class TradeFileReader {
 
   private:
     QString path_;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<InputFile> file_;
     std::unique_ptr<TextLineReader> lines_;
     TradeFileLine line_;
 };

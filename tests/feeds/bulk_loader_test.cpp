@@ -232,6 +232,9 @@ TEST_F(BulkLoaderTest, DatesAreReadAsTheLineImportsReadThem) {
 // A record is a line however it ends: a CR alone ends one too, so that no field takes the next
 // record's text. Blank lines are discarded as ever.
 TEST_F(BulkLoaderTest, RecordsEndAtCrLfLfOrCr) {
+    // The file is read a megabyte at a time: blank lines put a record, or a CR LF, across the
+    // end of the first one.
+    const qsizetype block = 1 << 20;
     const struct {
         const char* name;
         QByteArray data;
@@ -246,6 +249,10 @@ TEST_F(BulkLoaderTest, RecordsEndAtCrLfLfOrCr) {
          "\xEF\xBB\xBF"
          "1,a,2.5\r\n2,b,900.25\r\n",
          0},
+        {"a CR LF across blocks", QByteArray(block - 8, '\n') + "1,a,2.5\r\n2,b,900.25",
+         int(block - 8)},
+        {"a record across blocks", QByteArray(block - 3, '\n') + "1,a,2.5\n2,b,900.25",
+         int(block - 3)},
     };
     for (const auto& c : cases) {
         const LoaderResult r = run(job(c.data));

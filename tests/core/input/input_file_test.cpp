@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -53,7 +54,7 @@ TEST(InputFile, OnlyARegularFileIsOpenedAndAnythingElseIsNamed) {
     for (const auto& c : cases) {
         EXPECT_EQ(InputFileProblem(c.path), QString(c.problem)) << c.path.toStdString();
         EXPECT_EQ(IsMissingFileProblem(c.path), c.missing) << c.path.toStdString();
-        QFile f(c.path);
+        InputFile f(c.path);
         EXPECT_EQ(OpenInputFile(f), QString(c.problem)) << c.path.toStdString();
         EXPECT_EQ(f.isOpen(), !*c.problem) << c.path.toStdString();
         if (f.isOpen()) {
@@ -62,6 +63,69 @@ TEST(InputFile, OnlyARegularFileIsOpenedAndAnythingElseIsNamed) {
         }
     }
     ::close(sock);
+}
+
+// The path is walked a name at a time: a link of this user or root is followed wherever it
+// stands, one of another user is refused and named, at the path or on its way; a file of the
+// kernel is refused whatever leads to it. What was opened is what is read.
+TEST(InputFile, ALinkOfAnotherUserOrAFileOfTheKernelIsRefused) {
+    QTemporaryDir dir;
+    const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    ASSERT_TRUE(QDir(dir.path()).mkpath("in/sub"));
+    {
+        QFile f(path("in/sub/trades.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,1\n");
+    }
+    const auto link = [&](const char* target, const char* name, uid_t owner = 0) {
+        ASSERT_EQ(::symlink(target, QFile::encodeName(path(name)).constData()), 0) << name;
+        ASSERT_EQ(::lchown(QFile::encodeName(path(name)).constData(), owner, owner), 0) << name;
+    };
+    link("in/sub/trades.txt", "mine");
+    link("mine", "mine-of-mine");
+    link("../trades.txt", "in/sub/up");
+    link("sub", "in/down");
+    link("/proc/self/pagemap", "pagemap");
+    link("in/sub/trades.txt", "theirs", 12345);
+    link("in", "their-folder", 12345);
+    link("theirs", "mine-to-theirs");
+
+    const struct {
+        QString path;
+        QString problem;
+    } cases[] = {
+        {path("mine-of-mine"), ""},
+        {path("in/down/trades.txt"), ""},
+        {path("in/down/../sub/trades.txt"), ""},
+        {path("in/sub/up/../sub/trades.txt"), "does not exist"},
+        {path("in/sub/trades.txt/"), "does not exist"},
+        {path("theirs"), "is a link of another user (uid 12345); it is not followed"},
+        {path("their-folder/sub/trades.txt"),
+         "is reached through " + path("their-folder") +
+             ", a link of another user (uid 12345); it is not followed"},
+        {path("mine-to-theirs"), "is reached through " + path("theirs") +
+                                     ", a link of another user (uid 12345); it is not followed"},
+        {path("pagemap"), "is a file of the kernel (proc), not a stored file"},
+        {"/proc/self/status", "is a file of the kernel (proc), not a stored file"},
+        {"/proc/kmsg", "is a file of the kernel (proc), not a stored file"},
+    };
+    for (const auto& c : cases) {
+        InputFile f(c.path);
+        EXPECT_EQ(OpenInputFile(f), c.problem) << c.path.toStdString();
+        EXPECT_EQ(InputFileProblem(c.path), c.problem) << c.path.toStdString();
+        EXPECT_FALSE(IsMissingFileProblem(c.path) && c.problem.isEmpty());
+        if (f.isOpen()) {
+            EXPECT_EQ(f.readAll(), "a,1\n") << c.path.toStdString();
+        }
+    }
+
+    // A relative name is walked from the current folder.
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path("in")));
+    InputFile relative(QStringLiteral("down/trades.txt"));
+    EXPECT_EQ(OpenInputFile(relative), QString());
+    EXPECT_EQ(relative.fileName(), "down/trades.txt");
+    QDir::setCurrent(here);
 }
 
 }  // namespace

@@ -90,6 +90,36 @@ TEST_F(TextLinesTest, ALongerLineIsRefusedNamedAndPassedBy) {
     EXPECT_FALSE(reader.next());
 }
 
+// A line past the bound is refused as soon as the bound is passed, its end not waited for: here
+// no end comes before a terabyte of NUL bytes (a sparse file). A file is read to the size it had
+// when the reading began: lines written to it since are not read.
+TEST_F(TextLinesTest, ALongLineIsRefusedAtTheBoundAndAFileIsReadToItsSizeAtTheStart) {
+    const QString huge = write("ab\n123456");
+    ASSERT_TRUE(QFile::resize(huge, 9 + (qint64(1) << 40)));
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TextLineReader reader(f, 5);
+    ASSERT_TRUE(reader.next());
+    EXPECT_THROW(reader.next(), TextLineError);
+    EXPECT_EQ(reader.lineNumber(), 2);
+    EXPECT_LT(f.pos(), 1 << 20);
+    f.close();
+    QFile::remove(huge);
+
+    const QString growing = write("a\nb\n");
+    QFile in(growing);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TextLineReader lines(in);
+    ASSERT_TRUE(lines.next());
+    QFile out(growing);
+    ASSERT_TRUE(out.open(QIODevice::Append));
+    out.write("c\n");
+    out.close();
+    ASSERT_TRUE(lines.next());
+    EXPECT_EQ(lines.line(), "b");
+    EXPECT_FALSE(lines.next());
+}
+
 // A file saved as "CSV UTF-8" begins with a byte-order mark that is no part of its first value;
 // a NUL byte marks a line of a file that is not text ("!"), named like a line too long.
 TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndALineWithANulIsRefused) {

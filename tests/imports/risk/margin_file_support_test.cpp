@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "import_text_file.h"
 #include "text_lines.h"
 
 namespace tv {
@@ -36,40 +37,53 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 
-TEST(ReadTextFileLines, GivesTheLinesAsALineReaderDoes) {
+// Every line read, "!" for a line refused, then what ended the reading.
+QStringList linesOf(const QString& path, ImportTextFile::Refusal refusal) {
+    QStringList lines;
+    try {
+        ImportTextFile file(path, refusal);
+        while (file.next()) lines << file.line();
+    } catch (const ImportError& e) {
+        lines << "!" + e.message();
+    }
+    return lines;
+}
+
+TEST(ImportTextFile, GivesTheLinesAsALineReaderDoesAndNamesTheFileAndLine) {
     QTemporaryDir dir;
     const QString path = dir.filePath("f.txt");
+    const QString over = QString::number(kMaxTextLineChars);
     const struct {
         QByteArray bytes;
-        QStringList lines;
+        QStringList lines;  // refused as margin files are; as the ledger's, below
+        QString ledgerRefusal;
     } cases[] = {
-        {"", {}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\n\nb\n", {"a", "", "b"}},
-        {"\xe9t\xe9\n", {QString::fromLatin1("\xe9t\xe9")}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-        {"a\r\rb\r\n\r\n", {"a", "", "b", ""}},
+        {"", {}, {}},
+        {"a\r\nb\r\n", {"a", "b"}, {}},
+        {"a\nb", {"a", "b"}, {}},
+        {"a\n\nb\n", {"a", "", "b"}, {}},
+        {"\xe9t\xe9\n", {QString::fromLatin1("\xe9t\xe9")}, {}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}, {}},
+        {"a\r\rb\r\n\r\n", {"a", "", "b", ""}, {}},
+        {"a\r" + QByteArray(kMaxTextLineChars + 1, 'x') + "\nb",
+         {"a", "!" + path + " line 2: the line is longer than " + over + " characters"},
+         "File " + path + ", line 2: the line is longer than " + over + " characters"},
     };
     for (const auto& c : cases) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
-        EXPECT_EQ(ReadTextFileLines(path), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(linesOf(path, ImportTextFile::Refusal::FileLine), c.lines);
+        QStringList ledger = c.lines;
+        if (!c.ledgerRefusal.isEmpty()) ledger.last() = "!" + c.ledgerRefusal;
+        EXPECT_EQ(linesOf(path, ImportTextFile::Refusal::FileCannotBeRead), ledger);
     }
-    EXPECT_THROW(ReadTextFileLines(dir.filePath("missing.txt")), ImportFileError);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("a\r" + QByteArray(kMaxTextLineChars + 1, 'x'));
-    f.close();
-    try {
-        ReadTextFileLines(path);
-        ADD_FAILURE() << "a line over the bound was taken";
-    } catch (const ImportFileError& e) {
-        EXPECT_EQ(e.message(), path + " line 2: the line is longer than 4194304 characters");
-    }
+    const QString missing = dir.filePath("missing.txt");
+    EXPECT_EQ(linesOf(missing, ImportTextFile::Refusal::FileLine),
+              QStringList{"!" + missing + ": it does not exist"});
+    EXPECT_EQ(linesOf(missing, ImportTextFile::Refusal::FileCannotBeRead),
+              QStringList{"!The file " + missing + " cannot be read: it does not exist"});
 }
 
 // A number read by its layout, bound for its column: kept as the column keeps it, and refused,

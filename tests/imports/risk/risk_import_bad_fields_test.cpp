@@ -211,6 +211,49 @@ TEST_F(RiskImportLayouts, ExposureHoldingLedgerAndTerminalIdFiles) {
     expectWalked(ids);
 }
 
+// The text imports read a line at a time: a bad record is refused, naming its line, before the
+// next line is read. Each file here goes on after its bad record into a hole of a terabyte (a
+// sparse file: a line of NUL bytes that no reading of the whole file would get through).
+TEST_F(RiskImportLayouts, ATextImportRefusesItsFirstBadLineBeforeReadingTheRest) {
+    const struct {
+        const char* name;
+        QByteArray head;
+        int badLine;
+        std::function<WalkOutcome(const QString&)> run;
+    } cases[] = {
+        {"nse_mg13.csv", "05-03-2026,C1,x,1,1,1\n", 1,
+         [this](const QString& p) { return shown(ui, ImportMarginFile_NSE(db(), ui, p)); }},
+        {"mcx_mg13.csv", "05MAR2026,a,b,c,M1,d,x,e,f,g,2\n", 1,
+         [this](const QString& p) { return shown(ui, ImportMarginFile_MCX(db(), ui, p)); }},
+        {"NCDEXMG25012010.txt", "h\n1,FUTCOM,GUAR,20-JAN-2010,x,5,2,17,3,4,1,1\n", 2,
+         [this](const QString& p) {
+             return ThrownOutcome([&] { ImportNcdexDailyMargin(db(), p, false); });
+         }},
+        {"expo.txt", "h\n1,2,3,GOLD,05-FEB-2010,6,7,x\n", 2,
+         [this](const QString& p) {
+             return ThrownOutcome([&] { ImportMcxExposureMargins(db(), p); });
+         }},
+        {"hold.txt", "C001,x\n", 1,
+         [this](const QString& p) { return ThrownOutcome([&] { ImportStockHolding(db(), p); }); }},
+        {"orbell.txt", "NSE,C001,x\n", 1,
+         [this](const QString& p) { return shown(ui, finimport(db(), ui, p, "05-03-2026", {})); }},
+        {"dravin.txt", "C001|a|b|x\n", 1,
+         [this](const QString& p) { return shown(ui, finimport1(db(), ui, p, "05-03-2026", {})); }},
+        {"userid.txt", "NSE,T0123456789012345,C001,B,1,P01\n", 1,
+         [this](const QString& p) { return shown(ui, RunTerminalIdFileImport(db(), ui, p)); }},
+    };
+    for (const auto& c : cases) {
+        const QString path = file(c.name, c.head);
+        ASSERT_TRUE(QFile::resize(path, c.head.size() + (qint64(1) << 40))) << c.name;
+        const WalkOutcome outcome = c.run(path);
+        EXPECT_FALSE(outcome.ok) << c.name;
+        EXPECT_TRUE(outcome.told.contains(QStringLiteral("%1 line %2").arg(path).arg(c.badLine)))
+            << c.name << ": " << outcome.told.toStdString();
+        EXPECT_FALSE(outcome.told.contains("NUL")) << outcome.told.toStdString();
+        QFile::remove(path);
+    }
+}
+
 TEST_F(RiskImportLayouts, SpanParameterFiles) {
     // RISKPARAM, RISKPARAM_MCX, RISKPARAM_USE and RISKPARAM_BSE: one layout, each exchange's
     // rows under its own code.

@@ -1,0 +1,211 @@
+// The text imports that read a line at a time (NSE and MCX MG13, terminal ids, opening balances,
+// NCDEX margin, MCX exposure, holdings) on files of 40 and 200 MB of short lines: one file bad
+// at its first line, one whose lines are all good but the last. Each import runs in a child
+// process of its own into a fresh installation, so that its peak memory (ru_maxrss) is its own.
+// Usage: bench_text_import [MEGABYTES...]; BENCH_BAD=first or last runs one kind of file only,
+// BENCH_IMPORT=NAME (a part of an import's name) the imports it names only.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "client_margin_import.h"
+#include "daily_margin_import.h"
+#include "database.h"
+#include "expo_margin_import.h"
+#include "installer.h"
+#include "interaction.h"
+#include "opening_balance_import.h"
+#include "stock_holding_import.h"
+#include "terminal_id_import.h"
+
+using namespace tv;
+
+namespace {
+
+struct TextImport {
+    const char* name;
+    const char* fileName;
+    const char* header;  // a first line the import passes by, or nothing
+    std::function<QByteArray(qint64 i)> line;
+    // Runs the import; true when it took the file.
+    std::function<bool(Database&, ScriptedInteraction&, const QString&)> run;
+};
+
+bool thrown(const std::function<void()>& import) {
+    try {
+        import();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+const std::vector<TextImport>& imports() {
+    static const std::vector<TextImport> all = {
+        {"NSE MG13", "nse_mg13.csv", nullptr,
+         [](qint64 i) { return "05-03-2026,C" + QByteArray::number(i) + ",1,-2,3,4"; },
+         [](Database& db, ScriptedInteraction& ui, const QString& p) {
+             return ImportMarginFile_NSE(db, ui, p);
+         }},
+        {"MCX MG13", "mcx_mg13.csv", nullptr,
+         [](qint64 i) { return "05MAR2026,a,b,c,M" + QByteArray::number(i) + ",d,1,e,f,g,2"; },
+         [](Database& db, ScriptedInteraction& ui, const QString& p) {
+             return ImportMarginFile_MCX(db, ui, p);
+         }},
+        {"terminal ids", "userid.txt", nullptr,
+         [](qint64 i) { return "NSE,T" + QByteArray::number(i) + ",C1,B,1,P1"; },
+         [](Database& db, ScriptedInteraction& ui, const QString& p) {
+             return RunTerminalIdFileImport(db, ui, p);
+         }},
+        {"opening balances", "orbell.txt", nullptr,
+         [](qint64 i) { return "NSE,C" + QByteArray::number(i) + ",-1500.50"; },
+         [](Database& db, ScriptedInteraction& ui, const QString& p) {
+             return finimport(db, ui, p, "05-03-2026", {});
+         }},
+        {"NCDEX margin", "NCDEXMG25012010.txt", "Sr,Type,Symbol,Expiry,IM",
+         [](qint64 i) {
+             return "1,FUTCOM,S" + QByteArray::number(i) + ",20-JAN-2010,10,5,2,17,3,4,1,1";
+         },
+         [](Database& db, ScriptedInteraction&, const QString& p) {
+             return thrown([&] { ImportNcdexDailyMargin(db, p, false); });
+         }},
+        {"MCX exposure", "expo.txt", "Sr,Code,Name,Instrument",
+         [](qint64 i) { return "1,2,3,G" + QByteArray::number(i) + ",05-FEB-2010,6,7,5.5"; },
+         [](Database& db, ScriptedInteraction&, const QString& p) {
+             return thrown([&] { ImportMcxExposureMargins(db, p); });
+         }},
+        {"holdings", "hold.txt", nullptr,
+         [](qint64 i) { return "C" + QByteArray::number(i) + ",2500.75"; },
+         [](Database& db, ScriptedInteraction&, const QString& p) {
+             return thrown([&] { ImportStockHolding(db, p); });
+         }},
+    };
+    return all;
+}
+
+// A file of about `bytes`: bad at its first line ("x" lines throughout), or good lines with a
+// bad one last. Returns its line count.
+qint64 makeFile(const QString& path, const TextImport& im, qint64 bytes, bool badFirst) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray buf;
+    qint64 lines = 0;
+    if (im.header) {
+        buf += QByteArray(im.header) + "\r\n";
+        ++lines;
+    }
+    qint64 written = 0;
+    for (qint64 i = 1; written + buf.size() < bytes; ++i) {
+        buf += (badFirst ? QByteArray("x") : im.line(i % 9000000)) + "\r\n";
+        ++lines;
+        if (buf.size() > (1 << 20)) {
+            written += f.write(buf);
+            buf.clear();
+        }
+    }
+    buf += "x\r\n";
+    f.write(buf);
+    return lines + 1;
+}
+
+int runImport(const QString& root, int which, const QString& file) {
+    const QString folder = QDir(root).filePath("TERAVOLK");
+    CreateDataSource(folder, {"BENCH BROKING", "BENCH", "bench"});
+    Database db(folder);
+    ScriptedInteraction ui;
+    QElapsedTimer t;
+    t.start();
+    const bool took = imports().at(which).run(db, ui, file);
+    const double secs = t.nsecsElapsed() / 1e9;
+    if (took) {
+        std::fprintf(stderr, "the import took a file with a bad line\n");
+        return 1;
+    }
+    std::printf("%.3f\n", secs);
+    return 0;
+}
+
+struct ChildRun {
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+
+ChildRun runChild(const QString& root, int which, const QString& file) {
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    int out[2];
+    if (pipe(out) != 0) qFatal("no pipe");
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    const QByteArray args[] = {"--child", QByteArray::number(which), root.toLocal8Bit(),
+                               file.toLocal8Bit()};
+    const pid_t pid = fork();
+    if (pid < 0) qFatal("cannot fork");
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        const char* argv[] = {self.constData(),    args[0].constData(), args[1].constData(),
+                              args[2].constData(), args[3].constData(), nullptr};
+        execv(self.constData(), const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray text;
+    char chunk[256];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("the %s import failed", imports().at(which).name);
+    return {text.trimmed().toDouble(), usage.ru_maxrss};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && QByteArray(argv[1]) == "--child") {
+        QCoreApplication app(argc, argv);
+        return runImport(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]).toInt(),
+                         QString::fromLocal8Bit(argv[4]));
+    }
+    QCoreApplication app(argc, argv);
+    std::vector<qint64> megabytes;
+    for (int i = 1; i < argc; ++i) megabytes.push_back(QByteArray(argv[i]).toLongLong());
+    if (megabytes.empty()) megabytes = {40, 200};
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) qFatal("no temporary folder");
+    const QByteArray onlyBad = qgetenv("BENCH_BAD");
+    const QString onlyImport = qEnvironmentVariable("BENCH_IMPORT");
+    for (const qint64 mb : megabytes) {
+        for (const bool badFirst : {true, false}) {
+            if (!onlyBad.isEmpty() && (onlyBad == "first") != badFirst) continue;
+            for (int which = 0; which < int(imports().size()); ++which) {
+                const TextImport& im = imports().at(which);
+                if (!QString::fromLatin1(im.name).contains(onlyImport, Qt::CaseInsensitive))
+                    continue;
+                const QString file = tmp.filePath(QString::fromLatin1(im.fileName));
+                const qint64 lines = makeFile(file, im, mb << 20, badFirst);
+                const ChildRun run = runChild(tmp.filePath("install"), which, file);
+                std::printf("%4lld MB %9lld lines, %s: %-16s refused in %8.3f s, peak %5.0f MB\n",
+                            mb, lines, badFirst ? "bad first line" : "bad last line ", im.name,
+                            run.seconds, run.maxRssKb / 1024.0);
+                std::fflush(stdout);
+                QFile::remove(file);
+            }
+        }
+    }
+    return 0;
+}
