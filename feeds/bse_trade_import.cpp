@@ -77,12 +77,13 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
 }  // namespace
 
 const RecordLayout& BseTradeLayout() {
-    // 45 fields, both sides of a trade in each; the fields loaded but not read are not declared.
+    // The 45 fields the control file maps, both sides of a trade in each; data past them is not
+    // loaded. The fields loaded but not read are not declared.
     // A side whose member code is blank is not the firm's: its user, order, client and CTCL id
     // may be blank too. Dates are DD-MON-YYYY, as the staging table's DATE columns read them.
     const QStringList date{QStringLiteral("DD-MON-YYYY")};
-    static const RecordLayout layout = RecordLayout::Fixed(
-        QStringLiteral("BSE trade file"), QLatin1Char(','), 45,
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("BSE trade file"), QLatin1Char(','),
         {
             WholeField(0, QStringLiteral("TRADENO"), 15),
             DateField(1, QStringLiteral("TRDATE"), date),

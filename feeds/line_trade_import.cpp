@@ -84,12 +84,12 @@ LayoutField orderNoField(int position, const QString& name) {
 
 }  // namespace
 
-// The MCX and BSE files are the files their loader imports take, and hold the fields those take:
-// 35 (the CTCL id, the last, may be left off) and 45. A line with more (a figure split at its
-// thousands separator) is refused; one that ends with a comma is not.
+// An MCX line carries at least 35 fields (the CTCL id, the last, may be left off), those past
+// them not read; a figure split at its thousands separator is told where a later field no longer
+// reads as its kind.
 const RecordLayout& McxLineTradeLayout() {
-    static const RecordLayout layout = RecordLayout::Fixed(
-        QStringLiteral("MCX trade line"), QLatin1Char(','), 35,
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("MCX trade line"), QLatin1Char(','),
         {
             WholeField(0, QStringLiteral("TRADENO")),
             KeyField(3, QStringLiteral("INSTRUMENT_TYPE"), 10),
@@ -134,15 +134,15 @@ const RecordLayout& UseLineTradeLayout() {
     return layout;
 }
 
-// Both sides of a trade in each line. A side whose member code is blank is not the firm's: its
-// user, order, client and CTCL id may be blank too.
+// Both sides of a trade in each line, at least 45 fields, those past them not read. A side whose
+// member code is blank is not the firm's: its user, order, client and CTCL id may be blank too.
 const RecordLayout& BseLineTradeLayout() {
     const QStringList date{QStringLiteral("DD-MON-YYYY")};
     const auto member = [](int position, const QString& name) {
         return WholeField(position, name, kWholeDigits, LayoutSign::Any, LayoutBlank::Null);
     };
-    static const RecordLayout layout = RecordLayout::Fixed(
-        QStringLiteral("BSE trade line"), QLatin1Char(','), 45,
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("BSE trade line"), QLatin1Char(','),
         {
             // A line without a trade number is passed over.
             WholeField(0, QStringLiteral("TRADENO"), kWholeDigits, LayoutSign::Any,

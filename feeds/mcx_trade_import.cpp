@@ -25,8 +25,9 @@ const TradeFileField kMcxFields[] = {
 }  // namespace
 
 const RecordLayout& McxTradeLayout() {
-    // 35 fields, the CTCL id last; the fields loaded but not read are not declared.
-    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("MCX trade file"), 35,
+    // The 35 fields the control file maps, the CTCL id last; data past them is not loaded. The
+    // fields loaded but not read are not declared.
+    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("MCX trade file"),
                                                           {.tradeNo = 0,
                                                            .status = 1,
                                                            .instrument = 3,

@@ -28,8 +28,9 @@ const TradeFileField kNseFields[] = {
 }  // namespace
 
 const RecordLayout& NseTradeLayout() {
-    // 27 fields, the CTCL id last; the fields loaded but not read are not declared.
-    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("NSE trade file"), 27,
+    // The 27 fields the control file maps, the CTCL id last; data past them is not loaded. The
+    // fields loaded but not read are not declared.
+    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("NSE trade file"),
                                                           {.tradeNo = 0,
                                                            .status = 1,
                                                            .instrument = 2,

@@ -104,10 +104,10 @@ LayoutField KeyOrBlank(int position, const QString& name, int width) {
     return f;
 }
 
-RecordLayout OneSideTradeLayout(const QString& name, int count, const OneSideTradePlaces& at) {
+RecordLayout OneSideTradeLayout(const QString& name, const OneSideTradePlaces& at) {
     const QStringList expiry{QStringLiteral("DD MON YYYY")};
-    return RecordLayout::Fixed(
-        name, QLatin1Char(','), count,
+    return RecordLayout::WithTail(
+        name, QLatin1Char(','),
         {
             WholeField(at.tradeNo, QStringLiteral("TRADENO"), 15),
             TextField(at.status, QStringLiteral("TRADESTATUS")),

@@ -6,12 +6,17 @@
 // every record of every import by its layout (ReadRecord), and the tests walk the same tables,
 // so an import is covered by declaring its layout.
 //
-// The count rule:
-//   - a fixed count: the record holds exactly that many fields, less the optional ones at its
-//     end that it leaves off; a field past the count is refused unless it is blank (a line that
-//     ends with its separator holds no field after the last);
-//   - a least count and a tail that is not read: the fields past the declared ones are passed
-//     over, whatever they hold.
+// The count rule is the format's own words, never a count the file happens to hold:
+//   - a least count and a tail that is not read (WithTail): where the format says a record holds
+//     "at least N fields", or that the import "reads these fields and no others", or where a
+//     loader's control file maps fields by position and gives no count (the loader leaves data
+//     past its field list unloaded): the fields past the declared ones are passed over, whatever
+//     they hold;
+//   - a fixed count (Fixed): where the format says a record has exactly N fields (a position
+//     file of 37, a market-watch log of 37, an export of our own): a non-blank field past the
+//     count is refused.
+// Either way the optional fields at the record's end may be left off, and a line that ends with
+// its separator holds no field after its last.
 // A field the record leaves off reads as blank; a workbook's row holds every column of its
 // layout, those past its last value empty. A field at a position the layout does not
 // declare is not read.
