@@ -26,15 +26,18 @@
 // its set.
 //
 // The values, as they are bound for their columns:
-//   - Number: a double at the column's precision and scale (core's field reader);
-//   - Whole: a qint64;
+//   - Number: a double at the column's precision and scale (core's field reader), or a qint64
+//     for a whole figure no double holds (9007199254740993), which only value() gives: number()
+//     refuses it;
+//   - Whole: a qint64, read from its digits;
 //   - Date: a QDate, read under the first of the field's masks that reads it (a workbook's date
 //     cell as it stands);
 //   - Key: its text without the blanks around it, never empty, no control character, within the
 //     column's width; looked up and stored in that one form;
-//   - Text: its text as written, within the column's width, no control character;
+//   - Text: its text as written, within the column's width;
 //   - OneOf: a key that must be one of the field's set (compared without letter case), kept as
 //     the file writes it (trimmed).
+// A control character (a NUL...) in a field of any kind is refused, naming the field.
 // A blank field gives what its `blank` says: refused (every key), NULL, 0, or an empty text.
 // A workbook's error cell (#N/A, #DIV/0!...) is refused in every kind, naming the cell.
 
@@ -59,13 +62,26 @@ enum class LayoutSign { Any, NotNegative, Positive };
 // What a blank field gives.
 enum class LayoutBlank { Refused, Null, Zero, Empty };
 
+// The column a field fills: a table the program creates and a column of it.
+struct LayoutColumn {
+    QString table;
+    QString column;
+};
+
 struct LayoutField {
     int position = 0;  // from 0
     QString name;      // as messages give it: the column it fills, or the file's own name
     LayoutKind kind = LayoutKind::Text;
-    int precision = 0;  // Number, Whole: NUMBER(precision, scale); 0 = any finite number
+    // The column it fills, where it fills one; its bounds below are then the column's declared
+    // type's. A field only computed with declares its bounds itself.
+    LayoutColumn into;
+    // Number, Whole: NUMBER(precision, scale); 0 = a NUMBER without precision (38 significant
+    // digits, below 10^126; a whole number as 64 bits hold it)
+    int precision = 0;
     int scale = 0;
-    int width = 0;  // Key, Text, OneOf: the column's width in characters; 0 = none
+    // The column's width in characters (a number or a date stored as text in a staging column
+    // too); 0 = none
+    int width = 0;
     LayoutSign sign = LayoutSign::Any;
     LayoutBlank blank = LayoutBlank::Refused;
     bool optional = false;  // the record may leave it off at its end: it reads as blank
@@ -74,7 +90,18 @@ struct LayoutField {
     QStringList set;        // OneOf: the values taken
 };
 
-// Builders, so that a layout reads as a table.
+// Builders, so that a layout reads as a table. Those given a column take its bounds.
+LayoutField Into(LayoutField field, const LayoutColumn& column);
+LayoutField NumberField(int position, const QString& name, const LayoutColumn& column,
+                        LayoutSign sign = LayoutSign::Any,
+                        LayoutBlank blank = LayoutBlank::Refused);
+LayoutField WholeField(int position, const QString& name, const LayoutColumn& column,
+                       LayoutSign sign = LayoutSign::Any, LayoutBlank blank = LayoutBlank::Refused);
+LayoutField KeyField(int position, const QString& name, const LayoutColumn& column);
+LayoutField TextField(int position, const QString& name, const LayoutColumn& column,
+                      LayoutBlank blank = LayoutBlank::Empty);
+// Without a column (a figure only computed with, a field of a staging table of no declared
+// type): bounds declared here.
 LayoutField NumberField(int position, const QString& name, int precision, int scale,
                         LayoutSign sign = LayoutSign::Any,
                         LayoutBlank blank = LayoutBlank::Refused);
