@@ -321,6 +321,20 @@ TEST_F(LineTradeImportTest, McxCopiesTheNewTradesOnceAndGrowthAddsOnlyTheNew) {
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
+// An MCX line carries at least 35 fields: lines of 36, 37 and 40, whatever the fields past
+// those read hold, land as the line of 35 does.
+TEST_F(LineTradeImportTest, McxLinesWithFieldsPastThoseReadLand) {
+    const QStringList tails{"", ",7", ",12.25,ANY TEXT", ",1,054.25,X,,9"};
+    QByteArray text;
+    for (int i = 0; i < tails.size(); ++i)
+        text += (McxTrade{i + 1}.line() + tails[i]).toLatin1() + "\r\n";
+    write(session.settings.NTradeFile, QList<McxTrade>{}, text);
+    mcxSXimportCSV(feed());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(rows("MCX", "TRADENO, UNIT"),
+              (QList<QVariantList>{{1, 2}, {2, 2}, {3, 2}, {4, 2}}));
+}
+
 TEST_F(LineTradeImportTest, McxMissingContractStopsBeforeAnyCopy) {
     McxTrade known{1};
     McxTrade unknown{2};
