@@ -34,6 +34,7 @@ struct Step {
     QString column;
     bool whenFound = false;  // the change runs when the probe finds its object, not when it fails
     Change change;
+    QString ddl = {};  // the statement of a step that makes or changes a table's columns
 };
 
 Change fixed(QList<Statement> statements) {
@@ -41,7 +42,7 @@ Change fixed(QList<Statement> statements) {
 }
 
 Step always(int n, const char* sql) {
-    return {n, Probe::None, {}, {}, false, fixed({{QLatin1String(sql), {}}})};
+    return {n, Probe::None, {}, {}, false, fixed({{QLatin1String(sql), {}}}), QLatin1String(sql)};
 }
 Step column(int n, const char* table, const char* col, const char* sql) {
     return {n,
@@ -49,7 +50,8 @@ Step column(int n, const char* table, const char* col, const char* sql) {
             QLatin1String(table),
             QLatin1String(col),
             false,
-            fixed({{QLatin1String(sql), {}}})};
+            fixed({{QLatin1String(sql), {}}}),
+            QLatin1String(sql)};
 }
 Step columnExists(int n, const char* table, const char* col, const char* sql) {
     return {n,
@@ -57,17 +59,22 @@ Step columnExists(int n, const char* table, const char* col, const char* sql) {
             QLatin1String(table),
             QLatin1String(col),
             false,
-            fixed({{QLatin1String(sql), {}}})};
+            fixed({{QLatin1String(sql), {}}}),
+            QLatin1String(sql)};
 }
 Step table(int n, const char* name, Change change) {
     return {n, Probe::Table, QLatin1String(name), {}, false, std::move(change)};
 }
 // A table of this run's own layouts, created when SYSADM has none of that name.
 Step createTable(int n, const char* name) {
-    return table(n, name, fixed({{CreateTableStatement(QLatin1String(name)), {}}}));
+    Step s = table(n, name, fixed({{CreateTableStatement(QLatin1String(name)), {}}}));
+    s.ddl = CreateTableStatement(QLatin1String(name));
+    return s;
 }
 Step createTokenTable(int n, const char* name) {
-    return table(n, name, fixed({{CreateTokenTableStatement(QLatin1String(name)), {}}}));
+    Step s = table(n, name, fixed({{CreateTokenTableStatement(QLatin1String(name)), {}}}));
+    s.ddl = CreateTokenTableStatement(QLatin1String(name));
+    return s;
 }
 Step index(int n, const char* tableName, const char* sql) {
     return {n,  Probe::Index, QLatin1String(tableName),
@@ -496,6 +503,13 @@ void StartUpdate(Database& db, Interaction& ui, const QString& companyName) {
         ui.message(QStringLiteral("Updation Completed with errors: %1 step(s) failed.")
                        .arg(outcome.failedSteps),
                    QStringLiteral("Message"), Icon::Exclamation);
+}
+
+QStringList UpgradeColumnStatements() {
+    QStringList out;
+    for (const Step& step : upgradeSteps())
+        if (!step.ddl.isEmpty()) out << step.ddl;
+    return out;
 }
 
 }  // namespace tv

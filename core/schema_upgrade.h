@@ -6,6 +6,7 @@
 // afresh on every run.
 
 #include <QString>
+#include <QStringList>
 
 namespace tv {
 
@@ -25,5 +26,9 @@ UpgradeOutcome UpdateDatabase(Database& db, Interaction& ui, const QString& comp
 // The "Start Update" menu action: busy cursor, UpdateDatabase, busy off, then the closing
 // message, which says how many steps failed when any did.
 void StartUpdate(Database& db, Interaction& ui, const QString& companyName);
+
+// The statements of the run that make a table or add or retype its columns, in step order: what
+// the schema's declared column types are read from (schema_columns.h).
+QStringList UpgradeColumnStatements();
 
 }  // namespace tv

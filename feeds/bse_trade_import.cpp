@@ -77,38 +77,47 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
 }  // namespace
 
 const RecordLayout& BseTradeLayout() {
-    // 45 fields, both sides of a trade in each; the fields loaded but not read are not declared.
+    // The 45 fields the control file maps, both sides of a trade in each; data past them is not
+    // loaded. The fields loaded but not read are not declared.
     // A side whose member code is blank is not the firm's: its user, order, client and CTCL id
     // may be blank too. Dates are DD-MON-YYYY, as the staging table's DATE columns read them.
     const QStringList date{QStringLiteral("DD-MON-YYYY")};
-    static const RecordLayout layout = RecordLayout::Fixed(
-        QStringLiteral("BSE trade file"), QLatin1Char(','), 45,
+    // Each field takes the bounds of the staging column it is loaded into.
+    static const QList<LoaderField> columns = LoaderFieldsOf(kBseFields);
+    const auto in = [](const LayoutField& f) {
+        return Into(f, {QStringLiteral("TRBSE"), columns.at(f.position).column});
+    };
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("BSE trade file"), QLatin1Char(','),
         {
-            WholeField(0, QStringLiteral("TRADENO"), 15),
-            DateField(1, QStringLiteral("TRDATE"), date),
-            TextField(2, QStringLiteral("TRADESTATUS")),
-            KeyField(4, QStringLiteral("INSTRUMENT_TYPE")),
-            KeyField(5, QStringLiteral("SYMBOL")),
-            DateField(6, QStringLiteral("EXPIRYDATE"), date),
-            NumberField(7, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
-                        LayoutBlank::Null),
-            TextField(8, QStringLiteral("OPTIONTYPE")),
-            KeyOrBlank(10, QStringLiteral("TEMP5")),
-            KeyOrBlank(11, QStringLiteral("TEMP6")),
-            // The trade table's TRADEPRICE NUMBER(18,4) and UNIT NUMBER(16).
-            NumberField(12, QStringLiteral("TRADEPRICE"), 18, 4, LayoutSign::NotNegative),
-            WholeField(14, QStringLiteral("TRN_QTY"), 16, LayoutSign::Positive),
-            TextField(16, QStringLiteral("CTCL1")),
-            TextField(19, QStringLiteral("CTCL2")),
-            KeyOrBlank(30, QStringLiteral("USERID1")),
-            KeyOrBlank(31, QStringLiteral("USERID2")),
-            WholeField(32, QStringLiteral("ORDERNO1"), kWholeDigits, LayoutSign::Any,
-                       LayoutBlank::Null),
-            WholeField(33, QStringLiteral("ORDERNO2"), kWholeDigits, LayoutSign::Any,
-                       LayoutBlank::Null),
-            KeyOrBlank(34, QStringLiteral("ORGCLIENTID1")),
-            KeyOrBlank(35, QStringLiteral("ORGCLIENTID2")),
-            TextField(43, QStringLiteral("TRADETIME")),
+            in(WholeField(0, QStringLiteral("TRADENO"), 15)),
+            in(DateField(1, QStringLiteral("TRDATE"), date)),
+            in(TextField(2, QStringLiteral("TRADESTATUS"))),
+            in(KeyField(4, QStringLiteral("INSTRUMENT_TYPE"))),
+            in(KeyField(5, QStringLiteral("SYMBOL"))),
+            in(DateField(6, QStringLiteral("EXPIRYDATE"), date)),
+            in(NumberField(7, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
+                           LayoutBlank::Null)),
+            in(TextField(8, QStringLiteral("OPTIONTYPE"))),
+            in(KeyOrBlank(10, QStringLiteral("TEMP5"))),
+            in(KeyOrBlank(11, QStringLiteral("TEMP6"))),
+            // Copied on into the trade table's TRADEPRICE and UNIT, narrower than the staging
+            // columns.
+            NumberField(12, QStringLiteral("TRADEPRICE"),
+                        {QStringLiteral("COTRNMAST"), "TRADEPRICE"}, LayoutSign::NotNegative),
+            WholeField(14, QStringLiteral("TRN_QTY"), {QStringLiteral("COTRNMAST"), "UNIT"},
+                       LayoutSign::Positive),
+            in(TextField(16, QStringLiteral("CTCL1"))),
+            in(TextField(19, QStringLiteral("CTCL2"))),
+            in(KeyOrBlank(30, QStringLiteral("USERID1"))),
+            in(KeyOrBlank(31, QStringLiteral("USERID2"))),
+            in(WholeField(32, QStringLiteral("ORDERNO1"), kWholeDigits, LayoutSign::Any,
+                          LayoutBlank::Null)),
+            in(WholeField(33, QStringLiteral("ORDERNO2"), kWholeDigits, LayoutSign::Any,
+                          LayoutBlank::Null)),
+            in(KeyOrBlank(34, QStringLiteral("ORGCLIENTID1"))),
+            in(KeyOrBlank(35, QStringLiteral("ORGCLIENTID2"))),
+            in(TextField(43, QStringLiteral("TRADETIME"))),
         });
     return layout;
 }

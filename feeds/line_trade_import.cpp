@@ -59,54 +59,60 @@ TradeLine trade(DayTradeRow&& row) {
     return t;
 }
 
-// The files' layouts. The trade table's TRADEPRICE is NUMBER(18,4), the lots go to UNIT,
-// NUMBER(16), and ORDERNO is NUMBER(20); the keys fill INSTRUMENT_TYPE VARCHAR2(10), SYMBOL (20),
-// USERID (25), ORGCLIENTID (20) and TMID (20). A lot count is whole and at least one lot (the side
-// gives the sign); a price and a strike are never negative.
-constexpr int kOrderNoDigits = 20;
+// The files' layouts. Every field takes the bounds of the trade table's column it fills: the
+// lots go to UNIT, the price to TRADEPRICE, the keys to their columns. A lot count is whole and at
+// least one lot (the side gives the sign); a price and a strike are never negative.
+LayoutColumn trade(const char* column) {
+    return {QStringLiteral("COTRNMAST"), column};
+}
 
 LayoutField lotsField(int position) {
-    return WholeField(position, QStringLiteral("TRN_QTY"), 16, LayoutSign::Positive);
+    return WholeField(position, QStringLiteral("TRN_QTY"), trade("UNIT"), LayoutSign::Positive);
 }
 
 LayoutField priceField(int position) {
-    return NumberField(position, QStringLiteral("TRADEPRICE"), 18, 4, LayoutSign::NotNegative);
+    return NumberField(position, QStringLiteral("TRADEPRICE"), trade("TRADEPRICE"),
+                       LayoutSign::NotNegative);
 }
 
 LayoutField strikeField(int position, LayoutBlank blank) {
-    return NumberField(position, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
-                       blank);
+    return NumberField(position, QStringLiteral("STRIKEPRICE"), trade("STRIKEPRICE"),
+                       LayoutSign::NotNegative, blank);
 }
 
 LayoutField orderNoField(int position, const QString& name) {
-    return WholeField(position, name, kOrderNoDigits, LayoutSign::Any, LayoutBlank::Null);
+    return WholeField(position, name, trade("ORDERNO"), LayoutSign::Any, LayoutBlank::Null);
+}
+
+LayoutField keyOrBlank(int position, const QString& name, const char* column) {
+    return Into(KeyOrBlank(position, name), trade(column));
 }
 
 }  // namespace
 
-// The MCX and BSE files are the files their loader imports take, and hold the fields those take:
-// 35 (the CTCL id, the last, may be left off) and 45. A line with more (a figure split at its
-// thousands separator) is refused; one that ends with a comma is not.
+// An MCX line carries at least 35 fields (the CTCL id, the last, may be left off), those past
+// them not read; a figure split at its thousands separator is told where a later field no longer
+// reads as its kind.
 const RecordLayout& McxLineTradeLayout() {
-    static const RecordLayout layout = RecordLayout::Fixed(
-        QStringLiteral("MCX trade line"), QLatin1Char(','), 35,
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("MCX trade line"), QLatin1Char(','),
         {
-            WholeField(0, QStringLiteral("TRADENO")),
-            KeyField(3, QStringLiteral("INSTRUMENT_TYPE"), 10),
-            KeyField(4, QStringLiteral("SYMBOL"), 20),
+            WholeField(0, QStringLiteral("TRADENO"), trade("TRADENO")),
+            KeyField(3, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
+            KeyField(4, QStringLiteral("SYMBOL"), trade("SYMBOL")),
             DateField(5, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
             strikeField(7, LayoutBlank::Null),
-            TextField(8, QStringLiteral("OPTIONTYPE"), 10),
-            KeyOrBlank(13, QStringLiteral("USERID"), 25),
+            TextField(8, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
+            keyOrBlank(13, QStringLiteral("USERID"), "USERID"),
             TextField(15, QStringLiteral("BUYSELLIND")),
             lotsField(16),
             priceField(17),
-            KeyOrBlank(19, QStringLiteral("ORGCLIENTID"), 20),
-            KeyOrBlank(22, QStringLiteral("TMID"), 20),
+            keyOrBlank(19, QStringLiteral("ORGCLIENTID"), "ORGCLIENTID"),
+            keyOrBlank(22, QStringLiteral("TMID"), "TMID"),
             LeadingDateField(24, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")}),
             orderNoField(26, QStringLiteral("ORDERNO")),
             TextField(29, QStringLiteral("ORDER_TIME")),
-            Optional(TextField(34, QStringLiteral("CTCLID"))),
+            Optional(TextField(34, QStringLiteral("CTCLID"), trade("CTCLID"))),
         });
     return layout;
 }
@@ -116,55 +122,57 @@ const RecordLayout& UseLineTradeLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("USE trade line"), QLatin1Char(','),
         {
+            // Only what stands before a "-" is the user id stored.
             KeyOrBlank(3, QStringLiteral("USERID")),
-            KeyOrBlank(4, QStringLiteral("TMID"), 20),
-            KeyField(7, QStringLiteral("SYMBOL"), 20),
+            keyOrBlank(4, QStringLiteral("TMID"), "TMID"),
+            KeyField(7, QStringLiteral("SYMBOL"), trade("SYMBOL")),
             TextField(9, QStringLiteral("BUYSELLIND")),
             orderNoField(10, QStringLiteral("ORDERNO")),
-            WholeField(11, QStringLiteral("TRADENO")),
+            WholeField(11, QStringLiteral("TRADENO"), trade("TRADENO")),
             lotsField(12),
             priceField(14),
             DateField(18, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
-            KeyField(19, QStringLiteral("INSTRUMENT_TYPE"), 10),
-            TextField(20, QStringLiteral("OPTIONTYPE"), 10),
+            KeyField(19, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
+            TextField(20, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
             strikeField(21, LayoutBlank::Zero),
-            KeyOrBlank(22, QStringLiteral("ORGCLIENTID"), 20),
+            keyOrBlank(22, QStringLiteral("ORGCLIENTID"), "ORGCLIENTID"),
             LeadingDateField(23, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")}),
         });
     return layout;
 }
 
-// Both sides of a trade in each line. A side whose member code is blank is not the firm's: its
-// user, order, client and CTCL id may be blank too.
+// Both sides of a trade in each line, at least 45 fields, those past them not read. A side whose
+// member code is blank is not the firm's: its user, order, client and CTCL id may be blank too.
 const RecordLayout& BseLineTradeLayout() {
     const QStringList date{QStringLiteral("DD-MON-YYYY")};
+    // Member codes and user ids are numbers, stored as the text of the number read.
     const auto member = [](int position, const QString& name) {
         return WholeField(position, name, kWholeDigits, LayoutSign::Any, LayoutBlank::Null);
     };
-    static const RecordLayout layout = RecordLayout::Fixed(
-        QStringLiteral("BSE trade line"), QLatin1Char(','), 45,
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("BSE trade line"), QLatin1Char(','),
         {
             // A line without a trade number is passed over.
-            WholeField(0, QStringLiteral("TRADENO"), kWholeDigits, LayoutSign::Any,
+            WholeField(0, QStringLiteral("TRADENO"), trade("TRADENO"), LayoutSign::Any,
                        LayoutBlank::Null),
             DateField(1, QStringLiteral("TRADE_DATE"), date),
-            KeyField(4, QStringLiteral("INSTRUMENT_TYPE"), 10),
-            KeyField(5, QStringLiteral("SYMBOL"), 20),
+            KeyField(4, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
+            KeyField(5, QStringLiteral("SYMBOL"), trade("SYMBOL")),
             DateField(6, QStringLiteral("EXPIRYDATE"), date),
             strikeField(7, LayoutBlank::Zero),
-            TextField(8, QStringLiteral("OPTIONTYPE"), 10),
+            TextField(8, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
             member(10, QStringLiteral("TMID1")),
             member(11, QStringLiteral("TMID2")),
             priceField(12),
             lotsField(14),
-            TextField(16, QStringLiteral("CTCLID1")),
-            TextField(19, QStringLiteral("CTCLID2")),
+            TextField(16, QStringLiteral("CTCLID1"), trade("CTCLID")),
+            TextField(19, QStringLiteral("CTCLID2"), trade("CTCLID")),
             member(30, QStringLiteral("USERID1")),
             member(31, QStringLiteral("USERID2")),
             orderNoField(32, QStringLiteral("ORDERNO1")),
             orderNoField(33, QStringLiteral("ORDERNO2")),
-            KeyOrBlank(34, QStringLiteral("ORGCLIENTID1"), 20),
-            KeyOrBlank(35, QStringLiteral("ORGCLIENTID2"), 20),
+            keyOrBlank(34, QStringLiteral("ORGCLIENTID1"), "ORGCLIENTID"),
+            keyOrBlank(35, QStringLiteral("ORGCLIENTID2"), "ORGCLIENTID"),
             TextField(43, QStringLiteral("TRADE_TIME")),
             TextField(44, QStringLiteral("ORDER_TIME")),
         });
@@ -369,11 +377,10 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
     // values are taken in one step and the rows numbered by their place, not by a NEXTVAL per
     // row, whose cost grows with the rows the transaction has written before it.
     const qint64 waiting =
-        db.scalar(QStringLiteral("select count(*) from sysadm.%1 where imp_flag is null")
-                      .arg(table))
+        db.scalar(
+              QStringLiteral("select count(*) from sysadm.%1 where imp_flag is null").arg(table))
             .toLongLong();
-    const SequenceBlock serials =
-        ReserveSequence(db, QStringLiteral("SYSDBSEQUENCE"), waiting);
+    const SequenceBlock serials = ReserveSequence(db, QStringLiteral("SYSDBSEQUENCE"), waiting);
     db.exec(QStringLiteral(
                 "insert into SYSADM.COTRNMAST(tradeno,trade_date,instrument_type,symbol,"
                 "expirydate,strikeprice,optiontype,tradeprice,trade_time,trn_qty,branchid,userid,"
@@ -435,7 +442,7 @@ TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber) {
             // The side is read untrimmed: only an exact "1" is a buy.
             const QString side = rec.text(QStringLiteral("BUYSELLIND"));
             row.buySellInd = trimBlanks(side);
-            const double lots = static_cast<double>(rec.whole(QStringLiteral("TRN_QTY")));
+            const qint64 lots = rec.whole(QStringLiteral("TRN_QTY"));
             row.lots = side == QLatin1String("1") ? lots : -lots;
             row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
             row.orgClientId = rec.text(QStringLiteral("ORGCLIENTID"));
@@ -465,7 +472,7 @@ TradeLine ReadUseTradeLine(const QString& line, qint64 lineNumber) {
             const bool buy = rec.text(QStringLiteral("BUYSELLIND")) == QLatin1String("B");
             row.orderNo = rec.wholeOrBlank(QStringLiteral("ORDERNO")).value_or(0);
             row.tradeNo = rec.whole(QStringLiteral("TRADENO"));
-            const double lots = static_cast<double>(rec.whole(QStringLiteral("TRN_QTY")));
+            const qint64 lots = rec.whole(QStringLiteral("TRN_QTY"));
             row.lots = buy ? lots : -lots;
             row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
             row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
@@ -508,7 +515,7 @@ TradeLine ReadBseTradeLine(const QString& line, qint64 lineNumber) {
             row.optionType = trimBlanks(option).isEmpty() ? QStringLiteral("FX") : option;
             row.tmid = QString::number(rec.whole(ofSide("TMID")));
             row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
-            const double lots = static_cast<double>(rec.whole(QStringLiteral("TRN_QTY")));
+            const qint64 lots = rec.whole(QStringLiteral("TRN_QTY"));
             row.lots = buy ? lots : -lots;
             row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
             row.ctclId = trimBlanks(rec.text(ofSide("CTCLID")));

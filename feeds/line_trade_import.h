@@ -47,7 +47,7 @@ struct DayTradeRow {
     QString optionType;
     double tradePrice = 0;
     QString tradeTime;
-    double lots = 0;  // signed by the side; whole for MCX and USE
+    qint64 lots = 0;  // signed by the side, whole, never through a double
     QString userId;
     QVariant orderNo;  // whole numbers exactly (qint64), others as read
     QString orgClientId;

@@ -25,24 +25,26 @@ const TradeFileField kMcxFields[] = {
 }  // namespace
 
 const RecordLayout& McxTradeLayout() {
-    // 35 fields, the CTCL id last; the fields loaded but not read are not declared.
-    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("MCX trade file"), 35,
-                                                          {.tradeNo = 0,
-                                                           .status = 1,
-                                                           .instrument = 3,
-                                                           .symbol = 4,
-                                                           .expiry = 5,
-                                                           .strike = 7,
-                                                           .optionType = 8,
-                                                           .userId = 13,
-                                                           .side = 15,
-                                                           .lots = 16,
-                                                           .price = 17,
-                                                           .client = 19,
-                                                           .member = 22,
-                                                           .tradeDate = 24,
-                                                           .orderNo = 26,
-                                                           .ctclId = 34});
+    // The 35 fields the control file maps, the CTCL id last; data past them is not loaded. The
+    // fields loaded but not read are not declared.
+    static const RecordLayout layout = OneSideTradeLayout(
+        QStringLiteral("MCX trade file"), QStringLiteral("TRMCX"), LoaderFieldsOf(kMcxFields),
+        {.tradeNo = 0,
+         .status = 1,
+         .instrument = 3,
+         .symbol = 4,
+         .expiry = 5,
+         .strike = 7,
+         .optionType = 8,
+         .userId = 13,
+         .side = 15,
+         .lots = 16,
+         .price = 17,
+         .client = 19,
+         .member = 22,
+         .tradeDate = 24,
+         .orderNo = 26,
+         .ctclId = 34});
     return layout;
 }
 

@@ -28,24 +28,26 @@ const TradeFileField kNseFields[] = {
 }  // namespace
 
 const RecordLayout& NseTradeLayout() {
-    // 27 fields, the CTCL id last; the fields loaded but not read are not declared.
-    static const RecordLayout layout = OneSideTradeLayout(QStringLiteral("NSE trade file"), 27,
-                                                          {.tradeNo = 0,
-                                                           .status = 1,
-                                                           .instrument = 2,
-                                                           .symbol = 3,
-                                                           .expiry = 4,
-                                                           .strike = 5,
-                                                           .optionType = 6,
-                                                           .userId = 11,
-                                                           .side = 13,
-                                                           .lots = 14,
-                                                           .price = 15,
-                                                           .client = 17,
-                                                           .member = 18,
-                                                           .tradeDate = 21,
-                                                           .orderNo = 23,
-                                                           .ctclId = 26});
+    // The 27 fields the control file maps, the CTCL id last; data past them is not loaded. The
+    // fields loaded but not read are not declared.
+    static const RecordLayout layout = OneSideTradeLayout(
+        QStringLiteral("NSE trade file"), QStringLiteral("TRNSE"), LoaderFieldsOf(kNseFields),
+        {.tradeNo = 0,
+         .status = 1,
+         .instrument = 2,
+         .symbol = 3,
+         .expiry = 4,
+         .strike = 5,
+         .optionType = 6,
+         .userId = 11,
+         .side = 13,
+         .lots = 14,
+         .price = 15,
+         .client = 17,
+         .member = 18,
+         .tradeDate = 21,
+         .orderNo = 23,
+         .ctclId = 26});
     return layout;
 }
 

@@ -103,31 +103,35 @@ LayoutField KeyOrBlank(int position, const QString& name, int width) {
     return f;
 }
 
-RecordLayout OneSideTradeLayout(const QString& name, int count, const OneSideTradePlaces& at) {
+RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
+                                const QList<LoaderField>& columns, const OneSideTradePlaces& at) {
     const QStringList expiry{QStringLiteral("DD MON YYYY")};
-    return RecordLayout::Fixed(
-        name, QLatin1Char(','), count,
+    const auto in = [&](const LayoutField& f) {
+        return Into(f, {table, columns.at(f.position).column});
+    };
+    return RecordLayout::WithTail(
+        name, QLatin1Char(','),
         {
-            WholeField(at.tradeNo, QStringLiteral("TRADENO"), 15),
-            TextField(at.status, QStringLiteral("TRADESTATUS")),
-            KeyField(at.instrument, QStringLiteral("INSTRUMENT_TYPE")),
-            KeyField(at.symbol, QStringLiteral("SYMBOL")),
-            DateField(at.expiry, QStringLiteral("EXPIRYDATE"), expiry),
-            NumberField(at.strike, QStringLiteral("STRIKE"), 0, 0, LayoutSign::NotNegative,
-                        LayoutBlank::Null),
-            TextField(at.optionType, QStringLiteral("OPTIONTYPE")),
-            KeyOrBlank(at.userId, QStringLiteral("USERID")),
-            TextField(at.side, QStringLiteral("BUYSELLIND")),
-            WholeField(at.lots, QStringLiteral("TRN_QTY"), 12, LayoutSign::Positive),
-            NumberField(at.price, QStringLiteral("TRADEPRICE"), 14, 4, LayoutSign::NotNegative),
-            KeyOrBlank(at.client, QStringLiteral("ORGCLIENTID")),
-            KeyOrBlank(at.member, QStringLiteral("TMID")),
+            in(WholeField(at.tradeNo, QStringLiteral("TRADENO"))),
+            in(TextField(at.status, QStringLiteral("TRADESTATUS"))),
+            in(KeyField(at.instrument, QStringLiteral("INSTRUMENT_TYPE"))),
+            in(KeyField(at.symbol, QStringLiteral("SYMBOL"))),
+            in(DateField(at.expiry, QStringLiteral("EXPIRYDATE"), expiry)),
+            in(NumberField(at.strike, QStringLiteral("STRIKE"), 0, 0, LayoutSign::NotNegative,
+                           LayoutBlank::Null)),
+            in(TextField(at.optionType, QStringLiteral("OPTIONTYPE"))),
+            in(KeyOrBlank(at.userId, QStringLiteral("USERID"))),
+            in(TextField(at.side, QStringLiteral("BUYSELLIND"))),
+            in(WholeField(at.lots, QStringLiteral("TRN_QTY"), kWholeDigits, LayoutSign::Positive)),
+            in(NumberField(at.price, QStringLiteral("TRADEPRICE"), 0, 0, LayoutSign::NotNegative)),
+            in(KeyOrBlank(at.client, QStringLiteral("ORGCLIENTID"))),
+            in(KeyOrBlank(at.member, QStringLiteral("TMID"))),
             // Read as a date by the loader (its first 11 characters), as the copy reads it.
-            TextField(at.tradeDate, QStringLiteral("TRADEDATE"), 0, LayoutBlank::Refused),
-            WholeField(at.orderNo, QStringLiteral("ORDERNO"), 16, LayoutSign::Any,
-                       LayoutBlank::Null),
-            Optional(WholeField(at.ctclId, QStringLiteral("CTCLID"), 16, LayoutSign::Any,
-                                LayoutBlank::Null)),
+            in(TextField(at.tradeDate, QStringLiteral("TRADEDATE"), 0, LayoutBlank::Refused)),
+            in(WholeField(at.orderNo, QStringLiteral("ORDERNO"), kWholeDigits, LayoutSign::Any,
+                          LayoutBlank::Null)),
+            Optional(in(WholeField(at.ctclId, QStringLiteral("CTCLID"), kWholeDigits,
+                                   LayoutSign::Any, LayoutBlank::Null))),
         });
 }
 

@@ -89,15 +89,17 @@ struct OneSideTradePlaces {
         client, member, tradeDate, orderNo, ctclId;
 };
 
-// The layout of a one-side trade file of `count` fields, the CTCL id last, which a record may
-// leave off (the control file's TRAILING NULLCOLS). Fields are named by their staging columns,
-// numbers within their precisions (the NSE and MCX staging tables are laid out alike).
-// The trade's number, contract, lots (whole, never 0 or negative) and price (never negative)
-// must be there; the user id, client and member are keys where the record holds them (a trade
-// without a user id is not copied); the strike, where there is one, is a number never negative;
-// the order number and CTCL id are whole numbers where the record holds them. The other fields
-// the copy reads are texts without a control character.
-RecordLayout OneSideTradeLayout(const QString& name, int count, const OneSideTradePlaces& at);
+// The layout of a one-side trade file: the fields its control file maps by position, the CTCL id
+// last, which a record may leave off (the control file's TRAILING NULLCOLS). The loader leaves
+// data past the mapped fields unloaded, so a record may hold more. Fields are named by their
+// staging columns and take those columns' bounds (`columns`, the control file's fields in file
+// order, of `table`). The trade's number, contract, lots (whole, never 0 or negative) and price
+// (never negative) must be there; the user id, client and member are keys where the record holds
+// them (a trade without a user id is not copied); the strike, where there is one, is a number
+// never negative; the order number and CTCL id are whole numbers where the record holds them. The
+// other fields the copy reads are texts without a control character.
+RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
+                                const QList<LoaderField>& columns, const OneSideTradePlaces& at);
 
 // A key that a record may leave blank: trimmed and checked where it stands, NULL where not.
 LayoutField KeyOrBlank(int position, const QString& name, int width = 0);

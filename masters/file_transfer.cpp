@@ -338,8 +338,8 @@ int BfImport(Database& db, Interaction& ui, const QString& dateText, const QStri
             positions.push_back({line.text("SYMBOL"), line.text("SECURITYNAME"),
                                  line.text("BUYSELLIND"), line.text("CLIENTCODE"),
                                  expiry ? QVariant(*expiry) : QVariant(),
-                                 qty ? QVariant(static_cast<double>(*qty)) : QVariant(),
-                                 line.value("TRADEPRICE"), line.value("NETPRICE")});
+                                 qty ? QVariant(*qty) : QVariant(), line.value("TRADEPRICE"),
+                                 line.value("NETPRICE")});
         }
         if (positions.isEmpty()) noLines(fileText, QStringLiteral("position"));
 
@@ -449,28 +449,40 @@ int ClntImport(Database& db, Interaction& ui, const QString& fileText,
 
 const RecordLayout& BfFileLayout() {
     // Nine fields, as the export writes them (a comma inside a value is quoted); the first is not
-    // read. The quantity keeps the sign the position table gives it.
+    // read. Each field takes the bounds of the trade table's column it fills; the quantity keeps
+    // the sign the position table gives it.
+    const auto trade = [](const char* column) {
+        return LayoutColumn{QStringLiteral("FOTRNMAST"), QLatin1String(column)};
+    };
     static const RecordLayout layout = RecordLayout::Fixed(
         QStringLiteral("BfImport"), ',', 9,
-        {KeyField(1, "SYMBOL", 20),
+        {KeyField(1, "SYMBOL", trade("SYMBOL")),
          DateField(2, "EXPIRYDATE", {QStringLiteral("DD-MON-YYYY")}, LayoutBlank::Null),
-         KeyField(3, "SECURITYNAME", 50), KeyField(4, "BUYSELLIND", 1),
-         WholeField(5, "TRN_QTY", kWholeDigits, LayoutSign::Any, LayoutBlank::Null),
-         NumberField(6, "TRADEPRICE", 18, 4, LayoutSign::NotNegative, LayoutBlank::Null),
-         NumberField(7, "NETPRICE", 18, 4, LayoutSign::Any, LayoutBlank::Null),
-         KeyField(8, "CLIENTCODE", 15)});
+         KeyField(3, "SECURITYNAME", trade("SECURITYNAME")),
+         KeyField(4, "BUYSELLIND", trade("BUYSELLIND")),
+         WholeField(5, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Any, LayoutBlank::Null),
+         NumberField(6, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative,
+                     LayoutBlank::Null),
+         NumberField(7, "NETPRICE", trade("NETPRICE"), LayoutSign::Any, LayoutBlank::Null),
+         KeyField(8, "CLIENTCODE", trade("CLIENTCODE"))});
     return layout;
 }
 
 const RecordLayout& ClientFileLayout() {
     // Eleven fields, as the export writes them, each into the client master's column of that
     // name, in this order.
+    const auto party = [](const char* column) {
+        return LayoutColumn{QStringLiteral("PARTYMST"), QLatin1String(column)};
+    };
     static const RecordLayout layout = RecordLayout::Fixed(
         QStringLiteral("ClntImport"), ',', 11,
-        {KeyField(0, "PAR_CODE", 10), TextField(1, "PAR_NAME", 100), TextField(2, "PAR_ADD1", 60),
-         TextField(3, "PAR_ADD2", 60), TextField(4, "PAR_ADD3", 60), TextField(5, "PAR_ADD4", 60),
-         TextField(6, "PHNOS", 40), TextField(7, "GROUPCLIENT", 30), TextField(8, "BRANCHIND", 15),
-         TextField(9, "GROUPLEVEL1", 30), TextField(10, "GROUPCODE", 30)});
+        {KeyField(0, "PAR_CODE", party("PAR_CODE")), TextField(1, "PAR_NAME", party("PAR_NAME")),
+         TextField(2, "PAR_ADD1", party("PAR_ADD1")), TextField(3, "PAR_ADD2", party("PAR_ADD2")),
+         TextField(4, "PAR_ADD3", party("PAR_ADD3")), TextField(5, "PAR_ADD4", party("PAR_ADD4")),
+         TextField(6, "PHNOS", party("PHNOS")), TextField(7, "GROUPCLIENT", party("GROUPCLIENT")),
+         TextField(8, "BRANCHIND", party("BRANCHIND")),
+         TextField(9, "GROUPLEVEL1", party("GROUPLEVEL1")),
+         TextField(10, "GROUPCODE", party("GROUPCODE"))});
     return layout;
 }
 

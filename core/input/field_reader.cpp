@@ -1,8 +1,10 @@
 #include "field_reader.h"
 
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "db_helpers.h"
 #include "workbook_reader.h"
@@ -42,38 +44,191 @@ QString columnName(int precision, int scale) {
                       : QStringLiteral("NUMBER(%1,%2)").arg(precision).arg(scale);
 }
 
-// Digits alone (a sign and blanks around allowed), read exactly: order and trade numbers may
-// pass what a double holds. nullopt when the text is not of that form or has more digits than
-// `precision` (leading zeros aside).
-std::optional<qint64> exactWhole(const QString& text, int precision, bool* tooLong) {
-    *tooLong = false;
+// A number's text as a decimal, exactly: its significant digits (no leading or trailing zero;
+// none for 0) times ten to `exponent`. The form is parseNumber's: a sign, digits with one point,
+// an exponent, blanks around.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    qint64 exponent = 0;
+
+    bool isZero() const { return digits.empty(); }
+    bool isWhole() const { return exponent >= 0; }
+    // The digits before the point; the value lies below 10 to that.
+    qint64 integerDigits() const { return isZero() ? 0 : qint64(digits.size()) + exponent; }
+    bool operator==(const Decimal& o) const {
+        return digits == o.digits && exponent == o.exponent && (isZero() || negative == o.negative);
+    }
+};
+
+void normalise(Decimal& d) {
+    const std::size_t lead = d.digits.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        d.digits.clear();
+        d.exponent = 0;
+        return;
+    }
+    d.digits.erase(0, lead);
+    const std::size_t last = d.digits.find_last_not_of('0');
+    d.exponent += qint64(d.digits.size() - last - 1);
+    d.digits.erase(last + 1);
+}
+
+std::optional<Decimal> decimalOf(const QString& text) {
     qsizetype b = 0, e = text.size();
     while (b < e && isBlankChar(text[b])) ++b;
     while (e > b && isBlankChar(text[e - 1])) --e;
-    bool negative = false;
-    if (b < e && (text[b] == u'+' || text[b] == u'-')) negative = text[b++] == u'-';
-    if (b == e) return std::nullopt;
-    qint64 value = 0;
-    int digits = 0;
-    for (qsizetype k = b; k < e; ++k) {
-        const char16_t c = text[k].unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        if (digits == 0 && c == u'0') continue;
-        // A 19th digit is taken where the column allows it and 64 bits hold the value.
-        if (++digits > precision ||
-            value > (std::numeric_limits<qint64>::max() - (c - u'0')) / 10) {
-            *tooLong = true;
-            return std::nullopt;
-        }
-        value = value * 10 + (c - u'0');
+    Decimal d;
+    if (b < e && (text[b] == u'+' || text[b] == u'-')) d.negative = text[b++] == u'-';
+    const auto digitAt = [&](qsizetype k) {
+        return k < e && text[k].unicode() >= u'0' && text[k].unicode() <= u'9';
+    };
+    qint64 fraction = 0;
+    bool any = false;
+    while (digitAt(b)) d.digits.push_back(char(text[b++].unicode())), any = true;
+    if (b < e && text[b] == u'.') {
+        ++b;
+        while (digitAt(b)) d.digits.push_back(char(text[b++].unicode())), ++fraction, any = true;
     }
-    return negative ? -value : value;
+    if (!any) return std::nullopt;
+    qint64 exponent = 0;
+    if (b < e && (text[b] == u'e' || text[b] == u'E')) {
+        ++b;
+        bool negative = false;
+        if (b < e && (text[b] == u'+' || text[b] == u'-')) negative = text[b++] == u'-';
+        if (!digitAt(b)) return std::nullopt;
+        // Past a billion the exponent only says "far beyond any column".
+        while (digitAt(b))
+            exponent =
+                std::min<qint64>(exponent * 10 + (text[b++].unicode() - u'0'), 1'000'000'000);
+        if (negative) exponent = -exponent;
+    }
+    if (b != e) return std::nullopt;
+    d.exponent = exponent - fraction;
+    normalise(d);
+    return d;
+}
+
+// Rounded to `scale` places after the point, halves away from zero, as a NUMBER(p, scale)
+// column keeps it.
+Decimal roundedTo(Decimal d, int scale) {
+    if (d.isZero() || d.exponent >= -scale) return d;
+    const qint64 keep = qint64(d.digits.size()) + d.exponent + scale;
+    if (keep < 0) return Decimal{};
+    const bool up = d.digits[std::size_t(keep)] >= '5';
+    d.digits.erase(std::size_t(keep));
+    d.exponent = -scale;
+    if (up) {
+        qint64 k = keep - 1;
+        while (k >= 0 && d.digits[std::size_t(k)] == '9') d.digits[std::size_t(k--)] = '0';
+        if (k >= 0)
+            ++d.digits[std::size_t(k)];
+        else
+            d.digits.insert(d.digits.begin(), '1');
+    }
+    normalise(d);
+    return d;
+}
+
+// The double nearest the decimal, and whether it is the decimal itself as a number's text gives
+// it back (the double's shortest text reads as the same decimal).
+double nearestDouble(const Decimal& d, bool* exact) {
+    if (d.isZero()) {
+        *exact = true;
+        return 0.0;
+    }
+    const std::string text = (d.negative ? "-" : "") + d.digits + "e" + std::to_string(d.exponent);
+    double v = 0.0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || !std::isfinite(v) || v == 0.0) {
+        *exact = false;
+        return v;
+    }
+    char back[64];
+    const auto w = std::to_chars(back, back + sizeof back, v);
+    const auto again = decimalOf(QString::fromLatin1(back, w.ptr - back));
+    *exact = again && *again == d;
+    return v;
+}
+
+// The whole number the decimal is, when 64 bits hold it.
+std::optional<qint64> wholeOf(const Decimal& d) {
+    if (!d.isWhole() || d.integerDigits() > 19) return std::nullopt;
+    unsigned long long v = 0;
+    for (const char c : d.digits) v = v * 10 + unsigned(c - '0');
+    for (qint64 k = 0; k < d.exponent; ++k) {
+        if (v > std::numeric_limits<unsigned long long>::max() / 10) return std::nullopt;
+        v *= 10;
+    }
+    const unsigned long long limit =
+        static_cast<unsigned long long>(std::numeric_limits<qint64>::max()) + (d.negative ? 1 : 0);
+    if (v > limit) return std::nullopt;
+    // -0 is 0.
+    return d.negative ? qint64(0ULL - v) : qint64(v);
+}
+
+// What a NUMBER column without a precision holds: 38 significant digits, below 10^126.
+constexpr int kNumberDigits = 38;
+constexpr int kNumberMagnitude = 126;
+
+QString noRoomIn(int precision, int scale) {
+    return precision == 0 ? QStringLiteral("is larger than a NUMBER column takes")
+                          : QStringLiteral("is larger than a %1 column takes")
+                                .arg(columnName(precision, scale));
+}
+
+// The text's number as its column keeps it: a double where a double is that number, else the
+// whole number in 64 bits; refused when it is neither, or past what the column holds.
+FieldReading<QVariant> readFigure(const QString& text, int precision, int scale) {
+    FieldReading<QVariant> r;
+    if (isBlank(text)) {
+        r.blank = true;
+        return r;
+    }
+    std::optional<Decimal> d = decimalOf(text);
+    bool tooLarge = false;
+    if (!d || !parseNumber(text, &tooLarge)) {
+        r.why = tooLarge ? QStringLiteral("is too large for a number")
+                         : QStringLiteral("is not a number");
+        return r;
+    }
+    if (precision > 0) {
+        *d = roundedTo(*d, scale);
+        if (d->integerDigits() > precision - scale) {
+            r.why = noRoomIn(precision, scale);
+            return r;
+        }
+    } else {
+        if (d->integerDigits() > kNumberMagnitude) {
+            r.why = noRoomIn(0, 0);
+            return r;
+        }
+        // Below what the column tells from 0.
+        if (d->integerDigits() < -129) *d = Decimal{};
+        if (d->digits.size() > std::size_t(kNumberDigits)) {
+            r.why = QStringLiteral("has more than the %1 digits a NUMBER column keeps")
+                        .arg(kNumberDigits);
+            return r;
+        }
+    }
+    bool exact = false;
+    const double v = nearestDouble(*d, &exact);
+    if (exact) {
+        // -0 is 0.
+        r.value = QVariant(v + 0.0);
+    } else if (const auto whole = wholeOf(*d)) {
+        r.value = QVariant(*whole);
+    } else {
+        r.why = QStringLiteral("has more digits than a number keeps exactly");
+    }
+    return r;
 }
 
 }  // namespace
 
 FieldReading<double> CheckNumber(double value, int precision, int scale) {
     if (!std::isfinite(value)) return refused<double>(QStringLiteral("is not a finite number"));
+    if (precision == 0 && !(std::fabs(value) < 1e126)) return refused<double>(noRoomIn(0, 0));
     const auto kept = NumberForColumn(value, precision, scale);
     if (!kept)
         return refused<double>(
@@ -84,21 +239,33 @@ FieldReading<double> CheckNumber(double value, int precision, int scale) {
 }
 
 FieldReading<double> ReadNumberText(const QString& text, int precision, int scale) {
-    if (isBlank(text)) return blankReading<double>();
-    bool tooLarge = false;
-    const auto value = parseNumber(text, &tooLarge);
-    if (!value)
-        return refused<double>(tooLarge ? QStringLiteral("is too large for a number")
-                                        : QStringLiteral("is not a number"));
-    return CheckNumber(*value, precision, scale);
+    const FieldReading<QVariant> f = readFigure(text, precision, scale);
+    FieldReading<double> r;
+    r.blank = f.blank;
+    r.why = f.why;
+    if (f.value) {
+        // A whole number a double does not hold is no double.
+        if (f.value->typeId() == QMetaType::LongLong)
+            r.why = QStringLiteral("has more digits than a number keeps exactly");
+        else
+            r.value = f.value->toDouble();
+    }
+    return r;
+}
+
+FieldReading<QVariant> ReadFigureText(const QString& text, int precision, int scale) {
+    return readFigure(text, precision, scale);
 }
 
 FieldReading<qint64> CheckWhole(double value, int precision) {
     if (!std::isfinite(value)) return refused<qint64>(QStringLiteral("is not a finite number"));
     if (value != std::trunc(value)) return refused<qint64>(QStringLiteral("is not a whole number"));
-    if (!(std::fabs(value) < std::pow(10.0, std::min(precision, kWholeDigits))))
-        return refused<qint64>(QStringLiteral("is larger than a %1 column takes")
-                                   .arg(columnName(std::min(precision, kWholeDigits), 0)));
+    // Past 2^53 a double is not one whole number but the nearest of many.
+    if (!(std::fabs(value) < 9007199254740992.0))
+        return refused<qint64>(QStringLiteral("has more digits than a number keeps exactly"));
+    precision = std::min(precision, kWholeDigits + 1);
+    if (!(std::fabs(value) < std::pow(10.0, precision)))
+        return refused<qint64>(noRoomIn(precision, 0));
     FieldReading<qint64> r;
     // -0 is 0.
     r.value = static_cast<qint64>(value) + 0;
@@ -107,24 +274,23 @@ FieldReading<qint64> CheckWhole(double value, int precision) {
 
 FieldReading<qint64> ReadWholeText(const QString& text, int precision) {
     if (isBlank(text)) return blankReading<qint64>();
-    // Digits are read exactly up to 19 (order numbers of NUMBER(20) columns); a number in another
-    // form (an exponent, a point) up to what a double keeps whole.
-    precision = std::min(precision, kWholeDigits + 1);
-    bool tooLong = false;
-    if (const auto exact = exactWhole(text, precision, &tooLong)) {
-        FieldReading<qint64> r;
-        r.value = *exact;
-        return r;
-    }
-    if (tooLong)
-        return refused<qint64>(
-            QStringLiteral("is larger than a %1 column takes").arg(columnName(precision, 0)));
+    // Read from its digits, never through a double: a trade number may pass what a double holds,
+    // and a fraction however small is no whole number. 19 digits where the column takes them and
+    // 64 bits hold the value.
+    const std::optional<Decimal> d = decimalOf(text);
     bool tooLarge = false;
-    const auto value = parseNumber(text, &tooLarge);
-    if (!value)
+    if (!d || !parseNumber(text, &tooLarge))
         return refused<qint64>(tooLarge ? QStringLiteral("is too large for a number")
                                         : QStringLiteral("is not a number"));
-    return CheckWhole(*value, precision);
+    if (!d->isWhole()) return refused<qint64>(QStringLiteral("is not a whole number"));
+    if (d->integerDigits() > precision) return refused<qint64>(noRoomIn(precision, 0));
+    const std::optional<qint64> whole = wholeOf(*d);
+    // Within a NUMBER(20) column, past what 64 bits hold.
+    if (!whole)
+        return refused<qint64>(QStringLiteral("has more digits than a number keeps exactly"));
+    FieldReading<qint64> r;
+    r.value = *whole;
+    return r;
 }
 
 FieldReading<QDate> CheckDate(const QDate& date) {

@@ -7,11 +7,15 @@
 //
 // The kinds:
 //   - a number: wholly a number (blanks around it allowed; no "inf", "NaN", "0x1A", "1_000",
-//     "12abc", no digits but 0-9), finite, as a NUMBER(precision, scale) column keeps it: rounded
-//     to the scale, refused beyond the precision (precision 0: any finite number);
+//     "12abc", no digits but 0-9), read from its digits as a NUMBER(precision, scale) column
+//     keeps it: rounded to the scale (halves away from zero), refused beyond the precision
+//     (precision 0: what a NUMBER holds, 38 significant digits below 10^126); a number a double
+//     does not hold exactly (16 digits and more) is refused, or, whole, kept in 64 bits where
+//     the reader asks for the figure as its column keeps it;
 //   - a whole number (lots, a quantity, a trade or order number): a number whose value is whole
-//     ("2" and "2.0"; "2.5" is refused), read exactly up to 18 digits (19 where the column takes
-//     them and 64 bits hold the value);
+//     ("2" and "2.0"; "2.5" and "2.0000000000000000001" are refused), read from its digits,
+//     exactly, within the column's precision (at most 19 digits, where 64 bits hold the value);
+//     a workbook's number cell only up to 2^53, past which a double holds no one whole number;
 //   - a date under a mask (the one two-digit-year rule of parseDateMask), or a workbook's date
 //     cell; a day the calendar does not hold ("31-02-2026", a serial past the last day a workbook
 //     can hold) is refused; the text is ASCII letters and digits with blanks and one mark of
@@ -61,6 +65,9 @@ struct FieldReading {
 
 // The readers of a field's text alone.
 FieldReading<double> ReadNumberText(const QString& text, int precision = 0, int scale = 0);
+// The same number as its column keeps it exactly: a double where a double is that number, the
+// whole number in 64 bits where only those hold it (9007199254740993); refused otherwise.
+FieldReading<QVariant> ReadFigureText(const QString& text, int precision = 0, int scale = 0);
 FieldReading<qint64> ReadWholeText(const QString& text, int precision = kWholeDigits);
 FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask);
 // A field its format writes in more than one form: the date that one of `masks` reads, the first

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "date_helpers.h"
+#include "schema_columns.h"
 #include "workbook_reader.h"
 
 namespace tv {
@@ -74,6 +75,41 @@ LayoutField OneOfField(int position, const QString& name, const QStringList& set
     f.set = set;
     f.blank = blank;
     return f;
+}
+
+LayoutField Into(LayoutField field, const LayoutColumn& column) {
+    const ColumnInfo& c = DeclaredColumn(column.table, column.column);
+    field.into = column;
+    field.precision = 0;
+    field.scale = 0;
+    field.width = c.length;
+    if (c.baseType == QLatin1String("NUMBER") || c.baseType == QLatin1String("INTEGER")) {
+        // A whole number's digits are those before the point.
+        field.precision = field.kind == LayoutKind::Whole && c.precision > 0
+                              ? c.precision - std::max(c.scale, 0)
+                              : c.precision;
+        field.scale = field.kind == LayoutKind::Whole ? 0 : c.scale;
+    }
+    return field;
+}
+
+LayoutField NumberField(int position, const QString& name, const LayoutColumn& column,
+                        LayoutSign sign, LayoutBlank blank) {
+    return Into(NumberField(position, name, 0, 0, sign, blank), column);
+}
+
+LayoutField WholeField(int position, const QString& name, const LayoutColumn& column,
+                       LayoutSign sign, LayoutBlank blank) {
+    return Into(WholeField(position, name, 0, sign, blank), column);
+}
+
+LayoutField KeyField(int position, const QString& name, const LayoutColumn& column) {
+    return Into(KeyField(position, name), column);
+}
+
+LayoutField TextField(int position, const QString& name, const LayoutColumn& column,
+                      LayoutBlank blank) {
+    return Into(TextField(position, name, 0, blank), column);
 }
 
 LayoutField Optional(LayoutField field) {
@@ -180,6 +216,10 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
             cell.isNull() || (cell.typeId() == QMetaType::QString && blankText(cell.toString()));
         if (IsWorkbookErrorCell(cell))
             line_.refuseField(i, f.name, QStringLiteral("is an error cell"));
+        // A NUL or another control character is no part of any value, whatever the kind (blanks
+        // around a key or a number aside; a text is checked whole below).
+        if (cell.typeId() == QMetaType::QString && hasControl(cell.toString().trimmed()))
+            line_.refuseField(i, f.name, QStringLiteral("holds a control character"));
         if (blank) {
             switch (f.blank) {
                 case LayoutBlank::Refused:
@@ -197,17 +237,31 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
             }
             continue;
         }
+        // A number or a date stored as text in a staging column: within its width.
+        if (f.width > 0 && cell.typeId() == QMetaType::QString &&
+            (f.kind == LayoutKind::Number || f.kind == LayoutKind::Whole ||
+             f.kind == LayoutKind::Date) &&
+            cell.toString().trimmed().size() > f.width)
+            line_.refuseField(
+                i, f.name,
+                QStringLiteral("is longer than the %1 characters of %2").arg(f.width).arg(f.name));
         switch (f.kind) {
             case LayoutKind::Number:
             case LayoutKind::Whole: {
                 double v;
                 QVariant kept;
-                if (f.kind == LayoutKind::Number) {
+                if (f.kind == LayoutKind::Number && cell.typeId() == QMetaType::QString) {
+                    const FieldReading<QVariant> r =
+                        ReadFigureText(cell.toString(), f.precision, f.scale);
+                    if (!r) line_.refuseField(i, f.name, r.why);
+                    kept = *r.value;
+                    v = kept.toDouble();
+                } else if (f.kind == LayoutKind::Number) {
                     v = line_.number(i, f.name, f.precision, f.scale);
                     kept = v;
                 } else {
-                    const qint64 w = line_.whole(i, f.name, f.precision ? f.precision
-                                                                        : kWholeDigits);
+                    // A NUMBER without precision: what 64 bits hold.
+                    const qint64 w = line_.whole(i, f.name, f.precision ? f.precision : 19);
                     v = static_cast<double>(w);
                     kept = w;
                 }
@@ -282,6 +336,10 @@ double Record::number(const QString& name) const {
 std::optional<double> Record::numberOrBlank(const QString& name) const {
     const QVariant& v = value(name);
     if (v.isNull()) return std::nullopt;
+    // A figure kept whole in 64 bits because no double is that number: bound by value(), never
+    // as a double.
+    if (layout_->field(name).kind == LayoutKind::Number && v.typeId() == QMetaType::LongLong)
+        refuse(name, QStringLiteral("has more digits than a number keeps exactly"));
     return v.toDouble();
 }
 

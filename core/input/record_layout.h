@@ -6,12 +6,17 @@
 // every record of every import by its layout (ReadRecord), and the tests walk the same tables,
 // so an import is covered by declaring its layout.
 //
-// The count rule:
-//   - a fixed count: the record holds exactly that many fields, less the optional ones at its
-//     end that it leaves off; a field past the count is refused unless it is blank (a line that
-//     ends with its separator holds no field after the last);
-//   - a least count and a tail that is not read: the fields past the declared ones are passed
-//     over, whatever they hold.
+// The count rule is the format's own words, never a count the file happens to hold:
+//   - a least count and a tail that is not read (WithTail): where the format says a record holds
+//     "at least N fields", or that the import "reads these fields and no others", or where a
+//     loader's control file maps fields by position and gives no count (the loader leaves data
+//     past its field list unloaded): the fields past the declared ones are passed over, whatever
+//     they hold;
+//   - a fixed count (Fixed): where the format says a record has exactly N fields (a position
+//     file of 37, a market-watch log of 37, an export of our own): a non-blank field past the
+//     count is refused.
+// Either way the optional fields at the record's end may be left off, and a line that ends with
+// its separator holds no field after its last.
 // A field the record leaves off reads as blank; a workbook's row holds every column of its
 // layout, those past its last value empty. A field at a position the layout does not
 // declare is not read.
@@ -21,15 +26,18 @@
 // its set.
 //
 // The values, as they are bound for their columns:
-//   - Number: a double at the column's precision and scale (core's field reader);
-//   - Whole: a qint64;
+//   - Number: a double at the column's precision and scale (core's field reader), or a qint64
+//     for a whole figure no double holds (9007199254740993), which only value() gives: number()
+//     refuses it;
+//   - Whole: a qint64, read from its digits;
 //   - Date: a QDate, read under the field's masks, of which no two may read one text as two
 //     days (a workbook's date cell as it stands);
 //   - Key: its text without the blanks around it, never empty, no control character, within the
 //     column's width; looked up and stored in that one form;
-//   - Text: its text as written, within the column's width, no control character;
+//   - Text: its text as written, within the column's width;
 //   - OneOf: a key that must be one of the field's set (compared without letter case), kept as
 //     the file writes it (trimmed).
+// A control character (a NUL...) in a field of any kind is refused, naming the field.
 // A blank field gives what its `blank` says: refused (every key), NULL, 0, or an empty text.
 // A workbook's error cell (#N/A, #DIV/0!...) is refused in every kind, naming the cell.
 
@@ -54,13 +62,26 @@ enum class LayoutSign { Any, NotNegative, Positive };
 // What a blank field gives.
 enum class LayoutBlank { Refused, Null, Zero, Empty };
 
+// The column a field fills: a table the program creates and a column of it.
+struct LayoutColumn {
+    QString table;
+    QString column;
+};
+
 struct LayoutField {
     int position = 0;  // from 0
     QString name;      // as messages give it: the column it fills, or the file's own name
     LayoutKind kind = LayoutKind::Text;
-    int precision = 0;  // Number, Whole: NUMBER(precision, scale); 0 = any finite number
+    // The column it fills, where it fills one; its bounds below are then the column's declared
+    // type's. A field only computed with declares its bounds itself.
+    LayoutColumn into;
+    // Number, Whole: NUMBER(precision, scale); 0 = a NUMBER without precision (38 significant
+    // digits, below 10^126; a whole number as 64 bits hold it)
+    int precision = 0;
     int scale = 0;
-    int width = 0;  // Key, Text, OneOf: the column's width in characters; 0 = none
+    // The column's width in characters (a number or a date stored as text in a staging column
+    // too); 0 = none
+    int width = 0;
     LayoutSign sign = LayoutSign::Any;
     LayoutBlank blank = LayoutBlank::Refused;
     bool optional = false;  // the record may leave it off at its end: it reads as blank
@@ -69,7 +90,18 @@ struct LayoutField {
     QStringList set;        // OneOf: the values taken
 };
 
-// Builders, so that a layout reads as a table.
+// Builders, so that a layout reads as a table. Those given a column take its bounds.
+LayoutField Into(LayoutField field, const LayoutColumn& column);
+LayoutField NumberField(int position, const QString& name, const LayoutColumn& column,
+                        LayoutSign sign = LayoutSign::Any,
+                        LayoutBlank blank = LayoutBlank::Refused);
+LayoutField WholeField(int position, const QString& name, const LayoutColumn& column,
+                       LayoutSign sign = LayoutSign::Any, LayoutBlank blank = LayoutBlank::Refused);
+LayoutField KeyField(int position, const QString& name, const LayoutColumn& column);
+LayoutField TextField(int position, const QString& name, const LayoutColumn& column,
+                      LayoutBlank blank = LayoutBlank::Empty);
+// Without a column (a figure only computed with, a field of a staging table of no declared
+// type): bounds declared here.
 LayoutField NumberField(int position, const QString& name, int precision, int scale,
                         LayoutSign sign = LayoutSign::Any,
                         LayoutBlank blank = LayoutBlank::Refused);

@@ -168,11 +168,17 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
             const QDate expiry = f.date("EXPIRYDATE");
             const QString name = ContractName(type, f.text("SYMBOL"), expiry);
             // Lot and multiplier as the file gives them.
-            const double lot = static_cast<double>(f.whole("MKTLOT"));
+            const qint64 lot = f.whole("MKTLOT");
             const double denominator = f.number("MULTIPLIER_DENOMINATOR");
             if (denominator == 0)
                 f.refuse("MULTIPLIER_DENOMINATOR", QStringLiteral("is zero"));
-            const double multiplier = f.number("MULTIPLIER_NUMERATOR") / denominator;
+            const double numerator = f.number("MULTIPLIER_NUMERATOR");
+            const double multiplier = numerator / denominator;
+            // A quotient past what the column holds, or lost below what a double holds, is no
+            // multiplier of the contract.
+            if ((multiplier == 0 && numerator != 0) || !CheckNumber(multiplier))
+                f.refuse("MULTIPLIER_DENOMINATOR",
+                         QStringLiteral("gives a multiplier no NUMBER column holds"));
             if (type == kUpdateType) {
                 // The lot and multiplier of a contract that exists; not counted.
                 db.exec(QStringLiteral("update sysadm.cocontracts set comultiplier=?,mktlot=? "
@@ -299,25 +305,32 @@ bool UpdateContractsFromBackOffice(Database& db, Interaction& ui, const QString&
 const RecordLayout& ContractFileLayout(ContractImportKind kind) {
     // An expiry as the files write it ("26-JUN-08", "26-JUN-2008"); a two-digit year is 20yy.
     const QStringList expiry = {QStringLiteral("DD-MON-YY")};
+    const auto contracts = [](const char* column) {
+        return LayoutColumn{QStringLiteral("COCONTRACTS"), QLatin1String(column)};
+    };
     // NSE: no header, every line a contract; fields past the fourth are not read.
     static const RecordLayout nse = RecordLayout::WithTail(
         QStringLiteral("NSE_import"), ',',
-        {KeyField(1, "INSTRUMENT_TYPE", 10), KeyField(2, "SYMBOL", 20),
-         DateField(3, "EXPIRYDATE", expiry)});
+        {KeyField(1, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
+         KeyField(2, "SYMBOL", contracts("SYMBOL")), DateField(3, "EXPIRYDATE", expiry)});
     // MCX-SX: the lines of the instrument types taken, read up to the multiplier's denominator;
-    // an empty numerator is 0, and a denominator must be given.
+    // an empty numerator is 0, and a denominator must be given. The numerator and denominator
+    // are only divided: they take what the multiplier's column, a NUMBER, holds.
     static const RecordLayout mcx = RecordLayout::WithTail(
         QStringLiteral("MCX_IMPORT"), ',',
-        {KeyField(0, "INSTRUMENT_TYPE", 10), KeyField(4, "SYMBOL", 20),
-         DateField(9, "EXPIRYDATE", expiry), TextField(12, "PRICEUNIT", 20),
-         TextField(13, "QTY", 20), WholeField(18, "MKTLOT", 12, LayoutSign::NotNegative),
-         NumberField(48, "MULTIPLIER_NUMERATOR", 0, 0, LayoutSign::Any, LayoutBlank::Zero),
-         NumberField(49, "MULTIPLIER_DENOMINATOR", 0, 0)});
+        {KeyField(0, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
+         KeyField(4, "SYMBOL", contracts("SYMBOL")), DateField(9, "EXPIRYDATE", expiry),
+         TextField(12, "PRICEUNIT", contracts("PRICEUNIT")), TextField(13, "QTY", contracts("QTY")),
+         WholeField(18, "MKTLOT", contracts("MKTLOT"), LayoutSign::NotNegative),
+         NumberField(48, "MULTIPLIER_NUMERATOR", contracts("COMULTIPLIER"), LayoutSign::Any,
+                     LayoutBlank::Zero),
+         NumberField(49, "MULTIPLIER_DENOMINATOR", contracts("COMULTIPLIER"))});
     // BSE: a header line, then contracts; fields past the option type are not read.
     static const RecordLayout bse = RecordLayout::WithTail(
         QStringLiteral("BSEImport"), ',',
-        {KeyField(2, "INSTRUMENT_TYPE", 10), KeyField(3, "SYMBOL", 20),
-         DateField(6, "EXPIRYDATE", expiry), TextField(8, "OPTIONTYPE", 10)});
+        {KeyField(2, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
+         KeyField(3, "SYMBOL", contracts("SYMBOL")), DateField(6, "EXPIRYDATE", expiry),
+         TextField(8, "OPTIONTYPE", contracts("OPTIONTYPE"))});
     switch (kind) {
         case ContractImportKind::McxContracts:
             return mcx;

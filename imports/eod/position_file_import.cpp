@@ -140,14 +140,14 @@ struct BroughtForwardRow {
     QDate expiry;
     QVariant strike;
     QString optionType, securityName;
-    double quantity = 0;
+    qint64 quantity = 0;  // whole, never through a double
     double price = 0;
     QString client;
     double multiplier = 1;
-    double unit = 0;
+    qint64 unit = 0;
 };
 
-QString buySell(double quantity) {
+QString buySell(qint64 quantity) {
     return quantity > 0 ? QStringLiteral("1") : QStringLiteral("2");
 }
 
@@ -544,8 +544,8 @@ void PositionImport::loadNseNewLine() {
     row.securityName = ContractName(row.instrumentType, row.symbol, row.expiry);
     row.multiplier = multiplierOf(row.securityName);
 
-    const double longQty = r.whole(QStringLiteral("long quantity"));
-    auto write = [&](double quantity, double price) {
+    const qint64 longQty = r.whole(QStringLiteral("long quantity"));
+    auto write = [&](qint64 quantity, double price) {
         row.quantity = quantity;
         row.unit = quantity;
         row.price = price;
@@ -556,8 +556,7 @@ void PositionImport::loadNseNewLine() {
         write(longQty, r.number(QStringLiteral("long price")));
         return;
     }
-    write(-static_cast<double>(r.whole(QStringLiteral("short quantity"))),
-          r.number(QStringLiteral("short price")));
+    write(-r.whole(QStringLiteral("short quantity")), r.number(QStringLiteral("short price")));
     // A line holding both sides keeps its long side too.
     if (longQty != 0) write(longQty, r.number(QStringLiteral("long price")));
 }
@@ -577,7 +576,8 @@ void PositionImport::loadBackOfficeLine() {
                 .arg(file_->lineNumber())
                 .arg(contract, exchange())};
     const double mktLot = OraRound(lot.toDouble());
-    if (mktLot == 0)
+    // A lot no whole number of 64 bits holds is no lot either.
+    if (mktLot == 0 || !(std::fabs(mktLot) < 9007199254740992.0))
         r.refuse(QStringLiteral("SECURITYNAME"),
                  QStringLiteral("has no market lot in the contract master"));
     BroughtForwardRow row;
@@ -587,16 +587,17 @@ void PositionImport::loadBackOfficeLine() {
     row.expiry = r.date(QStringLiteral("EXPIRYDATE"));
     row.optionType = r.text(QStringLiteral("OPTIONTYPE"));
     row.securityName = contract;
-    row.quantity = static_cast<double>(r.whole(QStringLiteral("quantity")));
+    row.quantity = r.whole(QStringLiteral("quantity"));
     row.strike = r.value(QStringLiteral("STRIKEPRICE"));
     row.price = r.number(QStringLiteral("price"));
-    // UNIT counts lots: a quantity that is no whole number of them is no position.
-    const double lots = row.quantity / mktLot;
-    if (lots != std::trunc(lots))
+    // UNIT counts lots: a quantity that is no whole number of them is no position. Divided in
+    // whole numbers: a double would call 999999999999999999 units a whole number of lots.
+    const qint64 lot64 = static_cast<qint64>(mktLot);
+    if (row.quantity % lot64 != 0)
         r.refuse(QStringLiteral("quantity"),
                  QStringLiteral("is not a whole number of lots of %1 (the lot of %2)")
                      .arg(QString::number(mktLot, 'f', 0), contract));
-    row.unit = lots;
+    row.unit = row.quantity / lot64;
     insertBroughtForward(row, QVariant());
 }
 

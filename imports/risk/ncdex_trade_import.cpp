@@ -8,18 +8,29 @@ namespace tv {
 
 namespace {
 
+// The staging table is a copy of the trade table: the fields take its columns' bounds.
+LayoutColumn trade(const char* column) {
+    return {QStringLiteral("COTRNMAST"), column};
+}
+
 // The one-sided trade file: no header, at least 26 fields a line, those past them not read.
 const RecordLayout& oneSidedLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("ncdexdirectimport"), ',',
-        {WholeField(0, "TRADENO", 20), TextField(1, "TRADESTATUS", 5),
-         KeyField(3, "INSTRUMENT_TYPE", 6), KeyField(4, "SYMBOL", 50),
-         DateField(5, "EXPIRYDATE", {"DDMONYYYY"}), TextField(12, "USERID", 25),
-         NumberField(13, "STRIKEPRICE", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
-         TextField(14, "BUYSELL"), WholeField(15, "TRN_QTY", kWholeDigits, LayoutSign::Positive),
-         NumberField(16, "TRADEPRICE", 18, 4, LayoutSign::NotNegative),
-         TextField(18, "CLIENTCODE", 15),
-         TextField(23, "TRADE_TIME"), WholeField(25, "ORDERNO", 20)});
+        {WholeField(0, "TRADENO", trade("TRADENO")),
+         TextField(1, "TRADESTATUS", trade("TRADESTATUS")),
+         KeyField(3, "INSTRUMENT_TYPE", trade("INSTRUMENT_TYPE")),
+         KeyField(4, "SYMBOL", trade("SYMBOL")), DateField(5, "EXPIRYDATE", {"DDMONYYYY"}),
+         TextField(12, "USERID", trade("USERID")),
+         NumberField(13, "STRIKEPRICE", trade("STRIKEPRICE"), LayoutSign::NotNegative,
+                     LayoutBlank::Zero),
+         // The side, which gives the quantity its sign.
+         TextField(14, "BUYSELL"),
+         WholeField(15, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Positive),
+         NumberField(16, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative),
+         TextField(18, "CLIENTCODE", trade("CLIENTCODE")),
+         TextField(23, "TRADE_TIME", trade("TRADE_TIME")),
+         WholeField(25, "ORDERNO", trade("ORDERNO"))});
     return layout;
 }
 
@@ -35,20 +46,21 @@ const LayoutField& fileDateField() {
 QList<LayoutField> twoSidedFields(bool buy) {
     // The database's default date form, DD-MON-YYYY.
     const QStringList date = {QStringLiteral("DD-MON-YYYY")};
-    return {WholeField(0, "TRADENO", 20),
+    return {WholeField(0, "TRADENO", trade("TRADENO")),
             DateField(1, "TRADE_DATE", date),
-            KeyField(4, "INSTRUMENT_TYPE", 6),
-            KeyField(5, "SYMBOL", 50),
+            KeyField(4, "INSTRUMENT_TYPE", trade("INSTRUMENT_TYPE")),
+            KeyField(5, "SYMBOL", trade("SYMBOL")),
             DateField(6, "EXPIRYDATE", date),
-            NumberField(7, "STRIKEPRICE", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
-            TextField(8, "OPTIONTYPE", 10),
-            NumberField(12, "TRADEPRICE", 18, 4, LayoutSign::NotNegative),
-            TextField(13, "TRADE_TIME"),
-            WholeField(14, "TRN_QTY", kWholeDigits, LayoutSign::Positive),
-            TextField(buy ? 16 : 19, "BRANCHID", 10),
-            TextField(buy ? 30 : 31, "USERID", 25),
-            WholeField(buy ? 32 : 33, "ORDERNO", 20),
-            TextField(buy ? 34 : 35, "ORGCLIENTID", 20)};
+            NumberField(7, "STRIKEPRICE", trade("STRIKEPRICE"), LayoutSign::NotNegative,
+                        LayoutBlank::Zero),
+            TextField(8, "OPTIONTYPE", trade("OPTIONTYPE")),
+            NumberField(12, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative),
+            TextField(13, "TRADE_TIME", trade("TRADE_TIME")),
+            WholeField(14, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Positive),
+            TextField(buy ? 16 : 19, "BRANCHID", trade("BRANCHID")),
+            TextField(buy ? 30 : 31, "USERID", trade("USERID")),
+            WholeField(buy ? 32 : 33, "ORDERNO", trade("ORDERNO")),
+            TextField(buy ? 34 : 35, "ORGCLIENTID", trade("ORGCLIENTID"))};
 }
 
 const RecordLayout& twoSidedLayout(bool buy) {

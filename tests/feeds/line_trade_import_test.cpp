@@ -202,15 +202,15 @@ TEST(LineTradeReadTest, NumbersMustBeWhatTheySayAndFitTheirColumns) {
          "the line, field ORDERNO: \"abc\" is not a number"},
         {"mcx order number beyond 64 bits", withField(mcx, 26, "99999999999999999999"),
          ReadMcxTradeLine,
-         "the line, field ORDERNO: \"99999999999999999999\" is larger than a NUMBER(19) column "
-         "takes"},
+         "the line, field ORDERNO: \"99999999999999999999\" has more digits than a number keeps "
+         "exactly"},
         {"mcx order number beyond NUMBER(20)", withField(mcx, 26, "1e20"), ReadMcxTradeLine,
-         "the line, field ORDERNO: \"1e20\" is larger than a NUMBER(18) column takes"},
+         "the line, field ORDERNO: \"1e20\" is larger than a NUMBER(20) column takes"},
         {"mcx order number 2.5", withField(mcx, 26, "2.5"), ReadMcxTradeLine,
          "the line, field ORDERNO: \"2.5\" is not a whole number"},
         {"mcx blank order number is 0", withField(mcx, 26, "  "), ReadMcxTradeLine, ""},
         {"mcx trade number 1e300", withField(mcx, 0, "1e300"), ReadMcxTradeLine,
-         "the line, field TRADENO: \"1e300\" is larger than a NUMBER(18) column takes"},
+         "the line, field TRADENO: \"1e300\" is larger than a NUMBER(20) column takes"},
         {"mcx strike NaN", withField(withField(mcx, 8, "CE"), 7, "NaN"), ReadMcxTradeLine,
          "the line, field STRIKEPRICE: \"NaN\" is not a number"},
         {"use negative lots on a sale", withField(use, 12, "-2"), ReadUseTradeLine,
@@ -319,6 +319,20 @@ TEST_F(LineTradeImportTest, McxCopiesTheNewTradesOnceAndGrowthAddsOnlyTheNew) {
     EXPECT_EQ(db.scalar("SELECT TRADENO FROM SYSADM.COTRNMAST WHERE TRN_SLNO = ?", {next + 4}),
               7);
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// An MCX line carries at least 35 fields: lines of 36, 37 and 40, whatever the fields past
+// those read hold, land as the line of 35 does.
+TEST_F(LineTradeImportTest, McxLinesWithFieldsPastThoseReadLand) {
+    const QStringList tails{"", ",7", ",12.25,ANY TEXT", ",1,054.25,X,,9"};
+    QByteArray text;
+    for (int i = 0; i < tails.size(); ++i)
+        text += (McxTrade{i + 1}.line() + tails[i]).toLatin1() + "\r\n";
+    write(session.settings.NTradeFile, QList<McxTrade>{}, text);
+    mcxSXimportCSV(feed());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(rows("MCX", "TRADENO, UNIT"),
+              (QList<QVariantList>{{1, 2}, {2, 2}, {3, 2}, {4, 2}}));
 }
 
 TEST_F(LineTradeImportTest, McxMissingContractStopsBeforeAnyCopy) {

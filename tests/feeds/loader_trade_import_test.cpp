@@ -155,11 +155,11 @@ TEST_F(LoaderTradeImportTest, RejectedRecordsAndForeignDatesChangeNothing) {
     bad.symbol = "USDINR-FAR-TOO-LONG";
     write(session.settings.NTradeFile, QList<McxTrade>{good, bad});
     MCX_TradeImport(feed());
-    // The loader's reason follows: the file, line and column of the record it refused.
+    // The reason follows: the file, line and field of the record refused, within its column.
     EXPECT_EQ(ui.takeEvents(),
               QStringList{"MESSAGE\tTERAVOLK\timport Aborted\\n" + session.settings.NTradeFile +
-                          ", line 2: value too large for column SYMBOL (actual: 19, maximum: "
-                          "15)\\n1 of 2 records rejected (see imp_mcx.log)"});
+                          ", line 2: field SYMBOL: \"USDINR-FAR-TOO-LONG\" is longer than the 15 "
+                          "characters of SYMBOL\\n1 of 2 records rejected (see imp_mcx.log)"});
     EXPECT_EQ(count(), 0);
 
     McxTrade otherDay{1};

@@ -323,7 +323,8 @@ TEST_F(NseTradeImportTest, ARejectedRecordAbortsWithNothingCopied) {
         NseTrade bad;
         QString says;
     } cases[] = {
-        {longSymbol, "value too large for column SYMBOL (actual: 22, maximum: 15)"},
+        {longSymbol,
+         "field SYMBOL: \"USDINR-TOO-LONG-SYMBOL\" is longer than the 15 characters of SYMBOL"},
         {badDate, "not a date dd Mon yyyy for column TRADEDATE: '31 Feb 2024 10:15:01'"},
         {badExpiry, "field EXPIRYDATE: \"25 JANUARY\" is not a date"},
     };

@@ -462,7 +462,7 @@ TEST_F(RateImportTest, AFailedImportChangesNothing) {
     } loaded[] = {
         {badExpiry, "field EXPIRYDATE: \"26-13-2026\" is not a date"},
         {badVolume, "field VOLTRADEDTODAY: \"many\" is not a number"},
-        {nulVolume, "field VOLTRADEDTODAY: \"12\\0ab\" is not a number"},
+        {nulVolume, "field VOLTRADEDTODAY: \"12\\0ab\" holds a control character"},
     };
     for (const auto& c : loaded) {
         RateImport_New(context(), session.WorkingDate, writeLog({Quote{}, c.quote}),

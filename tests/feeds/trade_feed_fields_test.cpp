@@ -289,9 +289,9 @@ TEST_F(TradeFeedFieldsTest, ASplitFigureIsNeverTakenForAnotherInstrument) {
 }
 
 // The files as the exchanges write them land: NSE records without the CTCL id (26 fields) and
-// MCX records without it (34) store what the same records with an empty CTCL id store; lots
-// written "1,000" in a BSE record are refused, never stored as 1 lot.
-TEST_F(TradeFeedFieldsTest, RecordsWithoutTheCtclIdLandAndSplitLotsAreRefused) {
+// MCX records without it (34) store what the same records with an empty CTCL id store; a price
+// written "1,083.75" in a BSE record, which pushes an empty field into the lots, is refused.
+TEST_F(TradeFeedFieldsTest, RecordsWithoutTheCtclIdLandAndASplitPriceIsRefused) {
     const auto land = [&](QString* file, const std::function<void(const FeedContext&)>& import,
                           const QString& exchange, const QStringList& lines) {
         db.exec("DELETE FROM SYSADM.COTRNMAST");
@@ -318,15 +318,16 @@ TEST_F(TradeFeedFieldsTest, RecordsWithoutTheCtclIdLandAndSplitLotsAreRefused) {
                    {m1.line().section(',', 0, 33), m2.line().section(',', 0, 33)}),
               mcxRows);
 
-    BseTrade split{2};
-    split.lots = "1,000";
+    QStringList split = BseTrade{2}.line().split(',');
+    split[12] = "1,083.75";
     db.exec("DELETE FROM SYSADM.COTRNMAST");
     writeFile(session.settings.BTradeFile,
-              (BseTrade{1}.line() + "\r\n" + split.line() + "\r\n").toLatin1());
+              (BseTrade{1}.line() + "\r\n" + split.join(',') + "\r\n").toLatin1());
     BSE_TradeImport(feed());
     const QStringList told = ui.takeEvents();
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains(session.settings.BTradeFile + ", line 2: 46 fields"))
+    EXPECT_TRUE(told[0].contains(session.settings.BTradeFile + ", line 2") &&
+                told[0].contains("TRN_QTY"))
         << told[0].toStdString();
     EXPECT_EQ(count(), 0);
 }

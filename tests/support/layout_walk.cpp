@@ -19,7 +19,12 @@ enum class Expect {
     SameAsValid,  // lands as the valid record does
     Lands,        // lands (a blank that gives a value of its own)
     AsLayout,     // refused or landing as the layout reads the record (a split figure)
+    Exact,        // refused naming the field, or stored without the nearest double's value
 };
+
+// 2^53 + 1, the first whole number a double does not hold, and the double it becomes.
+const QString kPastDouble = QStringLiteral("9007199254740993");
+const QString kNearestDouble = QStringLiteral("9007199254740992");
 
 struct Case {
     QString label;
@@ -51,8 +56,9 @@ QVariantList replaced(QVariantList cells, int at, const QVariant& value) {
 }
 
 // The cases of one field: the bad values of its kind, its sign, its blank and its width.
-QList<Case> fieldCases(const RecordLayout& layout, const LayoutField& f, const QVariantList& valid,
+QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariantList& valid,
                        bool workbook) {
+    const RecordLayout& layout = *w.layout;
     QList<Case> cases;
     const int p = f.position;
     const auto add = [&](const QString& label, const QVariant& value, Expect expect) {
@@ -68,6 +74,27 @@ QList<Case> fieldCases(const RecordLayout& layout, const LayoutField& f, const Q
     }
     const bool numeric = f.kind == LayoutKind::Number || f.kind == LayoutKind::Whole;
     if (numeric) {
+        // The digits before the point the column takes (a NUMBER without precision: 126 for a
+        // figure, 19 for a whole number in 64 bits).
+        const int whole = f.kind == LayoutKind::Whole
+                              ? (f.precision > 0 ? std::min(f.precision, 19) : 19)
+                              : (f.precision > 0 ? f.precision - f.scale : 126);
+        add("one digit past its precision", '1' + QString(whole, QLatin1Char('0')),
+            Expect::Refused);
+        add("1e126", QStringLiteral("1e126"), Expect::Refused);
+        if (f.kind == LayoutKind::Number && f.precision == 0)
+            add("39 significant digits", QStringLiteral("1.") + QString(37, QLatin1Char('0')) + '1',
+                Expect::Refused);
+        add("2^53+1", kPastDouble, whole >= 16 ? Expect::Exact : Expect::Refused);
+        if (f.kind == LayoutKind::Whole) {
+            // A fraction however small is no whole number, nor one rounded to it.
+            add("a near-whole fraction", QStringLiteral("2.0000000000000000001"), Expect::Refused);
+            add("a near-whole fraction below", QStringLiteral("1.99999999999999999999"),
+                Expect::Refused);
+        } else if (f.precision == 0) {
+            // Neither a double nor a whole number holds it.
+            add("a near-whole fraction", QStringLiteral("2.0000000000000000001"), Expect::Refused);
+        }
         if (f.sign != LayoutSign::Any) add("negative", QStringLiteral("-5"), Expect::Refused);
         if (f.sign == LayoutSign::Positive) add("zero", QStringLiteral("0"), Expect::Refused);
         const QString head = QStringLiteral("1");
@@ -95,6 +122,30 @@ QList<Case> fieldCases(const RecordLayout& layout, const LayoutField& f, const Q
     if (f.kind == LayoutKind::OneOf) add("outside its set", QStringLiteral("ZZ9"), Expect::Refused);
     if (f.width > 0 && f.kind != LayoutKind::Date && !numeric)
         add("past its width", QString(f.width + 1, QLatin1Char('W')), Expect::Refused);
+    // A number stored as text: one character past the column, the value 1.
+    if (f.width > 0 && numeric)
+        add("past its width", QString(f.width, QLatin1Char('0')) + '1', Expect::Refused);
+    {
+        // A control character inside the valid value, whatever the field's kind. A text file's
+        // reader refuses a line holding a NUL before any field is read.
+        const QString v = valid.value(p).toString();
+        const auto inside = [&v](QChar c) {
+            return v.size() < 2 ? v + c + v : v.left(1) + c + v.mid(1);
+        };
+        if (workbook) {
+            // A workbook's XML holds no C0 control but the blanks; a C1 control it can.
+            // (Alone, it is a blank.)
+            if (f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf && !v.trimmed().isEmpty())
+                add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+        } else if (w.text) {
+            // A file of the test's own around the record (XML) may hold no C0 control either.
+            if (f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf && !v.trimmed().isEmpty())
+                add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+        } else {
+            add("a NUL inside", inside(QChar(0)), Expect::RefusedLine);
+            add("U+0001 inside", inside(QChar(1)), Expect::Refused);
+        }
+    }
     add("blank", QString(), f.blank == LayoutBlank::Refused ? Expect::Refused : Expect::Lands);
     if (workbook)
         add("an error cell", QVariant::fromValue(WorkbookErrorCell{QStringLiteral("#N/A")}),
@@ -201,7 +252,7 @@ WalkCounts WalkLayout(const LayoutWalk& w) {
     // Field by field, the bad values of its kind.
     for (const LayoutField& f : layout.fields()) {
         if (w.fixedFields.contains(f.name)) continue;
-        for (const Case& c : fieldCases(layout, f, valid, workbook)) {
+        for (const Case& c : fieldCases(w, f, valid, workbook)) {
             SCOPED_TRACE(QStringLiteral("field %1: %2").arg(f.name, c.label).toStdString());
             Expect expect = c.expect;
             if (expect == Expect::AsLayout) {
@@ -229,6 +280,20 @@ WalkCounts WalkLayout(const LayoutWalk& w) {
                     }
                     EXPECT_EQ(w.snapshot().toStdString(), before.toStdString());
                     ++counts.bad;
+                    break;
+                case Expect::Exact:
+                    if (!o.ok) {
+                        EXPECT_TRUE(o.told.contains(w.fileName) && o.told.contains(f.name))
+                            << o.told.toStdString();
+                        EXPECT_EQ(w.snapshot().toStdString(), before.toStdString());
+                        ++counts.bad;
+                    } else {
+                        const QString after = w.snapshot();
+                        EXPECT_FALSE(after.contains(kNearestDouble) ||
+                                     after.contains(QStringLiteral("9.00719925474099")))
+                            << "stored as the nearest double: " << after.toStdString();
+                        ++counts.valid;
+                    }
                     break;
                 case Expect::SameAsValid:
                     EXPECT_TRUE(o.ok) << o.told.toStdString();

@@ -6,8 +6,10 @@
 // storing exactly what the file says. Then, field by field, the bad values of that field's kind
 // (the one set of bad fields, a thousands-separated figure, a negative and a zero where the sign
 // forbids them, a blank where a blank is refused, a key with blanks around it and one with a TAB,
-// a value outside a set, a workbook error cell) are each refused naming the file, the line and
-// the field with nothing changed, or stored exactly as the file says (a key is stored trimmed).
+// a value outside a set, a workbook error cell; for a number, one digit past its column's
+// precision, 1e126, 2^53+1, a fraction a hair off a whole number, a value one character past a
+// text column's width; in every field a NUL) are each refused naming the file, the line and the
+// field with nothing changed, or stored exactly as the file says (a key is stored trimmed).
 // A new import gets these tests by declaring its layout and a LayoutWalk of it.
 
 #include <QString>

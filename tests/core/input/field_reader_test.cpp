@@ -36,6 +36,19 @@ TEST(FieldReader, NumbersAreWhollyNumbersWithinTheirColumn) {
         {"  ", 18, 4, {}, true},
         {"99999999999999", 18, 4, 99999999999999},
         {"100000000000000", 18, 4, {}},
+        // Rounded to the scale from the digits, not from a double's 15 of them.
+        {"1.0049999999999999", 18, 2, 1.0},
+        {"2.0000000000000000001", 18, 4, 2.0},
+        // A NUMBER without precision: 38 significant digits, below 10^126.
+        {"9.99e125", 0, 0, 9.99e125},
+        {"1e126", 0, 0, {}},
+        {"1.7976931348623157e308", 0, 0, {}},
+        {"1.0000000000000000000000000000000000001", 0, 0, {}},
+        // No double is these: refused as a double (a layout keeps the whole one in 64 bits).
+        {"2.0000000000000000001", 0, 0, {}},
+        {"9007199254740993", 0, 0, {}},
+        {"12345678901234.5678", 18, 4, {}},
+        {"9007199254740992", 0, 0, 9007199254740992.0},
     };
     for (const auto& c : cases) {
         const auto r = ReadNumberText(QString::fromUtf8(c.text), c.precision, c.scale);
@@ -68,14 +81,37 @@ TEST(FieldReader, WholeNumbersTakeNoFraction) {
         {"000000000000000000042", 18, 42},
         {"12345", 4, {}},
         {"", 18, {}},
+        // Read from the digits: a fraction however small is none, and no digit is rounded off.
+        {"2.0000000000000000001", 18, {}},
+        {"1.99999999999999999999", 18, {}},
+        {"123456789012345678.4", 20, {}},
+        {"9007199254740993", 16, 9007199254740993},
+        {"9999999999999999", 16, 9999999999999999},
+        {"10000000000000000", 16, {}},
+        {"2.50e1", 18, 25},
+        {"-0", 18, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadWholeText(QString::fromUtf8(c.text), c.precision).value, c.kept) << c.text;
+    EXPECT_EQ(ReadWholeText("1e20", 20).why, "is larger than a NUMBER(20) column takes");
     EXPECT_EQ(ReadWholeText("99999999999999999999", 20).why,
-              "is larger than a NUMBER(19) column takes");
+              "has more digits than a number keeps exactly");
+    EXPECT_EQ(ReadWholeText("2.0000000000000000001", 18).why, "is not a whole number");
     EXPECT_FALSE(CheckWhole(std::nan(""), 18));
     EXPECT_EQ(CheckWhole(-0.0, 18).value, 0);
     EXPECT_FALSE(CheckWhole(1e19, 18));
+    // A workbook's number past 2^53 is not one whole number but the nearest of many.
+    EXPECT_EQ(CheckWhole(9007199254740991.0, 18).value, 9007199254740991);
+    EXPECT_FALSE(CheckWhole(9007199254740992.0, 18));
+}
+
+// A layout keeps a whole figure no double holds in 64 bits, for its column, and number() refuses
+// to hand it out as a double.
+TEST(FieldReader, FiguresNoDoubleHoldsAreKeptWholeOrRefused) {
+    EXPECT_EQ(ReadFigureText("9007199254740993").value, QVariant(qint64(9007199254740993)));
+    EXPECT_EQ(ReadFigureText("2.5").value, QVariant(2.5));
+    EXPECT_FALSE(ReadFigureText("9007199254740993.5"));
+    EXPECT_FALSE(ReadFigureText("99999999999999999999"));
 }
 
 TEST(FieldReader, DatesAreDaysOfTheCalendar) {

@@ -186,7 +186,8 @@ TEST_F(FoTradeImportTest, ARefusedFileStoresNothing) {
         std::function<void(FoTrade&)> spoil;
         const char* says;
     } cases[] = {
-        {"quantity", [](FoTrade& t) { t.qty = "5x"; }, "line 2, field TRN_QTY: \"5x\" is not a number"},
+        {"quantity", [](FoTrade& t) { t.qty = "5x"; },
+         "line 2, field TRN_QTY: \"5x\" is not a number"},
         {"expiry", [](FoTrade& t) { t.expiry = "31FEB2009"; }, "line 2, field EXPIRYDATE"},
         {"trade no", [](FoTrade& t) { t.tradeNo = "A12"; }, "line 2, field TRADENO"},
         {"fields", [](FoTrade&) {}, "line 2: 21 fields, where at least 24 are expected"},
@@ -196,19 +197,19 @@ TEST_F(FoTradeImportTest, ARefusedFileStoresNothing) {
          "line 2, field TRN_QTY: \"1e308\" is larger than a NUMBER(18) column takes"},
         {"negative quantity", [](FoTrade& t) { t.qty = "-5"; },
          "line 2, field TRN_QTY: \"-5\" is negative"},
-        {"no quantity", [](FoTrade& t) { t.qty = "0"; },
-         "line 2, field TRN_QTY: \"0\" is 0"},
+        {"no quantity", [](FoTrade& t) { t.qty = "0"; }, "line 2, field TRN_QTY: \"0\" is 0"},
         // A fraction is refused, never rounded.
         {"4.5", [](FoTrade& t) { t.qty = "4.5"; },
          "line 2, field TRN_QTY: \"4.5\" is not a whole number"},
         {"0.2", [](FoTrade& t) { t.qty = "0.2"; },
          "line 2, field TRN_QTY: \"0.2\" is not a whole number"},
         {"huge trade no", [](FoTrade& t) { t.tradeNo = "1e300"; },
-         "line 2, field TRADENO: \"1e300\" is larger than a NUMBER(18) column takes"},
+         "line 2, field TRADENO: \"1e300\" is larger than a NUMBER(20) column takes"},
         {"trade no of 20 digits", [](FoTrade& t) { t.tradeNo = "99999999999999999999"; },
-         "line 2, field TRADENO: \"99999999999999999999\" is larger than a NUMBER(19) column takes"},
+         "line 2, field TRADENO: \"99999999999999999999\" has more digits than a number keeps "
+         "exactly"},
         {"huge order no", [](FoTrade& t) { t.orderNo = "1e19"; },
-         "line 2, field ORDERNO: \"1e19\" is larger than a NUMBER(18) column takes"},
+         "line 2, field ORDERNO: \"1e19\" has more digits than a number keeps exactly"},
         {"price beyond NUMBER(18,4)", [](FoTrade& t) { t.price = "1e300"; },
          "line 2, field TRADEPRICE: \"1e300\" is larger than a NUMBER(18,4) column takes"},
     };
