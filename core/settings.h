@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace tv {
 
@@ -105,10 +106,18 @@ class InstallationSettings {
     void remove(const QString& key);
 
   private:
+    // A value as read: its section, and its items (one for a plain value).
+    struct Entry {
+        QString section;
+        QStringList items;
+    };
     void writeDefaults();
     void change(const QString& key, const std::optional<QString>& value);
+    // Keeps a value as it now stands in the file: its section and items, or none when removed.
+    void keep(const QString& key, const std::optional<std::pair<QString, QStringList>>& entry);
     QString file_;
     QStringList notes_;
+    QMap<QString, Entry> entries_;  // "section/key" -> value, read once at the start
 };
 
 // Why the program cannot write in `folder` (the database folder, the working folder), as
