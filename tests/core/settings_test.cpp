@@ -260,6 +260,31 @@ TEST(InstallationSettings, ReadOnceAtTheStart) {
     }
 }
 
+// Files written in the working folder (exports, control files, logs) go only where no one else
+// may change it or a folder above it; nothing is made in another user's folder.
+TEST(InstallationSettings, TheWorkingFolderIsRefusedInAFolderAnotherUserMayChange) {
+    testing::TempInstall install(false);
+    const QString theirs = install.root() + "/theirs";
+    ASSERT_TRUE(QDir().mkdir(theirs));
+    if (::chown(QFile::encodeName(theirs).constData(), 12345, 12345) != 0)
+        GTEST_SKIP() << "only root can give a folder away";
+    for (const QString& work : {theirs, theirs + "/work"}) {
+        install.settings().setValue("paths/work", work);
+        try {
+            install.settings().workFile("report.txt");
+            ADD_FAILURE() << "written in " << work.toStdString();
+        } catch (const SettingsError& e) {
+            EXPECT_TRUE(e.message().contains("working folder " + work) &&
+                        e.message().contains("the folder " + theirs + " belongs to another user"))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    install.settings().setValue("paths/work", install.root() + "/work");
+    EXPECT_EQ(install.settings().workFile("Comp_Margin.XLS"),
+              install.root() + "/work/comp_margin.xlsx");
+}
+
 TEST(InstallationSettings, TheDataSourceFolderIsTheOwnersAlone) {
     testing::TempInstall install;
     EXPECT_EQ(rights(install.dataFolder()), kOwnerOnly | QFileDevice::ExeOwner);
