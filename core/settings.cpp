@@ -749,10 +749,15 @@ QString InstallationSettings::workFile(const QString& name) const {
     file = file.section('/', -1).toLower();
     if (file.endsWith(QLatin1String(".xls"))) file += 'x';
     const QString folder = workFolder();
-    // Written in, so only the operator (or root) may change it or any folder above it.
-    if (const QString why = MakeCheckedFolder(QStringLiteral("working folder"), folder);
-        !why.isEmpty())
-        throw SettingsError(why);
+    // Written in, so only the operator (or root) may change it or any folder above it; checked
+    // before it is made and once made. One that cannot be made is named by the write that fails.
+    auto refuseUntrusted = [&folder] {
+        const QString why = UntrustedFolderRefusal(QStringLiteral("working folder"), folder);
+        if (!why.isEmpty()) throw SettingsError(why);
+    };
+    refuseUntrusted();
+    MakeOwnerOnlyFolder(folder);
+    refuseUntrusted();
     return QDir(folder).filePath(file);
 }
 

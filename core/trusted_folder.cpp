@@ -190,6 +190,15 @@ QString FolderRefusal(const QString& what, const QString& folder) {
         CheckedFolder::walk(QDir(folder).absolutePath(), CheckedFolder::Links::FollowOwn));
 }
 
+QString UntrustedFolderRefusal(const QString& what, const QString& folder) {
+    const CheckedFolder walked =
+        CheckedFolder::walk(QDir(folder).absolutePath(), CheckedFolder::Links::FollowOwn);
+    if (walked.stop() != CheckedFolder::Stop::OthersMayChange &&
+        walked.stop() != CheckedFolder::Stop::Link)
+        return {};
+    return FolderRefusal(what, folder, walked);
+}
+
 QString MakeCheckedFolder(const QString& what, const QString& folder) {
     if (const QString why = FolderRefusal(what, folder); !why.isEmpty()) return why;
     if (!MakeOwnerOnlyFolder(folder))

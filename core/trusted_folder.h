@@ -75,6 +75,10 @@ QString FolderRefusal(const QString& what, const QString& folder, const CheckedF
 // The same, walking to `folder` (a link of the operator's on the way is followed).
 QString FolderRefusal(const QString& what, const QString& folder);
 
+// The same, only when another user may change the folder or one above it (a folder that is
+// missing or cannot be opened is left for its use to name).
+QString UntrustedFolderRefusal(const QString& what, const QString& folder);
+
 // Makes `folder`, and each missing parent, for its owner only (MakeOwnerOnlyFolder), only below
 // folders that pass, and checks it once made. The refusal, or why it cannot be made; empty when
 // it stands, checked.

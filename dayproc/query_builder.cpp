@@ -1090,7 +1090,8 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
             // A folder that cannot be made is named when the query needs a temporary file; one
             // another user may change is refused, as the temporary files hold what was read.
             MakeOwnerOnlyFolder(workFolder_);
-            if (const QString why = FolderRefusal(QStringLiteral("working folder"), workFolder_);
+            if (const QString why =
+                    UntrustedFolderRefusal(QStringLiteral("working folder"), workFolder_);
                 !why.isEmpty())
                 throw DbError(why);
             reader_ = std::make_unique<ReadOnlyQueryConnection>(db_.folder(), workFolder_);
