@@ -23,10 +23,6 @@ QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool ownerMayBe(const struct stat& st) {
-    return st.st_uid == ::geteuid() || st.st_uid == 0;
-}
-
 // Whether this process may execute the file by its rights (root: when anyone may).
 bool executable(const struct stat& st) {
     if (::geteuid() == 0) return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
@@ -34,25 +30,6 @@ bool executable(const struct stat& st) {
     if (st.st_gid == ::getegid()) return (st.st_mode & S_IXGRP) != 0;
     return (st.st_mode & S_IXOTH) != 0;
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
 
 // Reports errno of a failed step of the child to the parent, then ends the child.
 [[noreturn]] void childFailed(int pipe) {
@@ -63,12 +40,6 @@ class Fd {
 
 }  // namespace
 
-bool OthersMayChangeFolder(const struct stat& st) {
-    // A sticky folder lets no one but a name's owner rename or remove it.
-    const bool writable = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
-    return writable || !ownerMayBe(st);
-}
-
 std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString* refusal) {
     auto refuse = [refusal](const QString& why) -> std::optional<CheckedProgram> {
         if (refusal) *refusal = why;
@@ -78,65 +49,62 @@ std::optional<CheckedProgram> CheckedProgram::open(const QString& path, QString*
         return refuse(QStringLiteral("The program %1 is not named by its full path; it is not run.")
                           .arg(path));
     const QString clean = QDir::cleanPath(path);
-    const QStringList names = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    Fd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (folder.get() < 0 || ::fstat(folder.get(), &st) != 0)
-        return refuse(
-            QStringLiteral("The program %1 cannot be found: %2").arg(path, systemError(errno)));
-    QString at = QStringLiteral("/");
-    auto folderRefusal = [&]() {
-        return QStringLiteral(
-                   "The folder %2 of the program %1 can be changed by other users; the program "
-                   "is not run.")
-            .arg(path, at);
-    };
-    if (OthersMayChangeFolder(st)) return refuse(folderRefusal());
-    if (names.isEmpty())
-        return refuse(QStringLiteral("%1 is not a program file; it is not run.").arg(path));
-    // Folder by folder, each opened in the one before it and never through a link: a name
-    // swapped on the way cannot lead the walk elsewhere.
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const bool last = i == names.size() - 1;
-        const QByteArray name = QFile::encodeName(names.at(i));
-        Fd next(::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0 || ::fstat(next.get(), &st) != 0)
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    const QString name = clean.mid(slash + 1);
+    CheckedFolder folder =
+        CheckedFolder::walk(slash == 0 ? QStringLiteral("/") : clean.left(slash));
+    switch (folder.stop()) {
+        case CheckedFolder::Stop::Reached:
+            break;
+        case CheckedFolder::Stop::OthersMayChange:
             return refuse(
-                QStringLiteral("The program %1 cannot be found: %2").arg(path, systemError(errno)));
-        const QString here = (at == QLatin1String("/") ? at : at + QLatin1Char('/')) + names.at(i);
-        if (S_ISLNK(st.st_mode))
-            return refuse(here == clean
-                              ? QStringLiteral("The program %1 is a link; it is not run. Name the "
-                                               "program file itself.")
-                                    .arg(path)
-                              : QStringLiteral("The program %1 is reached through the link %2; it "
-                                               "is not run. Name the program by a path without "
-                                               "links.")
-                                    .arg(path, here));
-        if (last) {
-            if (!S_ISREG(st.st_mode))
-                return refuse(QStringLiteral("%1 is not a program file; it is not run.").arg(path));
-            if (!ownerMayBe(st))
-                return refuse(
-                    QStringLiteral("The program %1 belongs to another user; it is not run.")
-                        .arg(path));
-            if (st.st_mode & (S_IWGRP | S_IWOTH))
-                return refuse(
-                    QStringLiteral("The program %1 can be changed by other users; it is not run.")
-                        .arg(path));
-            if (!executable(st))
-                return refuse(QStringLiteral("The program %1 cannot be run: %2")
-                                  .arg(path, systemError(EACCES)));
-            return CheckedProgram(path, next.release(), folder.release());
-        }
-        if (!S_ISDIR(st.st_mode))
+                QStringLiteral("The folder %2 of the program %1 can be changed by other users; "
+                               "the program is not run.")
+                    .arg(path, folder.at()));
+        case CheckedFolder::Stop::Link:
+            return refuse(QStringLiteral("The program %1 is reached through the link %2; it is "
+                                         "not run. Name the program by a path without links.")
+                              .arg(path, folder.at()));
+        case CheckedFolder::Stop::Missing:
+        case CheckedFolder::Stop::NotFolder:
+        case CheckedFolder::Stop::Failed:
             return refuse(QStringLiteral("The program %1 cannot be found: %2")
-                              .arg(path, systemError(ENOTDIR)));
-        at = here;
-        if (OthersMayChangeFolder(st)) return refuse(folderRefusal());
-        folder.reset(next.release());
+                              .arg(path, systemError(folder.stop() == CheckedFolder::Stop::NotFolder
+                                                         ? ENOTDIR
+                                                         : folder.error())));
     }
-    return std::nullopt;  // not reached: the last name returns
+    if (name.isEmpty())
+        return refuse(QStringLiteral("%1 is not a program file; it is not run.").arg(path));
+    const int program =
+        ::openat(folder.fd(), QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (program < 0 || ::fstat(program, &st) != 0) {
+        const int error = errno;
+        if (program >= 0) ::close(program);
+        return refuse(
+            QStringLiteral("The program %1 cannot be found: %2").arg(path, systemError(error)));
+    }
+    auto refuseProgram = [&](const QString& why) {
+        ::close(program);
+        return refuse(why);
+    };
+    if (S_ISLNK(st.st_mode))
+        return refuseProgram(
+            QStringLiteral("The program %1 is a link; it is not run. Name the program file itself.")
+                .arg(path));
+    if (!S_ISREG(st.st_mode))
+        return refuseProgram(QStringLiteral("%1 is not a program file; it is not run.").arg(path));
+    if (!OperatorOrRootOwns(st))
+        return refuseProgram(
+            QStringLiteral("The program %1 belongs to another user; it is not run.").arg(path));
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return refuseProgram(
+            QStringLiteral("The program %1 can be changed by other users; it is not run.")
+                .arg(path));
+    if (!executable(st))
+        return refuseProgram(
+            QStringLiteral("The program %1 cannot be run: %2").arg(path, systemError(EACCES)));
+    return CheckedProgram(path, program, folder.release());
 }
 
 CheckedProgram::CheckedProgram(CheckedProgram&& other) noexcept

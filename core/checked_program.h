@@ -14,15 +14,11 @@
 #include <QStringList>
 #include <optional>
 
+#include "trusted_folder.h"
+
 class QProcess;
-struct stat;
 
 namespace tv {
-
-// Whether users other than the operator (and root) may put another file or folder in place of a
-// name in the folder `st` describes: it is neither the operator's nor root's, or others may
-// write it and it is not sticky.
-bool OthersMayChangeFolder(const struct stat& st);
 
 class CheckedProgram {
   public:

@@ -1,6 +1,8 @@
 #include "database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDataStream>
 #include <QDate>
@@ -28,6 +30,7 @@
 #include "oracle_dialect.h"
 #include "owner_only.h"
 #include "oracle_values.h"
+#include "trusted_folder.h"
 
 namespace tv {
 
@@ -296,6 +299,43 @@ bool Database::exists(const QString& folder) {
            QFileInfo::exists(schemaFile(folder, "SYSTEM"));
 }
 
+QString Database::folderRefusal(const QString& folder) {
+    const QString what = QStringLiteral("database folder");
+    const CheckedFolder walked =
+        CheckedFolder::walk(QDir(folder).absolutePath(), CheckedFolder::Links::FollowOwn);
+    if (const QString why = FolderRefusal(what, folder, walked); !why.isEmpty()) return why;
+    if (!walked.reached()) return {};
+    // Looked up in the folder that passed: the names stay these files while the database is open.
+    for (const char* schema : kSchemas) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            const QString name =
+                QLatin1String(schema) + QStringLiteral(".db") + QLatin1String(suffix);
+            const QString file = QDir(folder).filePath(name);
+            struct stat st {};
+            if (::fstatat(walked.fd(), QFile::encodeName(name).constData(), &st,
+                          AT_SYMLINK_NOFOLLOW) != 0) {
+                const int error = errno;
+                if (error == ENOENT) continue;
+                return QStringLiteral("The database file %1 cannot be read: %2")
+                    .arg(file, QString::fromLocal8Bit(std::strerror(error)));
+            }
+            QString why;
+            if (S_ISLNK(st.st_mode))
+                why = QStringLiteral("is a link");
+            else if (!S_ISREG(st.st_mode))
+                why = QStringLiteral("is not a plain file");
+            else if (!OperatorOrRootOwns(st))
+                why = QStringLiteral("belongs to another user");
+            else if (st.st_mode & (S_IWGRP | S_IWOTH))
+                why = QStringLiteral("can be changed by other users");
+            if (!why.isEmpty())
+                return QStringLiteral("The database file %1 %2; the database is not opened.")
+                    .arg(file, why);
+        }
+    }
+    return {};
+}
+
 Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode mode,
                    Temporary temporary)
     : folder_(QDir(folder).absolutePath()),
@@ -303,11 +343,16 @@ Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode
       connectionName_(QStringLiteral("tv-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         links_[it.key().toUpper()] = it.value();
+    // The database holds the operators' logins: one whose folder or files another user may
+    // change is not opened.
+    if (const QString why = folderRefusal(folder_); !why.isEmpty()) throw DbError(why);
     if (mode == OpenMode::Existing && !exists(folder_))
         throw DbError(
             QStringLiteral("No database found in the data-source folder %1.").arg(folder_));
     if (mode == OpenMode::Create && !QDir().mkpath(folder_))
         throw DbError(QStringLiteral("Cannot create the data-source folder %1.").arg(folder_));
+    if (mode == OpenMode::Create)
+        if (const QString why = folderRefusal(folder_); !why.isEmpty()) throw DbError(why);
     try {
         setUpConnection(mode);
     } catch (...) {

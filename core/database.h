@@ -97,6 +97,11 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     static bool exists(const QString& folder);
+    // Why the data source in `folder` may not be opened, naming the folder or file: a folder on
+    // its way from `/` that another user may change (see CheckedFolder), or a schema file, or
+    // its journal, that is a link, not a plain file, another user's or writable by others. Empty
+    // when it may, and when the folder is missing.
+    static QString folderRefusal(const QString& folder);
 
     // From here on, statements work on numbers as Oracle's NUMBER (Arithmetic::Decimal in
     // oracle_dialect.h): for the connection that runs the operator's typed queries. The

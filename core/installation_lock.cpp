@@ -14,23 +14,26 @@
 
 #include "interaction.h"
 #include "settings.h"
+#include "trusted_folder.h"
 
 namespace tv {
 
 namespace {
 
+const char kLockFileName[] = "teravolk.lock";
+
 QString osError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Opens the lock file as the plain file it must be, the operator's own and known by this one
-// name: a link there is not followed (O_NOFOLLOW), nothing else that may stand at the name (a
-// FIFO, a device) is waited on (O_NONBLOCK) or read, and neither another user's file nor one
-// with a second name elsewhere (a hard link) is written or emptied. -1 with errno set otherwise:
-// ELOOP for a link, EINVAL for anything else.
-int openLockFile(const QString& file, int flags) {
-    const int fd = ::open(QFile::encodeName(file).constData(),
-                          flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+// Opens the lock file, in the database folder open as `folder`, as the plain file it must be, the
+// operator's own and known by this one name: a link there is not followed (O_NOFOLLOW), nothing
+// else that may stand at the name (a FIFO, a device) is waited on (O_NONBLOCK) or read, and neither
+// another user's file nor one with a second name elsewhere (a hard link) is written or emptied. -1
+// with errno set otherwise: ELOOP for a link, EINVAL for anything else.
+int openLockFile(int folder, int flags) {
+    const int fd =
+        ::openat(folder, kLockFileName, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
@@ -44,8 +47,8 @@ int openLockFile(const QString& file, int flags) {
 
 // What the holder wrote: its process id and program, or empty while it has not written them yet
 // (or when no plain file stands at the name).
-QString holderOf(const QString& file) {
-    const int fd = openLockFile(file, O_RDONLY);
+QString holderOf(int folder) {
+    const int fd = openLockFile(folder, O_RDONLY);
     if (fd < 0) return {};
     char buffer[256];
     const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
@@ -64,18 +67,27 @@ QString holderOf(const QString& file) {
 }  // namespace
 
 QString InstallationLock::lockFile(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("teravolk.lock"));
+    return QDir(folder).filePath(QLatin1String(kLockFileName));
 }
 
 InstallationLock::InstallationLock(const QString& folder) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    if (folder.isEmpty()) return;
     const QString file = lockFile(folder);
+    // Reached from `/` through folders no one else may change: the lock is then taken on the
+    // installation the settings name, and its files are looked up in the folder that passed.
+    const CheckedFolder walked =
+        CheckedFolder::walk(QDir(folder).absolutePath(), CheckedFolder::Links::FollowOwn);
+    if (walked.stop() == CheckedFolder::Stop::Missing ||
+        walked.stop() == CheckedFolder::Stop::NotFolder)
+        return;
+    if (const QString why = FolderRefusal(QStringLiteral("database folder"), folder, walked);
+        !why.isEmpty())
+        throw InstallationLockError(why);
     // The lock is taken on the folder itself: a lock file can be removed, renamed or replaced
     // while its lock is held, and the next program would then lock a new file. Not handed down
     // to the programs this one starts, so a companion program left running never keeps the
     // installation locked.
-    const int dirFd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::openat(walked.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         throw InstallationLockError(
             QStringLiteral("Cannot lock the installation %1: %2").arg(folder, osError(errno)));
@@ -83,7 +95,7 @@ InstallationLock::InstallationLock(const QString& folder) {
         if (error != EWOULDBLOCK)
             return InstallationLockError(
                 QStringLiteral("Cannot lock the installation %1: %2").arg(folder, osError(error)));
-        const QString holder = holderOf(file);
+        const QString holder = holderOf(dirFd);
         return InstallationLockError(
             QStringLiteral("TERAVOLK is already running on this installation (%1)%2. Only one "
                            "program may work on an installation at a time: this one ends, "
@@ -93,24 +105,25 @@ InstallationLock::InstallationLock(const QString& folder) {
     };
     if (::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        const InstallationLockError refused = refuse(error);
         ::close(dirFd);
-        throw refuse(error);
+        throw refused;
     }
     // The file names the holder for the message of a second start; the owner's alone, like the
     // folder. It is locked too, as earlier builds lock only the file.
     // A link, a FIFO, a device, another user's file or a file with a second name standing at its
     // name is not ours to follow, read or write: the folder is locked, so it is removed and a
     // plain file made in its place. A folder there is refused.
-    int fd = openLockFile(file, O_RDWR | O_CREAT);
+    int fd = openLockFile(dirFd, O_RDWR | O_CREAT);
     // Another user's file that the operator may not even open is replaced all the same.
-    auto othersFile = [&file] {
+    auto othersFile = [dirFd] {
         struct stat st {};
-        return errno == EACCES && ::lstat(QFile::encodeName(file).constData(), &st) == 0 &&
+        return errno == EACCES && ::fstatat(dirFd, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISREG(st.st_mode) && st.st_uid != ::geteuid();
     };
     if (fd < 0 && (errno == ELOOP || errno == EINVAL || errno == ENXIO || othersFile()) &&
-        ::unlink(QFile::encodeName(file).constData()) == 0)
-        fd = openLockFile(file, O_RDWR | O_CREAT | O_EXCL);
+        ::unlinkat(dirFd, kLockFileName, 0) == 0)
+        fd = openLockFile(dirFd, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) {
         const int error = errno;
         ::close(dirFd);
@@ -122,8 +135,9 @@ InstallationLock::InstallationLock(const QString& folder) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
+        const InstallationLockError refused = refuse(error);
         ::close(dirFd);
-        throw refuse(error);
+        throw refused;
     }
     dirFd_ = dirFd;
     fd_ = fd;
@@ -151,9 +165,16 @@ InstallationLock::~InstallationLock() {
 std::unique_ptr<InstallationLock> LockForRun(const InstallationSettings& settings,
                                              Interaction& ui) {
     try {
-        return std::make_unique<InstallationLock>(settings.dataSourceFolder());
-    } catch (const InstallationLockError& e) {
-        ui.message(e.message(), {}, Icon::Exclamation);
+        const QString folder = settings.dataSourceFolder();
+        auto lock = std::make_unique<InstallationLock>(folder);
+        // Its files too, before the program reads a login from them.
+        if (const QString why = Database::folderRefusal(folder); !why.isEmpty())
+            throw InstallationLockError(why);
+        return lock;
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const DbError*>(&e);
+        ui.message(error ? error->message() : QString::fromLocal8Bit(e.what()), {},
+                   Icon::Exclamation);
         return nullptr;
     }
 }

@@ -34,8 +34,10 @@ class InstallationLock {
     // Takes the lock of the installation whose database folder is `folder`, and holds it until
     // the object is destroyed. A folder that does not exist (or none named) holds no
     // installation: nothing is locked, and opening the database reports what is missing.
-    // Throws InstallationLockError, having changed nothing, when another process holds the lock
-    // or the lock file cannot be made.
+    // The folder is reached from `/` through folders no one else may change (CheckedFolder), and
+    // the lock file looked up in it. Throws InstallationLockError, having changed nothing, when
+    // another process holds the lock, the lock file cannot be made, or the folder or one above
+    // it is another user's or writable by others.
     explicit InstallationLock(const QString& folder);
     ~InstallationLock();
     InstallationLock(const InstallationLock&) = delete;
@@ -48,9 +50,10 @@ class InstallationLock {
     int fd_ = -1;     // the lock file
 };
 
-// The lock a program holds for its whole run, taken before it opens the database. When it cannot
-// be had the operator is told why (another one already runs, with its process id) and the result
-// is null: the program then ends at once.
+// The lock a program holds for its whole run, taken before it opens the database, its files
+// checked (Database::folderRefusal). When it cannot be had the operator is told why (another one
+// already runs, with its process id; a folder or file another user may change, named) and the
+// result is null: the program then ends at once.
 std::unique_ptr<InstallationLock> LockForRun(const InstallationSettings& settings, Interaction& ui);
 
 }  // namespace tv

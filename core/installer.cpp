@@ -75,7 +75,8 @@ void CreateDataSource(const QString& folder, const InstallRequest& request) {
     const QString userId = operatorId(request.userId);
 
     // The database holds the operators' password hashes and the firm's figures: its folder is
-    // the owner's alone.
+    // the owner's alone, made (or found) only where no one else may change it or a folder above.
+    if (const QString why = Database::folderRefusal(folder); !why.isEmpty()) throw DbError(why);
     if (!MakeOwnerOnlyFolder(folder) || !QFile::setPermissions(folder, kOwnerOnlyFolder))
         throw DbError(QStringLiteral("Cannot make the data-source folder %1 for its owner only.")
                           .arg(folder));

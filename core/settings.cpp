@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "checked_program.h"
 #include "owner_only.h"
+#include "trusted_folder.h"
 
 namespace tv {
 
@@ -364,12 +364,14 @@ struct OpenedSettings {
         const qsizetype slash = key.indexOf(QLatin1Char('/'));
         const QString section = slash < 0 ? QString() : key.left(slash);
         const QString name = slash < 0 ? key : key.mid(slash + 1);
-        const QByteArray entry = escapedKey(name) + '=' + (value ? escapedValue(*value) : "") + '\n';
+        const QByteArray text = value ? escapedValue(*value) : QByteArray();
+        const QByteArray entry = escapedKey(name) + '=' + text + '\n';
         bool placed = false;
         for (auto it = lines.begin(); it != lines.end();) {
             if (it->kind == IniLine::Entry && it->key == key) {
                 if (value && !placed) {
                     it->raw = entry;
+                    it->value = text;
                     placed = true;
                     ++it;
                 } else {
@@ -394,6 +396,7 @@ struct OpenedSettings {
         added.section = section;
         added.key = key;
         added.raw = entry;
+        added.value = text;
         if (at >= 0) {
             lines.insert(lines.begin() + at + 1, added);
             return;
@@ -412,11 +415,44 @@ struct OpenedSettings {
     }
 };
 
+// Why the settings file `file` may not be used because of a folder on its way; empty when its
+// folder was reached, or is missing.
+QString folderRefusal(const QString& file, const CheckedFolder& folder) {
+    switch (folder.stop()) {
+        case CheckedFolder::Stop::Reached:
+        case CheckedFolder::Stop::Missing:
+            return {};
+        case CheckedFolder::Stop::OthersMayChange:
+        case CheckedFolder::Stop::Link:
+            return QStringLiteral(
+                       "The settings file %1 is in a folder that other users can change "
+                       "(%2); it is not used. Keep it in a folder that only its owner "
+                       "may write (chmod go-w).")
+                .arg(file, folder.problem());
+        case CheckedFolder::Stop::NotFolder:
+        case CheckedFolder::Stop::Failed:
+            break;
+    }
+    return QStringLiteral("The settings file %1 cannot be read: %2").arg(file, folder.problem());
+}
+
+// The settings file's folder, walked to from `/` (a link of the operator's on the way is
+// followed, as its target is walked again).
+CheckedFolder settingsFolder(const QString& file) {
+    return CheckedFolder::walk(QFileInfo(file).absolutePath(), CheckedFolder::Links::FollowOwn);
+}
+
 // Opens `file` without following a link, checks what was opened and reads it as the settings.
 // Throws SettingsError naming the file when it is refused.
 void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true) {
-    const QByteArray name = QFile::encodeName(file);
-    o.fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Every folder on the way first: the file is opened in the last one, which no one else can
+    // change, so the name then stays the file that is checked.
+    const CheckedFolder folder = settingsFolder(file);
+    if (const QString why = folderRefusal(file, folder); !why.isEmpty()) throw SettingsError(why);
+    if (!folder.reached())
+        throw SettingsError(QStringLiteral("The settings file %1 does not exist.").arg(file));
+    const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+    o.fd = ::openat(folder.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (o.fd < 0) {
         const int error = errno;
         if (error == ENOENT) throw SettingsError(QStringLiteral("The settings file %1 does not exist.").arg(file));
@@ -447,14 +483,6 @@ void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true
                                            "it is not used. Make it writable by its owner only "
                                            "(chmod go-w).")
                                 .arg(file));
-    const QString folder = QFileInfo(file).absolutePath();
-    struct stat dir {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || OthersMayChangeFolder(dir))
-        throw SettingsError(
-            QStringLiteral("The settings file %1 is in a folder that other users can change "
-                           "(%2); it is not used. Keep it in a folder that only its owner may "
-                           "write (chmod go-w).")
-                .arg(file, folder));
     if (o.st.st_size > kMaxSettingsBytes)
         throw SettingsError(
             QStringLiteral("The settings file %1 is larger than %2 bytes; it is not used.")
@@ -544,6 +572,16 @@ QString valueIn(const OpenedSettings& o, const QString& key, QStringList* items 
     return parts.join(QLatin1String(", "));
 }
 
+// The section and items of `key` as `o` holds it; nullopt when it holds none.
+std::optional<std::pair<QString, QStringList>> entryIn(const OpenedSettings& o,
+                                                       const QString& key) {
+    const IniLine* line = o.find(key);
+    if (!line) return std::nullopt;
+    QStringList items;
+    valueIn(o, key, &items);
+    return std::pair(line->section, items);
+}
+
 // A folder named in the settings; a relative one is read against the settings file's folder.
 QString resolved(const QString& settingsFile, const QString& folder) {
     if (folder.isEmpty() || QDir::isAbsolutePath(folder)) return folder;
@@ -591,6 +629,9 @@ InstallationSettings::InstallationSettings(const QString& file, Missing missing)
                              qPrintable(file_), qPrintable(why));
         }
     }
+    // Read once: every value the run asks for is the one read here (or one it stored since).
+    for (const IniLine& l : o.lines)
+        if (l.kind == IniLine::Entry) keep(l.key, entryIn(o, l.key));
     const QString limit = valueIn(o, kTimeLimitKey);
     if (o.find(kTimeLimitKey) && !timeLimit(limit)) {
         notes_ << QStringLiteral("The setting [query] time_limit_seconds=%1 in %2 is not a number "
@@ -626,13 +667,21 @@ QString InstallationSettings::refusalOf(const QString& file) {
 
 void InstallationSettings::writeDefaults() {
     const QString folder = QFileInfo(file_).absolutePath();
+    // Made only below folders no one else can change: those that exist are checked first, and
+    // the folder again once it is made.
+    if (const QString why = folderRefusal(file_, settingsFolder(file_)); !why.isEmpty())
+        throw SettingsError(why);
     if (!MakeOwnerOnlyFolder(folder))
+        throw SettingsError(QStringLiteral("The settings folder %1 cannot be made.").arg(folder));
+    const CheckedFolder made = settingsFolder(file_);
+    if (const QString why = folderRefusal(file_, made); !why.isEmpty()) throw SettingsError(why);
+    if (!made.reached())
         throw SettingsError(QStringLiteral("The settings folder %1 cannot be made.").arg(folder));
     // Made empty for its owner alone first, so that the file written over it takes those rights;
     // O_EXCL: whatever stood at the name meanwhile is left alone.
     OpenedSettings o;
-    o.fd = ::open(QFile::encodeName(file_).constData(),
-                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    o.fd = ::openat(made.fd(), QFile::encodeName(QFileInfo(file_).fileName()).constData(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (o.fd < 0 || ::fchmod(o.fd, S_IRUSR | S_IWUSR) != 0 || ::fstat(o.fd, &o.st) != 0)
         throw SettingsError(QStringLiteral("The settings file %1 cannot be made: %2")
                                 .arg(file_, systemError(errno)));
@@ -650,17 +699,19 @@ void InstallationSettings::writeDefaults() {
 }
 
 QString InstallationSettings::value(const QString& key) const {
-    OpenedSettings o;
-    openSettings(file_, o);
-    return valueIn(o, key);
+    return entries_.value(key).items.join(QLatin1String(", "));
 }
 
 QStringList InstallationSettings::values(const QString& key) const {
-    OpenedSettings o;
-    openSettings(file_, o);
-    QStringList items;
-    valueIn(o, key, &items);
-    return items;
+    return entries_.value(key).items;
+}
+
+void InstallationSettings::keep(const QString& key,
+                                const std::optional<std::pair<QString, QStringList>>& entry) {
+    if (entry)
+        entries_[key] = Entry{entry->first, entry->second};
+    else
+        entries_.remove(key);
 }
 
 void InstallationSettings::change(const QString& key, const std::optional<QString>& value) {
@@ -672,6 +723,7 @@ void InstallationSettings::change(const QString& key, const std::optional<QStrin
                                 .arg(file_, systemError(errno)));
     o.change(key, value);
     writeOver(file_, o, o.text());
+    keep(key, entryIn(o, key));
 }
 
 void InstallationSettings::setValue(const QString& key, const QString& value) {
@@ -697,18 +749,24 @@ QString InstallationSettings::workFile(const QString& name) const {
     file = file.section('/', -1).toLower();
     if (file.endsWith(QLatin1String(".xls"))) file += 'x';
     const QString folder = workFolder();
+    // Written in, so only the operator (or root) may change it or any folder above it; checked
+    // before it is made and once made. One that cannot be made is named by the write that fails.
+    auto refuseUntrusted = [&folder] {
+        const QString why = UntrustedFolderRefusal(QStringLiteral("working folder"), folder);
+        if (!why.isEmpty()) throw SettingsError(why);
+    };
+    refuseUntrusted();
     MakeOwnerOnlyFolder(folder);
+    refuseUntrusted();
     return QDir(folder).filePath(file);
 }
 
 QMap<QString, QString> InstallationSettings::links() const {
-    OpenedSettings o;
-    openSettings(file_, o);
     QMap<QString, QString> out;
-    for (const IniLine& l : o.lines) {
-        if (l.kind != IniLine::Entry || l.section != QLatin1String("links")) continue;
-        const QString name = l.key.mid(6);  // after "links/"
-        out[name.toUpper()] = valueIn(o, l.key);
+    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+        if (it->section != QLatin1String("links")) continue;
+        const QString name = it.key().mid(6);  // after "links/"
+        out[name.toUpper()] = it->items.join(QLatin1String(", "));
     }
     return out;
 }

@@ -4,19 +4,21 @@
 // files and logs, the back-office database links and the installation's secrets. A per-user INI
 // file ($XDG_CONFIG_HOME/teravolk/teravolk.ini), written with defaults on first start. The file
 // holds secrets: it is made, and kept, readable by its owner only (mode 0600). It also names
-// programs that are run: a file of another user, or one that others may change (or whose
-// folder others may change), is not used.
+// programs that are run: a file of another user, or one that others may change (or below a
+// folder, from `/` down, that others may change), is not used.
 //
-// The file is checked on what was opened, at every read and every write: it is opened without
-// following a link and its owner and rights are taken from the open descriptor. Every write
-// goes to a new file renamed over the name, so a name swapped meanwhile is never written
-// through.
+// The file is read once, at the start; the run keeps those values and the changes it stores.
+// It is checked on what was opened, at that read and at every write: its folders are walked from
+// `/` (CheckedFolder), it is opened in the last one without following a link, and its owner and
+// rights are taken from the open descriptor. Every write goes to a new file renamed over the
+// name, so a name swapped meanwhile is never written through.
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace tv {
 
@@ -80,7 +82,8 @@ class InstallationSettings {
     // Where loader control files and logs are written (the program folder of the original); a
     // relative folder is read against the settings file's folder.
     QString workFolder() const;
-    // A file the system keeps beside the program, in the working folder (made when missing):
+    // A file the system keeps beside the program, in the working folder (made when missing;
+    // SettingsError when it, or a folder above it, is another user's or writable by others):
     // the name in lower case without any leading folder, an Excel workbook as ".xlsx"
     // ("Comp_Margin.XLS" -> WORK/comp_margin.xlsx).
     QString workFile(const QString& name) const;
@@ -92,23 +95,32 @@ class InstallationSettings {
     // time_limit_seconds, 1 to 3600, fractions allowed; missing or outside them: 60).
     double queryTimeLimitSeconds() const;
 
-    // A value by "section/key", as the file holds it; a list (items split at commas) joined
-    // with ", ". Empty when missing. Throws SettingsError when the file is refused now.
+    // A value by "section/key", as the file held it at the start (or as this run stored it); a
+    // list (items split at commas) joined with ", ". Empty when missing.
     QString value(const QString& key) const;
     // The same as its items: one for a plain value, none when missing.
     QStringList values(const QString& key) const;
 
-    // Stores a value, or removes the key. The file is written anew (mode 0600) and renamed over
-    // its name; throws SettingsError, changing nothing, when the file is refused now or was
-    // replaced while it was written.
+    // Stores a value, or removes the key, in the file as it stands now (what else it holds is
+    // kept) and in this run's values. The file is written anew (mode 0600) and renamed over its
+    // name; throws SettingsError, changing nothing, when the file is refused now or was replaced
+    // while it was written.
     void setValue(const QString& key, const QString& value);
     void remove(const QString& key);
 
   private:
+    // A value as read: its section, and its items (one for a plain value).
+    struct Entry {
+        QString section;
+        QStringList items;
+    };
     void writeDefaults();
     void change(const QString& key, const std::optional<QString>& value);
+    // Keeps a value as it now stands in the file: its section and items, or none when removed.
+    void keep(const QString& key, const std::optional<std::pair<QString, QStringList>>& entry);
     QString file_;
     QStringList notes_;
+    QMap<QString, Entry> entries_;  // "section/key" -> value, read once at the start
 };
 
 // Why the program cannot write in `folder` (the database folder, the working folder), as

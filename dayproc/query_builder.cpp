@@ -28,6 +28,7 @@
 #include "owner_only.h"
 #include "query_like.h"
 #include "query_printf.h"
+#include "trusted_folder.h"
 
 namespace tv {
 
@@ -1086,8 +1087,13 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
     } done{running_};
     try {
         if (!reader_) {
-            // A folder that cannot be made is named when the query needs a temporary file.
+            // A folder that cannot be made is named when the query needs a temporary file; one
+            // another user may change is refused, as the temporary files hold what was read.
             MakeOwnerOnlyFolder(workFolder_);
+            if (const QString why =
+                    UntrustedFolderRefusal(QStringLiteral("working folder"), workFolder_);
+                !why.isEmpty())
+                throw DbError(why);
             reader_ = std::make_unique<ReadOnlyQueryConnection>(db_.folder(), workFolder_);
         }
         out.grid = std::make_unique<QueryGrid>(reader_->run(text, watch));

@@ -25,6 +25,7 @@
 #include "owner_only.h"
 #include "record_layout.h"
 #include "text_lines.h"
+#include "trusted_folder.h"
 
 namespace tv {
 
@@ -95,9 +96,9 @@ QString WorkFile(const QString& workFolder, const QString& name) {
 }
 
 void WriteControlFile(const LoaderJob& job, const QString& workFolder) {
-    if (!MakeOwnerOnlyFolder(workFolder))
-        throw std::runtime_error(
-            QStringLiteral("Cannot make the working folder %1").arg(workFolder).toStdString());
+    if (const QString why = MakeCheckedFolder(QStringLiteral("working folder"), workFolder);
+        !why.isEmpty())
+        throw std::runtime_error(why.toStdString());
     const QString path = WorkFile(workFolder, job.controlFile);
     ReplacingFile f(path, NewFileRights::OwnerOnly);
     // UTF-8, the system's code page: a path in any script names the file it names.

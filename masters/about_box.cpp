@@ -17,12 +17,7 @@ QString AboutCompanyName(Database& db) {
 }
 
 std::optional<SysInfoProgram> SysInfoProgramOf(const InstallationSettings& settings) {
-    QStringList items;
-    try {
-        items = settings.values(QStringLiteral("programs/system_info"));
-    } catch (const SettingsError&) {
-        return std::nullopt;  // the settings file is refused now
-    }
+    const QStringList items = settings.values(QStringLiteral("programs/system_info"));
     QStringList parts;
     // A value holding commas is read back as a list: program, then arguments.
     if (items.size() > 1) {

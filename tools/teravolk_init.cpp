@@ -267,6 +267,10 @@ int main(int argc, char** argv) {
         tv::CheckInstallRequest(request);
         // The folder is made first, so that a program started meanwhile finds the new
         // installation held until it is whole; it and the parents made for it are the owner's.
+        // Not in a folder another user may change (nor below one): that user could read the
+        // password hashes, or put another database in its place.
+        if (const QString why = tv::Database::folderRefusal(folder); !why.isEmpty())
+            throw tv::DbError(why);
         if (!tv::MakeOwnerOnlyFolder(folder)) {
             // Named with the folder it would be made in, when that one cannot be written.
             QString at = QFileInfo(folder).absolutePath();

@@ -2,12 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sched.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include "file_rights.h"
+#include "installation_lock.h"
+#include "interaction.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -175,6 +176,115 @@ TEST(InstallationSettings, RefusesWhatIsNotTheOperatorsOwnSettingsFile) {
     EXPECT_TRUE(made.refusal().contains("can be changed by other users"));
 }
 
+// Every folder from `/` down is checked, not only the settings file's own: one another user may
+// change anywhere above it refuses the file (and makes no file there on first start).
+TEST(InstallationSettings, RefusedBehindAnyFolderAnotherUserMayChange) {
+    QTemporaryDir dir;
+    ::testing::internal::CaptureStderr();
+    const InstallationSettings made(dir.filePath("mine/teravolk.ini"));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("open/deep")));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("open")).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::copy(made.file(), dir.filePath("open/deep/teravolk.ini")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("theirs/deep")));
+    ASSERT_TRUE(QFile::copy(made.file(), dir.filePath("theirs/deep/teravolk.ini")));
+    const bool canGiveAway =
+        ::chown(QFile::encodeName(dir.filePath("theirs")).constData(), 12345, 12345) == 0;
+    // A link of the operator's on the way leads to a folder that is walked in turn.
+    ASSERT_TRUE(QFile::link(dir.filePath("open/deep"), dir.filePath("mine/toOpen")));
+    using M = InstallationSettings::Missing;
+    const struct {
+        QString file;
+        M missing;
+        QString says;
+    } cases[] = {
+        {dir.filePath("open/deep/teravolk.ini"), M::Refuse,
+         "the folder " + dir.filePath("open") + " can be written by other users"},
+        {dir.filePath("open/deep/new/teravolk.ini"), M::Create,
+         "the folder " + dir.filePath("open") + " can be written by other users"},
+        {dir.filePath("mine/toOpen/teravolk.ini"), M::Refuse,
+         "the folder " + dir.filePath("open") + " can be written by other users"},
+        {dir.filePath("theirs/deep/teravolk.ini"), M::Refuse,
+         "the folder " + dir.filePath("theirs") + " belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        if (c.file.contains("theirs") && !canGiveAway) continue;
+        try {
+            InstallationSettings refused(c.file, c.missing);
+            ADD_FAILURE() << "used: " << c.file.toStdString();
+        } catch (const SettingsError& e) {
+            EXPECT_TRUE(e.message().contains(c.file) && e.message().contains(c.says))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("open/deep/new")));
+    ASSERT_TRUE(QFile::link(dir.filePath("mine"), dir.filePath("toMine")));
+    EXPECT_EQ(InstallationSettings::refusalOf(dir.filePath("toMine/teravolk.ini")), "");
+}
+
+// The settings are read once, at the start: whatever becomes of the file later changes no value
+// of the run, and the lock step reads nothing from it. A change the run stores is written back
+// (0600, a new file renamed over), keeping what else the file holds then; refused then, it says so.
+TEST(InstallationSettings, ReadOnceAtTheStart) {
+    testing::TempInstall install;
+    const QString file = install.configFile();
+    const InstallationSettings settings(file);
+    const QString data = settings.dataSourceFolder();
+    {
+        QSettings other(file, QSettings::IniFormat);
+        other.setValue("datasources/TERAVOLK", "/elsewhere");
+        other.setValue("secrets/drop_tables_code", "OTHER");
+    }
+    EXPECT_EQ(settings.dataSourceFolder(), data);
+    EXPECT_EQ(settings.value("secrets/drop_tables_code"), "");
+    InstallationSettings& kept = install.settings();
+    kept.setValue("secrets/default_login_password", "PW");
+    EXPECT_EQ(kept.defaultLoginPassword(), "PW");
+    EXPECT_EQ(kept.dataSourceFolder(), data);
+    EXPECT_EQ(InstallationSettings(file).value("secrets/drop_tables_code"), "OTHER");
+    EXPECT_EQ(testing::Rights(file), "rw-------");
+
+    // Refused after the start: the run goes on with what it read, and the lock is taken.
+    ASSERT_EQ(::chmod(QFile::encodeName(install.root()).constData(), 0777), 0);
+    EXPECT_EQ(settings.dataSourceFolder(), data);
+    ScriptedInteraction ui;
+    ASSERT_EQ(::chmod(QFile::encodeName(install.root()).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::remove(file));
+    const auto lock = LockForRun(settings, ui);
+    EXPECT_TRUE(lock && lock->held()) << ui.messages().join('\n').toStdString();
+    try {
+        kept.setValue("secrets/default_login_password", "PW2");
+        ADD_FAILURE() << "stored";
+    } catch (const SettingsError& e) {
+        EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+    }
+}
+
+// Files written in the working folder (exports, control files, logs) go only where no one else
+// may change it or a folder above it; nothing is made in another user's folder.
+TEST(InstallationSettings, TheWorkingFolderIsRefusedInAFolderAnotherUserMayChange) {
+    testing::TempInstall install(false);
+    const QString theirs = install.root() + "/theirs";
+    ASSERT_TRUE(QDir().mkdir(theirs));
+    if (::chown(QFile::encodeName(theirs).constData(), 12345, 12345) != 0)
+        GTEST_SKIP() << "only root can give a folder away";
+    for (const QString& work : {theirs, theirs + "/work"}) {
+        install.settings().setValue("paths/work", work);
+        try {
+            install.settings().workFile("report.txt");
+            ADD_FAILURE() << "written in " << work.toStdString();
+        } catch (const SettingsError& e) {
+            EXPECT_TRUE(e.message().contains("working folder " + work) &&
+                        e.message().contains("the folder " + theirs + " belongs to another user"))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    install.settings().setValue("paths/work", install.root() + "/work");
+    EXPECT_EQ(install.settings().workFile("Comp_Margin.XLS"),
+              install.root() + "/work/comp_margin.xlsx");
+}
+
 TEST(InstallationSettings, TheDataSourceFolderIsTheOwnersAlone) {
     testing::TempInstall install;
     EXPECT_EQ(rights(install.dataFolder()), kOwnerOnly | QFileDevice::ExeOwner);
@@ -232,18 +342,19 @@ TEST(InstallationSettings, ValuesKeepTheirTextThroughQtsIniFormat) {
     EXPECT_EQ(settings.links(),
               (QMap<QString, QString>{{"BO LINK", "/data/bo"}, {"LOWER", "/data/lower"}}));
 
-    // Written by Qt: read alike, a list as its items.
+    // Written by Qt: read alike at the next start, a list as its items.
     i = 0;
     for (const QString& v : values) qt.setValue(QString("query/w%1").arg(i++), v);
     qt.setValue("programs/list", QStringList{"/bin/prog", " arg one", "two"});
     qt.sync();
     ASSERT_EQ(qt.status(), QSettings::NoError);
+    const InstallationSettings next(settings.file());
     i = 0;
     for (const QString& v : values) {
         const QString key = QString("query/w%1").arg(i++);
-        EXPECT_EQ(settings.value(key), v) << key.toStdString();
+        EXPECT_EQ(next.value(key), v) << key.toStdString();
     }
-    EXPECT_EQ(settings.values("programs/list"), (QStringList{"/bin/prog", " arg one", "two"}));
+    EXPECT_EQ(next.values("programs/list"), (QStringList{"/bin/prog", " arg one", "two"}));
     // Removed, and a key changed in place keeps the others where they stand.
     settings.remove("secrets/v1");
     settings.setValue("secrets/v2", "changed");

@@ -15,6 +15,7 @@
 
 #include "database.h"
 #include "file_rights.h"
+#include "settings.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -133,6 +134,68 @@ TEST(SettingsFile, EachToolRefusesAConfigThatNamesNoSettingsFile) {
                               {"--config=" + install.configFile(), "sql:SELECT 7 FROM DUAL"}, home);
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains("ROW\t7")) << r.output.toStdString();
+}
+
+// A settings file behind a folder another user may change, or an installation whose database
+// folder is another user's: every tool ends with a message naming it and a non-zero exit, never
+// an abort, and changes nothing there.
+TEST(SettingsFile, EachToolEndsWithAMessageWhereAnotherUserMayChangeAFolder) {
+    testing::TempInstall install;
+    const QString root = install.root();
+    const QString home = root + "/home";
+    const auto giveAway = [](const QString& path) {
+        return ::lchown(QFile::encodeName(path).constData(), 12345, 12345) == 0;
+    };
+    ASSERT_TRUE(QDir().mkpath(root + "/open/deep"));
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/open").constData(), 0777), 0);
+    const QString behindOpen = root + "/open/deep/teravolk.ini";
+    ASSERT_TRUE(QFile::copy(install.configFile(), behindOpen));
+    // A new installation's settings naming another user's empty folder.
+    const QString fresh = root + "/fresh.ini";
+    const QString theirsEmpty = root + "/theirs";
+    ASSERT_TRUE(QDir().mkdir(theirsEmpty));
+    {
+        ::testing::internal::CaptureStderr();
+        InstallationSettings made(fresh);
+        ::testing::internal::GetCapturedStderr();
+        made.setValue("datasources/TERAVOLK", theirsEmpty);
+    }
+    QStringList data{install.dataFolder()};
+    QDirIterator it(install.dataFolder(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) data << it.next();
+    for (const QString& path : data + QStringList{theirsEmpty})
+        if (!giveAway(path)) GTEST_SKIP() << "only root can give a folder away";
+    const struct {
+        QString config;
+        QString says;
+    } configs[] = {
+        {behindOpen, "the folder " + root + "/open can be written by other users"},
+        {install.configFile(), "the folder " + install.dataFolder() + " belongs to another user"},
+        {fresh, "the folder " + theirsEmpty + " belongs to another user"},
+    };
+    const struct {
+        const char* program;
+        QStringList args;
+    } tools[] = {
+        {INIT_PROGRAM, {"--company", "X", "--user", "U", "--password", "P"}},
+        {INIT_PROGRAM, {"--demo-day"}},
+        {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
+        {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
+        {DRIVE_PROGRAM, {"sql:SELECT 1 FROM DUAL"}},
+    };
+    const QStringList before = tree(root);
+    for (const auto& c : configs) {
+        for (const auto& tool : tools) {
+            const QString label = QFileInfo(tool.program).fileName() + ' ' + tool.args.first() +
+                                  " --config " + c.config;
+            const ToolRun r =
+                runTool(tool.program, QStringList{"--config", c.config} + tool.args, home);
+            EXPECT_GT(r.exitCode, 0) << label.toStdString();  // -1: it crashed
+            EXPECT_TRUE(r.output.contains(c.says)) << label.toStdString() << "\n"
+                                                   << r.output.toStdString();
+        }
+    }
+    EXPECT_EQ(tree(root), before);
 }
 
 // A database folder the tool may not write is named, not left to the database's "unable to

@@ -64,13 +64,10 @@ bool StartBroadcastReader(const InstallationSettings& settings, const ProgramSta
         if (refused) *refused = why;
         return false;
     };
-    // Nothing a settings file names is run once it is another user's or others may change it.
-    QString program;
-    try {
-        program = settings.value(kBroadcastReaderKey);
-    } catch (const SettingsError& e) {
-        return refuse(e.message());
-    }
+    // Nothing a settings file names is run once it is another user's or others may change it:
+    // checked again as it stands now, as it may have been replaced since the program read it.
+    if (const QString why = settings.refusal(); !why.isEmpty()) return refuse(why);
+    const QString program = settings.value(kBroadcastReaderKey);
     const QFileInfo file(program);
     if (program.isEmpty() || !file.isAbsolute() || !file.isFile()) return false;
     // Nor a program that someone else may have put there, opened and checked right before the

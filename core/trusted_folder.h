@@ -1,0 +1,87 @@
+#pragma once
+
+// Folders the operator's process trusts with what it reads, writes and runs: the settings file's,
+// the database folder, the working folder, a companion program's. Whoever may change a folder on
+// the way to a file, or a link on that way, may put a file of theirs in its place. So a folder is
+// reached from `/` one name at a time, each name opened in the folder before it without following
+// a link, and each folder checked on its descriptor before the next name is looked up in it: the
+// operator's or root's, and not writable by others unless sticky (as OpenSSH's StrictModes). A
+// name in such a folder stays what it is until the operator (or root) changes it, so the path
+// then names what was checked.
+
+#include <QString>
+
+struct stat;
+
+namespace tv {
+
+// Whether users other than the operator (and root) may put another file or folder in place of a
+// name in the folder `st` describes: it is neither the operator's nor root's, or others may
+// write it and it is not sticky.
+bool OthersMayChangeFolder(const struct stat& st);
+
+// Whether `st` is the operator's or root's.
+bool OperatorOrRootOwns(const struct stat& st);
+
+class CheckedFolder {
+  public:
+    enum class Stop {
+        Reached,          // the whole path: fd() is that folder
+        Missing,          // at() does not exist; every folder above it passed
+        Link,             // at() is a link (Links::Refuse), or a link of another user's
+        NotFolder,        // at() is neither a folder nor a link
+        OthersMayChange,  // at() is another user's, or others may write it
+        Failed,           // at() could not be opened or read: error()
+    };
+    // A link on the way: refused, or followed when it is the operator's or root's (it stands in
+    // a folder that passed, so no one else can swap it) and its target is walked from `/` again.
+    enum class Links { Refuse, FollowOwn };
+
+    // Walks to the folder `path` (absolute).
+    static CheckedFolder walk(const QString& path, Links links = Links::Refuse);
+
+    CheckedFolder(CheckedFolder&& other) noexcept;
+    CheckedFolder& operator=(CheckedFolder&& other) noexcept;
+    ~CheckedFolder();
+    CheckedFolder(const CheckedFolder&) = delete;
+    CheckedFolder& operator=(const CheckedFolder&) = delete;
+
+    Stop stop() const { return stop_; }
+    bool reached() const { return stop_ == Stop::Reached; }
+    // Where the walk stopped: the name refused or missing, or the folder reached (without links).
+    QString at() const { return at_; }
+    int error() const { return error_; }
+    // The last folder that passed (opened with O_PATH): the folder itself once reached. Kept by
+    // this object until release().
+    int fd() const { return fd_; }
+    int release();
+    // Why the walk stopped, naming at(): "the folder /x can be changed by other users"; empty
+    // when the folder was reached.
+    QString problem() const;
+
+  private:
+    CheckedFolder() = default;
+    Stop stop_ = Stop::Failed;
+    QString at_;
+    int error_ = 0;
+    bool foreign_ = false;  // OthersMayChange: at() is another user's
+    int fd_ = -1;
+};
+
+// Why the folder `folder`, named `what` ("database folder", "working folder"), may not be used,
+// from its walk: "The working folder /w is not used: the folder /w can be written by other
+// users. ..."; empty when it was reached, or is missing below folders that passed.
+QString FolderRefusal(const QString& what, const QString& folder, const CheckedFolder& walked);
+// The same, walking to `folder` (a link of the operator's on the way is followed).
+QString FolderRefusal(const QString& what, const QString& folder);
+
+// The same, only when another user may change the folder or one above it (a folder that is
+// missing or cannot be opened is left for its use to name).
+QString UntrustedFolderRefusal(const QString& what, const QString& folder);
+
+// Makes `folder`, and each missing parent, for its owner only (MakeOwnerOnlyFolder), only below
+// folders that pass, and checks it once made. The refusal, or why it cannot be made; empty when
+// it stands, checked.
+QString MakeCheckedFolder(const QString& what, const QString& folder);
+
+}  // namespace tv
