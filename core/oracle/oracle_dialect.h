@@ -49,6 +49,13 @@
 //   CREATE [OR REPLACE] PACKAGE [BODY] S.p ... / DROP PACKAGE S.p -> kept in SYSADM.TV_PACKAGE,
 //                                           so the dictionary sees the package; its procedures
 //                                           are C++ functions of the system
+//   ... OVER (... ORDER BY k [ASC|DESC])  -> the item given NULLS LAST ascending, NULLS FIRST
+//                                           descending (Oracle's place) unless it says its own
+//   AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY k1 [ASC|DESC] [NULLS FIRST|LAST], ...)
+//                                        -> TV_KEEP_AGG(x, 'FIRST'|'LAST', k1, 'ASC NULLS LAST',
+//                                           ...): AGG over the rows whose keys come first (last);
+//                                           MIN, MAX, SUM, AVG (in decimal) and COUNT; any other
+//                                           KEEP, and KEEP ... OVER, refuse the statement naming it
 //   [schema.]seq.NEXTVAL                 -> TV_NEXTVAL('SEQ')
 //   SYSDATE                              -> the local date and time as stored text
 //   MINUS                                -> EXCEPT
