@@ -39,13 +39,26 @@
 //   DROP TABLE t PURGE / CASCADE CONSTRAINTS -> DROP TABLE t
 //   CREATE TABLE t AS SELECT * FROM s [WHERE ...] -> t made with s's declared columns, then
 //                                           filled (SQLite's own form would lose the types)
-//   WHERE/AND ROWNUM < n, <= n, = 1      -> the condition dropped and LIMIT added, in a query
-//                                           that does nothing with its rows after the WHERE;
-//                                           ROWNUM < 1 (or = 2...) -> 0, no row anywhere. ROWNUM
-//                                           beside GROUP BY, ORDER BY, DISTINCT, an aggregate,
-//                                           OR, a compound, a bound limit, outside a SELECT or
-//                                           in any other place refuses the statement with an
-//                                           error naming ROWNUM
+//   WHERE/AND ROWNUM op n (or n op ROWNUM; < <= = > >= <> !=) -> the first rows the condition
+//                                           lets pass as Oracle numbers them (a row that fails
+//                                           is not numbered: ROWNUM > 1 lets none pass): LIMIT,
+//                                           in a query that does nothing with its rows after the
+//                                           WHERE; beside grouping, ordering, DISTINCT, an
+//                                           aggregate or an analytic function the limit is taken
+//                                           first, in a sub-query over the query's one table
+//   ROWNUM in the select list or ORDER BY -> ROW_NUMBER() OVER (): the rows numbered as they
+//                                           come, before the ORDER BY. ROWNUM beside OR, against
+//                                           other than a number, in a compound, a grouped
+//                                           query's select list, outside a SELECT or in any
+//                                           other place refuses the statement naming ROWNUM
+//   EXTRACT(f FROM d)                    -> TV_EXTRACT(d, 'F'): YEAR, MONTH, DAY; HOUR, MINUTE,
+//                                           SECOND of other than a known DATE (Oracle's DATE has
+//                                           none: refused, as any other field)
+//   DATE 'YYYY-MM-DD', TIMESTAMP 'YYYY-MM-DD HH24:MI:SS' -> DATE('...'), DATETIME('...') (the
+//                                           stored date); no fraction of a second is kept
+//   + or - INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> + or - the days, to
+//                                           the second; an interval of years or months, or one
+//                                           not added to or subtracted from a date, is refused
 //   CREATE [OR REPLACE] PACKAGE [BODY] S.p ... / DROP PACKAGE S.p -> kept in SYSADM.TV_PACKAGE,
 //                                           so the dictionary sees the package; its procedures
 //                                           are C++ functions of the system
@@ -81,7 +94,9 @@
 // default (any punctuation or none between the elements, a month's name where MM stands, no
 // leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; a text
 // that ends before the mask's time of day is at midnight; the mask is read once per statement,
-// today's date only where the mask leaves the year or month out), TO_CHAR(date|number[,mask
+// today's date only where the mask leaves the year or month out; on a connection with decimal
+// arithmetic, the typed queries', years 1 to 9999 and the digits written under YYYY),
+// TO_CHAR(date|number[,mask
 // [,nls]]), TO_NUMBER(text[,mask[,nls]]) (fails on '12ab'); a whole number that 64 bits
 // hold passes TO_CHAR, TO_NUMBER, LPAD, RPAD, || and DECODE with every digit.
 // Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $ or L (the installation's

@@ -676,7 +676,7 @@ std::optional<QDateTime> dateArg(sqlite3_value* v) {
     return parseIsoDateTime(argText(v));
 }
 
-void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, DateReading reading) {
     if (isNull(argv[0])) {
         sqlite3_result_null(ctx);
         return;
@@ -704,7 +704,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         mask = fresh.get();
     }
     const QString text = argText(argv[0]);
-    const auto dt = mask->parseParts(text, true);
+    const auto dt = mask->parseParts(text, true, reading);
     if (!dt) {
         resultError(ctx, QStringLiteral("not a valid date for the format %1: '%2'")
                              .arg(argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY"),
@@ -716,6 +716,15 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (fresh)
         sqlite3_set_auxdata(ctx, 1, fresh.release(),
                             [](void* p) { delete static_cast<DateMask*>(p); });
+}
+
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toDate(ctx, argc, argv, DateReading::System);
+}
+
+// The typed queries' TO_DATE reads years as Oracle does (oracle_values.h).
+void fnToDateOracle(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toDate(ctx, argc, argv, DateReading::Oracle);
 }
 
 // A number under a number mask; false with the error set when the mask is not one.
@@ -1639,6 +1648,26 @@ void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDateTime(ctx, {QDate(v->date.year(), v->date.month(), v->date.daysInMonth()), v->time});
 }
 
+// TV_EXTRACT(date, field), as the translation writes EXTRACT(field FROM date): the year, month,
+// day, hour, minute or second as a number.
+void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "EXTRACT");
+    if (!v) return;
+    const QString field = argText(argv[1]);
+    const int value = field == QLatin1String("YEAR")     ? v->date.year()
+                      : field == QLatin1String("MONTH")  ? v->date.month()
+                      : field == QLatin1String("DAY")    ? v->date.day()
+                      : field == QLatin1String("HOUR")   ? v->time.hour()
+                      : field == QLatin1String("MINUTE") ? v->time.minute()
+                      : field == QLatin1String("SECOND") ? v->time.second()
+                                                         : -1;
+    if (value < 0) {
+        resultError(ctx, QStringLiteral("EXTRACT: no field %1 is taken").arg(field));
+        return;
+    }
+    sqlite3_result_int(ctx, value);
+}
+
 // MONTHS_BETWEEN: whole when the days of the month are the same or both are the months' last;
 // otherwise the days and the times count in months of 31 days.
 void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -1926,6 +1955,9 @@ void fnToCharNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 void fnToDateNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
     withNls(ctx, argv, "TO_DATE", fnToDate);
+}
+void fnToDateOracleNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    withNls(ctx, argv, "TO_DATE", fnToDateOracle);
 }
 void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
     withNls(ctx, argv, "TO_NUMBER", fnToNumber);
@@ -2391,6 +2423,7 @@ const OracleFunction kOracleFunctions[] = {
     {"LEAST", -1, fnLeast, true},
     {"ADD_MONTHS", 2, fnAddMonths, true},
     {"LAST_DAY", 1, fnLastDay, true},
+    {"TV_EXTRACT", 2, fnExtract, true},
     {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
     {"NEXT_DAY", 2, fnNextDay, true},
     {"INITCAP", 1, fnInitcap, true},
@@ -2447,21 +2480,15 @@ const OracleFunction kOracleFunctions[] = {
 // In place of registerOracleFunctions's of the same names on a connection with decimal
 // arithmetic, with its own TV_TIMES and TV_CMP.
 const OracleFunction kDecimalFunctions[] = {
-    {"TV_PLUS", 2, fnDecimalPlus, true},
-    {"TV_MINUS", 2, fnDecimalMinus, true},
-    {"TV_TIMES", 2, fnDecimalTimes, true},
-    {"TV_DIV", 2, fnDecimalDiv, true},
-    {"TV_CMP", 2, fnDecimalCompare, true},
-    {"FLOOR", 1, fnDecimalFloor, true},
-    {"CEIL", 1, fnDecimalCeil, true},
-    {"ABS", 1, fnDecimalAbs, true},
-    {"SIGN", 1, fnDecimalSign, true},
-    {"MOD", 2, fnDecimalMod, true},
-    {"ROUND", 1, fnDecimalRound, true},
-    {"ROUND", 2, fnDecimalRound, true},
-    {"TRUNC", 1, fnDecimalTrunc, true},
-    {"TRUNC", 2, fnDecimalTrunc, true},
-    {"TO_NUMBER", 1, fnDecimalToNumber, true},
+    {"TV_PLUS", 2, fnDecimalPlus, true},       {"TV_MINUS", 2, fnDecimalMinus, true},
+    {"TV_TIMES", 2, fnDecimalTimes, true},     {"TV_DIV", 2, fnDecimalDiv, true},
+    {"TV_CMP", 2, fnDecimalCompare, true},     {"FLOOR", 1, fnDecimalFloor, true},
+    {"CEIL", 1, fnDecimalCeil, true},          {"ABS", 1, fnDecimalAbs, true},
+    {"SIGN", 1, fnDecimalSign, true},          {"MOD", 2, fnDecimalMod, true},
+    {"ROUND", 1, fnDecimalRound, true},        {"ROUND", 2, fnDecimalRound, true},
+    {"TRUNC", 1, fnDecimalTrunc, true},        {"TRUNC", 2, fnDecimalTrunc, true},
+    {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TO_DATE", 1, fnToDateOracle, true},
+    {"TO_DATE", 2, fnToDateOracle, true},      {"TO_DATE", 3, fnToDateOracleNls, true},
 };
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory

@@ -89,6 +89,11 @@ TEST_F(OracleFormsTest, AnalyticFunctions) {
         {"SELECT G, MIN(ID) KEEP (DENSE_RANK FIRST ORDER BY V DESC), "
          "MAX(ID) KEEP (DENSE_RANK LAST ORDER BY V DESC) FROM SYSADM.T GROUP BY G ORDER BY G",
          "A 2 1|B 4 5"},
+        // ROWNUM beside the analytic functions and aggregates: the rows are taken first.
+        {"SELECT ROWNUM AS R, ID, RANK() OVER (ORDER BY V DESC) FROM SYSADM.T WHERE ID > 3 AND "
+         "ROWNUM <= 2",
+         "1 4 1|2 5 2"},
+        {"SELECT COUNT(*), SUM(V) FROM SYSADM.T WHERE ROWNUM <= 3", "3 50"},
         {"SELECT MAX(V) KEEP (DENSE_RANK FIRST ORDER BY ID) OVER (PARTITION BY G) FROM SYSADM.T",
          "error: KEEP as an analytic function (OVER) is not taken"},
         {"SELECT STDDEV(V) KEEP (DENSE_RANK FIRST ORDER BY ID) FROM SYSADM.T",
@@ -96,6 +101,68 @@ TEST_F(OracleFormsTest, AnalyticFunctions) {
         {"SELECT MAX(V) KEEP (RANK FIRST ORDER BY ID) FROM SYSADM.T",
          "error: KEEP other than (DENSE_RANK FIRST|LAST ORDER BY ...) is not taken"},
     });
+}
+
+// EXTRACT, Oracle's DATE and TIMESTAMP literals and intervals of days to seconds added to a
+// date; what Oracle refuses (the hour of a DATE) or what is not taken is refused by name.
+TEST_F(OracleFormsTest, DatetimeLiteralsExtractAndIntervals) {
+    check({
+        {"SELECT EXTRACT(YEAR FROM DATE '1998-03-07') FROM dual", "1998"},
+        {"SELECT EXTRACT(YEAR FROM D), EXTRACT(MONTH FROM D), EXTRACT(DAY FROM T.D) FROM "
+         "SYSADM.T WHERE ID = 1",
+         "2024 5 6"},
+        {"SELECT EXTRACT(YEAR FROM D) FROM SYSADM.T WHERE ID = 3", "NULL"},
+        {"SELECT EXTRACT(HOUR FROM TIMESTAMP '2024-05-06 10:30:15'), "
+         "EXTRACT(MINUTE FROM TIMESTAMP '2024-05-06 10:30:15'), "
+         "EXTRACT(SECOND FROM TIMESTAMP '2024-05-06 10:30:15') FROM dual",
+         "10 30 15"},
+        {"SELECT DATE '2024-05-06', DATE '2024-05-06' + 1, DATE '0850-6-15', "
+         "TIMESTAMP '2024-05-06 10:00:00', TIMESTAMP '2024-05-06 00:00:00.000' FROM dual",
+         "2024-05-06 2024-05-07 0850-06-15 2024-05-06 10:00:00 2024-05-06"},
+        {"SELECT COUNT(*) FROM SYSADM.T WHERE D >= DATE '2024-02-01'", "3"},
+        {"SELECT D + INTERVAL '1' DAY, D - INTERVAL '1 12:00:00' DAY TO SECOND FROM SYSADM.T "
+         "WHERE ID = 2",
+         "2024-02-01 2024-01-29 12:00:00"},
+        {"SELECT D + INTERVAL '2' HOUR, D + INTERVAL '90' MINUTE, D + INTERVAL '45' SECOND, "
+         "D - INTERVAL '10:30' HOUR TO MINUTE, D + INTERVAL '-1' DAY FROM SYSADM.T WHERE ID = 1",
+         "2024-05-06 12:30:15 2024-05-06 12:00:15 2024-05-06 10:31:00 2024-05-06 00:00:15 "
+         "2024-05-05 10:30:15"},
+        {"SELECT EXTRACT(HOUR FROM D) FROM SYSADM.T", "error: EXTRACT of HOUR from a DATE"},
+        {"SELECT EXTRACT(MINUTE FROM SYSDATE) FROM dual", "error: EXTRACT of MINUTE from a DATE"},
+        {"SELECT EXTRACT(TIMEZONE_HOUR FROM D) FROM SYSADM.T",
+         "error: EXTRACT of TIMEZONE_HOUR is not taken"},
+        {"SELECT DATE '2024-02-30' FROM dual", "error: DATE '2024-02-30' is not a date"},
+        {"SELECT TIMESTAMP '2024-05-06 10:00:00.5' FROM dual",
+         "error: TIMESTAMP '2024-05-06 10:00:00.5' is not a date"},
+        {"SELECT D + INTERVAL '1' MONTH FROM SYSADM.T",
+         "error: an interval of years or months is not taken (INTERVAL '1' MONTH)"},
+        {"SELECT INTERVAL '1' DAY FROM dual",
+         "error: an interval is taken only added to or subtracted from a date"},
+        {"SELECT D + INTERVAL '1:30' DAY TO SECOND FROM SYSADM.T",
+         "error: INTERVAL '1:30' DAY TO SECOND is not an interval"},
+    });
+}
+
+// Oracle's dates run from the year 1 to 9999, and TO_DATE under YYYY reads the digits written;
+// the files' reading (two digits under YYYY are this century) stays with the program's own
+// statements.
+TEST_F(OracleFormsTest, DatesOfYearsOneTo9999) {
+    check({
+        {"SELECT TO_DATE('1850-06-15', 'YYYY-MM-DD'), TO_DATE('2150-01-01', 'YYYY-MM-DD'), "
+         "TO_DATE('0001-01-01', 'YYYY-MM-DD'), TO_DATE('9999-12-31', 'YYYY-MM-DD') FROM dual",
+         "1850-06-15 2150-01-01 0001-01-01 9999-12-31"},
+        {"SELECT TO_DATE('15-01-26', 'DD-MM-YYYY'), TO_DATE('15-01-26', 'DD-MM-RR'), "
+         "TO_DATE('15-01-26', 'DD-MM-YY') FROM dual",
+         "0026-01-15 2026-01-15 2026-01-15"},
+        {"SELECT TO_CHAR(TO_DATE('1850-06-15', 'YYYY-MM-DD') + 1, 'DD-MON-YYYY'), "
+         "ADD_MONTHS(DATE '1850-01-31', 1), EXTRACT(YEAR FROM TO_DATE('0026', 'YYYY')) FROM dual",
+         "16-JUN-1850 1850-02-28 26"},
+        {"SELECT TO_DATE('10000-01-01', 'YYYY-MM-DD') FROM dual", "error: not a valid date"},
+        {"SELECT TO_DATE('0000-01-01', 'YYYY-MM-DD') FROM dual", "error: not a valid date"},
+    });
+    Database own(dir.filePath("own"), {}, Database::OpenMode::Create);
+    EXPECT_EQ(own.scalar("SELECT TO_DATE('05-03-26', 'DD-MM-YYYY') FROM dual").toString(),
+              "2026-03-05");
 }
 
 }  // namespace
