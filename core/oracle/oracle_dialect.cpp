@@ -464,49 +464,6 @@ QList<std::pair<int, int>> orderItems(const QList<Node>& seq, int from, int end)
     return items;
 }
 
-// Oracle sorts NULLs after every value ascending and before every value descending, SQLite the
-// other way round: each item of the ORDER BY in nodes [from, end) of `seq` that does not say
-// where its NULLs go is given Oracle's place. The end of the ORDER BY after the insertions.
-int placeNulls(QList<Node>& seq, int from, int end) {
-    const auto items = orderItems(seq, from, end);
-    for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        const auto [first, past] = *it;
-        bool placed = false;
-        for (int k = first; k < past; ++k) placed = placed || isWord(seq[k], "NULLS");
-        if (placed) continue;
-        const bool descending = isWord(seq[past - 1], "DESC");
-        seq.insert(past, wordNode(descending ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
-        seq.insert(past, wordNode(QStringLiteral("NULLS")));
-        end += 2;
-    }
-    return end;
-}
-
-// The ORDER BY of an analytic function's window, "ORDER BY" at `at`: it ends at the window's
-// frame (ROWS, RANGE, GROUPS) or with the window.
-int windowOrderEnd(const QList<Node>& window, int at) {
-    for (int k = at + 2; k < window.size(); ++k)
-        if (isWord(window[k], "ROWS") || isWord(window[k], "RANGE") || isWord(window[k], "GROUPS"))
-            return k;
-    return int(window.size());
-}
-
-// Every analytic function's ORDER BY places its NULLs as Oracle's does.
-void placeNullsInWindows(QList<Node>& tree) {
-    eachSequence(tree, [](QList<Node>& seq) {
-        for (int i = 0; i + 1 < seq.size(); ++i) {
-            if (!isWord(seq[i], "OVER") || !seq[i + 1].group) continue;
-            QList<Node>& window = seq[i + 1].children;
-            for (int k = 0; k + 1 < window.size(); ++k)
-                if (isWord(window[k], "ORDER") && isWord(window[k + 1], "BY")) {
-                    placeNulls(window, k + 2, windowOrderEnd(window, k));
-                    break;
-                }
-        }
-        return true;
-    });
-}
-
 // Oracle's aggregate of the first or last rows of an order,
 //   AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY k1 [ASC|DESC] [NULLS FIRST|LAST], ...)
 // -> TV_KEEP_AGG(x, 'FIRST'|'LAST', k1, 'ASC NULLS LAST', ...), AGG one of MIN, MAX, SUM, AVG
@@ -972,6 +929,55 @@ void rewriteRownum(QList<Node>& tree, QString& error) {
     }
 }
 
+// Oracle puts NULLs last ascending and first descending, SQLite the other way round: every
+// ORDER BY term (a query's, an analytic one's) without NULLS FIRST/LAST of its own gets
+// Oracle's, in every group of the statement, from a stack of its own.
+void rewriteNullOrder(QList<Node>& tree) {
+    static const QSet<QString> termsEnd = {"LIMIT",  "OFFSET", "ROWS",   "RANGE",
+                                           "GROUPS", "UNION",  "EXCEPT", "INTERSECT",
+                                           "MINUS",  "FETCH",  "FOR",    "EXCLUDE"};
+    auto word = [](const QString& text) {
+        return Node{Token{Token::Word, text, QStringLiteral(" ")}, false, {}, {}};
+    };
+    struct Open {
+        QList<Node>* seq;
+        int next;
+    };
+    std::vector<Open> open{{&tree, 0}};
+    while (!open.empty()) {
+        QList<Node>& seq = *open.back().seq;
+        const int i = open.back().next++;
+        if (i >= seq.size()) {
+            open.pop_back();
+            continue;
+        }
+        if (seq[i].group) open.push_back({&seq[i].children, 0});
+        if (!isWord(seq[i], "ORDER") || i + 1 >= seq.size() || !isWord(seq[i + 1], "BY")) continue;
+        int k = i + 2;
+        int termStart = k;
+        for (;; ++k) {
+            const bool end = k >= seq.size() ||
+                             (!seq[k].group && seq[k].token.kind == Token::Word &&
+                              termsEnd.contains(seq[k].token.text.toUpper())) ||
+                             (!seq[k].group && (seq[k].token.kind == Token::Other ||
+                                                seq[k].token.text == QLatin1String(";")));
+            if (!end && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
+            const int termEnd = k;
+            if (termEnd > termStart &&
+                !(termEnd - termStart >= 2 && isWord(seq[termEnd - 2], "NULLS"))) {
+                const bool desc = isWord(seq[termEnd - 1], "DESC");
+                seq.insert(termEnd, word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+                seq.insert(termEnd, word(QStringLiteral("NULLS")));
+                k += 2;
+            }
+            if (end) break;
+            termStart = k + 1;
+        }
+        // The groups of the terms are visited from here on.
+        open.back().next = i + 1;
+    }
+}
+
 enum class Type { Unknown, Number, Date, Text, Null };
 
 struct Expr {
@@ -983,6 +989,7 @@ struct Expr {
     // under decimal arithmetic it may hold more digits than a double.
     bool computed = false;
     bool numberText = false;  // a number literal written as its text (decimal arithmetic)
+    bool textLiteral = false;
 };
 
 // Words that are clauses, operators or punctuation of SQL: never an operand.
@@ -1269,6 +1276,8 @@ class ExprRewriter {
         QString text;
         QList<Type> types;
         QString error;
+        QStringList items;    // each comma-separated item's text
+        QList<Type> results;  // a CASE body's: the types of its THEN and ELSE results
     };
     // By the group, or by the CASE whose body it is; taken when used.
     QHash<const Node*, Emitted> emitted_;
@@ -1286,7 +1295,7 @@ class ExprRewriter {
     Emitted emitApart(Nodes seq) {
         const QString outer = std::exchange(error, QString());
         Emitted e;
-        e.text = emitSequence(seq, &e.types);
+        e.text = emitSequence(seq, &e.types, &e.items, &e.results);
         e.error = std::exchange(error, outer);
         return e;
     }
@@ -1323,42 +1332,118 @@ class ExprRewriter {
         for (const Node* n : open) caseEnds_.insert(n, nullptr);
     }
 
+    // The last expression and the comparison after it, for Oracle's comparison of a date
+    // with a text: the text is read as a date.
+    struct Pending {
+        bool open = false;
+        int bodyStart = 0, end = 0;
+        Type type = Type::Unknown;
+        bool comparison = false;
+        Expr expr;
+        bool assignment = false;  // the column an UPDATE's SET gives a value
+        bool negated = false;     // NOT before BETWEEN, IN or LIKE
+    };
+    // A BETWEEN under way: its left operand and its bounds, by the stage reached (1: the
+    // lower bound is next, 2: AND, 3: the upper bound).
+    struct Between {
+        int stage = 0;
+        int leftStart = 0, leftEnd = 0;
+        Type left = Type::Unknown;
+        bool computed = false, negated = false;
+        QString lower;
+    };
+
     // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
-    // one expression (Unknown otherwise).
-    QString emitSequence(Nodes seq, QList<Type>* types = nullptr) {
+    // one expression (Unknown otherwise), of a query's select list; `items` each item's text.
+    QString emitSequence(Nodes seq, QList<Type>* types = nullptr, QStringList* items = nullptr,
+                         QList<Type>* results = nullptr) {
         QString out;
         int i = 0;
         Type itemType = Type::Unknown;
         int itemParts = 0;
-        // The last expression and the comparison after it, for Oracle's comparison of a date
-        // with a text: the text is read as a date.
-        struct Pending {
-            bool open = false;
-            int bodyStart = 0, end = 0;
-            Type type = Type::Unknown;
-            bool comparison = false;
-            Expr expr;
-            bool assignment = false;  // the column an UPDATE's SET gives a value
-        } last;
-        bool inSet = false, target = false;
+        int itemStart = 0;
+        Pending last;
+        Between between;
+        // A query's select lists, one per branch of a compound, by their items' types.
+        const bool query = seq.size() > 0 && isWord(seq[0], "SELECT");
+        bool compound = false;
+        for (int k = 0; k < seq.size(); ++k)
+            if (isWord(seq[k], "UNION") || isWord(seq[k], "INTERSECT") ||
+                isWord(seq[k], "EXCEPT") || isWord(seq[k], "MINUS"))
+                compound = true;
+        QList<QList<Type>> branches;
+        QList<Type> selectTypes;
+        bool selectList = false;
+        auto endItem = [&] {
+            if (selectList) selectTypes.append(itemParts == 1 ? itemType : Type::Unknown);
+        };
+        auto endSelectList = [&] {
+            if (!selectList) return;
+            endItem();
+            branches.append(selectTypes);
+            selectTypes.clear();
+            selectList = false;
+        };
+        bool inSet = false, target = false, orderBy = false, result = false;
         while (i < seq.size() && error.isEmpty() && ticked()) {
             const Node& node = seq[i];
             if (!node.group && node.token.kind == Token::Comma) {
-                if (types) types->append(itemParts == 1 ? itemType : Type::Unknown);
+                if (types && !query) types->append(itemParts == 1 ? itemType : Type::Unknown);
+                if (items) items->append(out.mid(itemStart).trimmed());
+                endItem();
                 itemParts = 0;
                 out += node.token.space + node.token.text;
+                itemStart = int(out.size());
                 last = {};
+                between = {};
                 target = inSet;
+                ++i;
+                continue;
+            }
+            // An expression right after another in a select list is the first one's alias.
+            const bool alias =
+                selectList && last.open && !last.comparison && itemParts > 0 && !node.group &&
+                (node.token.kind == Token::Word || node.token.kind == Token::QuotedId) &&
+                !isKeyword(node.token.text) && !(i + 1 < seq.size() && seq[i + 1].group);
+            if (alias) {
+                out += emitNode(node);
+                last = {};
                 ++i;
                 continue;
             }
             if (auto e = parseExpression(seq, i)) {
                 ++itemParts;
                 itemType = e->type;
+                if (result && results) results->append(typed(*e));
+                result = false;
+                if (between.stage == 1 || between.stage == 3) {
+                    emitBound(out, between, *e);
+                    continue;
+                }
                 if (last.comparison) {
                     // Oracle compares a date with a text by reading the text as a date.
-                    const Type left = last.type == Type::Unknown ? typed(last.expr) : last.type;
-                    const Type right = typed(*e);
+                    Type left = last.type == Type::Unknown ? typed(last.expr) : last.type;
+                    Type right = typed(*e);
+                    if (decimal && left == Type::Number && right == Type::Text) {
+                        // ... and a number with a text by reading the text as a number.
+                        e->body = QStringLiteral("TO_NUMBER(") + e->body.trimmed() + ')';
+                        e->computed = true;
+                        right = Type::Number;
+                    } else if (decimal && left == Type::Text && right == Type::Number) {
+                        out.insert(last.end, ')');
+                        out.insert(last.bodyStart, QStringLiteral("TO_NUMBER("));
+                        last.end += 11;
+                        last.expr.computed = true;
+                        left = Type::Number;
+                    } else if (left == Type::Text && right == Type::Text && last.expr.textLiteral &&
+                               e->textLiteral) {
+                        // Two literals compare with blanks padded: 'a' = 'a '.
+                        const QString l =
+                            unpadded(out.mid(last.bodyStart, last.end - last.bodyStart));
+                        out.replace(last.bodyStart, last.end - last.bodyStart, l);
+                        last.end = last.bodyStart + int(l.size());
+                        e->body = unpadded(e->body);
+                    }
                     if (left == Type::Date && right == Type::Text)
                         e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
                     else if (left == Type::Text && right == Type::Date && last.assignment)
@@ -1379,35 +1464,199 @@ class ExprRewriter {
                         continue;
                     }
                 }
+                if (orderBy && decimal && !compound && e->computed && typed(*e) == Type::Number)
+                    // A number past a double's digits is held as its text: sorted by its key.
+                    e->body = QStringLiteral("TV_ORDER_KEY(") + e->body.trimmed() + ')';
                 out += e->lead;
                 const int bodyStart = static_cast<int>(out.size());
                 out += e->body;
-                last = {true, bodyStart, static_cast<int>(out.size()), e->type, false, *e,
-                        target && !last.comparison};
+                last = {true,  bodyStart, static_cast<int>(out.size()), e->type,
+                        false, *e,        target && !last.comparison};
                 target = false;
                 continue;
             }
-            ++itemParts;
             static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "=="};
             const bool isComparison = !node.group && node.token.kind == Token::Op &&
                                       comparisons.contains(node.token.text);
+            const QString word = !node.group && node.token.kind == Token::Word
+                                     ? node.token.text.toUpper()
+                                     : QString();
+            const bool afterOperand = last.open && !last.comparison;
+            if (word == QLatin1String("NOT") && afterOperand && i + 1 < seq.size() &&
+                (isWord(seq[i + 1], "BETWEEN") || isWord(seq[i + 1], "IN") ||
+                 isWord(seq[i + 1], "LIKE"))) {
+                last.negated = true;
+                out += emitNode(node);
+                ++i;
+                continue;
+            }
+            if (word == QLatin1String("BETWEEN") && afterOperand) {
+                between = {1,
+                           last.bodyStart,
+                           last.end,
+                           last.type == Type::Unknown ? typed(last.expr) : last.type,
+                           last.expr.computed,
+                           last.negated,
+                           {}};
+                last = {};
+                out += emitNode(node);
+                ++i;
+                continue;
+            }
+            if (word == QLatin1String("AND") && between.stage == 2) {
+                between.stage = 3;
+                out += emitNode(node);
+                ++i;
+                continue;
+            }
+            if (word == QLatin1String("IN") && afterOperand && i + 1 < seq.size() &&
+                seq[i + 1].group && emitInList(out, last, node, seq[i + 1])) {
+                last = {};
+                i += 2;
+                continue;
+            }
+            if (word == QLatin1String("LIKE") && afterOperand) {
+                // LIKE reads a number or a date as the text TO_CHAR writes.
+                const Type left = last.type == Type::Unknown ? typed(last.expr) : last.type;
+                if ((decimal && left == Type::Number) || left == Type::Date) {
+                    out.insert(last.end, ')');
+                    out.insert(last.bodyStart, QStringLiteral("TO_CHAR("));
+                }
+            }
+            if (!(selectList && word == QLatin1String("AS")) &&
+                !(word == QLatin1String("DISTINCT") || word == QLatin1String("ALL") ||
+                  word == QLatin1String("UNIQUE")))
+                ++itemParts;
             if (isComparison && last.open && !last.comparison) {
                 last.comparison = true;
             } else {
                 last = {};
-                if (!node.group && node.token.kind == Token::Word) {
-                    const QString word = node.token.text.toUpper();
+                if (!word.isEmpty()) {
                     if (word == QLatin1String("SET")) inSet = target = true;
                     if (word == QLatin1String("WHERE") || word == QLatin1String("FROM") ||
                         word == QLatin1String("RETURNING"))
                         inSet = target = false;
+                    if (word == QLatin1String("SELECT")) {
+                        endSelectList();
+                        selectList = true;
+                        itemParts = 0;
+                    } else if (word == QLatin1String("FROM") || word == QLatin1String("UNION") ||
+                               word == QLatin1String("INTERSECT") ||
+                               word == QLatin1String("EXCEPT") || word == QLatin1String("MINUS")) {
+                        --itemParts;
+                        endSelectList();
+                    }
+                    if (word == QLatin1String("BY") && i > 0 && isWord(seq[i - 1], "ORDER"))
+                        orderBy = true;
+                    else if (word != QLatin1String("NULLS") && word != QLatin1String("FIRST") &&
+                             word != QLatin1String("LAST") && word != QLatin1String("ASC") &&
+                             word != QLatin1String("DESC") && word != QLatin1String("ORDER"))
+                        orderBy = false;
+                    result = word == QLatin1String("THEN") || word == QLatin1String("ELSE");
                 }
             }
             out += emitNode(node);
             ++i;
         }
-        if (types) types->append(itemParts == 1 ? itemType : Type::Unknown);
+        if (types && !query) types->append(itemParts == 1 ? itemType : Type::Unknown);
+        if (items) items->append(out.mid(itemStart).trimmed());
+        endSelectList();
+        if (types && query && !branches.isEmpty()) *types = branches.first();
+        checkBranches(branches);
         return out;
+    }
+
+    // A text literal as blank-padded comparison sees it: its trailing blanks go (one stays of a
+    // text of blanks only).
+    static QString unpadded(const QString& quoted) {
+        QString inner = quoted.mid(1, quoted.size() - 2);
+        while (inner.size() > 1 && inner.endsWith(' ')) inner.chop(1);
+        return '\'' + inner + '\'';
+    }
+
+    // One bound of a BETWEEN, converted as a comparison with its left operand converts it; after
+    // the upper bound, under decimal arithmetic where an operand is worked out, the whole is
+    // TV_CMP's: (TV_CMP(L, lo) >= 0 AND TV_CMP(L, hi) <= 0).
+    void emitBound(QString& out, Between& b, Expr& e) {
+        const Type t = typed(e);
+        if (decimal && b.left == Type::Number && t == Type::Text) {
+            e.body = QStringLiteral("TO_NUMBER(") + e.body.trimmed() + ')';
+            e.computed = true;
+        } else if (b.left == Type::Date && t == Type::Text) {
+            e.body = QStringLiteral("TV_AS_DATE(") + e.body.trimmed() + ')';
+        } else if (decimal && b.left == Type::Text && t == Type::Number) {
+            out.insert(b.leftEnd, ')');
+            out.insert(b.leftStart, QStringLiteral("TO_NUMBER("));
+            b.leftEnd += 11;
+            b.left = Type::Number;
+            b.computed = true;
+        }
+        b.computed = b.computed || e.computed;
+        if (b.stage == 1) {
+            out += e.lead + e.body;
+            b.lower = e.body.trimmed();
+            b.stage = 2;
+            return;
+        }
+        if (decimal && b.computed && b.left != Type::Text && b.left != Type::Date &&
+            (b.left == Type::Number || t == Type::Number)) {
+            const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
+            out.truncate(b.leftStart);
+            out += QStringLiteral("%1(TV_CMP(%2, %3) >= 0 AND TV_CMP(%2, %4) <= 0)")
+                       .arg(b.negated ? QStringLiteral("NOT ") : QString(), left, b.lower,
+                            e.body.trimmed());
+        } else {
+            out += e.lead + e.body;
+        }
+        b = {};
+    }
+
+    // `left IN (list)`: a text in the list beside a number is read as a number (and a text
+    // operand beside numbers), a text beside a date as a date. False when nothing is converted:
+    // the list is written as it stands.
+    bool emitInList(QString& out, Pending& left, const Node& in, const Node& list) {
+        if (!list.children.isEmpty() && isWord(list.children[0], "SELECT")) return false;
+        const auto found = emitted_.constFind(&list);
+        if (found == emitted_.constEnd()) return false;
+        const QList<Type>& types = found->types;
+        const Type lt = left.type == Type::Unknown ? typed(left.expr) : left.type;
+        const bool toNumber =
+            decimal && (lt == Type::Number || (lt == Type::Text && types.contains(Type::Number)));
+        const bool toDate = lt == Type::Date;
+        if (!(toNumber && types.contains(Type::Text)) && !(toDate && types.contains(Type::Text)) &&
+            !(toNumber && lt == Type::Text))
+            return false;
+        const Emitted inner = takeEmitted(list);
+        if (inner.items.size() != inner.types.size()) return false;
+        QStringList parts;
+        for (int k = 0; k < inner.items.size(); ++k)
+            parts << (inner.types[k] == Type::Text ? (toNumber ? QStringLiteral("TO_NUMBER(")
+                                                               : QStringLiteral("TV_AS_DATE(")) +
+                                                         inner.items[k] + ')'
+                                                   : inner.items[k]);
+        if (toNumber && lt == Type::Text) {
+            out.insert(left.end, ')');
+            out.insert(left.bodyStart, QStringLiteral("TO_NUMBER("));
+        }
+        out += in.token.space + in.token.text + list.token.space + list.token.text +
+               parts.join(QStringLiteral(", ")) + list.close.text;
+        return true;
+    }
+
+    // The branches of a compound query must agree on each column's type.
+    void checkBranches(const QList<QList<Type>>& branches) {
+        if (!decimal || branches.size() < 2) return;
+        for (int b = 1; b < branches.size(); ++b)
+            for (int k = 0; k < branches[0].size() && k < branches[b].size(); ++k) {
+                const Type x = branches[0][k], y = branches[b][k];
+                const bool clash = (x == Type::Number && y == Type::Text) ||
+                                   (x == Type::Text && y == Type::Number);
+                if (clash && error.isEmpty())
+                    error = QStringLiteral(
+                                "ORA-01790: expression must have same datatype as corresponding "
+                                "expression (column %1 of the compound query)")
+                                .arg(k + 1);
+            }
     }
 
     // Under decimal arithmetic, a comparison of numbers where one side is worked out: compared
@@ -1708,6 +1957,7 @@ class ExprRewriter {
                 } else {
                     e.body = t.text;
                     e.type = Type::Text;
+                    e.textLiteral = true;
                 }
                 return e;
             case Token::Bind:
@@ -1732,6 +1982,21 @@ class ExprRewriter {
                 e.type = functionType(upper, inner.types);
                 e.computed = true;
                 i += 2;
+                if (decimal && upper == QLatin1String("NVL") && inner.types.size() == 2 &&
+                    inner.items.size() == 2 && inner.types[0] == Type::Number &&
+                    inner.types[1] == Type::Text)
+                    // Oracle reads the second as the first's type: NVL(n, 'x') is no number.
+                    e.body =
+                        t.text +
+                        QStringLiteral("(%1, TO_NUMBER(%2))").arg(inner.items[0], inner.items[1]);
+                // A number past a double's digits is held as its text: MIN and MAX take it by
+                // its key.
+                const bool byKey =
+                    decimal && inner.types.size() == 1 && inner.types[0] == Type::Number &&
+                    (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) &&
+                    inner.items.size() == 1 && computedText(inner.items[0]);
+                if (byKey)
+                    e.body = t.text + QStringLiteral("(TV_ORDER_KEY(%1))").arg(inner.items[0]);
                 // A window function's OVER clause belongs to its operand: an operator after it
                 // applies to the whole call.
                 if (i + 1 < seq.size() && !seq[i].group && seq[i].token.kind == Token::Word &&
@@ -1750,6 +2015,7 @@ class ExprRewriter {
                         i += 2;
                     }
                 }
+                if (byKey) e.body = QStringLiteral("TV_ORDER_VALUE(") + e.body + ')';
                 return e;
             }
             if (upper == QLatin1String("NULL")) {
@@ -1806,6 +2072,12 @@ class ExprRewriter {
         e.numberText = e.computed = true;
     }
 
+    // An item's text is worked out (a call or an operator's result, or a number held as its
+    // text) rather than a column or a short literal.
+    static bool computedText(const QString& item) {
+        return item.contains('(') || item.startsWith('\'');
+    }
+
     static QString negatedNumberText(const QString& quoted) {
         const QString text = quoted.mid(1, quoted.size() - 2);
         return QStringLiteral("'%1'").arg(text.startsWith('-') ? text.mid(1) : '-' + text);
@@ -1817,8 +2089,25 @@ class ExprRewriter {
         if (!end) return std::nullopt;
         Expr e;
         e.lead = seq[i].token.space;
-        e.body = seq[i].token.text + takeEmitted(seq[i]).text + end->token.space + end->token.text;
+        const Emitted body = takeEmitted(seq[i]);
+        e.body = seq[i].token.text + body.text + end->token.space + end->token.text;
         e.computed = true;
+        // Its type is its first result's; a result of another kind is Oracle's error.
+        for (const Type t : body.results) {
+            if (t == Type::Unknown || t == Type::Null) continue;
+            if (e.type == Type::Unknown) {
+                e.type = t;
+            } else if (decimal && e.type != t && error.isEmpty() &&
+                       (t == Type::Number || t == Type::Text)) {
+                auto name = [](Type k) {
+                    return k == Type::Number ? QStringLiteral("NUMBER")
+                           : k == Type::Date ? QStringLiteral("DATE")
+                                             : QStringLiteral("CHAR");
+                };
+                error = QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2: %3")
+                            .arg(name(e.type), name(t), e.body.trimmed());
+            }
+        }
         i += int(end - &seq[i]) + 1;
         return e;
     }
@@ -1895,9 +2184,9 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
                 rewriteExtract(*tree, named, catalogue, error);
             }
             if (error.isEmpty()) rewriteDatetimeLiterals(*tree, error);
-            placeNullsInWindows(*tree);
             if (error.isEmpty()) rewriteKeep(*tree, error);
             if (error.isEmpty()) rewriteRownum(*tree, error);
+            rewriteNullOrder(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;
