@@ -238,6 +238,39 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
               (QList<QStringList>{{"C1"}}));
 }
 
+// A statement the engine refuses is refused in the program's words, naming the token, table,
+// column or function, and an Oracle form that is not taken by its name; never in the engine's.
+TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT PAR_CODE FROM FROM SYSADM.PARTYMST",
+         "The query's text is not understood at \"FROM\"."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE",
+         "The query's text ends before its statement does."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST START WITH PAR_CODE = 'C1' CONNECT BY PRIOR "
+         "PAR_CODE = PAR_NAME",
+         "The query uses Oracle's hierarchical query (CONNECT BY, START WITH), which is not "
+         "taken here."},
+        {"SELECT A.PAR_CODE FROM SYSADM.PARTYMST A, SYSADM.PARTYMST B WHERE A.PAR_CODE = "
+         "B.PAR_CODE(+)",
+         "The query uses Oracle's outer join marker (+) (write LEFT JOIN), which is not taken "
+         "here."},
+        {"SELECT NOSUCH FROM SYSADM.PARTYMST",
+         "The column NOSUCH is in none of the query's tables."},
+        {"SELECT * FROM SYSADM.NOSUCH", "The table or view SYSADM.NOSUCH does not exist."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST A, SYSADM.PARTYMST B",
+         "The column PAR_CODE is in more than one of the query's tables: name its table."},
+        {"SELECT SUBSTR(PAR_CODE) FROM SYSADM.PARTYMST",
+         "The function SUBSTR is given the wrong number of arguments."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE COUNT(*) > 1",
+         "The group function COUNT is used where it cannot stand."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql), c.message) << c.sql;
+}
+
 // The gateway password an older release kept in clear, and the login table's figures, by every
 // way a statement could reach them; the browse of the gateway table's rows leaves the password
 // out too.
