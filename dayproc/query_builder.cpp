@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,8 +15,8 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -449,7 +450,10 @@ bool offeredFunction(const QString& upperName) {
             // Aggregate functions.
             "AVG", "COUNT", "GROUP_CONCAT", "STRING_AGG", "SUM", "TOTAL",
             // Date and time functions.
-            "DATE", "TIME", "DATETIME", "JULIANDAY", "UNIXEPOCH", "STRFTIME", "TIMEDIFF"};
+            "DATE", "TIME", "DATETIME", "JULIANDAY", "UNIXEPOCH", "STRFTIME", "TIMEDIFF",
+            // Window functions, Oracle's analytic functions of the same names and meaning.
+            "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE",
+            "CUME_DIST", "PERCENT_RANK"};
         // The dialect's, as it registers them (its own TRUNC, MOD, CEIL... in place of
         // SQLite's of the same names).
         for (const QString& name : oracleFunctionNames()) names.insert(name);
@@ -845,6 +849,103 @@ QString sizeText(qint64 bytes) {
                                   : QStringLiteral("%1 bytes").arg(bytes);
 }
 
+// Oracle's forms that the dialect does not take, as SQLite refuses them: by the form's name.
+QString untakenOracleForm(const QString& sql) {
+    static const struct {
+        const char* pattern;
+        const char* name;
+    } forms[] = {
+        {R"x(\bCONNECT\s+BY\b|\bSTART\s+WITH\b)x", "hierarchical query (CONNECT BY, START WITH)"},
+        {R"x(\(\s*\+\s*\))x", "outer join marker (+) (write LEFT JOIN)"},
+        {R"x(\bUNPIVOT\b)x", "UNPIVOT"},
+        {R"x(\bPIVOT\b)x", "PIVOT"},
+        {R"x(\bWITHIN\s+GROUP\b)x", "WITHIN GROUP (LISTAGG and the like)"},
+        {R"x(\b(?:IGNORE|RESPECT)\s+NULLS\b)x", "IGNORE NULLS / RESPECT NULLS"},
+        {R"x(\bFETCH\s+(?:FIRST|NEXT)\b)x", "FETCH FIRST ... ROWS (write ROWNUM)"},
+        {R"x(\bFOR\s+UPDATE\b)x", "FOR UPDATE"},
+        {R"x(\bMODEL\b)x", "MODEL clause"},
+        {R"x(\bMATCH_RECOGNIZE\b)x", "MATCH_RECOGNIZE"},
+        {R"x(\bSAMPLE\s*\()x", "SAMPLE clause"},
+        {R"x(\bAS\s+OF\s+(?:TIMESTAMP|SCN)\b)x", "flashback query (AS OF)"},
+        {R"x(\bPRIOR\b)x", "PRIOR of a hierarchical query"},
+    };
+    // Quoted texts and names are no forms.
+    static const QRegularExpression quoted(QStringLiteral(R"x('(?:[^']|'')*'|"(?:[^"]|"")*")x"));
+    const QString code = QString(sql).replace(quoted, QStringLiteral("''"));
+    for (const auto& form : forms) {
+        const QRegularExpression re(QLatin1String(form.pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(code).hasMatch()) return QLatin1String(form.name);
+    }
+    return {};
+}
+
+// The database engine's refusal of a statement in the program's words, naming what it names
+// (the token, the table, the column, the function); any other message (the dialect's, a
+// function's) as it stands.
+QString inProgramsWords(const QString& message, const QString& sql) {
+    static const struct {
+        const char* engine;
+        const char* program;
+    } words[] = {
+        {R"x(^near "(.*)": syntax error$)x", "The query's text is not understood at \"%1\"."},
+        {R"x(^unrecognized token: "(.*)"$)x",
+         "The query's text holds %1, which is not understood."},
+        {R"x(^incomplete input$)x", "The query's text ends before its statement does."},
+        {R"x(^no such table: (.*)$)x", "The table or view %1 does not exist."},
+        {R"x(^no such column: (.*)$)x", "The column %1 is in none of the query's tables."},
+        {R"x(^ambiguous column name: (.*)$)x",
+         "The column %1 is in more than one of the query's tables: name its table."},
+        {R"x(^no such function: (.*)$)x", "The function %1 does not exist."},
+        {R"x(^wrong number of arguments to function (.*)\(\)$)x",
+         "The function %1 is given the wrong number of arguments."},
+        {R"x(^misuse of aggregate(?: function)?:? (.*)\(\)$)x",
+         "The group function %1 is used where it cannot stand."},
+        {R"x(^misuse of window function (.*)\(\)$)x",
+         "The analytic function %1 is used where it cannot stand."},
+        {R"x(^(.*)\(\) may not be used as a window function$)x",
+         "The function %1 cannot be used as an analytic function (OVER)."},
+        {R"x(^no such window: (.*)$)x", "The window %1 is not defined."},
+        {R"x(^access to (.*) is prohibited$)x", "The query reads %1, which no query may read."},
+        {R"x(^not authorized$)x", "The query does what no query may do here."},
+        {R"x(^a GROUP BY clause is required before HAVING$)x",
+         "The query has a HAVING without a GROUP BY."},
+        {R"x(^aggregate functions are not allowed in the GROUP BY clause$)x",
+         "The query groups by a group function."},
+        {R"x(^(\S+) ORDER BY term out of range.*$)x",
+         "The query's %1 ORDER BY term names no column of its select list."},
+        {R"x(^(\S+) (?:ORDER|GROUP) BY term does not match any column in the result set$)x",
+         "The query's %1 ORDER BY term is not a column of every part of its compound."},
+        {R"x(^SELECTs to the left and right of (.*) do not have the same number of result columns$)x",
+         "The queries joined by %1 have different numbers of columns."},
+        {R"x(^sub-select returns (\d+) columns - expected 1$)x",
+         "A sub-query gives %1 columns where one value is wanted."},
+        {R"x(^row value misused$)x",
+         "A list of values in parentheses stands where one value is "
+         "wanted."},
+        {R"x(^no tables specified$)x", "The query selects * without a FROM."},
+        {R"x(^(?:parser stack overflow|Expression tree is too large.*)$)x",
+         "The query is nested too deep to be read."},
+        {R"x(^too many (?:columns|terms).*$)x",
+         "The query has more columns or parts than one "
+         "query may have."},
+        {R"x(^integer overflow$)x", "A sum passed the largest whole number that can be held."},
+    };
+    for (const auto& w : words) {
+        const QRegularExpression re(QLatin1String(w.engine));
+        const auto m = re.match(message);
+        if (!m.hasMatch()) continue;
+        if (QLatin1String(w.engine).startsWith(QLatin1String("^near ")) ||
+            QLatin1String(w.engine).startsWith(QLatin1String("^incomplete")))
+            if (const QString form = untakenOracleForm(sql); !form.isEmpty())
+                return QStringLiteral("The query uses Oracle's %1, which is not taken here.")
+                    .arg(form);
+        return m.lastCapturedIndex() >= 1 ? QLatin1String(w.program).arg(m.captured(1))
+                                          : QString(QLatin1String(w.program));
+    }
+    return message;
+}
+
 QString secondsText(double seconds) {
     return QString::number(seconds) +
            (seconds == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
@@ -1048,7 +1149,8 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
             throw DbError(
                 QStringLiteral("The function %1 cannot be used in a query.").arg(s.deniedFunction),
                 sql);
-        throw;
+        // No refusal reaches the operator in the database engine's words.
+        throw DbError(inProgramsWords(e.message(), sql), sql);
     }
 }
 

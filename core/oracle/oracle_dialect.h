@@ -25,7 +25,8 @@
 //   TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> TV_TRIM(s, c, 'side'): c must be one
 //                                           character (a blank when left out)
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
-//                                           format DD-MON-YYYY, or the stored form)
+//   (=, <, BETWEEN, IN), LIKE on a date     format DD-MON-YYYY, or the stored form); LIKE
+//                                           reads the date as TO_CHAR writes it
 //   UPDATE ... SET c = <date>            -> a text column c receives TO_CHAR(<date>), the date
 //                                           in the default format; a date column the date
 //   TRUNCATE TABLE t                     -> DELETE FROM t
@@ -39,20 +40,40 @@
 //   DROP TABLE t PURGE / CASCADE CONSTRAINTS -> DROP TABLE t
 //   CREATE TABLE t AS SELECT * FROM s [WHERE ...] -> t made with s's declared columns, then
 //                                           filled (SQLite's own form would lose the types)
-//   WHERE/AND ROWNUM < n, <= n, = 1      -> the condition dropped and LIMIT added, in a query
-//                                           that does nothing with its rows after the WHERE;
-//                                           ROWNUM < 1 (or = 2...) -> 0, no row anywhere. ROWNUM
-//                                           beside GROUP BY, ORDER BY, DISTINCT, an aggregate,
-//                                           OR, a compound, a bound limit, outside a SELECT or
-//                                           in any other place refuses the statement with an
-//                                           error naming ROWNUM
+//   WHERE/AND ROWNUM op n (or n op ROWNUM; < <= = > >= <> !=) -> the first rows the condition
+//                                           lets pass as Oracle numbers them (a row that fails
+//                                           is not numbered: ROWNUM > 1 lets none pass): LIMIT,
+//                                           in a query that does nothing with its rows after the
+//                                           WHERE; beside grouping, ordering, DISTINCT, an
+//                                           aggregate or an analytic function the limit is taken
+//                                           first, in a sub-query over the query's one table
+//   ROWNUM in the select list or ORDER BY -> ROW_NUMBER() OVER (): the rows numbered as they
+//                                           come, before the ORDER BY. ROWNUM beside OR, against
+//                                           other than a number, in a compound, a grouped
+//                                           query's select list, outside a SELECT or in any
+//                                           other place refuses the statement naming ROWNUM
+//   EXTRACT(f FROM d)                    -> TV_EXTRACT(d, 'F'): YEAR, MONTH, DAY; HOUR, MINUTE,
+//                                           SECOND of other than a known DATE (Oracle's DATE has
+//                                           none: refused, as any other field)
+//   DATE 'YYYY-MM-DD', TIMESTAMP 'YYYY-MM-DD HH24:MI:SS' -> DATE('...'), DATETIME('...') (the
+//                                           stored date); no fraction of a second is kept
+//   + or - INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> + or - the days, to
+//                                           the second; an interval of years or months, or one
+//                                           not added to or subtracted from a date, is refused
 //   CREATE [OR REPLACE] PACKAGE [BODY] S.p ... / DROP PACKAGE S.p -> kept in SYSADM.TV_PACKAGE,
 //                                           so the dictionary sees the package; its procedures
 //                                           are C++ functions of the system
+//   AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY k1 [ASC|DESC] [NULLS FIRST|LAST], ...)
+//                                        -> TV_KEEP_AGG(x, 'FIRST'|'LAST', k1, 'ASC NULLS LAST',
+//                                           ...): AGG over the rows whose keys come first (last);
+//                                           MIN, MAX, SUM, AVG (in decimal) and COUNT; any other
+//                                           KEEP, and KEEP ... OVER, refuse the statement naming it
 //   [schema.]seq.NEXTVAL                 -> TV_NEXTVAL('SEQ')
 //   SYSDATE                              -> the local date and time as stored text
 //   MINUS                                -> EXCEPT
 //   [schema.]table@LINK                  -> LINK.table (the link is attached first)
+//   ORDER BY terms without NULLS FIRST/LAST -> NULLS LAST ascending, NULLS FIRST descending
+//                                           (Oracle's places), analytic ones too
 // A date is known from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or
 // from a column declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO),
 // alias or not; the catalogue is read once per statement text (and again after DDL).
@@ -63,8 +84,7 @@
 // says so.
 // Not translated: "dual" is a real one-row table; a column whose type is not known here (of a
 // sub-query, of a linked table, named in two tables with different types) is a date for + and -
-// by its value only, and is joined or compared as it is stored; a text in an IN list or a
-// BETWEEN against a date stays text (write TO_DATE there); a scalar sub-query of two rows
+// by its value only, and is joined or compared as it is stored; a scalar sub-query of two rows
 // gives the first; NUMBER(p,s) and VARCHAR2(n) are not enforced; CREATE TABLE ... AS SELECT
 // other than the form above loses declared types, so day tables are made from their DDL. The
 // other rules of the porting notes stay with the statements.
@@ -74,7 +94,9 @@
 // default (any punctuation or none between the elements, a month's name where MM stands, no
 // leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; a text
 // that ends before the mask's time of day is at midnight; the mask is read once per statement,
-// today's date only where the mask leaves the year or month out), TO_CHAR(date|number[,mask
+// today's date only where the mask leaves the year or month out; on a connection with decimal
+// arithmetic, the typed queries', years 1 to 9999 and the digits written under YYYY),
+// TO_CHAR(date|number[,mask
 // [,nls]]), TO_NUMBER(text[,mask[,nls]]) (fails on '12ab'); a whole number that 64 bits
 // hold passes TO_CHAR, TO_NUMBER, LPAD, RPAD, || and DECODE with every digit.
 // Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $ or L (the installation's
@@ -170,10 +192,15 @@ enum class Arithmetic {
     // (a double keeps 15 digits both ways), and one of more than 38 or past Oracle's range
     // refuses the statement, naming it; a comparison (= <> != < > <= >=) of numbers where one
     // side is worked out (an operator's result, a call, a CASE, a group, a long literal)
-    // -> TV_CMP(a, b) op 0. Not translated: BETWEEN, IN, a CASE's WHEN value, ORDER BY, GROUP
-    // BY, DISTINCT, MIN/MAX and SQLite's SUM/AVG/TOTAL compare or add as SQLite does, which is
-    // exact for the numbers a double holds (15 digits) and compares a number held as its text
-    // (past 15 digits) as a text.
+    // -> TV_CMP(a, b) op 0, and so a BETWEEN of such numbers; a number compared (=, <, BETWEEN,
+    // IN) with a text reads the text as a number (TO_NUMBER: 'abc' is an invalid number); LIKE
+    // reads a number as TO_CHAR writes it; two text literals compare blank-padded; an ORDER BY
+    // term, MIN and MAX of a worked-out number go by TV_ORDER_KEY, whose order is the numbers'
+    // whatever their digits; SUM and AVG (plain and analytic) add in decimal; NVL(number, text)
+    // reads the text as a number; a CASE whose results are a number and a text, and a compound
+    // whose branches put a number and a text in one column, are refused with Oracle's error.
+    // Not translated: a CASE's WHEN value, GROUP BY and DISTINCT compare as SQLite does, which
+    // is exact for the numbers a double holds (15 digits; a sum is one when it has at most 15).
     Decimal,
 };
 

@@ -398,4 +398,46 @@ OraNumber OraNumber::ceil() const {
     return add(t, fromInteger(1)).value_or(t);
 }
 
+// '1' negative, '2' zero, '3' positive; then the power of ten of the first digit, offset to
+// three digits, and the digits; a negative number's exponent and digits are complemented and
+// end in '~', so that of two negatives the one with more digits sorts first.
+std::string OraNumber::sortKey() const {
+    if (isZero()) return "2";
+    const int e = adjusted() + 500;
+    std::string key(1, negative_ ? '1' : '3');
+    const int shown = negative_ ? 999 - e : e;
+    key += char('0' + shown / 100);
+    key += char('0' + shown / 10 % 10);
+    key += char('0' + shown % 10);
+    for (const char d : digits_) key += negative_ ? char('9' - (d - '0')) : d;
+    if (negative_) key += '~';
+    return key;
+}
+
+std::optional<OraNumber> OraNumber::fromSortKey(std::string_view key) {
+    if (key == "2") return OraNumber();
+    if (key.size() < 5 || (key[0] != '1' && key[0] != '3')) return std::nullopt;
+    OraNumber n;
+    n.negative_ = key[0] == '1';
+    int shown = 0;
+    for (int k = 1; k <= 3; ++k) {
+        if (key[size_t(k)] < '0' || key[size_t(k)] > '9') return std::nullopt;
+        shown = shown * 10 + (key[size_t(k)] - '0');
+    }
+    std::string_view digits = key.substr(4);
+    if (n.negative_) {
+        if (digits.empty() || digits.back() != '~') return std::nullopt;
+        digits.remove_suffix(1);
+    }
+    for (const char d : digits) {
+        if (d < '0' || d > '9') return std::nullopt;
+        n.digits_ += n.negative_ ? char('9' - (d - '0')) : d;
+    }
+    const int adjusted = (n.negative_ ? 999 - shown : shown) - 500;
+    n.exponent_ = adjusted - int(n.digits_.size()) + 1;
+    n.normalize();
+    if (n.isZero()) return std::nullopt;
+    return n;
+}
+
 }  // namespace tv

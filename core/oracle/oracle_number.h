@@ -74,6 +74,11 @@ class OraNumber {
     // went.
     OraNumber roundedToDigits(int count, bool* changed = nullptr) const;
 
+    // A text whose byte order is the numbers' order (for sorting and MIN/MAX of numbers that
+    // are held as their text); fromSortKey reads it back.
+    std::string sortKey() const;
+    static std::optional<OraNumber> fromSortKey(std::string_view key);
+
   private:
     // value = (negative_ ? -1 : 1) * digits_ * 10^exponent_; digits_ without leading or trailing
     // zeros, empty for zero.

@@ -594,8 +594,9 @@ std::optional<QDateTime> DateMask::parse(const QString& text) const {
     return QDateTime(p->date, p->time);
 }
 
-std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
-                                                    bool timeMayBeLeftOut) const {
+std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool timeMayBeLeftOut,
+                                                    DateReading reading) const {
+    const bool oracle = reading == DateReading::Oracle;
     // Today only when the text leaves the year or the month to it, or for a century.
     std::optional<QDate> todayDate;
     auto today = [&todayDate] {
@@ -698,8 +699,9 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
                 // Files write the year in two digits under a four-digit mask ("05-03-26",
                 // "05MAR26"); they mean this century, never the first. That is so only after the
                 // day and the month: two digits where the year leads are a day's ("15-MAR-26"
-                // is no 26 March 2015).
-                if (count == 2) {
+                // is no 26 March 2015). Oracle's own reading (typed queries) takes the digits
+                // as written.
+                if (count == 2 && !oracle) {
                     if (dayOrMonthFollows(k)) return std::nullopt;
                     year += 2000;
                 }
@@ -807,7 +809,9 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
         }
     }
     // No figure of the system lies outside these years; a year there is a damaged field.
-    if (!date.isValid() || date.year() < kFirstDateYear || date.year() > kLastDateYear)
+    // Oracle's dates run from the year 1 to 9999.
+    if (!date.isValid() || date.year() < (oracle ? 1 : kFirstDateYear) ||
+        date.year() > (oracle ? 9999 : kLastDateYear))
         return std::nullopt;
     if (!time.isValid()) return std::nullopt;
     return Parts{date, time};

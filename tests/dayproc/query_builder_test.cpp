@@ -215,10 +215,12 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
         "LPAD(PAR_CODE, 4, '0'), PAR_CODE || '-' || PAR_NAME, UPPER(LOWER(PAR_NAME)), "
         "COUNT(*), MAX(LENGTH(PAR_CODE)), ABS(-2), COALESCE(NULL, 3), "
         "TO_CHAR(SYSDATE, 'YYYY') > '2000', (SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE "
-        "TABLE_NAME = 'PARTYMST') > 0 FROM SYSADM.PARTYMST WHERE PAR_NAME LIKE 'O%' AND "
+        "TABLE_NAME = 'PARTYMST') > 0, RANK() OVER (ORDER BY PAR_CODE), "
+        "MAX(PAR_CODE) KEEP (DENSE_RANK FIRST ORDER BY PAR_NAME) "
+        "FROM SYSADM.PARTYMST WHERE PAR_NAME LIKE 'O%' AND "
         "SQLITE_VERSION() > '3' AND ZEROBLOB(2) IS NOT NULL");
     EXPECT_EQ(offered.rows, (QList<QStringList>{{"ONE", "ONE", "1.5", "00C1", "C1-ONE", "ONE", "1",
-                                                 "2", "2", "3", "1", "1"}}));
+                                                 "2", "2", "3", "1", "1", "1", "C1"}}));
     struct Case {
         const char* sql;
         const char* named;
@@ -226,7 +228,6 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
         {"SELECT fts3_tokenizer('simple') FROM SYSADM.PARTYMST", "fts3_tokenizer"},
         {"SELECT LOAD_EXTENSION('/tmp/x.so') FROM SYSADM.PARTYMST", "load_extension"},
         {"SELECT JSON('{}') FROM SYSADM.PARTYMST", "json"},
-        {"SELECT ROW_NUMBER() OVER () FROM SYSADM.PARTYMST", "row_number"},
     };
     for (const Case& c : refused)
         EXPECT_EQ(refusal(reader, c.sql),
@@ -235,6 +236,39 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
     // The connection goes on after a refusal.
     EXPECT_EQ(reader.run("SELECT PAR_CODE FROM SYSADM.PARTYMST").rows,
               (QList<QStringList>{{"C1"}}));
+}
+
+// A statement the engine refuses is refused in the program's words, naming the token, table,
+// column or function, and an Oracle form that is not taken by its name; never in the engine's.
+TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT PAR_CODE FROM FROM SYSADM.PARTYMST",
+         "The query's text is not understood at \"FROM\"."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE",
+         "The query's text ends before its statement does."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST START WITH PAR_CODE = 'C1' CONNECT BY PRIOR "
+         "PAR_CODE = PAR_NAME",
+         "The query uses Oracle's hierarchical query (CONNECT BY, START WITH), which is not "
+         "taken here."},
+        {"SELECT A.PAR_CODE FROM SYSADM.PARTYMST A, SYSADM.PARTYMST B WHERE A.PAR_CODE = "
+         "B.PAR_CODE(+)",
+         "The query uses Oracle's outer join marker (+) (write LEFT JOIN), which is not taken "
+         "here."},
+        {"SELECT NOSUCH FROM SYSADM.PARTYMST",
+         "The column NOSUCH is in none of the query's tables."},
+        {"SELECT * FROM SYSADM.NOSUCH", "The table or view SYSADM.NOSUCH does not exist."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST A, SYSADM.PARTYMST B",
+         "The column PAR_CODE is in more than one of the query's tables: name its table."},
+        {"SELECT SUBSTR(PAR_CODE) FROM SYSADM.PARTYMST",
+         "The function SUBSTR is given the wrong number of arguments."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE COUNT(*) > 1",
+         "The group function COUNT is used where it cannot stand."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql), c.message) << c.sql;
 }
 
 // The gateway password an older release kept in clear, and the login table's figures, by every

@@ -303,7 +303,7 @@ TEST_F(ComputedTableReports, TurnoverCountsSalesPositiveAndLeavesOutBroughtForwa
     trade("N", "USDINR", "2099-01-29", "11", 0, 10, {});
     trade({}, "USDINR", "2099-01-29", "11", 0, 1, 2);
     EXPECT_EQ(ClientTurnover(db()),
-              (QList<QStringList>{{"", "2"}, {"A", "190"}, {"J", "500"}, {"N", ""}}));
+              (QList<QStringList>{{"A", "190"}, {"J", "500"}, {"N", ""}, {"", "2"}}));
 }
 
 }  // namespace

@@ -100,9 +100,9 @@ TEST_F(OpenPositionLevels, EachLevelNetsItsGroupsOnceLeavingOutHouseCodesAndFlat
     EXPECT_EQ(OpenPositionsBySymbol(db(), kDay),
               (QList<QStringList>{{"USDINR", "29-01-2099", "4"}, {"USDINR", "26-02-2099", "9"}}));
     EXPECT_EQ(OpenPositionsByClient(db(), kDay, "USDINR", "29-01-2099"),
-              (QList<QStringList>{{"", "U3", "USDINR", "29-01-2099", "1"},
-                                  {"C1", "U1", "USDINR", "29-01-2099", "5"},
-                                  {"C2", "U2", "USDINR", "29-01-2099", "-2"}}));
+              (QList<QStringList>{{"C1", "U1", "USDINR", "29-01-2099", "5"},
+                                  {"C2", "U2", "USDINR", "29-01-2099", "-2"},
+                                  {"", "U3", "USDINR", "29-01-2099", "1"}}));
     // Every client and every status of the symbol and expiry, whichever client row was clicked.
     EXPECT_EQ(OpenPositionsByUserId(db(), kDay, "USDINR", "29-01-2099"),
               (QList<QStringList>{{"U1", "USDINR", "29-01-2099", "12"},
@@ -402,10 +402,10 @@ class ClientPositionDetail : public LedgerPositionReports {
 TEST_F(ClientPositionDetail, PositionsTakeTheDaysOrThePreviousPriceAndOptionsCarryNoMtm) {
     EXPECT_EQ(texts(ClientPositions(db(), "15-01-2099", "14-01-2099", "C1")),
               (QStringList{"EURINR|29-01-2099||FX|0|0|3|-3|-270|91|-3",
-                           "USDINR|29-01-2099||FX|1|3|1|2|158|83|8",
-                           "USDINR|29-01-2099|82|CE|0|4|0|4|8|3|0"}));
+                           "USDINR|29-01-2099|82|CE|0|4|0|4|8|3|0",
+                           "USDINR|29-01-2099||FX|1|3|1|2|158|83|8"}));
     // Without a previous closing date only the day's prices count.
-    EXPECT_EQ(texts(ClientPositions(db(), "15-01-2099", "", "C1")).value(1),
+    EXPECT_EQ(texts(ClientPositions(db(), "15-01-2099", "", "C1")).value(2),
               "USDINR|29-01-2099||FX|1|3|1|2|158|0|-158");
     EXPECT_TRUE(ClientPositions(db(), "15-01-2099", "14-01-2099", "C9").isEmpty());
     EXPECT_TRUE(ClientPositions(db(), "15-01-2099", "14-01-2099", "").isEmpty());

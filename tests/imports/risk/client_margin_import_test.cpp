@@ -43,11 +43,11 @@ TEST_F(ClientMarginImportTest, NseLinesBecomeRowsAndAReimportReplacesThem) {
     for (int run = 0; run < 2; ++run) {
         EXPECT_TRUE(ImportMarginFile_NSE(db(), ui, path, countBox()));
         EXPECT_EQ(margins("NSE"),
-                  (QStringList{"2026-03-04|NULL|OLD|1|NULL|NULL|NULL|NULL|MG13",
-                               "2026-03-05|C001|C001|80.5|100.5|-20|7|05-03-2026,C001,100.5,-20,"
+                  (QStringList{"2026-03-05|C001|C001|80.5|100.5|-20|7|05-03-2026,C001,100.5,-20,"
                                "80.5,7,x|MG13",
                                "2026-03-05|C002|C002|100|100|0|NULL|05-MAR-2026,C002,1e2,0,100,,|"
-                               "MG13"}));
+                               "MG13",
+                               "2026-03-04|NULL|OLD|1|NULL|NULL|NULL|NULL|MG13"}));
     }
     EXPECT_EQ(counts, (QStringList{"1", "2", "1", "2"}));
     // New serial numbers on the second run, increasing within a file.

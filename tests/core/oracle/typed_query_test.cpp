@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "database.h"
+#include "qt_printers.h"
+
+namespace tv {
+namespace {
+
+// Typed queries (decimal arithmetic) against a small table of each kind of value: every rule
+// is a table of queries and Oracle's answers, or the error Oracle raises.
+class TypedQueryTest : public ::testing::Test {
+  protected:
+    TypedQueryTest() : db(dir.filePath("ds"), {}, Database::OpenMode::Create) {
+        db.exec(
+            "CREATE TABLE TQ (ID NUMBER, G VARCHAR2(5), V NUMBER, S VARCHAR2(10), D DATE, "
+            "A NUMBER, B NUMBER)");
+        const char* rows[] = {
+            "1, 'A', 0.1, '10', '2024-01-01', 1.23456789, 1.23456789",
+            "2, 'A', 0.2, '9', '2024-01-01 10:00:00', 1.2, 1.3",
+            "3, 'B', 0.3, '100', '2024-01-02', 1.1, 1.1",
+            "4, 'C', 0.15, NULL, '2024-01-03', 1.5, 1",
+            "5, 'C', 0.15, NULL, NULL, NULL, NULL",
+            "6, NULL, 0.25, NULL, NULL, NULL, NULL",
+            "7, NULL, NULL, NULL, NULL, NULL, NULL",
+        };
+        for (const char* r : rows) db.exec(QStringLiteral("INSERT INTO TQ VALUES (%1)").arg(r));
+        db.exec("CREATE TABLE TENTHS (V NUMBER)");
+        Transaction tx(db);
+        for (int i = 0; i < 100; ++i) db.exec("INSERT INTO TENTHS VALUES (0.1)");
+        tx.commit();
+        db.useDecimalArithmetic();
+    }
+
+    // The rows of a query, each as its values joined by '|' ("" for NULL), all joined by ';';
+    // or "error: " and the message.
+    QString answer(const QString& sql) {
+        try {
+            QSqlQuery q = db.query(sql);
+            QStringList out;
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    row << (q.value(c).isNull() ? QString() : q.value(c).toString());
+                out << row.join('|');
+            }
+            return out.join(';');
+        } catch (const DbError& e) {
+            return QStringLiteral("error: ") + e.message();
+        }
+    }
+
+    struct Case {
+        const char* sql;
+        const char* expected;  // the rows, or the start of the error's message
+    };
+    void check(std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            const QString got = answer(QString::fromUtf8(c.sql));
+            if (QByteArray(c.expected).startsWith("error: "))
+                EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.expected)))
+                    << c.sql << "\n  got: " << got.toStdString();
+            else
+                EXPECT_EQ(got.toStdString(), c.expected) << c.sql;
+        }
+    }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+// NULLs last ascending and first descending, unless NULLS FIRST/LAST is written; numbers of
+// any length in their order.
+TEST_F(TypedQueryTest, OrderPutsNullsWhereOracleDoesAndNumbersByValue) {
+    check({
+        {"SELECT ID FROM TQ WHERE ID > 3 ORDER BY V", "4;5;6;7"},
+        {"SELECT ID FROM TQ WHERE ID > 3 ORDER BY V DESC", "7;6;4;5"},
+        {"SELECT ID FROM TQ WHERE ID > 3 ORDER BY V NULLS FIRST, ID", "7;4;5;6"},
+        {"SELECT ID FROM TQ WHERE ID > 3 ORDER BY V DESC NULLS LAST, ID", "6;4;5;7"},
+        {"SELECT ID FROM (SELECT ID FROM TQ ORDER BY V DESC) WHERE ROWNUM <= 2", "7;3"},
+        {"SELECT ID, COUNT(*) OVER (ORDER BY V) FROM TQ WHERE ID >= 6 ORDER BY ID", "6|1;7|2"},
+        {"SELECT ID FROM TQ WHERE A IS NOT NULL ORDER BY A*B", "3;4;1;2"},
+        {"SELECT ID FROM TQ WHERE A IS NOT NULL ORDER BY A*B DESC", "2;1;4;3"},
+        {"SELECT MAX(A*B), MIN(A*B) FROM TQ", "1.56|1.21"},
+        {"SELECT SUM(A*B) FROM TQ", "5.7941578750190521"},
+        {"SELECT COUNT(*) FROM TQ WHERE 1.23456789*1.23456789 BETWEEN 1 AND 2", "7"},
+        {"SELECT COUNT(*) FROM TQ WHERE A*B NOT BETWEEN 1.5 AND 2", "1"},
+    });
+}
+
+// SUM and AVG add as decimals, plain and analytic; equal sums are equal.
+TEST_F(TypedQueryTest, SumAndAvgAreDecimal) {
+    check({
+        {"SELECT SUM(V), AVG(V), FLOOR(SUM(V)) FROM TENTHS", "10|0.1|10"},
+        {"SELECT COUNT(*) FROM TENTHS HAVING SUM(V) = 10", "100"},
+        {"SELECT MAX(S) FROM (SELECT SUM(V) OVER (ORDER BY ROWID) AS S FROM TENTHS)", "10"},
+        {"SELECT G, SUM(V) FROM TQ WHERE G IS NOT NULL GROUP BY G ORDER BY SUM(V), G",
+         "A|0.3;B|0.3;C|0.3"},
+        {"SELECT COUNT(DISTINCT S) FROM (SELECT SUM(V) AS S FROM TQ WHERE G IS NOT NULL "
+         "GROUP BY G)",
+         "1"},
+        {"SELECT G FROM TQ WHERE G IS NOT NULL GROUP BY G HAVING SUM(V) IN (0.3) ORDER BY G",
+         "A;B;C"},
+        {"SELECT SUM(V), AVG(V) FROM TQ WHERE ID = 7", "|"},
+        {"SELECT SUM(S) FROM TQ", "119"},
+    });
+}
+
+// A number compared with a text reads the text as a number; a text that is no number is
+// Oracle's invalid number. Text literals compare blank-padded; a date compared with a text
+// reads the text as a date in BETWEEN and IN too; LIKE reads a number as TO_CHAR writes it.
+TEST_F(TypedQueryTest, ComparisonsConvertAsOracleDoes) {
+    check({
+        {"SELECT COUNT(*) FROM TQ WHERE 10 > '9' AND 1 = '1' AND 1 IN ('1', '2')", "7"},
+        {"SELECT COUNT(*) FROM TQ WHERE S > 9", "2"},
+        {"SELECT COUNT(*) FROM TQ WHERE S BETWEEN 5 AND 50", "2"},
+        {"SELECT COUNT(*) FROM TQ WHERE S IN (9, 100)", "2"},
+        {"SELECT COUNT(*) FROM TQ WHERE 'a' = 'a '", "7"},
+        {"SELECT COUNT(*) FROM TQ WHERE D BETWEEN '01-JAN-2024' AND '02-JAN-2024'", "3"},
+        {"SELECT COUNT(*) FROM TQ WHERE D IN ('01-JAN-2024')", "1"},
+        {"SELECT ID FROM TQ WHERE V LIKE '.2%'", "2;6"},
+        {"SELECT COUNT(*) FROM TQ WHERE V LIKE '0%'", "0"},
+        {"SELECT COUNT(*) FROM TQ WHERE 'abc' > 5", "error: "},
+    });
+}
+
+}  // namespace
+}  // namespace tv
