@@ -1967,8 +1967,8 @@ std::optional<OraNumber> decimalArg(sqlite3_context* ctx, sqlite3_value* v, cons
         return std::nullopt;
     }
     if (auto n = OraNumber::parse(text)) return n;
-    resultError(ctx,
-                QStringLiteral("%1: invalid number: '%2'").arg(QLatin1String(function), argText(v)));
+    resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%2' (%1)")
+                         .arg(QLatin1String(function), argText(v)));
     return std::nullopt;
 }
 
@@ -2163,7 +2163,7 @@ void fnDecimalToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const auto n = OraNumber::parse(text);
     if (!n) {
-        resultError(ctx, QStringLiteral("invalid number: '%1'").arg(argText(argv[0])));
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(argText(argv[0])));
         return;
     }
     if (n->precision() > OraNumber::kDigits) {
@@ -2192,6 +2192,70 @@ void fnOrderValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
         OraNumber::fromSortKey(std::string_view(p ? p : "", size_t(sqlite3_value_bytes(argv[0]))));
     if (!n) return copyValue(ctx, argv[0]);
     resultDecimal(ctx, n, "MAX");
+}
+
+// --- CAST to Oracle's types -------------------------------------------------------------------
+//
+// TV_CAST_NUMBER(x, precision, scale): x as NUMBER(precision, scale) keeps it (precision 0: any;
+// scale NULL: as it stands), rounded halves away from zero; a text that is no number is Oracle's
+// invalid number, a value past the precision Oracle's ORA-01438.
+void fnCastNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto n = decimalArg(ctx, argv[0], "CAST");
+    if (!n) return;
+    const int precision = sqlite3_value_int(argv[1]);
+    if (!isNull(argv[2])) n = n->rounded(sqlite3_value_int(argv[2]));
+    if (precision > 0 && !n->isZero()) {
+        const int scale = isNull(argv[2]) ? 0 : sqlite3_value_int(argv[2]);
+        // The digits before the point must fit in precision - scale.
+        const OraNumber whole = n->truncated(0);
+        const int wholeDigits =
+            whole.isZero() ? 0 : int(whole.text().size()) - (whole.negative() ? 1 : 0);
+        if (wholeDigits > precision - scale) {
+            resultError(ctx, QStringLiteral("ORA-01438: value larger than specified precision "
+                                            "allowed for this column: %1 as NUMBER(%2,%3)")
+                                 .arg(QString::fromStdString(n->text()))
+                                 .arg(precision)
+                                 .arg(scale));
+            return;
+        }
+    }
+    resultDecimal(ctx, n, "CAST");
+}
+
+// TV_CAST_TEXT(x, length, padded): x as VARCHAR2(length) or, padded, CHAR(length) keeps it: a
+// number as Oracle writes it (.5), a CHAR padded with blanks to its length; a value longer than
+// the length is Oracle's ORA-25137.
+void fnCastText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text;
+    switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_INTEGER:
+            text = QString::number(sqlite3_value_int64(argv[0]));
+            break;
+        case SQLITE_FLOAT:
+            text = numberText(sqlite3_value_double(argv[0]));
+            break;
+        default:
+            text = argText(argv[0]);
+    }
+    const int length = sqlite3_value_int(argv[1]);
+    if (length > 0 && text.size() > length) {
+        resultError(ctx, QStringLiteral("ORA-25137: data value out of range: '%1' is longer than "
+                                        "%2 characters")
+                             .arg(text)
+                             .arg(length));
+        return;
+    }
+    if (sqlite3_value_int(argv[2]) != 0 && length > 0) text = text.leftJustified(length, ' ');
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // --- Oracle's SUM and AVG in decimal -----------------------------------------------------------
@@ -2496,7 +2560,8 @@ const OracleFunction kDecimalFunctions[] = {
     {"ROUND", 1, fnDecimalRound, true},        {"ROUND", 2, fnDecimalRound, true},
     {"TRUNC", 1, fnDecimalTrunc, true},        {"TRUNC", 2, fnDecimalTrunc, true},
     {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TV_ORDER_KEY", 1, fnOrderKey, true},
-    {"TV_ORDER_VALUE", 1, fnOrderValue, true},
+    {"TV_ORDER_VALUE", 1, fnOrderValue, true}, {"TV_CAST_NUMBER", 3, fnCastNumber, true},
+    {"TV_CAST_TEXT", 3, fnCastText, true},
 };
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory
