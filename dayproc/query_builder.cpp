@@ -448,7 +448,10 @@ bool offeredFunction(const QString& upperName) {
             // Aggregate functions.
             "AVG", "COUNT", "GROUP_CONCAT", "STRING_AGG", "SUM", "TOTAL",
             // Date and time functions.
-            "DATE", "TIME", "DATETIME", "JULIANDAY", "UNIXEPOCH", "STRFTIME", "TIMEDIFF"};
+            "DATE", "TIME", "DATETIME", "JULIANDAY", "UNIXEPOCH", "STRFTIME", "TIMEDIFF",
+            // Window functions, Oracle's analytic functions of the same names and meaning.
+            "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE",
+            "CUME_DIST", "PERCENT_RANK"};
         // The dialect's, as it registers them (its own TRUNC, MOD, CEIL... in place of
         // SQLite's of the same names).
         for (const QString& name : oracleFunctionNames()) names.insert(name);

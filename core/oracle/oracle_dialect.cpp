@@ -115,8 +115,6 @@ QString rewriteCode(QString code, QStringList& links) {
 
     code.replace(sysdate, QStringLiteral("datetime('now','localtime')"));
     code.replace(minus, QStringLiteral("EXCEPT"));
-    static const QRegularExpression noRow(QStringLiteral(R"(\bROWNUM\s*<\s*1\b)"), CI);
-    code.replace(noRow, QStringLiteral("0"));
 
     out.clear();
     last = 0;
@@ -342,11 +340,6 @@ std::optional<QList<Node>> buildTree(const QList<Token>& tokens, QString& error,
     return top;
 }
 
-// Oracle's ROWNUM in a WHERE clause, "ROWNUM < n", "ROWNUM <= n" or "ROWNUM = 1" as a
-// condition joined by AND: the query's rows are limited to the first n it finds. Translated to
-// LIMIT where the query does nothing with its rows after the WHERE (no grouping, ordering,
-// DISTINCT, aggregate or compound); "ROWNUM < 1" is no row anywhere. Any other use is refused
-// with an error naming it.
 QString nodesText(const QList<Node>& seq, int from, int to) {
     // Each group's content trimmed, inside its parentheses; the groups on a stack of its own.
     struct Open {
@@ -376,90 +369,6 @@ QString nodesText(const QList<Node>& seq, int from, int to) {
 bool isWord(const Node& n, const char* word) {
     return !n.group && n.token.kind == Token::Word &&
            n.token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-void rewriteRownumIn(QList<Node>& seq, QString& error) {
-    QList<int> at;
-    for (int i = 0; i < seq.size(); ++i)
-        if (isWord(seq[i], "ROWNUM")) at << i;
-    if (at.isEmpty()) return;
-    const int i = at.first();
-    auto refuse = [&](const QString& why) {
-        error = QStringLiteral("ROWNUM %1 cannot be translated: %2")
-                    .arg(why, nodesText(seq, i - 1, i + 4));
-    };
-    if (at.size() > 1) return refuse(QStringLiteral("used twice in one query"));
-    static const QSet<QString> ops = {"<", "<=", "="};
-    const bool condition = i > 0 && (isWord(seq[i - 1], "WHERE") || isWord(seq[i - 1], "AND")) &&
-                           i + 2 < seq.size() && !seq[i + 1].group &&
-                           seq[i + 1].token.kind == Token::Op &&
-                           ops.contains(seq[i + 1].token.text) && !seq[i + 2].group &&
-                           seq[i + 2].token.kind == Token::Number;
-    if (!condition)
-        return refuse(QStringLiteral("other than in \"WHERE/AND ROWNUM < n\", \"<= n\" or \"= 1\""));
-    static const QSet<QString> clauseEnds = {"AND",    "GROUP",     "ORDER", "HAVING", "UNION",
-                                             "EXCEPT", "INTERSECT", "MINUS", "LIMIT"};
-    const int next = i + 3;
-    if (next < seq.size() && !seq[next].group && seq[next].token.kind != Token::Other &&
-        seq[next].token.text != QLatin1String(";") &&
-        !(seq[next].token.kind == Token::Word && clauseEnds.contains(seq[next].token.text.toUpper())))
-        return refuse(QStringLiteral("joined by other than AND"));
-    for (const Node& n : seq)
-        if (isWord(n, "OR")) return refuse(QStringLiteral("beside OR"));
-    const QString op = seq[i + 1].token.text;
-    const double value = seq[i + 2].token.text.toDouble();
-    const qint64 rows = op == QLatin1String("<")    ? qint64(std::ceil(value)) - 1
-                        : op == QLatin1String("<=") ? qint64(std::floor(value))
-                                                    : (value == 1 ? 1 : 0);
-    if (rows <= 0) {  // no row: the condition is false
-        seq[i].token.text = QStringLiteral("0");
-        seq[i].token.kind = Token::Number;
-        seq.remove(i + 1, 2);
-        return;
-    }
-    static const QSet<QString> afterWhere = {"GROUP",  "ORDER",     "HAVING", "DISTINCT", "UNION",
-                                             "EXCEPT", "INTERSECT", "MINUS",  "LIMIT",    "COUNT",
-                                             "SUM",    "AVG",       "MIN",    "MAX"};
-    for (const Node& n : seq)
-        if (!n.group && n.token.kind == Token::Word && afterWhere.contains(n.token.text.toUpper()))
-            return refuse(QStringLiteral("with %1").arg(n.token.text.toUpper()));
-    bool select = false;
-    for (const Node& n : seq)
-        if (isWord(n, "SELECT")) select = true;
-    if (!select || isWord(seq.first(), "UPDATE") || isWord(seq.first(), "DELETE"))
-        return refuse(QStringLiteral("outside a SELECT"));
-    // The condition goes; the limit ends the query.
-    if (isWord(seq[i - 1], "AND"))
-        seq.remove(i - 1, 4);
-    else if (next < seq.size() && isWord(seq[next], "AND"))
-        seq.remove(i, 4);
-    else
-        seq.remove(i - 1, 4);
-    int end = seq.size();
-    while (end > 0 && !seq[end - 1].group &&
-           (seq[end - 1].token.kind == Token::Other || seq[end - 1].token.text == QLatin1String(";")))
-        --end;
-    seq.insert(end, Node{Token{Token::Number, QString::number(rows), QStringLiteral(" ")}, false, {}, {}});
-    seq.insert(end, Node{Token{Token::Word, QStringLiteral("LIMIT"), QStringLiteral(" ")}, false, {}, {}});
-}
-
-// Every query of the statement, its sub-queries before it, from a stack of its own.
-void rewriteRownum(QList<Node>& tree, QString& error) {
-    struct Open {
-        QList<Node>* seq;
-        int next;
-    };
-    std::vector<Open> open{{&tree, 0}};
-    while (!open.empty()) {
-        QList<Node>& seq = *open.back().seq;
-        const int i = open.back().next++;
-        if (i < seq.size()) {
-            if (seq[i].group) open.push_back({&seq[i].children, 0});
-            continue;
-        }
-        open.pop_back();
-        if (error.isEmpty()) rewriteRownumIn(seq, error);
-    }
 }
 
 // Oracle's TRIM([LEADING | TRAILING | BOTH] [c] FROM s) -> TV_TRIM(s, c, 'side') (c a blank
@@ -624,6 +533,558 @@ void rewriteCast(QList<Node>& tree) {
     }
 }
 
+// --- analytic functions ----------------------------------------------------------------------
+
+// Calls `visit` on every sequence of the tree (the statement, each group's content), a sequence
+// before the groups it holds, from a stack of its own; a false answer ends the walk.
+template <typename Visit>
+void eachSequence(QList<Node>& tree, Visit visit) {
+    std::vector<QList<Node>*> open{&tree};
+    while (!open.empty()) {
+        QList<Node>* seq = open.back();
+        open.pop_back();
+        if (!visit(*seq)) return;
+        for (Node& n : *seq)
+            if (n.group) open.push_back(&n.children);
+    }
+}
+
+Node wordNode(const QString& text, const QString& space = QStringLiteral(" ")) {
+    return Node{Token{Token::Word, text, space}, false, {}, {}};
+}
+
+Node stringNode(const QString& text) {
+    return Node{Token{Token::String, '\'' + text + '\'', QStringLiteral(" ")}, false, {}, {}};
+}
+
+Node commaNode() {
+    return Node{Token{Token::Comma, QStringLiteral(","), {}}, false, {}, {}};
+}
+
+bool isComma(const Node& n) {
+    return !n.group && n.token.kind == Token::Comma;
+}
+
+// The items of an ORDER BY held in nodes [from, end) of `seq`, as [first, past) ranges.
+QList<std::pair<int, int>> orderItems(const QList<Node>& seq, int from, int end) {
+    QList<std::pair<int, int>> items;
+    int start = from;
+    for (int k = from; k <= end; ++k) {
+        if (k < end && !isComma(seq[k])) continue;
+        if (k > start) items.append({start, k});
+        start = k + 1;
+    }
+    return items;
+}
+
+// Oracle sorts NULLs after every value ascending and before every value descending, SQLite the
+// other way round: each item of the ORDER BY in nodes [from, end) of `seq` that does not say
+// where its NULLs go is given Oracle's place. The end of the ORDER BY after the insertions.
+int placeNulls(QList<Node>& seq, int from, int end) {
+    const auto items = orderItems(seq, from, end);
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        const auto [first, past] = *it;
+        bool placed = false;
+        for (int k = first; k < past; ++k) placed = placed || isWord(seq[k], "NULLS");
+        if (placed) continue;
+        const bool descending = isWord(seq[past - 1], "DESC");
+        seq.insert(past, wordNode(descending ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+        seq.insert(past, wordNode(QStringLiteral("NULLS")));
+        end += 2;
+    }
+    return end;
+}
+
+// The ORDER BY of an analytic function's window, "ORDER BY" at `at`: it ends at the window's
+// frame (ROWS, RANGE, GROUPS) or with the window.
+int windowOrderEnd(const QList<Node>& window, int at) {
+    for (int k = at + 2; k < window.size(); ++k)
+        if (isWord(window[k], "ROWS") || isWord(window[k], "RANGE") || isWord(window[k], "GROUPS"))
+            return k;
+    return int(window.size());
+}
+
+// Every analytic function's ORDER BY places its NULLs as Oracle's does.
+void placeNullsInWindows(QList<Node>& tree) {
+    eachSequence(tree, [](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i) {
+            if (!isWord(seq[i], "OVER") || !seq[i + 1].group) continue;
+            QList<Node>& window = seq[i + 1].children;
+            for (int k = 0; k + 1 < window.size(); ++k)
+                if (isWord(window[k], "ORDER") && isWord(window[k + 1], "BY")) {
+                    placeNulls(window, k + 2, windowOrderEnd(window, k));
+                    break;
+                }
+        }
+        return true;
+    });
+}
+
+// Oracle's aggregate of the first or last rows of an order,
+//   AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY k1 [ASC|DESC] [NULLS FIRST|LAST], ...)
+// -> TV_KEEP_AGG(x, 'FIRST'|'LAST', k1, 'ASC NULLS LAST', ...), AGG one of MIN, MAX, SUM, AVG
+// and COUNT (COUNT(*) counts the rows: its x is 1). Any other form of KEEP, or KEEP as an
+// analytic function (OVER), refuses the statement naming it.
+void rewriteKeep(QList<Node>& tree, QString& error) {
+    eachSequence(tree, [&error](QList<Node>& seq) {
+        for (int i = 0; i < seq.size(); ++i) {
+            if (!isWord(seq[i], "KEEP")) continue;
+            auto refuse = [&](const QString& why) {
+                error = QStringLiteral("KEEP %1 is not taken: %2")
+                            .arg(why, nodesText(seq, std::max(0, i - 2), i + 3));
+                return false;
+            };
+            static const QSet<QString> aggregates = {"MIN", "MAX", "SUM", "AVG", "COUNT"};
+            if (i < 2 || !seq[i - 1].group || seq[i - 2].group ||
+                seq[i - 2].token.kind != Token::Word ||
+                !aggregates.contains(seq[i - 2].token.text.toUpper()))
+                return refuse(QStringLiteral("other than after MIN, MAX, SUM, AVG or COUNT"));
+            if (i + 1 >= seq.size() || !seq[i + 1].group)
+                return refuse(QStringLiteral("without its (DENSE_RANK FIRST|LAST ORDER BY ...)"));
+            if (i + 2 < seq.size() && isWord(seq[i + 2], "OVER"))
+                return refuse(QStringLiteral("as an analytic function (OVER)"));
+            const QList<Node>& keep = seq[i + 1].children;
+            if (keep.size() < 5 || !isWord(keep[0], "DENSE_RANK") ||
+                !(isWord(keep[1], "FIRST") || isWord(keep[1], "LAST")) ||
+                !isWord(keep[2], "ORDER") || !isWord(keep[3], "BY"))
+                return refuse(QStringLiteral("other than (DENSE_RANK FIRST|LAST ORDER BY ...)"));
+            QList<Node> value = seq[i - 1].children;
+            const QString aggregate = seq[i - 2].token.text.toUpper();
+            if (!value.isEmpty() && (isWord(value[0], "DISTINCT") || isWord(value[0], "ALL")))
+                return refuse(QStringLiteral("of a DISTINCT or ALL aggregate"));
+            if (aggregate == QLatin1String("COUNT") && value.size() == 1 && !value[0].group &&
+                value[0].token.text == QLatin1String("*"))
+                value = {Node{Token{Token::Number, QStringLiteral("1"), {}}, false, {}, {}}};
+            if (value.isEmpty() || std::any_of(value.cbegin(), value.cend(), isComma))
+                return refuse(QStringLiteral("of an aggregate of other than one value"));
+            QList<Node> args = value;
+            args << commaNode() << stringNode(keep[1].token.text.toUpper());
+            for (const auto& [first, past] : orderItems(keep, 4, int(keep.size()))) {
+                int end = past;
+                QString nulls;
+                if (end - first > 2 && isWord(keep[end - 2], "NULLS") &&
+                    (isWord(keep[end - 1], "FIRST") || isWord(keep[end - 1], "LAST"))) {
+                    nulls = keep[end - 1].token.text.toUpper();
+                    end -= 2;
+                }
+                QString direction = QStringLiteral("ASC");
+                if (end - first > 1 &&
+                    (isWord(keep[end - 1], "ASC") || isWord(keep[end - 1], "DESC")))
+                    direction = keep[--end].token.text.toUpper();
+                if (nulls.isEmpty())
+                    nulls = direction == QLatin1String("ASC") ? QStringLiteral("LAST")
+                                                              : QStringLiteral("FIRST");
+                args << commaNode() << keep.mid(first, end - first) << commaNode()
+                     << stringNode(direction + QStringLiteral(" NULLS ") + nulls);
+            }
+            seq[i - 2].token.text = QStringLiteral("TV_KEEP_") + aggregate;
+            seq[i - 1].children = std::move(args);
+            seq.remove(i, 2);
+        }
+        return true;
+    });
+}
+
+// --- datetime literals and EXTRACT -----------------------------------------------------------
+
+Node numberNode(const QString& text, const QString& space = QStringLiteral(" ")) {
+    return Node{Token{Token::Number, text, space}, false, {}, {}};
+}
+
+QString unquoted(const Token& t) {
+    return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+}
+
+// A date and time written as Oracle's ANSI literals write them: 'YYYY-MM-DD' (DATE) or
+// 'YYYY-MM-DD HH24:MI:SS[.fraction]' (TIMESTAMP), years 1 to 9999; as stored; empty when the
+// text is none.
+QString literalDateTime(const QString& text, bool timestamp) {
+    static const QRegularExpression date(
+        QStringLiteral(R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})\s*$)"));
+    static const QRegularExpression stamp(QStringLiteral(
+        R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(0*))?)?)?\s*$)"));
+    const auto m = (timestamp ? stamp : date).match(text);
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || d.year() < 1 || !t.isValid()) return {};
+    return isoDateTimeText(d, t);
+}
+
+// An interval of days to seconds, INTERVAL 'text' unit [TO unit], as seconds; nullopt when the
+// text is not written as its units say.
+std::optional<qint64> intervalSeconds(const QString& text, const QString& from, const QString& to) {
+    static const QStringList units = {"DAY", "HOUR", "MINUTE", "SECOND"};
+    static const qint64 perUnit[] = {86400, 3600, 60, 1};
+    const int first = int(units.indexOf(from));
+    const int last = to.isEmpty() ? first : int(units.indexOf(to));
+    if (first < 0 || last < first) return std::nullopt;
+    // 'D HH:MI:SS', each unit from the first to the last; the seconds may have a fraction of
+    // zeros only (no fraction of a second is kept).
+    QString pattern = QStringLiteral(R"(^\s*([+-])?)");
+    for (int u = first; u <= last; ++u) {
+        if (u > first) pattern += u == 1 ? QStringLiteral(" +") : QStringLiteral(":");
+        pattern += QStringLiteral(R"((\d{1,9}))");
+    }
+    if (last == 3) pattern += QStringLiteral(R"((?:\.0*)?)");
+    pattern += QStringLiteral(R"(\s*$)");
+    const auto m = QRegularExpression(pattern).match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    qint64 seconds = 0;
+    for (int u = first; u <= last; ++u)
+        seconds += m.captured(u - first + 2).toLongLong() * perUnit[u];
+    return m.captured(1) == QLatin1String("-") ? -seconds : seconds;
+}
+
+// Oracle's datetime literals and intervals, in every group of the statement:
+//   DATE 'YYYY-MM-DD'                   -> DATE('YYYY-MM-DD'), a date
+//   TIMESTAMP 'YYYY-MM-DD HH24:MI:SS'   -> DATETIME('...'), a date with its time (DATE(...) at
+//                                          midnight); a fraction of a second other than zeros is
+//                                          refused (no fraction is kept)
+//   + or - INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> + or - the number of
+//                                          days, to the second
+// An interval of years or months, or one anywhere but added to or subtracted from a date,
+// refuses the statement naming it.
+void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
+    eachSequence(tree, [&error](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i) {
+            const bool date = isWord(seq[i], "DATE"), timestamp = isWord(seq[i], "TIMESTAMP");
+            const bool interval = isWord(seq[i], "INTERVAL");
+            if (!(date || timestamp || interval) || seq[i + 1].group ||
+                seq[i + 1].token.kind != Token::String)
+                continue;
+            const QString text = unquoted(seq[i + 1].token);
+            if (date || timestamp) {
+                const QString stored = literalDateTime(text, timestamp);
+                if (stored.isEmpty()) {
+                    error = QStringLiteral("%1 is not a date written as %2")
+                                .arg(nodesText(seq, i, i + 2),
+                                     date ? QStringLiteral("'YYYY-MM-DD' (years 1 to 9999)")
+                                          : QStringLiteral("'YYYY-MM-DD HH24:MI:SS' (years 1 "
+                                                           "to 9999, no fraction of a second)"));
+                    return false;
+                }
+                seq[i].token.text =
+                    stored.size() > 10 ? QStringLiteral("DATETIME") : QStringLiteral("DATE");
+                Node& args = seq[i + 1];
+                args.group = true;
+                args.children = {
+                    Node{Token{Token::String, '\'' + stored + '\'', {}}, false, {}, {}}};
+                args.token = Token{Token::Open, QStringLiteral("("), {}};
+                args.close = Token{Token::Close, QStringLiteral(")"), {}};
+                continue;
+            }
+            // INTERVAL 'text' unit [(precision)] [TO unit [(precision)]]
+            int past = i + 2;
+            QString from, to;
+            if (past < seq.size() && !seq[past].group && seq[past].token.kind == Token::Word)
+                from = seq[past++].token.text.toUpper();
+            if (past < seq.size() && seq[past].group) ++past;
+            if (past + 1 < seq.size() && isWord(seq[past], "TO") && !seq[past + 1].group) {
+                to = seq[past + 1].token.text.toUpper();
+                past += 2;
+                if (past < seq.size() && seq[past].group) ++past;
+            }
+            const QString written = nodesText(seq, i, past);
+            if (from == QLatin1String("YEAR") || from == QLatin1String("MONTH")) {
+                error = QStringLiteral(
+                            "an interval of years or months is not taken (%1): add "
+                            "months with ADD_MONTHS")
+                            .arg(written);
+                return false;
+            }
+            const auto seconds = intervalSeconds(text, from, to);
+            if (!seconds) {
+                error = QStringLiteral(
+                            "%1 is not an interval of days to seconds written as its "
+                            "units say")
+                            .arg(written);
+                return false;
+            }
+            const bool added = i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Op &&
+                               (seq[i - 1].token.text == QLatin1String("+") ||
+                                seq[i - 1].token.text == QLatin1String("-"));
+            if (!added) {
+                error = QStringLiteral(
+                            "an interval is taken only added to or subtracted from a "
+                            "date: %1")
+                            .arg(written);
+                return false;
+            }
+            seq[i] = numberNode(QString::number(double(*seconds) / 86400.0, 'g', 15),
+                                seq[i].token.space);
+            seq.remove(i + 1, past - i - 1);
+        }
+        return true;
+    });
+}
+
+// Oracle's ROWNUM, the number of a row as the query finds it, before any grouping or ordering:
+//   WHERE/AND ROWNUM op n (or n op ROWNUM), op one of < <= = > >= <> != -> the rows that such a
+//       condition lets pass, as Oracle's numbering does (a row that fails is not numbered, so
+//       "ROWNUM > 1" lets none pass and "ROWNUM <= 3" the first three): LIMIT at the end of a
+//       query that does nothing with its rows after the WHERE; otherwise (grouping, ordering,
+//       DISTINCT, an aggregate, an analytic function) the limit is taken first, in a sub-query
+//       over the query's one table: SELECT list FROM (SELECT * FROM t WHERE ... LIMIT n) t ...
+//   ROWNUM in the select list or the ORDER BY -> ROW_NUMBER() OVER (), the rows numbered as they
+//       come, before the ORDER BY.
+// ROWNUM beside OR, against other than a number, in a compound, in a grouped query's select list,
+// outside a SELECT or in any other place refuses the statement with an error naming ROWNUM.
+
+// How many first rows pass "ROWNUM op value": nullopt for every row.
+std::optional<qint64> rownumRows(const QString& op, double value) {
+    const bool whole = value == std::floor(value);
+    if (op == QLatin1String("<")) return std::max<qint64>(0, qint64(std::ceil(value)) - 1);
+    if (op == QLatin1String("<=")) return std::max<qint64>(0, qint64(std::floor(value)));
+    if (op == QLatin1String("=")) return value == 1 ? 1 : 0;
+    if (op == QLatin1String(">")) return value < 1 ? std::nullopt : std::optional<qint64>(0);
+    if (op == QLatin1String(">=")) return value <= 1 ? std::nullopt : std::optional<qint64>(0);
+    // <> and !=: the rows before the one numbered `value`; then every later row is that one.
+    if (!whole || value < 1) return std::nullopt;
+    return qint64(value) - 1;
+}
+
+QString flipped(const QString& op) {
+    if (op == QLatin1String("<")) return QStringLiteral(">");
+    if (op == QLatin1String(">")) return QStringLiteral("<");
+    if (op == QLatin1String("<=")) return QStringLiteral(">=");
+    if (op == QLatin1String(">=")) return QStringLiteral("<=");
+    return op;
+}
+
+void rewriteRownumIn(QList<Node>& seq, QString& error) {
+    QList<int> at;
+    for (int i = 0; i < seq.size(); ++i)
+        if (isWord(seq[i], "ROWNUM")) at << i;
+    if (at.isEmpty()) return;
+    auto refuse = [&](int i, const QString& why) {
+        error = QStringLiteral("ROWNUM %1 cannot be translated: %2")
+                    .arg(why, nodesText(seq, i - 1, i + 4));
+    };
+    auto wordAt = [&](const char* word, int from, int to = -1) {
+        for (int k = from; k < (to < 0 ? seq.size() : to); ++k)
+            if (isWord(seq[k], word)) return k;
+        return -1;
+    };
+    const int select = wordAt("SELECT", 0);
+    if (select < 0 || isWord(seq.first(), "UPDATE") || isWord(seq.first(), "DELETE"))
+        return refuse(at.first(), QStringLiteral("outside a SELECT"));
+    for (const char* compound : {"UNION", "EXCEPT", "INTERSECT", "MINUS"})
+        if (wordAt(compound, select) >= 0)
+            return refuse(at.first(), QStringLiteral("with %1").arg(QLatin1String(compound)));
+    const int from = wordAt("FROM", select);
+    const int where = wordAt("WHERE", select);
+    int end = seq.size();
+    while (
+        end > 0 && !seq[end - 1].group &&
+        (seq[end - 1].token.kind == Token::Other || seq[end - 1].token.text == QLatin1String(";")))
+        --end;
+    int whereEnd = end;
+    static const char* const afterWhere[] = {"GROUP", "ORDER",   "HAVING",
+                                             "LIMIT", "CONNECT", "START"};
+    for (const char* word : afterWhere) {
+        const int k = wordAt(word, std::max(where, select));
+        if (k >= 0 && (where < 0 || k > where)) whereEnd = std::min(whereEnd, k);
+    }
+    const int groupBy = wordAt("GROUP", select, end);
+    const int having = wordAt("HAVING", select, end);
+
+    // The conditions on ROWNUM in the WHERE, and the rows they let pass.
+    std::optional<qint64> rows;
+    bool limited = false;
+    QList<std::pair<int, int>> conditions;  // [first, past) of each, with its AND
+    for (const int i : at) {
+        if (where < 0 || i < where || i >= whereEnd) continue;
+        if (wordAt("OR", where, whereEnd) >= 0) return refuse(i, QStringLiteral("beside OR"));
+        static const QSet<QString> ops = {"<", "<=", "=", ">", ">=", "<>", "!="};
+        auto isOp = [&](int k) {
+            return k >= 0 && k < seq.size() && !seq[k].group && seq[k].token.kind == Token::Op &&
+                   ops.contains(seq[k].token.text);
+        };
+        auto isNumber = [&](int k) {
+            return k >= 0 && k < seq.size() && !seq[k].group && seq[k].token.kind == Token::Number;
+        };
+        auto joins = [&](int k) {  // the node before a condition: WHERE or AND
+            return k >= where && (k == where || isWord(seq[k], "AND"));
+        };
+        int first = -1, past = -1;
+        QString op;
+        double value = 0;
+        if (isOp(i + 1) && isNumber(i + 2) && joins(i - 1)) {
+            first = i, past = i + 3, op = seq[i + 1].token.text;
+            value = seq[i + 2].token.text.toDouble();
+        } else if (isOp(i - 1) && isNumber(i - 2) && joins(i - 3)) {
+            first = i - 2, past = i + 1, op = flipped(seq[i - 1].token.text);
+            value = seq[i - 2].token.text.toDouble();
+        } else {
+            return refuse(i,
+                          QStringLiteral("other than in a condition \"ROWNUM < n\" (or <=, =, >, "
+                                         ">=, <>) joined by AND"));
+        }
+        if (past < whereEnd && !isWord(seq[past], "AND"))
+            return refuse(i, QStringLiteral("joined by other than AND"));
+        if (const auto passing = rownumRows(op, value)) {
+            rows = limited ? std::min(*rows, *passing) : *passing;
+            limited = true;
+        }
+        conditions.append({first, past});
+    }
+    // ROWNUM elsewhere numbers the rows as they come.
+    QList<int> numbered;
+    for (const int i : at) {
+        if (where >= 0 && i >= where && i < whereEnd) continue;
+        const int orderBy = wordAt("ORDER", select, end);
+        const bool listed = i > select && (from < 0 || i < from);
+        if (!listed && !(orderBy >= 0 && i > orderBy))
+            return refuse(i, QStringLiteral("in a FROM, GROUP BY or HAVING"));
+        numbered << i;
+    }
+    static const QSet<QString> aggregates = {"COUNT",        "SUM",         "AVG",
+                                             "MIN",          "MAX",         "TOTAL",
+                                             "GROUP_CONCAT", "TV_KEEP_MIN", "TV_KEEP_MAX",
+                                             "TV_KEEP_SUM",  "TV_KEEP_AVG", "TV_KEEP_COUNT"};
+    bool aggregate = false, windowed = false;
+    for (int k = select; k < end; ++k) {
+        if (k + 1 < seq.size() && !seq[k].group && seq[k].token.kind == Token::Word &&
+            seq[k + 1].group && aggregates.contains(seq[k].token.text.toUpper()))
+            aggregate = true;
+        windowed = windowed || isWord(seq[k], "OVER");
+    }
+    if (!numbered.isEmpty() && (aggregate || groupBy >= 0))
+        return refuse(numbered.first(), QStringLiteral("in the select list of a grouped query"));
+    const bool worksOnRows = aggregate || windowed || groupBy >= 0 || having >= 0 ||
+                             wordAt("ORDER", select, end) >= 0 ||
+                             (select + 1 < seq.size() && isWord(seq[select + 1], "DISTINCT"));
+
+    // The rewriting, from the end of the query to its start, so that the places stay true.
+    auto words = [](std::initializer_list<Node> nodes) { return QList<Node>(nodes); };
+    auto rowNumber = [&](const QString& space) {
+        QList<Node> out = words({wordNode(QStringLiteral("ROW_NUMBER"), space)});
+        out.append(Node{Token{Token::Open, QStringLiteral("("), {}},
+                        true,
+                        {},
+                        Token{Token::Close, QStringLiteral(")"), {}}});
+        out.append(wordNode(QStringLiteral("OVER")));
+        out.append(Node{Token{Token::Open, QStringLiteral("("), QStringLiteral(" ")},
+                        true,
+                        {},
+                        Token{Token::Close, QStringLiteral(")"), {}}});
+        return out;
+    };
+    // No row passes: the conditions are false (a CREATE TABLE ... AS SELECT ... WHERE ROWNUM < 1
+    // makes an empty copy).
+    const bool none = limited && *rows == 0 && !worksOnRows;
+    if (limited && !none) {
+        // The conditions go, each with its AND (or the WHERE with the last one).
+        for (auto it = conditions.crbegin(); it != conditions.crend(); ++it) {
+            auto [first, past] = *it;
+            if (isWord(seq[first - 1], "AND"))
+                --first;
+            else if (past < whereEnd && isWord(seq[past], "AND"))
+                ++past;
+            else
+                --first;  // the WHERE
+            seq.remove(first, past - first);
+            const int gone = past - first;
+            end -= gone, whereEnd -= gone;
+            for (int& n : numbered)
+                if (n > first) n -= gone;
+        }
+    } else {
+        for (auto it = conditions.crbegin(); it != conditions.crend(); ++it) {
+            // Every row passes, or none: the condition is true or false.
+            const auto [first, past] = *it;
+            seq[first] = numberNode(none ? QStringLiteral("0") : QStringLiteral("1"),
+                                    seq[first].token.space);
+            seq.remove(first + 1, past - first - 1);
+            const int gone = past - first - 1;
+            end -= gone, whereEnd -= gone;
+            for (int& n : numbered)
+                if (n > first) n -= gone;
+        }
+    }
+    for (auto it = numbered.crbegin(); it != numbered.crend(); ++it) {
+        const QList<Node> call = rowNumber(seq[*it].token.space);
+        seq.remove(*it);
+        for (int k = int(call.size()) - 1; k >= 0; --k) seq.insert(*it, call[k]);
+        end += int(call.size()) - 1;
+        if (*it < whereEnd) whereEnd += int(call.size()) - 1;
+    }
+    if (!limited || none) return;
+    const QString count = QString::number(*rows);
+    if (!worksOnRows) {
+        seq.insert(end, numberNode(count));
+        seq.insert(end, wordNode(QStringLiteral("LIMIT")));
+        return;
+    }
+    // The limit first, in a sub-query over the one table: FROM t [a] [WHERE ...] up to the
+    // grouping or ordering.
+    const int fromAt = wordAt("FROM", select);
+    const int tableAt = fromAt + 1;
+    if (fromAt < 0 || tableAt >= whereEnd)
+        return refuse(at.first(), QStringLiteral("with grouping or ordering, without a table"));
+    int k = tableAt;
+    QString alias;
+    if (seq[k].group) {
+        ++k;
+    } else {
+        if (seq[k].token.kind != Token::Word)
+            return refuse(at.first(), QStringLiteral("over this FROM"));
+        alias = seq[k].token.text;
+        ++k;
+        while (k + 1 < whereEnd && !seq[k].group && seq[k].token.text == QLatin1String(".") &&
+               !seq[k + 1].group && seq[k + 1].token.kind == Token::Word) {
+            alias = seq[k + 1].token.text;
+            k += 2;
+        }
+    }
+    if (k < whereEnd && isWord(seq[k], "AS")) ++k;
+    if (k < whereEnd && !seq[k].group && seq[k].token.kind == Token::Word &&
+        !isWord(seq[k], "WHERE")) {
+        alias = seq[k].token.text;
+        ++k;
+    }
+    if (k < whereEnd && !isWord(seq[k], "WHERE"))
+        return refuse(at.first(),
+                      QStringLiteral("with grouping or ordering over more than one table"));
+    QList<Node> inner =
+        words({wordNode(QStringLiteral("SELECT"), {}),
+               Node{Token{Token::Op, QStringLiteral("*"), QStringLiteral(" ")}, false, {}, {}},
+               wordNode(QStringLiteral("FROM"))});
+    inner.append(seq.mid(tableAt, whereEnd - tableAt));
+    // OFFSET keeps SQLite from flattening the sub-query into the outer one, which would take
+    // the limit after the outer ORDER BY.
+    inner.append(wordNode(QStringLiteral("LIMIT")));
+    inner.append(numberNode(count));
+    inner.append(wordNode(QStringLiteral("OFFSET")));
+    inner.append(numberNode(QStringLiteral("0")));
+    Node sub{Token{Token::Open, QStringLiteral("("), QStringLiteral(" ")}, true, std::move(inner),
+             Token{Token::Close, QStringLiteral(")"), {}}};
+    seq.remove(tableAt, whereEnd - tableAt);
+    int put = tableAt;
+    seq.insert(put++, sub);
+    if (!alias.isEmpty()) seq.insert(put, wordNode(alias));
+}
+
+// Every query of the statement, its sub-queries before it, from a stack of its own.
+void rewriteRownum(QList<Node>& tree, QString& error) {
+    struct Open {
+        QList<Node>* seq;
+        int next;
+    };
+    std::vector<Open> open{{&tree, 0}};
+    while (!open.empty()) {
+        QList<Node>& seq = *open.back().seq;
+        const int i = open.back().next++;
+        if (i < seq.size()) {
+            if (seq[i].group) open.push_back({&seq[i].children, 0});
+            continue;
+        }
+        open.pop_back();
+        if (error.isEmpty()) rewriteRownumIn(seq, error);
+    }
+}
+
 enum class Type { Unknown, Number, Date, Text, Null };
 
 struct Expr {
@@ -730,18 +1191,90 @@ void collectTables(const QList<Node>& tree, QList<TableRef>& out) {
     }
 }
 
+// Oracle's EXTRACT(field FROM source) -> TV_EXTRACT(source, 'FIELD'): YEAR, MONTH, DAY of a date,
+// and HOUR, MINUTE, SECOND of a timestamp. As Oracle's, a source known to be a DATE (a DATE
+// literal, TO_DATE, SYSDATE, a column declared DATE) has no hours, minutes or seconds to give:
+// asking for them refuses the statement, as does any other field.
+void rewriteExtract(QList<Node>& tree, const QList<TableRef>& tables, const Catalogue& catalogue,
+                    QString& error) {
+    auto declared = [&](const QList<Node>& source) -> QString {
+        // A column, [qualifier.]name, of a table the statement names.
+        QString qualifier, column;
+        if (source.size() == 1 && source[0].token.kind == Token::Word)
+            column = source[0].token.text.toUpper();
+        else if (source.size() == 3 && source[1].token.text == QLatin1String(".") &&
+                 source[0].token.kind == Token::Word && source[2].token.kind == Token::Word)
+            qualifier = source[0].token.text.toUpper(), column = source[2].token.text.toUpper();
+        if (column.isEmpty() || !catalogue.columnTypes) return {};
+        for (const TableRef& ref : tables) {
+            if (!qualifier.isEmpty() && qualifier != ref.alias && qualifier != ref.table &&
+                qualifier != ref.table.section('.', -1))
+                continue;
+            const QString type = catalogue.columnTypes(ref.table).value(column);
+            if (!type.isEmpty()) return type.toUpper();
+        }
+        return {};
+    };
+    eachSequence(tree, [&](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i) {
+            if (!isWord(seq[i], "EXTRACT") || !seq[i + 1].group) continue;
+            QList<Node>& args = seq[i + 1].children;
+            if (args.size() < 3 || args[0].group || !isWord(args[1], "FROM")) continue;
+            const QString field = args[0].token.text.toUpper();
+            static const QSet<QString> dateFields = {"YEAR", "MONTH", "DAY"};
+            static const QSet<QString> timeFields = {"HOUR", "MINUTE", "SECOND"};
+            const QString written = nodesText(seq, i, i + 2);
+            if (!dateFields.contains(field) && !timeFields.contains(field)) {
+                error = QStringLiteral(
+                            "EXTRACT of %1 is not taken (YEAR, MONTH, DAY, HOUR, "
+                            "MINUTE or SECOND): %2")
+                            .arg(field, written);
+                return false;
+            }
+            QList<Node> source = args.mid(2);
+            if (timeFields.contains(field)) {
+                const QString type = declared(source);
+                const bool isDate = (!source.isEmpty() &&
+                                     (isWord(source[0], "DATE") || isWord(source[0], "TO_DATE") ||
+                                      isWord(source[0], "SYSDATE"))) ||
+                                    type == QLatin1String("DATE");
+                if (isDate) {
+                    error = QStringLiteral(
+                                "EXTRACT of %1 from a DATE: a DATE has only a YEAR, a "
+                                "MONTH and a DAY to extract (ORA-30076): %2")
+                                .arg(field, written);
+                    return false;
+                }
+            }
+            if (!source.isEmpty()) source[0].token.space.clear();
+            source << commaNode()
+                   << Node{Token{Token::String, '\'' + field + '\'', QStringLiteral(" ")},
+                           false,
+                           {},
+                           {}};
+            args = std::move(source);
+            seq[i].token.text = QStringLiteral("TV_EXTRACT");
+        }
+        return true;
+    });
+}
+
 Type functionType(const QString& name, const QList<Type>& args) {
     static const QSet<QString> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY",  "NEXT_DAY",
                                         "DATE",    "DATETIME",   "TV_AS_DATE"};
     static const QSet<QString> numbers = {
-        "TO_NUMBER", "LENGTH",     "INSTR",     "COUNT",          "SUM",   "AVG",  "ABS",
-        "MOD",       "SIGN",       "CEIL",      "FLOOR",          "POWER", "SQRT", "TOTAL",
-        "TV_DIV",    "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN", "EXP",   "LN",   "LOG",
-        "ASCII",     "REMAINDER",  "TV_TIMES",  "TV_CAST_NUMBER"};
+        "TO_NUMBER",   "LENGTH",      "INSTR",         "COUNT",      "SUM",       "AVG",
+        "ABS",         "MOD",         "SIGN",          "CEIL",       "FLOOR",     "POWER",
+        "SQRT",        "TOTAL",       "TV_DIV",        "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN",
+        "EXP",         "LN",          "LOG",           "ASCII",      "REMAINDER", "TV_TIMES",
+        "ROW_NUMBER",  "RANK",        "DENSE_RANK",    "NTILE",      "CUME_DIST", "PERCENT_RANK",
+        "TV_KEEP_SUM", "TV_KEEP_AVG", "TV_KEEP_COUNT", "TV_EXTRACT", "TV_CAST_NUMBER"};
     static const QSet<QString> texts = {
         "TO_CHAR", "SUBSTR", "UPPER",     "LOWER", "TRIM",    "LTRIM",   "RTRIM",       "REPLACE",
         "LPAD",    "RPAD",   "TV_CONCAT", "CHR",   "INITCAP", "TV_TRIM", "TV_CAST_TEXT"};
-    static const QSet<QString> likeFirst = {"TRUNC", "ROUND", "MAX", "MIN", "GREATEST", "LEAST"};
+    static const QSet<QString> likeFirst = {
+        "TRUNC", "ROUND", "MAX",         "MIN",        "GREATEST",    "LEAST",
+        "LAG",   "LEAD",  "FIRST_VALUE", "LAST_VALUE", "TV_KEEP_MIN", "TV_KEEP_MAX"};
     static const QSet<QString> firstKnown = {"NVL", "COALESCE", "IFNULL"};
     const QString u = name.toUpper();
     if (dates.contains(u)) return Type::Date;
@@ -1279,9 +1812,10 @@ class ExprRewriter {
     // The columns an expression names outside aggregates and sub-queries, qualified as written.
     static void columnsOutsideAggregates(const QList<Node>& seq, int from, int to, QStringList& out,
                                          bool& analytic) {
-        static const QSet<QString> aggregates = {"COUNT", "SUM",       "AVG",      "MIN",
-                                                 "MAX",   "STDDEV",    "VARIANCE", "GROUP_CONCAT",
-                                                 "TOTAL", "STRING_AGG"};
+        static const QSet<QString> aggregates = {
+            "COUNT",       "SUM",         "AVG",          "MIN",         "MAX",
+            "STDDEV",      "VARIANCE",    "GROUP_CONCAT", "TOTAL",       "STRING_AGG",
+            "TV_KEEP_MIN", "TV_KEEP_MAX", "TV_KEEP_SUM",  "TV_KEEP_AVG", "TV_KEEP_COUNT"};
         static const QSet<QString> pseudo = {"SYSDATE",           "ROWNUM", "NULL", "CURRENT_DATE",
                                              "CURRENT_TIMESTAMP", "LEVEL",  "TRUE", "FALSE"};
         for (int k = from; k < to; ++k) {
@@ -1323,8 +1857,10 @@ class ExprRewriter {
     }
 
     static bool hasAggregate(const QList<Node>& seq, int from, int to) {
-        static const QSet<QString> aggregates = {"COUNT", "SUM",    "AVG",     "MIN",
-                                                 "MAX",   "STDDEV", "VARIANCE"};
+        static const QSet<QString> aggregates = {"COUNT",       "SUM",         "AVG",
+                                                 "MIN",         "MAX",         "STDDEV",
+                                                 "VARIANCE",    "TV_KEEP_MIN", "TV_KEEP_MAX",
+                                                 "TV_KEEP_SUM", "TV_KEEP_AVG", "TV_KEEP_COUNT"};
         for (int k = from; k < to; ++k) {
             const Node& n = seq[k];
             if (!n.group && n.token.kind == Token::Word && k + 1 < to && seq[k + 1].group &&
@@ -1978,6 +2514,14 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
         if (tokens) tree = buildTree(*tokens, error, work);
         if (tree) {
             rewriteTrimFrom(*tree, error);
+            if (error.isEmpty()) {
+                QList<TableRef> named;
+                collectTables(*tree, named);
+                rewriteExtract(*tree, named, catalogue, error);
+            }
+            if (error.isEmpty()) rewriteDatetimeLiterals(*tree, error);
+            placeNullsInWindows(*tree);
+            if (error.isEmpty()) rewriteKeep(*tree, error);
             if (error.isEmpty()) rewriteRownum(*tree, error);
             rewriteNullOrder(*tree);
             if (arithmetic == Arithmetic::Decimal) rewriteCast(*tree);

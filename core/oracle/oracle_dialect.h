@@ -40,16 +40,36 @@
 //   DROP TABLE t PURGE / CASCADE CONSTRAINTS -> DROP TABLE t
 //   CREATE TABLE t AS SELECT * FROM s [WHERE ...] -> t made with s's declared columns, then
 //                                           filled (SQLite's own form would lose the types)
-//   WHERE/AND ROWNUM < n, <= n, = 1      -> the condition dropped and LIMIT added, in a query
-//                                           that does nothing with its rows after the WHERE;
-//                                           ROWNUM < 1 (or = 2...) -> 0, no row anywhere. ROWNUM
-//                                           beside GROUP BY, ORDER BY, DISTINCT, an aggregate,
-//                                           OR, a compound, a bound limit, outside a SELECT or
-//                                           in any other place refuses the statement with an
-//                                           error naming ROWNUM
+//   WHERE/AND ROWNUM op n (or n op ROWNUM; < <= = > >= <> !=) -> the first rows the condition
+//                                           lets pass as Oracle numbers them (a row that fails
+//                                           is not numbered: ROWNUM > 1 lets none pass): LIMIT,
+//                                           in a query that does nothing with its rows after the
+//                                           WHERE; beside grouping, ordering, DISTINCT, an
+//                                           aggregate or an analytic function the limit is taken
+//                                           first, in a sub-query over the query's one table
+//   ROWNUM in the select list or ORDER BY -> ROW_NUMBER() OVER (): the rows numbered as they
+//                                           come, before the ORDER BY. ROWNUM beside OR, against
+//                                           other than a number, in a compound, a grouped
+//                                           query's select list, outside a SELECT or in any
+//                                           other place refuses the statement naming ROWNUM
+//   EXTRACT(f FROM d)                    -> TV_EXTRACT(d, 'F'): YEAR, MONTH, DAY; HOUR, MINUTE,
+//                                           SECOND of other than a known DATE (Oracle's DATE has
+//                                           none: refused, as any other field)
+//   DATE 'YYYY-MM-DD', TIMESTAMP 'YYYY-MM-DD HH24:MI:SS' -> DATE('...'), DATETIME('...') (the
+//                                           stored date); no fraction of a second is kept
+//   + or - INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> + or - the days, to
+//                                           the second; an interval of years or months, or one
+//                                           not added to or subtracted from a date, is refused
 //   CREATE [OR REPLACE] PACKAGE [BODY] S.p ... / DROP PACKAGE S.p -> kept in SYSADM.TV_PACKAGE,
 //                                           so the dictionary sees the package; its procedures
 //                                           are C++ functions of the system
+//   ... OVER (... ORDER BY k [ASC|DESC])  -> the item given NULLS LAST ascending, NULLS FIRST
+//                                           descending (Oracle's place) unless it says its own
+//   AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY k1 [ASC|DESC] [NULLS FIRST|LAST], ...)
+//                                        -> TV_KEEP_AGG(x, 'FIRST'|'LAST', k1, 'ASC NULLS LAST',
+//                                           ...): AGG over the rows whose keys come first (last);
+//                                           MIN, MAX, SUM, AVG (in decimal) and COUNT; any other
+//                                           KEEP, and KEEP ... OVER, refuse the statement naming it
 //   [schema.]seq.NEXTVAL                 -> TV_NEXTVAL('SEQ')
 //   SYSDATE                              -> the local date and time as stored text
 //   MINUS                                -> EXCEPT
@@ -67,16 +87,19 @@
 // Not translated: "dual" is a real one-row table; a column whose type is not known here (of a
 // sub-query, of a linked table, named in two tables with different types) is a date for + and -
 // by its value only, and is joined or compared as it is stored; a scalar sub-query of two rows
-// gives the first; NUMBER(p,s) and VARCHAR2(n) are not enforced; CREATE TABLE ... AS SELECT
-// other than the form above loses declared types, so day tables are made from their DDL. The
-// other rules of the porting notes stay with the statements.
+// gives the first (an error under Arithmetic::Decimal); NUMBER(p,s) and VARCHAR2(n) are not
+// enforced; CREATE TABLE ... AS SELECT other than the form above loses declared types, so day
+// tables are made from their DDL. The other rules of the porting notes stay with the
+// statements.
 //
 // Registered functions (Oracle semantics): NVL, NVL2, DECODE (NULL matches NULL),
 // TO_DATE(text[,mask[,nls]]) returning stored date text and reading the text as Oracle does by
 // default (any punctuation or none between the elements, a month's name where MM stands, no
 // leading zeros: '2027/02/24', '20270127', '2027-MAR-29', '2027-4-5' under 'YYYY-MM-DD'; a text
 // that ends before the mask's time of day is at midnight; the mask is read once per statement,
-// today's date only where the mask leaves the year or month out), TO_CHAR(date|number[,mask
+// today's date only where the mask leaves the year or month out; on a connection with decimal
+// arithmetic, the typed queries', years 1 to 9999 and the digits written under YYYY),
+// TO_CHAR(date|number[,mask
 // [,nls]]), TO_NUMBER(text[,mask[,nls]]) (fails on '12ab'); a whole number that 64 bits
 // hold passes TO_CHAR, TO_NUMBER, LPAD, RPAD, || and DECODE with every digit.
 // Number masks (TO_CHAR, TO_NUMBER): 9, 0, comma or G, period or D, $ or L (the installation's
@@ -178,7 +201,14 @@ enum class Arithmetic {
     // term, MIN and MAX of a worked-out number go by TV_ORDER_KEY, whose order is the numbers'
     // whatever their digits; SUM and AVG (plain and analytic) add in decimal; NVL(number, text)
     // reads the text as a number; a CASE whose results are a number and a text, and a compound
-    // whose branches put a number and a text in one column, are refused with Oracle's error.
+    // whose branches put a number and a text in one column, are refused with Oracle's error;
+    // CAST(x AS NUMBER(p,s) / INTEGER) -> TV_CAST_NUMBER (rounded to the scale, ORA-01438 past
+    // the precision), CAST(x AS VARCHAR2(n) / CHAR(n)) -> TV_CAST_TEXT (a number as Oracle
+    // writes it, a CHAR padded, ORA-25137 past the length), CAST(x AS DATE) -> TV_AS_DATE; a
+    // sub-query where one value is taken fails on a second row (ORA-01427); a select list with
+    // a column outside its aggregates that GROUP BY does not name (ORA-00979, ORA-00937 without
+    // GROUP BY) and a select list's alias in WHERE (ORA-00904) are refused; "x" is an
+    // identifier, never a text (Database::useDecimalArithmetic).
     // Not translated: a CASE's WHEN value, GROUP BY and DISTINCT compare as SQLite does, which
     // is exact for the numbers a double holds (15 digits; a sum is one when it has at most 15).
     Decimal,

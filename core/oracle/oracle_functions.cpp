@@ -677,7 +677,7 @@ std::optional<QDateTime> dateArg(sqlite3_value* v) {
     return parseIsoDateTime(argText(v));
 }
 
-void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, DateReading reading) {
     if (isNull(argv[0])) {
         sqlite3_result_null(ctx);
         return;
@@ -705,7 +705,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         mask = fresh.get();
     }
     const QString text = argText(argv[0]);
-    const auto dt = mask->parseParts(text, true);
+    const auto dt = mask->parseParts(text, true, reading);
     if (!dt) {
         resultError(ctx, QStringLiteral("not a valid date for the format %1: '%2'")
                              .arg(argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY"),
@@ -717,6 +717,15 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (fresh)
         sqlite3_set_auxdata(ctx, 1, fresh.release(),
                             [](void* p) { delete static_cast<DateMask*>(p); });
+}
+
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toDate(ctx, argc, argv, DateReading::System);
+}
+
+// The typed queries' TO_DATE reads years as Oracle does (oracle_values.h).
+void fnToDateOracle(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toDate(ctx, argc, argv, DateReading::Oracle);
 }
 
 // A number under a number mask; false with the error set when the mask is not one.
@@ -1640,6 +1649,26 @@ void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDateTime(ctx, {QDate(v->date.year(), v->date.month(), v->date.daysInMonth()), v->time});
 }
 
+// TV_EXTRACT(date, field), as the translation writes EXTRACT(field FROM date): the year, month,
+// day, hour, minute or second as a number.
+void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = dateValue(ctx, argv[0], "EXTRACT");
+    if (!v) return;
+    const QString field = argText(argv[1]);
+    const int value = field == QLatin1String("YEAR")     ? v->date.year()
+                      : field == QLatin1String("MONTH")  ? v->date.month()
+                      : field == QLatin1String("DAY")    ? v->date.day()
+                      : field == QLatin1String("HOUR")   ? v->time.hour()
+                      : field == QLatin1String("MINUTE") ? v->time.minute()
+                      : field == QLatin1String("SECOND") ? v->time.second()
+                                                         : -1;
+    if (value < 0) {
+        resultError(ctx, QStringLiteral("EXTRACT: no field %1 is taken").arg(field));
+        return;
+    }
+    sqlite3_result_int(ctx, value);
+}
+
 // MONTHS_BETWEEN: whole when the days of the month are the same or both are the months' last;
 // otherwise the days and the times count in months of 31 days.
 void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -1927,6 +1956,9 @@ void fnToCharNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 void fnToDateNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
     withNls(ctx, argv, "TO_DATE", fnToDate);
+}
+void fnToDateOracleNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    withNls(ctx, argv, "TO_DATE", fnToDateOracle);
 }
 void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
     withNls(ctx, argv, "TO_NUMBER", fnToNumber);
@@ -2485,6 +2517,196 @@ const DecimalAggregateFunction kDecimalAggregates[] = {
     {"AVG", fnDecimalAvgStep, fnDecimalAvgFinal, fnDecimalAvgValue, fnDecimalAvgInverse},
 };
 
+// --- Oracle's KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) ---------------------------------------
+//
+// TV_KEEP_<AGG>(x, 'FIRST'|'LAST', k1, 'ASC NULLS LAST', k2, ...), as the translation writes
+// Oracle's AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY k1, k2 ...): AGG over the rows whose keys
+// come first (or last) in the order. Numbers order as numbers (a number held as text by its
+// digits), texts by their characters' codes.
+
+// -1, 0 or 1 as a is below, at or beside b; NULLs are not compared here.
+int compareKeys(sqlite3_value* a, sqlite3_value* b) {
+    const bool an = isNumeric(a), bn = isNumeric(b);
+    if (an && bn && sqlite3_value_type(a) == SQLITE_INTEGER &&
+        sqlite3_value_type(b) == SQLITE_INTEGER) {
+        const auto x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    auto decimal = [](sqlite3_value* v) -> std::optional<OraNumber> {
+        if (sqlite3_value_type(v) == SQLITE_INTEGER)
+            return OraNumber::fromInteger(sqlite3_value_int64(v));
+        if (sqlite3_value_type(v) == SQLITE_FLOAT)
+            return OraNumber::fromDouble(sqlite3_value_double(v));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return OraNumber::parse(std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v))));
+    };
+    if (an || bn) {
+        const auto x = decimal(a), y = decimal(b);
+        if (x && y) return OraNumber::compare(*x, *y);
+        return an ? -1 : 1;  // a number before a text that is none, as SQLite orders them
+    }
+    const int la = sqlite3_value_bytes(a), lb = sqlite3_value_bytes(b);
+    const int c =
+        std::memcmp(sqlite3_value_text(a), sqlite3_value_text(b), size_t(std::min(la, lb)));
+    return c != 0 ? (c < 0 ? -1 : 1) : (la < lb ? -1 : la > lb ? 1 : 0);
+}
+
+enum class KeepAggregate { Min, Max, Sum, Avg, Count };
+
+struct KeepState {
+    std::vector<sqlite3_value*> keys;  // the keys of the rows kept so far
+    sqlite3_value* extreme = nullptr;  // MIN, MAX
+    OraNumber sum;                     // SUM, AVG
+    qint64 count = 0;                  // the values taken (not NULL)
+    bool any = false;                  // a row kept
+    ~KeepState() {
+        for (sqlite3_value* k : keys) sqlite3_value_free(k);
+        sqlite3_value_free(extreme);
+    }
+};
+
+// The aggregate's state, in SQLite's slot for it; null when there is none.
+KeepState** keepSlot(sqlite3_context* ctx, bool make) {
+    return static_cast<KeepState**>(
+        sqlite3_aggregate_context(ctx, make ? int(sizeof(KeepState*)) : 0));
+}
+
+// Where the row's keys stand against the kept rows' in the order asked: -1 before, 0 among,
+// 1 after.
+int keepOrder(sqlite3_value** argv, int argc, const std::vector<sqlite3_value*>& kept) {
+    for (int k = 2, i = 0; k + 1 < argc; k += 2, ++i) {
+        const QString order = argText(argv[k + 1]);
+        const bool descending = order.startsWith(QLatin1String("DESC"));
+        const bool nullsFirst = order.endsWith(QLatin1String("FIRST"));
+        const bool rowNull = isNull(argv[k]), keptNull = isNull(kept[size_t(i)]);
+        int c = 0;
+        if (rowNull || keptNull)
+            c = rowNull == keptNull ? 0 : ((rowNull == nullsFirst) ? -1 : 1);
+        else
+            c = descending ? -compareKeys(argv[k], kept[size_t(i)])
+                           : compareKeys(argv[k], kept[size_t(i)]);
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto kind =
+        static_cast<KeepAggregate>(reinterpret_cast<std::intptr_t>(sqlite3_user_data(ctx)));
+    if (argc < 4 || argc % 2 != 0) {
+        resultError(ctx, QStringLiteral("KEEP: an order by key and direction pairs is needed"));
+        return;
+    }
+    KeepState** slot = keepSlot(ctx, true);
+    if (!slot) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!*slot) *slot = new KeepState;
+    KeepState& s = **slot;
+    const bool last = argText(argv[1]) == QLatin1String("LAST");
+    const int where = !s.any ? -1
+                      : last ? -keepOrder(argv, argc, s.keys)
+                             : keepOrder(argv, argc, s.keys);
+    if (where > 0) return;
+    if (where < 0) {  // the row comes first: the rows kept so far go
+        for (sqlite3_value* k : s.keys) sqlite3_value_free(k);
+        s.keys.clear();
+        for (int k = 2; k + 1 < argc; k += 2) s.keys.push_back(sqlite3_value_dup(argv[k]));
+        sqlite3_value_free(s.extreme);
+        s.extreme = nullptr;
+        s.sum = OraNumber();
+        s.count = 0;
+        s.any = true;
+    }
+    if (isNull(argv[0])) return;
+    switch (kind) {
+        case KeepAggregate::Min:
+        case KeepAggregate::Max: {
+            const int c = s.extreme ? compareKeys(argv[0], s.extreme) : 0;
+            if (!s.extreme || (kind == KeepAggregate::Min ? c < 0 : c > 0)) {
+                sqlite3_value_free(s.extreme);
+                s.extreme = sqlite3_value_dup(argv[0]);
+            }
+            break;
+        }
+        case KeepAggregate::Sum:
+        case KeepAggregate::Avg: {
+            const auto n = decimalArg(ctx, argv[0], "KEEP");
+            if (!n) return;
+            const auto sum = OraNumber::add(s.sum, *n);
+            if (!sum) {
+                resultError(ctx, QStringLiteral("KEEP: numeric overflow"));
+                return;
+            }
+            s.sum = *sum;
+            break;
+        }
+        case KeepAggregate::Count:
+            break;
+    }
+    ++s.count;
+}
+
+void keepFinal(sqlite3_context* ctx) {
+    const auto kind =
+        static_cast<KeepAggregate>(reinterpret_cast<std::intptr_t>(sqlite3_user_data(ctx)));
+    KeepState** slot = keepSlot(ctx, false);
+    const std::unique_ptr<KeepState> s(slot ? *slot : nullptr);
+    if (slot) *slot = nullptr;
+    if (kind == KeepAggregate::Count) {
+        sqlite3_result_int64(ctx, s ? s->count : 0);
+        return;
+    }
+    if (!s || s->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (kind) {
+        case KeepAggregate::Min:
+        case KeepAggregate::Max:
+            sqlite3_result_value(ctx, s->extreme);
+            return;
+        case KeepAggregate::Sum:
+            resultDecimal(ctx, s->sum, "KEEP");
+            return;
+        case KeepAggregate::Avg:
+            resultDecimal(ctx, OraNumber::divide(s->sum, OraNumber::fromInteger(s->count)), "KEEP");
+            return;
+        case KeepAggregate::Count:
+            return;
+    }
+}
+
+void keepStepCall(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        keepStep(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void keepFinalCall(sqlite3_context* ctx) {
+    try {
+        keepFinal(ctx);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+const std::pair<const char*, KeepAggregate> kKeepAggregates[] = {
+    {"TV_KEEP_MIN", KeepAggregate::Min},     {"TV_KEEP_MAX", KeepAggregate::Max},
+    {"TV_KEEP_SUM", KeepAggregate::Sum},     {"TV_KEEP_AVG", KeepAggregate::Avg},
+    {"TV_KEEP_COUNT", KeepAggregate::Count},
+};
+
+void registerKeepAggregates(sqlite3* db) {
+    for (const auto& [name, kind] : kKeepAggregates)
+        sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   reinterpret_cast<void*>(std::intptr_t(kind)), nullptr,
+                                   keepStepCall, keepFinalCall, nullptr);
+}
+
 struct OracleFunction {
     const char* name;
     int args;
@@ -2511,6 +2733,7 @@ const OracleFunction kOracleFunctions[] = {
     {"LEAST", -1, fnLeast, true},
     {"ADD_MONTHS", 2, fnAddMonths, true},
     {"LAST_DAY", 1, fnLastDay, true},
+    {"TV_EXTRACT", 2, fnExtract, true},
     {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
     {"NEXT_DAY", 2, fnNextDay, true},
     {"INITCAP", 1, fnInitcap, true},
@@ -2574,6 +2797,8 @@ const OracleFunction kDecimalFunctions[] = {
     {"SIGN", 1, fnDecimalSign, true},          {"MOD", 2, fnDecimalMod, true},
     {"ROUND", 1, fnDecimalRound, true},        {"ROUND", 2, fnDecimalRound, true},
     {"TRUNC", 1, fnDecimalTrunc, true},        {"TRUNC", 2, fnDecimalTrunc, true},
+    {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TO_DATE", 1, fnToDateOracle, true},
+    {"TO_DATE", 2, fnToDateOracle, true},      {"TO_DATE", 3, fnToDateOracleNls, true},
     {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TV_ORDER_KEY", 1, fnOrderKey, true},
     {"TV_ORDER_VALUE", 1, fnOrderValue, true}, {"TV_CAST_NUMBER", 3, fnCastNumber, true},
     {"TV_CAST_TEXT", 3, fnCastText, true},
@@ -2604,6 +2829,7 @@ void registerFunctions(sqlite3* db, const OracleFunction (&functions)[N]) {
 
 void registerOracleFunctions(sqlite3* db) {
     registerFunctions(db, kOracleFunctions);
+    registerKeepAggregates(db);
 }
 
 void registerDecimalFunctions(sqlite3* db) {
@@ -2621,6 +2847,7 @@ QStringList oracleFunctionNames() {
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
     for (const DecimalAggregateFunction& f : kDecimalAggregates)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
+    for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
     return names;
 }
 

@@ -594,8 +594,9 @@ std::optional<QDateTime> DateMask::parse(const QString& text) const {
     return QDateTime(p->date, p->time);
 }
 
-std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
-                                                    bool timeMayBeLeftOut) const {
+std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool timeMayBeLeftOut,
+                                                    DateReading reading) const {
+    const bool oracle = reading == DateReading::Oracle;
     // Today only when the text leaves the year or the month to it, or for a century.
     std::optional<QDate> todayDate;
     auto today = [&todayDate] {
@@ -688,7 +689,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
                 if (exact && !fm && count != 4) return std::nullopt;
                 // Files write the year in two digits under a four-digit mask ("05-03-26",
                 // "05MAR26"); they mean this century, never the first.
-                if (count == 2) year += 2000;
+                if (count == 2 && !oracle) year += 2000;
                 hasYear = true;
                 break;
             case Element::YY:
@@ -793,7 +794,9 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text,
         }
     }
     // No figure of the system lies outside these years; a year there is a damaged field.
-    if (!date.isValid() || date.year() < kFirstDateYear || date.year() > kLastDateYear)
+    // Oracle's dates run from the year 1 to 9999.
+    if (!date.isValid() || date.year() < (oracle ? 1 : kFirstDateYear) ||
+        date.year() > (oracle ? 9999 : kLastDateYear))
         return std::nullopt;
     if (!time.isValid()) return std::nullopt;
     return Parts{date, time};

@@ -73,6 +73,11 @@ constexpr int kFirstDateYear = 1900;
 constexpr int kLastDateYear = 2100;
 std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask);
 
+// How a text's year is read: as the system reads its files (the years above, two digits under
+// YYYY as 20yy), or as Oracle reads it in the operator's typed queries (years 1 to 9999, under
+// YYYY or RRRR the digits as written: '26' is the year 26).
+enum class DateReading { System, Oracle };
+
 // A mask read once, for reading many texts under it. Today's date is looked at only when the
 // mask leaves out the year or the month, or writes the year in two digits.
 class DateMask {
@@ -89,7 +94,8 @@ class DateMask {
     // Oracle's TO_DATE reads it. A file's field is held to its whole mask: the leniency of
     // the elements without separators would otherwise read "25-JAN-2010" under
     // "YYYY-MM-DD HH24:MI:SS" as 20 January 2025, 10 o'clock.
-    std::optional<Parts> parseParts(const QString& text, bool timeMayBeLeftOut = false) const;
+    std::optional<Parts> parseParts(const QString& text, bool timeMayBeLeftOut = false,
+                                    DateReading reading = DateReading::System) const;
 
   private:
     struct Tokens;

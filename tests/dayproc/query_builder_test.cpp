@@ -215,10 +215,12 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
         "LPAD(PAR_CODE, 4, '0'), PAR_CODE || '-' || PAR_NAME, UPPER(LOWER(PAR_NAME)), "
         "COUNT(*), MAX(LENGTH(PAR_CODE)), ABS(-2), COALESCE(NULL, 3), "
         "TO_CHAR(SYSDATE, 'YYYY') > '2000', (SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE "
-        "TABLE_NAME = 'PARTYMST') > 0 FROM SYSADM.PARTYMST WHERE PAR_NAME LIKE 'O%' AND "
+        "TABLE_NAME = 'PARTYMST') > 0, RANK() OVER (ORDER BY PAR_CODE), "
+        "MAX(PAR_CODE) KEEP (DENSE_RANK FIRST ORDER BY PAR_NAME) "
+        "FROM SYSADM.PARTYMST WHERE PAR_NAME LIKE 'O%' AND "
         "SQLITE_VERSION() > '3' AND ZEROBLOB(2) IS NOT NULL GROUP BY PAR_NAME, PAR_CODE");
     EXPECT_EQ(offered.rows, (QList<QStringList>{{"ONE", "ONE", "1.5", "00C1", "C1-ONE", "ONE", "1",
-                                                 "2", "2", "3", "1", "1"}}));
+                                                 "2", "2", "3", "1", "1", "1", "C1"}}));
     struct Case {
         const char* sql;
         const char* named;
@@ -226,7 +228,6 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
         {"SELECT fts3_tokenizer('simple') FROM SYSADM.PARTYMST", "fts3_tokenizer"},
         {"SELECT LOAD_EXTENSION('/tmp/x.so') FROM SYSADM.PARTYMST", "load_extension"},
         {"SELECT JSON('{}') FROM SYSADM.PARTYMST", "json"},
-        {"SELECT ROW_NUMBER() OVER () FROM SYSADM.PARTYMST", "row_number"},
     };
     for (const Case& c : refused)
         EXPECT_EQ(refusal(reader, c.sql),
