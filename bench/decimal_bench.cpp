@@ -3,7 +3,8 @@
 // WHERE and FLOOR, MOD and ROUND of worked-out numbers in every row, run through the query
 // builder's own connection with decimal arithmetic, and the same query on the same connection
 // with SQLite's binary arithmetic (doubles), as typed queries were worked before: the reference.
-// The figure is the best time of each over the runs, the rows read into the grid's text.
+// The figure is the best time of each over the runs, the rows read into the grid's text. Then
+// SUM and AVG over the same 100,000 rows: the decimal aggregates beside the engine's own.
 // Usage: bench_decimal   (BENCH_RUNS=N: the runs of which the best counts, 5)
 
 #include <QCoreApplication>
@@ -26,6 +27,9 @@ const char* const kQuery =
     "MOD(TRADEPRICE, 0.0025), ROUND(TRADEPRICE * 1.1, 2), TRADEPRICE / 3 "
     "FROM SYSADM.COTRNMAST WHERE TRADEPRICE * 100 + 0.1 > 0.2";
 
+const char* const kSumQuery =
+    "SELECT SUM(TRADEPRICE), AVG(TRADEPRICE), SUM(STRIKEPRICE) FROM SYSADM.COTRNMAST";
+
 void fill(Database& db, int rows) {
     Transaction tx(db);
     for (int i = 0; i < rows; ++i)
@@ -35,14 +39,14 @@ void fill(Database& db, int rows) {
     tx.commit();
 }
 
-double best(ReadOnlyQueryConnection& reader, int runs, qsizetype expectedRows) {
+double best(ReadOnlyQueryConnection& reader, const char* query, int runs, qsizetype expectedRows) {
     QueryWatch watch;
     watch.timeLimitSeconds = 600;
     double fastest = 1e9;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
-        const QueryGrid grid = reader.run(QString::fromLatin1(kQuery), watch);
+        const QueryGrid grid = reader.run(QString::fromLatin1(query), watch);
         fastest = std::min(fastest, t.nsecsElapsed() / 1e9);
         if (grid.rows.size() != expectedRows)
             qFatal("the query gave %lld rows", static_cast<long long>(grid.rows.size()));
@@ -70,10 +74,15 @@ int main(int argc, char** argv) {
     }
     ReadOnlyQueryConnection decimal(folder, work, Arithmetic::Decimal);
     ReadOnlyQueryConnection binary(folder, work, Arithmetic::Binary);
-    const double reference = best(binary, runs, rows);
-    const double figure = best(decimal, runs, rows);
+    const double reference = best(binary, kQuery, runs, rows);
+    const double figure = best(decimal, kQuery, runs, rows);
     std::printf("typed query of %d rows, decimal arithmetic: %.3f s\n", rows, figure);
     std::printf("the same query, binary arithmetic (reference): %.3f s\n", reference);
     std::printf("ratio decimal/binary: %.2f (best of %d)\n", figure / reference, runs);
+    const double sumReference = best(binary, kSumQuery, runs, 1);
+    const double sumFigure = best(decimal, kSumQuery, runs, 1);
+    std::printf("SUM and AVG over %d rows, decimal: %.4f s\n", rows, sumFigure);
+    std::printf("the engine's own SUM and AVG (reference): %.4f s\n", sumReference);
+    std::printf("ratio decimal/binary: %.2f (best of %d)\n", sumFigure / sumReference, runs);
     return 0;
 }

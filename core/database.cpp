@@ -385,6 +385,8 @@ void Database::useDecimalArithmetic() {
     sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     registerDecimalFunctions(raw);
+    // "x" is an identifier, as in Oracle: never SQLite's fallback to a text.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     arithmetic_ = Arithmetic::Decimal;
     translations_.clear();
     prepared_.clear();

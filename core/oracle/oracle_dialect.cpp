@@ -420,6 +420,119 @@ void rewriteTrimFrom(QList<Node>& tree, QString& error) {
     }
 }
 
+// Oracle puts NULLs last ascending and first descending, SQLite the other way round: every
+// ORDER BY term (a query's, an analytic one's) without NULLS FIRST/LAST of its own gets
+// Oracle's, in every group of the statement, from a stack of its own.
+void rewriteNullOrder(QList<Node>& tree) {
+    static const QSet<QString> termsEnd = {"LIMIT",  "OFFSET", "ROWS",   "RANGE",
+                                           "GROUPS", "UNION",  "EXCEPT", "INTERSECT",
+                                           "MINUS",  "FETCH",  "FOR",    "EXCLUDE"};
+    auto word = [](const QString& text) {
+        return Node{Token{Token::Word, text, QStringLiteral(" ")}, false, {}, {}};
+    };
+    struct Open {
+        QList<Node>* seq;
+        int next;
+    };
+    std::vector<Open> open{{&tree, 0}};
+    while (!open.empty()) {
+        QList<Node>& seq = *open.back().seq;
+        const int i = open.back().next++;
+        if (i >= seq.size()) {
+            open.pop_back();
+            continue;
+        }
+        if (seq[i].group) open.push_back({&seq[i].children, 0});
+        if (!isWord(seq[i], "ORDER") || i + 1 >= seq.size() || !isWord(seq[i + 1], "BY")) continue;
+        int k = i + 2;
+        int termStart = k;
+        for (;; ++k) {
+            const bool end = k >= seq.size() ||
+                             (!seq[k].group && seq[k].token.kind == Token::Word &&
+                              termsEnd.contains(seq[k].token.text.toUpper())) ||
+                             (!seq[k].group && (seq[k].token.kind == Token::Other ||
+                                                seq[k].token.text == QLatin1String(";")));
+            if (!end && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
+            const int termEnd = k;
+            if (termEnd > termStart &&
+                !(termEnd - termStart >= 2 && isWord(seq[termEnd - 2], "NULLS"))) {
+                const bool desc = isWord(seq[termEnd - 1], "DESC");
+                seq.insert(termEnd, word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+                seq.insert(termEnd, word(QStringLiteral("NULLS")));
+                k += 2;
+            }
+            if (end) break;
+            termStart = k + 1;
+        }
+        // The groups of the terms are visited from here on.
+        open.back().next = i + 1;
+    }
+}
+
+// Oracle's CAST(x AS type), for a typed query: to a number type TV_CAST_NUMBER(x, precision,
+// scale), which rounds to the scale and checks the precision; to a text type TV_CAST_TEXT(x,
+// length, padded), which writes a number as Oracle does and pads a CHAR; to DATE or TIMESTAMP
+// TV_AS_DATE(x). Other types stay SQLite's CAST. In every group, from a stack of its own.
+void rewriteCast(QList<Node>& tree) {
+    auto token = [](Token::Kind kind, const QString& text) {
+        return Node{Token{kind, text, QStringLiteral(" ")}, false, {}, {}};
+    };
+    struct Open {
+        QList<Node>* seq;
+        int next;
+    };
+    std::vector<Open> open{{&tree, 0}};
+    while (!open.empty()) {
+        QList<Node>& seq = *open.back().seq;
+        const int i = open.back().next++;
+        if (i >= seq.size()) {
+            open.pop_back();
+            continue;
+        }
+        if (seq[i].group) open.push_back({&seq[i].children, 0});
+        if (!isWord(seq[i], "CAST") || i + 1 >= seq.size() || !seq[i + 1].group) continue;
+        QList<Node>& args = seq[i + 1].children;
+        int as = -1;
+        for (int k = 0; k < args.size(); ++k)
+            if (isWord(args[k], "AS")) as = k;
+        if (as < 1 || as + 1 >= args.size() || args[as + 1].group) continue;
+        const QString type = args[as + 1].token.text.toUpper();
+        QStringList sizes;
+        if (as + 2 < args.size() && args[as + 2].group)
+            for (const Node& n : args[as + 2].children)
+                if (!n.group && n.token.kind == Token::Number) sizes << n.token.text;
+        static const QSet<QString> numbers = {"NUMBER",  "NUMERIC", "DECIMAL", "DEC",
+                                              "INTEGER", "INT",     "SMALLINT"};
+        static const QSet<QString> texts = {"VARCHAR2", "VARCHAR", "CHAR", "NCHAR", "NVARCHAR2"};
+        QList<Node> out = args.mid(0, as);
+        QString function;
+        if (numbers.contains(type)) {
+            const bool whole = type.startsWith(QLatin1String("INT")) || type == "SMALLINT";
+            function = QStringLiteral("TV_CAST_NUMBER");
+            out << token(Token::Comma, QStringLiteral(","))
+                << token(Token::Number, whole ? QStringLiteral("38") : sizes.value(0, "0"))
+                << token(Token::Comma, QStringLiteral(","))
+                << token(Token::Word, whole               ? QStringLiteral("0")
+                                      : sizes.size() > 1  ? sizes[1]
+                                      : sizes.size() == 1 ? QStringLiteral("0")
+                                                          : QStringLiteral("NULL"));
+        } else if (texts.contains(type)) {
+            function = QStringLiteral("TV_CAST_TEXT");
+            const bool padded = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
+            out << token(Token::Comma, QStringLiteral(","))
+                << token(Token::Number, sizes.value(0, padded ? "1" : "0"))
+                << token(Token::Comma, QStringLiteral(","))
+                << token(Token::Number, padded ? QStringLiteral("1") : QStringLiteral("0"));
+        } else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP")) {
+            function = QStringLiteral("TV_AS_DATE");
+        } else {
+            continue;
+        }
+        args = std::move(out);
+        seq[i].token.text = function;
+    }
+}
+
 // --- analytic functions ----------------------------------------------------------------------
 
 // Calls `visit` on every sequence of the tree (the statement, each group's content), a sequence
@@ -462,6 +575,49 @@ QList<std::pair<int, int>> orderItems(const QList<Node>& seq, int from, int end)
         start = k + 1;
     }
     return items;
+}
+
+// Oracle sorts NULLs after every value ascending and before every value descending, SQLite the
+// other way round: each item of the ORDER BY in nodes [from, end) of `seq` that does not say
+// where its NULLs go is given Oracle's place. The end of the ORDER BY after the insertions.
+int placeNulls(QList<Node>& seq, int from, int end) {
+    const auto items = orderItems(seq, from, end);
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        const auto [first, past] = *it;
+        bool placed = false;
+        for (int k = first; k < past; ++k) placed = placed || isWord(seq[k], "NULLS");
+        if (placed) continue;
+        const bool descending = isWord(seq[past - 1], "DESC");
+        seq.insert(past, wordNode(descending ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+        seq.insert(past, wordNode(QStringLiteral("NULLS")));
+        end += 2;
+    }
+    return end;
+}
+
+// The ORDER BY of an analytic function's window, "ORDER BY" at `at`: it ends at the window's
+// frame (ROWS, RANGE, GROUPS) or with the window.
+int windowOrderEnd(const QList<Node>& window, int at) {
+    for (int k = at + 2; k < window.size(); ++k)
+        if (isWord(window[k], "ROWS") || isWord(window[k], "RANGE") || isWord(window[k], "GROUPS"))
+            return k;
+    return int(window.size());
+}
+
+// Every analytic function's ORDER BY places its NULLs as Oracle's does.
+void placeNullsInWindows(QList<Node>& tree) {
+    eachSequence(tree, [](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i) {
+            if (!isWord(seq[i], "OVER") || !seq[i + 1].group) continue;
+            QList<Node>& window = seq[i + 1].children;
+            for (int k = 0; k + 1 < window.size(); ++k)
+                if (isWord(window[k], "ORDER") && isWord(window[k + 1], "BY")) {
+                    placeNulls(window, k + 2, windowOrderEnd(window, k));
+                    break;
+                }
+        }
+        return true;
+    });
 }
 
 // Oracle's aggregate of the first or last rows of an order,
@@ -929,55 +1085,6 @@ void rewriteRownum(QList<Node>& tree, QString& error) {
     }
 }
 
-// Oracle puts NULLs last ascending and first descending, SQLite the other way round: every
-// ORDER BY term (a query's, an analytic one's) without NULLS FIRST/LAST of its own gets
-// Oracle's, in every group of the statement, from a stack of its own.
-void rewriteNullOrder(QList<Node>& tree) {
-    static const QSet<QString> termsEnd = {"LIMIT",  "OFFSET", "ROWS",   "RANGE",
-                                           "GROUPS", "UNION",  "EXCEPT", "INTERSECT",
-                                           "MINUS",  "FETCH",  "FOR",    "EXCLUDE"};
-    auto word = [](const QString& text) {
-        return Node{Token{Token::Word, text, QStringLiteral(" ")}, false, {}, {}};
-    };
-    struct Open {
-        QList<Node>* seq;
-        int next;
-    };
-    std::vector<Open> open{{&tree, 0}};
-    while (!open.empty()) {
-        QList<Node>& seq = *open.back().seq;
-        const int i = open.back().next++;
-        if (i >= seq.size()) {
-            open.pop_back();
-            continue;
-        }
-        if (seq[i].group) open.push_back({&seq[i].children, 0});
-        if (!isWord(seq[i], "ORDER") || i + 1 >= seq.size() || !isWord(seq[i + 1], "BY")) continue;
-        int k = i + 2;
-        int termStart = k;
-        for (;; ++k) {
-            const bool end = k >= seq.size() ||
-                             (!seq[k].group && seq[k].token.kind == Token::Word &&
-                              termsEnd.contains(seq[k].token.text.toUpper())) ||
-                             (!seq[k].group && (seq[k].token.kind == Token::Other ||
-                                                seq[k].token.text == QLatin1String(";")));
-            if (!end && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
-            const int termEnd = k;
-            if (termEnd > termStart &&
-                !(termEnd - termStart >= 2 && isWord(seq[termEnd - 2], "NULLS"))) {
-                const bool desc = isWord(seq[termEnd - 1], "DESC");
-                seq.insert(termEnd, word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
-                seq.insert(termEnd, word(QStringLiteral("NULLS")));
-                k += 2;
-            }
-            if (end) break;
-            termStart = k + 1;
-        }
-        // The groups of the terms are visited from here on.
-        open.back().next = i + 1;
-    }
-}
-
 enum class Type { Unknown, Number, Date, Text, Null };
 
 struct Expr {
@@ -1153,18 +1260,18 @@ void rewriteExtract(QList<Node>& tree, const QList<TableRef>& tables, const Cata
 }
 
 Type functionType(const QString& name, const QList<Type>& args) {
-    static const QSet<QString> dates = {"TO_DATE",  "ADD_MONTHS", "LAST_DAY",
-                                        "NEXT_DAY", "DATE",       "DATETIME"};
+    static const QSet<QString> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY",  "NEXT_DAY",
+                                        "DATE",    "DATETIME",   "TV_AS_DATE"};
     static const QSet<QString> numbers = {
         "TO_NUMBER",   "LENGTH",      "INSTR",         "COUNT",      "SUM",       "AVG",
         "ABS",         "MOD",         "SIGN",          "CEIL",       "FLOOR",     "POWER",
         "SQRT",        "TOTAL",       "TV_DIV",        "TV_NEXTVAL", "JULIANDAY", "MONTHS_BETWEEN",
         "EXP",         "LN",          "LOG",           "ASCII",      "REMAINDER", "TV_TIMES",
         "ROW_NUMBER",  "RANK",        "DENSE_RANK",    "NTILE",      "CUME_DIST", "PERCENT_RANK",
-        "TV_KEEP_SUM", "TV_KEEP_AVG", "TV_KEEP_COUNT", "TV_EXTRACT"};
-    static const QSet<QString> texts = {"TO_CHAR",   "SUBSTR", "UPPER",   "LOWER",  "TRIM",
-                                        "LTRIM",     "RTRIM",  "REPLACE", "LPAD",   "RPAD",
-                                        "TV_CONCAT", "CHR",    "INITCAP", "TV_TRIM"};
+        "TV_KEEP_SUM", "TV_KEEP_AVG", "TV_KEEP_COUNT", "TV_EXTRACT", "TV_CAST_NUMBER"};
+    static const QSet<QString> texts = {
+        "TO_CHAR", "SUBSTR", "UPPER",     "LOWER", "TRIM",    "LTRIM",   "RTRIM",       "REPLACE",
+        "LPAD",    "RPAD",   "TV_CONCAT", "CHR",   "INITCAP", "TV_TRIM", "TV_CAST_TEXT"};
     static const QSet<QString> likeFirst = {
         "TRUNC", "ROUND", "MAX",         "MIN",        "GREATEST",    "LEAST",
         "LAG",   "LEAD",  "FIRST_VALUE", "LAST_VALUE", "TV_KEEP_MIN", "TV_KEEP_MAX"};
@@ -1285,6 +1392,9 @@ class ExprRewriter {
     QHash<const Node*, const Node*> caseEnds_;
     QHash<const Node*, const Node*> caseStarts_;
     bool stopped_ = false;
+    // Whether a sub-query about to be read stands where one value is taken (not after FROM, IN,
+    // EXISTS, a set operator...): there two rows are Oracle's error.
+    bool scalarPlace_ = false;
     QHash<QString, QHash<QString, QString>> columnsOf;  // table -> column -> declared type
     // The tables a qualifier may name (by alias, name or qualified name), as indexes into
     // `tables`; made on the first column typed.
@@ -1384,7 +1494,7 @@ class ExprRewriter {
             selectTypes.clear();
             selectList = false;
         };
-        bool inSet = false, target = false, orderBy = false, result = false;
+        bool inSet = false, target = false, orderBy = false, result = false, fromList = false;
         while (i < seq.size() && error.isEmpty() && ticked()) {
             const Node& node = seq[i];
             if (!node.group && node.token.kind == Token::Comma) {
@@ -1411,9 +1521,13 @@ class ExprRewriter {
                 ++i;
                 continue;
             }
+            scalarPlace_ = decimal && !fromList && (types || i > 0) &&
+                           !(i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Word &&
+                             notScalarAfter().contains(seq[i - 1].token.text.toUpper()));
             if (auto e = parseExpression(seq, i)) {
                 ++itemParts;
-                itemType = e->type;
+                // Under decimal arithmetic a column is typed by its declaration.
+                itemType = decimal ? typed(*e) : e->type;
                 if (result && results) results->append(typed(*e));
                 result = false;
                 if (between.stage == 1 || between.stage == 3) {
@@ -1546,6 +1660,13 @@ class ExprRewriter {
                         --itemParts;
                         endSelectList();
                     }
+                    if (word == QLatin1String("FROM"))
+                        fromList = true;
+                    else if (word == QLatin1String("WHERE") || word == QLatin1String("GROUP") ||
+                             word == QLatin1String("ORDER") || word == QLatin1String("HAVING") ||
+                             word == QLatin1String("ON") || word == QLatin1String("SELECT") ||
+                             word == QLatin1String("SET"))
+                        fromList = false;
                     if (word == QLatin1String("BY") && i > 0 && isWord(seq[i - 1], "ORDER"))
                         orderBy = true;
                     else if (word != QLatin1String("NULLS") && word != QLatin1String("FIRST") &&
@@ -1564,6 +1685,13 @@ class ExprRewriter {
         if (types && query && !branches.isEmpty()) *types = branches.first();
         checkBranches(branches);
         return out;
+    }
+
+    static const QSet<QString>& notScalarAfter() {
+        static const QSet<QString> words = {
+            "FROM",   "JOIN",  "IN",        "EXISTS", "ANY",  "SOME",  "ALL",  "UNION",
+            "EXCEPT", "MINUS", "INTERSECT", "AS",     "INTO", "TABLE", "WITH", "USING"};
+        return words;
     }
 
     // A text literal as blank-padded comparison sees it: its trailing blanks go (one stays of a
@@ -1657,6 +1785,204 @@ class ExprRewriter {
                                 "expression (column %1 of the compound query)")
                                 .arg(k + 1);
             }
+    }
+
+    // Oracle's checks of a query's select list, on every query of the statement: a column
+    // outside the aggregates that GROUP BY does not name (ORA-00979), or beside an aggregate
+    // without GROUP BY (ORA-00937); a select list's alias used in WHERE (ORA-00904).
+  public:
+    void checkQueries(const QList<Node>& tree) {
+        std::vector<const QList<Node>*> seqs{&tree};
+        while (!seqs.empty() && error.isEmpty()) {
+            const QList<Node>* seq = seqs.back();
+            seqs.pop_back();
+            for (const Node& n : *seq)
+                if (n.group) seqs.push_back(&n.children);
+            checkQuery(*seq);
+        }
+    }
+
+  private:
+    static QString normalized(const QList<Node>& seq, int from, int to) {
+        QString s = nodesText(seq, from, to).toUpper();
+        s.remove(' ');
+        return s;
+    }
+
+    // The columns an expression names outside aggregates and sub-queries, qualified as written.
+    static void columnsOutsideAggregates(const QList<Node>& seq, int from, int to, QStringList& out,
+                                         bool& analytic) {
+        static const QSet<QString> aggregates = {
+            "COUNT",       "SUM",         "AVG",          "MIN",         "MAX",
+            "STDDEV",      "VARIANCE",    "GROUP_CONCAT", "TOTAL",       "STRING_AGG",
+            "TV_KEEP_MIN", "TV_KEEP_MAX", "TV_KEEP_SUM",  "TV_KEEP_AVG", "TV_KEEP_COUNT"};
+        static const QSet<QString> pseudo = {"SYSDATE",           "ROWNUM", "NULL", "CURRENT_DATE",
+                                             "CURRENT_TIMESTAMP", "LEVEL",  "TRUE", "FALSE"};
+        for (int k = from; k < to; ++k) {
+            const Node& n = seq[k];
+            if (n.group) {
+                if (isSubquery(n)) continue;
+                columnsOutsideAggregates(n.children, 0, int(n.children.size()), out, analytic);
+                continue;
+            }
+            if (isWord(n, "OVER")) analytic = true;
+            if (n.token.kind != Token::Word || isKeyword(n.token.text)) continue;
+            const QString u = n.token.text.toUpper();
+            if (k + 1 < to && seq[k + 1].group) {  // a call
+                if (aggregates.contains(u)) ++k;
+                continue;
+            }
+            if (pseudo.contains(u)) continue;
+            if (k > 0 && isWord(seq[k - 1], "AS")) continue;
+            QString name = u;
+            while (k + 2 < to && !seq[k + 1].group && seq[k + 1].token.text == QLatin1String(".") &&
+                   !seq[k + 2].group)
+                name += '.' + seq[k + 2].token.text.toUpper(), k += 2;
+            out << name;
+        }
+    }
+
+    // A group that holds a query (WITH ... SELECT, SELECT ...).
+    static bool isSubquery(const Node& group) {
+        for (const Node& c : group.children)
+            if (isWord(c, "SELECT")) return true;
+        return false;
+    }
+
+    // MIN and MAX of two or more arguments are scalar functions, no aggregates.
+    static bool severalArguments(const Node& call) {
+        for (const Node& c : call.children)
+            if (!c.group && c.token.kind == Token::Comma) return true;
+        return false;
+    }
+
+    static bool hasAggregate(const QList<Node>& seq, int from, int to) {
+        static const QSet<QString> aggregates = {"COUNT",       "SUM",         "AVG",
+                                                 "MIN",         "MAX",         "STDDEV",
+                                                 "VARIANCE",    "TV_KEEP_MIN", "TV_KEEP_MAX",
+                                                 "TV_KEEP_SUM", "TV_KEEP_AVG", "TV_KEEP_COUNT"};
+        for (int k = from; k < to; ++k) {
+            const Node& n = seq[k];
+            if (!n.group && n.token.kind == Token::Word && k + 1 < to && seq[k + 1].group &&
+                aggregates.contains(n.token.text.toUpper()) &&
+                !(k + 2 < to && isWord(seq[k + 2], "OVER")) && !severalArguments(seq[k + 1]))
+                return true;
+            if (n.group && !isSubquery(n) && hasAggregate(n.children, 0, int(n.children.size())))
+                return true;
+        }
+        return false;
+    }
+
+    void checkQuery(const QList<Node>& seq) {
+        if (!decimal || seq.isEmpty() || !isWord(seq[0], "SELECT")) return;
+        static const QSet<QString> clauses = {"FROM",  "WHERE",  "GROUP",     "HAVING", "ORDER",
+                                              "UNION", "EXCEPT", "INTERSECT", "MINUS",  "LIMIT"};
+        auto clauseAt = [&](int from) {
+            for (int k = from; k < seq.size(); ++k)
+                if (!seq[k].group && seq[k].token.kind == Token::Word &&
+                    clauses.contains(seq[k].token.text.toUpper()))
+                    return k;
+            return int(seq.size());
+        };
+        int listStart = 1;
+        while (listStart < seq.size() &&
+               (isWord(seq[listStart], "DISTINCT") || isWord(seq[listStart], "ALL") ||
+                isWord(seq[listStart], "UNIQUE")))
+            ++listStart;
+        const int listEnd = clauseAt(listStart);
+        // The select list's items, each without its alias.
+        struct Item {
+            int from, to;
+        };
+        QList<Item> items;
+        QStringList aliases;
+        for (int k = listStart, start = listStart; k <= listEnd; ++k) {
+            if (k < listEnd && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
+            int end = k;
+            if (end - start >= 2) {
+                const Node& last = seq[end - 1];
+                const Node& before = seq[end - 2];
+                const bool name =
+                    !last.group &&
+                    (last.token.kind == Token::Word || last.token.kind == Token::QuotedId) &&
+                    !isKeyword(last.token.text);
+                const bool afterOperand = before.group || before.token.kind == Token::Word ||
+                                          before.token.kind == Token::Number ||
+                                          before.token.kind == Token::String ||
+                                          before.token.kind == Token::QuotedId;
+                if (name && afterOperand) {
+                    aliases << last.token.text.toUpper().remove('"');
+                    --end;
+                    if (end - start >= 2 && isWord(seq[end - 1], "AS")) --end;
+                }
+            }
+            items.append({start, end});
+            start = k + 1;
+        }
+        int groupBy = -1, groupEnd = -1;
+        for (int k = listEnd; k + 1 < seq.size(); ++k)
+            if (isWord(seq[k], "GROUP") && isWord(seq[k + 1], "BY")) {
+                groupBy = k + 2;
+                groupEnd = clauseAt(groupBy);
+                break;
+            }
+        if (groupBy >= 0 || hasAggregate(seq, listStart, listEnd)) {
+            QSet<QString> grouped;
+            for (int k = groupBy, start = groupBy; groupBy >= 0 && k <= groupEnd; ++k) {
+                if (k < groupEnd && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
+                grouped.insert(normalized(seq, start, k));
+                start = k + 1;
+            }
+            for (const Item& item : items) {
+                if (grouped.contains(normalized(seq, item.from, item.to))) continue;
+                QStringList columns;
+                bool analytic = false;
+                columnsOutsideAggregates(seq, item.from, item.to, columns, analytic);
+                if (analytic) continue;
+                for (const QString& c : columns) {
+                    if (grouped.contains(c) || grouped.contains(c.section('.', -1))) continue;
+                    bool qualifiedMatch = false;
+                    for (const QString& g : grouped)
+                        if (g.section('.', -1) == c) qualifiedMatch = true;
+                    if (qualifiedMatch) continue;
+                    if (error.isEmpty())
+                        error =
+                            groupBy >= 0
+                                ? QStringLiteral("ORA-00979: not a GROUP BY expression: %1")
+                                      .arg(nodesText(seq, item.from, item.to))
+                                : QStringLiteral("ORA-00937: not a single-group group function: %1")
+                                      .arg(nodesText(seq, item.from, item.to));
+                    return;
+                }
+            }
+        }
+        // An alias of the select list is no column in WHERE.
+        const int where = clauseAt(listEnd) < seq.size() && isWord(seq[clauseAt(listEnd)], "FROM")
+                              ? clauseAt(clauseAt(listEnd) + 1)
+                              : -1;
+        if (aliases.isEmpty() || where < 0 || where >= seq.size() || !isWord(seq[where], "WHERE"))
+            return;
+        for (int k = listEnd; k < where; ++k)
+            if (seq[k].group) return;  // a sub-query's columns are not in the catalogue
+        const QHash<QString, Type> known = columnTypesFor(QString());
+        for (const TableRef& t : tables)
+            if (columnsOfTable(t.table).isEmpty()) return;
+        const int whereEnd = clauseAt(where + 1);
+        for (int k = where + 1; k < whereEnd; ++k) {
+            const Node& n = seq[k];
+            if (n.group || n.token.kind != Token::Word || (k + 1 < whereEnd && seq[k + 1].group))
+                continue;
+            if (k > 0 && seq[k - 1].token.text == QLatin1String(".")) continue;
+            if (k + 1 < whereEnd && seq[k + 1].token.text == QLatin1String(".")) continue;
+            const QString u = n.token.text.toUpper();
+            if (aliases.contains(u) && !known.contains(u) && error.isEmpty()) {
+                error = QStringLiteral(
+                            "ORA-00904: \"%1\": invalid identifier (a select list's "
+                            "alias is not known in WHERE)")
+                            .arg(u);
+                return;
+            }
+        }
     }
 
     // Under decimal arithmetic, a comparison of numbers where one side is worked out: compared
@@ -1891,6 +2217,16 @@ class ExprRewriter {
         if (node.group) {
             const Emitted inner = takeEmitted(node);
             e.body = node.token.text + inner.text + node.close.space + node.close.text;
+            bool limited = false;
+            for (const Node& n : node.children) limited = limited || isWord(n, "LIMIT");
+            if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT") &&
+                !limited)
+                // Oracle's error for a second row, where SQLite would take the first.
+                e.body = QStringLiteral(
+                             "(CASE WHEN EXISTS(%1 LIMIT 1 OFFSET 1) THEN TV_REQUIRE(0, "
+                             "'ORA-01427: single-row subquery returns more than one row') "
+                             "ELSE %2 END)")
+                             .arg(inner.text, e.body);
             if (inner.types.size() == 1) e.type = inner.types[0];
             e.computed = true;
             ++i;
@@ -2184,14 +2520,20 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
                 rewriteExtract(*tree, named, catalogue, error);
             }
             if (error.isEmpty()) rewriteDatetimeLiterals(*tree, error);
+            placeNullsInWindows(*tree);
             if (error.isEmpty()) rewriteKeep(*tree, error);
             if (error.isEmpty()) rewriteRownum(*tree, error);
             rewriteNullOrder(*tree);
+            if (arithmetic == Arithmetic::Decimal) rewriteCast(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;
             rewriter.work = &work;
             rewriter.decimal = arithmetic == Arithmetic::Decimal;
+            if (error.isEmpty()) {
+                rewriter.checkQueries(*tree);
+                error = rewriter.error;
+            }
             if (error.isEmpty()) {
                 rewritten = rewriter.emitStatement(*tree);
                 error = rewriter.error;

@@ -85,9 +85,10 @@
 // Not translated: "dual" is a real one-row table; a column whose type is not known here (of a
 // sub-query, of a linked table, named in two tables with different types) is a date for + and -
 // by its value only, and is joined or compared as it is stored; a scalar sub-query of two rows
-// gives the first; NUMBER(p,s) and VARCHAR2(n) are not enforced; CREATE TABLE ... AS SELECT
-// other than the form above loses declared types, so day tables are made from their DDL. The
-// other rules of the porting notes stay with the statements.
+// gives the first (an error under Arithmetic::Decimal); NUMBER(p,s) and VARCHAR2(n) are not
+// enforced; CREATE TABLE ... AS SELECT other than the form above loses declared types, so day
+// tables are made from their DDL. The other rules of the porting notes stay with the
+// statements.
 //
 // Registered functions (Oracle semantics): NVL, NVL2, DECODE (NULL matches NULL),
 // TO_DATE(text[,mask[,nls]]) returning stored date text and reading the text as Oracle does by
@@ -198,7 +199,14 @@ enum class Arithmetic {
     // term, MIN and MAX of a worked-out number go by TV_ORDER_KEY, whose order is the numbers'
     // whatever their digits; SUM and AVG (plain and analytic) add in decimal; NVL(number, text)
     // reads the text as a number; a CASE whose results are a number and a text, and a compound
-    // whose branches put a number and a text in one column, are refused with Oracle's error.
+    // whose branches put a number and a text in one column, are refused with Oracle's error;
+    // CAST(x AS NUMBER(p,s) / INTEGER) -> TV_CAST_NUMBER (rounded to the scale, ORA-01438 past
+    // the precision), CAST(x AS VARCHAR2(n) / CHAR(n)) -> TV_CAST_TEXT (a number as Oracle
+    // writes it, a CHAR padded, ORA-25137 past the length), CAST(x AS DATE) -> TV_AS_DATE; a
+    // sub-query where one value is taken fails on a second row (ORA-01427); a select list with
+    // a column outside its aggregates that GROUP BY does not name (ORA-00979, ORA-00937 without
+    // GROUP BY) and a select list's alias in WHERE (ORA-00904) are refused; "x" is an
+    // identifier, never a text (Database::useDecimalArithmetic).
     // Not translated: a CASE's WHEN value, GROUP BY and DISTINCT compare as SQLite does, which
     // is exact for the numbers a double holds (15 digits; a sum is one when it has at most 15).
     Decimal,

@@ -1999,8 +1999,8 @@ std::optional<OraNumber> decimalArg(sqlite3_context* ctx, sqlite3_value* v, cons
         return std::nullopt;
     }
     if (auto n = OraNumber::parse(text)) return n;
-    resultError(ctx,
-                QStringLiteral("%1: invalid number: '%2'").arg(QLatin1String(function), argText(v)));
+    resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%2' (%1)")
+                         .arg(QLatin1String(function), argText(v)));
     return std::nullopt;
 }
 
@@ -2195,7 +2195,7 @@ void fnDecimalToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const auto n = OraNumber::parse(text);
     if (!n) {
-        resultError(ctx, QStringLiteral("invalid number: '%1'").arg(argText(argv[0])));
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(argText(argv[0])));
         return;
     }
     if (n->precision() > OraNumber::kDigits) {
@@ -2207,6 +2207,315 @@ void fnDecimalToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     resultDecimal(ctx, n, "TO_NUMBER");
 }
+
+// TV_ORDER_KEY(n): a text whose order is the numbers' order, whatever their digits (a number
+// past a double's digits is held as its text, which SQLite would sort after every number);
+// TV_ORDER_VALUE(key) the number again, for MIN and MAX.
+void fnOrderKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto n = decimalArg(ctx, argv[0], "ORDER BY");
+    if (!n) return;
+    const std::string key = n->sortKey();
+    sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+}
+void fnOrderValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return copyValue(ctx, argv[0]);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto n =
+        OraNumber::fromSortKey(std::string_view(p ? p : "", size_t(sqlite3_value_bytes(argv[0]))));
+    if (!n) return copyValue(ctx, argv[0]);
+    resultDecimal(ctx, n, "MAX");
+}
+
+// --- CAST to Oracle's types -------------------------------------------------------------------
+//
+// TV_CAST_NUMBER(x, precision, scale): x as NUMBER(precision, scale) keeps it (precision 0: any;
+// scale NULL: as it stands), rounded halves away from zero; a text that is no number is Oracle's
+// invalid number, a value past the precision Oracle's ORA-01438.
+void fnCastNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto n = decimalArg(ctx, argv[0], "CAST");
+    if (!n) return;
+    const int precision = sqlite3_value_int(argv[1]);
+    if (!isNull(argv[2])) n = n->rounded(sqlite3_value_int(argv[2]));
+    if (precision > 0 && !n->isZero()) {
+        const int scale = isNull(argv[2]) ? 0 : sqlite3_value_int(argv[2]);
+        // The digits before the point must fit in precision - scale.
+        const OraNumber whole = n->truncated(0);
+        const int wholeDigits =
+            whole.isZero() ? 0 : int(whole.text().size()) - (whole.negative() ? 1 : 0);
+        if (wholeDigits > precision - scale) {
+            resultError(ctx, QStringLiteral("ORA-01438: value larger than specified precision "
+                                            "allowed for this column: %1 as NUMBER(%2,%3)")
+                                 .arg(QString::fromStdString(n->text()))
+                                 .arg(precision)
+                                 .arg(scale));
+            return;
+        }
+    }
+    resultDecimal(ctx, n, "CAST");
+}
+
+// TV_CAST_TEXT(x, length, padded): x as VARCHAR2(length) or, padded, CHAR(length) keeps it: a
+// number as Oracle writes it (.5), a CHAR padded with blanks to its length; a value longer than
+// the length is Oracle's ORA-25137.
+void fnCastText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text;
+    switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_INTEGER:
+            text = QString::number(sqlite3_value_int64(argv[0]));
+            break;
+        case SQLITE_FLOAT:
+            text = numberText(sqlite3_value_double(argv[0]));
+            break;
+        default:
+            text = argText(argv[0]);
+    }
+    const int length = sqlite3_value_int(argv[1]);
+    if (length > 0 && text.size() > length) {
+        resultError(ctx, QStringLiteral("ORA-25137: data value out of range: '%1' is longer than "
+                                        "%2 characters")
+                             .arg(text)
+                             .arg(length));
+        return;
+    }
+    if (sqlite3_value_int(argv[2]) != 0 && length > 0) text = text.leftJustified(length, ' ');
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// --- Oracle's SUM and AVG in decimal -----------------------------------------------------------
+//
+// On a connection with decimal arithmetic SUM and AVG (plain and analytic) add as Oracle adds:
+// over 100 rows of 0.1 the sum is 10. A value is read as the other decimal functions read it.
+// The usual figures (whole numbers and doubles of at most 15 digits) are added as one whole
+// number at a common scale, without a decimal object per row; a sum past what that holds, or a
+// value held as its text, goes on in OraNumber.
+
+class DecimalSum {
+  public:
+    // False, with the error given, for a value that is no number.
+    bool add(sqlite3_context* ctx, sqlite3_value* v, bool plus, const char* function) {
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL) return true;
+        if (type == SQLITE_INTEGER && addScaled(sqlite3_value_int64(v), 0, plus))
+            return count(plus);
+        if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(v);
+            if (std::isnan(d)) return true;
+            std::int64_t mantissa;
+            int scale;
+            if (decompose(d, mantissa, scale) && addScaled(mantissa, scale, plus))
+                return count(plus);
+        }
+        sqlite3_context* probe = ctx;
+        const auto n = decimalArg(probe, v, function);
+        if (!n) return type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0;  // '' is NULL
+        if (!slow_) slow_ = OraNumber();
+        const auto sum = plus ? OraNumber::add(*slow_, *n) : OraNumber::subtract(*slow_, *n);
+        if (!sum) {
+            resultError(ctx, QStringLiteral("%1: numeric overflow").arg(QLatin1String(function)));
+            return false;
+        }
+        slow_ = *sum;
+        return count(plus);
+    }
+    std::int64_t rows() const { return rows_; }
+    std::optional<OraNumber> total() const {
+        OraNumber whole;
+        if (scaled_ != 0) {
+            const bool negative = scaled_ < 0;
+            unsigned __int128 m = negative ? -static_cast<unsigned __int128>(scaled_)
+                                           : static_cast<unsigned __int128>(scaled_);
+            std::string digits;
+            while (m) digits.insert(digits.begin(), char('0' + int(m % 10))), m /= 10;
+            if (scale_ > 0) digits += "e-" + std::to_string(scale_);
+            whole = *OraNumber::parse((negative ? "-" : "") + digits);
+        }
+        if (!slow_) return whole.roundedToDigits(OraNumber::kDigits);
+        return OraNumber::add(whole, *slow_);
+    }
+
+  private:
+    __int128 scaled_ = 0;  // the sum times 10^scale_
+    int scale_ = 0;
+    std::optional<OraNumber> slow_;
+    std::int64_t rows_ = 0;
+
+    bool count(bool plus) {
+        rows_ += plus ? 1 : -1;
+        return true;
+    }
+    // A double as the decimal of its 15 significant digits: mantissa * 10^-scale.
+    static bool decompose(double d, std::int64_t& mantissa, int& scale) {
+        if (!std::isfinite(d)) return false;
+        if (d == 0) {
+            mantissa = 0, scale = 0;
+            return true;
+        }
+        // The usual figure first, without writing it out: the decimal of at most 15 digits
+        // whose nearest double d is, found at the fewest places; any such decimal is the one
+        // d reads back as at 15 digits.
+        static constexpr double powers[] = {1,   1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,  1e8,
+                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        for (int places = 0; places < 16; ++places) {
+            const double scaled = d * powers[places];
+            if (!(std::fabs(scaled) < 1e15)) break;
+            const double whole = std::nearbyint(scaled);
+            if (whole / powers[places] == d) {
+                mantissa = std::int64_t(whole);
+                scale = places;
+                return true;
+            }
+        }
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific,
+                                     OraNumber::kDoubleDigits - 1);
+        const char* p = buf;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        std::int64_t m = 0;
+        int digits = 0;
+        for (; p < r.ptr && *p != 'e'; ++p)
+            if (*p != '.') m = m * 10 + (*p - '0'), ++digits;
+        if (p == r.ptr) return false;
+        const int exponent = std::atoi(p + 1);
+        scale = digits - 1 - exponent;
+        while (m % 10 == 0 && scale > 0) m /= 10, --scale;
+        if (scale < 0) {
+            if (scale < -18) return false;
+            while (scale < 0) {
+                if (__builtin_mul_overflow(m, std::int64_t(10), &m)) return false;
+                ++scale;
+            }
+        }
+        mantissa = negative ? -m : m;
+        return scale <= 36;
+    }
+    static bool times10(__int128& v, int count) {
+        for (; count > 0; --count)
+            if (__builtin_mul_overflow(v, __int128(10), &v)) return false;
+        return true;
+    }
+    bool addScaled(std::int64_t mantissa, int scale, bool plus) {
+        __int128 value = mantissa;
+        __int128 sum = scaled_;
+        int common = scale_;
+        if (scale > scale_) {
+            if (!times10(sum, scale - scale_)) return false;
+            common = scale;
+        } else if (!times10(value, scale_ - scale)) {
+            return false;
+        }
+        if (plus ? __builtin_add_overflow(sum, value, &sum)
+                 : __builtin_sub_overflow(sum, value, &sum))
+            return false;
+        // Kept below 10^38, so that a total is never rounded.
+        static const __int128 limit = [] {
+            __int128 l = 1;
+            for (int k = 0; k < 37; ++k) l *= 10;
+            return l;
+        }();
+        if (sum >= limit || sum <= -limit) return false;
+        scaled_ = sum;
+        scale_ = common;
+        return true;
+    }
+};
+
+struct DecimalAggregate {
+    DecimalSum* sum;
+};
+
+DecimalSum* decimalSumOf(sqlite3_context* ctx, bool create) {
+    auto* agg = static_cast<DecimalAggregate*>(
+        sqlite3_aggregate_context(ctx, create ? int(sizeof(DecimalAggregate)) : 0));
+    if (!agg) {
+        if (create) sqlite3_result_error_nomem(ctx);
+        return nullptr;
+    }
+    if (!agg->sum && create) agg->sum = new DecimalSum;
+    return agg->sum;
+}
+
+void decimalSumStep(sqlite3_context* ctx, sqlite3_value** argv, bool plus, const char* function) {
+    try {
+        if (DecimalSum* s = decimalSumOf(ctx, true)) s->add(ctx, argv[0], plus, function);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+void fnDecimalSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSumStep(ctx, argv, true, "SUM");
+}
+void fnDecimalSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSumStep(ctx, argv, false, "SUM");
+}
+void fnDecimalAvgStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSumStep(ctx, argv, true, "AVG");
+}
+void fnDecimalAvgInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSumStep(ctx, argv, false, "AVG");
+}
+
+// NULL over no row (or only NULLs), as Oracle's.
+void decimalSumValue(sqlite3_context* ctx, bool average) {
+    const DecimalSum* s = decimalSumOf(ctx, false);
+    if (!s || s->rows() == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        auto total = s->total();
+        if (total && average) {
+            bool exact = true;
+            total = OraNumber::divide(*total, OraNumber::fromInteger(s->rows()), &exact);
+            if (total && !exact) total = total->roundedToDigits(OraNumber::kDoubleDigits);
+        }
+        resultDecimal(ctx, total, average ? "AVG" : "SUM");
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+void fnDecimalSumValue(sqlite3_context* ctx) {
+    decimalSumValue(ctx, false);
+}
+void fnDecimalAvgValue(sqlite3_context* ctx) {
+    decimalSumValue(ctx, true);
+}
+void decimalSumFinal(sqlite3_context* ctx, bool average) {
+    decimalSumValue(ctx, average);
+    if (auto* agg = static_cast<DecimalAggregate*>(sqlite3_aggregate_context(ctx, 0))) {
+        delete agg->sum;
+        agg->sum = nullptr;
+    }
+}
+void fnDecimalSumFinal(sqlite3_context* ctx) {
+    decimalSumFinal(ctx, false);
+}
+void fnDecimalAvgFinal(sqlite3_context* ctx) {
+    decimalSumFinal(ctx, true);
+}
+
+struct DecimalAggregateFunction {
+    const char* name;
+    void (*step)(sqlite3_context*, int, sqlite3_value**);
+    void (*final)(sqlite3_context*);
+    void (*value)(sqlite3_context*);
+    void (*inverse)(sqlite3_context*, int, sqlite3_value**);
+};
+
+// In place of SQLite's own SUM and AVG on a connection with decimal arithmetic.
+const DecimalAggregateFunction kDecimalAggregates[] = {
+    {"SUM", fnDecimalSumStep, fnDecimalSumFinal, fnDecimalSumValue, fnDecimalSumInverse},
+    {"AVG", fnDecimalAvgStep, fnDecimalAvgFinal, fnDecimalAvgValue, fnDecimalAvgInverse},
+};
 
 // --- Oracle's KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) ---------------------------------------
 //
@@ -2398,236 +2707,6 @@ void registerKeepAggregates(sqlite3* db) {
                                    keepStepCall, keepFinalCall, nullptr);
 }
 
-// TV_ORDER_KEY(n): a text whose order is the numbers' order, whatever their digits (a number
-// past a double's digits is held as its text, which SQLite would sort after every number);
-// TV_ORDER_VALUE(key) the number again, for MIN and MAX.
-void fnOrderKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto n = decimalArg(ctx, argv[0], "ORDER BY");
-    if (!n) return;
-    const std::string key = n->sortKey();
-    sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
-}
-void fnOrderValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return copyValue(ctx, argv[0]);
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const auto n =
-        OraNumber::fromSortKey(std::string_view(p ? p : "", size_t(sqlite3_value_bytes(argv[0]))));
-    if (!n) return copyValue(ctx, argv[0]);
-    resultDecimal(ctx, n, "MAX");
-}
-
-// --- Oracle's SUM and AVG in decimal -----------------------------------------------------------
-//
-// On a connection with decimal arithmetic SUM and AVG (plain and analytic) add as Oracle adds:
-// over 100 rows of 0.1 the sum is 10. A value is read as the other decimal functions read it.
-// The usual figures (whole numbers and doubles of at most 15 digits) are added as one whole
-// number at a common scale, without a decimal object per row; a sum past what that holds, or a
-// value held as its text, goes on in OraNumber.
-
-class DecimalSum {
-  public:
-    // False, with the error given, for a value that is no number.
-    bool add(sqlite3_context* ctx, sqlite3_value* v, bool plus, const char* function) {
-        const int type = sqlite3_value_type(v);
-        if (type == SQLITE_NULL) return true;
-        if (type == SQLITE_INTEGER && addScaled(sqlite3_value_int64(v), 0, plus))
-            return count(plus);
-        if (type == SQLITE_FLOAT) {
-            const double d = sqlite3_value_double(v);
-            if (std::isnan(d)) return true;
-            std::int64_t mantissa;
-            int scale;
-            if (decompose(d, mantissa, scale) && addScaled(mantissa, scale, plus))
-                return count(plus);
-        }
-        sqlite3_context* probe = ctx;
-        const auto n = decimalArg(probe, v, function);
-        if (!n) return type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0;  // '' is NULL
-        if (!slow_) slow_ = OraNumber();
-        const auto sum = plus ? OraNumber::add(*slow_, *n) : OraNumber::subtract(*slow_, *n);
-        if (!sum) {
-            resultError(ctx, QStringLiteral("%1: numeric overflow").arg(QLatin1String(function)));
-            return false;
-        }
-        slow_ = *sum;
-        return count(plus);
-    }
-    std::int64_t rows() const { return rows_; }
-    std::optional<OraNumber> total() const {
-        OraNumber whole;
-        if (scaled_ != 0) {
-            const bool negative = scaled_ < 0;
-            unsigned __int128 m = negative ? -static_cast<unsigned __int128>(scaled_)
-                                           : static_cast<unsigned __int128>(scaled_);
-            std::string digits;
-            while (m) digits.insert(digits.begin(), char('0' + int(m % 10))), m /= 10;
-            if (scale_ > 0) digits += "e-" + std::to_string(scale_);
-            whole = *OraNumber::parse((negative ? "-" : "") + digits);
-        }
-        if (!slow_) return whole.roundedToDigits(OraNumber::kDigits);
-        return OraNumber::add(whole, *slow_);
-    }
-
-  private:
-    __int128 scaled_ = 0;  // the sum times 10^scale_
-    int scale_ = 0;
-    std::optional<OraNumber> slow_;
-    std::int64_t rows_ = 0;
-
-    bool count(bool plus) {
-        rows_ += plus ? 1 : -1;
-        return true;
-    }
-    // A double as the decimal of its 15 significant digits: mantissa * 10^-scale.
-    static bool decompose(double d, std::int64_t& mantissa, int& scale) {
-        if (!std::isfinite(d)) return false;
-        if (d == 0) {
-            mantissa = 0, scale = 0;
-            return true;
-        }
-        char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific,
-                                     OraNumber::kDoubleDigits - 1);
-        const char* p = buf;
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        std::int64_t m = 0;
-        int digits = 0;
-        for (; p < r.ptr && *p != 'e'; ++p)
-            if (*p != '.') m = m * 10 + (*p - '0'), ++digits;
-        if (p == r.ptr) return false;
-        const int exponent = std::atoi(p + 1);
-        scale = digits - 1 - exponent;
-        while (m % 10 == 0 && scale > 0) m /= 10, --scale;
-        if (scale < 0) {
-            if (scale < -18) return false;
-            while (scale < 0) {
-                if (__builtin_mul_overflow(m, std::int64_t(10), &m)) return false;
-                ++scale;
-            }
-        }
-        mantissa = negative ? -m : m;
-        return scale <= 36;
-    }
-    static bool times10(__int128& v, int count) {
-        for (; count > 0; --count)
-            if (__builtin_mul_overflow(v, __int128(10), &v)) return false;
-        return true;
-    }
-    bool addScaled(std::int64_t mantissa, int scale, bool plus) {
-        __int128 value = mantissa;
-        __int128 sum = scaled_;
-        int common = scale_;
-        if (scale > scale_) {
-            if (!times10(sum, scale - scale_)) return false;
-            common = scale;
-        } else if (!times10(value, scale_ - scale)) {
-            return false;
-        }
-        if (plus ? __builtin_add_overflow(sum, value, &sum)
-                 : __builtin_sub_overflow(sum, value, &sum))
-            return false;
-        // Kept below 10^38, so that a total is never rounded.
-        static const __int128 limit = [] {
-            __int128 l = 1;
-            for (int k = 0; k < 37; ++k) l *= 10;
-            return l;
-        }();
-        if (sum >= limit || sum <= -limit) return false;
-        scaled_ = sum;
-        scale_ = common;
-        return true;
-    }
-};
-
-struct DecimalAggregate {
-    DecimalSum* sum;
-};
-
-DecimalSum* decimalSumOf(sqlite3_context* ctx, bool create) {
-    auto* agg = static_cast<DecimalAggregate*>(
-        sqlite3_aggregate_context(ctx, create ? int(sizeof(DecimalAggregate)) : 0));
-    if (!agg) {
-        if (create) sqlite3_result_error_nomem(ctx);
-        return nullptr;
-    }
-    if (!agg->sum && create) agg->sum = new DecimalSum;
-    return agg->sum;
-}
-
-void decimalSumStep(sqlite3_context* ctx, sqlite3_value** argv, bool plus, const char* function) {
-    try {
-        if (DecimalSum* s = decimalSumOf(ctx, true)) s->add(ctx, argv[0], plus, function);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    }
-}
-void fnDecimalSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalSumStep(ctx, argv, true, "SUM");
-}
-void fnDecimalSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalSumStep(ctx, argv, false, "SUM");
-}
-void fnDecimalAvgStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalSumStep(ctx, argv, true, "AVG");
-}
-void fnDecimalAvgInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalSumStep(ctx, argv, false, "AVG");
-}
-
-// NULL over no row (or only NULLs), as Oracle's.
-void decimalSumValue(sqlite3_context* ctx, bool average) {
-    const DecimalSum* s = decimalSumOf(ctx, false);
-    if (!s || s->rows() == 0) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    try {
-        auto total = s->total();
-        if (total && average) {
-            bool exact = true;
-            total = OraNumber::divide(*total, OraNumber::fromInteger(s->rows()), &exact);
-            if (total && !exact) total = total->roundedToDigits(OraNumber::kDoubleDigits);
-        }
-        resultDecimal(ctx, total, average ? "AVG" : "SUM");
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    }
-}
-void fnDecimalSumValue(sqlite3_context* ctx) {
-    decimalSumValue(ctx, false);
-}
-void fnDecimalAvgValue(sqlite3_context* ctx) {
-    decimalSumValue(ctx, true);
-}
-void decimalSumFinal(sqlite3_context* ctx, bool average) {
-    decimalSumValue(ctx, average);
-    if (auto* agg = static_cast<DecimalAggregate*>(sqlite3_aggregate_context(ctx, 0))) {
-        delete agg->sum;
-        agg->sum = nullptr;
-    }
-}
-void fnDecimalSumFinal(sqlite3_context* ctx) {
-    decimalSumFinal(ctx, false);
-}
-void fnDecimalAvgFinal(sqlite3_context* ctx) {
-    decimalSumFinal(ctx, true);
-}
-
-struct DecimalAggregateFunction {
-    const char* name;
-    void (*step)(sqlite3_context*, int, sqlite3_value**);
-    void (*final)(sqlite3_context*);
-    void (*value)(sqlite3_context*);
-    void (*inverse)(sqlite3_context*, int, sqlite3_value**);
-};
-
-// In place of SQLite's own SUM and AVG on a connection with decimal arithmetic.
-const DecimalAggregateFunction kDecimalAggregates[] = {
-    {"SUM", fnDecimalSumStep, fnDecimalSumFinal, fnDecimalSumValue, fnDecimalSumInverse},
-    {"AVG", fnDecimalAvgStep, fnDecimalAvgFinal, fnDecimalAvgValue, fnDecimalAvgInverse},
-};
-
 struct OracleFunction {
     const char* name;
     int args;
@@ -2721,7 +2800,8 @@ const OracleFunction kDecimalFunctions[] = {
     {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TO_DATE", 1, fnToDateOracle, true},
     {"TO_DATE", 2, fnToDateOracle, true},      {"TO_DATE", 3, fnToDateOracleNls, true},
     {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TV_ORDER_KEY", 1, fnOrderKey, true},
-    {"TV_ORDER_VALUE", 1, fnOrderValue, true},
+    {"TV_ORDER_VALUE", 1, fnOrderValue, true}, {"TV_CAST_NUMBER", 3, fnCastNumber, true},
+    {"TV_CAST_TEXT", 3, fnCastText, true},
 };
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory
@@ -2765,9 +2845,9 @@ QStringList oracleFunctionNames() {
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
     for (const OracleFunction& f : kDecimalFunctions)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
-    for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
     for (const DecimalAggregateFunction& f : kDecimalAggregates)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
+    for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
     return names;
 }
 

@@ -218,7 +218,7 @@ TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
         "TABLE_NAME = 'PARTYMST') > 0, RANK() OVER (ORDER BY PAR_CODE), "
         "MAX(PAR_CODE) KEEP (DENSE_RANK FIRST ORDER BY PAR_NAME) "
         "FROM SYSADM.PARTYMST WHERE PAR_NAME LIKE 'O%' AND "
-        "SQLITE_VERSION() > '3' AND ZEROBLOB(2) IS NOT NULL");
+        "SQLITE_VERSION() > '3' AND ZEROBLOB(2) IS NOT NULL GROUP BY PAR_NAME, PAR_CODE");
     EXPECT_EQ(offered.rows, (QList<QStringList>{{"ONE", "ONE", "1.5", "00C1", "C1-ONE", "ONE", "1",
                                                  "2", "2", "3", "1", "1", "1", "C1"}}));
     struct Case {
@@ -307,8 +307,9 @@ TEST_F(QueryBuilderTest, NoGatewayPasswordAndNoFigureOfTheLoginTable) {
     EXPECT_EQ(
         reader.run("SELECT COUNT(*) FROM DBA_TAB_COLUMNS WHERE TABLE_NAME = 'MSGSETTING'").rows,
         (QList<QStringList>{{"5"}}));
-    EXPECT_EQ(reader.run("SELECT MSGUSERID, COUNT(*) FROM SYSADM.MSGSETTING").rows,
-              (QList<QStringList>{{"ACME", "1"}}));
+    EXPECT_EQ(
+        reader.run("SELECT MSGUSERID, COUNT(*) FROM SYSADM.MSGSETTING GROUP BY MSGUSERID").rows,
+        (QList<QStringList>{{"ACME", "1"}}));
     const QueryGrid browsed = BrowseTable(db(), "MSGSETTING", "Rows");
     EXPECT_EQ(browsed.headers, (QStringList{"MSGGATEWAY", "MSGUSERID", "MSGSENDER", "msgIPIN"}));
     EXPECT_EQ(browsed.rows, (QList<QStringList>{{"GW", "ACME", "", ""}}));

@@ -127,5 +127,47 @@ TEST_F(TypedQueryTest, ComparisonsConvertAsOracleDoes) {
     });
 }
 
+// CAST follows Oracle's types: rounded to the scale, checked against the precision, a number
+// written as Oracle writes it, a CHAR padded.
+TEST_F(TypedQueryTest, CastFollowsOraclesTypes) {
+    check({
+        {"SELECT CAST(1.5 AS INTEGER), CAST(12.345 AS NUMBER(5,2)), CAST(-2.5 AS NUMBER(3)) "
+         "FROM dual",
+         "2|12.35|-3"},
+        {"SELECT CAST(0.5 AS VARCHAR2(10)), '[' || CAST(1.5 AS CHAR(5)) || ']' FROM dual",
+         ".5|[1.5  ]"},
+        {"SELECT CAST('12.5' AS NUMBER) + 1, CAST(NULL AS NUMBER(3)) FROM dual", "13.5|"},
+        {"SELECT TO_CHAR(CAST('05-JAN-2024' AS DATE), 'YYYY-MM-DD') FROM dual", "2024-01-05"},
+        {"SELECT CAST(123456 AS NUMBER(3)) FROM dual", "error: ORA-01438"},
+        {"SELECT CAST(99.995 AS NUMBER(4,2)) FROM dual", "error: ORA-01438"},
+        {"SELECT CAST('abc' AS NUMBER) FROM dual", "error: ORA-01722"},
+        {"SELECT CAST('abcdef' AS VARCHAR2(3)) FROM dual", "error: ORA-25137"},
+    });
+}
+
+// Where Oracle raises an error, so does a typed query, with Oracle's code.
+TEST_F(TypedQueryTest, ErrorsWhereOracleRaisesThem) {
+    check({
+        {"SELECT (SELECT ID FROM TQ WHERE G = 'A') FROM dual", "error: ORA-01427"},
+        {"SELECT COUNT(*) FROM TQ WHERE ID = (SELECT ID FROM TQ WHERE G = 'C')",
+         "error: ORA-01427"},
+        {"SELECT ID FROM TQ WHERE ID = (SELECT ID FROM TQ WHERE G = 'B')", "3"},
+        {"SELECT T.ID, (SELECT MAX(U.ID) FROM TQ U WHERE U.G = T.G) FROM TQ T WHERE T.ID < 3 "
+         "ORDER BY T.ID",
+         "1|2;2|2"},
+        {"SELECT G, V FROM TQ GROUP BY G", "error: ORA-00979"},
+        {"SELECT G, COUNT(*) FROM TQ", "error: ORA-00937"},
+        {"SELECT G, COUNT(*) AS N FROM TQ WHERE G IS NOT NULL GROUP BY G ORDER BY G",
+         "A|2;B|1;C|2"},
+        {"SELECT UPPER(T.G) K, MAX(V) + 1 FROM TQ T WHERE G = 'B' GROUP BY UPPER(T.G)", "B|1.3"},
+        {"SELECT ID * 2 AS X FROM TQ WHERE X > 2", "error: ORA-00904"},
+        {"SELECT \"x\" FROM TQ", "error: "},
+        {"SELECT NVL(V, 'x') FROM TQ", "error: ORA-01722"},
+        {"SELECT CASE WHEN ID > 1 THEN 1 ELSE 'x' END FROM TQ", "error: ORA-00932"},
+        {"SELECT ID FROM TQ UNION SELECT G FROM TQ", "error: ORA-01790"},
+        {"SELECT ID FROM TQ WHERE ID < 3 UNION SELECT 5 FROM dual", "1;2;5"},
+    });
+}
+
 }  // namespace
 }  // namespace tv
