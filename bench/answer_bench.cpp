@@ -1,17 +1,24 @@
 // How soon the windows answer while a busy day's refresh runs: the demo installation with
-// 300,000 more trades in its trade file, refreshed by "Show" with the watch window open. A probe
-// timer due every 10 ms notes each wait for the event loop, and the watch window's "Show(F8)" is
-// pressed every second. The reference is the same refresh on a second, identical installation
-// that lets the event loop run only once per client, as the refresh did before its imports
-// yielded between batches.
+// 300,000 and with 600,000 more trades in its trade file, refreshed by "Show" with the watch
+// window open. A probe timer due every 10 ms notes each wait for the event loop, and the watch
+// window's "Show(F8)" is pressed every second. The reference is the same refresh on a second,
+// identical installation that lets the event loop run only once per client, as the refresh did
+// before its imports yielded between batches. The statements that ran longer than the waits
+// noted are listed with their time. A third refresh of each day is ended by "Exit", due a
+// moment after "Checking Duplicated Trades" is shown: the time from then until the refresh has
+// returned and the program could end.
 //
-//   bench_answer [EXTRA_TRADES]   (300000 when not given)
+//   bench_answer [EXTRA_TRADES...]   (300000 600000 when not given)
 
+#include <sqlite3.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -31,6 +38,11 @@ using namespace tv;
 namespace {
 
 constexpr qint64 kLongWaitMs = 300;
+// How long after "Checking Duplicated Trades" is shown the exit run's "Exit" is due.
+constexpr qint64 kExitAfterCheckingMs = 100;
+const QString kChecking = QStringLiteral("Checking Duplicated Trades");
+
+enum class Mode { BatchYields, OncePerClient, ExitWhileChecking };
 
 struct Figures {
     qint64 refreshMs = 0;
@@ -38,11 +50,31 @@ struct Figures {
     qint64 longestWaitMs = 0;         // the longest wait for the event loop during the refresh
     qint64 longestLoadingWaitMs = 0;  // ... while the loader fills the staging table
     QStringList longWaits;            // waits of more than kLongWaitMs, with the status lines
+    QStringList longStatements;       // statements that ran longer than kLongWaitMs
     qint64 longestShowMs = 0;         // the longest press of "Show(F8)" until its table was shown
     int shows = 0;
+    // The exit run: the status line when "Exit" was taken, and the time from when it was due
+    // until the refresh had returned.
+    QString exitStatus;
+    qint64 exitToEndMs = -1;
 };
 
-Figures run(int extra, bool batchYields) {
+sqlite3* handleOf(Database& db) {
+    const QVariant handle = db.connection().driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+}
+
+int noteLongStatement(unsigned, void* figures, void* stmt, void* nanoseconds) {
+    const qint64 ms = *static_cast<sqlite3_int64*>(nanoseconds) / 1000000;
+    if (ms <= kLongWaitMs) return 0;
+    const QString sql =
+        QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).simplified().left(160);
+    static_cast<Figures*>(figures)->longStatements
+        << QStringLiteral("  %1 ms  %2").arg(ms).arg(sql);
+    return 0;
+}
+
+Figures run(int extra, Mode mode) {
     QTemporaryDir dir;
     InstallationSettings settings(dir.filePath(QStringLiteral("teravolk.ini")));
     MakeBusyDay(dir.path(), settings, extra);
@@ -57,8 +89,9 @@ Figures run(int extra, bool batchYields) {
     watch->show();
 
     Figures fig;
+    sqlite3_trace_v2(handleOf(ctx.db()), SQLITE_TRACE_PROFILE, noteLongStatement, &fig);
     QElapsedTimer clock;
-    if (!batchYields) {
+    if (mode == Mode::OncePerClient) {
         // Before: the event loop ran once per client only.
         main.refreshWindow.yield = [&main] {
             if (main.Label15->text().startsWith(QLatin1String("Calculating Data")))
@@ -66,11 +99,17 @@ Figures run(int extra, bool batchYields) {
         };
     }
     bool importing = false;
+    qint64 checkingShownAt = -1;
     main.refreshSteps.NSE_TradeImport =
         [&, inner = main.refreshSteps.NSE_TradeImport](const FeedContext& fc) {
             const qint64 start = clock.elapsed();
             importing = true;
-            inner(fc);
+            FeedContext noted = fc;
+            noted.status = [&, shown = fc.status](const QString& text) {
+                if (text == kChecking && checkingShownAt < 0) checkingShownAt = clock.elapsed();
+                if (shown) shown(text);
+            };
+            inner(noted);
             importing = false;
             fig.importMs = clock.elapsed() - start;
         };
@@ -78,6 +117,7 @@ Figures run(int extra, bool batchYields) {
     QTimer probe;
     probe.setInterval(10);
     qint64 last = 0;
+    qint64 exitDueAt = -1;
     QString lastStatus;
     bool lastImporting = false;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -96,6 +136,13 @@ Figures run(int extra, bool batchYields) {
         last = now;
         lastStatus = status;
         lastImporting = importing;
+        if (mode == Mode::ExitWhileChecking && exitDueAt < 0 && checkingShownAt >= 0 &&
+            now >= checkingShownAt + kExitAfterCheckingMs) {
+            // Clicked when due; taken when the event loop gets to it.
+            exitDueAt = checkingShownAt + kExitAfterCheckingMs;
+            fig.exitStatus = status;
+            main.menuItem(QStringLiteral("m_exit"))->trigger();
+        }
     });
     QTimer press;
     press.setInterval(1000);
@@ -117,11 +164,13 @@ Figures run(int extra, bool batchYields) {
     QTimer::singleShot(0, &main, [&] {
         main.Command1_Click();
         fig.refreshMs = clock.elapsed();
+        if (exitDueAt >= 0) fig.exitToEndMs = fig.refreshMs - exitDueAt;
         QCoreApplication::exit(0);
     });
     QApplication::exec();
     probe.stop();
     press.stop();
+    if (ctx.hasDb()) sqlite3_trace_v2(handleOf(ctx.db()), 0, nullptr, nullptr);
     delete watch.data();
     return fig;
 }
@@ -134,6 +183,22 @@ void print(const char* what, const Figures& f) {
         static_cast<long long>(f.longestWaitMs), static_cast<long long>(f.longestLoadingWaitMs),
         f.shows, static_cast<long long>(f.longestShowMs));
     for (const QString& wait : f.longWaits) std::printf("%s\n", qPrintable(wait));
+    if (!f.longStatements.isEmpty())
+        std::printf("  statements of more than %lld ms:\n", kLongWaitMs);
+    for (const QString& statement : f.longStatements) std::printf("%s\n", qPrintable(statement));
+    std::fflush(stdout);
+}
+
+void printExit(const Figures& f) {
+    if (f.exitToEndMs < 0) {
+        std::printf("exit while checking duplicated trades: the refresh ended before it was due\n");
+    } else {
+        std::printf(
+            "exit while checking duplicated trades (due %lld ms after the caption, taken at "
+            "\"%s\"): the refresh returned %lld ms after it was due\n",
+            kExitAfterCheckingMs, qPrintable(f.exitStatus), static_cast<long long>(f.exitToEndMs));
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -141,9 +206,14 @@ void print(const char* what, const Figures& f) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int extra = argc > 1 ? std::atoi(argv[1]) : 300000;
-    std::printf("busy day: the demo trade file with %d more trades\n", extra);
-    print("yields between import batches:", run(extra, true));
-    print("reference, once per client only:", run(extra, false));
+    QList<int> days;
+    for (int i = 1; i < argc; ++i) days << std::atoi(argv[i]);
+    if (days.isEmpty()) days = {300000, 600000};
+    for (const int extra : days) {
+        std::printf("busy day: the demo trade file with %d more trades\n", extra);
+        print("yields between import batches:", run(extra, Mode::BatchYields));
+        print("reference, once per client only:", run(extra, Mode::OncePerClient));
+        printExit(run(extra, Mode::ExitWhileChecking));
+    }
     return 0;
 }

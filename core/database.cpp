@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "oracle_dialect.h"
+#include "oracle_functions.h"
 #include "owner_only.h"
 #include "oracle_values.h"
 #include "trusted_folder.h"
@@ -179,6 +180,7 @@ ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType) {
 }
 
 RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
+    db.refuseWhileAnswering();
     bool ddl = false;
     const Translation t = db.prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl)
@@ -471,6 +473,8 @@ int Database::waitForLock(void* self, int attempt) {
 // prepared through the connection's handle by others pass here too.
 int Database::authorize(void* self, int action, const char* first, const char*, const char* schema,
                         const char*) {
+    // Nothing is prepared on the connection while one of its statements lets the event loop run.
+    if (static_cast<Database*>(self)->statementAnswering_) return SQLITE_DENY;
     switch (action) {
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
@@ -540,6 +544,7 @@ DbError Database::failure(const QSqlError& error, const QString& sql) const {
 }
 
 void Database::runPlain(const QString& sql) {
+    refuseWhileAnswering();
     lockWaitTimedOut_ = false;
     QSqlQuery q(connection());
     if (!q.exec(sql)) throw failure(q.lastError(), sql);
@@ -555,6 +560,7 @@ sqlite3_stmt* statementOf(const QSqlQuery& q) {
 }  // namespace
 
 QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds) {
+    refuseWhileAnswering();
     lockWaitTimedOut_ = false;
     QSqlQuery q(connection());
     q.setForwardOnly(true);
@@ -656,6 +662,7 @@ QSqlQuery Database::runAll(const Translation& t, const QVariantList& binds) {
 
 void Database::runFinished(const QString& sql, const QVariantList& binds,
                            const std::function<void(QSqlQuery&)>& use) {
+    refuseWhileAnswering();
     bool ddl = false;
     const Translation t = prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl) {
@@ -991,6 +998,74 @@ void Database::refuseOtherWorksWrite(void* stmt) const {
         throw otherWorkRuns();
 }
 
+DbError Database::answeringRefusal() const {
+    const QString work = !transactionWork_.isEmpty() ? transactionWork_
+                         : !workName_.isEmpty()      ? workName_
+                                                     : QStringLiteral("other work of the program");
+    return DbError(QStringLiteral("Nothing was done: %1 is running a long step. Try again once it "
+                                  "has ended.")
+                       .arg(work));
+}
+
+int Database::answerFromStatement(void* self) {
+    auto* db = static_cast<Database*>(self);
+    Answering& a = db->answering_;
+    if (a.thrown) return 1;
+    // Statements of other work, run in a turn of the event loop the work lets run between its
+    // statements, are not the work's to answer for.
+    if (db->statementAnswering_ || EventLoopTurn::depth() != a.turn) return 0;
+    // SQLite asks every thousand steps; the clock decides whether the window is due.
+    if (steadyMs() - a.lastMs < a.everyMs) return 0;
+    db->statementAnswering_ = true;
+    try {
+        (*a.answer)();
+    } catch (...) {
+        // Nothing may pass through SQLite's frames: the statement is interrupted instead.
+        a.thrown = std::current_exception();
+    }
+    db->statementAnswering_ = false;
+    a.lastMs = steadyMs();
+    return a.thrown ? 1 : 0;
+}
+
+void Database::runAnswering(const std::function<void()>& work, const std::function<void()>& answer,
+                            int everyMs) {
+    refuseWhileAnswering();
+    // Within a statement that answers already, that one's answer serves.
+    if (!answer || answering_.answer) {
+        work();
+        return;
+    }
+    const QVariant handle = connection().driver()->handle();
+    sqlite3* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
+    // Often enough that a check of the clock is all most calls cost.
+    constexpr int kStepsPerCheck = 1000;
+    answering_ = Answering{&answer, everyMs, EventLoopTurn::depth(), steadyMs(), nullptr};
+    sqlite3_progress_handler(raw, kStepsPerCheck, &Database::answerFromStatement, this);
+    setLongCallCheck(raw, &Database::answerFromStatement, this);
+    std::exception_ptr thrown;
+    {
+        struct Unwatch {
+            Database& db;
+            sqlite3* raw;
+            std::exception_ptr& thrown;
+            ~Unwatch() {
+                sqlite3_progress_handler(raw, 0, nullptr, nullptr);
+                setLongCallCheck(raw, nullptr, nullptr);
+                thrown = std::exchange(db.answering_, Answering{}).thrown;
+            }
+        } unwatch{*this, raw, thrown};
+        try {
+            work();
+        } catch (const DbError&) {
+            // The interrupted statement's error; what interrupted it is thrown below.
+            if (!answering_.thrown) throw;
+        }
+    }
+    if (thrown) std::rethrow_exception(thrown);
+}
+
 Database::NamedWork::NamedWork(Database& db, const QString& name)
     : db_(db), was_(std::exchange(db.workName_, name)) {}
 
@@ -999,6 +1074,7 @@ Database::NamedWork::~NamedWork() {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
+    db_.refuseWhileAnswering();
     // Other work that runs in a turn of the event loop the transaction's work lets run would
     // become a savepoint of it, and be rolled back with it.
     if (db_.otherWorkHoldsTransaction()) throw db_.otherWorkRuns();

@@ -40,6 +40,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 
@@ -148,6 +149,20 @@ class Database {
         Database& db_;
         QString was_;
     };
+    // Runs `work`, statements on this connection, so that the window answers while each of them
+    // runs: from inside the statement (SQLite's progress handler, and the long-call check of the
+    // Oracle functions) `answer` is called once `everyMs` have passed since the last call.
+    // `answer` may let the event loop run; meanwhile the connection is the statement's alone,
+    // as SQLite requires, and any other use of it is refused with answeringRefusal(). An
+    // exception from `answer` (WorkStopped at the program's exit) interrupts the statement,
+    // which SQLite takes back with its transaction, and is thrown again from here.
+    void runAnswering(const std::function<void()>& work, const std::function<void()>& answer,
+                      int everyMs = kAnswerEveryMs);
+    static constexpr int kAnswerEveryMs = 50;
+    // True while a statement of runAnswering lets its `answer` run.
+    bool statementAnswering() const { return statementAnswering_; }
+    DbError answeringRefusal() const;
+
     // Runs `work` once the outermost transaction has ended, committed or rolled back (at once
     // when none is open): for a write through a connection of its own, which must wait for this
     // connection's write lock as for any other's. Its failure after a commit is thrown by
@@ -214,6 +229,11 @@ class Database {
     DbError systemRefusal() const;
     // Refuses a write of other work into the open transaction (otherWorkHoldsTransaction).
     void refuseOtherWorksWrite(void* stmt) const;
+    // Refuses any use of the connection while a statement lets the event loop run.
+    void refuseWhileAnswering() const {
+        if (statementAnswering_) throw answeringRefusal();
+    }
+    static int answerFromStatement(void* self);
 
     QString folder_;
     QMap<QString, QString> links_;
@@ -226,6 +246,17 @@ class Database {
     int transactionTurn_ = 0;
     QString transactionWork_;
     QString workName_;
+    // The statement under way of runAnswering: its `answer`, how often, when it last ran, and
+    // what it threw (the statement is interrupted, this is thrown again once it has unwound).
+    struct Answering {
+        const std::function<void()>* answer = nullptr;
+        int everyMs = 0;
+        int turn = 0;  // EventLoopTurn::depth() of the work: deeper statements are other work's
+        qint64 lastMs = 0;
+        std::exception_ptr thrown;
+    };
+    Answering answering_;
+    bool statementAnswering_ = false;
     QList<std::function<void()>> afterTransaction_;
     int lockWaitMs_ = kDefaultLockWaitMs;
     qint64 lockWaitStart_ = 0;       // when the current wait for another connection began

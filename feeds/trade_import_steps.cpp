@@ -265,9 +265,7 @@ class NewTradesTable {
     Database& db_;
 };
 
-}  // namespace
-
-void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
+void copyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
     Database& db = fc.db;
     fc.show(QStringLiteral("Checking Duplicated Trades"));
     {
@@ -316,7 +314,14 @@ void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
         db.exec(QStringLiteral(" delete from sysadm.cotrnmast where tradestatus IN ('19','17')"));
     db.exec(QStringLiteral("insert into SYSADM.COTRNMAST select * from %1").arg(kNewTradesTable));
     tx.commit();
+}
 
+}  // namespace
+
+void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
+    // On a busy day single statements of the copy run for seconds: the windows answer from inside
+    // them, and an exit interrupts the one under way, its transaction rolled back.
+    fc.db.runAnswering([&] { copyStagedTrades(fc, copy); }, fc.yield);
     fc.show(QStringLiteral("Opening New Contracts"));
     WarnMissingContracts(fc, copy.exchange, copy.file);
 }

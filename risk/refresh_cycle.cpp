@@ -177,8 +177,9 @@ FeedContext RefreshRun::feed() {
 }
 
 void RefreshRun::yield() {
-    // Handlers that run now may read or write the shared connection: never inside a transaction.
-    if (window.yield && !db.inTransaction()) window.yield();
+    // Handlers that run now may read or write the shared connection: never inside a transaction,
+    // unless from inside a statement, where the connection refuses them any use.
+    if (window.yield && (!db.inTransaction() || db.statementAnswering())) window.yield();
     goOn(*this);
 }
 

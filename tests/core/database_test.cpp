@@ -661,5 +661,94 @@ TEST_F(DatabaseTest, DiskErrorsNameTheFolderAndWhetherItsDiskIsFull) {
     }
 }
 
+// A statement made long by its rows, not by time: its answer is asked every thousand steps.
+class AnsweringStatementTest : public DatabaseTest {
+  protected:
+    void SetUp() override {
+        db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
+        Transaction tx(db);
+        RowCursor insert(db, "INSERT INTO SYSADM.T VALUES (?)");
+        for (int i = 0; i < kRows; ++i) {
+            insert.rebind({i});
+            insert.next();
+        }
+        tx.commit();
+    }
+    void deleteEven() {
+        Transaction tx(db);
+        db.exec("DELETE FROM SYSADM.T WHERE MOD(A, 2) = 0");
+        tx.commit();
+    }
+    int rows() { return db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(); }
+    static constexpr int kRows = 20000;
+};
+
+TEST_F(AnsweringStatementTest, TheEventLoopRunsInsideTheStatementWhichKeepsTheConnection) {
+    int answers = 0;
+    bool timerFired = false;
+    QStringList refused;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    const Database::NamedWork work(db, "the refresh");
+    db.runAnswering([&] { deleteEven(); },
+                    [&] {
+                        ++answers;
+                        LetEventLoopRun();
+                        // SQLite allows no other statement on the connection here, nor a
+                        // transaction.
+                        try {
+                            db.scalar("SELECT COUNT(*) FROM SYSADM.T");
+                        } catch (const DbError& e) {
+                            refused << e.message();
+                        }
+                        EXPECT_THROW(Transaction{db}, DbError);
+                        QSqlQuery direct(db.connection());
+                        EXPECT_FALSE(direct.prepare("SELECT 1"));
+                    },
+                    0);
+    EXPECT_GT(answers, 1);
+    EXPECT_TRUE(timerFired);
+    ASSERT_EQ(refused.size(), answers);
+    EXPECT_EQ(refused.front(),
+              "Nothing was done: the refresh is running a long step. Try again once it has ended.");
+    EXPECT_EQ(rows(), kRows / 2);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// An exit from inside the statement: the statement is interrupted, its transaction rolled back,
+// and the exit passes on; the connection is then free and answers no more.
+TEST_F(AnsweringStatementTest, AnAnswerThatThrowsEndsTheStatementWithNothingDeleted) {
+    struct Stop {};
+    int answers = 0;
+    EXPECT_THROW(db.runAnswering([&] { deleteEven(); },
+                                 [&] {
+                                     ++answers;
+                                     throw Stop{};
+                                 },
+                                 0),
+                 Stop);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows(), kRows);
+    deleteEven();
+    EXPECT_EQ(rows(), kRows / 2);
+    EXPECT_EQ(answers, 1);
+}
+
+// Other work's statements, run while the work lets the event loop run between its statements,
+// are not interrupted for the work's answer.
+TEST_F(AnsweringStatementTest, OtherWorksStatementsBetweenTheStatementsDoNotAnswer) {
+    int answers = 0;
+    int otherRows = 0;
+    db.runAnswering(
+        [&] {
+            const EventLoopTurn turn;
+            otherRows =
+                db.scalar("SELECT COUNT(*) FROM SYSADM.T A, SYSADM.T B WHERE B.A < 3").toInt();
+        },
+        [&] { ++answers; }, 0);
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(otherRows, kRows * 3);
+}
+
 }  // namespace
 }  // namespace tv

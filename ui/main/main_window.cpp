@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -101,7 +102,10 @@ void MainWindow::connectHandlers() {
         LetEventLoopRun();
         since.start();
     };
-    refreshWindow.stopRequested = [this] { return ctx_.exitRequested(); };
+    // After a yield the run goes on only while its window and the connection still stand.
+    refreshWindow.stopRequested = [this, self = QPointer<MainWindow>(this)] {
+        return !self || ctx_.exitRequested() || !ctx_.hasDb();
+    };
     refreshWindow.showRateEntry = [this] {
         auto* window = SingleInstance<ClosingRateEntryWindow>(ctx_);
         window->Command1_Click();
@@ -400,6 +404,8 @@ bool MainWindow::Command1_Click() {
     } done{this};
     // "&Exit" while the run yields leaves the connection open until the run has returned.
     const WorkInProgress working(ctx_);
+    // What the windows try meanwhile and the connection refuses is told what runs.
+    const Database::NamedWork named(ctx_.db(), QStringLiteral("the refresh"));
     RefreshRun run{ctx_.db(),
                    ctx_.ui(),
                    ctx_.session(),
