@@ -141,14 +141,6 @@ Record fileRecord(const RecordLayout& layout, const QString& path, const FileLin
     throw DbError(QStringLiteral("File %1 holds no %2; nothing was changed.").arg(path, what));
 }
 
-// A number field of a NUMBER column read by the field reader: empty is NULL, as the export
-// writes NULL.
-QVariant numberField(const FieldLine& line, int field, const ColumnInfo& column) {
-    const std::optional<double> n =
-        line.numberOrBlank(field - 1, column.name, column.precision, column.scale);
-    return n ? QVariant(*n) : QVariant();
-}
-
 QString cellText(const QVariant& v) {
     if (v.isNull()) return {};
     switch (v.typeId()) {

@@ -457,8 +457,9 @@ TEST(InstallationSettings, ANameSwappedWhileItIsReadAndWrittenIsNeverWrittenThro
         if (f.isSymLink()) continue;
         QFile in(f.filePath());
         ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.filePath().toStdString();
-        if (in.readAll().contains("S3CRET"))
+        if (in.readAll().contains("S3CRET")) {
             EXPECT_EQ(testing::Rights(f.filePath()), "rw-------") << f.fileName().toStdString();
+        }
         EXPECT_FALSE(f.fileName().startsWith(".teravolk.ini.")) << "left behind";
     }
 }

@@ -222,9 +222,10 @@ TEST_F(OracleFunctionsTest, DatesRoundAndTruncateByFormat) {
         const QVariantList binds = {c.date, c.format};
         EXPECT_EQ(answer("SELECT TRUNC(?, ?) FROM dual", binds), c.truncated)
             << c.date << " " << c.format;
-        if (c.rounded)
+        if (c.rounded) {
             EXPECT_EQ(answer("SELECT ROUND(?, ?) FROM dual", binds), c.rounded)
                 << c.date << " " << c.format;
+        }
     }
 }
 

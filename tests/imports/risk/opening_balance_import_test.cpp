@@ -121,8 +121,9 @@ TEST_F(OpeningBalanceTest, AFailedFileLeavesTheLedgerAndNamesTheLine) {
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t")) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(c.expected)) << shown[0].toStdString();
-        if (!c.content.isEmpty() && QString(c.date) == "05-03-2026")
+        if (!c.content.isEmpty() && QString(c.date) == "05-03-2026") {
             EXPECT_TRUE(shown[0].contains(path + " line ")) << shown[0].toStdString();
+        }
         EXPECT_EQ(ledger(), QStringList{"OLD1|NSE|2026-01-02|10|0|O|2026-01-02"});
     }
 }
