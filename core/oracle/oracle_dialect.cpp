@@ -420,121 +420,6 @@ void rewriteTrimFrom(QList<Node>& tree, QString& error) {
     }
 }
 
-// Oracle puts NULLs last ascending and first descending, SQLite the other way round: every
-// ORDER BY term (a query's, an analytic one's) without NULLS FIRST/LAST of its own gets
-// Oracle's, in every group of the statement, from a stack of its own.
-void rewriteNullOrder(QList<Node>& tree) {
-    static const QSet<QString> termsEnd = {"LIMIT",  "OFFSET", "ROWS",   "RANGE",
-                                           "GROUPS", "UNION",  "EXCEPT", "INTERSECT",
-                                           "MINUS",  "FETCH",  "FOR",    "EXCLUDE"};
-    auto word = [](const QString& text) {
-        return Node{Token{Token::Word, text, QStringLiteral(" ")}, false, {}, {}};
-    };
-    struct Open {
-        QList<Node>* seq;
-        int next;
-    };
-    std::vector<Open> open{{&tree, 0}};
-    while (!open.empty()) {
-        QList<Node>& seq = *open.back().seq;
-        const int i = open.back().next++;
-        if (i >= seq.size()) {
-            open.pop_back();
-            continue;
-        }
-        if (seq[i].group) open.push_back({&seq[i].children, 0});
-        if (!isWord(seq[i], "ORDER") || i + 1 >= seq.size() || !isWord(seq[i + 1], "BY")) continue;
-        int k = i + 2;
-        int termStart = k;
-        for (;; ++k) {
-            const bool end = k >= seq.size() ||
-                             (!seq[k].group && seq[k].token.kind == Token::Word &&
-                              termsEnd.contains(seq[k].token.text.toUpper())) ||
-                             (!seq[k].group && (seq[k].token.kind == Token::Other ||
-                                                seq[k].token.text == QLatin1String(";")));
-            if (!end && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
-            const int termEnd = k;
-            if (termEnd > termStart &&
-                !(termEnd - termStart >= 2 && isWord(seq[termEnd - 2], "NULLS"))) {
-                const bool desc = isWord(seq[termEnd - 1], "DESC");
-                seq.insert(termEnd, word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
-                seq.insert(termEnd, word(QStringLiteral("NULLS")));
-                k += 2;
-            }
-            if (end) break;
-            termStart = k + 1;
-        }
-        // The groups of the terms are visited from here on.
-        open.back().next = i + 1;
-    }
-}
-
-// Oracle's CAST(x AS type), for a typed query: to a number type TV_CAST_NUMBER(x, precision,
-// scale), which rounds to the scale and checks the precision; to a text type TV_CAST_TEXT(x,
-// length, padded), which writes a number as Oracle does and pads a CHAR; to DATE or TIMESTAMP
-// TV_AS_DATE(x). Other types stay SQLite's CAST. In every group, from a stack of its own.
-void rewriteCast(QList<Node>& tree) {
-    auto token = [](Token::Kind kind, const QString& text) {
-        return Node{Token{kind, text, QStringLiteral(" ")}, false, {}, {}};
-    };
-    struct Open {
-        QList<Node>* seq;
-        int next;
-    };
-    std::vector<Open> open{{&tree, 0}};
-    while (!open.empty()) {
-        QList<Node>& seq = *open.back().seq;
-        const int i = open.back().next++;
-        if (i >= seq.size()) {
-            open.pop_back();
-            continue;
-        }
-        if (seq[i].group) open.push_back({&seq[i].children, 0});
-        if (!isWord(seq[i], "CAST") || i + 1 >= seq.size() || !seq[i + 1].group) continue;
-        QList<Node>& args = seq[i + 1].children;
-        int as = -1;
-        for (int k = 0; k < args.size(); ++k)
-            if (isWord(args[k], "AS")) as = k;
-        if (as < 1 || as + 1 >= args.size() || args[as + 1].group) continue;
-        const QString type = args[as + 1].token.text.toUpper();
-        QStringList sizes;
-        if (as + 2 < args.size() && args[as + 2].group)
-            for (const Node& n : args[as + 2].children)
-                if (!n.group && n.token.kind == Token::Number) sizes << n.token.text;
-        static const QSet<QString> numbers = {"NUMBER",  "NUMERIC", "DECIMAL", "DEC",
-                                              "INTEGER", "INT",     "SMALLINT"};
-        static const QSet<QString> texts = {"VARCHAR2", "VARCHAR", "CHAR", "NCHAR", "NVARCHAR2"};
-        QList<Node> out = args.mid(0, as);
-        QString function;
-        if (numbers.contains(type)) {
-            const bool whole = type.startsWith(QLatin1String("INT")) || type == "SMALLINT";
-            function = QStringLiteral("TV_CAST_NUMBER");
-            out << token(Token::Comma, QStringLiteral(","))
-                << token(Token::Number, whole ? QStringLiteral("38") : sizes.value(0, "0"))
-                << token(Token::Comma, QStringLiteral(","))
-                << token(Token::Word, whole               ? QStringLiteral("0")
-                                      : sizes.size() > 1  ? sizes[1]
-                                      : sizes.size() == 1 ? QStringLiteral("0")
-                                                          : QStringLiteral("NULL"));
-        } else if (texts.contains(type)) {
-            function = QStringLiteral("TV_CAST_TEXT");
-            const bool padded = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
-            out << token(Token::Comma, QStringLiteral(","))
-                << token(Token::Number, sizes.value(0, padded ? "1" : "0"))
-                << token(Token::Comma, QStringLiteral(","))
-                << token(Token::Number, padded ? QStringLiteral("1") : QStringLiteral("0"));
-        } else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP")) {
-            function = QStringLiteral("TV_AS_DATE");
-        } else {
-            continue;
-        }
-        args = std::move(out);
-        seq[i].token.text = function;
-    }
-}
-
-// --- analytic functions ----------------------------------------------------------------------
-
 // Calls `visit` on every sequence of the tree (the statement, each group's content), a sequence
 // before the groups it holds, from a stack of its own; a false answer ends the walk.
 template <typename Visit>
@@ -560,6 +445,100 @@ Node stringNode(const QString& text) {
 Node commaNode() {
     return Node{Token{Token::Comma, QStringLiteral(","), {}}, false, {}, {}};
 }
+
+// Oracle puts NULLs last ascending and first descending, SQLite the other way round: every
+// ORDER BY term (a query's, an analytic one's) without NULLS FIRST/LAST of its own gets
+// Oracle's, in every group of the statement, from a stack of its own.
+void rewriteNullOrder(QList<Node>& tree) {
+    static const QSet<QString> termsEnd = {"LIMIT",  "OFFSET", "ROWS",   "RANGE",
+                                           "GROUPS", "UNION",  "EXCEPT", "INTERSECT",
+                                           "MINUS",  "FETCH",  "FOR",    "EXCLUDE"};
+    eachSequence(tree, [](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i) {
+            if (!isWord(seq[i], "ORDER") || !isWord(seq[i + 1], "BY")) continue;
+            int k = i + 2;
+            int termStart = k;
+            for (;; ++k) {
+                const bool end = k >= seq.size() ||
+                                 (!seq[k].group && seq[k].token.kind == Token::Word &&
+                                  termsEnd.contains(seq[k].token.text.toUpper())) ||
+                                 (!seq[k].group && (seq[k].token.kind == Token::Other ||
+                                                    seq[k].token.text == QLatin1String(";")));
+                if (!end && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
+                const int termEnd = k;
+                if (termEnd > termStart &&
+                    !(termEnd - termStart >= 2 && isWord(seq[termEnd - 2], "NULLS"))) {
+                    const bool desc = isWord(seq[termEnd - 1], "DESC");
+                    seq.insert(termEnd,
+                               wordNode(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+                    seq.insert(termEnd, wordNode(QStringLiteral("NULLS")));
+                    k += 2;
+                }
+                if (end) break;
+                termStart = k + 1;
+            }
+        }
+        return true;
+    });
+}
+
+// Oracle's CAST(x AS type), for a typed query: to a number type TV_CAST_NUMBER(x, precision,
+// scale), which rounds to the scale and checks the precision; to a text type TV_CAST_TEXT(x,
+// length, padded), which writes a number as Oracle does and pads a CHAR; to DATE or TIMESTAMP
+// TV_AS_DATE(x). Other types stay SQLite's CAST. In every group, from a stack of its own.
+void rewriteCast(QList<Node>& tree) {
+    auto token = [](Token::Kind kind, const QString& text) {
+        return Node{Token{kind, text, QStringLiteral(" ")}, false, {}, {}};
+    };
+    eachSequence(tree, [&token](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i) {
+            if (!isWord(seq[i], "CAST") || !seq[i + 1].group) continue;
+            QList<Node>& args = seq[i + 1].children;
+            int as = -1;
+            for (int k = 0; k < args.size(); ++k)
+                if (isWord(args[k], "AS")) as = k;
+            if (as < 1 || as + 1 >= args.size() || args[as + 1].group) continue;
+            const QString type = args[as + 1].token.text.toUpper();
+            QStringList sizes;
+            if (as + 2 < args.size() && args[as + 2].group)
+                for (const Node& n : args[as + 2].children)
+                    if (!n.group && n.token.kind == Token::Number) sizes << n.token.text;
+            static const QSet<QString> numbers = {"NUMBER",  "NUMERIC", "DECIMAL", "DEC",
+                                                  "INTEGER", "INT",     "SMALLINT"};
+            static const QSet<QString> texts = {"VARCHAR2", "VARCHAR", "CHAR", "NCHAR",
+                                                "NVARCHAR2"};
+            QList<Node> out = args.mid(0, as);
+            QString function;
+            if (numbers.contains(type)) {
+                const bool whole = type.startsWith(QLatin1String("INT")) || type == "SMALLINT";
+                function = QStringLiteral("TV_CAST_NUMBER");
+                out << token(Token::Comma, QStringLiteral(","))
+                    << token(Token::Number, whole ? QStringLiteral("38") : sizes.value(0, "0"))
+                    << token(Token::Comma, QStringLiteral(","))
+                    << token(Token::Word, whole               ? QStringLiteral("0")
+                                          : sizes.size() > 1  ? sizes[1]
+                                          : sizes.size() == 1 ? QStringLiteral("0")
+                                                              : QStringLiteral("NULL"));
+            } else if (texts.contains(type)) {
+                function = QStringLiteral("TV_CAST_TEXT");
+                const bool padded = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
+                out << token(Token::Comma, QStringLiteral(","))
+                    << token(Token::Number, sizes.value(0, padded ? "1" : "0"))
+                    << token(Token::Comma, QStringLiteral(","))
+                    << token(Token::Number, padded ? QStringLiteral("1") : QStringLiteral("0"));
+            } else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP")) {
+                function = QStringLiteral("TV_AS_DATE");
+            } else {
+                continue;
+            }
+            args = std::move(out);
+            seq[i].token.text = function;
+        }
+        return true;
+    });
+}
+
+// --- analytic functions ----------------------------------------------------------------------
 
 bool isComma(const Node& n) {
     return !n.group && n.token.kind == Token::Comma;
