@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "child_run.h"
 #include "database.h"
 #include "fo_trade_import.h"
 #include "installer.h"
@@ -118,41 +119,13 @@ int runImport(const QString& root, bool ncdex, const QString& file, qint64 lines
     return 0;
 }
 
-struct ChildRun {
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
 ChildRun runChild(const QString& root, bool ncdex, const QString& file, qint64 lines) {
     QDir(root).removeRecursively();
     QDir().mkpath(root);
-    int out[2];
-    if (pipe(out) != 0) qFatal("no pipe");
-    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
-    const QByteArray args[] = {"--child", ncdex ? "ncdex" : "fo", root.toLocal8Bit(),
-                               file.toLocal8Bit(), QByteArray::number(lines)};
-    const pid_t pid = fork();
-    if (pid < 0) qFatal("cannot fork");
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        const char* argv[] = {self.constData(),    args[0].constData(), args[1].constData(),
-                              args[2].constData(), args[3].constData(), args[4].constData(),
-                              nullptr};
-        execv(self.constData(), const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray text;
-    char chunk[256];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, n);
-    close(out[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("the %s import of %lld lines failed", ncdex ? "NCDEX" : "F&O", lines);
-    return {text.trimmed().toDouble(), usage.ru_maxrss};
+    const ChildRun run = RunSelf({"--child", ncdex ? "ncdex" : "fo", root.toLocal8Bit(),
+                                  file.toLocal8Bit(), QByteArray::number(lines)});
+    if (!run.ok) qFatal("the %s import of %lld lines failed", ncdex ? "NCDEX" : "F&O", lines);
+    return run;
 }
 
 double runShell(const QString& root, int fields, const QString& file, qint64 lines) {

@@ -21,6 +21,7 @@
 
 #include "client_margin_import.h"
 #include "daily_margin_import.h"
+#include "child_run.h"
 #include "database.h"
 #include "expo_margin_import.h"
 #include "installer.h"
@@ -137,40 +138,13 @@ int runImport(const QString& root, int which, const QString& file) {
     return 0;
 }
 
-struct ChildRun {
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
 ChildRun runChild(const QString& root, int which, const QString& file) {
     QDir(root).removeRecursively();
     QDir().mkpath(root);
-    int out[2];
-    if (pipe(out) != 0) qFatal("no pipe");
-    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
-    const QByteArray args[] = {"--child", QByteArray::number(which), root.toLocal8Bit(),
-                               file.toLocal8Bit()};
-    const pid_t pid = fork();
-    if (pid < 0) qFatal("cannot fork");
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        const char* argv[] = {self.constData(),    args[0].constData(), args[1].constData(),
-                              args[2].constData(), args[3].constData(), nullptr};
-        execv(self.constData(), const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray text;
-    char chunk[256];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, n);
-    close(out[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("the %s import failed", imports().at(which).name);
-    return {text.trimmed().toDouble(), usage.ru_maxrss};
+    const ChildRun run =
+        RunSelf({"--child", QByteArray::number(which), root.toLocal8Bit(), file.toLocal8Bit()});
+    if (!run.ok) qFatal("the %s import failed", imports().at(which).name);
+    return run;
 }
 
 }  // namespace
