@@ -6,8 +6,9 @@
 
 #include "database.h"
 #include "db_helpers.h"
-#include "record_layout.h"
 #include "oracle_values.h"
+#include "record_layout.h"
+#include "schema_columns.h"
 #include "session.h"
 #include "workbook_reader.h"
 
@@ -16,20 +17,25 @@ namespace tv {
 namespace {
 
 // The market-watch sheet, a row a contract: symbol, expiry, strike, option type and, in the
-// ninth column, the last traded price; the columns between and after are not read.
+// ninth column, the last traded price; the columns between and after are not read. The strike,
+// option type and price fill the daily prices' columns; the symbol fills none of its own, it
+// makes the contract name with the instrument and the expiry.
+LayoutColumn dailyPrice(const char* column) {
+    return {QStringLiteral("CODAILYPRICE"), QLatin1String(column)};
+}
+
 const RecordLayout& sheetLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("RateImport_NOW"), QChar(),
         {KeyField(0, "symbol", 40), DateField(1, "expiry", {"DD-MON-YYYY"}, LayoutBlank::Null),
-         NumberField(2, "strike price", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
-         TextField(3, "option type", 10),
-         NumberField(8, "last traded price", 18, 4, LayoutSign::NotNegative, LayoutBlank::Null)});
+         NumberField(2, "strike price", dailyPrice("STRIKEPRICE"), LayoutSign::NotNegative,
+                     LayoutBlank::Zero),
+         TextField(3, "option type", dailyPrice("OPTIONTYPE")),
+         NumberField(8, "last traded price", dailyPrice("CLOSPRICE"), LayoutSign::NotNegative,
+                     LayoutBlank::Null)});
     return layout;
 }
 constexpr int kPriceColumn = 8;
-
-// The widths of CODAILYPRICE's text columns, which the database would enforce.
-constexpr int kContractWidth = 50;
 
 struct SheetRow {
     int sheetRow = 0;  // as the sheet shows it: the headings are row 1
@@ -78,11 +84,12 @@ std::optional<SheetRow> readRow(const WorkbookTable& sheet, int row, const QStri
 }
 
 void checkWidths(const SheetRow& r, const QString& file) {
-    if (r.contract.size() > kContractWidth)
+    static const int width = DeclaredColumn(QStringLiteral("CODAILYPRICE"), "CONTNAME").length;
+    if (r.contract.size() > width)
         refuse(file, r.sheetRow,
                QStringLiteral("the contract name \"%1\" is longer than %2 characters")
                    .arg(CutField(r.contract))
-                   .arg(kContractWidth));
+                   .arg(width));
 }
 
 void insertRow(Database& db, const ColumnLimits& limits, const QDate& date, const QString& exchange,

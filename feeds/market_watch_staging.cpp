@@ -24,35 +24,46 @@ const char* const kMarketWatchFields[] = {
 }  // namespace
 
 const RecordLayout& MarketWatchLayout() {
-    // Fields are named by the columns they fill, with those columns' widths and precisions.
-    const auto text = [](int position, int width) {
-        return TextField(position, QString::fromLatin1(kMarketWatchFields[position]), width);
+    // Fields are named by the staging columns they fill and take their bounds (a number staged
+    // as text is held to the text's width). Only the latest snapshot's records go on into the
+    // daily prices, the volume only for some exchanges: the staging columns are what every
+    // record fills.
+    const auto staged = [](int position) {
+        return LayoutColumn{QStringLiteral("LOADER_CORATE"),
+                            QString::fromLatin1(kMarketWatchFields[position])};
     };
-    const auto price = [](int position, LayoutSign sign, LayoutBlank blank) {
-        return NumberField(position, QString::fromLatin1(kMarketWatchFields[position]), 16, 4, sign,
-                           blank);
+    const auto name = [](int position) {
+        return QString::fromLatin1(kMarketWatchFields[position]);
+    };
+    const auto key = [&](int position) {
+        return KeyField(position, name(position), staged(position));
+    };
+    const auto text = [&](int position) {
+        return TextField(position, name(position), staged(position));
+    };
+    const auto number = [&](int position, LayoutSign sign, LayoutBlank blank) {
+        return NumberField(position, name(position), staged(position), sign, blank);
     };
     QList<LayoutField> fields{
-        KeyField(0, QStringLiteral("TIMEOFLOGGING"), 10),
-        KeyField(1, QStringLiteral("INSTRUMENT"), 10),
-        KeyField(2, QStringLiteral("SYMBOL"), 20),
+        key(0),
+        key(1),
+        key(2),
         DateField(3, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
         // "XX" for a future, else the strike: the imports read it as a number.
-        KeyField(4, QStringLiteral("STRIKEPRICE"), 10),
-        KeyField(5, QStringLiteral("OPTIONTYPE"), 10),
-        text(6, 10),
-        text(7, 10),
-        NumberField(8, QStringLiteral("VOLTRADEDTODAY"), 0, 0, LayoutSign::Any, LayoutBlank::Null),
-        NumberField(9, QStringLiteral("LASTTRADEDQTY"), 14, 0, LayoutSign::Any, LayoutBlank::Null),
-        price(10, LayoutSign::Any, LayoutBlank::Null),
-        price(11, LayoutSign::Any, LayoutBlank::Null),
+        key(4),
+        key(5),
+        text(6),
+        text(7),
+        number(8, LayoutSign::Any, LayoutBlank::Null),
+        number(9, LayoutSign::Any, LayoutBlank::Null),
+        number(10, LayoutSign::Any, LayoutBlank::Null),
+        number(11, LayoutSign::Any, LayoutBlank::Null),
         // The last field the imports read: a record may end after it.
-        price(12, LayoutSign::NotNegative, LayoutBlank::Refused),
-        Optional(price(13, LayoutSign::Any, LayoutBlank::Null)),
-        Optional(price(14, LayoutSign::Any, LayoutBlank::Null)),
+        number(12, LayoutSign::NotNegative, LayoutBlank::Refused),
+        Optional(number(13, LayoutSign::Any, LayoutBlank::Null)),
+        Optional(number(14, LayoutSign::Any, LayoutBlank::Null)),
     };
-    for (int i = 15; i < 35; ++i) fields << Optional(text(i, 15));
-    fields << Optional(text(35, 10)) << Optional(text(36, 50));
+    for (int i = 15; i < 37; ++i) fields << Optional(text(i));
     // 37 fields; fewer where the record leaves off those after the price (TRAILING NULLCOLS),
     // never more: a figure split by a decimal comma would be read shifted.
     static const RecordLayout layout =

@@ -523,27 +523,38 @@ const RecordLayout& ClosingPriceLayout(ClosingImport which) {
     const QStringList options = {QStringLiteral("FF"), QStringLiteral("FX"), QStringLiteral("XX"),
                                  QStringLiteral("CE"), QStringLiteral("PE"), QStringLiteral("CA"),
                                  QStringLiteral("PA")};
-    const auto price = [](int position, const char* name, LayoutBlank blank) {
-        return NumberField(position, QLatin1String(name), 18, 4, LayoutSign::NotNegative, blank);
+    // Every price row fills the daily prices' columns. The instrument type and the symbol fill
+    // none of their own: they make the contract name, whose width is checked on the name.
+    const auto daily = [](const char* column) {
+        return LayoutColumn{QStringLiteral("CODAILYPRICE"), QLatin1String(column)};
     };
-    const auto strike = [](int position, const char* name, LayoutBlank blank) {
-        return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::NotNegative, blank);
+    const auto price = [&](int position, const char* name, LayoutBlank blank) {
+        return NumberField(position, QLatin1String(name), daily("CLOSPRICE"),
+                           LayoutSign::NotNegative, blank);
+    };
+    const auto strike = [&](int position, const char* name, LayoutBlank blank) {
+        return NumberField(position, QLatin1String(name), daily("STRIKEPRICE"),
+                           LayoutSign::NotNegative, blank);
+    };
+    const auto optionType = [&](int position, LayoutBlank blank) {
+        return Into(OneOfField(position, "OPTIONTYPE", options, blank), daily("OPTIONTYPE"));
     };
     // NSE closing-rate file: at least 19 fields, those past them not read. A future's strike may
     // be empty (NULL); an empty closing price is 0.
     static const RecordLayout closingRate = RecordLayout::WithTail(
         QStringLiteral("cnmktimport"), ',',
-        {KeyField(1, "INSTRUMENT_TYPE"), KeyField(2, "SYMBOL"),
-         DateField(3, "EXPIRYDATE", dates), strike(4, "STRIKEPRICE", LayoutBlank::Null),
-         OneOfField(5, "OPTIONTYPE", options), price(18, "CLOSPRICE", LayoutBlank::Zero)});
+        {KeyField(1, "INSTRUMENT_TYPE"), KeyField(2, "SYMBOL"), DateField(3, "EXPIRYDATE", dates),
+         strike(4, "STRIKEPRICE", LayoutBlank::Null), optionType(5, LayoutBlank::Refused),
+         price(18, "CLOSPRICE", LayoutBlank::Zero)});
     // NSE position file: its 37 fields; the first line's date and segment are the file's kind,
     // checked before the rows.
-    static const RecordLayout position = RecordLayout::Fixed(
-        QStringLiteral("ps03import_NSE"), ',', kPs03Fields,
-        {KeyField(8, "INSTRUMENT_TYPE"), KeyField(9, "SYMBOL"),
-         DateField(10, "EXPIRY_DATE", {QStringLiteral("DD-MON-YYYY")}),
-         strike(11, "STRIKE_PRICE", LayoutBlank::Zero), TextField(12, "OPTIONTYPE", 10),
-         price(32, "SETTPRICE", LayoutBlank::Refused)});
+    static const RecordLayout position =
+        RecordLayout::Fixed(QStringLiteral("ps03import_NSE"), ',', kPs03Fields,
+                            {KeyField(8, "INSTRUMENT_TYPE"), KeyField(9, "SYMBOL"),
+                             DateField(10, "EXPIRY_DATE", {QStringLiteral("DD-MON-YYYY")}),
+                             strike(11, "STRIKE_PRICE", LayoutBlank::Zero),
+                             TextField(12, "OPTIONTYPE", daily("OPTIONTYPE")),
+                             price(32, "SETTPRICE", LayoutBlank::Refused)});
     // MCX-SX bhavcopy: at least 21 fields, those past them not read.
     static const RecordLayout mcx = RecordLayout::WithTail(
         QStringLiteral("MCXImport"), ',',
@@ -556,8 +567,7 @@ const RecordLayout& ClosingPriceLayout(ClosingImport which) {
         QStringLiteral("BSEImport"), ',',
         {DateField(0, "WDATE", dates), KeyField(1, "INSTRUMENT_TYPE"), KeyField(2, "SYMBOL"),
          DateField(3, "EXPIRYDATE", dates), strike(4, "STRIKEPRICE", LayoutBlank::Refused),
-         OneOfField(5, "OPTIONTYPE", options, LayoutBlank::Empty),
-         price(17, "CLOSPRICE", LayoutBlank::Refused)});
+         optionType(5, LayoutBlank::Empty), price(17, "CLOSPRICE", LayoutBlank::Refused)});
     switch (which) {
         case ClosingImport::cnmktimport:
             return closingRate;

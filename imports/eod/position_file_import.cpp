@@ -27,25 +27,36 @@ const QString kMessage = QStringLiteral("Message");
 
 const QString kExpiry = QStringLiteral("EXPIRY_DATE");
 
+LayoutColumn position(const char* column) {
+    return {QStringLiteral("POSITION"), QLatin1String(column)};
+}
+
+LayoutColumn trade(const char* column) {
+    return {QStringLiteral("COTRNMAST"), QLatin1String(column)};
+}
+
 // The older MCX-SX layout: 31 fields, those after them not read. The file date (position 1) is
-// tested on the first line only; the quantities are lots, an empty number field 0.
+// tested on the first line only; the quantities are lots, an empty number field 0. Each field
+// fills the position table's column of its name.
 const RecordLayout& mcxOldLayout() {
     static const RecordLayout layout = [] {
         const auto qty = [](int at, const char* column) {
-            return WholeField(at, QLatin1String(column), 14, LayoutSign::NotNegative,
+            return WholeField(at, QLatin1String(column), position(column), LayoutSign::NotNegative,
                               LayoutBlank::Zero);
         };
         const auto value = [](int at, const char* column, LayoutSign sign = LayoutSign::Any) {
-            return NumberField(at, QLatin1String(column), 18, 4, sign, LayoutBlank::Zero);
+            return NumberField(at, QLatin1String(column), position(column), sign,
+                               LayoutBlank::Zero);
         };
         return RecordLayout::WithTail(
             QStringLiteral("MCX-SX position file"), QLatin1Char(','),
             {DateField(0, QStringLiteral("file date"), {QStringLiteral("DDMONYYYY")}),
-             TextField(1, QStringLiteral("CMCODE"), 15), TextField(2, QStringLiteral("TMCODE"), 15),
-             TextField(3, QStringLiteral("ACTYPE"), 10),
-             KeyField(4, QStringLiteral("CLIENTCD"), 10),
-             KeyField(5, QStringLiteral("INSTRUMENT_TYPE"), 10),
-             KeyField(6, QStringLiteral("SYMBOL"), 20),
+             TextField(1, QStringLiteral("CMCODE"), position("CMCODE")),
+             TextField(2, QStringLiteral("TMCODE"), position("TMCODE")),
+             TextField(3, QStringLiteral("ACTYPE"), position("ACTYPE")),
+             KeyField(4, QStringLiteral("CLIENTCD"), position("CLIENTCD")),
+             KeyField(5, QStringLiteral("INSTRUMENT_TYPE"), position("INSTRUMENT_TYPE")),
+             KeyField(6, QStringLiteral("SYMBOL"), position("SYMBOL")),
              DateField(7, kExpiry, {QStringLiteral("DDMONYYYY")}), qty(10, "BFLONGQTY"),
              value(11, "BFLONGVAL"), qty(12, "BFSHORTQTY"), value(13, "BFSHORTVAL"),
              qty(14, "BOPEN_QTY"), value(15, "BOPEN_VAL"), qty(16, "SOPEN_QTY"),
@@ -58,64 +69,68 @@ const RecordLayout& mcxOldLayout() {
 // The new MCX-SX layout, after its header: 11 fields, those after them not read; a long and a
 // short quantity in lots with their prices, an empty one 0.
 const RecordLayout& mcxNewLayout() {
+    // A price is only multiplied by its quantity into the side's value: it is bounded as a
+    // trade's price.
+    const auto price = [](int at, const char* name) {
+        return NumberField(at, QLatin1String(name), 18, 4, LayoutSign::NotNegative,
+                           LayoutBlank::Zero);
+    };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("MCX-SX position file, new format"), QLatin1Char(','),
-        {KeyField(1, QStringLiteral("CLIENTCD"), 10),
-         KeyField(2, QStringLiteral("INSTRUMENT_TYPE"), 10),
-         KeyField(3, QStringLiteral("SYMBOL"), 20),
+        {KeyField(1, QStringLiteral("CLIENTCD"), position("CLIENTCD")),
+         KeyField(2, QStringLiteral("INSTRUMENT_TYPE"), position("INSTRUMENT_TYPE")),
+         KeyField(3, QStringLiteral("SYMBOL"), position("SYMBOL")),
          DateField(4, kExpiry, {QStringLiteral("DD-MON-YYYY"), QStringLiteral("DD-MM-YYYY")}),
-         WholeField(7, QStringLiteral("BFLONGQTY"), 14, LayoutSign::NotNegative, LayoutBlank::Zero),
-         NumberField(8, QStringLiteral("long price"), 18, 4, LayoutSign::NotNegative,
-                     LayoutBlank::Zero),
-         WholeField(9, QStringLiteral("BFSHORTQTY"), 14, LayoutSign::NotNegative,
+         WholeField(7, QStringLiteral("BFLONGQTY"), position("BFLONGQTY"), LayoutSign::NotNegative,
                     LayoutBlank::Zero),
-         NumberField(10, QStringLiteral("short price"), 18, 4, LayoutSign::NotNegative,
-                     LayoutBlank::Zero)});
+         price(8, "long price"),
+         WholeField(9, QStringLiteral("BFSHORTQTY"), position("BFSHORTQTY"),
+                    LayoutSign::NotNegative, LayoutBlank::Zero),
+         price(10, "short price")});
     return layout;
 }
 
-// The digits of COTRNMAST.UNIT, NUMBER(16), where the new format's quantities go as they stand.
-constexpr int kUnitDigits = 16;
-
 // The NSE new format, after its header: 11 fields, those after them not read. The quantities go
-// into TRN_QTY and UNIT as they stand (no lot conversion); an empty quantity or price is 0.
+// into TRN_QTY and UNIT as they stand (no lot conversion), UNIT the narrower; an empty quantity
+// or price is 0.
 const RecordLayout& nseNewLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("NSE position file, new format"), QLatin1Char(','),
-        {KeyField(1, QStringLiteral("CLIENTCODE"), 10),
-         KeyField(2, QStringLiteral("INSTRUMENT_TYPE"), 10),
-         KeyField(3, QStringLiteral("SYMBOL"), 20),
+        {KeyField(1, QStringLiteral("CLIENTCODE"), trade("CLIENTCODE")),
+         KeyField(2, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
+         KeyField(3, QStringLiteral("SYMBOL"), trade("SYMBOL")),
          DateField(4, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DD-MON-YY")}),
-         NumberField(5, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
-                     LayoutBlank::Null),
-         KeyField(6, QStringLiteral("OPTIONTYPE"), 10),
-         WholeField(7, QStringLiteral("long quantity"), kUnitDigits, LayoutSign::NotNegative,
+         NumberField(5, QStringLiteral("STRIKEPRICE"), trade("STRIKEPRICE"),
+                     LayoutSign::NotNegative, LayoutBlank::Null),
+         KeyField(6, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
+         WholeField(7, QStringLiteral("long quantity"), trade("UNIT"), LayoutSign::NotNegative,
                     LayoutBlank::Zero),
-         NumberField(8, QStringLiteral("long price"), 18, 4, LayoutSign::NotNegative,
+         NumberField(8, QStringLiteral("long price"), trade("TRADEPRICE"), LayoutSign::NotNegative,
                      LayoutBlank::Zero),
-         WholeField(9, QStringLiteral("short quantity"), kUnitDigits, LayoutSign::NotNegative,
+         WholeField(9, QStringLiteral("short quantity"), trade("UNIT"), LayoutSign::NotNegative,
                     LayoutBlank::Zero),
-         NumberField(10, QStringLiteral("short price"), 18, 4, LayoutSign::NotNegative,
-                     LayoutBlank::Zero)});
+         NumberField(10, QStringLiteral("short price"), trade("TRADEPRICE"),
+                     LayoutSign::NotNegative, LayoutBlank::Zero)});
     return layout;
 }
 
 // The back office's net-position file: 9 fields, those after them not read. The quantity is in
-// units and carries the side's sign; it must be a whole number of the contract's lots.
+// units and carries the side's sign; it must be a whole number of the contract's lots. It goes
+// into TRN_QTY as it stands (UNIT takes it divided by the lot).
 const RecordLayout& backOfficeLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("back-office net-position file"), QLatin1Char(','),
-        {KeyField(0, QStringLiteral("CLIENTCODE"), 10),
-         KeyField(1, QStringLiteral("INSTRUMENT_TYPE"), 10),
-         KeyField(2, QStringLiteral("SYMBOL"), 20),
+        {KeyField(0, QStringLiteral("CLIENTCODE"), trade("CLIENTCODE")),
+         KeyField(1, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
+         KeyField(2, QStringLiteral("SYMBOL"), trade("SYMBOL")),
          DateField(3, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DD-MON-YY")}),
-         KeyField(4, QStringLiteral("OPTIONTYPE"), 10),
-         KeyField(5, QStringLiteral("SECURITYNAME"), 50),
-         WholeField(6, QStringLiteral("quantity"), kWholeDigits, LayoutSign::Any,
+         KeyField(4, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
+         KeyField(5, QStringLiteral("SECURITYNAME"), trade("SECURITYNAME")),
+         WholeField(6, QStringLiteral("quantity"), trade("TRN_QTY"), LayoutSign::Any,
                     LayoutBlank::Zero),
-         NumberField(7, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
-                     LayoutBlank::Null),
-         NumberField(8, QStringLiteral("price"), 18, 4, LayoutSign::NotNegative,
+         NumberField(7, QStringLiteral("STRIKEPRICE"), trade("STRIKEPRICE"),
+                     LayoutSign::NotNegative, LayoutBlank::Null),
+         NumberField(8, QStringLiteral("price"), trade("TRADEPRICE"), LayoutSign::NotNegative,
                      LayoutBlank::Zero)});
     return layout;
 }

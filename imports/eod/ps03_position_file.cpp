@@ -57,41 +57,35 @@ std::optional<QDate> Ps03Date(const QString& text) {
 const RecordLayout& Ps03Layout() {
     static const RecordLayout layout = [] {
         const QStringList dates = {QStringLiteral("DD-MON-YYYY")};
+        // Every field fills the position table's column of its name; the netted rows copy the
+        // client, contract and quantities on into the trade table, whose columns are as wide.
         QList<LayoutField> fields;
         for (int position = 1; position <= kPs03Fields; ++position) {
             const QString& column = Ps03Columns().at(position - 1);
+            const LayoutColumn into{QStringLiteral("POSITION"), column};
             const int at = position - 1;
             if (column == QLatin1String("PDATE") || column == QLatin1String("EXPIRY_DATE"))
                 fields << DateField(at, column, dates);
-            else if (column == QLatin1String("CLIENTCD"))
-                fields << KeyField(at, column, 10);
-            else if (column == QLatin1String("INSTRUMENT_TYPE"))
-                fields << KeyField(at, column, 10);
-            else if (column == QLatin1String("SYMBOL"))
-                fields << KeyField(at, column, 20);
-            else if (column == QLatin1String("OPTIONTYPE"))
-                fields << KeyField(at, column, 5);
+            else if (column == QLatin1String("CLIENTCD") ||
+                     column == QLatin1String("INSTRUMENT_TYPE") ||
+                     column == QLatin1String("SYMBOL") || column == QLatin1String("OPTIONTYPE"))
+                fields << KeyField(at, column, into);
             else if (column == QLatin1String("SEG_IND") || column == QLatin1String("SETT_TYPE") ||
-                     column == QLatin1String("MEMTYPE"))
-                fields << TextField(at, column, 5);
-            else if (column == QLatin1String("CMCODE") || column == QLatin1String("TMCODE"))
-                fields << TextField(at, column, 15);
-            else if (column == QLatin1String("ACTYPE"))
-                fields << TextField(at, column, 10);
-            else if (column == QLatin1String("CALEVEL"))
-                fields << NumberField(at, column, 5, 0);
+                     column == QLatin1String("MEMTYPE") || column == QLatin1String("CMCODE") ||
+                     column == QLatin1String("TMCODE") || column == QLatin1String("ACTYPE"))
+                fields << TextField(at, column, into);
             else if (column.endsWith(QLatin1String("QTY")))
                 // Long and short quantities are counts of lots: whole and never negative.
                 fields << WholeField(
-                    at, column, 14,
+                    at, column, into,
                     column == QLatin1String("EXQTY") || column == QLatin1String("ASQTY")
                         ? LayoutSign::Any
                         : LayoutSign::NotNegative);
             else if (column == QLatin1String("STRIKE_PRICE") ||
                      column == QLatin1String("SETTPRICE"))
-                fields << NumberField(at, column, 18, 4, LayoutSign::NotNegative);
+                fields << NumberField(at, column, into, LayoutSign::NotNegative);
             else
-                fields << NumberField(at, column, 18, 4);
+                fields << NumberField(at, column, into);
         }
         return RecordLayout::Fixed(QStringLiteral("PS03 position file"), QLatin1Char(','),
                                    kPs03Fields, fields);

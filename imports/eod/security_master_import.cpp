@@ -18,6 +18,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "record_layout.h"
+#include "trade_import_steps.h"
 
 namespace tv {
 
@@ -385,10 +386,28 @@ int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& j
 
 const RecordLayout& SecurityMasterLayout(ContractImportKind kind, bool future) {
     const QStringList date = {kFileDate};
-    const auto whole = [](int position, const char* name, LayoutSign sign, LayoutBlank blank) {
-        return WholeField(position, QLatin1String(name), kWholeDigits, sign, blank);
+    // Each field fills its token table's column of its name. A whole-number column (a token, a
+    // lot, a tick) takes a whole number only.
+    const auto whole = [](const char* table, int position, const char* name, LayoutSign sign,
+                          LayoutBlank blank) {
+        return WholeField(position, QLatin1String(name),
+                          {QLatin1String(table), QLatin1String(name)}, sign, blank);
     };
-    const auto number = [](int position, const char* name, LayoutSign sign, LayoutBlank blank) {
+    const auto number = [](const char* table, int position, const char* name, LayoutSign sign,
+                           LayoutBlank blank) {
+        return NumberField(position, QLatin1String(name),
+                           {QLatin1String(table), QLatin1String(name)}, sign, blank);
+    };
+    const auto key = [](const char* table, int position, const char* name) {
+        return KeyField(position, QLatin1String(name), {QLatin1String(table), QLatin1String(name)});
+    };
+    const auto text = [](const char* table, int position, const char* name) {
+        return TextField(position, QLatin1String(name),
+                         {QLatin1String(table), QLatin1String(name)});
+    };
+    // A broadcast file's strike counts 10^-7 and its NSE expiry seconds: converted before they
+    // are stored, they are bounded as the figures they are, the stored value by its column.
+    const auto converted = [](int position, const char* name, LayoutSign sign, LayoutBlank blank) {
         return NumberField(position, QLatin1String(name), 0, 0, sign, blank);
     };
     constexpr LayoutSign kAny = LayoutSign::Any;
@@ -397,44 +416,56 @@ const RecordLayout& SecurityMasterLayout(ContractImportKind kind, bool future) {
     // number is 0. The token is the key every rate is written by.
     static const RecordLayout nse = RecordLayout::WithTail(
         QStringLiteral("NSE_SECUCDS_IMPORT"), kNseSeparator,
-        {whole(0, "TOKEN", kNotNegative, LayoutBlank::Refused),
-         whole(1, "ASSTOKEN", kNotNegative, LayoutBlank::Zero), KeyField(2, "INSTRUMENT"),
-         KeyField(3, "SYMBC"), TextField(4, "SERIES"),
-         number(6, "EXPDATE", kAny, LayoutBlank::Zero),
-         number(7, "STRIKE", kNotNegative, LayoutBlank::Zero), TextField(8, "CALLPUT"),
-         number(32, "TICKSIZE", kNotNegative, LayoutBlank::Zero),
-         whole(50, "LOT", kNotNegative, LayoutBlank::Zero), TextField(53, "NAME")});
-    // MCX-SX (","): every line, at least 59 fields; an empty value is NULL.
+        {whole("SECUCDS", 0, "TOKEN", kNotNegative, LayoutBlank::Refused),
+         whole("SECUCDS", 1, "ASSTOKEN", kNotNegative, LayoutBlank::Zero),
+         key("SECUCDS", 2, "INSTRUMENT"), key("SECUCDS", 3, "SYMBC"), text("SECUCDS", 4, "SERIES"),
+         converted(6, "EXPDATE", kAny, LayoutBlank::Zero),
+         converted(7, "STRIKE", kNotNegative, LayoutBlank::Zero), text("SECUCDS", 8, "CALLPUT"),
+         whole("SECUCDS", 32, "TICKSIZE", kNotNegative, LayoutBlank::Zero),
+         whole("SECUCDS", 50, "LOT", kNotNegative, LayoutBlank::Zero),
+         text("SECUCDS", 53, "NAME")});
+    // MCX-SX (","): every line, at least 59 fields; an empty value is NULL, a text is stored
+    // without the blanks around it.
+    const auto mcxText = [](int position, const char* name) {
+        return Into(KeyOrBlank(position, QLatin1String(name)),
+                    {QStringLiteral("SECUMCURR"), QLatin1String(name)});
+    };
     static const RecordLayout mcx = RecordLayout::WithTail(
         QStringLiteral("MCX_SECUMCURR_IMPORT"), kCsvSeparator,
-        {KeyField(0, "INSTRUMENT"), TextField(1, "INSTID"),
-         whole(2, "TOKEN", kNotNegative, LayoutBlank::Refused),
-         whole(3, "ASSTOKEN", kNotNegative, LayoutBlank::Null), KeyField(4, "SYMBH"),
-         TextField(5, "ASSSYMBMH"), TextField(6, "COMGROUP"), TextField(7, "CALLPUT"),
-         number(8, "STRIKE", kNotNegative, LayoutBlank::Null),
+        {key("SECUMCURR", 0, "INSTRUMENT"), mcxText(1, "INSTID"),
+         whole("SECUMCURR", 2, "TOKEN", kNotNegative, LayoutBlank::Refused),
+         whole("SECUMCURR", 3, "ASSTOKEN", kNotNegative, LayoutBlank::Null),
+         key("SECUMCURR", 4, "SYMBH"), mcxText(5, "ASSSYMBMH"), mcxText(6, "COMGROUP"),
+         mcxText(7, "CALLPUT"), number("SECUMCURR", 8, "STRIKE", kNotNegative, LayoutBlank::Null),
          DateField(9, "EXPDATE", date, LayoutBlank::Null),
-         number(10, "BASEPRICE", kNotNegative, LayoutBlank::Null), TextField(11, "DESCRIPTION"),
-         number(12, "UNIT", kNotNegative, LayoutBlank::Null), TextField(13, "METRIC"),
-         whole(18, "LOT", kNotNegative, LayoutBlank::Null),
-         number(19, "TICK", kNotNegative, LayoutBlank::Null),
-         whole(20, "NEARMON", kAny, LayoutBlank::Null), whole(21, "FARMON", kAny, LayoutBlank::Null),
+         number("SECUMCURR", 10, "BASEPRICE", kNotNegative, LayoutBlank::Null),
+         mcxText(11, "DESCRIPTION"),
+         whole("SECUMCURR", 12, "UNIT", kNotNegative, LayoutBlank::Null), mcxText(13, "METRIC"),
+         whole("SECUMCURR", 18, "LOT", kNotNegative, LayoutBlank::Null),
+         number("SECUMCURR", 19, "TICK", kNotNegative, LayoutBlank::Null),
+         whole("SECUMCURR", 20, "NEARMON", kAny, LayoutBlank::Null),
+         whole("SECUMCURR", 21, "FARMON", kAny, LayoutBlank::Null),
+         // Stored as DD-MON-YYYY text, whatever way the file writes the date.
          DateField(22, "STARTDATE", date, LayoutBlank::Null),
          DateField(23, "ENDDATE", date, LayoutBlank::Null),
-         DateField(28, "EXPROCDATE", date, LayoutBlank::Null), TextField(44, "DELETED"),
-         TextField(45, "REMARKS"), TextField(54, "CURCODE"), TextField(55, "FILLER3"),
-         TextField(58, "CONTMONTH")});
+         DateField(28, "EXPROCDATE", date, LayoutBlank::Null), mcxText(44, "DELETED"),
+         mcxText(45, "REMARKS"), mcxText(54, "CURCODE"), mcxText(55, "FILLER3"),
+         mcxText(58, "CONTMONTH")});
     // BSE (","): a header, then lines of at least 54 fields, those past them not read.
     static const RecordLayout bse = RecordLayout::WithTail(
         QStringLiteral("BSE_SECUBSX_Import"), kCsvSeparator,
-        {whole(0, "TOKEN", kNotNegative, LayoutBlank::Refused), KeyField(2, "INSTRUMENT"),
-         KeyField(3, "ASSETCODE"), DateField(6, "EXPDATE", date, LayoutBlank::Null),
-         number(7, "STRIKE", kNotNegative, LayoutBlank::Zero), TextField(8, "CALLPUT"),
-         whole(51, "LOTMULTI", kNotNegative, LayoutBlank::Refused), TextField(53, "SCRIP")});
+        {whole("SECUBSX", 0, "TOKEN", kNotNegative, LayoutBlank::Refused),
+         key("SECUBSX", 2, "INSTRUMENT"), key("SECUBSX", 3, "ASSETCODE"),
+         DateField(6, "EXPDATE", date, LayoutBlank::Null),
+         converted(7, "STRIKE", kNotNegative, LayoutBlank::Zero), text("SECUBSX", 8, "CALLPUT"),
+         whole("SECUBSX", 51, "LOTMULTI", kNotNegative, LayoutBlank::Refused),
+         text("SECUBSX", 53, "SCRIP")});
     // A future's strike and option type are not read: it has none.
     const auto withoutStrike = [](const RecordLayout& layout) {
         QList<LayoutField> fields;
         for (const LayoutField& f : layout.fields())
-            if (f.name != QLatin1String("STRIKE") && f.name != QLatin1String("CALLPUT")) fields << f;
+            if (f.name != QLatin1String("STRIKE") && f.name != QLatin1String("CALLPUT"))
+                fields << f;
         return RecordLayout::WithTail(layout.name(), layout.separator(), fields);
     };
     static const RecordLayout nseFuture = withoutStrike(nse);

@@ -9,21 +9,30 @@ namespace tv {
 namespace {
 
 // The F&O trade file: no header, at least 24 fields a line, those past them not read. A field
-// 12 of "9" marks a line that is no trade of ours (read before the layout).
+// 12 of "9" marks a line that is no trade of ours (read before the layout). Each field takes the
+// bounds of the trade table's column it fills (the staging table is made like it).
 const RecordLayout& layoutOfFile() {
+    const auto trade = [](const char* column) {
+        return LayoutColumn{QStringLiteral("FOTRNMAST"), QLatin1String(column)};
+    };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("FOimport"), ',',
-        {WholeField(0, "TRADENO", 20), KeyField(2, "INSTRUMENT_TYPE", 10),
-         KeyField(3, "SYMBOL", 20), DateField(4, "EXPIRYDATE", {"DDMONYYYY"}),
+        {WholeField(0, "TRADENO", trade("TRADENO")),
+         KeyField(2, "INSTRUMENT_TYPE", trade("INSTRUMENT_TYPE")),
+         KeyField(3, "SYMBOL", trade("SYMBOL")), DateField(4, "EXPIRYDATE", {"DDMONYYYY"}),
          // A future's strike may be left empty: its value is 0.
-         NumberField(5, "STRIKEPRICE", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
-         TextField(11, "USERID", 25), TextField(13, "BUYSELL"),
-         WholeField(14, "TRN_QTY", kWholeDigits, LayoutSign::Positive),
-         NumberField(15, "TRADEPRICE", 18, 4, LayoutSign::NotNegative),
-         // The client goes to CLIENTCODE too, the narrower column.
-         TextField(17, "CLIENTCODE", 15), TextField(18, "TMID", 20),
-         LeadingDateField(21, "TRADE_DATE", 11, {"DD MON YYYY"}), TextField(22, "TRADE_TIME"),
-         WholeField(23, "ORDERNO", 20)});
+         NumberField(5, "STRIKEPRICE", trade("STRIKEPRICE"), LayoutSign::NotNegative,
+                     LayoutBlank::Zero),
+         TextField(11, "USERID", trade("USERID")),
+         // Only tells the quantity's sign.
+         TextField(13, "BUYSELL"),
+         WholeField(14, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Positive),
+         NumberField(15, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative),
+         // The client goes to ORGCLIENTID too, the wider column.
+         TextField(17, "CLIENTCODE", trade("CLIENTCODE")), TextField(18, "TMID", trade("TMID")),
+         LeadingDateField(21, "TRADE_DATE", 11, {"DD MON YYYY"}),
+         // Its time, past the date, is what TRADE_TIME keeps.
+         TextField(22, "TRADE_TIME"), WholeField(23, "ORDERNO", trade("ORDERNO"))});
     return layout;
 }
 

@@ -356,13 +356,13 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "0", "0", "XX", QString(26, 'n'))},
          false,
-         ", line 2: field 54 \"" + QString(26, 'N') +
+         " line 2, field NAME: \"" + QString(26, 'n') +
              "\" is longer than the 25 characters of NAME"},
         {"NSE token too large",
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("12345678901", "FUTCUR", "0", "0", "XX")},
          false,
-         ", line 2: field 1 \"12345678901\" is larger than a NUMBER(10) column takes (TOKEN)"},
+         " line 2, field TOKEN: \"12345678901\" is larger than a NUMBER(10) column takes"},
         {"NSE expiry beyond any number",
          &NSE_SECUCDS_IMPORT,
          {"h", nseLine("202", "FUTCUR", "1e400", "0", "XX")},

@@ -194,7 +194,7 @@ TEST_F(FoTradeImportTest, ARefusedFileStoresNothing) {
         // Values beyond what their columns (or a 64-bit whole number) hold, and quantities the
         // unsigned field cannot mean.
         {"huge quantity", [](FoTrade& t) { t.qty = "1e308"; },
-         "line 2, field TRN_QTY: \"1e308\" is larger than a NUMBER(18) column takes"},
+         "line 2, field TRN_QTY: \"1e308\" is larger than a NUMBER(19) column takes"},
         {"negative quantity", [](FoTrade& t) { t.qty = "-5"; },
          "line 2, field TRN_QTY: \"-5\" is negative"},
         {"no quantity", [](FoTrade& t) { t.qty = "0"; }, "line 2, field TRN_QTY: \"0\" is 0"},
