@@ -337,6 +337,28 @@ XlsxBook readXlsxBook(const ZipArchive& zip) {
     return book;
 }
 
+// A workbook's text keeps a character XML cannot hold (a control character) as _xHHHH_, and a
+// written "_xHHHH_" as _x005F_xHHHH_: read left to right, each escape gives its one character, so
+// the cell's text is the one that was typed.
+QString decodeEscapedText(const QString& text) {
+    if (!text.contains(QLatin1String("_x"))) return text;
+    const auto hex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && hex(text[i + 2]) &&
+            hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == u'_') {
+            out += QChar(static_cast<char16_t>(text.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 6;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 QStringList readSharedStrings(const ZipArchive& zip) {
     QStringList strings;
     const QString part = QStringLiteral("xl/sharedStrings.xml");
@@ -373,7 +395,7 @@ QStringList readSharedStrings(const ZipArchive& zip) {
                                                     "such a workbook is not read")
                                          .arg(part)
                                          .arg(limits.sharedTexts));
-                strings.append(current);
+                strings.append(decodeEscapedText(current));
                 inItem = false;
             } else if (xml.name() == QLatin1String("rPh")) {
                 --phonetic;
@@ -553,7 +575,7 @@ RawSheet readXlsxSheet(const ZipArchive& zip, const XlsxSheetRef& ref, bool date
                                    .arg(cellAddress(row, column), ref.name));
                 value = strings.at(index);
             } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
-                value = raw;
+                value = decodeEscapedText(raw);
             } else if (type == QLatin1String("b")) {
                 value = raw.trimmed() == QLatin1String("1");
             } else if (type == QLatin1String("e")) {

@@ -447,6 +447,40 @@ TEST(WorkbookReader, DateSerialsBeyondTheCalendarGiveNoDate) {
     EXPECT_EQ(t.value(0, 4), QVariant(QStringLiteral("3000000")));
 }
 
+// A workbook writes a character XML cannot hold as _xHHHH_, and a typed "_xHHHH_" as
+// _x005F_xHHHH_: the cell reads as typed, so a control character reaches the field checks.
+TEST(WorkbookReader, EscapedCharactersReadAsTheCellHoldsThem) {
+    QTemporaryDir dir;
+    const QString written = dir.filePath("written.xlsx");
+    lxw_workbook* book = workbook_new(QFile::encodeName(written).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(book, "Sheet1");
+    worksheet_write_string(ws, 0, 0, "Name", nullptr);
+    worksheet_write_string(ws, 1, 0, "A\001B", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    EXPECT_EQ(ReadWorkbookTable(written).value(0, 0), QVariant(QString("A\001B")));
+
+    const struct {
+        const char* stored;
+        QString read;
+    } cases[] = {
+        {"a_x0001_b", QString("a\001b")},
+        {"_x005F_x0041_", QString("_x0041_")},
+        {"_x00e9_t_x00E9_", QString::fromUtf8("\xc3\xa9t\xc3\xa9")},
+        {"_x12_ _x00G1_ _x0041", QString("_x12_ _x00G1_ _x0041")},
+        {"plain", QString("plain")},
+    };
+    QString rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>H</t></is></c></row>";
+    int r = 2;
+    for (const auto& c : cases)
+        rows += QString("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>%2</t></is></c></row>")
+                    .arg(r++)
+                    .arg(c.stored);
+    const WorkbookTable t =
+        ReadWorkbookTable(xlsxWithSheet(dir.filePath("inline.xlsx"), sheetXml(rows)));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(t.value(i, 0), QVariant(cases[i].read)) << cases[i].stored;
+}
+
 TEST(WorkbookReader, ErrorCellsStayErrorsAndSerialsKeepTheirDay) {
     QTemporaryDir dir;
     // An error cell in a number column and in a mixed one; a serial a fraction of a second short
