@@ -6,8 +6,9 @@
 
 #include "database.h"
 #include "db_helpers.h"
-#include "record_layout.h"
 #include "oracle_values.h"
+#include "record_layout.h"
+#include "schema_columns.h"
 #include "session.h"
 #include "workbook_reader.h"
 
@@ -17,19 +18,28 @@ namespace {
 
 // The market-watch sheet, a row a contract: symbol, expiry, strike, option type and, in the
 // ninth column, the last traded price; the columns between and after are not read.
+const QString kPrices = QStringLiteral("CODAILYPRICE");
+
+// The width of the contract name, which the database would enforce.
+int contractWidth() {
+    return DeclaredColumn(kPrices, QStringLiteral("CONTNAME")).length;
+}
+
 const RecordLayout& sheetLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("RateImport_NOW"), QChar(),
-        {KeyField(0, "symbol", 40), DateField(1, "expiry", {"DD-MON-YYYY"}, LayoutBlank::Null),
-         NumberField(2, "strike price", 0, 0, LayoutSign::NotNegative, LayoutBlank::Zero),
-         TextField(3, "option type", 10),
-         NumberField(8, "last traded price", 18, 4, LayoutSign::NotNegative, LayoutBlank::Null)});
+        // The symbol is stored inside the contract name, after the instrument type's six
+        // characters; the whole name is checked against its column once it is made.
+        {KeyField(0, "symbol", contractWidth() - 6),
+         Into(DateField(1, "expiry", {"DD-MON-YYYY"}, LayoutBlank::Null), {kPrices, "EXPIRYDATE"}),
+         NumberField(2, "strike price", {kPrices, "STRIKEPRICE"}, LayoutSign::NotNegative,
+                     LayoutBlank::Zero),
+         TextField(3, "option type", {kPrices, "OPTIONTYPE"}),
+         NumberField(8, "last traded price", {kPrices, "CLOSPRICE"}, LayoutSign::NotNegative,
+                     LayoutBlank::Null)});
     return layout;
 }
 constexpr int kPriceColumn = 8;
-
-// The widths of CODAILYPRICE's text columns, which the database would enforce.
-constexpr int kContractWidth = 50;
 
 struct SheetRow {
     int sheetRow = 0;  // as the sheet shows it: the headings are row 1
@@ -78,11 +88,11 @@ std::optional<SheetRow> readRow(const WorkbookTable& sheet, int row, const QStri
 }
 
 void checkWidths(const SheetRow& r, const QString& file) {
-    if (r.contract.size() > kContractWidth)
+    if (r.contract.size() > contractWidth())
         refuse(file, r.sheetRow,
                QStringLiteral("the contract name \"%1\" is longer than %2 characters")
                    .arg(CutField(r.contract))
-                   .arg(kContractWidth));
+                   .arg(contractWidth()));
 }
 
 void insertRow(Database& db, const ColumnLimits& limits, const QDate& date, const QString& exchange,
