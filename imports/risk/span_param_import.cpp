@@ -197,10 +197,14 @@ class SpanWalker {
     double number(const QString& name) { return field(name).number(name); }
     QString key(const QString& name) { return field(name).text(name); }
     // A strike is checked as its column keeps it, but kept as the file gives it: strikes in steps
-    // of 0.0025 are distinct series.
+    // of 0.0025 are distinct series. One that no double holds as written is refused, never kept
+    // as another.
     double strike() {
-        const Record r = field(QStringLiteral("STRIKEPRICE"));
-        return *ReadNumberText(r.raw(QStringLiteral("STRIKEPRICE"))).value;
+        const QString name = QStringLiteral("STRIKEPRICE");
+        const Record r = field(name);
+        const FieldReading<double> asWritten = ReadNumberText(r.raw(name));
+        if (!asWritten) r.refuse(name, asWritten.why);
+        return *asWritten.value;
     }
     double readDelta() { return number(QStringLiteral("DELTA")); }
     // Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left out
