@@ -52,6 +52,13 @@ SheetPrice readRow(const WorkbookTable& sheet, int row, const QString& path) {
     p.contract = (kContractPrefix + r.text("symbol") +
                   formatDateMask(QDateTime(p.expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")))
                      .toUpper();
+    // Upper case may write a letter as two ("ß" as "SS").
+    const int width =
+        DeclaredColumn(QStringLiteral("CODAILYPRICE"), QStringLiteral("CONTNAME")).length;
+    if (p.contract.size() > width)
+        r.refuse(QStringLiteral("symbol"),
+                 QStringLiteral("makes the contract name longer than the %1 characters of CONTNAME")
+                     .arg(width));
     return p;
 }
 
