@@ -10,6 +10,7 @@
 #include "import_text_file.h"
 #include "margin_file_support.h"
 #include "record_layout.h"
+#include "schema_columns.h"
 #include "workbook_reader.h"
 
 namespace tv {
@@ -36,6 +37,13 @@ QList<LayoutField> ncdexFields(bool preExpiry) {
         return NumberField(position, QLatin1String(column), {kMargins, column}, LayoutSign::Any,
                            LayoutBlank::Null);
     };
+    // The exposure margin goes on to the instrument's percentage (COMTMPER's MTMVALPER): it takes
+    // the digits before the point that both columns hold.
+    LayoutField exposure = margin(5, "EXPMARGIN");
+    const ColumnInfo& onward =
+        DeclaredColumn(QStringLiteral("COMTMPER"), QStringLiteral("MTMVALPER"));
+    exposure.precision = exposure.scale + std::min(exposure.precision - exposure.scale,
+                                                   onward.precision - onward.scale);
     QList<LayoutField> fields = {
         TextField(1, QStringLiteral("INSTRUMENT_TYPE"), {kMargins, "INSTRUMENT_TYPE"},
                   LayoutBlank::Null),
@@ -43,7 +51,7 @@ QList<LayoutField> ncdexFields(bool preExpiry) {
         Into(DateField(3, QStringLiteral("EXPIRYDATE"), kNcdexDateMasks, LayoutBlank::Null),
              {kMargins, "EXPIRYDATE"}),
         margin(4, "INITMARGIN"),
-        margin(5, "EXPMARGIN"),
+        exposure,
         margin(10, "CASHMGNLNG"),
         margin(11, "CASHMGNSHORT")};
     if (preExpiry)
