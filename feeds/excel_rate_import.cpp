@@ -16,8 +16,6 @@ namespace tv {
 
 namespace {
 
-// The market-watch sheet, a row a contract: symbol, expiry, strike, option type and, in the
-// ninth column, the last traded price; the columns between and after are not read.
 const QString kPrices = QStringLiteral("CODAILYPRICE");
 
 // The width of the contract name, which the database would enforce.
@@ -25,6 +23,8 @@ int contractWidth() {
     return DeclaredColumn(kPrices, QStringLiteral("CONTNAME")).length;
 }
 
+// The market-watch sheet, a row a contract: symbol, expiry, strike, option type and, in the
+// ninth column, the last traded price; the columns between and after are not read.
 const RecordLayout& sheetLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("RateImport_NOW"), QChar(),

@@ -23,10 +23,10 @@ struct MarginRow {
     QVariant margin, initMargin, mtmValue, specialMargin, mirror;
 };
 
-// The file's date as the database reads it under 'DD-MM-YYYY', which also takes a month
-// abbreviation and does without separators.
 const QString kMargins = QStringLiteral("FOMARGIN");
 
+// The file's date as the database reads it under 'DD-MM-YYYY', which also takes a month
+// abbreviation and does without separators.
 const QStringList kDateMasks = {QStringLiteral("DD-MM-YYYY"), QStringLiteral("DD-MON-YYYY")};
 
 // The MCX date field is ddMONyyyy: read piece by piece it must give the date that the

@@ -8,15 +8,15 @@
 namespace tv {
 
 const RecordLayout& ExposureMarginLayout() {
-    const QString kPercentages = QStringLiteral("COMTMPER");
+    const QString table = QStringLiteral("COMTMPER");
     // Fields 1 to 3, 6 and 7 and any after the eighth are not read. A blank percentage is 0, as
     // the exchange's file leaves it.
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("MCX exposure margin"), QLatin1Char(','),
-        {KeyField(3, QStringLiteral("INSTRUMENT"), {kPercentages, "INSTRUMENT"}),
+        {KeyField(3, QStringLiteral("INSTRUMENT"), {table, "INSTRUMENT"}),
          Into(DateField(4, QStringLiteral("EXPIRYDATE"), DefaultDateMasks(), LayoutBlank::Null),
-              {kPercentages, "EXPIRYDATE"}),
-         NumberField(7, QStringLiteral("MTMVALPER"), {kPercentages, "MTMVALPER"}, LayoutSign::Any,
+              {table, "EXPIRYDATE"}),
+         NumberField(7, QStringLiteral("MTMVALPER"), {table, "MTMVALPER"}, LayoutSign::Any,
                      LayoutBlank::Zero)});
     return layout;
 }
