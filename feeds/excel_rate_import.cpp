@@ -16,22 +16,26 @@ namespace tv {
 
 namespace {
 
-// The market-watch sheet, a row a contract: symbol, expiry, strike, option type and, in the
-// ninth column, the last traded price; the columns between and after are not read. The strike,
-// option type and price fill the daily prices' columns; the symbol fills none of its own, it
-// makes the contract name with the instrument and the expiry.
-LayoutColumn dailyPrice(const char* column) {
-    return {QStringLiteral("CODAILYPRICE"), QLatin1String(column)};
+const QString kPrices = QStringLiteral("CODAILYPRICE");
+
+// The width of the contract name, which the database would enforce.
+int contractWidth() {
+    return DeclaredColumn(kPrices, QStringLiteral("CONTNAME")).length;
 }
 
+// The market-watch sheet, a row a contract: symbol, expiry, strike, option type and, in the
+// ninth column, the last traded price; the columns between and after are not read.
 const RecordLayout& sheetLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("RateImport_NOW"), QChar(),
-        {KeyField(0, "symbol", 40), DateField(1, "expiry", {"DD-MON-YYYY"}, LayoutBlank::Null),
-         NumberField(2, "strike price", dailyPrice("STRIKEPRICE"), LayoutSign::NotNegative,
+        // The symbol is stored inside the contract name, after the instrument type's six
+        // characters; the whole name is checked against its column once it is made.
+        {KeyField(0, "symbol", contractWidth() - 6),
+         Into(DateField(1, "expiry", {"DD-MON-YYYY"}, LayoutBlank::Null), {kPrices, "EXPIRYDATE"}),
+         NumberField(2, "strike price", {kPrices, "STRIKEPRICE"}, LayoutSign::NotNegative,
                      LayoutBlank::Zero),
-         TextField(3, "option type", dailyPrice("OPTIONTYPE")),
-         NumberField(8, "last traded price", dailyPrice("CLOSPRICE"), LayoutSign::NotNegative,
+         TextField(3, "option type", {kPrices, "OPTIONTYPE"}),
+         NumberField(8, "last traded price", {kPrices, "CLOSPRICE"}, LayoutSign::NotNegative,
                      LayoutBlank::Null)});
     return layout;
 }
@@ -84,12 +88,11 @@ std::optional<SheetRow> readRow(const WorkbookTable& sheet, int row, const QStri
 }
 
 void checkWidths(const SheetRow& r, const QString& file) {
-    static const int width = DeclaredColumn(QStringLiteral("CODAILYPRICE"), "CONTNAME").length;
-    if (r.contract.size() > width)
+    if (r.contract.size() > contractWidth())
         refuse(file, r.sheetRow,
                QStringLiteral("the contract name \"%1\" is longer than %2 characters")
                    .arg(CutField(r.contract))
-                   .arg(width));
+                   .arg(contractWidth()));
 }
 
 void insertRow(Database& db, const ColumnLimits& limits, const QDate& date, const QString& exchange,

@@ -131,11 +131,13 @@ int ImportClosingPrices(Database& db, const QString& closDate, const QString& pa
 
 const RecordLayout& MtmPriceBookLayout() {
     // The contract name in the second column and its price in the twelfth; the other columns are
-    // not read. An empty price cell is a price of 0.
+    // not read. An empty price cell is a price of 0. The name is stored without its blanks, so
+    // the width of CONTNAME is the stored name's, checked once they are taken out.
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("ImportClosingPrices"), QChar(),
         {KeyField(kNameColumn, "contract name"),
-         NumberField(kPriceColumn, "closing price", 18, 4, LayoutSign::Any, LayoutBlank::Zero)});
+         NumberField(kPriceColumn, "closing price", {QStringLiteral("FODAILYPRICE"), "CLOSPRICE"},
+                     LayoutSign::Any, LayoutBlank::Zero)});
     return layout;
 }
 

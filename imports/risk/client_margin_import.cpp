@@ -11,6 +11,7 @@
 #include "margin_file_support.h"
 #include "oracle_values.h"
 #include "record_layout.h"
+#include "schema_columns.h"
 
 namespace tv {
 
@@ -21,6 +22,8 @@ struct MarginRow {
     QString client;
     QVariant margin, initMargin, mtmValue, specialMargin, mirror;
 };
+
+const QString kMargins = QStringLiteral("FOMARGIN");
 
 // The file's date as the database reads it under 'DD-MM-YYYY', which also takes a month
 // abbreviation and does without separators.
@@ -46,12 +49,16 @@ bool isMcxDateField(const QString& field) {
 const RecordLayout& NseMarginLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("NSE MG13"), QLatin1Char(','),
-        {DateField(0, QStringLiteral("WDATE"), kDateMasks),
-         KeyField(1, QStringLiteral("CLIENTCD"), 20),
-         NumberField(2, QStringLiteral("INITMARGIN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
-         NumberField(3, QStringLiteral("MTMVALUE"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
-         NumberField(4, QStringLiteral("MARGIN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
-         NumberField(5, QStringLiteral("SPLMGN"), 0, 0, LayoutSign::Any, LayoutBlank::Null)});
+        {Into(DateField(0, QStringLiteral("WDATE"), kDateMasks), {kMargins, "WDATE"}),
+         KeyField(1, QStringLiteral("CLIENTCD"), {kMargins, "CLIENTCD"}),
+         NumberField(2, QStringLiteral("INITMARGIN"), {kMargins, "INITMARGIN"}, LayoutSign::Any,
+                     LayoutBlank::Zero),
+         NumberField(3, QStringLiteral("MTMVALUE"), {kMargins, "MTMVALUE"}, LayoutSign::Any,
+                     LayoutBlank::Zero),
+         NumberField(4, QStringLiteral("MARGIN"), {kMargins, "MARGIN"}, LayoutSign::Any,
+                     LayoutBlank::Zero),
+         NumberField(5, QStringLiteral("SPLMGN"), {kMargins, "SPLMGN"}, LayoutSign::Any,
+                     LayoutBlank::Null)});
     return layout;
 }
 
@@ -60,41 +67,41 @@ const RecordLayout& NseMarginLayout() {
 const RecordLayout& McxMarginLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("MCX MG13"), QLatin1Char(','),
-        {DateField(0, QStringLiteral("WDATE"), kDateMasks),
-         KeyField(4, QStringLiteral("CLIENTCD"), 20),
-         NumberField(6, QStringLiteral("SPLMGN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero),
-         NumberField(10, QStringLiteral("MARGIN"), 0, 0, LayoutSign::Any, LayoutBlank::Zero)});
+        {Into(DateField(0, QStringLiteral("WDATE"), kDateMasks), {kMargins, "WDATE"}),
+         KeyField(4, QStringLiteral("CLIENTCD"), {kMargins, "CLIENTCD"}),
+         NumberField(6, QStringLiteral("SPLMGN"), {kMargins, "SPLMGN"}, LayoutSign::Any,
+                     LayoutBlank::Zero),
+         NumberField(10, QStringLiteral("MARGIN"), {kMargins, "MARGIN"}, LayoutSign::Any,
+                     LayoutBlank::Zero)});
     return layout;
 }
 
 namespace {
 
-using Columns = QMap<QString, ColumnInfo>;
-
 // A figure as its FOMARGIN column keeps it; NULL stays a NULL number.
-QVariant figure(const Record& line, const char* name, const Columns& columns) {
-    const QVariant v = RecordNumber(line, QLatin1String(name), columns.value(QLatin1String(name)));
+QVariant figure(const Record& line, const char* name) {
+    const QVariant& v = line.value(QLatin1String(name));
     return v.isNull() ? QVariant(QMetaType(QMetaType::Double)) : v;
 }
 
-MarginRow nseRow(const Record& line, const QString& lineText, const Columns& columns) {
+MarginRow nseRow(const Record& line, const QString& lineText) {
     MarginRow r;
     r.date = line.date(QStringLiteral("WDATE"));
     r.client = line.text(QStringLiteral("CLIENTCD"));
-    r.initMargin = figure(line, "INITMARGIN", columns);
-    r.mtmValue = figure(line, "MTMVALUE", columns);
-    r.margin = figure(line, "MARGIN", columns);
-    r.specialMargin = figure(line, "SPLMGN", columns);
+    r.initMargin = figure(line, "INITMARGIN");
+    r.mtmValue = figure(line, "MTMVALUE");
+    r.margin = figure(line, "MARGIN");
+    r.specialMargin = figure(line, "SPLMGN");
     r.mirror = lineText;
     return r;
 }
 
-MarginRow mcxRow(const Record& line, const Columns& columns) {
+MarginRow mcxRow(const Record& line) {
     MarginRow r;
     r.date = line.date(QStringLiteral("WDATE"));
     r.client = line.text(QStringLiteral("CLIENTCD"));
-    r.specialMargin = figure(line, "SPLMGN", columns);
-    r.margin = figure(line, "MARGIN", columns);
+    r.specialMargin = figure(line, "SPLMGN");
+    r.margin = figure(line, "MARGIN");
     const QVariant none(QMetaType(QMetaType::Double));
     r.initMargin = none;
     r.mtmValue = none;
@@ -121,8 +128,7 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
                        QStringLiteral("Validate"), Icon::Information);
             return false;
         }
-        const Columns columns = TableColumns(db, QStringLiteral("FOMARGIN"));
-        const int mirrorWidth = columns.value(QStringLiteral("RECORDMIRROR")).length;
+        const int mirrorWidth = DeclaredColumn(kMargins, QStringLiteral("RECORDMIRROR")).length;
         const RecordLayout& layout = nse ? NseMarginLayout() : McxMarginLayout();
 
         // A line is stored as soon as it is read; a line refused later undoes the whole file.
@@ -131,7 +137,7 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
         int count = 0;
         do {
             const Record line = ReadRecord(layout, path, lines.lineNumber(), lines.line());
-            const MarginRow r = nse ? nseRow(line, lines.line(), columns) : mcxRow(line, columns);
+            const MarginRow r = nse ? nseRow(line, lines.line()) : mcxRow(line);
             if (nse && mirrorWidth > 0 && lines.line().size() > mirrorWidth)
                 line.line().refuseLine(
                     QStringLiteral("the line is longer than the %1 characters of RECORDMIRROR")

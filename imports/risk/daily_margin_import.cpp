@@ -10,11 +10,14 @@
 #include "import_text_file.h"
 #include "margin_file_support.h"
 #include "record_layout.h"
+#include "schema_columns.h"
 #include "workbook_reader.h"
 
 namespace tv {
 
 namespace {
+
+const QString kMargins = QStringLiteral("DLYMGN");
 
 // Expiry texts of the NCDEX file, as the database took a date text without a mask. ISO text
 // comes last: its mask would read "05-02-10" as 10 February 2005.
@@ -31,15 +34,24 @@ const QStringList kMcxDateMasks = {QStringLiteral("MM/DD/YYYY"), QStringLiteral(
 // its column NULL; the symbol is what the row is found by.
 QList<LayoutField> ncdexFields(bool preExpiry) {
     const auto margin = [](int position, const char* column) {
-        return NumberField(position, QLatin1String(column), 14, 2, LayoutSign::Any,
+        return NumberField(position, QLatin1String(column), {kMargins, column}, LayoutSign::Any,
                            LayoutBlank::Null);
     };
+    // The exposure margin goes on to the instrument's percentage (COMTMPER's MTMVALPER): it takes
+    // the digits before the point that both columns hold.
+    LayoutField exposure = margin(5, "EXPMARGIN");
+    const ColumnInfo& onward =
+        DeclaredColumn(QStringLiteral("COMTMPER"), QStringLiteral("MTMVALPER"));
+    exposure.precision = exposure.scale + std::min(exposure.precision - exposure.scale,
+                                                   onward.precision - onward.scale);
     QList<LayoutField> fields = {
-        TextField(1, QStringLiteral("INSTRUMENT_TYPE"), 10, LayoutBlank::Null),
-        KeyField(2, QStringLiteral("SYMBOL"), 20),
-        DateField(3, QStringLiteral("EXPIRYDATE"), kNcdexDateMasks, LayoutBlank::Null),
+        TextField(1, QStringLiteral("INSTRUMENT_TYPE"), {kMargins, "INSTRUMENT_TYPE"},
+                  LayoutBlank::Null),
+        KeyField(2, QStringLiteral("SYMBOL"), {kMargins, "SYMBOL"}),
+        Into(DateField(3, QStringLiteral("EXPIRYDATE"), kNcdexDateMasks, LayoutBlank::Null),
+             {kMargins, "EXPIRYDATE"}),
         margin(4, "INITMARGIN"),
-        margin(5, "EXPMARGIN"),
+        exposure,
         margin(10, "CASHMGNLNG"),
         margin(11, "CASHMGNSHORT")};
     if (preExpiry)
@@ -66,14 +78,15 @@ const RecordLayout& McxMarginSheetLayout() {
     // that holds something, so the figures after the symbol may be left off; an empty figure
     // is NULL. The margin date and the symbol are what the row is found by.
     const auto margin = [](int position, const char* column) {
-        return Optional(NumberField(position, QLatin1String(column), 14, 2, LayoutSign::Any,
-                                    LayoutBlank::Null));
+        return Optional(NumberField(position, QLatin1String(column), {kMargins, column},
+                                    LayoutSign::Any, LayoutBlank::Null));
     };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("MCX daily margin workbook"), QChar(),
-        {DateField(1, QStringLiteral("MDATE"), kMcxDateMasks),
-         KeyField(3, QStringLiteral("SYMBOL"), 20),
-         Optional(DateField(4, QStringLiteral("EXPIRYDATE"), kMcxDateMasks, LayoutBlank::Null)),
+        {Into(DateField(1, QStringLiteral("MDATE"), kMcxDateMasks), {kMargins, "MDATE"}),
+         KeyField(3, QStringLiteral("SYMBOL"), {kMargins, "SYMBOL"}),
+         Optional(Into(DateField(4, QStringLiteral("EXPIRYDATE"), kMcxDateMasks, LayoutBlank::Null),
+                       {kMargins, "EXPIRYDATE"})),
          margin(5, "INITMARGIN"), margin(6, "TENMGN"), margin(7, "TOTMARGIN"),
          margin(8, "ADDMARGL"), margin(9, "ADDMARGS"), margin(10, "CASHMGNLNG"),
          margin(11, "CASHMGNSHORT"), margin(12, "DLYMARGIN")});

@@ -5,8 +5,9 @@
 
 #include "database.h"
 #include "db_helpers.h"
-#include "record_layout.h"
 #include "oracle_values.h"
+#include "record_layout.h"
+#include "schema_columns.h"
 #include "workbook_reader.h"
 
 namespace tv {
@@ -14,17 +15,26 @@ namespace tv {
 namespace {
 
 constexpr int kTypeColumn = 0;
+const QString kContractPrefix = QStringLiteral("FUTCOM");
 
 // The rate sheet, a row a contract: its type ("F" rows are read), symbol, expiry and, in the
 // tenth column, the price (an empty cell is no price). The columns between are not read.
 const RecordLayout& sheetLayout() {
-    static const RecordLayout layout = RecordLayout::WithTail(
-        QStringLiteral("excelimport"), QChar(),
-        {KeyField(1, "symbol", 40),
-         DateField(2, "expiry",
-                   {"DD-MON-YYYY", "DD-MM-YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DDMONYYYY",
-                    "DD MON YYYY"}),
-         NumberField(9, "price", 18, 4, LayoutSign::NotNegative, LayoutBlank::Null)});
+    static const RecordLayout layout = [] {
+        const QString prices = QStringLiteral("CODAILYPRICE");
+        // The symbol is stored inside the contract name, between "FUTCOM" and the expiry's nine
+        // characters: it takes what CONTNAME leaves them.
+        const int symbolWidth =
+            DeclaredColumn(prices, QStringLiteral("CONTNAME")).length - kContractPrefix.size() - 9;
+        return RecordLayout::WithTail(QStringLiteral("excelimport"), QChar(),
+                                      {KeyField(1, "symbol", symbolWidth),
+                                       Into(DateField(2, "expiry",
+                                                      {"DD-MON-YYYY", "DD-MM-YYYY", "DD/MM/YYYY",
+                                                       "YYYY-MM-DD", "DDMONYYYY", "DD MON YYYY"}),
+                                            {prices, "EXPIRYDATE"}),
+                                       NumberField(9, "price", {prices, "CLOSPRICE"},
+                                                   LayoutSign::NotNegative, LayoutBlank::Null)});
+    }();
     return layout;
 }
 
@@ -39,9 +49,16 @@ SheetPrice readRow(const WorkbookTable& sheet, int row, const QString& path) {
     SheetPrice p;
     p.price = r.value("price");
     p.expiry = r.date("expiry");
-    p.contract = (QStringLiteral("FUTCOM") + r.text("symbol") +
+    p.contract = (kContractPrefix + r.text("symbol") +
                   formatDateMask(QDateTime(p.expiry, QTime(0, 0)), QStringLiteral("DDMONYYYY")))
                      .toUpper();
+    // Upper case may write a letter as two ("ß" as "SS").
+    const int width =
+        DeclaredColumn(QStringLiteral("CODAILYPRICE"), QStringLiteral("CONTNAME")).length;
+    if (p.contract.size() > width)
+        r.refuse(QStringLiteral("symbol"),
+                 QStringLiteral("makes the contract name longer than the %1 characters of CONTNAME")
+                     .arg(width));
     return p;
 }
 

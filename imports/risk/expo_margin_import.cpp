@@ -8,13 +8,16 @@
 namespace tv {
 
 const RecordLayout& ExposureMarginLayout() {
+    const QString table = QStringLiteral("COMTMPER");
     // Fields 1 to 3, 6 and 7 and any after the eighth are not read. A blank percentage is 0, as
     // the exchange's file leaves it.
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("MCX exposure margin"), QLatin1Char(','),
-        {KeyField(3, QStringLiteral("INSTRUMENT"), 20),
-         DateField(4, QStringLiteral("EXPIRYDATE"), DefaultDateMasks(), LayoutBlank::Null),
-         NumberField(7, QStringLiteral("MTMVALPER"), 14, 4, LayoutSign::Any, LayoutBlank::Zero)});
+        {KeyField(3, QStringLiteral("INSTRUMENT"), {table, "INSTRUMENT"}),
+         Into(DateField(4, QStringLiteral("EXPIRYDATE"), DefaultDateMasks(), LayoutBlank::Null),
+              {table, "EXPIRYDATE"}),
+         NumberField(7, QStringLiteral("MTMVALPER"), {table, "MTMVALPER"}, LayoutSign::Any,
+                     LayoutBlank::Zero)});
     return layout;
 }
 

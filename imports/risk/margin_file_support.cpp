@@ -51,24 +51,6 @@ QVariant ColumnNumber(const ColumnInfo& column, double value) {
     return stored(column, *r.value);
 }
 
-QVariant RecordNumber(const Record& record, const QString& name, const ColumnInfo& column) {
-    const QVariant& value = record.value(name);
-    if (value.isNull()) return value;
-    // A whole figure no double holds, read exactly: bound as it is, within the column.
-    if (value.typeId() == QMetaType::LongLong) {
-        const QString digits = QString::number(value.toLongLong()).remove(QLatin1Char('-'));
-        if (column.precision > 0 && digits.size() > column.precision - column.scale)
-            record.refuse(
-                name, QStringLiteral("is larger than a %1 column takes").arg(columnText(column)));
-        return value;
-    }
-    const FieldReading<double> r = CheckNumber(value.toDouble(), column.precision, column.scale);
-    if (!r || std::fabs(*r.value) >= kNumberBound)
-        record.refuse(name,
-                      QStringLiteral("is larger than a %1 column takes").arg(columnText(column)));
-    return stored(column, *r.value);
-}
-
 QString MissingFileText(const QString& message, const QString& path, const QString& separator) {
     if (path.isEmpty()) return message;
     const QString problem = InputFileProblem(path);

@@ -45,9 +45,6 @@ void AtLine(const QString& file, int line, Work&& work,
     }
 }
 
-// The number field `name` of a record as its NUMBER column keeps it (NULL stays NULL); one beyond
-// what the column takes is refused naming the file, the line and the field.
-QVariant RecordNumber(const Record& record, const QString& name, const ColumnInfo& column);
 // A number already held (read from the database) bound for a NUMBER column; throws ImportError
 // naming the column when the column cannot keep it.
 QVariant ColumnNumber(const ColumnInfo& column, double value);

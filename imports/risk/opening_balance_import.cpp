@@ -68,6 +68,14 @@ bool fileMissing(Interaction& ui, const QString& path) {
     return true;
 }
 
+const QString kLedger = QStringLiteral("PARTYTRN");
+
+// A signed balance: it fills CREDIT, or DEBIT when owed, of one type. A blank one is 0.
+LayoutField balanceField(int position) {
+    return NumberField(position, QStringLiteral("balance"), {kLedger, "CREDIT"}, LayoutSign::Any,
+                       LayoutBlank::Zero);
+}
+
 }  // namespace
 
 // The Orbell file: exchange, client, signed balance; fields after the third are not read. A
@@ -75,8 +83,8 @@ bool fileMissing(Interaction& ui, const QString& path) {
 const RecordLayout& OrbellBalanceLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("Orbell ledger"), QLatin1Char(','),
-        {KeyField(0, QStringLiteral("EXCHANGE"), 10), KeyField(1, QStringLiteral("PARTY_CD"), 10),
-         NumberField(2, QStringLiteral("balance"), 18, 2, LayoutSign::Any, LayoutBlank::Zero)});
+        {KeyField(0, QStringLiteral("EXCHANGE"), {kLedger, "EXCHANGE"}),
+         KeyField(1, QStringLiteral("PARTY_CD"), {kLedger, "PARTY_CD"}), balanceField(2)});
     return layout;
 }
 
@@ -85,8 +93,7 @@ const RecordLayout& OrbellBalanceLayout() {
 const RecordLayout& DravinBalanceLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("Dravin ledger"), QLatin1Char('|'),
-        {KeyField(0, QStringLiteral("PARTY_CD"), 10),
-         NumberField(3, QStringLiteral("balance"), 18, 2, LayoutSign::Any, LayoutBlank::Zero)});
+        {KeyField(0, QStringLiteral("PARTY_CD"), {kLedger, "PARTY_CD"}), balanceField(3)});
     return layout;
 }
 

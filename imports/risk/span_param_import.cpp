@@ -50,18 +50,22 @@ bool SpanVariantOwns(const SpanVariant& variant, const QString& code) {
 // the delta, the risk-array values and a spread keep their sign.
 const RecordLayout& SpanParamLayout() {
     static const RecordLayout layout = [] {
+        const QString rows = QStringLiteral("CUREPCAT$_PARAM_FILE");
         QList<LayoutField> fields = {
-            KeyField(0, QStringLiteral("EXCHANGE"), 6),
-            KeyField(1, QStringLiteral("SYMBOL"), 10),
-            NumberField(2, QStringLiteral("PRICE"), 14, 6, LayoutSign::NotNegative),
-            DateField(3, QStringLiteral("setlDate"), {QStringLiteral("YYYY-MM-DD")}),
-            TextField(4, QStringLiteral("CALLPUTFLAG"), 1),
-            NumberField(5, QStringLiteral("STRIKEPRICE"), 8, 2, LayoutSign::NotNegative),
-            NumberField(6, QStringLiteral("DELTA"), 9, 6)};
-        for (int n = 0; n < 16; ++n)
-            fields << NumberField(
-                7 + n, QStringLiteral("PARA%1").arg(n + 1, 2, 10, QLatin1Char('0')), 14, 6);
-        fields << NumberField(23, QStringLiteral("SPREADVAL"), 14, 6);
+            KeyField(0, QStringLiteral("EXCHANGE"), {rows, "EXCHANGE"}),
+            KeyField(1, QStringLiteral("SYMBOL"), {rows, "SYMBOL"}),
+            NumberField(2, QStringLiteral("PRICE"), {rows, "PRICE"}, LayoutSign::NotNegative),
+            Into(DateField(3, QStringLiteral("setlDate"), {QStringLiteral("YYYY-MM-DD")}),
+                 {rows, "EXPDATE"}),
+            TextField(4, QStringLiteral("CALLPUTFLAG"), {rows, "CALLPUTFLAG"}),
+            NumberField(5, QStringLiteral("STRIKEPRICE"), {rows, "STRIKEPRICE"},
+                        LayoutSign::NotNegative),
+            NumberField(6, QStringLiteral("DELTA"), {rows, "DELTA"})};
+        for (int n = 0; n < 16; ++n) {
+            const QString para = QStringLiteral("PARA%1").arg(n + 1, 2, 10, QLatin1Char('0'));
+            fields << NumberField(7 + n, para, {rows, para});
+        }
+        fields << NumberField(23, QStringLiteral("SPREADVAL"), {rows, "SPREADVAL"});
         // Elements the import does not take are passed over. The separator only names how the
         // fields of a row are written out for tests; the file's fields are its elements.
         return RecordLayout::WithTail(QStringLiteral("SPAN parameter row"), QLatin1Char('|'),
@@ -193,10 +197,14 @@ class SpanWalker {
     double number(const QString& name) { return field(name).number(name); }
     QString key(const QString& name) { return field(name).text(name); }
     // A strike is checked as its column keeps it, but kept as the file gives it: strikes in steps
-    // of 0.0025 are distinct series.
+    // of 0.0025 are distinct series. One that no double holds as written is refused, never kept
+    // as another.
     double strike() {
-        const Record r = field(QStringLiteral("STRIKEPRICE"));
-        return *ReadNumberText(r.raw(QStringLiteral("STRIKEPRICE"))).value;
+        const QString name = QStringLiteral("STRIKEPRICE");
+        const Record r = field(name);
+        const FieldReading<double> asWritten = ReadNumberText(r.raw(name));
+        if (!asWritten) r.refuse(name, asWritten.why);
+        return *asWritten.value;
     }
     double readDelta() { return number(QStringLiteral("DELTA")); }
     // Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left out

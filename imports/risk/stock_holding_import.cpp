@@ -11,16 +11,15 @@ const RecordLayout& StockHoldingLayout() {
     // Fields after the value are not read; a value keeps its sign, a blank one is 0.
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("stock holding"), QLatin1Char(','),
-        {KeyField(0, QStringLiteral("PARTY_CD"), 10),
-         NumberField(1, QStringLiteral("VALUE"), 0, 0, LayoutSign::Any, LayoutBlank::Zero)});
+        {KeyField(0, QStringLiteral("PARTY_CD"), {QStringLiteral("HOLDING"), "PARTY_CD"}),
+         NumberField(1, QStringLiteral("VALUE"), {QStringLiteral("HOLDING"), "VALUE"},
+                     LayoutSign::Any, LayoutBlank::Zero)});
     return layout;
 }
 
 int ImportStockHolding(Database& db, const QString& path, const HoldingProgress& progress) {
     ImportTextFile lines(path);
     if (!lines.next()) throw ImportFileError(path, 0, QStringLiteral("the file is empty"));
-    const ColumnInfo value =
-        TableColumns(db, QStringLiteral("HOLDING")).value(QStringLiteral("VALUE"));
 
     Transaction transaction(db);
     db.exec(QStringLiteral("truncate table sysadm.holding"));
@@ -31,8 +30,7 @@ int ImportStockHolding(Database& db, const QString& path, const HoldingProgress&
         AtLine(path, at, [&] {
             const Record line = ReadRecord(StockHoldingLayout(), path, at, lines.line());
             db.exec(QStringLiteral("INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES(?,?)"),
-                    {line.text(QStringLiteral("PARTY_CD")),
-                     RecordNumber(line, QStringLiteral("VALUE"), value)});
+                    {line.text(QStringLiteral("PARTY_CD")), line.value(QStringLiteral("VALUE"))});
             // The status shows the client as the file writes it.
             client = line.raw(QStringLiteral("PARTY_CD"));
         });

@@ -19,14 +19,17 @@ const char* const kCopiedColumns[] = {"BRANCHCODE", "CLIENTID", "RECORDTYPE", "S
 }  // namespace
 
 const RecordLayout& TerminalIdLayout() {
+    const QString table = QStringLiteral("COBRANCHFILE");
     // The exchange and the user id are what the map is searched by; the other four are stored as
     // the file writes them. A seventh field and those after it are not read.
-    static const RecordLayout layout = RecordLayout::WithTail(
-        QStringLiteral("terminal ids"), QLatin1Char(','),
-        {KeyField(0, QStringLiteral("EXCHANGE"), 10), KeyField(1, QStringLiteral("BRANCHCODE"), 15),
-         TextField(2, QStringLiteral("CLIENTID"), 15),
-         TextField(3, QStringLiteral("RECORDTYPE"), 1), TextField(4, QStringLiteral("STATION"), 3),
-         TextField(5, QStringLiteral("PROCLIENT"), 15)});
+    static const RecordLayout layout =
+        RecordLayout::WithTail(QStringLiteral("terminal ids"), QLatin1Char(','),
+                               {KeyField(0, QStringLiteral("EXCHANGE"), {table, "EXCHANGE"}),
+                                KeyField(1, QStringLiteral("BRANCHCODE"), {table, "BRANCHCODE"}),
+                                TextField(2, QStringLiteral("CLIENTID"), {table, "CLIENTID"}),
+                                TextField(3, QStringLiteral("RECORDTYPE"), {table, "RECORDTYPE"}),
+                                TextField(4, QStringLiteral("STATION"), {table, "STATION"}),
+                                TextField(5, QStringLiteral("PROCLIENT"), {table, "PROCLIENT"})});
     return layout;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
+#include <tuple>
 
 #include "bad_fields.h"
 #include "qt_printers.h"
@@ -14,12 +16,15 @@ namespace tv::testing {
 namespace {
 
 enum class Expect {
-    Refused,      // refused naming the file, the line and the field; nothing changed
-    RefusedLine,  // refused naming the file and the line (the record's shape); nothing changed
-    SameAsValid,  // lands as the valid record does
-    Lands,        // lands (a blank that gives a value of its own)
-    AsLayout,     // refused or landing as the layout reads the record (a split figure)
-    Exact,        // refused naming the field, or stored without the nearest double's value
+    Refused,        // refused naming the file, the line and the field; nothing changed
+    RefusedLine,    // refused naming the file and the line (the record's shape); nothing changed
+    SameAsValid,    // lands as the valid record does
+    Lands,          // lands (a blank that gives a value of its own)
+    AsLayout,       // refused or landing as the layout reads the record (a split figure)
+    Exact,          // refused naming the field, or stored without the nearest double's value
+    PastPrecision,  // refused naming the field as larger than its column takes
+    AsRounded,    // refused naming the field, or stored as its value rounded to the column's scale
+    RefusedFile,  // refused naming the file (a workbook that cannot hold the text); nothing changed
 };
 
 // 2^53 + 1, the first whole number a double does not hold, and the double it becomes.
@@ -31,6 +36,7 @@ struct Case {
     QVariantList cells;
     Expect expect;
     QString field;
+    QVariantList rounded;  // AsRounded: the record with the value as its column keeps it
 };
 
 bool badFor(const BadField& bad, LayoutKind kind) {
@@ -62,7 +68,7 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
     QList<Case> cases;
     const int p = f.position;
     const auto add = [&](const QString& label, const QVariant& value, Expect expect) {
-        cases << Case{label, replaced(valid, p, value), expect, f.name};
+        cases << Case{label, replaced(valid, p, value), expect, f.name, {}};
     };
     for (const BadField& bad : BadFields()) {
         if (bad.text.isEmpty() || !badFor(bad, f.kind)) continue;
@@ -79,21 +85,42 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
         const int whole = f.kind == LayoutKind::Whole
                               ? (f.precision > 0 ? std::min(f.precision, 19) : 19)
                               : (f.precision > 0 ? f.precision - f.scale : 126);
-        add("one digit past its precision", '1' + QString(whole, QLatin1Char('0')),
-            Expect::Refused);
+        // Past 64 bits, not the column, where the column takes 20 digits or more; past the
+        // width of a staging column, where the text is wider than that.
+        const QString past = '1' + QString(whole, QLatin1Char('0'));
+        const bool pastColumn =
+            (f.kind == LayoutKind::Number || (f.precision > 0 && whole == f.precision)) &&
+            (f.width == 0 || past.size() <= f.width);
+        add("one digit past its precision", past,
+            pastColumn ? Expect::PastPrecision : Expect::Refused);
         add("1e126", QStringLiteral("1e126"), Expect::Refused);
         if (f.kind == LayoutKind::Number && f.precision == 0)
             add("39 significant digits", QStringLiteral("1.") + QString(37, QLatin1Char('0')) + '1',
                 Expect::Refused);
-        add("2^53+1", kPastDouble, whole >= 16 ? Expect::Exact : Expect::Refused);
-        if (f.kind == LayoutKind::Whole) {
-            // A fraction however small is no whole number, nor one rounded to it.
-            add("a near-whole fraction", QStringLiteral("2.0000000000000000001"), Expect::Refused);
-            add("a near-whole fraction below", QStringLiteral("1.99999999999999999999"),
-                Expect::Refused);
-        } else if (f.precision == 0) {
-            // Neither a double nor a whole number holds it.
-            add("a near-whole fraction", QStringLiteral("2.0000000000000000001"), Expect::Refused);
+        add("2^53+1", kPastDouble,
+            whole >= 16                                     ? Expect::Exact
+            : f.width == 0 || kPastDouble.size() <= f.width ? Expect::PastPrecision
+                                                            : Expect::Refused);
+        const QString above = QStringLiteral("2.0000000000000000001");
+        const QString below = QStringLiteral("1.99999999999999999999");
+        if (f.kind == LayoutKind::Whole || f.precision == 0) {
+            // A fraction however small is no whole number, nor one rounded to it; and without a
+            // scale neither a double nor a whole number holds it.
+            add("a near-whole fraction", above, Expect::Refused);
+            add("a near-whole fraction below", below, Expect::Refused);
+        } else {
+            // A column with a scale keeps the figure rounded to it, as the database does: 2 at
+            // any scale short of the fraction's digits, which no double holds.
+            for (const auto& [label, text, digits] :
+                 {std::tuple{"a near-whole fraction", above, 19},
+                  std::tuple{"a near-whole fraction below", below, 20}}) {
+                if (f.scale >= digits) {
+                    add(label, text, Expect::Refused);
+                    continue;
+                }
+                cases << Case{label, replaced(valid, p, text), Expect::AsRounded, f.name,
+                              replaced(valid, p, QStringLiteral("2"))};
+            }
         }
         if (f.sign != LayoutSign::Any) add("negative", QStringLiteral("-5"), Expect::Refused);
         if (f.sign == LayoutSign::Positive) add("zero", QStringLiteral("0"), Expect::Refused);
@@ -104,7 +131,8 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
             // A thousands separator splits the figure into two fields.
             QVariantList cells = replaced(valid, p, head);
             cells.insert(p + 1, tail);
-            cases << Case{QStringLiteral("thousands-separated"), cells, Expect::AsLayout, f.name};
+            cases << Case{
+                QStringLiteral("thousands-separated"), cells, Expect::AsLayout, f.name, {}};
         } else {
             add("thousands-separated", head + ',' + tail, Expect::Refused);
         }
@@ -132,15 +160,23 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
         const auto inside = [&v](QChar c) {
             return v.size() < 2 ? v + c + v : v.left(1) + c + v.mid(1);
         };
-        if (workbook) {
-            // A workbook's XML holds no C0 control but the blanks; a C1 control it can.
-            // (Alone, it is a blank.)
-            if (f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf && !v.trimmed().isEmpty())
-                add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+        // (Alone, a control character is a blank; a key's U+0085 is among its cases above.)
+        const bool c1 =
+            f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf && !v.trimmed().isEmpty();
+        if (workbook && w.cellsAsGiven) {
+            if (c1) add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+            add("a NUL inside", inside(QChar(0)), Expect::Refused);
+            add("U+0001 inside", inside(QChar(1)), Expect::Refused);
+        } else if (workbook) {
+            // A workbook's XML holds no C0 control but the blanks: one written there makes the
+            // sheet no workbook, refused whole; a C1 control it can hold.
+            if (c1) add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+            add("U+0001 inside", inside(QChar(1)), Expect::RefusedFile);
         } else if (w.text) {
-            // A file of the test's own around the record (XML) may hold no C0 control either.
-            if (f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf && !v.trimmed().isEmpty())
-                add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+            // A file of the test's own around the record (XML) can hold no C0 control either: the
+            // document is refused at its line.
+            if (c1) add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+            add("U+0001 inside", inside(QChar(1)), Expect::RefusedLine);
         } else {
             add("a NUL inside", inside(QChar(0)), Expect::RefusedLine);
             add("U+0001 inside", inside(QChar(1)), Expect::Refused);
@@ -264,9 +300,36 @@ WalkCounts WalkLayout(const LayoutWalk& w) {
                     expect = Expect::RefusedLine;
                 }
             }
+            // The same record with the value as its column keeps it, run first.
+            std::optional<QString> asRounded;
+            if (expect == Expect::AsRounded) {
+                SCOPED_TRACE("the value as its column keeps it");
+                if (run(c.rounded).ok) asRounded = w.snapshot();
+            }
             const WalkOutcome o = run(c.cells);
             switch (expect) {
+                case Expect::RefusedFile:
+                    EXPECT_FALSE(o.ok) << "taken";
+                    EXPECT_TRUE(o.told.contains(w.fileName)) << o.told.toStdString();
+                    EXPECT_EQ(w.snapshot().toStdString(), before.toStdString());
+                    ++counts.bad;
+                    break;
+                case Expect::AsRounded:
+                    if (!o.ok || !asRounded) {
+                        EXPECT_FALSE(o.ok) << "taken, where the value as its column keeps it "
+                                              "is refused";
+                        EXPECT_TRUE(o.told.contains(w.fileName) && o.told.contains(f.name))
+                            << o.told.toStdString();
+                        EXPECT_EQ(w.snapshot().toStdString(), before.toStdString());
+                        ++counts.bad;
+                    } else {
+                        EXPECT_EQ(w.snapshot().toStdString(), asRounded->toStdString())
+                            << "stored otherwise than rounded to the column's scale";
+                        ++counts.valid;
+                    }
+                    break;
                 case Expect::Refused:
+                case Expect::PastPrecision:
                 case Expect::RefusedLine:
                     EXPECT_FALSE(o.ok) << "taken";
                     EXPECT_TRUE(o.told.contains(w.fileName)) << o.told.toStdString();
@@ -275,8 +338,12 @@ WalkCounts WalkLayout(const LayoutWalk& w) {
                             QStringLiteral("%1 %2").arg(unit).arg(lineNumber), Qt::CaseInsensitive))
                             << o.told.toStdString();
                     }
-                    if (expect == Expect::Refused) {
+                    if (expect != Expect::RefusedLine) {
                         EXPECT_TRUE(o.told.contains(f.name)) << o.told.toStdString();
+                    }
+                    if (expect == Expect::PastPrecision) {
+                        EXPECT_TRUE(o.told.contains(QStringLiteral("larger than")))
+                            << "not told as past the column's precision: " << o.told.toStdString();
                     }
                     EXPECT_EQ(w.snapshot().toStdString(), before.toStdString());
                     ++counts.bad;

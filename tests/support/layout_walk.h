@@ -7,9 +7,12 @@
 // (the one set of bad fields, a thousands-separated figure, a negative and a zero where the sign
 // forbids them, a blank where a blank is refused, a key with blanks around it and one with a TAB,
 // a value outside a set, a workbook error cell; for a number, one digit past its column's
-// precision, 1e126, 2^53+1, a fraction a hair off a whole number, a value one character past a
-// text column's width; in every field a NUL) are each refused naming the file, the line and the
-// field with nothing changed, or stored exactly as the file says (a key is stored trimmed).
+// precision and 2^53+1 where the column is narrower (each told as larger than the column takes),
+// 1e126, a fraction a hair above and below a whole number, a value one character past a text
+// column's width; in every field a control character (NUL, U+0001, U+0085) as the file can hold
+// it) are each refused naming the file, the line and the field with nothing changed, or stored
+// exactly as the file says (a key is stored trimmed; a figure with more decimals than its
+// column's scale as the column keeps it, rounded to the scale).
 // A new import gets these tests by declaring its layout and a LayoutWalk of it.
 
 #include <QString>
@@ -55,6 +58,9 @@ struct LayoutWalk {
     // unset). The row number the refusals name is `workbookRow`.
     std::function<void(const QString& path, const QVariantList& cells)> writeWorkbook;
     qint64 workbookRow = 1;
+    // The workbook's cells reach the import as written, with no file between (a reader the test
+    // stands in for): a C0 control can stand in them as in a text file's field.
+    bool cellsAsGiven = false;
     // Brings the database back to the fixture's state (called before every run).
     std::function<void()> reset;
     // Runs the import of the file at the path.

@@ -113,6 +113,12 @@ TEST_F(ExcelRateSheetTest, ABadRowRefusesTheSheetNamingTheRow) {
         {{"F", "tin", kDec5, "12 000"}, "row 3, field price: \"12 000\" is not a number"},
         {{"F", "tin", kDec5, "5", "31-02-2009"},
          "row 3, field expiry: \"31-02-2009\" is not a date"},
+        // 35 characters, upper-cased to 36: past what the contract name's column holds.
+        {{"F",
+          "\u00DF"
+          "abcdefghijklmnopqrstuvwxyzabcdefgh",
+          kDec5, "5"},
+         "row 3, field symbol: \"\u00DF"},
     };
     for (const auto& c : cases) {
         const QString path = writeSheet({{"F", "gold", kDec5, "1"}, c.bad});

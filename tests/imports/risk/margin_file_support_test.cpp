@@ -86,27 +86,5 @@ TEST(ImportTextFile, GivesTheLinesAsALineReaderDoesAndNamesTheFileAndLine) {
               QStringList{"!The file " + missing + " cannot be read: it does not exist"});
 }
 
-// A number read by its layout, bound for its column: kept as the column keeps it, and refused,
-// naming the file, the line and the field, where the column cannot keep it.
-TEST(RecordNumber, BindsAFieldAsTheColumnKeepsIt) {
-    const RecordLayout layout =
-        RecordLayout::WithTail("figures", ',',
-                               {NumberField(0, "MARGIN", 0, 0, LayoutSign::Any, LayoutBlank::Null),
-                                NumberField(1, "LOTSIZE", 12, 0)});
-    const ColumnInfo any = parseDeclaredType("MARGIN", "NUMBER");
-    const ColumnInfo whole = parseDeclaredType("LOTSIZE", "NUMBER(12)");
-    const Record r = ReadRecord(layout, "f.txt", 4, "-12.5, 7 ");
-    EXPECT_EQ(RecordNumber(r, "MARGIN", any), QVariant(-12.5));
-    EXPECT_EQ(RecordNumber(r, "LOTSIZE", whole), QVariant(qint64(7)));
-    EXPECT_TRUE(RecordNumber(ReadRecord(layout, "f.txt", 4, ",7"), "MARGIN", any).isNull());
-    try {
-        RecordNumber(ReadRecord(layout, "f.txt", 4, "1e200,7"), "MARGIN", any);
-        ADD_FAILURE() << "1e200 kept in a NUMBER column";
-    } catch (const FieldError& e) {
-        EXPECT_EQ(e.message(),
-                  "f.txt line 4, field MARGIN: \"1e200\" is larger than a NUMBER column takes");
-    }
-}
-
 }  // namespace
 }  // namespace tv

@@ -144,6 +144,7 @@ TEST_F(RiskImportLayouts, DailyMarginFiles) {
         {"x", "01/25/2010", "y", "GOLD", "02/05/2010", "6", "7", "8", "9", "10", "11", "12", "13"},
         "SYSADM.DLYMGN", old, snapshot);
     mcx.workbookRow = 2;
+    mcx.cellsAsGiven = true;
     mcx.writeWorkbook = [this](const QString& path, const QVariantList& cells) {
         sheetRow = cells;
         file(QFileInfo(path).fileName(), "workbook");
