@@ -1,13 +1,14 @@
 // How soon the windows answer while a busy day's refresh runs: the demo installation with
 // 300,000 and with 600,000 more trades in its trade file, refreshed by "Show" with the watch
 // window open. A probe timer due every 10 ms notes each wait for the event loop, and the watch
-// window's "Show(F8)" is pressed every second. The reference is the same refresh on a second,
-// identical installation that lets the event loop run only once per client, as the refresh did
-// before its imports yielded between batches. The statements that ran longer than the waits
-// noted are listed with their time. A third refresh of each day is ended by "Exit", due a
-// moment after "Checking Duplicated Trades" is shown, and a fourth a moment after the statement
-// of the net positions has begun: the time from then until the refresh has returned and the
-// program could end.
+// window's "Show(F8)" is pressed every second. The same is noted for a second "Show" of the same
+// file on another installation, where every staged trade is a duplicate. The reference is the
+// same refresh on an identical installation that lets the event loop run only once per client,
+// as the refresh did before its imports yielded between batches. The statements that ran longer
+// than the waits noted are listed with their time. Two more refreshes of each day are ended by
+// "Exit", due a moment after "Checking Duplicated Trades" is shown and a moment after the
+// statement of the net positions has begun: the time from then until the refresh has returned
+// and the program could end.
 //
 //   bench_answer [EXTRA_TRADES...]   (300000 600000 when not given)
 
@@ -45,7 +46,13 @@ const QString kChecking = QStringLiteral("Checking Duplicated Trades");
 // How the statement of every pair's net positions begins.
 constexpr const char* kNetPositionsStart = "WITH T AS MATERIALIZED";
 
-enum class Mode { BatchYields, OncePerClient, ExitWhileChecking, ExitWhileNetPositions };
+enum class Mode {
+    BatchYields,
+    AgainOnTheSameDay,
+    OncePerClient,
+    ExitWhileChecking,
+    ExitWhileNetPositions
+};
 
 struct Figures {
     qint64 refreshMs = 0;
@@ -176,6 +183,14 @@ Figures run(int extra, Mode mode) {
         pressedAt = -1;
     });
 
+    if (mode == Mode::AgainOnTheSameDay) {
+        // The day's file refreshed once already: every staged trade is a duplicate now, and the
+        // staging table holds the whole file from the first run.
+        main.Command1_Click();
+        fig = Figures{};
+        fig.clock = &clock;
+        checkingShownAt = -1;
+    }
     clock.start();
     probe.start();
     press.start();
@@ -230,6 +245,7 @@ int main(int argc, char** argv) {
     for (const int extra : days) {
         std::printf("busy day: the demo trade file with %d more trades\n", extra);
         print("yields between import batches:", run(extra, Mode::BatchYields));
+        print("the same refresh again on the same day:", run(extra, Mode::AgainOnTheSameDay));
         print("reference, once per client only:", run(extra, Mode::OncePerClient));
         printExit("while checking duplicated trades", run(extra, Mode::ExitWhileChecking));
         printExit("while computing the net positions", run(extra, Mode::ExitWhileNetPositions));
