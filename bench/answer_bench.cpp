@@ -1,12 +1,14 @@
 // How soon the windows answer while a busy day's refresh runs: the demo installation with
 // 300,000 and with 600,000 more trades in its trade file, refreshed by "Show" with the watch
 // window open. A probe timer due every 10 ms notes each wait for the event loop, and the watch
-// window's "Show(F8)" is pressed every second. The reference is the same refresh on a second,
-// identical installation that lets the event loop run only once per client, as the refresh did
-// before its imports yielded between batches. The statements that ran longer than the waits
-// noted are listed with their time. A third refresh of each day is ended by "Exit", due a
-// moment after "Checking Duplicated Trades" is shown: the time from then until the refresh has
-// returned and the program could end.
+// window's "Show(F8)" is pressed every second. The same is noted for a second "Show" of the same
+// file on another installation, where every staged trade is a duplicate. The reference is the
+// same refresh on an identical installation that lets the event loop run only once per client,
+// as the refresh did before its imports yielded between batches. The statements that ran longer
+// than the waits noted are listed with their time. Two more refreshes of each day are ended by
+// "Exit", due a moment after "Checking Duplicated Trades" is shown and a moment after the
+// statement of the net positions has begun: the time from then until the refresh has returned
+// and the program could end.
 //
 //   bench_answer [EXTRA_TRADES...]   (300000 600000 when not given)
 
@@ -38,11 +40,19 @@ using namespace tv;
 namespace {
 
 constexpr qint64 kLongWaitMs = 300;
-// How long after "Checking Duplicated Trades" is shown the exit run's "Exit" is due.
-constexpr qint64 kExitAfterCheckingMs = 100;
+// How long after its caption is shown, or its statement has begun, an exit run's "Exit" is due.
+constexpr qint64 kExitAfterMs = 100;
 const QString kChecking = QStringLiteral("Checking Duplicated Trades");
+// How the statement of every pair's net positions begins.
+constexpr const char* kNetPositionsStart = "WITH T AS MATERIALIZED";
 
-enum class Mode { BatchYields, OncePerClient, ExitWhileChecking };
+enum class Mode {
+    BatchYields,
+    AgainOnTheSameDay,
+    OncePerClient,
+    ExitWhileChecking,
+    ExitWhileNetPositions
+};
 
 struct Figures {
     qint64 refreshMs = 0;
@@ -57,6 +67,9 @@ struct Figures {
     // until the refresh had returned.
     QString exitStatus;
     qint64 exitToEndMs = -1;
+    // Set by the trace: when the net positions' statement began.
+    const QElapsedTimer* clock = nullptr;
+    qint64 netPositionsAt = -1;
 };
 
 sqlite3* handleOf(Database& db) {
@@ -64,13 +77,21 @@ sqlite3* handleOf(Database& db) {
     return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
 }
 
-int noteLongStatement(unsigned, void* figures, void* stmt, void* nanoseconds) {
+// A statement begins (the net positions' is noted) or has ended (a long one is listed).
+int noteStatement(unsigned type, void* figures, void* stmt, void* nanoseconds) {
+    auto* fig = static_cast<Figures*>(figures);
+    if (type == SQLITE_TRACE_STMT) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (fig->netPositionsAt < 0 && sql &&
+            QByteArray(sql).trimmed().startsWith(kNetPositionsStart))
+            fig->netPositionsAt = fig->clock->elapsed();
+        return 0;
+    }
     const qint64 ms = *static_cast<sqlite3_int64*>(nanoseconds) / 1000000;
     if (ms <= kLongWaitMs) return 0;
     const QString sql =
         QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).simplified().left(160);
-    static_cast<Figures*>(figures)->longStatements
-        << QStringLiteral("  %1 ms  %2").arg(ms).arg(sql);
+    fig->longStatements << QStringLiteral("  %1 ms  %2").arg(ms).arg(sql);
     return 0;
 }
 
@@ -89,8 +110,10 @@ Figures run(int extra, Mode mode) {
     watch->show();
 
     Figures fig;
-    sqlite3_trace_v2(handleOf(ctx.db()), SQLITE_TRACE_PROFILE, noteLongStatement, &fig);
     QElapsedTimer clock;
+    fig.clock = &clock;
+    sqlite3_trace_v2(handleOf(ctx.db()), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, noteStatement,
+                     &fig);
     if (mode == Mode::OncePerClient) {
         // Before: the event loop ran once per client only.
         main.refreshWindow.yield = [&main] {
@@ -136,10 +159,12 @@ Figures run(int extra, Mode mode) {
         last = now;
         lastStatus = status;
         lastImporting = importing;
-        if (mode == Mode::ExitWhileChecking && exitDueAt < 0 && checkingShownAt >= 0 &&
-            now >= checkingShownAt + kExitAfterCheckingMs) {
+        const qint64 exitAfter = mode == Mode::ExitWhileChecking       ? checkingShownAt
+                                 : mode == Mode::ExitWhileNetPositions ? fig.netPositionsAt
+                                                                       : -1;
+        if (exitDueAt < 0 && exitAfter >= 0 && now >= exitAfter + kExitAfterMs) {
             // Clicked when due; taken when the event loop gets to it.
-            exitDueAt = checkingShownAt + kExitAfterCheckingMs;
+            exitDueAt = exitAfter + kExitAfterMs;
             fig.exitStatus = status;
             main.menuItem(QStringLiteral("m_exit"))->trigger();
         }
@@ -158,6 +183,14 @@ Figures run(int extra, Mode mode) {
         pressedAt = -1;
     });
 
+    if (mode == Mode::AgainOnTheSameDay) {
+        // The day's file refreshed once already: every staged trade is a duplicate now, and the
+        // staging table holds the whole file from the first run.
+        main.Command1_Click();
+        fig = Figures{};
+        fig.clock = &clock;
+        checkingShownAt = -1;
+    }
     clock.start();
     probe.start();
     press.start();
@@ -189,14 +222,14 @@ void print(const char* what, const Figures& f) {
     std::fflush(stdout);
 }
 
-void printExit(const Figures& f) {
+void printExit(const char* what, const Figures& f) {
     if (f.exitToEndMs < 0) {
-        std::printf("exit while checking duplicated trades: the refresh ended before it was due\n");
+        std::printf("exit %s: the refresh ended before it was due\n", what);
     } else {
         std::printf(
-            "exit while checking duplicated trades (due %lld ms after the caption, taken at "
-            "\"%s\"): the refresh returned %lld ms after it was due\n",
-            kExitAfterCheckingMs, qPrintable(f.exitStatus), static_cast<long long>(f.exitToEndMs));
+            "exit %s (due %lld ms after it began, taken at \"%s\"): the refresh returned %lld ms "
+            "after it was due\n",
+            what, kExitAfterMs, qPrintable(f.exitStatus), static_cast<long long>(f.exitToEndMs));
     }
     std::fflush(stdout);
 }
@@ -212,8 +245,10 @@ int main(int argc, char** argv) {
     for (const int extra : days) {
         std::printf("busy day: the demo trade file with %d more trades\n", extra);
         print("yields between import batches:", run(extra, Mode::BatchYields));
+        print("the same refresh again on the same day:", run(extra, Mode::AgainOnTheSameDay));
         print("reference, once per client only:", run(extra, Mode::OncePerClient));
-        printExit(run(extra, Mode::ExitWhileChecking));
+        printExit("while checking duplicated trades", run(extra, Mode::ExitWhileChecking));
+        printExit("while computing the net positions", run(extra, Mode::ExitWhileNetPositions));
     }
     return 0;
 }

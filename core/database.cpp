@@ -1031,9 +1031,15 @@ int Database::answerFromStatement(void* self) {
 void Database::runAnswering(const std::function<void()>& work, const std::function<void()>& answer,
                             int everyMs) {
     refuseWhileAnswering();
-    // Within a statement that answers already, that one's answer serves.
+    // Within work that answers already, that one's answer serves; what interrupts a statement
+    // here leaves this inner work as it leaves the outer.
     if (!answer || answering_.answer) {
-        work();
+        try {
+            work();
+        } catch (const DbError&) {
+            rethrowWhatInterrupted();
+            throw;
+        }
         return;
     }
     const QVariant handle = connection().driver()->handle();

@@ -161,6 +161,12 @@ class Database {
     static constexpr int kAnswerEveryMs = 50;
     // True while a statement of runAnswering lets its `answer` run.
     bool statementAnswering() const { return statementAnswering_; }
+    // Throws again what an `answer` threw, once it has interrupted a statement of runAnswering:
+    // for a handler between the statement and runAnswering that would otherwise take the
+    // interrupted statement's DbError for a failure of its own.
+    void rethrowWhatInterrupted() const {
+        if (answering_.thrown) std::rethrow_exception(answering_.thrown);
+    }
     DbError answeringRefusal() const;
 
     // Runs `work` once the outermost transaction has ended, committed or rolled back (at once

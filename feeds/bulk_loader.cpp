@@ -844,9 +844,10 @@ class BatchCommits {
     bool open_ = false;
 };
 
-// The write-ahead log is copied into the database once, at the end of the load, rather than
-// every thousand pages: each copy waits for the disk, and the frequent commits of a load would
-// otherwise pay for one every few hundred records.
+// The write-ahead log is copied into the database at the end of the load and every
+// kRecordsPerCheckpoint records, rather than every thousand pages: each copy waits for the disk,
+// and the frequent commits of a load would otherwise pay for one every few hundred records. A copy
+// is one call the windows cannot answer in, so none is left to grow with the whole file.
 class CheckpointAtEnd {
   public:
     CheckpointAtEnd(sqlite3* db, const QString& schema) : db_(db), schema_(schema.toUtf8()) {
@@ -866,10 +867,20 @@ class CheckpointAtEnd {
     CheckpointAtEnd(const CheckpointAtEnd&) = delete;
     CheckpointAtEnd& operator=(const CheckpointAtEnd&) = delete;
 
+    // After a batch is committed, outside any transaction of the load.
+    void afterBatch(int records) {
+        if ((sinceCopy_ += records) < kRecordsPerCheckpoint) return;
+        sinceCopy_ = 0;
+        sqlite3_wal_checkpoint_v2(db_, schema_.constData(), SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+    }
+
   private:
+    static constexpr int kRecordsPerCheckpoint = 100000;
     sqlite3* db_;
     QByteArray schema_;
     int old_ = 1000;
+    int sinceCopy_ = 0;
 };
 
 sqlite3* rawHandle(Database& db) {
@@ -987,6 +998,7 @@ void load(Database& db, const Control& c, const LoaderJob& job, const QString& c
         }
         if (++inBatch >= c.rows) {
             batch.commit();
+            checkpoint.afterBatch(inBatch);
             inBatch = 0;
             if (betweenBatches) betweenBatches();
         }

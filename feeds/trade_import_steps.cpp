@@ -189,13 +189,17 @@ Statement LoaderClientFilter(const QString& column, const QString& exchange) {
 Statement RemoveImportedStatement(const QString& stagingTable, const QString& orderNo,
                                   const QString& lots, const QString& exchange) {
     // Lots are compared with lots, so the contract's lot size plays no part and a trade whose
-    // contract is missing from the master is recognised too. Only trade-table rows with a staged
-    // trade number can match: the list to compare with is made of those alone, not of the whole
-    // trade table.
+    // contract is missing from the master is recognised too. The join runs from the exchange's
+    // trade-table rows to the staged records of the same trade and order number, one index search
+    // each (the indexes Data Tuning makes, or SQLite's automatic one), rather than sorting every
+    // triple of the trade table into a list first. The sub-query gives the staged record's
+    // expressions names of their own; SQLite folds it into the join, so the index still serves.
     const QString staged = checkedIdentifier(stagingTable);
-    return {QStringLiteral(" delete from SYSADM.%1 where (tradeno,%2,%3) in (select c.tradeno,"
-                           "c.orderno,c.unit from SYSADM.COTRNMAST c WHERE c.EXCHANGE=? and "
-                           "c.tradeno in (select s.tradeno from SYSADM.%1 s))"
+    return {QStringLiteral(" delete from SYSADM.%1 where rowid in (select s.staged_row from "
+                           "SYSADM.COTRNMAST c, (select rowid as staged_row, tradeno as "
+                           "staged_tradeno, %2 as staged_orderno, %3 as staged_lots from "
+                           "SYSADM.%1) s WHERE c.EXCHANGE=? and s.staged_tradeno=c.tradeno and "
+                           "s.staged_orderno=c.orderno and s.staged_lots=c.unit)"
                            " or tradestatus='16'")
                 .arg(staged, orderNo, lots),
             {exchange}};
@@ -252,6 +256,9 @@ class NewTradesTable {
     }
     ~NewTradesTable() {
         try {
+            // Emptied row by row first: a drop frees the table of a busy day in one step, inside
+            // which the windows cannot answer; a delete lets them answer as it goes.
+            db_.exec(QStringLiteral("delete from %1 where 1=1").arg(kNewTradesTable));
             drop();
         } catch (const DbError&) {
             // The connection's own table goes with the connection at the latest.

@@ -44,6 +44,8 @@ bool step(RefreshRun& run, const QString& name, Fn&& fn) {
         fn();
         return true;
     } catch (const std::exception& e) {
+        // A statement interrupted because the program is ending is no failure of the step.
+        run.db.rethrowWhatInterrupted();
         if (run.switches.showError) {
             ShowError(run.ui, e);
             run.stopped = true;
@@ -349,6 +351,7 @@ void calculate(RefreshRun& run) {
     try {
         db.applyPendingSystemChanges();
     } catch (const DbError& e) {
+        run.db.rethrowWhatInterrupted();
         ShowError(run.ui, e);
         run.stopped = true;
         throw RunStopped{};
@@ -418,18 +421,25 @@ void RunRefreshCycle(RefreshRun& run) {
     } running{run.session, run.session.RefreshRunning};
     run.session.RefreshRunning = true;
     try {
-        if (!run.switches.savedDataOnly) calculate(run);
-        callStep(run, QStringLiteral("Client grid"), run.window.refillClientGrid);
-        callStep(run, QStringLiteral("Main window"), run.window.refreshMainWindow);
-        run.show(QString());
-        bool alert = false;
-        step(run, QStringLiteral("Expiry alert"), [&] { alert = HasExpiryAlertTrades(run.db); });
-        if (alert && run.window.showExpiryAlert) {
-            step(run, QStringLiteral("Expiry alert"), run.window.showExpiryAlert);
-            goOn(run);
-        }
-        callStep(run, QStringLiteral("Margin exceeded"), run.window.marginExceeded);
-        callStep(run, QStringLiteral("Broadcast times"), run.window.broadcastTimes);
+        // On a busy day single statements run for seconds: the windows answer from inside every
+        // statement of the run, and an exit interrupts the one under way.
+        run.db.runAnswering(
+            [&] {
+                if (!run.switches.savedDataOnly) calculate(run);
+                callStep(run, QStringLiteral("Client grid"), run.window.refillClientGrid);
+                callStep(run, QStringLiteral("Main window"), run.window.refreshMainWindow);
+                run.show(QString());
+                bool alert = false;
+                step(run, QStringLiteral("Expiry alert"),
+                     [&] { alert = HasExpiryAlertTrades(run.db); });
+                if (alert && run.window.showExpiryAlert) {
+                    step(run, QStringLiteral("Expiry alert"), run.window.showExpiryAlert);
+                    goOn(run);
+                }
+                callStep(run, QStringLiteral("Margin exceeded"), run.window.marginExceeded);
+                callStep(run, QStringLiteral("Broadcast times"), run.window.broadcastTimes);
+            },
+            [&] { run.yield(); });
     } catch (const RunStopped&) {
         // Shown already; the steps after it do not run.
     } catch (const WorkStopped&) {

@@ -10,9 +10,12 @@
 // it the step is passed over, counted and the run goes on. Every statement is committed on its
 // own; what was written before a failure stays.
 //
-// The run yields to the event loop between the batches of its imports, between its steps and once
-// per client, never while a transaction is open. After each yield it asks whether to go on: when the program is
-// ending it stops there, its open work rolled back, and returns.
+// The run yields to the event loop between the batches of its imports, between its steps, once
+// per client and from inside each of its statements (Database::runAnswering), and never while a
+// transaction is open except from inside a statement, where the connection refuses any other
+// use. After each yield it asks whether to go on: when the program is ending it stops there, the
+// statement under way interrupted and its open work rolled back, and returns; no step counts
+// that as its failure.
 
 #include <QList>
 #include <QPair>

@@ -734,6 +734,33 @@ TEST_F(AnsweringStatementTest, AnAnswerThatThrowsEndsTheStatementWithNothingDele
     EXPECT_EQ(answers, 1);
 }
 
+// Answering work inside answering work (an import's copy inside the refresh): the outer answer
+// serves, and an exit from it leaves the inner work as the exit, not as the interrupted
+// statement's DbError, which a handler on the way would take for a failure of its own.
+TEST_F(AnsweringStatementTest, AnExitLeavesInnerAnsweringWorkAsTheExit) {
+    struct Stop {};
+    int outerAnswers = 0, innerAnswers = 0;
+    bool takenForAFailure = false;
+    EXPECT_THROW(db.runAnswering(
+                     [&] {
+                         try {
+                             db.runAnswering([&] { deleteEven(); }, [&] { ++innerAnswers; }, 0);
+                         } catch (const DbError&) {
+                             takenForAFailure = true;
+                         }
+                     },
+                     [&] {
+                         ++outerAnswers;
+                         throw Stop{};
+                     },
+                     0),
+                 Stop);
+    EXPECT_EQ(outerAnswers, 1);
+    EXPECT_EQ(innerAnswers, 0);
+    EXPECT_FALSE(takenForAFailure);
+    EXPECT_EQ(rows(), kRows);
+}
+
 // Other work's statements, run while the work lets the event loop run between its statements,
 // are not interrupted for the work's answer.
 TEST_F(AnsweringStatementTest, OtherWorksStatementsBetweenTheStatementsDoNotAnswer) {

@@ -42,9 +42,14 @@ const DuplicateCase kDuplicateCases[] = {
     {"no status matching nothing", 25, 515, "1", 1, null, "NSE", 86, 0, 0, false},
 };
 
-TEST(DuplicateCheck, RemovesTheStagedRecordsAlreadyInTheTradeTable) {
-    testing::TempInstall install;
-    Database& db = install.db();
+void removeDuplicates(Database& db, bool tuned) {
+    if (tuned) {
+        db.exec("create index SYSADM.TRNSE_IDX1 on SYSADM.TRNSE(TRADENO,ORDERNO,TRN_QTY)");
+        db.exec(
+            "create index SYSADM.COTRNMAST_IDX1 on "
+            "SYSADM.COTRNMAST(TRADE_DATE,TRADENO,ORDERNO,TRN_QTY)");
+        db.exec("create index SYSADM.COTRNMAST_IDX2 on SYSADM.COTRNMAST(EXCHANGE)");
+    }
     for (const DuplicateCase& c : kDuplicateCases) {
         db.exec(
             "INSERT INTO SYSADM.TRNSE (TRADENO, ORDERNO, BUYSELLIND, TRN_QTY, TRADESTATUS, "
@@ -58,9 +63,17 @@ TEST(DuplicateCheck, RemovesTheStagedRecordsAlreadyInTheTradeTable) {
     db.exec(RemoveImportedStatement("TRNSE", "orderno", kStagedSignedLots, "NSE"));
     for (const DuplicateCase& c : kDuplicateCases)
         EXPECT_EQ(db.hasRow("SELECT 1 FROM SYSADM.TRNSE WHERE TEMP3 = ?", {c.what}), !c.removed)
-            << c.what;
+            << c.what << (tuned ? ", on the tuned indexes" : "");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.COTRNMAST").toInt(),
               static_cast<int>(std::size(kDuplicateCases)));
+}
+
+// The same records go whether the search runs on the indexes Data Tuning makes or without them.
+TEST(DuplicateCheck, RemovesTheStagedRecordsAlreadyInTheTradeTable) {
+    for (const bool tuned : {false, true}) {
+        testing::TempInstall install;
+        removeDuplicates(install.db(), tuned);
+    }
 }
 
 }  // namespace

@@ -407,5 +407,50 @@ TEST_F(RefreshCycleTest, FailedStepsAreCountedOrStopTheRun) {
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\ttrade file unreadable"});
 }
 
+// The program ends while a step's statement runs: the statement is interrupted from inside, and
+// the run ends there under either error mode, with no step counted as failed and no message,
+// whether the statement runs straight in the step or in an import's own answering work.
+TEST_F(RefreshCycleTest, AnExitInsideAStatementEndsTheRunAndFailsNoStep) {
+    struct Case {
+        bool showError, inImportsOwnWork;
+    };
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        calls.clear();
+        RefreshRun run = makeRun();
+        run.switches.showError = c.showError;
+        bool exitClicked = false;
+        run.window.yield = [&] {
+            if (db().statementAnswering()) exitClicked = true;
+        };
+        run.window.stopRequested = [&] { return exitClicked; };
+        // Runs for minutes unless interrupted.
+        const auto longStatement = [this] {
+            db().scalar(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                "WHERE i < 2000000000) SELECT COUNT(*) FROM n");
+        };
+        run.steps.NSE_TradeImport = [&](const FeedContext& fc) {
+            if (c.inImportsOwnWork)
+                fc.db.runAnswering(longStatement, fc.yield);
+            else
+                longStatement();
+            calls << "after the statement";
+        };
+        RunRefreshCycle(run);
+        const QString what = QString("showError %1, in the import's work %2")
+                                 .arg(c.showError)
+                                 .arg(c.inImportsOwnWork);
+        EXPECT_TRUE(exitClicked) << qPrintable(what);
+        EXPECT_TRUE(run.stopped) << qPrintable(what);
+        EXPECT_TRUE(run.failedSteps.isEmpty()) << qPrintable(run.failedSteps.join('\n'));
+        EXPECT_TRUE(ui.messages().isEmpty()) << qPrintable(ui.messages().join('\n'));
+        EXPECT_EQ(calls, QStringList{}) << qPrintable(what);
+        EXPECT_FALSE(db().statementAnswering());
+        // The connection serves the next work.
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM SYSADM.COTRNMAST").toInt(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tv
