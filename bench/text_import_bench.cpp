@@ -159,8 +159,9 @@ int runImport(const QString& root, int which, const QString& file, bool good) {
     const bool took = imports().at(which).run(db, ui, file);
     const double secs = t.nsecsElapsed() / 1e9;
     if (took != good) {
-        std::fprintf(stderr, good ? "the import refused a good file: %s\n"
-                                  : "the import took a file with a bad line%s\n",
+        std::fprintf(stderr,
+                     good ? "the import refused a good file: %s\n"
+                          : "the import took a file with a bad line%s\n",
                      good ? qPrintable(ui.takeEvents().join(QLatin1Char('\n'))) : "");
         return 1;
     }

@@ -148,12 +148,13 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
                                        "EXCHANGE = ? AND FILETYPE = 'MG13'"),
                         {isoDateText(r.date), exchange});
             }
-            db.exec(QStringLiteral("INSERT INTO SYSADM.FOMARGIN (WDATE, ACTUALCODE, MARGIN, "
-                                   "INITMARGIN, MTMVALUE, SLNO, RECORDMIRROR, FILETYPE, EXCHANGE, "
-                                   "SPLMGN, CLIENTCD) VALUES (?, ?, ?, ?, ?, ?, ?, 'MG13', ?, ?, ?)"),
-                    {isoDateText(r.date), r.client, r.margin, r.initMargin, r.mtmValue,
-                     serials.first + serials.step * count, r.mirror, exchange, r.specialMargin,
-                     r.client});
+            db.exec(
+                QStringLiteral("INSERT INTO SYSADM.FOMARGIN (WDATE, ACTUALCODE, MARGIN, "
+                               "INITMARGIN, MTMVALUE, SLNO, RECORDMIRROR, FILETYPE, EXCHANGE, "
+                               "SPLMGN, CLIENTCD) VALUES (?, ?, ?, ?, ?, ?, ?, 'MG13', ?, ?, ?)"),
+                {isoDateText(r.date), r.client, r.margin, r.initMargin, r.mtmValue,
+                 serials.first + serials.step * count, r.mirror, exchange, r.specialMargin,
+                 r.client});
             if (countBox) countBox(QString::number(++count));
         } while (lines.next());
         if (ReserveSequence(db, sequence, count).first != serials.first)

@@ -250,11 +250,11 @@ void CopyExposurePercentages(Database& db) {
     // last. The pairs and the rows are read in the order of their symbols and met as two sorted
     // lists, so that each row is found without a search of the table; both sorts are made
     // before the first write.
-    RowCursor pairs(db, QStringLiteral(
-                            " SELECT DISTINCT SYMBOL,EXPMARGIN,CASE WHEN EXCHANGE='MCX' THEN 1 ELSE "
-                            "0 END FROM SYSADM.DLYMGN "
-                            " WHERE MDATE=(SELECT MAX(MDATE) FROM SYSADM.DLYMGN) "
-                            " AND SYMBOL IS NOT NULL ORDER BY SYMBOL, 3 DESC, 2 "));
+    RowCursor pairs(
+        db, QStringLiteral(" SELECT DISTINCT SYMBOL,EXPMARGIN,CASE WHEN EXCHANGE='MCX' THEN 1 ELSE "
+                           "0 END FROM SYSADM.DLYMGN "
+                           " WHERE MDATE=(SELECT MAX(MDATE) FROM SYSADM.DLYMGN) "
+                           " AND SYMBOL IS NOT NULL ORDER BY SYMBOL, 3 DESC, 2 "));
     RowCursor rows(db, QStringLiteral("SELECT ROWID, INSTRUMENT, MTMVALPER FROM SYSADM.COMTMPER "
                                       "WHERE INSTRUMENT IS NOT NULL ORDER BY INSTRUMENT, ROWID"));
     bool morePairs = pairs.next();
@@ -266,9 +266,9 @@ void CopyExposurePercentages(Database& db) {
         bool found = false;
         for (; moreRows && rows.text(1) == QByteArrayView(s.symbol); moreRows = rows.next()) {
             found = true;
-            const std::optional<double> was =
-                rows.isNull(2) || rows.number(2) == 0 ? std::nullopt
-                                                      : std::optional<double>(rows.number(2));
+            const std::optional<double> was = rows.isNull(2) || rows.number(2) == 0
+                                                  ? std::nullopt
+                                                  : std::optional<double>(rows.number(2));
             if (const std::optional<QVariant> now = s.forRow(was))
                 db.exec(QStringLiteral("UPDATE SYSADM.COMTMPER SET MTMVALPER=? WHERE ROWID=?"),
                         {*now, qint64(rows.number(0))});

@@ -27,8 +27,7 @@ class BalanceWriter {
 
     // A balance goes into exactly one amount column: in the client's favour as CREDIT, owed as
     // DEBIT. The columns keep two decimals.
-    void insert(const QString& client, const QString& exchange, const QDate& date,
-                double balance) {
+    void insert(const QString& client, const QString& exchange, const QDate& date, double balance) {
         const double credit = balance > 0 ? OraRound(balance, 2) : 0.0;
         const double debit = balance < 0 ? OraRound(-balance, 2) : 0.0;
         const QString iso = isoDateText(date);
@@ -161,8 +160,9 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
         [&] {
             // The last non-zero line of a client wins: the ledger was emptied first, so its rows
             // are this file's, in the order of their lines.
-            db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE ROWID NOT IN (SELECT "
-                                   "MAX(ROWID) FROM SYSADM.PARTYTRN GROUP BY PARTY_CD)"));
+            db.exec(
+                QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE ROWID NOT IN (SELECT "
+                               "MAX(ROWID) FROM SYSADM.PARTYTRN GROUP BY PARTY_CD)"));
         });
 }
 

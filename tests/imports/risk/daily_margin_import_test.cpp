@@ -190,8 +190,8 @@ TEST_F(DailyMarginImport, ThePairsOfASymbolSetItsRowsInTurn) {
         const char* percentage;
         const char* exchange;
     } pairs[] = {
-        {"NULLZERO", "0", "MCX"}, {"MIX", "2", "MCX"},     {"MCXONLY", "0", "MCX"},
-        {"MCXONLY", "3", "MCX"},  {"NEG", "-1", "MCX"},    {"NEG", "0", "MCX"},
+        {"NULLZERO", "0", "MCX"}, {"MIX", "2", "MCX"},      {"MCXONLY", "0", "MCX"},
+        {"MCXONLY", "3", "MCX"},  {"NEG", "-1", "MCX"},     {"NEG", "0", "MCX"},
         {"NEWMIX", "0", "MCX"},   {"NEWMCX", "2.5", "MCX"}, {"NEWZERO", "0", "MCX"},
         {"KEEP", "0", "MCX"},
     };
