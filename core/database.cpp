@@ -403,6 +403,8 @@ void Database::setUpConnection(OpenMode) {
     // The main database is an empty in-memory one: the schemas are the attached files, and the
     // in-memory one holds only "dual".
     db.setDatabaseName(QStringLiteral(":memory:"));
+    // For the read-only attachment of a back office's database (attachLink).
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open()) throw DbError(db.lastError().text());
 
     const QVariant handle = db.driver()->handle();
@@ -793,11 +795,19 @@ void Database::attachLink(const QString& link) {
                                      "settings.")
                           .arg(name));
     const QString file = links_.value(name);
-    if (!QFileInfo::exists(file))
+    // A back office's database is only read, and may be another user's (a shared back office),
+    // but only through folders no one else may change; it is attached read only.
+    const CheckedReadFile checked = CheckReadOnlyFile(QDir(file).absolutePath());
+    if (checked.missing)
         throw DbError(QStringLiteral("The database of link %1 is not found: %2").arg(name, file));
+    if (checked.path.isEmpty())
+        throw DbError(QStringLiteral("The database of link %1 (%2) is not opened: %3")
+                          .arg(name, file, checked.problem));
     QSqlQuery q(connection());
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + name);
-    q.addBindValue(file);
+    q.addBindValue(QStringLiteral("file:") +
+                   QString::fromLatin1(QFile::encodeName(checked.path).toPercentEncoding("/")) +
+                   QStringLiteral("?mode=ro"));
     if (!q.exec())
         throw DbError(QStringLiteral("The database of link %1 (%2) cannot be opened: %3")
                           .arg(name, file, failure(q.lastError(), q.lastQuery()).message()));

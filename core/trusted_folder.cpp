@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -197,6 +198,64 @@ QString UntrustedFolderRefusal(const QString& what, const QString& folder) {
         walked.stop() != CheckedFolder::Stop::Link)
         return {};
     return FolderRefusal(what, folder, walked);
+}
+
+CheckedReadFile CheckReadOnlyFile(const QString& path) {
+    CheckedReadFile out;
+    QString pending = QDir::cleanPath(path);
+    for (int followed = 0;; ++followed) {
+        const QFileInfo named(pending);
+        const CheckedFolder folder =
+            CheckedFolder::walk(named.absolutePath(), CheckedFolder::Links::FollowOwn);
+        if (folder.stop() == CheckedFolder::Stop::Missing) {
+            out.missing = true;
+            out.problem = QStringLiteral("%1 does not exist").arg(folder.at());
+            return out;
+        }
+        if (!folder.reached()) {
+            out.problem = folder.problem();
+            return out;
+        }
+        const QString name = named.fileName();
+        const QString here = joined(folder.at(), name);
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat st {};
+        if (name.isEmpty() ||
+            ::fstatat(folder.fd(), encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            out.missing = name.isEmpty() || errno == ENOENT;
+            out.problem = out.missing
+                              ? QStringLiteral("%1 does not exist").arg(here)
+                              : QStringLiteral("%1 cannot be opened: %2")
+                                    .arg(here, QString::fromLocal8Bit(std::strerror(errno)));
+            return out;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!OperatorOrRootOwns(st)) {
+                out.problem =
+                    QStringLiteral("%1 is a link of another user (uid %2); it is not followed")
+                        .arg(here)
+                        .arg(st.st_uid);
+                return out;
+            }
+            char target[PATH_MAX];
+            const ssize_t n = ::readlinkat(folder.fd(), encoded.constData(), target, sizeof target);
+            if (followed >= kMostLinks || n <= 0 || n == ssize_t(sizeof target)) {
+                const int error = followed >= kMostLinks ? ELOOP : n < 0 ? errno : ENAMETOOLONG;
+                out.problem = QStringLiteral("%1 cannot be opened: %2")
+                                  .arg(here, QString::fromLocal8Bit(std::strerror(error)));
+                return out;
+            }
+            const QString to = QFile::decodeName(QByteArray(target, n));
+            pending = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : joined(folder.at(), to));
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            out.problem = QStringLiteral("%1 is not a plain file").arg(here);
+            return out;
+        }
+        out.path = here;
+        return out;
+    }
 }
 
 QString MakeCheckedFolder(const QString& what, const QString& folder) {

@@ -79,6 +79,20 @@ QString FolderRefusal(const QString& what, const QString& folder);
 // missing or cannot be opened is left for its use to name).
 QString UntrustedFolderRefusal(const QString& what, const QString& folder);
 
+// A file the program only reads, which may be another user's (a shared back office's database),
+// reached through folders no one else may change: its folder walked from `/` (a link of the
+// operator's or root's on the way followed), then its name looked at in the folder that passed,
+// without following a link: one of the operator's or root's is followed and its target checked
+// the same way; another user's is not. What the program then opens by the path returned is the
+// file checked, for no one else can put another in its place.
+struct CheckedReadFile {
+    QString path;     // the plain file, named without links; empty when refused or missing
+    QString problem;  // why it is not used, naming the file or the folder
+    bool missing = false;
+};
+// `path` is absolute.
+CheckedReadFile CheckReadOnlyFile(const QString& path);
+
 // Makes `folder`, and each missing parent, for its owner only (MakeOwnerOnlyFolder), only below
 // folders that pass, and checks it once made. The refusal, or why it cannot be made; empty when
 // it stands, checked.

@@ -23,6 +23,7 @@
 #include "database.h"
 #include "interaction.h"
 #include "owner_only.h"
+#include "trusted_folder.h"
 
 namespace tv {
 
@@ -405,16 +406,42 @@ QString closed(const QString& why) {
     return why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.');
 }
 
-// The backup's folder, open for the names in it to be looked up and renamed relative to it.
+// A backup's folder, walked from `/` as the database folder is, and open for the names in it to
+// be looked up and renamed relative to it. A folder others may write is used only when it is
+// sticky (a shared backup folder), where no one but a name's owner may replace it; the files in
+// it are then checked one by one. `refusal` names the folder (or one above it) that another user
+// may change; fd is -1 then, or when the folder cannot be opened (`error`).
 struct OpenFolder {
-    explicit OpenFolder(const QString& folder)
-        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    explicit OpenFolder(const QString& folder,
+                        const QString& what = QStringLiteral("backup folder")) {
+        if (folder.isEmpty()) {
+            error = ENOENT;
+            return;
+        }
+        const CheckedFolder walked =
+            CheckedFolder::walk(QDir(folder).absolutePath(), CheckedFolder::Links::FollowOwn);
+        if (walked.stop() == CheckedFolder::Stop::OthersMayChange ||
+            walked.stop() == CheckedFolder::Stop::Link) {
+            refusal = FolderRefusal(what, folder, walked);
+            return;
+        }
+        if (!walked.reached()) {
+            error = walked.stop() == CheckedFolder::Stop::NotFolder ? ENOTDIR
+                    : walked.error()                                ? walked.error()
+                                                                    : ENOENT;
+            return;
+        }
+        fd = ::openat(walked.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) error = errno;
+    }
     ~OpenFolder() {
         if (fd >= 0) ::close(fd);
     }
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
-    const int fd;
+    int fd = -1;
+    int error = 0;
+    QString refusal;
 };
 
 // One new file of a pair on its way into place, and how it went there: exchanged with the
@@ -581,8 +608,9 @@ BackupFiles BackupFilesFor(const QString& folder, const QString& name) {
 QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
     const BackupPlace at = placeOf(where, name);
     const QString& folder = at.dir;
-    const int folderFd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that is refused is named by the backup or View Log that asked.
+    const OpenFolder opened(folder);
+    const int folderFd = opened.fd;
     if (folderFd < 0) return {};
     QStringList left;
     const QStringList names = finalNames(at);
@@ -669,7 +697,6 @@ QStringList FinishBackupLeftUndone(const QString& where, const QString& name) {
     if (removed) {
         [[maybe_unused]] const int synced = ::fsync(folderFd);
     }
-    ::close(folderFd);
     return left;
 }
 
@@ -696,9 +723,15 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
                    Icon::Information);
         return false;
     }
+    const BackupPlace at = placeOf(folder, name);
+    // The dumps hold the operators' password hashes: nothing is written where another user may
+    // put a file of theirs in their place.
+    if (const QString why = OpenFolder(at.dir).refusal; !why.isEmpty()) {
+        ui.message(why, QStringLiteral("Error"), Icon::Information);
+        return false;
+    }
     tellLeft(ui, FinishBackupLeftUndone(folder, name));
     const BackupFiles files = BackupFilesFor(folder, name);
-    const BackupPlace at = placeOf(folder, name);
     Part parts[] = {{"SYSTEM", files.systemDump, files.systemLog, {}, {}, {}},
                     {"SYSADM", files.sysadmDump, files.sysadmLog, {}, {}, {}}};
     const BackupStep written[] = {BackupStep::SystemDumpWritten, BackupStep::SysadmDumpWritten};
@@ -779,7 +812,9 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
     const int folderFd = opened.fd;
     if (folderFd < 0)
         return fail(QStringLiteral("Backup into %1 failed: %2")
-                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(folder, opened.refusal.isEmpty()
+                                         ? QString::fromLocal8Bit(std::strerror(opened.error))
+                                         : closed(opened.refusal)));
     ReplacingFile* const newFiles[] = {parts[0].dump.get(), parts[1].dump.get(), parts[0].log.get(),
                                        parts[1].log.get()};
     QList<PairMove> moves;
@@ -838,9 +873,8 @@ QString& logViewer() {
 // with the program.
 const QTemporaryDir* privateLogFolder(QString* why) {
     static const std::unique_ptr<QTemporaryDir> made = []() -> std::unique_ptr<QTemporaryDir> {
-        struct stat st {};
-        const OpenFolder temp(QDir::tempPath());
-        if (temp.fd < 0 || ::fstat(temp.fd, &st) != 0 || OthersMayChangeFolder(st)) return {};
+        const OpenFolder temp(QDir::tempPath(), QStringLiteral("temporary folder"));
+        if (temp.fd < 0) return {};
         auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
                                                    QStringLiteral("/teravolk-log-XXXXXX"));
         return dir->isValid() ? std::move(dir) : nullptr;
@@ -889,22 +923,28 @@ void SetBackupLogViewer(const QString& program) {
 
 bool ViewBackupLog(Interaction& ui, const QString& folder, const QString& name) {
     const QString log = BackupFilesFor(folder, name).sysadmLog;
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        tellLeft(ui, FinishBackupLeftUndone(folder, name));
     const auto notShown = [&ui, &log](const QString& why) {
         ui.message(QStringLiteral("The log %1 is not shown: %2").arg(log, closed(why)),
                    QStringLiteral("Error"), Icon::Information);
         return false;
     };
-    // Opened once without following a link, and what was opened checked: another user's log
-    // planted at the name, or a link to one of the operator's files, is not shown.
-    const int fd = folder.isEmpty() ? -1
-                                    : ::open(QFile::encodeName(log).constData(),
-                                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const BackupPlace at = placeOf(folder, name);
+    const QByteArray logName = QFile::encodeName(QFileInfo(log).fileName());
+    const OpenFolder opened(folder.isEmpty() ? QString() : at.dir);
+    if (!opened.refusal.isEmpty()) return notShown(opened.refusal);
+    if (opened.fd >= 0) tellLeft(ui, FinishBackupLeftUndone(folder, name));
+    // Opened once in the folder that passed, without following a link, and what was opened
+    // checked: another user's log planted at the name, or a link to one of the operator's
+    // files, is not shown.
+    const int fd = folder.isEmpty() || opened.fd < 0
+                       ? -1
+                       : ::openat(opened.fd, logName.constData(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
+        const int error = opened.fd < 0 ? opened.error : errno;
         struct stat st {};
-        if (error == ELOOP && ::lstat(QFile::encodeName(log).constData(), &st) == 0)
+        if (error == ELOOP &&
+            ::fstatat(opened.fd, logName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return notShown(notOwnFile(st));
         if (!folder.isEmpty() && error != ENOENT && error != ENOTDIR)
             return notShown(QString::fromLocal8Bit(std::strerror(error)));

@@ -133,6 +133,10 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
 
         // A line is stored as soon as it is read; a line refused later undoes the whole file.
         Transaction tx(db);
+        // Each row takes the sequence's next value. The transaction holds the write lock, so the
+        // values are counted here and the sequence stepped past them once, at the end.
+        const QString sequence = QStringLiteral("SYSDBSEQUENCE");
+        const SequenceBlock serials = ReserveSequence(db, sequence, 0);
         QSet<QDate> dates;
         int count = 0;
         do {
@@ -150,14 +154,19 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
                                        "EXCHANGE = ? AND FILETYPE = 'MG13'"),
                         {isoDateText(r.date), exchange});
             }
-            db.exec(QStringLiteral("INSERT INTO SYSADM.FOMARGIN (WDATE, ACTUALCODE, MARGIN, "
-                                   "INITMARGIN, MTMVALUE, SLNO, RECORDMIRROR, FILETYPE, EXCHANGE, "
-                                   "SPLMGN, CLIENTCD) SELECT ?, ?, ?, ?, ?, "
-                                   "sysadm.sysdbsequence.nextval, ?, 'MG13', ?, ?, ? FROM dual"),
-                    {isoDateText(r.date), r.client, r.margin, r.initMargin, r.mtmValue, r.mirror,
-                     exchange, r.specialMargin, r.client});
+            db.exec(
+                QStringLiteral("INSERT INTO SYSADM.FOMARGIN (WDATE, ACTUALCODE, MARGIN, "
+                               "INITMARGIN, MTMVALUE, SLNO, RECORDMIRROR, FILETYPE, EXCHANGE, "
+                               "SPLMGN, CLIENTCD) VALUES (?, ?, ?, ?, ?, ?, ?, 'MG13', ?, ?, ?)"),
+                {isoDateText(r.date), r.client, r.margin, r.initMargin, r.mtmValue,
+                 serials.first + serials.step * count, r.mirror, exchange, r.specialMargin,
+                 r.client});
             if (countBox) countBox(QString::number(++count));
         } while (lines.next());
+        if (ReserveSequence(db, sequence, count).first != serials.first)
+            throw DbError(QStringLiteral("The sequence %1 was stepped by other work during the "
+                                         "import; nothing was imported.")
+                              .arg(sequence));
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(ui, e);

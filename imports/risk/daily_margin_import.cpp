@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "database.h"
@@ -233,39 +234,75 @@ int ImportMcxDailyMargin(Database& db, const QString& path, const SheetReader& r
     return count;
 }
 
-void CopyExposurePercentages(Database& db) {
-    struct Pair {
-        QVariant symbol;
-        QVariant percentage;
-        bool fromMcx;
-    };
-    std::vector<Pair> pairs;
-    {
-        // Within a symbol the MCX pairs come first, so that the exchange's own figure is the
-        // one read last.
-        QSqlQuery q = db.query(QStringLiteral(
-            " SELECT DISTINCT SYMBOL,EXPMARGIN,CASE WHEN EXCHANGE='MCX' THEN 1 ELSE 0 END "
-            "FROM SYSADM.DLYMGN "
-            " WHERE MDATE=(SELECT MAX(MDATE) FROM SYSADM.DLYMGN) ORDER BY SYMBOL, 3 DESC, 2 "));
-        while (q.next()) pairs.push_back({q.value(0), q.value(1), q.value(2).toInt() == 1});
+namespace {
+
+// What the pairs of one symbol leave in its COMTMPER rows. Each pair, in the order below, adds a
+// row with its percentage when the symbol has none, then sets the percentage of every row of the
+// symbol; an MCX 0 sets only rows without one (NULL or 0) and so only turns NULL into 0. Once
+// composed: the last pair that is no MCX 0 gives every row its percentage; without one, a NULL
+// becomes 0, and a new row holds 0.
+struct SymbolPercentages {
+    QByteArray symbol;
+    std::optional<QVariant> full;  // the percentage of the last pair that is no MCX 0
+    bool any = false;
+
+    // The percentage a row holding `was` keeps; nothing when it stays as it is.
+    std::optional<QVariant> forRow(const std::optional<double>& was) const {
+        if (full) return full;
+        if (!was) return QVariant(0.0);
+        return std::nullopt;
     }
+};
+
+}  // namespace
+
+void CopyExposurePercentages(Database& db) {
     const ColumnInfo percentColumn =
         TableColumns(db, QStringLiteral("COMTMPER")).value(QStringLiteral("MTMVALPER"));
-    for (const Pair& p : pairs) {
-        // Without a symbol there is no instrument to set, and without a percentage nothing to
-        // set it to.
-        if (p.symbol.isNull() || p.percentage.isNull()) continue;
-        const QVariant percentage = ColumnNumber(percentColumn, p.percentage.toDouble());
-        db.exec(QStringLiteral(" INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) SELECT ?,? "
-                               "FROM DUAL "
-                               " WHERE NOT EXISTS(SELECT INSTRUMENT FROM SYSADM.COMTMPER WHERE "
-                               "INSTRUMENT=?)"),
-                {p.symbol, percentage, p.symbol});
-        const bool mcxZero = p.fromMcx && p.percentage.toDouble() == 0;
-        db.exec(QStringLiteral("UPDATE SYSADM.COMTMPER SET MTMVALPER=? WHERE INSTRUMENT=?") +
-                    (mcxZero ? QStringLiteral(" AND NVL(MTMVALPER,0)=0") : QString()),
-                {percentage, p.symbol});
+    // Within a symbol the MCX pairs come first, so that the exchange's own figure is the one read
+    // last. The pairs and the rows are read in the order of their symbols and met as two sorted
+    // lists, so that each row is found without a search of the table; both sorts are made
+    // before the first write.
+    RowCursor pairs(
+        db, QStringLiteral(" SELECT DISTINCT SYMBOL,EXPMARGIN,CASE WHEN EXCHANGE='MCX' THEN 1 ELSE "
+                           "0 END FROM SYSADM.DLYMGN "
+                           " WHERE MDATE=(SELECT MAX(MDATE) FROM SYSADM.DLYMGN) "
+                           " AND SYMBOL IS NOT NULL ORDER BY SYMBOL, 3 DESC, 2 "));
+    RowCursor rows(db, QStringLiteral("SELECT ROWID, INSTRUMENT, MTMVALPER FROM SYSADM.COMTMPER "
+                                      "WHERE INSTRUMENT IS NOT NULL ORDER BY INSTRUMENT, ROWID"));
+    bool morePairs = pairs.next();
+    bool moreRows = rows.next();
+    const auto apply = [&](const SymbolPercentages& s) {
+        // Without a percentage there is nothing to set the symbol's rows to.
+        if (!s.any) return;
+        while (moreRows && rows.text(1) < QByteArrayView(s.symbol)) moreRows = rows.next();
+        bool found = false;
+        for (; moreRows && rows.text(1) == QByteArrayView(s.symbol); moreRows = rows.next()) {
+            found = true;
+            const std::optional<double> was = rows.isNull(2) || rows.number(2) == 0
+                                                  ? std::nullopt
+                                                  : std::optional<double>(rows.number(2));
+            if (const std::optional<QVariant> now = s.forRow(was))
+                db.exec(QStringLiteral("UPDATE SYSADM.COMTMPER SET MTMVALPER=? WHERE ROWID=?"),
+                        {*now, qint64(rows.number(0))});
+        }
+        if (!found)
+            db.exec(QStringLiteral("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) VALUES(?,?)"),
+                    {QString::fromUtf8(s.symbol), s.full.value_or(QVariant(0.0))});
+    };
+    SymbolPercentages symbol;
+    for (; morePairs; morePairs = pairs.next()) {
+        if (pairs.text(0) != QByteArrayView(symbol.symbol)) {
+            apply(symbol);
+            symbol = {pairs.text(0).toByteArray(), std::nullopt, false};
+        }
+        if (pairs.isNull(1)) continue;
+        const double percentage = pairs.number(1);
+        const QVariant kept = ColumnNumber(percentColumn, percentage);
+        symbol.any = true;
+        if (!(pairs.number(2) == 1 && percentage == 0)) symbol.full = kept;
     }
+    apply(symbol);
 }
 
 QList<QVariantList> ReadFirstSheet(const QString& path) {

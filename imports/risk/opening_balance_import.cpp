@@ -19,18 +19,28 @@ const QString kInsert = QStringLiteral(
     "INSERT INTO SYSADM.PARTYTRN (PARTY_CD, EXCHANGE, WDATE, CREDIT, DEBIT, TRN_TYPE, "
     "VALUE_DATE) VALUES (?, ?, ?, ?, ?, 'O', ?)");
 
-// A balance goes into exactly one amount column: in the client's favour as CREDIT, owed as
-// DEBIT. The columns keep two decimals.
-void insertBalance(Database& db, const QString& client, const QString& exchange, const QDate& date,
-                   double balance) {
-    const double credit = balance > 0 ? OraRound(balance, 2) : 0.0;
-    const double debit = balance < 0 ? OraRound(-balance, 2) : 0.0;
-    const QString iso = isoDateText(date);
-    // A balance beyond what the amount columns keep is refused, never stored cut.
-    db.exec(kInsert, ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN"))
-                         .fit({"PARTY_CD", "EXCHANGE", "WDATE", "CREDIT", "DEBIT", "VALUE_DATE"},
-                              {client, exchange, iso, credit, debit, iso}));
-}
+// Writes the ledger's opening rows, the table's limits read once.
+class BalanceWriter {
+  public:
+    explicit BalanceWriter(Database& db)
+        : db_(db), limits_(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN")) {}
+
+    // A balance goes into exactly one amount column: in the client's favour as CREDIT, owed as
+    // DEBIT. The columns keep two decimals.
+    void insert(const QString& client, const QString& exchange, const QDate& date, double balance) {
+        const double credit = balance > 0 ? OraRound(balance, 2) : 0.0;
+        const double debit = balance < 0 ? OraRound(-balance, 2) : 0.0;
+        const QString iso = isoDateText(date);
+        // A balance beyond what the amount columns keep is refused, never stored cut.
+        db_.exec(kInsert,
+                 limits_.fit({"PARTY_CD", "EXCHANGE", "WDATE", "CREDIT", "DEBIT", "VALUE_DATE"},
+                             {client, exchange, iso, credit, debit, iso}));
+    }
+
+  private:
+    Database& db_;
+    ColumnLimits limits_;
+};
 
 QDate entryDateOf(const QString& dateText) {
     const FieldReading<QDate> d = ReadDateText(dateText, DateMask(QStringLiteral("dd-mm-yyyy")));
@@ -100,27 +110,30 @@ const RecordLayout& DravinBalanceLayout() {
 namespace {
 
 // A balance file replaces the ledger: `writeLine` writes the row of one record and returns the
-// client shown in the status, or nothing for a line without a balance.
-template <class WriteLine>
+// client shown in the status; `afterLast` runs once every line is written.
+template <class WriteLine, class AfterLast>
 int replaceLedgerFromFile(Database& db, const QString& path, const RecordLayout& layout,
-                          const LedgerProgress& progress, WriteLine&& writeLine) {
+                          const LedgerProgress& progress, WriteLine&& writeLine,
+                          AfterLast&& afterLast) {
     ImportTextFile lines(path, ImportTextFile::Refusal::FileCannotBeRead);
     if (!lines.next()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
     Transaction tx(db);
     db.exec(QStringLiteral("truncate table sysadm.partytrn"));
     deleting(progress);
+    BalanceWriter writer(db);
     int rows = 0;
     do {
         const Record line = ReadRecord(layout, path, lines.lineNumber(), lines.line());
         if (line.number(QStringLiteral("balance")) == 0) continue;
         QString client;
         try {
-            client = writeLine(line);
+            client = writeLine(writer, line);
         } catch (const DbError& e) {
             line.line().refuseLine(e.message());
         }
         report(progress, client, ++rows);
     } while (lines.next());
+    afterLast();
     tx.commit();
     return rows;
 }
@@ -129,27 +142,34 @@ int replaceLedgerFromFile(Database& db, const QString& path, const RecordLayout&
 
 int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDate,
                          const LedgerProgress& progress) {
-    return replaceLedgerFromFile(db, path, OrbellBalanceLayout(), progress,
-                                 [&](const Record& line) {
-                                     insertBalance(db, line.text(QStringLiteral("PARTY_CD")),
-                                                   line.text(QStringLiteral("EXCHANGE")), entryDate,
-                                                   line.number(QStringLiteral("balance")));
-                                     // The status shows the client as the file writes it.
-                                     return line.raw(QStringLiteral("PARTY_CD"));
-                                 });
+    return replaceLedgerFromFile(
+        db, path, OrbellBalanceLayout(), progress,
+        [&](BalanceWriter& writer, const Record& line) {
+            writer.insert(line.text(QStringLiteral("PARTY_CD")),
+                          line.text(QStringLiteral("EXCHANGE")), entryDate,
+                          line.number(QStringLiteral("balance")));
+            // The status shows the client as the file writes it.
+            return line.raw(QStringLiteral("PARTY_CD"));
+        },
+        [] {});
 }
 
 int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDate,
                          const LedgerProgress& progress) {
     return replaceLedgerFromFile(
-        db, path, DravinBalanceLayout(), progress, [&](const Record& line) {
-            const QString client = line.text(QStringLiteral("PARTY_CD"));
-            // The last non-zero line of a client wins.
-            db.exec(QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE PARTY_CD = ?"), {client});
-            insertBalance(db, client, QStringLiteral("MCX"), entryDate,
+        db, path, DravinBalanceLayout(), progress,
+        [&](BalanceWriter& writer, const Record& line) {
+            writer.insert(line.text(QStringLiteral("PARTY_CD")), QStringLiteral("MCX"), entryDate,
                           line.number(QStringLiteral("balance")));
             // The status shows the client as the file writes it.
             return line.raw(QStringLiteral("PARTY_CD"));
+        },
+        [&] {
+            // The last non-zero line of a client wins: the ledger was emptied first, so its rows
+            // are this file's, in the order of their lines.
+            db.exec(
+                QStringLiteral("DELETE FROM SYSADM.PARTYTRN WHERE ROWID NOT IN (SELECT "
+                               "MAX(ROWID) FROM SYSADM.PARTYTRN GROUP BY PARTY_CD)"));
         });
 }
 
@@ -198,9 +218,10 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
         while (q.next())
             found.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
     }
+    BalanceWriter writer(db);
     int rows = 0;
     for (const Row& r : found) {
-        insertBalance(db, r.client, r.exchange, workingDate, r.balance);
+        writer.insert(r.client, r.exchange, workingDate, r.balance);
         report(progress, r.client, ++rows);
     }
     db.exec(QStringLiteral("UPDATE SYSADM.PARTYTRN SET EXCHANGE='MCX' WHERE EXCHANGE='MCXSE'"));

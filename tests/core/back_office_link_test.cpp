@@ -1,6 +1,7 @@
 #include "back_office_link.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,59 @@ TEST_F(BackOfficeLinkTest, ALinkIsOpenedBeforeATransactionBegins) {
     EXPECT_EQ(OpenBackOfficeLink(*db, "BOLINK"), "BOLINK");
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM CHRG@BOLINK").toInt(), 1);
     tx.commit();
+}
+
+// A user no test runs as: the tests run as root, who may give a file away.
+constexpr uid_t kOtherUser = 12345;
+
+bool giveAway(const QString& path) {
+    return ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+}
+
+// A back office's database may be another user's (a shared back office) and is only read; it is
+// reached only through folders no one else may change, and another user's link is not followed.
+TEST_F(BackOfficeLinkTest, ALinksDatabaseIsReadOnlyThroughTheOperatorsFolders) {
+    const QDir d(dir.path());
+    const QString bo = d.filePath("bo.db");
+    ASSERT_TRUE(d.mkpath("theirs") && d.mkpath("shared"));
+    ASSERT_TRUE(QFile::copy(bo, d.filePath("theirs/bo.db")));
+    ASSERT_TRUE(QFile::copy(bo, d.filePath("shared/bo.db")));
+    ASSERT_TRUE(QFile::link(bo, d.filePath("mylink.db")));
+    ASSERT_TRUE(QFile::link(bo, d.filePath("theirlink.db")));
+    if (!giveAway(d.filePath("theirs")) || !giveAway(d.filePath("theirlink.db")) ||
+        !giveAway(d.filePath("shared/bo.db")))
+        GTEST_SKIP() << "only root can give a file away";
+    Database linked(d.filePath("ds"), {{"THEIRS", d.filePath("theirs/bo.db")},
+                                       {"SHARED", d.filePath("shared/bo.db")},
+                                       {"MINE", d.filePath("mylink.db")},
+                                       {"PLANTED", d.filePath("theirlink.db")},
+                                       {"BOLINK", bo}});
+    const auto refusal = [&](const QString& link) {
+        try {
+            OpenBackOfficeLink(linked, link);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal("THEIRS"), "The database of link THEIRS (" + d.filePath("theirs/bo.db") +
+                                     ") is not opened: the folder " + d.filePath("theirs") +
+                                     " belongs to another user");
+    EXPECT_EQ(refusal("PLANTED"), "The database of link PLANTED (" + d.filePath("theirlink.db") +
+                                      ") is not opened: " + d.filePath("theirlink.db") +
+                                      " is a link of another user (uid 12345); it is not followed");
+    for (const char* link : {"SHARED", "MINE"}) {
+        EXPECT_EQ(refusal(link), "") << link;
+        EXPECT_EQ(linked.scalar(QStringLiteral("SELECT CHRG FROM CHRG@%1").arg(link)).toInt(), 25);
+    }
+    OpenBackOfficeLink(linked, "BOLINK");
+    try {
+        linked.exec("UPDATE CHRG@BOLINK SET CHRG = 0");
+        ADD_FAILURE() << "a back office's database was written";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("readonly")) << e.message().toStdString();
+    }
+    EXPECT_EQ(linked.scalar("SELECT CHRG FROM CHRG@BOLINK").toInt(), 25);
 }
 
 }  // namespace

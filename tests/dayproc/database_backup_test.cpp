@@ -376,6 +376,43 @@ TEST_F(DatabaseBackupTest, ViewLogShowsOnlyTheOperatorsOwnLog) {
     EXPECT_FALSE(QFile::exists(viewer.seen()));
 }
 
+// The backup's folder is reached from `/` as the database folder is: one that another user owns,
+// or reached through a folder others may write, is not written in nor read from; a shared folder
+// others may write, but sticky, is used, its files checked one by one.
+TEST_F(DatabaseBackupTest, TheBackupFolderIsTheOperatorsOrSharedAndSticky) {
+    const QString theirs = dir.path() + "/theirs";
+    const QString open = dir.path() + "/open";
+    const QString shared = dir.path() + "/shared";
+    for (const QString& f : {theirs, open + "/bk", shared}) ASSERT_TRUE(QDir().mkpath(f));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    if (::chown(QFile::encodeName(theirs).constData(), 12345, 12345) != 0)
+        GTEST_SKIP() << "only root can give a folder away";
+    const struct {
+        QString folder, why;
+    } refused[] = {
+        {theirs, "the folder " + theirs + " belongs to another user"},
+        {open + "/bk", "the folder " + open + " can be written by other users"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString text = "The backup folder " + c.folder + " is not used: " + c.why +
+                             ". It, and every folder above it, must be yours (or root's) and "
+                             "closed to other users' writes.";
+        ui.takeEvents();
+        EXPECT_FALSE(StartBackup(db(), ui, c.folder, "night"));
+        EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\t" + text});
+        EXPECT_TRUE(EntriesOf(c.folder).isEmpty());
+        ui.takeEvents();
+        EXPECT_FALSE(ViewBackupLog(ui, c.folder, "night"));
+        EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tThe log " + c.folder +
+                                             "/night.log is not shown: " + text});
+    }
+    mark("NEW");
+    EXPECT_TRUE(StartBackup(db(), ui, shared, "night")) << ui.events().join('\n').toStdString();
+    EXPECT_EQ(PairIn(BackupFilesFor(shared, "night")), "NEW/NEW");
+}
+
 // A backup killed outright (SIGKILL, as a crash or a power cut ends it) at each of its steps, in
 // a process of its own: as the next backup or View Log of the name finds it, the two dumps are the
 // earlier pair or the new pair, never one of each, and nothing else is left in the folder.

@@ -50,11 +50,13 @@ TEST_F(ClientMarginImportTest, NseLinesBecomeRowsAndAReimportReplacesThem) {
                                "2026-03-04|NULL|OLD|1|NULL|NULL|NULL|NULL|MG13"}));
     }
     EXPECT_EQ(counts, (QStringList{"1", "2", "1", "2"}));
-    // New serial numbers on the second run, increasing within a file.
+    // New serial numbers on the second run, the sequence's next values in line order, and the
+    // sequence stepped past them as one step a row would.
     const QList<qint64> slno = serials();
     ASSERT_EQ(slno.size(), 2);
-    EXPECT_LT(slno[0], slno[1]);
+    EXPECT_EQ(slno[1], slno[0] + 1);
     EXPECT_GT(slno[0], 2);
+    EXPECT_EQ(db().nextSequence("SYSDBSEQUENCE"), slno[1] + 1);
     EXPECT_EQ(margins("MCX"), QStringList{"2026-03-05|NULL|MCXC|2|NULL|NULL|NULL|NULL|MG13"});
     EXPECT_TRUE(ui.messages().isEmpty());
 }
@@ -116,6 +118,8 @@ TEST_F(ClientMarginImportTest, LinesEndAtCrLfLfOrCr) {
 
 TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
     const QStringList before = rows("SELECT * FROM SYSADM.FOMARGIN ORDER BY rowid");
+    const QString sequence = "SELECT LASTVAL FROM SYSADM." + QLatin1String(kSequenceTable);
+    const QStringList serialsBefore = rows(sequence);
     struct Case {
         bool mcx;
         QString path;
@@ -167,6 +171,7 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
                     shown[0].contains(c.path + c.expected))
             << shown[0].toStdString();
         EXPECT_EQ(rows("SELECT * FROM SYSADM.FOMARGIN ORDER BY rowid"), before) << c.expected;
+        EXPECT_EQ(rows(sequence), serialsBefore) << c.expected;
     }
 }
 

@@ -178,6 +178,37 @@ TEST_F(DailyMarginImport, PercentagesOfTheLatestDateGoToEveryRowOfTheInstrument)
                            "SILVER|0|-"}));
 }
 
+// Each pair of a symbol, MCX first and in increasing order, sets its rows in turn: the last that
+// is no MCX 0 wins, and an MCX 0 only fills a row without a percentage.
+TEST_F(DailyMarginImport, ThePairsOfASymbolSetItsRowsInTurn) {
+    for (const char* row : {"('NULLZERO',NULL)", "('MIX',7)", "('MCXONLY',7)", "('NEG',NULL)",
+                            "('NEG',8)", "('KEEP',7)"})
+        db().exec(QStringLiteral("INSERT INTO SYSADM.COMTMPER(INSTRUMENT,MTMVALPER) VALUES ") +
+                  row);
+    const struct {
+        const char* symbol;
+        const char* percentage;
+        const char* exchange;
+    } pairs[] = {
+        {"NULLZERO", "0", "MCX"}, {"MIX", "2", "MCX"},      {"MCXONLY", "0", "MCX"},
+        {"MCXONLY", "3", "MCX"},  {"NEG", "-1", "MCX"},     {"NEG", "0", "MCX"},
+        {"NEWMIX", "0", "MCX"},   {"NEWMCX", "2.5", "MCX"}, {"NEWZERO", "0", "MCX"},
+        {"KEEP", "0", "MCX"},
+    };
+    for (const auto& p : pairs)
+        db().exec(QStringLiteral("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN,EXCHANGE) "
+                                 "VALUES('2010-01-25',?,?,?)"),
+                  {QString(p.symbol), QString(p.percentage), QString(p.exchange)});
+    const QString path = file("NCDEXMG25012010.txt",
+                              "h\n1,FUTCOM,MIX,20-JAN-2010,10,5,2,17,3,4,1,1\n"
+                              "1,FUTCOM,NEWMIX,20-JAN-2010,10,0,2,17,3,4,1,1\n");
+    ImportNcdexDailyMargin(db(), path, true);
+    EXPECT_EQ(rows("SELECT INSTRUMENT,MTMVALPER FROM SYSADM.COMTMPER ORDER BY INSTRUMENT, "
+                   "MTMVALPER"),
+              (QStringList{"KEEP|7", "MCXONLY|3", "MIX|5", "NEG|-1", "NEG|-1", "NEWMCX|2.5",
+                           "NEWMIX|0", "NEWZERO|0", "NULLZERO|0"}));
+}
+
 TEST_F(DailyMarginImport, McxSheetRowsReplaceTheMcxRows) {
     db().exec("INSERT INTO SYSADM.DLYMGN(MDATE,SYMBOL,EXPMARGIN) VALUES('2010-01-20','NC',1)");
     addMcxRow("OLD", "2010-01-20");

@@ -72,13 +72,16 @@ TEST_F(OpeningBalanceTest, DravinKeepsTheLastNonZeroLineOfAClientOnMcx) {
     const QString path = writeFile("dravin.txt",
                                    " C002 |a|b|-75|z\n"
                                    "C005|a|b|300\n"
+                                   "C007|a|b|5\n"
                                    "C005|a|b|0\n"
-                                   "C005||| 450.25\n");
+                                   "C005||| 450.25\n"
+                                   "C007|a|b|-6\n");
     EXPECT_TRUE(finimport1(db(), ui, path, "01-04-2026", progress()));
     EXPECT_EQ(ledger(), (QStringList{"C002|MCX|2026-04-01|0|75|O|2026-04-01",
-                                     "C005|MCX|2026-04-01|450.25|0|O|2026-04-01"}));
+                                     "C005|MCX|2026-04-01|450.25|0|O|2026-04-01",
+                                     "C007|MCX|2026-04-01|0|6|O|2026-04-01"}));
     EXPECT_EQ(statuses.at(1), "Importing For Client  C002 ");
-    EXPECT_EQ(counts, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(counts, (QList<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(OpeningBalanceTest, AFailedFileLeavesTheLedgerAndNamesTheLine) {
