@@ -1,6 +1,7 @@
 #include "field_reader.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -335,13 +336,27 @@ FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask) {
     return CheckDate(parts->date);
 }
 
+namespace {
+
+// A layout's masks are read once, not at every field of every line: the reading of a mask costs
+// more than the reading of a date under it. The masks are the program's own, so few are kept.
+const DateMask& readMask(const QString& mask) {
+    thread_local QHash<QString, DateMask> masks;
+    auto it = masks.constFind(mask);
+    if (it != masks.constEnd()) return *it;
+    if (masks.size() >= 64) masks.clear();
+    return *masks.insert(mask, DateMask(mask));
+}
+
+}  // namespace
+
 FieldReading<QDate> ReadDateText(const QString& text, const QStringList& masks) {
     std::optional<FieldReading<QDate>> read;
     qsizetype readBy = 0;
     // None reads the text: the first mask's words.
     FieldReading<QDate> refusal = refused<QDate>(QStringLiteral("is not a date"));
     for (qsizetype k = 0; k < masks.size(); ++k) {
-        const FieldReading<QDate> r = ReadDateText(text, DateMask(masks[k]));
+        const FieldReading<QDate> r = ReadDateText(text, readMask(masks[k]));
         if (r.blank) return r;
         if (!r) {
             if (k == 0) refusal = r;
