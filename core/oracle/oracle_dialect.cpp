@@ -1409,7 +1409,8 @@ class ExprRewriter {
         for (int k = 0; k < seq.size(); ++k) {
             const Node& n = seq[k];
             if (!n.group) {
-                if (isWord(n, "FROM")) inFrom = true;
+                if (isWord(n, "FROM"))
+                    inFrom = true;
                 else if (n.token.kind == Token::Word && isKeyword(n.token.text) &&
                          !isWord(n, "JOIN") && !isWord(n, "AS") && !isWord(n, "LEFT") &&
                          !isWord(n, "INNER") && !isWord(n, "OUTER") && !isWord(n, "CROSS"))
@@ -1544,9 +1545,9 @@ class ExprRewriter {
                 selectList && last.open && !last.comparison && itemParts > 0 && !node.group &&
                 (node.token.kind == Token::Word || node.token.kind == Token::QuotedId) &&
                 !isKeyword(node.token.text) && !(i + 1 < seq.size() && seq[i + 1].group);
-            const bool named = selectList && i > 0 && isWord(seq[i - 1], "AS") && !node.group &&
-                               (node.token.kind == Token::Word ||
-                                node.token.kind == Token::QuotedId);
+            const bool named =
+                selectList && i > 0 && isWord(seq[i - 1], "AS") && !node.group &&
+                (node.token.kind == Token::Word || node.token.kind == Token::QuotedId);
             if (alias || named) {
                 if (listing && !listed.isEmpty()) listed.last().name = nameOf(node.token);
                 out += emitNode(node);
@@ -1869,12 +1870,11 @@ class ExprRewriter {
         if (inner.items.size() != inner.types.size()) return false;
         QStringList parts;
         for (int k = 0; k < inner.items.size(); ++k)
-            parts << (padIn ? unpadded(inner.items[k])
-                      : inner.types[k] == Type::Text
-                          ? (toNumber ? QStringLiteral("TO_NUMBER(")
-                                      : QStringLiteral("TV_AS_DATE(")) +
-                                inner.items[k] + ')'
-                          : inner.items[k]);
+            parts << (padIn                          ? unpadded(inner.items[k])
+                      : inner.types[k] == Type::Text ? (toNumber ? QStringLiteral("TO_NUMBER(")
+                                                                 : QStringLiteral("TV_AS_DATE(")) +
+                                                           inner.items[k] + ')'
+                                                     : inner.items[k]);
         if (padIn) {
             out.insert(left.end, ')');
             out.insert(left.bodyStart, QStringLiteral("RTRIM("));
@@ -2071,15 +2071,14 @@ class ExprRewriter {
                (isWord(seq[listStart], "DISTINCT") || isWord(seq[listStart], "ALL") ||
                 isWord(seq[listStart], "UNIQUE")))
             ++listStart;
-        static const QSet<QString> clauses = {"WHERE", "GROUP",     "HAVING", "ORDER", "UNION",
-                                              "EXCEPT", "INTERSECT", "MINUS",  "LIMIT", "CONNECT",
-                                              "START"};
+        static const QSet<QString> clauses = {"WHERE", "GROUP",   "HAVING",    "ORDER",
+                                              "UNION", "EXCEPT",  "INTERSECT", "MINUS",
+                                              "LIMIT", "CONNECT", "START"};
         int from = listStart;
         while (from < seq.size() && !isWord(seq[from], "FROM")) ++from;
         int end = from + 1;
-        while (end < seq.size() &&
-               !(!seq[end].group && seq[end].token.kind == Token::Word &&
-                 clauses.contains(seq[end].token.text.toUpper())))
+        while (end < seq.size() && !(!seq[end].group && seq[end].token.kind == Token::Word &&
+                                     clauses.contains(seq[end].token.text.toUpper())))
             ++end;
         QSet<QString> out;
         for (const SelectItem& item : selectItems(seq, listStart, from)) {
@@ -2103,8 +2102,8 @@ class ExprRewriter {
     // may name is Oracle's invalid identifier, never a text. Its sources' nodes [fromAt,
     // fromEnd) and the select list's aliases are passed over; groups that are no sub-queries
     // (a call's arguments) are looked into.
-    void checkQuotedNames(const QList<Node>& seq, int fromAt, int fromEnd,
-                          const QSet<int>& aliasAt, const QSet<QString>& known) {
+    void checkQuotedNames(const QList<Node>& seq, int fromAt, int fromEnd, const QSet<int>& aliasAt,
+                          const QSet<QString>& known) {
         std::vector<std::pair<const QList<Node>*, bool>> open{{&seq, true}};
         while (!open.empty() && error.isEmpty()) {
             const auto [list, top] = open.back();
@@ -2153,10 +2152,9 @@ class ExprRewriter {
                 aliases << seq[item.alias].token.text.toUpper().remove('"');
                 aliasAt.insert(item.alias);
             }
-        const int fromAt =
-            clauseAt(listEnd) < seq.size() && isWord(seq[clauseAt(listEnd)], "FROM")
-                ? clauseAt(listEnd)
-                : -1;
+        const int fromAt = clauseAt(listEnd) < seq.size() && isWord(seq[clauseAt(listEnd)], "FROM")
+                               ? clauseAt(listEnd)
+                               : -1;
         const int fromEnd = fromAt < 0 ? listEnd : clauseAt(fromAt + 1);
         // The columns the query may name: its sources', the statement's tables' (a sub-query
         // may name its outer query's), and after WHERE its select list's names. Unknown where
