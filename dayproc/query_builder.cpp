@@ -980,7 +980,9 @@ QString inProgramsWords(const QString& message, const QString& sql) {
          "NTILE takes a whole number above 0."},
         {R"x(^second argument to (\S+)\(\) must be a positive integer$)x",
          "The second argument of %1 must be a whole number above 0."},
-        {R"x(^(?:recursive aggregate queries not supported|cannot use window functions in recursive queries|multiple recursive references: .*|recursive reference in a subquery: .*|multiple references to recursive table: .*)$)x",
+        {R"x(^(?:recursive aggregate queries not supported|)x"
+         R"x(cannot use window functions in recursive queries|multiple recursive references: .*|)x"
+         R"x(recursive reference in a subquery: .*|multiple references to recursive table: .*)$)x",
          "The query's recursive WITH is not taken as written."},
         {R"x(^duplicate WITH table name: (.*)$)x", "The WITH query %1 is named twice."},
         {R"x(^too many references to "(.*)": max \d+$)x",

@@ -174,10 +174,14 @@ TEST_F(TypedQueryTest, CharColumnsCompareBlankPadded) {
         {"SELECT K FROM LONGP WHERE C = 'A' ORDER BY K", "1;2"},
         {"SELECT K FROM LONGP WHERE 'A ' = C ORDER BY K", "1;2"},
         {"SELECT K FROM LONGP WHERE C <> 'A  ' ORDER BY K", "3"},
+        {"SELECT K FROM LONGP WHERE C > 'A' ORDER BY K", "3"},
         {"SELECT K FROM LONGP WHERE C IN ('A', 'X') ORDER BY K", "1;2"},
         {"SELECT K FROM LONGP WHERE C NOT IN ('AB ') ORDER BY K", "1;2"},
         {"SELECT K FROM LONGP WHERE C BETWEEN 'A ' AND 'A' ORDER BY K", "1;2"},
         {"SELECT COUNT(*) FROM TQ WHERE S = '10 '", "0"},
+        {"SELECT COUNT(*) FROM dual WHERE 'ac' > 'ab' AND 'ab' > 'a ' AND 'ab' > 'a' AND "
+         "'ab' = 'ab' AND 'a ' = 'a'",
+         "1"},
     });
 }
 
