@@ -1363,6 +1363,7 @@ class ExprRewriter {
         QString name;
         QString text;
         bool number = false;
+        bool star = false;  // * or t.*: the columns of a table, however many
     };
     // A sequence nested in the statement, written: its text, the types of its items and the
     // first error met in it, which becomes the statement's where the sequence stands.
@@ -1565,10 +1566,11 @@ class ExprRewriter {
                 itemType = decimal ? typed(*e) : e->type;
                 if (listing && selectList && !listed.isEmpty()) {
                     Listed& item = listed.last();
+                    const bool star = !e->name.isEmpty() && e->name.last() == QLatin1String("*");
                     if (itemParts == 1)
                         item = {e->name.isEmpty() || e->computed ? QString() : e->name.last(),
                                 e->body.trimmed(),
-                                decimal && e->computed && itemType == Type::Number};
+                                decimal && e->computed && itemType == Type::Number, star};
                     else
                         item = {};
                 }
@@ -1632,8 +1634,11 @@ class ExprRewriter {
                     const Listed* item = nullptr;
                     if (whole && !first.group && first.token.kind == Token::Number &&
                         e->body.trimmed() == first.token.text) {
+                        // Positions count the columns a * gives: past one, they are not known.
                         const int at = first.token.text.toInt() - 1;
                         if (at >= 0 && at < listed.size()) item = &listed[at];
+                        for (int k = 0; item && k <= at; ++k)
+                            if (listed[k].star) item = nullptr;
                     } else if (whole && e->name.size() == 1 && !e->computed) {
                         for (const Listed& l : listed)
                             if (l.name == nameOf(first.token)) item = &l;
@@ -1704,6 +1709,9 @@ class ExprRewriter {
                     out.insert(last.bodyStart, QStringLiteral("TO_CHAR("));
                 }
             }
+            if (listing && selectList && itemParts == 0 && !listed.isEmpty() && !node.group &&
+                node.token.text == QLatin1String("*"))
+                listed.last().star = true;
             if (!(selectList && word == QLatin1String("AS")) &&
                 !(word == QLatin1String("DISTINCT") || word == QLatin1String("ALL") ||
                   word == QLatin1String("UNIQUE")))
@@ -2577,10 +2585,15 @@ class ExprRewriter {
                         QStringLiteral("(%1, TO_NUMBER(%2))").arg(inner.items[0], inner.items[1]);
                 // A number past a double's digits is held as its text: MIN and MAX take it by
                 // its key.
+                // A worked-out number of a sub-query in the FROM, named in the call.
+                const bool derivedNumber =
+                    inner.items.size() == 1 && derived_.value(inner.items[0].toUpper()).number;
                 const bool byKey =
-                    decimal && inner.types.size() == 1 && inner.types[0] == Type::Number &&
+                    decimal && inner.types.size() == 1 &&
                     (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) &&
-                    inner.items.size() == 1 && computedText(inner.items[0]);
+                    inner.items.size() == 1 &&
+                    ((inner.types[0] == Type::Number && computedText(inner.items[0])) ||
+                     derivedNumber);
                 if (byKey)
                     e.body = t.text + QStringLiteral("(TV_ORDER_KEY(%1))").arg(inner.items[0]);
                 // A window function's OVER clause belongs to its operand: an operator after it
