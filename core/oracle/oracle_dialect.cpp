@@ -2063,6 +2063,11 @@ class ExprRewriter {
                 table += '.' + seq[k += 2].token.text.toUpper();
             if ((k + 1 < to && (seq[k + 1].group || seq[k + 1].token.text == QLatin1String("@"))))
                 return std::nullopt;
+            if (const auto named = withColumns_.constFind(table); named != withColumns_.constEnd()) {
+                if (!*named) return std::nullopt;
+                out.unite(**named);
+                continue;
+            }
             const auto& columns = columnsOfTable(table);
             if (columns.isEmpty()) return std::nullopt;
             for (auto it = columns.keyBegin(); it != columns.keyEnd(); ++it) out.insert(*it);
@@ -2134,7 +2139,39 @@ class ExprRewriter {
         }
     }
 
+    // The queries a WITH names, their columns by name (nullopt where they are not known).
+    QHash<QString, std::optional<QSet<QString>>> withColumns_;
+
+    // WITH n [(c, ...)] AS (query), ... query: the names kept for the sources of the queries,
+    // the query after them checked as any other.
+    void checkWith(const QList<Node>& seq) {
+        int k = 1;
+        while (k < seq.size() && !isWord(seq[k], "SELECT")) {
+            if (isWord(seq[k], "RECURSIVE") || isComma(seq[k])) {
+                ++k;
+                continue;
+            }
+            if (seq[k].group || seq[k].token.kind != Token::Word) return;
+            const QString name = seq[k].token.text.toUpper();
+            std::optional<QSet<QString>> columns;
+            int at = k + 1;
+            if (at < seq.size() && seq[at].group) {  // the columns named
+                columns.emplace();
+                for (const Node& c : seq[at].children)
+                    if (!c.group && (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
+                        columns->insert(nameOf(c.token));
+                ++at;
+            }
+            if (at + 1 >= seq.size() || !isWord(seq[at], "AS") || !seq[at + 1].group) return;
+            if (!columns) columns = queryColumns(seq[at + 1].children, 0);
+            withColumns_.insert(name, columns);
+            k = at + 2;
+        }
+        if (k < seq.size()) checkQuery(seq.mid(k));
+    }
+
     void checkQuery(const QList<Node>& seq) {
+        if (decimal && !seq.isEmpty() && isWord(seq[0], "WITH")) return checkWith(seq);
         if (!decimal || seq.isEmpty() || !isWord(seq[0], "SELECT")) return;
         static const QSet<QString> clauses = {"FROM",  "WHERE",  "GROUP",     "HAVING", "ORDER",
                                               "UNION", "EXCEPT", "INTERSECT", "MINUS",  "LIMIT"};

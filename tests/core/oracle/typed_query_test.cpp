@@ -250,6 +250,15 @@ TEST_F(TypedQueryTest, ErrorsWhereOracleRaisesThem) {
         {"SELECT ID * 2 AS Z FROM (SELECT * FROM TQ) T WHERE Z > 2", "error: ORA-00904"},
         {"SELECT ID * 2 AS Z FROM TQV WHERE Z > 2", "error: ORA-00904"},
         {"SELECT X * 2 AS Y FROM (SELECT ID X FROM TQ) WHERE X = 3", "6"},
+        {"WITH W AS (SELECT ID X FROM TQ) SELECT X * 2 Y FROM W WHERE Y > 2", "error: ORA-00904"},
+        {"WITH W (N) AS (SELECT ID FROM TQ) SELECT N * 2 Y FROM W WHERE N = 3", "6"},
+        {"WITH W AS (SELECT G, V FROM TQ) SELECT G, V FROM W GROUP BY G", "error: ORA-00979"},
+        {"SELECT T.ID, (SELECT U.ID FROM TQ U WHERE U.G = T.G AND ROWNUM <= 2) FROM TQ T "
+         "WHERE T.ID = 3",
+         "3|3"},
+        {"SELECT T.ID, (SELECT U.ID FROM TQ U WHERE U.G = T.G AND ROWNUM <= 2) FROM TQ T "
+         "WHERE T.ID = 1",
+         "error: ORA-01427"},
         {"SELECT ID AS V FROM TQV WHERE V = 0.2", "2"},
         {"SELECT NVL(V, 'x') FROM TQ", "error: ORA-01722"},
         {"SELECT CASE WHEN ID > 1 THEN 1 ELSE 'x' END FROM TQ", "error: ORA-00932"},
