@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -880,6 +881,31 @@ QString untakenOracleForm(const QString& sql) {
     return {};
 }
 
+// A name the engine gives from the translated statement, as the operator wrote it: the
+// dialect's own functions stand for Oracle's operators and forms.
+QString asWritten(const QString& name) {
+    static const QHash<QString, QString> written = {
+        {"TV_PLUS", "+"},
+        {"TV_MINUS", "-"},
+        {"TV_TIMES", "*"},
+        {"TV_DIV", "/"},
+        {"TV_CONCAT", "||"},
+        {"TV_CMP", "a comparison"},
+        {"TV_ORDER_KEY", "ORDER BY"},
+        {"TV_ORDER_VALUE", "MIN or MAX"},
+        {"TV_CAST_NUMBER", "CAST"},
+        {"TV_CAST_TEXT", "CAST"},
+        {"TV_AS_DATE", "a date"},
+        {"TV_EXTRACT", "EXTRACT"},
+        {"TV_TRIM", "TRIM"},
+        {"TV_REQUIRE", "a sub-query"},
+    };
+    const QString upper = name.toUpper();
+    if (const auto it = written.constFind(upper); it != written.constEnd()) return *it;
+    if (upper.startsWith(QLatin1String("TV_KEEP_"))) return QStringLiteral("KEEP");
+    return name;
+}
+
 // The database engine's refusal of a statement in the program's words, naming what it names
 // (the token, the table, the column, the function); any other message (the dialect's, a
 // function's) as it stands.
@@ -1018,7 +1044,7 @@ QString inProgramsWords(const QString& message, const QString& sql) {
                 return QStringLiteral("The query uses Oracle's %1, which is not taken here.")
                     .arg(form);
         QString out = QLatin1String(w.program);
-        for (int k = 1; k <= m.lastCapturedIndex(); ++k) out = out.arg(m.captured(k));
+        for (int k = 1; k <= m.lastCapturedIndex(); ++k) out = out.arg(asWritten(m.captured(k)));
         return out;
     }
     // Any other refusal in the engine's shape (its own lower-case words before what it names):
@@ -1042,9 +1068,9 @@ QString inProgramsWords(const QString& message, const QString& sql) {
             named = message.mid(colon + 2).trimmed();
         else if (const auto c = clause.match(message); c.hasMatch())
             named = c.captured(1);
-        return named.isEmpty()
-                   ? QStringLiteral("The query cannot be run as it is written.")
-                   : QStringLiteral("The query cannot be run as it is written, at %1.").arg(named);
+        return named.isEmpty() ? QStringLiteral("The query cannot be run as it is written.")
+                               : QStringLiteral("The query cannot be run as it is written, at %1.")
+                                     .arg(asWritten(named));
     }
     return message;
 }

@@ -313,6 +313,8 @@ TEST_F(QueryBuilderTest, EveryKindOfEngineRefusalIsInTheProgramsWords) {
         {"SELECT COUNT(*) OVER (W ORDER BY PAR_CODE) FROM SYSADM.PARTYMST WINDOW W AS (ORDER BY "
          "PAR_NAME)",
          "The query cannot be run as it is written, at W."},
+        {"SELECT COUNT(*) OVER (ORDER BY PAR_CODE ROWS -1 PRECEDING) FROM SYSADM.PARTYMST",
+         "The query's text is not understood at \"-\"."},
         {"SELECT \"x\" FROM SYSADM.PARTYMST", "ORA-00904: \"x\": invalid identifier"},
         {"SELECT PAR_CODE FROM SYSADM.PARTYMST T WHERE T.\"x\" = 1",
          "ORA-00904: \"x\": invalid identifier"},
