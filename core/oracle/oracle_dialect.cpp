@@ -1410,7 +1410,7 @@ class ExprRewriter {
         for (int k = 0; k < seq.size(); ++k) {
             const Node& n = seq[k];
             if (!n.group) {
-                if (isWord(n, "FROM"))
+                if (isWord(n, "FROM") || isWord(n, "JOIN"))
                     inFrom = true;
                 else if (n.token.kind == Token::Word && isKeyword(n.token.text) &&
                          !isWord(n, "JOIN") && !isWord(n, "AS") && !isWord(n, "LEFT") &&
@@ -2306,13 +2306,14 @@ class ExprRewriter {
     // of many tables and many columns takes time linear in their numbers.
     Type typed(const Expr& e) {
         if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
-        if (const auto d = derived_.constFind(e.name.last()); d != derived_.constEnd() && d->number)
-            return Type::Number;
         const QString column = e.name.last();
         const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
         auto it = typesBy_.find(qualifier);
         if (it == typesBy_.end()) it = typesBy_.insert(qualifier, columnTypesFor(qualifier));
-        return it.value().value(column, Type::Unknown);
+        const Type declared = it.value().value(column, Type::Unknown);
+        // Not a table's: a worked-out number of a sub-query in the FROM.
+        if (declared == Type::Unknown && derived_.value(column).number) return Type::Number;
+        return declared;
     }
 
     QHash<QString, Type> columnTypesFor(const QString& qualifier) {
@@ -2669,8 +2670,6 @@ class ExprRewriter {
         e.body = t.text;
         if (t.kind == Token::Word && e.type == Type::Unknown) e.name << upper;
         ++i;
-        // A worked-out number of a sub-query in the FROM may hold more digits than a double.
-        if (decimal && t.kind == Token::Word && derived_.value(upper).number) e.computed = true;
         while (i + 1 < seq.size() && !seq[i].group && seq[i].token.kind == Token::Op &&
                seq[i].token.text == QLatin1String(".") && seq[i + 1].token.space.isEmpty() &&
                !seq[i + 1].group && !isWord(seq[i + 1], "CASE") &&
@@ -2681,6 +2680,10 @@ class ExprRewriter {
             if (!e.name.isEmpty()) e.name << seq[i + 1].token.text.toUpper();
             i += 2;
         }
+        // A worked-out number of a sub-query in the FROM may hold more digits than a double.
+        if (decimal && !e.name.isEmpty() && derived_.value(e.name.last()).number &&
+            typed(e) == Type::Number)
+            e.computed = true;
         return e;
     }
 
