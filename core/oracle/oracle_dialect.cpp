@@ -1917,6 +1917,17 @@ class ExprRewriter {
     // without GROUP BY (ORA-00937); a select list's alias used in WHERE (ORA-00904).
   public:
     void checkQueries(const QList<Node>& tree) {
+        if (!decimal) return;
+        // The names every select list of the statement gives its items: a sub-query may name
+        // its outer query's sources' columns.
+        for (std::vector<const QList<Node>*> open{&tree}; !open.empty();) {
+            const QList<Node>* seq = open.back();
+            open.pop_back();
+            for (const Node& n : *seq)
+                if (n.group) open.push_back(&n.children);
+            if (const auto names = queryColumns(*seq, kColumnDepth, true))
+                listedNames_.unite(*names);
+        }
         std::vector<const QList<Node>*> seqs{&tree};
         while (!seqs.empty() && error.isEmpty()) {
             const QList<Node>* seq = seqs.back();
@@ -2076,8 +2087,9 @@ class ExprRewriter {
     }
 
     // The names of a query's columns: each item's alias, or the column it is; a * the
-    // columns of its sources.
-    std::optional<QSet<QString>> queryColumns(const QList<Node>& seq, int depth) {
+    // columns of its sources. Only the aliases, when asked.
+    std::optional<QSet<QString>> queryColumns(const QList<Node>& seq, int depth,
+                                              bool aliasesOnly = false) {
         if (seq.isEmpty() || !isWord(seq[0], "SELECT")) return std::nullopt;
         int listStart = 1;
         while (listStart < seq.size() &&
@@ -2098,6 +2110,8 @@ class ExprRewriter {
             const Node& last = seq[item.to - 1];
             if (item.alias >= 0) {
                 out.insert(nameOf(seq[item.alias].token));
+            } else if (aliasesOnly) {
+                continue;
             } else if (!last.group && last.token.text == QLatin1String("*")) {
                 if (from >= seq.size()) return std::nullopt;
                 const auto all = sourceColumns(seq, from + 1, end, depth);
@@ -2139,6 +2153,8 @@ class ExprRewriter {
         }
     }
 
+    // The names the select lists of the statement give their columns.
+    QSet<QString> listedNames_;
     // The queries a WITH names, their columns by name (nullopt where they are not known).
     QHash<QString, std::optional<QSet<QString>>> withColumns_;
 
@@ -2209,8 +2225,7 @@ class ExprRewriter {
         if (known) {
             const QHash<QString, Type> all = columnTypesFor(QString());
             for (auto it = all.keyBegin(); it != all.keyEnd(); ++it) known->insert(*it);
-            QSet<QString> named = *known;
-            for (const int a : aliasAt) named.insert(nameOf(seq[a].token));
+            QSet<QString> named = *known + listedNames_;
             checkQuotedNames(seq, fromAt, fromEnd, aliasAt, named);
             if (!error.isEmpty()) return;
         }

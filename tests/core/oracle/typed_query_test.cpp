@@ -241,6 +241,9 @@ TEST_F(TypedQueryTest, ErrorsWhereOracleRaisesThem) {
         {"SELECT \"x\" FROM TQ", "error: ORA-00904: \"x\": invalid identifier"},
         {"SELECT ID FROM TQ WHERE G = \"a\"", "error: ORA-00904: \"a\": invalid identifier"},
         {"SELECT \"ID\" FROM TQ T WHERE T.\"ID\" = 2", "2"},
+        {"SELECT (SELECT COUNT(*) FROM TQ WHERE ID <= S.\"x\") FROM (SELECT ID \"x\" FROM TQ) S "
+         "WHERE S.\"x\" = 2",
+         "2"},
         {"SELECT (SELECT ID FROM TQ WHERE G = 'A' AND ROWNUM <= 2) FROM dual", "error: ORA-01427"},
         {"SELECT (SELECT ID FROM TQ WHERE G = 'A' AND ROWNUM <= 1) FROM dual", "1"},
         {"SELECT (SELECT ID FROM (SELECT ID FROM TQ ORDER BY ID DESC) WHERE ROWNUM < 3) "
