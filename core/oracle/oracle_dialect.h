@@ -209,8 +209,9 @@ enum class Arithmetic {
     // of its own too; a text compared with a date is read with years 1 to 9999; a select list with
     // a column outside its aggregates that GROUP BY does not name (ORA-00979, ORA-00937 without
     // GROUP BY), a select list's alias in WHERE and a quoted name that names none of the columns
-    // the query may name (ORA-00904) are refused, the columns of a sub-query in the FROM read
-    // from its select list and a view's from the catalogue; "x" is an identifier, never a text
+    // the query may name (ORA-00904) are refused, the columns of a sub-query in the FROM or of a
+    // query a WITH names read from its select list, a view's from the catalogue (a table none of
+    // these gives leaves the check out); "x" is an identifier, never a text
     // (Database::useDecimalArithmetic). GROUP BY and DISTINCT need no translation: a decimal
     // has one form (a whole number, a double of at most 15 digits, or its text), so equal
     // decimals are equal values and different ones differ.
