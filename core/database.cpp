@@ -609,11 +609,23 @@ const Translation& Database::translate(const QString& sql) {
         QHash<QString, QString> types;
         static const QRegularExpression plainName(QStringLiteral(R"(^[A-Za-z][\w$#]*$)"));
         // TEMP: the connection's own tables, made with the layout of one of the schemas' tables.
-        if (!schema.isEmpty() && plainName.match(schema).hasMatch() &&
-            (schema.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ||
-             schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0 ||
-             schema.compare(QLatin1String("TEMP"), Qt::CaseInsensitive) == 0))
+        const bool known = !schema.isEmpty() && plainName.match(schema).hasMatch() &&
+                           (schema.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ||
+                            schema.compare(QLatin1String("SYSADM"), Qt::CaseInsensitive) == 0 ||
+                            schema.compare(QLatin1String("TEMP"), Qt::CaseInsensitive) == 0);
+        if (known)
             for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
+        if (known && types.isEmpty()) {
+            // A view's columns, typed as the columns they show are declared.
+            QSqlQuery q = runTranslated(
+                QStringLiteral("SELECT p.name, p.type FROM %1.sqlite_master m, "
+                               "pragma_table_info(m.name, '%1') p WHERE m.type = 'view' AND "
+                               "UPPER(m.name) = UPPER(?)")
+                    .arg(checkedIdentifier(schema)),
+                {name});
+            while (q.next())
+                types.insert(q.value(0).toString().toUpper(), q.value(1).toString().toUpper());
+        }
         columnTypes_.insert(table, types);
         return types;
     };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -880,6 +881,31 @@ QString untakenOracleForm(const QString& sql) {
     return {};
 }
 
+// A name the engine gives from the translated statement, as the operator wrote it: the
+// dialect's own functions stand for Oracle's operators and forms.
+QString asWritten(const QString& name) {
+    static const QHash<QString, QString> written = {
+        {"TV_PLUS", "+"},
+        {"TV_MINUS", "-"},
+        {"TV_TIMES", "*"},
+        {"TV_DIV", "/"},
+        {"TV_CONCAT", "||"},
+        {"TV_CMP", "a comparison"},
+        {"TV_ORDER_KEY", "ORDER BY"},
+        {"TV_ORDER_VALUE", "MIN or MAX"},
+        {"TV_CAST_NUMBER", "CAST"},
+        {"TV_CAST_TEXT", "CAST"},
+        {"TV_AS_DATE", "a date"},
+        {"TV_EXTRACT", "EXTRACT"},
+        {"TV_TRIM", "TRIM"},
+        {"TV_REQUIRE", "a sub-query"},
+    };
+    const QString upper = name.toUpper();
+    if (const auto it = written.constFind(upper); it != written.constEnd()) return *it;
+    if (upper.startsWith(QLatin1String("TV_KEEP_"))) return QStringLiteral("KEEP");
+    return name;
+}
+
 // The database engine's refusal of a statement in the program's words, naming what it names
 // (the token, the table, the column, the function); any other message (the dialect's, a
 // function's) as it stands.
@@ -930,7 +956,84 @@ QString inProgramsWords(const QString& message, const QString& sql) {
          "The query has more columns or parts than one "
          "query may have."},
         {R"x(^integer overflow$)x", "A sum passed the largest whole number that can be held."},
+        {R"x(^no such collation sequence: (.*)$)x", "The collation %1 does not exist."},
+        {R"x(^too many arguments on function (.*)$)x",
+         "The function %1 is given the wrong number of arguments."},
+        {R"x(^(.+) clause should come after (.*) not before$)x",
+         "The query's %1 stands before its %2: write it after."},
+        {R"x(^IN\(\.\.\.\) element has (\d+) terms? - expected (\d+)$)x",
+         "A list compared by IN gives %1 values where %2 are compared."},
+        {R"x(^(\S+) GROUP BY term out of range.*$)x",
+         "The query's %1 GROUP BY term names no column of its select list."},
+        {R"x(^misuse of aliased aggregate (.*)$)x",
+         "The alias %1 names a group function, which cannot stand there."},
+        {R"x(^misuse of aliased window function (.*)$)x",
+         "The alias %1 names an analytic function, which cannot stand there."},
+        {R"x(^circular reference: (.*)$)x", "The alias %1 is defined by itself."},
+        {R"x(^unknown join type: (.*)$)x", "The join %1 is not understood."},
+        {R"x(^a JOIN clause is required before (.*)$)x", "The query has %1 without a JOIN."},
+        {R"x(^a NATURAL join may not have an ON or USING clause$)x",
+         "A NATURAL JOIN cannot have ON or USING."},
+        {R"x(^cannot join using column (.*) - column not present in both tables$)x",
+         "The column %1 of USING is not in both tables of the join."},
+        {R"x(^ambiguous reference to (.*) in USING\(\)$)x",
+         "The column %1 of USING is in more than one of the query's tables: name its table."},
+        {R"x(^ON clause references tables to its right$)x",
+         "A join's ON names a table that comes after it."},
+        {R"x(^hex literal too big: (.*)$)x", "The number %1 is too large."},
+        {R"x(^variable number must be between.*$)x",
+         "A parameter of the query is numbered past the most a query may have."},
+        {R"x(^too many FROM clause terms.*$|^at most \d+ tables in a join$)x",
+         "The query reads more tables than one query may."},
+        {R"x(^more than \d+ aggregate terms$)x",
+         "The query has more group functions than one query may."},
+        {R"x(^HAVING clause on a non-aggregate query$)x",
+         "The query has a HAVING without a GROUP BY or a group function."},
+        {R"x(^DISTINCT aggregates must have exactly one argument$)x",
+         "A group function with DISTINCT takes one argument."},
+        {R"x(^unsupported use of NULLS (.*)$)x", "NULLS %1 cannot stand there."},
+        {R"x(^FILTER (?:clause )?may (?:not|only) be used with .*$)x",
+         "FILTER is taken only after a group function."},
+        {R"x(^DISTINCT is not supported for window functions$)x",
+         "An analytic function (OVER) cannot take DISTINCT."},
+        {R"x(^RANGE with offset PRECEDING/FOLLOWING requires one ORDER BY expression$)x",
+         "An analytic function's RANGE with PRECEDING or FOLLOWING needs one ORDER BY term."},
+        {R"x(^frame (starting|ending) offset must be a non-negative (?:integer|number)$)x",
+         "The %1 bound of an analytic function's window must be a number not below 0."},
+        {R"x(^unsupported frame specification$)x",
+         "The analytic function's window (ROWS, RANGE) is not taken as written."},
+        {R"x(^argument of ntile must be a positive integer$)x",
+         "NTILE takes a whole number above 0."},
+        {R"x(^second argument to (\S+)\(\) must be a positive integer$)x",
+         "The second argument of %1 must be a whole number above 0."},
+        {R"x(^(?:recursive aggregate queries not supported|)x"
+         R"x(cannot use window functions in recursive queries|multiple recursive references: .*|)x"
+         R"x(recursive reference in a subquery: .*|multiple references to recursive table: .*)$)x",
+         "The query's recursive WITH is not taken as written."},
+        {R"x(^duplicate WITH table name: (.*)$)x", "The WITH query %1 is named twice."},
+        {R"x(^too many references to "(.*)": max \d+$)x",
+         "The query names %1 more often than one query may."},
+        {R"x(^unable to use function (.*) in the requested context$)x",
+         "The function %1 cannot be used there."},
+        {R"x(^unsafe use of (.*)$)x", "The function %1 cannot be used there."},
+        {R"x(^(.*) prohibited in .*$)x", "The query uses %1, which cannot be used there."},
+        {R"x(^access to (.*) prohibited$)x", "The query reads %1, which no query may read."},
+        {R"x(^only a single result allowed for a SELECT that is part of an expression$)x",
+         "A sub-query gives more than one column where one value is wanted."},
+        {R"x(^LIKE or GLOB pattern too complex$)x", "A LIKE pattern is too complex to match."},
+        {R"x(^ESCAPE expression must be a single character$)x",
+         "The ESCAPE of a LIKE must be one character."},
+        {R"x(^statement too long$)x", "The query's text is longer than one query may be."},
+        {R"x(^no such index: .*$|^no query solution$)x",
+         "The query's INDEXED BY cannot be followed."},
     };
+    // A quoted name is an identifier, as in Oracle: one that names no column is its invalid
+    // identifier.
+    static const QRegularExpression noColumn(QStringLiteral(R"x(^no such column: (.*)$)x"));
+    if (const auto m = noColumn.match(message);
+        m.hasMatch() && sql.contains('"' + m.captured(1).section('.', -1) + '"'))
+        return QStringLiteral("ORA-00904: \"%1\": invalid identifier")
+            .arg(m.captured(1).section('.', -1));
     for (const auto& w : words) {
         const QRegularExpression re(QLatin1String(w.engine));
         const auto m = re.match(message);
@@ -940,8 +1043,34 @@ QString inProgramsWords(const QString& message, const QString& sql) {
             if (const QString form = untakenOracleForm(sql); !form.isEmpty())
                 return QStringLiteral("The query uses Oracle's %1, which is not taken here.")
                     .arg(form);
-        return m.lastCapturedIndex() >= 1 ? QLatin1String(w.program).arg(m.captured(1))
-                                          : QString(QLatin1String(w.program));
+        QString out = QLatin1String(w.program);
+        for (int k = 1; k <= m.lastCapturedIndex(); ++k) out = out.arg(asWritten(m.captured(k)));
+        return out;
+    }
+    // Any other refusal in the engine's shape (its own lower-case words before what it names):
+    // in the program's words, naming the token or clause the engine names.
+    static const QRegularExpression engineShape(QStringLiteral(
+        R"x(^(?:no such |near |unrecognized |misuse of |too many |unknown |unsupported |)x"
+        R"x(ambiguous |circular |recursive |multiple |duplicate |cannot |a JOIN |ON clause |)x"
+        R"x(DISTINCT |FILTER |RANGE |frame |argument of |second argument |hex literal |)x"
+        R"x(variable number |IN\(|sub-select |row value |\d+(?:st|nd|rd|th) |[A-Z]+ clause |)x"
+        R"x(aggregate |window |parser |Expression tree |incomplete |not authorized)|)x"
+        R"x( (?:is|are) not (?:allowed|supported))x"));
+    if (engineShape.match(message).hasMatch()) {
+        static const QRegularExpression quotedName(QStringLiteral(R"x("([^"]*)")x"));
+        static const QRegularExpression clause(QStringLiteral(
+            R"x(\b(ORDER BY|GROUP BY|HAVING|WHERE|LIMIT|OFFSET|JOIN|ON|USING|FILTER|OVER|)x"
+            R"x(PARTITION BY|RANGE|ROWS|DISTINCT|WITH|VALUES|UNION|EXCEPT|INTERSECT|IN)\b)x"));
+        QString named;
+        if (const auto q = quotedName.match(message); q.hasMatch())
+            named = q.captured(1);
+        else if (const int colon = message.lastIndexOf(QLatin1String(": ")); colon >= 0)
+            named = message.mid(colon + 2).trimmed();
+        else if (const auto c = clause.match(message); c.hasMatch())
+            named = c.captured(1);
+        return named.isEmpty() ? QStringLiteral("The query cannot be run as it is written.")
+                               : QStringLiteral("The query cannot be run as it is written, at %1.")
+                                     .arg(asWritten(named));
     }
     return message;
 }

@@ -1356,6 +1356,15 @@ class ExprRewriter {
     }
 
   private:
+    // An item of a query's select list: the name it gives its column (its alias, or the
+    // column it is), its text, and whether it is a worked-out number, which may hold more
+    // digits than a double and so is ordered by its key.
+    struct Listed {
+        QString name;
+        QString text;
+        bool number = false;
+        bool star = false;  // * or t.*: the columns of a table, however many
+    };
     // A sequence nested in the statement, written: its text, the types of its items and the
     // first error met in it, which becomes the statement's where the sequence stands.
     struct Emitted {
@@ -1364,6 +1373,7 @@ class ExprRewriter {
         QString error;
         QStringList items;    // each comma-separated item's text
         QList<Type> results;  // a CASE body's: the types of its THEN and ELSE results
+        QList<Listed> columns;  // a query's select list (not a compound's)
     };
     // By the group, or by the CASE whose body it is; taken when used.
     QHash<const Node*, Emitted> emitted_;
@@ -1380,11 +1390,47 @@ class ExprRewriter {
     std::optional<QHash<QString, QList<int>>> tablesNamed_;
     // Column -> type, by qualifier ("" for a column without one).
     QHash<QString, QHash<QString, Type>> typesBy_;
+    // The select list of the query last written.
+    QList<Listed> listed_;
+    // Whether a [qualifier.]column is a CHAR column.
+    QHash<QString, bool> paddedBy_;
+    // The columns of the sub-queries in the FROM of the query being written, by name.
+    QHash<QString, Listed> derived_;
+
+    // The name an identifier token gives: a quoted one as written, any other upper-cased.
+    static QString nameOf(const Token& t) {
+        return t.kind == Token::QuotedId ? t.text.mid(1, t.text.size() - 2).replace("\"\"", "\"")
+                                         : t.text.toUpper();
+    }
+
+    // The sub-queries of a query's FROM, their columns by name.
+    void findDerivedColumns(Nodes seq) {
+        derived_.clear();
+        bool inFrom = false;
+        for (int k = 0; k < seq.size(); ++k) {
+            const Node& n = seq[k];
+            if (!n.group) {
+                if (isWord(n, "FROM") || isWord(n, "JOIN"))
+                    inFrom = true;
+                else if (n.token.kind == Token::Word && isKeyword(n.token.text) &&
+                         !isWord(n, "JOIN") && !isWord(n, "AS") && !isWord(n, "LEFT") &&
+                         !isWord(n, "INNER") && !isWord(n, "OUTER") && !isWord(n, "CROSS"))
+                    inFrom = false;
+                continue;
+            }
+            if (!inFrom) continue;
+            const auto found = emitted_.constFind(&n);
+            if (found == emitted_.constEnd()) continue;
+            for (const Listed& c : found->columns)
+                if (!c.name.isEmpty()) derived_.insert(c.name, c);
+        }
+    }
 
     Emitted emitApart(Nodes seq) {
         const QString outer = std::exchange(error, QString());
         Emitted e;
         e.text = emitSequence(seq, &e.types, &e.items, &e.results);
+        e.columns = std::exchange(listed_, {});
         e.error = std::exchange(error, outer);
         return e;
     }
@@ -1440,6 +1486,7 @@ class ExprRewriter {
         Type left = Type::Unknown;
         bool computed = false, negated = false;
         QString lower;
+        bool padded = false;  // a CHAR column, compared blank-padded with text literals
     };
 
     // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
@@ -1463,6 +1510,10 @@ class ExprRewriter {
         QList<QList<Type>> branches;
         QList<Type> selectTypes;
         bool selectList = false;
+        // The select list's items, of a query that is no compound: an ORDER BY may name them.
+        const bool listing = query && !compound;
+        QList<Listed> listed;
+        if (query) findDerivedColumns(seq);
         auto endItem = [&] {
             if (selectList) selectTypes.append(itemParts == 1 ? itemType : Type::Unknown);
         };
@@ -1477,6 +1528,7 @@ class ExprRewriter {
         while (i < seq.size() && error.isEmpty() && ticked()) {
             const Node& node = seq[i];
             if (!node.group && node.token.kind == Token::Comma) {
+                if (listing && selectList) listed.append(Listed{});
                 if (types && !query) types->append(itemParts == 1 ? itemType : Type::Unknown);
                 if (items) items->append(out.mid(itemStart).trimmed());
                 endItem();
@@ -1494,12 +1546,17 @@ class ExprRewriter {
                 selectList && last.open && !last.comparison && itemParts > 0 && !node.group &&
                 (node.token.kind == Token::Word || node.token.kind == Token::QuotedId) &&
                 !isKeyword(node.token.text) && !(i + 1 < seq.size() && seq[i + 1].group);
-            if (alias) {
+            const bool named =
+                selectList && i > 0 && isWord(seq[i - 1], "AS") && !node.group &&
+                (node.token.kind == Token::Word || node.token.kind == Token::QuotedId);
+            if (alias || named) {
+                if (listing && !listed.isEmpty()) listed.last().name = nameOf(node.token);
                 out += emitNode(node);
                 last = {};
                 ++i;
                 continue;
             }
+            const int termStart = i;
             scalarPlace_ = decimal && !fromList && (types || i > 0) &&
                            !(i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Word &&
                              notScalarAfter().contains(seq[i - 1].token.text.toUpper()));
@@ -1507,6 +1564,16 @@ class ExprRewriter {
                 ++itemParts;
                 // Under decimal arithmetic a column is typed by its declaration.
                 itemType = decimal ? typed(*e) : e->type;
+                if (listing && selectList && !listed.isEmpty()) {
+                    Listed& item = listed.last();
+                    const bool star = !e->name.isEmpty() && e->name.last() == QLatin1String("*");
+                    if (itemParts == 1)
+                        item = {e->name.isEmpty() || e->computed ? QString() : e->name.last(),
+                                e->body.trimmed(),
+                                decimal && e->computed && itemType == Type::Number, star};
+                    else
+                        item = {};
+                }
                 if (result && results) results->append(typed(*e));
                 result = false;
                 if (between.stage == 1 || between.stage == 3) {
@@ -1528,14 +1595,15 @@ class ExprRewriter {
                         last.end += 11;
                         last.expr.computed = true;
                         left = Type::Number;
-                    } else if (left == Type::Text && right == Type::Text && last.expr.textLiteral &&
-                               e->textLiteral) {
-                        // Two literals compare with blanks padded: 'a' = 'a '.
-                        const QString l =
-                            unpadded(out.mid(last.bodyStart, last.end - last.bodyStart));
+                    } else if (left == Type::Text && right == Type::Text &&
+                               (last.expr.textLiteral || padded(last.expr)) &&
+                               (e->textLiteral || padded(*e))) {
+                        // Literals and CHAR columns compare with blanks padded: 'a' = 'a '.
+                        const QString l = withoutPadding(
+                            out.mid(last.bodyStart, last.end - last.bodyStart), last.expr);
                         out.replace(last.bodyStart, last.end - last.bodyStart, l);
                         last.end = last.bodyStart + int(l.size());
-                        e->body = unpadded(e->body);
+                        e->body = withoutPadding(e->body, *e);
                     }
                     if (left == Type::Date && right == Type::Text)
                         e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
@@ -1555,6 +1623,30 @@ class ExprRewriter {
                         last = {};
                         target = false;
                         continue;
+                    }
+                }
+                if (orderBy && decimal && !compound) {
+                    // A select list's item named by its alias or its position: ordered as the
+                    // item is.
+                    const Node& first = seq[termStart];
+                    const bool whole = i >= seq.size() || isComma(seq[i]) ||
+                                       (!seq[i].group && seq[i].token.kind == Token::Word);
+                    const Listed* item = nullptr;
+                    if (whole && !first.group && first.token.kind == Token::Number &&
+                        e->body.trimmed() == first.token.text) {
+                        // Positions count the columns a * gives: past one, they are not known.
+                        const int at = first.token.text.toInt() - 1;
+                        if (at >= 0 && at < listed.size()) item = &listed[at];
+                        for (int k = 0; item && k <= at; ++k)
+                            if (listed[k].star) item = nullptr;
+                    } else if (whole && e->name.size() == 1 && !e->computed) {
+                        for (const Listed& l : listed)
+                            if (l.name == nameOf(first.token)) item = &l;
+                    }
+                    if (item && item->number) {
+                        e->body = item->text;
+                        e->computed = true;
+                        e->type = Type::Number;
                     }
                 }
                 if (orderBy && decimal && !compound && e->computed && typed(*e) == Type::Number)
@@ -1590,7 +1682,8 @@ class ExprRewriter {
                            last.type == Type::Unknown ? typed(last.expr) : last.type,
                            last.expr.computed,
                            last.negated,
-                           {}};
+                           {},
+                           padded(last.expr)};
                 last = {};
                 out += emitNode(node);
                 ++i;
@@ -1616,6 +1709,9 @@ class ExprRewriter {
                     out.insert(last.bodyStart, QStringLiteral("TO_CHAR("));
                 }
             }
+            if (listing && selectList && itemParts == 0 && !listed.isEmpty() && !node.group &&
+                node.token.text == QLatin1String("*"))
+                listed.last().star = true;
             if (!(selectList && word == QLatin1String("AS")) &&
                 !(word == QLatin1String("DISTINCT") || word == QLatin1String("ALL") ||
                   word == QLatin1String("UNIQUE")))
@@ -1633,6 +1729,7 @@ class ExprRewriter {
                         endSelectList();
                         selectList = true;
                         itemParts = 0;
+                        if (listing) listed.append(Listed{});
                     } else if (word == QLatin1String("FROM") || word == QLatin1String("UNION") ||
                                word == QLatin1String("INTERSECT") ||
                                word == QLatin1String("EXCEPT") || word == QLatin1String("MINUS")) {
@@ -1661,6 +1758,7 @@ class ExprRewriter {
         if (types && !query) types->append(itemParts == 1 ? itemType : Type::Unknown);
         if (items) items->append(out.mid(itemStart).trimmed());
         endSelectList();
+        listed_ = std::move(listed);
         if (types && query && !branches.isEmpty()) *types = branches.first();
         checkBranches(branches);
         return out;
@@ -1681,12 +1779,51 @@ class ExprRewriter {
         return '\'' + inner + '\'';
     }
 
+    // One side of a blank-padded comparison: a literal without its trailing blanks, a CHAR
+    // column's value without those it holds (Oracle pads it to its width; a value may come
+    // padded or not).
+    static QString withoutPadding(const QString& body, const Expr& e) {
+        return e.textLiteral ? unpadded(body.trimmed())
+                             : QStringLiteral("RTRIM(") + body.trimmed() + ')';
+    }
+
+    // A typed query's column declared CHAR (or NCHAR) in every table the statement names that
+    // has it.
+    bool padded(const Expr& e) {
+        if (!decimal || e.name.isEmpty() || e.computed || e.type != Type::Unknown) return false;
+        const QString column = e.name.last();
+        const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
+        const QString key = qualifier + '.' + column;
+        if (const auto it = paddedBy_.constFind(key); it != paddedBy_.constEnd()) return *it;
+        bool found = false, padded = true;
+        for (const TableRef& ref : tables) {
+            if (!qualifier.isEmpty() && qualifier != ref.alias && qualifier != ref.table &&
+                qualifier != ref.table.section('.', -1))
+                continue;
+            const QString declared = columnsOfTable(ref.table).value(column);
+            if (declared.isEmpty()) continue;
+            const QString type = declared.section('(', 0, 0).trimmed().toUpper();
+            found = true;
+            padded = padded && (type == QLatin1String("CHAR") || type == QLatin1String("NCHAR") ||
+                                type == QLatin1String("CHARACTER"));
+        }
+        paddedBy_.insert(key, found && padded);
+        return found && padded;
+    }
+
     // One bound of a BETWEEN, converted as a comparison with its left operand converts it; after
     // the upper bound, under decimal arithmetic where an operand is worked out, the whole is
     // TV_CMP's: (TV_CMP(L, lo) >= 0 AND TV_CMP(L, hi) <= 0).
     void emitBound(QString& out, Between& b, Expr& e) {
         const Type t = typed(e);
-        if (decimal && b.left == Type::Number && t == Type::Text) {
+        if (b.padded && e.textLiteral) {
+            e.body = unpadded(e.body.trimmed());
+            if (b.stage == 1) {
+                out.insert(b.leftEnd, ')');
+                out.insert(b.leftStart, QStringLiteral("RTRIM("));
+                b.leftEnd += 7;
+            }
+        } else if (decimal && b.left == Type::Number && t == Type::Text) {
             e.body = QStringLiteral("TO_NUMBER(") + e.body.trimmed() + ')';
             e.computed = true;
         } else if (b.left == Type::Date && t == Type::Text) {
@@ -1730,17 +1867,26 @@ class ExprRewriter {
         const bool toNumber =
             decimal && (lt == Type::Number || (lt == Type::Text && types.contains(Type::Number)));
         const bool toDate = lt == Type::Date;
+        // A CHAR column among text literals: compared blank-padded.
+        bool padIn = padded(left.expr) && !found->items.isEmpty();
+        for (const QString& item : found->items)
+            padIn = padIn && item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
         if (!(toNumber && types.contains(Type::Text)) && !(toDate && types.contains(Type::Text)) &&
-            !(toNumber && lt == Type::Text))
+            !(toNumber && lt == Type::Text) && !padIn)
             return false;
         const Emitted inner = takeEmitted(list);
         if (inner.items.size() != inner.types.size()) return false;
         QStringList parts;
         for (int k = 0; k < inner.items.size(); ++k)
-            parts << (inner.types[k] == Type::Text ? (toNumber ? QStringLiteral("TO_NUMBER(")
-                                                               : QStringLiteral("TV_AS_DATE(")) +
-                                                         inner.items[k] + ')'
-                                                   : inner.items[k]);
+            parts << (padIn                          ? unpadded(inner.items[k])
+                      : inner.types[k] == Type::Text ? (toNumber ? QStringLiteral("TO_NUMBER(")
+                                                                 : QStringLiteral("TV_AS_DATE(")) +
+                                                           inner.items[k] + ')'
+                                                     : inner.items[k]);
+        if (padIn) {
+            out.insert(left.end, ')');
+            out.insert(left.bodyStart, QStringLiteral("RTRIM("));
+        }
         if (toNumber && lt == Type::Text) {
             out.insert(left.end, ')');
             out.insert(left.bodyStart, QStringLiteral("TO_NUMBER("));
@@ -1771,6 +1917,17 @@ class ExprRewriter {
     // without GROUP BY (ORA-00937); a select list's alias used in WHERE (ORA-00904).
   public:
     void checkQueries(const QList<Node>& tree) {
+        if (!decimal) return;
+        // The names every select list of the statement gives its items: a sub-query may name
+        // its outer query's sources' columns.
+        for (std::vector<const QList<Node>*> open{&tree}; !open.empty();) {
+            const QList<Node>* seq = open.back();
+            open.pop_back();
+            for (const Node& n : *seq)
+                if (n.group) open.push_back(&n.children);
+            if (const auto names = queryColumns(*seq, kColumnDepth, true))
+                listedNames_.unite(*names);
+        }
         std::vector<const QList<Node>*> seqs{&tree};
         while (!seqs.empty() && error.isEmpty()) {
             const QList<Node>* seq = seqs.back();
@@ -1852,7 +2009,185 @@ class ExprRewriter {
         return false;
     }
 
+    // The items of a select list in nodes [from, to): each item's nodes without its alias, and
+    // the alias's node (-1 for none).
+    struct SelectItem {
+        int from, to, alias;
+    };
+    static QList<SelectItem> selectItems(const QList<Node>& seq, int from, int to) {
+        QList<SelectItem> items;
+        for (int k = from, start = from; k <= to; ++k) {
+            if (k < to && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
+            int end = k, alias = -1;
+            if (end - start >= 2) {
+                const Node& last = seq[end - 1];
+                const Node& before = seq[end - 2];
+                const bool name =
+                    !last.group &&
+                    (last.token.kind == Token::Word || last.token.kind == Token::QuotedId) &&
+                    !isKeyword(last.token.text);
+                const bool afterOperand = before.group || before.token.kind == Token::Word ||
+                                          before.token.kind == Token::Number ||
+                                          before.token.kind == Token::String ||
+                                          before.token.kind == Token::QuotedId;
+                if (name && afterOperand) {
+                    alias = end - 1;
+                    --end;
+                    if (end - start >= 2 && isWord(seq[end - 1], "AS")) --end;
+                }
+            }
+            items.append({start, end, alias});
+            start = k + 1;
+        }
+        return items;
+    }
+
+    // Sub-queries in a FROM are followed this many levels down for their columns.
+    static constexpr int kColumnDepth = 8;
+
+    // The columns of the sources in nodes [from, to) of a FROM, by name: a table's or view's
+    // from the catalogue, a sub-query's from its select list; nullopt where one is not known
+    // (a table the catalogue lacks, a linked table, a table function).
+    std::optional<QSet<QString>> sourceColumns(const QList<Node>& seq, int from, int to,
+                                               int depth) {
+        QSet<QString> out;
+        bool expect = true;
+        for (int k = from; k < to; ++k) {
+            const Node& n = seq[k];
+            if (!n.group && (n.token.kind == Token::Comma || isWord(n, "JOIN"))) {
+                expect = true;
+                continue;
+            }
+            if (!expect) continue;
+            expect = false;
+            if (n.group) {
+                if (!isSubquery(n) || depth >= kColumnDepth) return std::nullopt;
+                const auto columns = queryColumns(n.children, depth + 1);
+                if (!columns) return std::nullopt;
+                out.unite(*columns);
+                continue;
+            }
+            if (n.token.kind != Token::Word || isKeyword(n.token.text)) return std::nullopt;
+            QString table = n.token.text.toUpper();
+            if (k + 2 < to && !seq[k + 1].group && seq[k + 1].token.text == QLatin1String(".") &&
+                !seq[k + 2].group)
+                table += '.' + seq[k += 2].token.text.toUpper();
+            if ((k + 1 < to && (seq[k + 1].group || seq[k + 1].token.text == QLatin1String("@"))))
+                return std::nullopt;
+            if (const auto named = withColumns_.constFind(table); named != withColumns_.constEnd()) {
+                if (!*named) return std::nullopt;
+                out.unite(**named);
+                continue;
+            }
+            const auto& columns = columnsOfTable(table);
+            if (columns.isEmpty()) return std::nullopt;
+            for (auto it = columns.keyBegin(); it != columns.keyEnd(); ++it) out.insert(*it);
+        }
+        return out;
+    }
+
+    // The names of a query's columns: each item's alias, or the column it is; a * the
+    // columns of its sources. Only the aliases, when asked.
+    std::optional<QSet<QString>> queryColumns(const QList<Node>& seq, int depth,
+                                              bool aliasesOnly = false) {
+        if (seq.isEmpty() || !isWord(seq[0], "SELECT")) return std::nullopt;
+        int listStart = 1;
+        while (listStart < seq.size() &&
+               (isWord(seq[listStart], "DISTINCT") || isWord(seq[listStart], "ALL") ||
+                isWord(seq[listStart], "UNIQUE")))
+            ++listStart;
+        static const QSet<QString> clauses = {"WHERE", "GROUP",   "HAVING",    "ORDER",
+                                              "UNION", "EXCEPT",  "INTERSECT", "MINUS",
+                                              "LIMIT", "CONNECT", "START"};
+        int from = listStart;
+        while (from < seq.size() && !isWord(seq[from], "FROM")) ++from;
+        int end = from + 1;
+        while (end < seq.size() && !(!seq[end].group && seq[end].token.kind == Token::Word &&
+                                     clauses.contains(seq[end].token.text.toUpper())))
+            ++end;
+        QSet<QString> out;
+        for (const SelectItem& item : selectItems(seq, listStart, from)) {
+            const Node& last = seq[item.to - 1];
+            if (item.alias >= 0) {
+                out.insert(nameOf(seq[item.alias].token));
+            } else if (aliasesOnly) {
+                continue;
+            } else if (!last.group && last.token.text == QLatin1String("*")) {
+                if (from >= seq.size()) return std::nullopt;
+                const auto all = sourceColumns(seq, from + 1, end, depth);
+                if (!all) return std::nullopt;
+                out.unite(*all);
+            } else if (!last.group &&
+                       (last.token.kind == Token::Word || last.token.kind == Token::QuotedId)) {
+                out.insert(nameOf(last.token));
+            }
+        }
+        return out;
+    }
+
+    // A quoted name is an identifier, as Oracle reads it: one that names no column the query
+    // may name is Oracle's invalid identifier, never a text. Its sources' nodes [fromAt,
+    // fromEnd) and the select list's aliases are passed over; groups that are no sub-queries
+    // (a call's arguments) are looked into.
+    void checkQuotedNames(const QList<Node>& seq, int fromAt, int fromEnd, const QSet<int>& aliasAt,
+                          const QSet<QString>& known) {
+        std::vector<std::pair<const QList<Node>*, bool>> open{{&seq, true}};
+        while (!open.empty() && error.isEmpty()) {
+            const auto [list, top] = open.back();
+            open.pop_back();
+            for (int k = 0; k < list->size(); ++k) {
+                if (top && fromAt >= 0 && k > fromAt && k < fromEnd) continue;
+                const Node& n = (*list)[k];
+                if (n.group) {
+                    if (!isSubquery(n)) open.push_back({&n.children, false});
+                    continue;
+                }
+                if (n.token.kind != Token::QuotedId || (top && aliasAt.contains(k))) continue;
+                if (k > 0 && isWord((*list)[k - 1], "AS")) continue;
+                if (k + 1 < list->size() && (*list)[k + 1].token.text == QLatin1String("."))
+                    continue;  // a table's name or alias
+                const QString name = nameOf(n.token);
+                if (!known.contains(name))
+                    error = QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name);
+            }
+        }
+    }
+
+    // The names the select lists of the statement give their columns.
+    QSet<QString> listedNames_;
+    // The queries a WITH names, their columns by name (nullopt where they are not known).
+    QHash<QString, std::optional<QSet<QString>>> withColumns_;
+
+    // WITH n [(c, ...)] AS (query), ... query: the names kept for the sources of the queries,
+    // the query after them checked as any other.
+    void checkWith(const QList<Node>& seq) {
+        int k = 1;
+        while (k < seq.size() && !isWord(seq[k], "SELECT")) {
+            if (isWord(seq[k], "RECURSIVE") || isComma(seq[k])) {
+                ++k;
+                continue;
+            }
+            if (seq[k].group || seq[k].token.kind != Token::Word) return;
+            const QString name = seq[k].token.text.toUpper();
+            std::optional<QSet<QString>> columns;
+            int at = k + 1;
+            if (at < seq.size() && seq[at].group) {  // the columns named
+                columns.emplace();
+                for (const Node& c : seq[at].children)
+                    if (!c.group && (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
+                        columns->insert(nameOf(c.token));
+                ++at;
+            }
+            if (at + 1 >= seq.size() || !isWord(seq[at], "AS") || !seq[at + 1].group) return;
+            if (!columns) columns = queryColumns(seq[at + 1].children, 0);
+            withColumns_.insert(name, columns);
+            k = at + 2;
+        }
+        if (k < seq.size()) checkQuery(seq.mid(k));
+    }
+
     void checkQuery(const QList<Node>& seq) {
+        if (decimal && !seq.isEmpty() && isWord(seq[0], "WITH")) return checkWith(seq);
         if (!decimal || seq.isEmpty() || !isWord(seq[0], "SELECT")) return;
         static const QSet<QString> clauses = {"FROM",  "WHERE",  "GROUP",     "HAVING", "ORDER",
                                               "UNION", "EXCEPT", "INTERSECT", "MINUS",  "LIMIT"};
@@ -1870,33 +2205,29 @@ class ExprRewriter {
             ++listStart;
         const int listEnd = clauseAt(listStart);
         // The select list's items, each without its alias.
-        struct Item {
-            int from, to;
-        };
-        QList<Item> items;
+        const QList<SelectItem> items = selectItems(seq, listStart, listEnd);
         QStringList aliases;
-        for (int k = listStart, start = listStart; k <= listEnd; ++k) {
-            if (k < listEnd && (seq[k].group || seq[k].token.kind != Token::Comma)) continue;
-            int end = k;
-            if (end - start >= 2) {
-                const Node& last = seq[end - 1];
-                const Node& before = seq[end - 2];
-                const bool name =
-                    !last.group &&
-                    (last.token.kind == Token::Word || last.token.kind == Token::QuotedId) &&
-                    !isKeyword(last.token.text);
-                const bool afterOperand = before.group || before.token.kind == Token::Word ||
-                                          before.token.kind == Token::Number ||
-                                          before.token.kind == Token::String ||
-                                          before.token.kind == Token::QuotedId;
-                if (name && afterOperand) {
-                    aliases << last.token.text.toUpper().remove('"');
-                    --end;
-                    if (end - start >= 2 && isWord(seq[end - 1], "AS")) --end;
-                }
+        QSet<int> aliasAt;
+        for (const SelectItem& item : items)
+            if (item.alias >= 0) {
+                aliases << seq[item.alias].token.text.toUpper().remove('"');
+                aliasAt.insert(item.alias);
             }
-            items.append({start, end});
-            start = k + 1;
+        const int fromAt = clauseAt(listEnd) < seq.size() && isWord(seq[clauseAt(listEnd)], "FROM")
+                               ? clauseAt(listEnd)
+                               : -1;
+        const int fromEnd = fromAt < 0 ? listEnd : clauseAt(fromAt + 1);
+        // The columns the query may name: its sources', the statement's tables' (a sub-query
+        // may name its outer query's), and after WHERE its select list's names. Unknown where
+        // a source's are.
+        std::optional<QSet<QString>> known =
+            fromAt < 0 ? QSet<QString>() : sourceColumns(seq, fromAt + 1, fromEnd, 0);
+        if (known) {
+            const QHash<QString, Type> all = columnTypesFor(QString());
+            for (auto it = all.keyBegin(); it != all.keyEnd(); ++it) known->insert(*it);
+            QSet<QString> named = *known + listedNames_;
+            checkQuotedNames(seq, fromAt, fromEnd, aliasAt, named);
+            if (!error.isEmpty()) return;
         }
         int groupBy = -1, groupEnd = -1;
         for (int k = listEnd; k + 1 < seq.size(); ++k)
@@ -1912,7 +2243,7 @@ class ExprRewriter {
                 grouped.insert(normalized(seq, start, k));
                 start = k + 1;
             }
-            for (const Item& item : items) {
+            for (const SelectItem& item : items) {
                 if (grouped.contains(normalized(seq, item.from, item.to))) continue;
                 QStringList columns;
                 bool analytic = false;
@@ -1941,11 +2272,7 @@ class ExprRewriter {
                               : -1;
         if (aliases.isEmpty() || where < 0 || where >= seq.size() || !isWord(seq[where], "WHERE"))
             return;
-        for (int k = listEnd; k < where; ++k)
-            if (seq[k].group) return;  // a sub-query's columns are not in the catalogue
-        const QHash<QString, Type> known = columnTypesFor(QString());
-        for (const TableRef& t : tables)
-            if (columnsOfTable(t.table).isEmpty()) return;
+        if (!known) return;
         const int whereEnd = clauseAt(where + 1);
         for (int k = where + 1; k < whereEnd; ++k) {
             const Node& n = seq[k];
@@ -1954,7 +2281,7 @@ class ExprRewriter {
             if (k > 0 && seq[k - 1].token.text == QLatin1String(".")) continue;
             if (k + 1 < whereEnd && seq[k + 1].token.text == QLatin1String(".")) continue;
             const QString u = n.token.text.toUpper();
-            if (aliases.contains(u) && !known.contains(u) && error.isEmpty()) {
+            if (aliases.contains(u) && !known->contains(u) && error.isEmpty()) {
                 error = QStringLiteral(
                             "ORA-00904: \"%1\": invalid identifier (a select list's "
                             "alias is not known in WHERE)")
@@ -1998,7 +2325,10 @@ class ExprRewriter {
         const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
         auto it = typesBy_.find(qualifier);
         if (it == typesBy_.end()) it = typesBy_.insert(qualifier, columnTypesFor(qualifier));
-        return it.value().value(column, Type::Unknown);
+        const Type declared = it.value().value(column, Type::Unknown);
+        // Not a table's: a worked-out number of a sub-query in the FROM.
+        if (declared == Type::Unknown && derived_.value(column).number) return Type::Number;
+        return declared;
     }
 
     QHash<QString, Type> columnTypesFor(const QString& qualifier) {
@@ -2198,14 +2528,16 @@ class ExprRewriter {
             e.body = node.token.text + inner.text + node.close.space + node.close.text;
             bool limited = false;
             for (const Node& n : node.children) limited = limited || isWord(n, "LIMIT");
-            if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT") &&
-                !limited)
-                // Oracle's error for a second row, where SQLite would take the first.
+            if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT"))
+                // Oracle's error for a second row, where SQLite would take the first; a query
+                // with a bound of its own (ROWNUM) is asked for its second row from outside.
                 e.body = QStringLiteral(
                              "(CASE WHEN EXISTS(%1 LIMIT 1 OFFSET 1) THEN TV_REQUIRE(0, "
                              "'ORA-01427: single-row subquery returns more than one row') "
                              "ELSE %2 END)")
-                             .arg(inner.text, e.body);
+                             .arg(limited ? QStringLiteral("SELECT 1 FROM (%1)").arg(inner.text)
+                                          : inner.text,
+                                  e.body);
             if (inner.types.size() == 1) e.type = inner.types[0];
             e.computed = true;
             ++i;
@@ -2306,10 +2638,15 @@ class ExprRewriter {
                         QStringLiteral("(%1, TO_NUMBER(%2))").arg(inner.items[0], inner.items[1]);
                 // A number past a double's digits is held as its text: MIN and MAX take it by
                 // its key.
+                // A worked-out number of a sub-query in the FROM, named in the call.
+                const bool derivedNumber =
+                    inner.items.size() == 1 && derived_.value(inner.items[0].toUpper()).number;
                 const bool byKey =
-                    decimal && inner.types.size() == 1 && inner.types[0] == Type::Number &&
+                    decimal && inner.types.size() == 1 &&
                     (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) &&
-                    inner.items.size() == 1 && computedText(inner.items[0]);
+                    inner.items.size() == 1 &&
+                    ((inner.types[0] == Type::Number && computedText(inner.items[0])) ||
+                     derivedNumber);
                 if (byKey)
                     e.body = t.text + QStringLiteral("(TV_ORDER_KEY(%1))").arg(inner.items[0]);
                 // A window function's OVER clause belongs to its operand: an operator after it
@@ -2358,6 +2695,10 @@ class ExprRewriter {
             if (!e.name.isEmpty()) e.name << seq[i + 1].token.text.toUpper();
             i += 2;
         }
+        // A worked-out number of a sub-query in the FROM may hold more digits than a double.
+        if (decimal && !e.name.isEmpty() && derived_.value(e.name.last()).number &&
+            typed(e) == Type::Number)
+            e.computed = true;
         return e;
     }
 

@@ -195,20 +195,27 @@ enum class Arithmetic {
     // side is worked out (an operator's result, a call, a CASE, a group, a long literal)
     // -> TV_CMP(a, b) op 0, and so a BETWEEN of such numbers; a number compared (=, <, BETWEEN,
     // IN) with a text reads the text as a number (TO_NUMBER: 'abc' is an invalid number); LIKE
-    // reads a number as TO_CHAR writes it; two text literals compare blank-padded; an ORDER BY
-    // term, MIN and MAX of a worked-out number go by TV_ORDER_KEY, whose order is the numbers'
-    // whatever their digits; SUM and AVG (plain and analytic) add in decimal; NVL(number, text)
+    // reads a number as TO_CHAR writes it; two text literals, and a CHAR column and a text literal,
+    // compare blank-padded (RTRIM of the column); an ORDER BY term (a select list's alias or
+    // position naming one too, and a sub-query's column in the FROM that holds one), MIN and MAX
+    // of a worked-out number go by TV_ORDER_KEY, whose order is the numbers' whatever their
+    // digits; SUM and AVG (plain and analytic) add in decimal; NVL(number, text)
     // reads the text as a number; a CASE whose results are a number and a text, and a compound
     // whose branches put a number and a text in one column, are refused with Oracle's error;
     // CAST(x AS NUMBER(p,s) / INTEGER) -> TV_CAST_NUMBER (rounded to the scale, ORA-01438 past
     // the precision), CAST(x AS VARCHAR2(n) / CHAR(n)) -> TV_CAST_TEXT (a number as Oracle
     // writes it, a CHAR padded, ORA-25137 past the length), CAST(x AS DATE) -> TV_AS_DATE; a
-    // sub-query where one value is taken fails on a second row (ORA-01427); a select list with
+    // sub-query where one value is taken fails on a second row (ORA-01427), under a ROWNUM bound
+    // of its own too; a text compared with a date is read with years 1 to 9999; a select list with
     // a column outside its aggregates that GROUP BY does not name (ORA-00979, ORA-00937 without
-    // GROUP BY) and a select list's alias in WHERE (ORA-00904) are refused; "x" is an
-    // identifier, never a text (Database::useDecimalArithmetic).
-    // Not translated: a CASE's WHEN value, GROUP BY and DISTINCT compare as SQLite does, which
-    // is exact for the numbers a double holds (15 digits; a sum is one when it has at most 15).
+    // GROUP BY), a select list's alias in WHERE and a quoted name that names none of the columns
+    // the query may name (ORA-00904) are refused, the columns of a sub-query in the FROM or of a
+    // query a WITH names read from its select list, a view's from the catalogue (a table none of
+    // these gives leaves the check out); "x" is an identifier, never a text
+    // (Database::useDecimalArithmetic). GROUP BY and DISTINCT need no translation: a decimal
+    // has one form (a whole number, a double of at most 15 digits, or its text), so equal
+    // decimals are equal values and different ones differ.
+    // Not translated: a CASE's WHEN value compares as SQLite does.
     Decimal,
 };
 

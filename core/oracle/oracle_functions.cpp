@@ -1208,21 +1208,31 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
 }
 
 // A text read as a date where Oracle would convert it: the default format DD-MON-YYYY, or the
-// stored form.
-void fnAsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// stored form. The typed queries read the years as Oracle does (1 to 9999, the digits written).
+void asDate(sqlite3_context* ctx, sqlite3_value** argv, DateReading reading) {
     const QString text = argText(argv[0]);
     if (text.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
     }
-    auto dt = parseIsoDateTime(text);
-    if (!dt) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
+    if (const auto stored = parseIsoDateTime(text)) {
+        resultText(ctx, isoDateTimeText(*stored));
+        return;
+    }
+    static const DateMask defaultFormat(QStringLiteral("DD-MON-YYYY"));
+    const auto dt = defaultFormat.parseParts(text.trimmed(), true, reading);
     if (!dt) {
         resultError(ctx,
                     QStringLiteral("not a valid date for the format DD-MON-YYYY: '%1'").arg(text));
         return;
     }
-    resultText(ctx, isoDateTimeText(*dt));
+    resultText(ctx, isoDateTimeText(dt->date, dt->time));
+}
+void fnAsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    asDate(ctx, argv, DateReading::System);
+}
+void fnAsDateOracle(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    asDate(ctx, argv, DateReading::Oracle);
 }
 
 void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -2801,7 +2811,7 @@ const OracleFunction kDecimalFunctions[] = {
     {"TO_DATE", 2, fnToDateOracle, true},      {"TO_DATE", 3, fnToDateOracleNls, true},
     {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TV_ORDER_KEY", 1, fnOrderKey, true},
     {"TV_ORDER_VALUE", 1, fnOrderValue, true}, {"TV_CAST_NUMBER", 3, fnCastNumber, true},
-    {"TV_CAST_TEXT", 3, fnCastText, true},
+    {"TV_CAST_TEXT", 3, fnCastText, true},     {"TV_AS_DATE", 1, fnAsDateOracle, true},
 };
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory

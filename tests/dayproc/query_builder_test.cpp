@@ -271,6 +271,57 @@ TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
     for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql), c.message) << c.sql;
 }
 
+// Every kind of refusal the engine gives a query, of its clauses, joins, lists and analytic
+// functions, in the program's words; one the table does not know still names what it names.
+// A quoted name that names no column is Oracle's invalid identifier.
+TEST_F(QueryBuilderTest, EveryKindOfEngineRefusalIsInTheProgramsWords) {
+    ReadOnlyQueryConnection reader(install.dataFolder(), work());
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST ORDER BY PAR_CODE UNION SELECT PAR_NAME FROM "
+         "SYSADM.PARTYMST",
+         "The query's ORDER BY stands before its UNION: write it after."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE (PAR_CODE, PAR_NAME) IN (('C1'))",
+         "A list compared by IN gives 1 values where 2 are compared."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST A NATURAL JOIN SYSADM.PARTYMST B ON A.PAR_CODE = "
+         "B.PAR_CODE",
+         "A NATURAL JOIN cannot have ON or USING."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST A JOIN SYSADM.PARTYMST B USING (NOSUCH)",
+         "The column NOSUCH of USING is not in both tables of the join."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST A LEFT FOO JOIN SYSADM.PARTYMST B ON 1 = 1",
+         "The join LEFT FOO is not understood."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST ON 1 = 1", "The query has ON without a JOIN."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST HAVING PAR_CODE = 'C1'",
+         "The query has a HAVING without a GROUP BY or a group function."},
+        {"SELECT NTILE(0) OVER (ORDER BY PAR_CODE) FROM SYSADM.PARTYMST",
+         "NTILE takes a whole number above 0."},
+        {"SELECT SUM(1) OVER (RANGE 1 PRECEDING) FROM SYSADM.PARTYMST",
+         "An analytic function's RANGE with PRECEDING or FOLLOWING needs one ORDER BY term."},
+        {"SELECT DISTINCT COUNT(DISTINCT PAR_CODE) OVER () FROM SYSADM.PARTYMST",
+         "An analytic function (OVER) cannot take DISTINCT."},
+        {"SELECT UPPER(PAR_CODE) FILTER (WHERE 1) FROM SYSADM.PARTYMST",
+         "FILTER is taken only after a group function."},
+        {"SELECT 0x1FFFFFFFFFFFFFFFFFFFFF FROM SYSADM.PARTYMST",
+         "The number 0x1FFFFFFFFFFFFFFFFFFFFF is too large."},
+        {"WITH X AS (SELECT 1 FROM SYSADM.PARTYMST), X AS (SELECT 2 FROM SYSADM.PARTYMST) "
+         "SELECT * FROM X",
+         "The WITH query X is named twice."},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE PAR_CODE LIKE 'a' ESCAPE 'xy'",
+         "The ESCAPE of a LIKE must be one character."},
+        {"SELECT COUNT(*) OVER (W ORDER BY PAR_CODE) FROM SYSADM.PARTYMST WINDOW W AS (ORDER BY "
+         "PAR_NAME)",
+         "The query cannot be run as it is written, at W."},
+        {"SELECT COUNT(*) OVER (ORDER BY PAR_CODE ROWS -1 PRECEDING) FROM SYSADM.PARTYMST",
+         "The query's text is not understood at \"-\"."},
+        {"SELECT \"x\" FROM SYSADM.PARTYMST", "ORA-00904: \"x\": invalid identifier"},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST T WHERE T.\"x\" = 1",
+         "ORA-00904: \"x\": invalid identifier"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql), c.message) << c.sql;
+}
+
 // The gateway password an older release kept in clear, and the login table's figures, by every
 // way a statement could reach them; the browse of the gateway table's rows leaves the password
 // out too.

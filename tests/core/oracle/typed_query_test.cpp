@@ -28,6 +28,12 @@ class TypedQueryTest : public ::testing::Test {
             "7, NULL, NULL, NULL, NULL, NULL, NULL",
         };
         for (const char* r : rows) db.exec(QStringLiteral("INSERT INTO TQ VALUES (%1)").arg(r));
+        // Products that differ only past a double's digits, and a CHAR column.
+        db.exec("CREATE TABLE LONGP (K NUMBER, X NUMBER, Y NUMBER, C CHAR(2))");
+        db.exec(
+            "INSERT INTO LONGP VALUES (1, 1.00000001, 1.00000001, 'A'), (2, 1.00000002, 1, 'A '), "
+            "(3, 1.00000001, 1.00000001, 'AB'), (4, 1.00000002, 1, NULL)");
+        db.exec("CREATE VIEW TQV AS SELECT ID, V FROM TQ");
         db.exec("CREATE TABLE TENTHS (V NUMBER)");
         Transaction tx(db);
         for (int i = 0; i < 100; ++i) db.exec("INSERT INTO TENTHS VALUES (0.1)");
@@ -91,6 +97,48 @@ TEST_F(TypedQueryTest, OrderPutsNullsWhereOracleDoesAndNumbersByValue) {
     });
 }
 
+// A select list's alias or position orders as the expression it names: a long product by its
+// value, an alias before a table's column of the same name.
+TEST_F(TypedQueryTest, OrderByAnAliasOrPositionOrdersTheNumbers) {
+    check({
+        {"SELECT ID, A*B AS P FROM TQ WHERE A IS NOT NULL ORDER BY P",
+         "3|1.21;4|1.5;1|1.5241578750190521;2|1.56"},
+        {"SELECT ID, A*B P FROM TQ ORDER BY P DESC, ID",
+         "5|;6|;7|;2|1.56;1|1.5241578750190521;4|1.5;3|1.21"},
+        {"SELECT ID, A*B FROM TQ WHERE A IS NOT NULL ORDER BY 2 DESC",
+         "2|1.56;1|1.5241578750190521;4|1.5;3|1.21"},
+        {"SELECT ID, A*B AS V FROM TQ WHERE A IS NOT NULL ORDER BY V",
+         "3|1.21;4|1.5;1|1.5241578750190521;2|1.56"},
+        {"SELECT ID AS N, V FROM TQ WHERE ID < 4 ORDER BY N DESC", "3|0.3;2|0.2;1|0.1"},
+        {"SELECT G, SUM(A*B) S FROM TQ WHERE A IS NOT NULL GROUP BY G ORDER BY S",
+         "B|1.21;C|1.5;A|3.0841578750190521"},
+        {"SELECT P FROM (SELECT A*B AS P FROM TQ) WHERE P IS NOT NULL ORDER BY P",
+         "1.21;1.5;1.5241578750190521;1.56"},
+        {"SELECT MAX(P), MIN(P) FROM (SELECT A*B AS P FROM TQ)", "1.56|1.21"},
+        {"SELECT V.ID, S.P FROM TQV V JOIN (SELECT ID, A*B P FROM TQ) S ON S.ID = V.ID "
+         "ORDER BY S.P, V.ID",
+         "3|1.21;4|1.5;1|1.5241578750190521;2|1.56;5|;6|;7|"},
+        {"SELECT DISTINCT A*B P FROM TQ WHERE A IS NOT NULL ORDER BY P DESC",
+         "1.56;1.5241578750190521;1.5;1.21"},
+        {"SELECT T.*, A*B P FROM TQV T, TQ WHERE T.ID = TQ.ID AND A IS NOT NULL ORDER BY 2, 3",
+         "1|0.1|1.5241578750190521;4|0.15|1.5;2|0.2|1.56;3|0.3|1.21"},
+    });
+}
+
+// GROUP BY and DISTINCT put equal decimals together and tell apart those that differ past a
+// double's digits.
+TEST_F(TypedQueryTest, GroupByAndDistinctOnLongNumbers) {
+    check({
+        {"SELECT X*Y, COUNT(*) FROM LONGP GROUP BY X*Y ORDER BY 1",
+         "1.00000002|2;1.0000000200000001|2"},
+        {"SELECT COUNT(DISTINCT X*Y) FROM LONGP", "2"},
+        {"SELECT DISTINCT X*Y FROM LONGP ORDER BY 1", "1.00000002;1.0000000200000001"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT X*Y FROM LONGP)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT X*Y P FROM LONGP UNION SELECT 2/2*X*Y FROM LONGP)", "2"},
+        {"SELECT K FROM LONGP WHERE X*Y = 1.0000000200000001 ORDER BY K", "1;3"},
+    });
+}
+
 // SUM and AVG add as decimals, plain and analytic; equal sums are equal.
 TEST_F(TypedQueryTest, SumAndAvgAreDecimal) {
     check({
@@ -124,6 +172,35 @@ TEST_F(TypedQueryTest, ComparisonsConvertAsOracleDoes) {
         {"SELECT ID FROM TQ WHERE V LIKE '.2%'", "2;6"},
         {"SELECT COUNT(*) FROM TQ WHERE V LIKE '0%'", "0"},
         {"SELECT COUNT(*) FROM TQ WHERE 'abc' > 5", "error: "},
+    });
+}
+
+// A CHAR column beside a text literal compares blank-padded, as two literals do; a VARCHAR2
+// column does not.
+TEST_F(TypedQueryTest, CharColumnsCompareBlankPadded) {
+    check({
+        {"SELECT K FROM LONGP WHERE C = 'A' ORDER BY K", "1;2"},
+        {"SELECT K FROM LONGP WHERE 'A ' = C ORDER BY K", "1;2"},
+        {"SELECT K FROM LONGP WHERE C <> 'A  ' ORDER BY K", "3"},
+        {"SELECT K FROM LONGP WHERE C > 'A' ORDER BY K", "3"},
+        {"SELECT K FROM LONGP WHERE C IN ('A', 'X') ORDER BY K", "1;2"},
+        {"SELECT K FROM LONGP WHERE C NOT IN ('AB ') ORDER BY K", "1;2"},
+        {"SELECT K FROM LONGP WHERE C BETWEEN 'A ' AND 'A' ORDER BY K", "1;2"},
+        {"SELECT COUNT(*) FROM TQ WHERE S = '10 '", "0"},
+        {"SELECT COUNT(*) FROM dual WHERE 'ac' > 'ab' AND 'ab' > 'a ' AND 'ab' > 'a' AND "
+         "'ab' = 'ab' AND 'a ' = 'a'",
+         "1"},
+    });
+}
+
+// A text compared with a date is read as a date of any year from 1 to 9999.
+TEST_F(TypedQueryTest, DateTextsOfYearsOneTo9999) {
+    check({
+        {"SELECT COUNT(*) FROM TQ WHERE D > '15-JUN-1850'", "4"},
+        {"SELECT COUNT(*) FROM TQ WHERE D < '31-DEC-9999' AND D >= '01-JAN-0001'", "4"},
+        {"SELECT COUNT(*) FROM dual WHERE DATE '1066-10-14' = '14-OCT-1066'", "1"},
+        {"SELECT COUNT(*) FROM dual WHERE DATE '2150-01-01' IN ('01-JAN-2150')", "1"},
+        {"SELECT COUNT(*) FROM TQ WHERE D > '32-JAN-2024'", "error: "},
     });
 }
 
@@ -161,7 +238,34 @@ TEST_F(TypedQueryTest, ErrorsWhereOracleRaisesThem) {
          "A|2;B|1;C|2"},
         {"SELECT UPPER(T.G) K, MAX(V) + 1 FROM TQ T WHERE G = 'B' GROUP BY UPPER(T.G)", "B|1.3"},
         {"SELECT ID * 2 AS X FROM TQ WHERE X > 2", "error: ORA-00904"},
-        {"SELECT \"x\" FROM TQ", "error: "},
+        {"SELECT \"x\" FROM TQ", "error: ORA-00904: \"x\": invalid identifier"},
+        {"SELECT ID FROM TQ WHERE G = \"a\"", "error: ORA-00904: \"a\": invalid identifier"},
+        {"SELECT \"ID\" FROM TQ T WHERE T.\"ID\" = 2", "2"},
+        {"SELECT (SELECT COUNT(*) FROM TQ WHERE ID <= S.\"x\") FROM (SELECT ID \"x\" FROM TQ) S "
+         "WHERE S.\"x\" = 2",
+         "2"},
+        {"SELECT (SELECT ID FROM TQ WHERE G = 'A' AND ROWNUM <= 2) FROM dual", "error: ORA-01427"},
+        {"SELECT (SELECT ID FROM TQ WHERE G = 'A' AND ROWNUM <= 1) FROM dual", "1"},
+        {"SELECT (SELECT ID FROM (SELECT ID FROM TQ ORDER BY ID DESC) WHERE ROWNUM < 3) "
+         "FROM dual",
+         "error: ORA-01427"},
+        {"SELECT (SELECT ID FROM (SELECT ID FROM TQ ORDER BY ID DESC) WHERE ROWNUM = 1) "
+         "FROM dual",
+         "7"},
+        {"SELECT X * 2 AS Y FROM (SELECT ID X FROM TQ) WHERE Y > 2", "error: ORA-00904"},
+        {"SELECT ID * 2 AS Z FROM (SELECT * FROM TQ) T WHERE Z > 2", "error: ORA-00904"},
+        {"SELECT ID * 2 AS Z FROM TQV WHERE Z > 2", "error: ORA-00904"},
+        {"SELECT X * 2 AS Y FROM (SELECT ID X FROM TQ) WHERE X = 3", "6"},
+        {"WITH W AS (SELECT ID X FROM TQ) SELECT X * 2 Y FROM W WHERE Y > 2", "error: ORA-00904"},
+        {"WITH W (N) AS (SELECT ID FROM TQ) SELECT N * 2 Y FROM W WHERE N = 3", "6"},
+        {"WITH W AS (SELECT G, V FROM TQ) SELECT G, V FROM W GROUP BY G", "error: ORA-00979"},
+        {"SELECT T.ID, (SELECT U.ID FROM TQ U WHERE U.G = T.G AND ROWNUM <= 2) FROM TQ T "
+         "WHERE T.ID = 3",
+         "3|3"},
+        {"SELECT T.ID, (SELECT U.ID FROM TQ U WHERE U.G = T.G AND ROWNUM <= 2) FROM TQ T "
+         "WHERE T.ID = 1",
+         "error: ORA-01427"},
+        {"SELECT ID AS V FROM TQV WHERE V = 0.2", "2"},
         {"SELECT NVL(V, 'x') FROM TQ", "error: ORA-01722"},
         {"SELECT CASE WHEN ID > 1 THEN 1 ELSE 'x' END FROM TQ", "error: ORA-00932"},
         {"SELECT ID FROM TQ UNION SELECT G FROM TQ", "error: ORA-01790"},
