@@ -2084,8 +2084,7 @@ void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDecimal(ctx, OraNumber::multiply(a, b), "*");
 }
 
-// A quotient that does not end is kept to a double's 15 digits (1/3 is .333333333333333), so
-// that quotients stay numbers that sort and compare as numbers; one that ends keeps its digits.
+// The quotient to the digits a number keeps: 1/3 is .3333333333333333333333333333333333333333.
 void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyDate(argv, 2)) {
         resultError(ctx, QStringLiteral("a date cannot be divided"));
@@ -2097,10 +2096,7 @@ void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
         resultError(ctx, QStringLiteral("divisor is equal to zero"));
         return;
     }
-    bool exact = true;
-    auto q = OraNumber::divide(a, b, &exact);
-    if (q && !exact) q = q->roundedToDigits(OraNumber::kDoubleDigits);
-    resultDecimal(ctx, q, "/");
+    resultDecimal(ctx, OraNumber::divide(a, b), "/");
 }
 
 // TV_CMP(a, b): -1, 0 or 1 as a is below, at or above b, numbers as decimals; two texts that
@@ -2166,6 +2162,49 @@ void fnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDecimal(ctx, OraNumber::remainder(a, b), "REMAINDER");
 }
 
+// POWER, SQRT, EXP, LN and LOG in decimal, to the digits a number keeps; an argument outside
+// the function's domain is an error, as Oracle's.
+void decimalOutOfRange(sqlite3_context* ctx, const char* function, const OraNumber& v) {
+    resultError(ctx, QStringLiteral("%1: argument '%2' is out of range")
+                         .arg(QLatin1String(function), QString::fromStdString(v.text())));
+}
+
+void fnDecimalPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraNumber m, n;
+    if (!decimalArgs(ctx, argv, "POWER", m, n)) return;
+    if ((m.negative() && !n.isInteger()) || (m.isZero() && n.negative()))
+        return decimalOutOfRange(ctx, "POWER", n);
+    resultDecimal(ctx, OraNumber::power(m, n), "POWER");
+}
+
+void fnDecimalSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = decimalArg(ctx, argv[0], "SQRT");
+    if (!v) return;
+    if (v->negative()) return decimalOutOfRange(ctx, "SQRT", *v);
+    resultDecimal(ctx, v->sqrt(), "SQRT");
+}
+
+void fnDecimalExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = decimalArg(ctx, argv[0], "EXP")) resultDecimal(ctx, v->exp(), "EXP");
+}
+
+void fnDecimalLn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = decimalArg(ctx, argv[0], "LN");
+    if (!v) return;
+    if (v->negative() || v->isZero()) return decimalOutOfRange(ctx, "LN", *v);
+    resultDecimal(ctx, v->ln(), "LN");
+}
+
+// LOG(base, n).
+void fnDecimalLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraNumber base, n;
+    if (!decimalArgs(ctx, argv, "LOG", base, n)) return;
+    if (base.negative() || base.isZero() || base == OraNumber::fromInteger(1))
+        return decimalOutOfRange(ctx, "LOG", base);
+    if (n.negative() || n.isZero()) return decimalOutOfRange(ctx, "LOG", n);
+    resultDecimal(ctx, OraNumber::log(base, n), "LOG");
+}
+
 // ROUND and TRUNC of a number in decimal; of a date as registerOracleFunctions's.
 void decimalCut(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
     const char* name = round ? "ROUND" : "TRUNC";
@@ -2198,11 +2237,11 @@ void fnDecimalToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(argText(argv[0])));
         return;
     }
-    if (n->precision() > OraNumber::kDigits) {
+    if (n->precision() > n->digitsKept()) {
         resultError(ctx, QStringLiteral("TO_NUMBER: the number %1 has more than %2 significant "
                                         "digits, more than a number keeps")
                              .arg(argText(argv[0]).trimmed())
-                             .arg(OraNumber::kDigits));
+                             .arg(n->digitsKept()));
         return;
     }
     resultDecimal(ctx, n, "TO_NUMBER");
@@ -2473,11 +2512,7 @@ void decimalSumValue(sqlite3_context* ctx, bool average) {
     }
     try {
         auto total = s->total();
-        if (total && average) {
-            bool exact = true;
-            total = OraNumber::divide(*total, OraNumber::fromInteger(s->rows()), &exact);
-            if (total && !exact) total = total->roundedToDigits(OraNumber::kDoubleDigits);
-        }
+        if (total && average) total = OraNumber::divide(*total, OraNumber::fromInteger(s->rows()));
         resultDecimal(ctx, total, average ? "AVG" : "SUM");
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
@@ -2801,7 +2836,9 @@ const OracleFunction kDecimalFunctions[] = {
     {"TO_DATE", 2, fnToDateOracle, true},      {"TO_DATE", 3, fnToDateOracleNls, true},
     {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TV_ORDER_KEY", 1, fnOrderKey, true},
     {"TV_ORDER_VALUE", 1, fnOrderValue, true}, {"TV_CAST_NUMBER", 3, fnCastNumber, true},
-    {"TV_CAST_TEXT", 3, fnCastText, true},
+    {"TV_CAST_TEXT", 3, fnCastText, true},     {"POWER", 2, fnDecimalPower, true},
+    {"SQRT", 1, fnDecimalSqrt, true},          {"EXP", 1, fnDecimalExp, true},
+    {"LN", 1, fnDecimalLn, true},              {"LOG", 2, fnDecimalLog, true},
 };
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory

@@ -135,7 +135,7 @@ void OraNumber::normalize() {
 std::optional<OraNumber> OraNumber::kept(OraNumber n) {
     n.normalize();
     if (n.isZero()) return n;
-    if (n.precision() > kDigits) n = n.roundedToDigits(kDigits);
+    if (n.precision() > keptAt(n.adjusted())) n = n.roundedToDigits(keptAt(n.adjusted()));
     if (n.adjusted() > kMaxExponent) return std::nullopt;
     if (n.adjusted() < kMinExponent) return OraNumber();
     return n;
@@ -222,19 +222,26 @@ double OraNumber::toDouble() const {
     return negative_ ? -d : d;
 }
 
-std::string OraNumber::text() const {
+std::string OraNumber::fixedText() const {
     if (isZero()) return "0";
     const std::string sign = negative_ ? "-" : "";
-    std::string plain;
     const int size = precision();
-    if (exponent_ >= 0) {
-        plain = digits_ + std::string(size_t(exponent_), '0');
-    } else {
-        const int point = size + exponent_;
-        plain = point > 0 ? digits_.substr(0, size_t(point)) + '.' + digits_.substr(size_t(point))
-                          : '.' + std::string(size_t(-point), '0') + digits_;
+    if (exponent_ >= 0) return sign + digits_ + std::string(size_t(exponent_), '0');
+    const int point = size + exponent_;
+    return sign + (point > 0
+                       ? digits_.substr(0, size_t(point)) + '.' + digits_.substr(size_t(point))
+                       : '.' + std::string(size_t(-point), '0') + digits_);
+}
+
+std::string OraNumber::text() const {
+    if (isZero()) return "0";
+    // Oracle's text of a number (TO_CHAR's TM9) is fixed up to 64 characters.
+    if (adjusted() < 64 && adjusted() > -64) {
+        std::string plain = fixedText();
+        if (plain.size() <= 64) return plain;
     }
-    if (sign.size() + plain.size() <= 40) return sign + plain;
+    const std::string sign = negative_ ? "-" : "";
+    const int size = precision();
     const int e = adjusted();
     return sign + digits_.substr(0, 1) + (size > 1 ? '.' + digits_.substr(1) : std::string()) +
            (e < 0 ? "E-" : "E+") + std::to_string(std::abs(e));
@@ -263,8 +270,12 @@ int OraNumber::compare(const OraNumber& a, const OraNumber& b) {
 }
 
 std::optional<OraNumber> OraNumber::add(const OraNumber& a, const OraNumber& b) {
-    if (a.isZero()) return kept(b);
-    if (b.isZero()) return kept(a);
+    return kept(exactSum(a, b));
+}
+
+OraNumber OraNumber::exactSum(const OraNumber& a, const OraNumber& b) {
+    if (a.isZero()) return b;
+    if (b.isZero()) return a;
     const int e = std::min(a.exponent_, b.exponent_);
     const std::string x = digitsAt(a.digits_, a.exponent_, e);
     const std::string y = digitsAt(b.digits_, b.exponent_, e);
@@ -279,7 +290,8 @@ std::optional<OraNumber> OraNumber::add(const OraNumber& a, const OraNumber& b) 
         r.negative_ = c > 0 ? a.negative_ : b.negative_;
         r.digits_ = c > 0 ? subtractMagnitudes(x, y) : subtractMagnitudes(y, x);
     }
-    return kept(std::move(r));
+    r.normalize();
+    return r;
 }
 
 std::optional<OraNumber> OraNumber::subtract(const OraNumber& a, const OraNumber& b) {
@@ -287,29 +299,39 @@ std::optional<OraNumber> OraNumber::subtract(const OraNumber& a, const OraNumber
 }
 
 std::optional<OraNumber> OraNumber::multiply(const OraNumber& a, const OraNumber& b) {
+    return kept(exactProduct(a, b));
+}
+
+OraNumber OraNumber::exactProduct(const OraNumber& a, const OraNumber& b) {
     if (a.isZero() || b.isZero()) return OraNumber();
     OraNumber r;
     r.negative_ = a.negative_ != b.negative_;
     r.digits_ = multiplyMagnitudes(a.digits_, b.digits_);
     r.exponent_ = a.exponent_ + b.exponent_;
-    return kept(std::move(r));
+    r.normalize();
+    return r;
+}
+
+OraNumber OraNumber::quotient(const OraNumber& a, const OraNumber& b, int digits, bool* rest) {
+    if (rest) *rest = false;
+    if (a.isZero()) return OraNumber();
+    // Enough digits that the one after the first `digits` decides a rounding.
+    const int scale = std::max(0, digits + 2 + b.precision() - a.precision());
+    std::string r;
+    OraNumber q;
+    q.negative_ = a.negative_ != b.negative_;
+    q.digits_ = divideMagnitudes(a.digits_ + std::string(size_t(scale), '0'), b.digits_, &r);
+    q.exponent_ = a.exponent_ - b.exponent_ - scale;
+    q.normalize();
+    if (rest) *rest = !r.empty();
+    return q;
 }
 
 std::optional<OraNumber> OraNumber::divide(const OraNumber& a, const OraNumber& b, bool* exact) {
-    if (exact) *exact = true;
-    if (a.isZero()) return OraNumber();
-    // Enough digits of the quotient that the digit after the kept ones decides the rounding.
-    const int scale = std::max(0, kDigits + 2 + b.precision() - a.precision());
-    std::string rest;
-    OraNumber q;
-    q.negative_ = a.negative_ != b.negative_;
-    q.digits_ = divideMagnitudes(a.digits_ + std::string(size_t(scale), '0'), b.digits_, &rest);
-    q.exponent_ = a.exponent_ - b.exponent_ - scale;
-    q.normalize();
-    bool rounded = false;
-    if (q.precision() > kDigits) q = q.roundedToDigits(kDigits, &rounded);
-    if (exact) *exact = rest.empty() && !rounded;
-    return kept(std::move(q));
+    bool rest = false;
+    const OraNumber q = quotient(a, b, kDigits, &rest);
+    if (exact) *exact = !rest && q.precision() <= keptAt(q.magnitude());
+    return kept(q);
 }
 
 OraNumber OraNumber::wholeQuotient(const OraNumber& a, const OraNumber& b, OraNumber* rest) {
@@ -438,6 +460,141 @@ std::optional<OraNumber> OraNumber::fromSortKey(std::string_view key) {
     n.normalize();
     if (n.isZero()) return std::nullopt;
     return n;
+}
+
+// --- SQRT, EXP, LN, LOG and POWER -------------------------------------------------------------
+//
+// Worked out at kWork digits, well past the 40 a number keeps, so that the result rounds to the
+// digits it keeps as the exact value would: the series and iterations below lose a few digits
+// of their own, never as many as the margin.
+
+namespace {
+constexpr int kWork = 60;
+}
+
+OraNumber OraNumber::sum(const OraNumber& a, const OraNumber& b) {
+    return exactSum(a, b).roundedToDigits(kWork);
+}
+OraNumber OraNumber::product(const OraNumber& a, const OraNumber& b) {
+    return exactProduct(a, b).roundedToDigits(kWork);
+}
+OraNumber OraNumber::ratio(const OraNumber& a, const OraNumber& b) {
+    return quotient(a, b, kWork).roundedToDigits(kWork);
+}
+
+// e^x: x halved until below 1/1000, the Taylor series there, then squared back.
+OraNumber OraNumber::expWork(const OraNumber& x) {
+    const OraNumber one = fromInteger(1);
+    if (x.isZero()) return one;
+    int halvings = 0;
+    for (double m = std::fabs(x.toDouble()); m >= 1e-3; m /= 2) ++halvings;
+    const OraNumber r = ratio(x, fromInteger(std::int64_t(1) << halvings));
+    OraNumber total = one, term = one;
+    for (int n = 1; n < 200; ++n) {
+        term = ratio(product(term, r), fromInteger(n));
+        if (term.isZero() || term.adjusted() < -kWork - 2) break;
+        total = sum(total, term);
+    }
+    for (int k = 0; k < halvings; ++k) total = product(total, total);
+    return total;
+}
+
+OraNumber OraNumber::lnWork(const OraNumber& x) {
+    const OraNumber one = fromInteger(1);
+    const OraNumber d = exactSum(x, -one);
+    if (d.isZero()) return OraNumber();
+    if (d.adjusted() < -1) {
+        // Near 1: 2 atanh(z), z = (x - 1) / (x + 1), whose terms fall fast and keep every digit
+        // of a logarithm close to 0.
+        const OraNumber z = ratio(d, sum(x, one));
+        const OraNumber z2 = product(z, z);
+        OraNumber total = z, power = z;
+        for (int n = 3; n < 400; n += 2) {
+            power = product(power, z2);
+            const OraNumber term = ratio(power, fromInteger(n));
+            if (term.isZero() || term.adjusted() < total.adjusted() - kWork - 2) break;
+            total = sum(total, term);
+        }
+        return sum(total, total);
+    }
+    // Elsewhere Newton's method on e^y = x from the double's logarithm: each step triples the
+    // digits that are right.
+    OraNumber y = *fromDouble(std::log(x.toDouble()));
+    for (int step = 0; step < 6; ++step) {
+        const OraNumber e = expWork(y);
+        const OraNumber correction = ratio(sum(x, -e), sum(x, e));
+        y = sum(y, sum(correction, correction));
+        if (correction.isZero() || correction.adjusted() < y.adjusted() - kWork + 2) break;
+    }
+    return y;
+}
+
+// Newton's method from the double's square root; each step doubles the digits that are right.
+OraNumber OraNumber::sqrtWork(const OraNumber& x) {
+    if (x.isZero()) return x;
+    const OraNumber half = *parse(".5");
+    OraNumber y = *fromDouble(std::sqrt(x.toDouble()));
+    for (int step = 0; step < 8; ++step) {
+        const OraNumber next = product(sum(y, ratio(x, y)), half);
+        const OraNumber change = exactSum(next, -y);
+        y = next;
+        if (change.isZero() || change.adjusted() < y.adjusted() - kWork + 2) break;
+    }
+    return y;
+}
+
+std::optional<OraNumber> OraNumber::sqrt() const {
+    return kept(sqrtWork(*this));
+}
+
+std::optional<OraNumber> OraNumber::exp() const {
+    // e^291 passes 1E126; below e^-300 the value is 0.
+    const double v = toDouble();
+    if (v > 291) return std::nullopt;
+    if (v < -300) return OraNumber();
+    return kept(expWork(*this));
+}
+
+std::optional<OraNumber> OraNumber::ln() const {
+    return kept(lnWork(*this));
+}
+
+std::optional<OraNumber> OraNumber::log(const OraNumber& base, const OraNumber& n) {
+    return kept(ratio(lnWork(n), lnWork(base)));
+}
+
+std::optional<OraNumber> OraNumber::power(const OraNumber& m, const OraNumber& n) {
+    const OraNumber one = fromInteger(1);
+    if (n.isZero()) return one;
+    if (m.isZero()) return OraNumber();
+    const auto whole = n.isInteger() ? n.toInt64() : std::nullopt;
+    if (whole) {
+        // Past the range, or below the smallest number, by the doubles' estimate of its size.
+        const double size = double(*whole) * std::log10(std::fabs(m.toDouble()));
+        if (size > 127) return std::nullopt;
+        if (size < -132) return OraNumber();
+        std::uint64_t k = *whole < 0 ? 0 - std::uint64_t(*whole) : std::uint64_t(*whole);
+        OraNumber result = one, square = m;
+        for (; k > 0; k >>= 1) {
+            if (k & 1) result = product(result, square);
+            if (k > 1) square = product(square, square);
+        }
+        if (*whole < 0) result = ratio(one, result);
+        return kept(result);
+    }
+    if (m.negative_) {
+        // A whole exponent past 64 bits: of a negative number, its parity decides the sign.
+        OraNumber magnitude = m;
+        magnitude.negative_ = false;
+        auto r = power(magnitude, n);
+        if (r && oddLast(n.exponent_ == 0 ? n.digits_ : std::string())) r = -*r;
+        return r;
+    }
+    const OraNumber y = product(n, lnWork(m));
+    const double v = y.toDouble();
+    if (v > 291) return std::nullopt;
+    if (v < -300) return OraNumber();
+    return kept(expWork(y));
 }
 
 }  // namespace tv

@@ -106,6 +106,8 @@ TEST_F(TypedQueryTest, SumAndAvgAreDecimal) {
          "A;B;C"},
         {"SELECT SUM(V), AVG(V) FROM TQ WHERE ID = 7", "|"},
         {"SELECT SUM(S) FROM TQ", "119"},
+        {"SELECT AVG(ID), AVG(ID) * 3 FROM TQ WHERE ID IN (1, 2, 4)",
+         "2.33333333333333333333333333333333333333|6.99999999999999999999999999999999999999"},
     });
 }
 
