@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -408,48 +409,44 @@ QString romanNumeral(int n) {
 // positive) unless S, MI or PR stands for it, leading zeros and separators blank, $ or the
 // currency symbol and the sign next to the first digit, a value too large for the mask as '#'
 // over the whole width. The value is taken rounded to the mask's decimals (to a whole number
-// under X and RN), in decimal.
-QString formatNumberMask(double value, const NumberMask& maskIn) {
+// under X and RN), in decimal, every digit of it.
+QString formatNumberMask(const OraNumber& value, const NumberMask& maskIn) {
     const QString overflow(maskIn.width(), '#');
-    if (!std::isfinite(value)) return overflow;
     NumberMask mask = maskIn;
     if (mask.roman || mask.hexDigits) {
         // A whole number: Roman numerals of 1 to 3999, hex digits of a value not below 0.
-        const double whole = OraRound(value, 0);
+        const OraNumber whole = value.rounded(0);
+        const auto small = whole.toInt64();
         if (mask.roman) {
-            if (!(whole >= 1 && whole <= 3999)) return overflow;
-            QString r = romanNumeral(int(whole));
+            if (!small || *small < 1 || *small > 3999) return overflow;
+            QString r = romanNumeral(int(*small));
             if (mask.romanLower) r = r.toLower();
             return mask.fm ? r : r.rightJustified(15);
         }
-        if (!(whole >= 0 && whole < 18446744073709551616.0)) return overflow;
-        QString h = QString::number(quint64(whole), 16);
+        // Past 64 bits, as the widest hex mask takes.
+        const std::string digits = whole.fixedText();
+        if (whole.negative() || digits.size() > 20) return overflow;
+        unsigned __int128 magnitude = 0;
+        for (const char d : digits) magnitude = magnitude * 10 + unsigned(d - '0');
+        if (magnitude > std::numeric_limits<quint64>::max()) return overflow;
+        QString h = QString::number(quint64(magnitude), 16);
         if (h.size() > mask.hexDigits) return overflow;
         if (!mask.hexLower) h = h.toUpper();
         if (mask.hexZeros) h = h.rightJustified(mask.hexDigits, '0');
         return mask.fm ? h : h.rightJustified(mask.hexDigits + 1);
     }
-    const bool negativeValue = value < 0;
+    const bool negativeValue = value.negative();
+    const OraNumber magnitude = negativeValue ? -value : value;
     QString text;
     if (mask.scientific) {
         // One digit before the point, the mask's decimals after it, and the power of ten.
         int exponent = 0;
         QString digits = QStringLiteral("0");
-        if (value != 0) {
-            exponent = int(std::floor(std::log10(std::fabs(value))));
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                const double mantissa = std::fabs(value) / std::pow(10.0, exponent);
-                digits = roundedNumberText(mantissa, int(mask.decimals.size()));
-                if (digits.startsWith(QLatin1String("10"))) {
-                    ++exponent;
-                    continue;
-                }
-                if (digits.startsWith('.') || digits == QLatin1String("0")) {
-                    --exponent;
-                    continue;
-                }
-                break;
-            }
+        if (!value.isZero()) {
+            const OraNumber shown = magnitude.roundedToDigits(int(mask.decimals.size()) + 1);
+            exponent = shown.magnitude();
+            const auto scale = OraNumber::parse("1E" + std::to_string(-exponent));
+            digits = QString::fromStdString(OraNumber::multiply(shown, *scale)->fixedText());
         }
         const qsizetype dot = digits.indexOf('.');
         QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
@@ -471,8 +468,7 @@ QString formatNumberMask(double value, const NumberMask& maskIn) {
     }
     if (mask.shift >= 0) {
         // V: the digits after it are the value's first decimals, moved before the point.
-        text = roundedNumberText(std::fabs(value), mask.shift);
-        if (text.contains('E')) return overflow;
+        text = QString::fromStdString(magnitude.rounded(mask.shift).fixedText());
         const qsizetype dot = text.indexOf('.');
         const QString whole = dot < 0 ? text : text.left(dot);
         const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
@@ -480,8 +476,7 @@ QString formatNumberMask(double value, const NumberMask& maskIn) {
         mask.integer += QString(mask.shift, '9');
         mask.intDigits += mask.shift;
     } else {
-        text = roundedNumberText(std::fabs(value), int(mask.decimals.size()));
-        if (text.contains('E')) return overflow;
+        text = QString::fromStdString(magnitude.rounded(int(mask.decimals.size())).fixedText());
     }
     const qsizetype dot = text.indexOf('.');
     QString whole = dot < 0 ? text : text.left(dot);
@@ -546,14 +541,15 @@ QString formatNumberMask(double value, const NumberMask& maskIn) {
 
 // TO_NUMBER of a text under a mask: the text must be written as the mask says (blanks around
 // it, fewer digits than the mask has, and group separators where the mask has any allowed).
-std::optional<double> readNumberUnderMask(const QString& input, const NumberMask& mask) {
+// Every digit written is kept.
+std::optional<OraNumber> readNumberUnderMask(const QString& input, const NumberMask& mask) {
     QString s = input.trimmed();
     if (mask.hexDigits) {
         bool ok = false;
         const qulonglong v = s.toULongLong(&ok, 16);
         if (!ok || s.size() > mask.hexDigits || s.startsWith('+') || s.startsWith('-'))
             return std::nullopt;
-        return double(v);
+        return OraNumber::parse(std::to_string(v));
     }
     bool negative = false;
     auto take = [&](bool front, QChar c) {
@@ -594,7 +590,7 @@ std::optional<double> readNumberUnderMask(const QString& input, const NumberMask
         // A mantissa and its exponent, as the mask writes them.
         const qsizetype e = s.indexOf('E', 0, Qt::CaseInsensitive);
         if (e < 0 || s.startsWith('-') || s.startsWith('+')) return std::nullopt;
-        const auto n = parseNumber(s);
+        const auto n = OraNumber::parse(s.toStdString());
         if (!n) return std::nullopt;
         return negative ? -*n : *n;
     }
@@ -622,7 +618,7 @@ std::optional<double> readNumberUnderMask(const QString& input, const NumberMask
     }
     if (intDigits + decDigits == 0 || intDigits > mask.intDigits || decDigits > mask.decimals.size())
         return std::nullopt;
-    const auto n = parseNumber(number);
+    const auto n = OraNumber::parse(number.toStdString());
     if (!n) return std::nullopt;
     return negative ? -*n : *n;
 }
@@ -729,17 +725,17 @@ void fnToDateOracle(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // A number under a number mask; false with the error set when the mask is not one.
-bool numberUnderMask(sqlite3_context* ctx, double value, sqlite3_value* maskArg) {
+bool numberUnderMask(sqlite3_context* ctx, const OraNumber& value, sqlite3_value* maskArg) {
     QString error;
     const auto mask = readNumberMask(valueText(maskArg), error);
     if (!mask) {
         resultError(ctx, QStringLiteral("TO_CHAR: ") + error);
         return false;
     }
-    if (mask->hexDigits && OraRound(value, 0) < 0) {
+    if (mask->hexDigits && value.rounded(0).negative()) {
         resultError(ctx, QStringLiteral("TO_CHAR: the number format element X takes no negative "
                                         "number: %1")
-                             .arg(numberText(value)));
+                             .arg(QString::fromStdString(value.text())));
         return false;
     }
     resultText(ctx, formatNumberMask(value, *mask));
@@ -752,10 +748,20 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     if (isNumeric(argv[0])) {
-        if (argc > 1)
-            numberUnderMask(ctx, sqlite3_value_double(argv[0]), argv[1]);
-        else
+        if (argc == 1) {
             resultText(ctx, valueText(argv[0]));  // a whole number with every digit
+        } else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+            numberUnderMask(ctx, OraNumber::fromInteger(sqlite3_value_int64(argv[0])), argv[1]);
+        } else if (const auto n = OraNumber::fromDouble(sqlite3_value_double(argv[0]))) {
+            numberUnderMask(ctx, *n, argv[1]);
+        } else {
+            // Past any number (SQLite's infinities): as wide as the mask, of '#'.
+            QString error;
+            if (const auto mask = readNumberMask(valueText(argv[1]), error))
+                resultText(ctx, QString(mask->width(), '#'));
+            else
+                resultError(ctx, QStringLiteral("TO_CHAR: ") + error);
+        }
         return;
     }
     const QString text = argText(argv[0]);
@@ -772,7 +778,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             resultText(ctx, formatDateMask(*dt, mask));
             return;
         }
-        if (auto n = parseNumber(text)) {
+        if (const auto n = OraNumber::parse(text.toStdString())) {
             numberUnderMask(ctx, *n, argv[1]);
             return;
         }
@@ -786,7 +792,11 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, text);
 }
 
-void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, const char* function);
+
+// TO_NUMBER; a text under a mask gives every digit it has under decimal arithmetic, and
+// otherwise a whole number of 64 bits or the nearest double.
+void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool decimal) {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
         return;
@@ -808,11 +818,16 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         const QString text = valueText(argv[0]);
-        if (const auto n = readNumberUnderMask(text, *mask))
-            resultNumber(ctx, *n);
-        else
+        const auto n = readNumberUnderMask(text, *mask);
+        if (!n)
             resultError(ctx, QStringLiteral("invalid number for the format %1: '%2'")
                                  .arg(maskText, text));
+        else if (decimal)
+            resultDecimal(ctx, n, "TO_NUMBER");
+        else if (const auto whole = n->isInteger() ? n->toInt64() : std::nullopt)
+            sqlite3_result_int64(ctx, *whole);
+        else
+            resultNumber(ctx, n->toDouble());
         return;
     }
     if (isNumeric(argv[0])) {
@@ -833,6 +848,13 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     resultNumber(ctx, *n);
+}
+
+void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toNumber(ctx, argc, argv, false);
+}
+void fnDecimalToNumberMask(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toNumber(ctx, argc, argv, true);
 }
 
 // The decimal places of ROUND and TRUNC of a number, bounded; nullopt with the result given.
@@ -1963,6 +1985,9 @@ void fnToDateOracleNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
     withNls(ctx, argv, "TO_NUMBER", fnToNumber);
 }
+void fnDecimalToNumberNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    withNls(ctx, argv, "TO_NUMBER", fnDecimalToNumberMask);
+}
 
 // --- Oracle's NUMBER: decimal arithmetic -----------------------------------------------------
 //
@@ -2825,20 +2850,36 @@ const OracleFunction kOracleFunctions[] = {
 // In place of registerOracleFunctions's of the same names on a connection with decimal
 // arithmetic, with its own TV_TIMES and TV_CMP.
 const OracleFunction kDecimalFunctions[] = {
-    {"TV_PLUS", 2, fnDecimalPlus, true},       {"TV_MINUS", 2, fnDecimalMinus, true},
-    {"TV_TIMES", 2, fnDecimalTimes, true},     {"TV_DIV", 2, fnDecimalDiv, true},
-    {"TV_CMP", 2, fnDecimalCompare, true},     {"FLOOR", 1, fnDecimalFloor, true},
-    {"CEIL", 1, fnDecimalCeil, true},          {"ABS", 1, fnDecimalAbs, true},
-    {"SIGN", 1, fnDecimalSign, true},          {"MOD", 2, fnDecimalMod, true},
-    {"ROUND", 1, fnDecimalRound, true},        {"ROUND", 2, fnDecimalRound, true},
-    {"TRUNC", 1, fnDecimalTrunc, true},        {"TRUNC", 2, fnDecimalTrunc, true},
-    {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TO_DATE", 1, fnToDateOracle, true},
-    {"TO_DATE", 2, fnToDateOracle, true},      {"TO_DATE", 3, fnToDateOracleNls, true},
-    {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TV_ORDER_KEY", 1, fnOrderKey, true},
-    {"TV_ORDER_VALUE", 1, fnOrderValue, true}, {"TV_CAST_NUMBER", 3, fnCastNumber, true},
-    {"TV_CAST_TEXT", 3, fnCastText, true},     {"POWER", 2, fnDecimalPower, true},
-    {"SQRT", 1, fnDecimalSqrt, true},          {"EXP", 1, fnDecimalExp, true},
-    {"LN", 1, fnDecimalLn, true},              {"LOG", 2, fnDecimalLog, true},
+    {"TV_PLUS", 2, fnDecimalPlus, true},
+    {"TV_MINUS", 2, fnDecimalMinus, true},
+    {"TV_TIMES", 2, fnDecimalTimes, true},
+    {"TV_DIV", 2, fnDecimalDiv, true},
+    {"TV_CMP", 2, fnDecimalCompare, true},
+    {"FLOOR", 1, fnDecimalFloor, true},
+    {"CEIL", 1, fnDecimalCeil, true},
+    {"ABS", 1, fnDecimalAbs, true},
+    {"SIGN", 1, fnDecimalSign, true},
+    {"MOD", 2, fnDecimalMod, true},
+    {"ROUND", 1, fnDecimalRound, true},
+    {"ROUND", 2, fnDecimalRound, true},
+    {"TRUNC", 1, fnDecimalTrunc, true},
+    {"TRUNC", 2, fnDecimalTrunc, true},
+    {"TO_NUMBER", 1, fnDecimalToNumber, true},
+    {"TO_DATE", 1, fnToDateOracle, true},
+    {"TO_DATE", 2, fnToDateOracle, true},
+    {"TO_DATE", 3, fnToDateOracleNls, true},
+    {"TO_NUMBER", 1, fnDecimalToNumber, true},
+    {"TV_ORDER_KEY", 1, fnOrderKey, true},
+    {"TV_ORDER_VALUE", 1, fnOrderValue, true},
+    {"TV_CAST_NUMBER", 3, fnCastNumber, true},
+    {"TV_CAST_TEXT", 3, fnCastText, true},
+    {"POWER", 2, fnDecimalPower, true},
+    {"SQRT", 1, fnDecimalSqrt, true},
+    {"EXP", 1, fnDecimalExp, true},
+    {"LN", 1, fnDecimalLn, true},
+    {"LOG", 2, fnDecimalLog, true},
+    {"TO_NUMBER", 2, fnDecimalToNumberMask, true},
+    {"TO_NUMBER", 3, fnDecimalToNumberNls, true},
 };
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory

@@ -687,6 +687,39 @@ TEST_F(OracleFunctionsTest, DecimalFunctionsKeepEveryDigit) {
     EXPECT_EQ(answer("SELECT SQRT(NULL) FROM dual"), "NULL");
 }
 
+// A number mask writes and reads every digit of a decimal, past a double's 15.
+TEST_F(OracleFunctionsTest, NumberMasksTakeEveryDigit) {
+    db.useDecimalArithmetic();
+    struct Case {
+        const char* expr;
+        const char* expected;
+    } cases[] = {
+        {"TO_CHAR(12345678901234567890, 'FM99999999999999999999')", "12345678901234567890"},
+        {"TO_CHAR(-12345678901234567890.5, 'FM99999999999999999999')", "-12345678901234567891"},
+        {"TO_CHAR(99999999999999999999.5, 'FM99999999999999999999')", "#####################"},
+        {"TO_CHAR(1234567890.123456789, '9,999,999,999.999999999')",
+         " 1,234,567,890.123456789"},
+        {"TO_CHAR(2/3, 'FM0.999999999999999999999999999999')", "0.666666666666666666666666666667"},
+        {"TO_CHAR(123456789012345678901234567890, 'FM9.99999999999999999999EEEE')",
+         "1.23456789012345678901E+29"},
+        {"TO_CHAR(1234567890123456789.5, 'FM99999999999999999999V9')", "12345678901234567895"},
+        {"TO_CHAR(POWER(2, 64) - 1, 'FMXXXXXXXXXXXXXXXX')", "FFFFFFFFFFFFFFFF"},
+        {"TO_CHAR(POWER(2, 64), 'XXXXXXXXXXXXXXXX')", "#################"},
+        {"TO_NUMBER('12,345,678,901,234,567,890.123', '99,999,999,999,999,999,999.999')",
+         "12345678901234567890.123"},
+        {"TO_NUMBER('123456789012345678901', '999999999999999999999') + 1",
+         "123456789012345678902"},
+        {"TO_NUMBER('<1234567890123456789.25>', '9999999999999999999.99PR')",
+         "-1234567890123456789.25"},
+        {"TO_NUMBER('1.23456789012345678901E+29', '9.99999999999999999999EEEE')",
+         "123456789012345678901000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer(QStringLiteral("SELECT %1 FROM dual").arg(c.expr)).toStdString(),
+                  c.expected)
+            << c.expr;
+}
+
 // The program's own statements keep SQLite's arithmetic; every digit of a whole number passes
 // through the conversions there too.
 TEST_F(OracleFunctionsTest, BinaryArithmeticStaysForTheProgramsStatements) {
@@ -698,6 +731,12 @@ TEST_F(OracleFunctionsTest, BinaryArithmeticStaysForTheProgramsStatements) {
     EXPECT_EQ(answer("SELECT DECODE(9007199254740993, 9007199254740992, 'next', 'same') FROM dual"),
               "same");
     EXPECT_EQ(answer("SELECT REMAINDER(11, 4) FROM dual"), "-1");
+    // A mask reads and writes every digit of a text there too; a whole number read under a
+    // mask is a whole number.
+    EXPECT_EQ(answer("SELECT TO_CHAR('12345678901234567890', 'FM99999999999999999999') FROM dual"),
+              "12345678901234567890");
+    EXPECT_EQ(answer("SELECT TO_NUMBER('12345678901234567', '99999999999999999') FROM dual"),
+              "12345678901234567");
 }
 
 }  // namespace
