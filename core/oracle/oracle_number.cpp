@@ -53,7 +53,41 @@ std::string subtractMagnitudes(const std::string& a, const std::string& b) {
     return out;
 }
 
+// Digits as base-10^9 limbs, the least significant first.
+std::vector<std::uint64_t> limbsOf(const std::string& digits) {
+    std::vector<std::uint64_t> limbs((digits.size() + 8) / 9);
+    size_t end = digits.size();
+    for (std::uint64_t& limb : limbs) {
+        const size_t begin = end >= 9 ? end - 9 : 0;
+        for (size_t k = begin; k < end; ++k) limb = limb * 10 + std::uint64_t(digits[k] - '0');
+        end = begin;
+    }
+    return limbs;
+}
+
 std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
+    if (a.size() > 18 && b.size() > 18) {
+        // Long numbers (the functions' work) nine digits at a time.
+        constexpr std::uint64_t kBase = 1000000000;
+        const std::vector<std::uint64_t> x = limbsOf(a), y = limbsOf(b);
+        std::vector<std::uint64_t> acc(x.size() + y.size(), 0);
+        for (size_t i = 0; i < x.size(); ++i) {
+            std::uint64_t carry = 0;
+            for (size_t j = 0; j < y.size(); ++j) {
+                const std::uint64_t cur = acc[i + j] + x[i] * y[j] + carry;
+                acc[i + j] = cur % kBase;
+                carry = cur / kBase;
+            }
+            acc[i + y.size()] += carry;
+        }
+        std::string out(acc.size() * 9, '0');
+        for (size_t k = 0; k < acc.size(); ++k) {
+            std::uint64_t limb = acc[k];
+            for (size_t d = 0; d < 9 && limb; ++d, limb /= 10)
+                out[out.size() - 1 - k * 9 - d] = char('0' + limb % 10);
+        }
+        return out;
+    }
     std::vector<int> acc(a.size() + b.size(), 0);
     for (size_t i = a.size(); i-- > 0;)
         for (size_t j = b.size(); j-- > 0;) acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
@@ -68,11 +102,25 @@ std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
 }
 
 // Whole-number division of digit strings: the quotient, and the rest in `rest`. A divisor of up
-// to 37 digits is held in 128 bits and the dividend read digit by digit against it; a longer one
-// is subtracted digit by digit.
+// to 18 digits is held in 64 bits, one of up to 37 in 128 bits, and the dividend read digit by
+// digit against it; a longer one is subtracted digit by digit.
 std::string divideMagnitudes(const std::string& a, const std::string& b, std::string* rest) {
     const std::string divisor = trimmedLeading(b);
     std::string quotient(a.size(), '0');
+    if (divisor.size() <= 18) {
+        // The usual divisor: in 64 bits, which divide faster than 128.
+        std::uint64_t d = 0;
+        for (char c : divisor) d = d * 10 + unsigned(c - '0');
+        std::uint64_t r = 0;
+        for (size_t k = 0; k < a.size(); ++k) {
+            r = r * 10 + unsigned(a[k] - '0');
+            const std::uint64_t q = r / d;
+            quotient[k] = char('0' + int(q));
+            r -= q * d;
+        }
+        if (rest) *rest = r ? std::to_string(r) : std::string();
+        return quotient;
+    }
     if (divisor.size() <= 37) {
         unsigned __int128 d = 0;
         for (char c : divisor) d = d * 10 + unsigned(c - '0');
@@ -517,30 +565,30 @@ OraNumber OraNumber::lnWork(const OraNumber& x) {
         }
         return sum(total, total);
     }
-    // Elsewhere Newton's method on e^y = x from the double's logarithm: each step triples the
-    // digits that are right.
+    // Elsewhere Newton's method on e^y = x from the double's logarithm, y + x e^-y - 1, which
+    // doubles the digits that are right at each step: two steps from the double's 15 pass the
+    // work's 60.
     OraNumber y = *fromDouble(std::log(x.toDouble()));
     for (int step = 0; step < 6; ++step) {
-        const OraNumber e = expWork(y);
-        const OraNumber correction = ratio(sum(x, -e), sum(x, e));
-        y = sum(y, sum(correction, correction));
-        if (correction.isZero() || correction.adjusted() < y.adjusted() - kWork + 2) break;
+        const OraNumber correction = sum(product(x, expWork(-y)), -one);
+        y = sum(y, correction);
+        if (correction.isZero() || correction.adjusted() < y.adjusted() - kWork / 2 + 2) break;
     }
     return y;
 }
 
-// Newton's method from the double's square root; each step doubles the digits that are right.
+// x times its inverse square root, found by Newton's method from the double's without a
+// division, y + y (1 - x y^2) / 2: each step doubles the digits that are right.
 OraNumber OraNumber::sqrtWork(const OraNumber& x) {
     if (x.isZero()) return x;
-    const OraNumber half = *parse(".5");
-    OraNumber y = *fromDouble(std::sqrt(x.toDouble()));
+    const OraNumber half = *parse(".5"), one = fromInteger(1);
+    OraNumber y = *fromDouble(1 / std::sqrt(x.toDouble()));
     for (int step = 0; step < 8; ++step) {
-        const OraNumber next = product(sum(y, ratio(x, y)), half);
-        const OraNumber change = exactSum(next, -y);
-        y = next;
-        if (change.isZero() || change.adjusted() < y.adjusted() - kWork + 2) break;
+        const OraNumber gap = sum(one, -product(x, product(y, y)));
+        y = sum(y, product(product(y, gap), half));
+        if (gap.isZero() || gap.adjusted() < -kWork / 2 - 2) break;
     }
-    return y;
+    return product(x, y);
 }
 
 std::optional<OraNumber> OraNumber::sqrt() const {
