@@ -2423,21 +2423,7 @@ class DecimalSum {
             mantissa = 0, scale = 0;
             return true;
         }
-        // The usual figure first, without writing it out: the decimal of at most 15 digits
-        // whose nearest double d is, found at the fewest places; any such decimal is the one
-        // d reads back as at 15 digits.
-        static constexpr double powers[] = {1,   1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,  1e8,
-                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        for (int places = 0; places < 16; ++places) {
-            const double scaled = d * powers[places];
-            if (!(std::fabs(scaled) < 1e15)) break;
-            const double whole = std::nearbyint(scaled);
-            if (whole / powers[places] == d) {
-                mantissa = std::int64_t(whole);
-                scale = places;
-                return true;
-            }
-        }
+        if (OraNumber::shortDecimal(d, mantissa, scale)) return true;
         char buf[40];
         const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific,
                                      OraNumber::kDoubleDigits - 1);

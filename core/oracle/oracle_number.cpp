@@ -201,9 +201,32 @@ OraNumber OraNumber::fromInteger(std::int64_t value) {
     return n;
 }
 
+bool OraNumber::shortDecimal(double value, std::int64_t& mantissa, int& places) {
+    static constexpr double powers[] = {1,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    for (int k = 0; k < 16; ++k) {
+        const double scaled = value * powers[k];
+        if (!(std::fabs(scaled) < 1e15)) return false;
+        const double whole = std::nearbyint(scaled);
+        if (whole / powers[k] == value) {
+            mantissa = std::int64_t(whole);
+            places = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<OraNumber> OraNumber::fromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     if (value == 0.0) return OraNumber();
+    std::int64_t mantissa;
+    int places;
+    if (shortDecimal(value, mantissa, places)) {
+        OraNumber n = fromInteger(mantissa);
+        n.exponent_ -= places;
+        return n;
+    }
     char buf[40];
     const auto r =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);

@@ -32,6 +32,10 @@ class OraNumber {
     static OraNumber fromInteger(std::int64_t value);
     // Nullopt for a value that is not finite.
     static std::optional<OraNumber> fromDouble(double value);
+    // The usual double, read without writing it out: the decimal of at most 15 digits whose
+    // nearest double `value` is, as mantissa * 10^-places at the fewest places (0 to 15), which
+    // is the decimal fromDouble reads. False for any other (past 1E15, or of more places).
+    static bool shortDecimal(double value, std::int64_t& mantissa, int& places);
     // A number text as TO_NUMBER reads it: blanks around, a sign, digits with one decimal point,
     // an exponent. Every digit written is kept; nullopt for anything else, or a number past
     // the range.
