@@ -445,8 +445,7 @@ QString formatNumberMask(const OraNumber& value, const NumberMask& maskIn) {
         if (!value.isZero()) {
             const OraNumber shown = magnitude.roundedToDigits(int(mask.decimals.size()) + 1);
             exponent = shown.magnitude();
-            const auto scale = OraNumber::parse("1E" + std::to_string(-exponent));
-            digits = QString::fromStdString(OraNumber::multiply(shown, *scale)->fixedText());
+            digits = QString::fromStdString(shown.shifted(-exponent).fixedText());
         }
         const qsizetype dot = digits.indexOf('.');
         QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);

@@ -60,6 +60,12 @@ class OraNumber {
     // Every digit written out, without an exponent however large or small: for a format mask,
     // which places each digit itself.
     std::string fixedText() const;
+    // The number times 10^places, exactly and past the range: for a format mask's mantissa.
+    OraNumber shifted(int places) const {
+        OraNumber n = *this;
+        if (!n.isZero()) n.exponent_ += places;
+        return n;
+    }
 
     OraNumber operator-() const;
     static int compare(const OraNumber& a, const OraNumber& b);
