@@ -2382,7 +2382,13 @@ class ExprRewriter {
                             .arg(n->digitsKept());
             return;
         }
-        if (n->precision() <= OraNumber::kDoubleDigits || (n->isInteger() && n->toInt64())) return;
+        if (n->precision() <= OraNumber::kDoubleDigits) return;
+        if (const auto whole = n->isInteger() ? n->toInt64() : std::nullopt) {
+            // Its digits, which SQLite reads as a whole number (83459606306884442e2 it reads
+            // as a double).
+            e.body = QString::number(*whole);
+            return;
+        }
         e.body = QStringLiteral("'%1'").arg(QString::fromStdString(n->text()));
         e.numberText = e.computed = true;
     }

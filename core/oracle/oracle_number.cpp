@@ -1,6 +1,7 @@
 #include "oracle_number.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -102,21 +103,33 @@ std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
 }
 
 // Whole-number division of digit strings: the quotient, and the rest in `rest`. A divisor of up
-// to 18 digits is held in 64 bits, one of up to 37 in 128 bits, and the dividend read digit by
-// digit against it; a longer one is subtracted digit by digit.
+// to 17 digits is held in 64 bits, one of up to 37 in 128 bits, and the dividend read against
+// it; a longer one is subtracted digit by digit.
 std::string divideMagnitudes(const std::string& a, const std::string& b, std::string* rest) {
     const std::string divisor = trimmedLeading(b);
     std::string quotient(a.size(), '0');
-    if (divisor.size() <= 18) {
-        // The usual divisor: in 64 bits, which divide faster than 128.
+    if (divisor.size() <= 17) {
+        // The usual divisor: in 64 bits, which divide faster than 128, and several digits of
+        // the dividend at a time, as many as keep the rest times their power below 10^18.
+        static constexpr auto kPowers = [] {
+            std::array<std::uint64_t, 18> p{};
+            p[0] = 1;
+            for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+            return p;
+        }();
         std::uint64_t d = 0;
         for (char c : divisor) d = d * 10 + unsigned(c - '0');
+        const size_t step = 18 - divisor.size();
         std::uint64_t r = 0;
-        for (size_t k = 0; k < a.size(); ++k) {
-            r = r * 10 + unsigned(a[k] - '0');
-            const std::uint64_t q = r / d;
-            quotient[k] = char('0' + int(q));
+        for (size_t k = 0; k < a.size();) {
+            const size_t n = std::min(step, a.size() - k);
+            std::uint64_t chunk = 0;
+            for (size_t j = k; j < k + n; ++j) chunk = chunk * 10 + unsigned(a[j] - '0');
+            r = r * kPowers[n] + chunk;
+            std::uint64_t q = r / d;
             r -= q * d;
+            for (size_t j = k + n; j-- > k; q /= 10) quotient[j] = char('0' + int(q % 10));
+            k += n;
         }
         if (rest) *rest = r ? std::to_string(r) : std::string();
         return quotient;
@@ -465,7 +478,15 @@ OraNumber OraNumber::cut(int places, bool round) const {
     OraNumber n = *this;
     n.digits_.resize(size_t(keep));
     n.exponent_ = -places;
-    if (up) n.digits_ = addMagnitudes(n.digits_, "1");
+    if (up) {
+        // One more in the last kept place, carried in place.
+        size_t k = n.digits_.size();
+        while (k > 0 && n.digits_[k - 1] == '9') n.digits_[--k] = '0';
+        if (k > 0)
+            ++n.digits_[k - 1];
+        else
+            n.digits_.insert(n.digits_.begin(), '1');
+    }
     n.normalize();
     if (n.isZero()) n.negative_ = false;
     return n;
