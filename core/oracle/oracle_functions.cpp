@@ -2058,6 +2058,53 @@ void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, cons
     sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// The usual operands, done without a decimal object: a number of at most 15 significant digits
+// as mantissa * 10^-places, a whole number below 10^15 or a double's short decimal (which is
+// the decimal decimalArg reads it as); false for any other.
+bool shortOperand(sqlite3_value* v, std::int64_t& mantissa, int& places) {
+    constexpr std::int64_t kShort = 1000000000000000;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            mantissa = sqlite3_value_int64(v);
+            places = 0;
+            return mantissa > -kShort && mantissa < kShort;
+        case SQLITE_FLOAT:
+            return OraNumber::shortDecimal(sqlite3_value_double(v), mantissa, places);
+        default:
+            return false;
+    }
+}
+
+// Two short operands at their common places: a = x * 10^-places, b = y * 10^-places.
+bool shortOperands(sqlite3_value** argv, __int128& x, __int128& y, int& places) {
+    std::int64_t ma, mb;
+    int pa, pb;
+    if (!shortOperand(argv[0], ma, pa) || !shortOperand(argv[1], mb, pb)) return false;
+    places = std::max(pa, pb);
+    x = ma, y = mb;
+    for (int k = pa; k < places; ++k) x *= 10;
+    for (int k = pb; k < places; ++k) y *= 10;
+    return true;
+}
+
+// m * 10^-places as resultDecimal gives it, where that is a whole number of 64 bits or a
+// number of at most 15 significant digits (whose double is m / 10^places, both exact); false,
+// with nothing given, for any other.
+bool resultShort(sqlite3_context* ctx, __int128 m, int places) {
+    while (places > 0 && m % 10 == 0) m /= 10, --places;
+    if (places == 0) {
+        if (m < INT64_MIN || m > INT64_MAX) return false;
+        sqlite3_result_int64(ctx, std::int64_t(m));
+        return true;
+    }
+    static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (m <= -1000000000000000 || m >= 1000000000000000 || places > 22) return false;
+    sqlite3_result_double(ctx, double(std::int64_t(m)) / kPowers[places]);
+    return true;
+}
+
 // True when an operand is a date (stored text), which + and - work on as dates.
 bool anyDate(sqlite3_value** argv, int argc) {
     for (int k = 0; k < argc; ++k)
@@ -2076,6 +2123,9 @@ void decimalSum(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
             return;
         }
     }
+    __int128 x, y;
+    int places;
+    if (shortOperands(argv, x, y, places) && resultShort(ctx, plus ? x + y : x - y, places)) return;
     const char* name = plus ? "+" : "-";
     OraNumber a, b;
     if (!decimalArgs(ctx, argv, name, a, b)) return;
@@ -2103,6 +2153,11 @@ void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
             return;
         }
     }
+    std::int64_t ma, mb;
+    int pa, pb;
+    if (shortOperand(argv[0], ma, pa) && shortOperand(argv[1], mb, pb) &&
+        resultShort(ctx, __int128(ma) * mb, pa + pb))
+        return;
     OraNumber a, b;
     if (!decimalArgs(ctx, argv, "*", a, b)) return;
     resultDecimal(ctx, OraNumber::multiply(a, b), "*");
@@ -2134,6 +2189,12 @@ void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
         sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+        return;
+    }
+    __int128 x, y;
+    int places;
+    if (shortOperands(argv, x, y, places)) {
+        sqlite3_result_int(ctx, x < y ? -1 : x > y ? 1 : 0);
         return;
     }
     if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
