@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -425,11 +424,10 @@ QString formatNumberMask(const OraNumber& value, const NumberMask& maskIn) {
         }
         // Past 64 bits, as the widest hex mask takes.
         const std::string digits = whole.fixedText();
-        if (whole.negative() || digits.size() > 20) return overflow;
-        unsigned __int128 magnitude = 0;
-        for (const char d : digits) magnitude = magnitude * 10 + unsigned(d - '0');
-        if (magnitude > std::numeric_limits<quint64>::max()) return overflow;
-        QString h = QString::number(quint64(magnitude), 16);
+        quint64 magnitude = 0;
+        const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        if (whole.negative() || read.ec != std::errc()) return overflow;
+        QString h = QString::number(magnitude, 16);
         if (h.size() > mask.hexDigits) return overflow;
         if (!mask.hexLower) h = h.toUpper();
         if (mask.hexZeros) h = h.rightJustified(mask.hexDigits, '0');
@@ -2075,8 +2073,11 @@ bool shortOperand(sqlite3_value* v, std::int64_t& mantissa, int& places) {
     }
 }
 
+// Wide enough for two short operands' product.
+__extension__ typedef __int128 Wide;
+
 // Two short operands at their common places: a = x * 10^-places, b = y * 10^-places.
-bool shortOperands(sqlite3_value** argv, __int128& x, __int128& y, int& places) {
+bool shortOperands(sqlite3_value** argv, Wide& x, Wide& y, int& places) {
     std::int64_t ma, mb;
     int pa, pb;
     if (!shortOperand(argv[0], ma, pa) || !shortOperand(argv[1], mb, pb)) return false;
@@ -2090,7 +2091,7 @@ bool shortOperands(sqlite3_value** argv, __int128& x, __int128& y, int& places) 
 // m * 10^-places as resultDecimal gives it, where that is a whole number of 64 bits or a
 // number of at most 15 significant digits (whose double is m / 10^places, both exact); false,
 // with nothing given, for any other.
-bool resultShort(sqlite3_context* ctx, __int128 m, int places) {
+bool resultShort(sqlite3_context* ctx, Wide m, int places) {
     while (places > 0 && m % 10 == 0) m /= 10, --places;
     if (places == 0) {
         if (m < INT64_MIN || m > INT64_MAX) return false;
@@ -2123,7 +2124,7 @@ void decimalSum(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
             return;
         }
     }
-    __int128 x, y;
+    Wide x, y;
     int places;
     if (shortOperands(argv, x, y, places) && resultShort(ctx, plus ? x + y : x - y, places)) return;
     const char* name = plus ? "+" : "-";
@@ -2156,7 +2157,7 @@ void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::int64_t ma, mb;
     int pa, pb;
     if (shortOperand(argv[0], ma, pa) && shortOperand(argv[1], mb, pb) &&
-        resultShort(ctx, __int128(ma) * mb, pa + pb))
+        resultShort(ctx, Wide(ma) * mb, pa + pb))
         return;
     OraNumber a, b;
     if (!decimalArgs(ctx, argv, "*", a, b)) return;
@@ -2191,7 +2192,7 @@ void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
         return;
     }
-    __int128 x, y;
+    Wide x, y;
     int places;
     if (shortOperands(argv, x, y, places)) {
         sqlite3_result_int(ctx, x < y ? -1 : x > y ? 1 : 0);
