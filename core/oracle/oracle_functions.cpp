@@ -422,7 +422,7 @@ QString formatNumberMask(const OraNumber& value, const NumberMask& maskIn) {
             if (mask.romanLower) r = r.toLower();
             return mask.fm ? r : r.rightJustified(15);
         }
-        // Past 64 bits, as the widest hex mask takes.
+        // Up to 64 bits, as the widest hex mask takes; past them '#'.
         const std::string digits = whole.fixedText();
         quint64 magnitude = 0;
         const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
@@ -752,7 +752,8 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         } else if (const auto n = OraNumber::fromDouble(sqlite3_value_double(argv[0]))) {
             numberUnderMask(ctx, *n, argv[1]);
         } else {
-            // Past any number (SQLite's infinities): as wide as the mask, of '#'.
+            // Past any number (an infinity, or a double past Oracle's range): as wide as the
+            // mask, of '#'.
             QString error;
             if (const auto mask = readNumberMask(valueText(argv[1]), error))
                 resultText(ctx, QString(mask->width(), '#'));
