@@ -2705,7 +2705,7 @@ class ExprRewriter {
     // A number literal under decimal arithmetic: one of at most 15 significant digits, or a
     // whole number of 64 bits, stands as written (a double reads it back as written); a longer
     // one is written as its text, which the decimal functions read digit for digit. One past
-    // kDigits digits or past the range refuses the statement, naming it.
+    // the digits a number keeps or past the range refuses the statement, naming it.
     void decimalLiteral(Expr& e) {
         const QString written = e.body;
         const auto n = OraNumber::parse(written.toStdString());
@@ -2715,15 +2715,21 @@ class ExprRewriter {
                             .arg(written);
             return;
         }
-        if (n->precision() > OraNumber::kDigits) {
+        if (n->precision() > n->digitsKept()) {
             if (error.isEmpty())
                 error = QStringLiteral("the number %1 has more than %2 significant digits, more "
                                        "than a number keeps")
                             .arg(written)
-                            .arg(OraNumber::kDigits);
+                            .arg(n->digitsKept());
             return;
         }
-        if (n->precision() <= OraNumber::kDoubleDigits || (n->isInteger() && n->toInt64())) return;
+        if (n->precision() <= OraNumber::kDoubleDigits) return;
+        if (const auto whole = n->isInteger() ? n->toInt64() : std::nullopt) {
+            // Its digits, which SQLite reads as a whole number (83459606306884442e2 it reads
+            // as a double).
+            e.body = QString::number(*whole);
+            return;
+        }
         e.body = QStringLiteral("'%1'").arg(QString::fromStdString(n->text()));
         e.numberText = e.computed = true;
     }

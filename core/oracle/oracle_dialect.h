@@ -190,8 +190,10 @@ enum class Arithmetic {
     // registerDecimalFunctions: + - * / -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, and a sign before
     // a worked-out operand -> TV_MINUS(0, x), all exact in decimal (0.1 + 0.2 is 0.3); a number
     // literal of more than 15 significant digits that is no 64-bit whole number -> its text
-    // (a double keeps 15 digits both ways), and one of more than 38 or past Oracle's range
-    // refuses the statement, naming it; a comparison (= <> != < > <= >=) of numbers where one
+    // (a double keeps 15 digits both ways), and one of more digits than a number keeps (40, or
+    // 39 where its first base-100 digit has one) or past Oracle's range refuses the statement,
+    // naming it; a quotient, AVG, POWER, SQRT, EXP, LN and LOG to those digits, and TO_CHAR and
+    // TO_NUMBER under a number mask on every digit; a comparison (= <> != < > <= >=) of numbers where one
     // side is worked out (an operator's result, a call, a CASE, a group, a long literal)
     // -> TV_CMP(a, b) op 0, and so a BETWEEN of such numbers; a number compared (=, <, BETWEEN,
     // IN) with a text reads the text as a number (TO_NUMBER: 'abc' is an invalid number); LIKE

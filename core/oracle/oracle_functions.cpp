@@ -408,48 +408,42 @@ QString romanNumeral(int n) {
 // positive) unless S, MI or PR stands for it, leading zeros and separators blank, $ or the
 // currency symbol and the sign next to the first digit, a value too large for the mask as '#'
 // over the whole width. The value is taken rounded to the mask's decimals (to a whole number
-// under X and RN), in decimal.
-QString formatNumberMask(double value, const NumberMask& maskIn) {
+// under X and RN), in decimal, every digit of it.
+QString formatNumberMask(const OraNumber& value, const NumberMask& maskIn) {
     const QString overflow(maskIn.width(), '#');
-    if (!std::isfinite(value)) return overflow;
     NumberMask mask = maskIn;
     if (mask.roman || mask.hexDigits) {
         // A whole number: Roman numerals of 1 to 3999, hex digits of a value not below 0.
-        const double whole = OraRound(value, 0);
+        const OraNumber whole = value.rounded(0);
+        const auto small = whole.toInt64();
         if (mask.roman) {
-            if (!(whole >= 1 && whole <= 3999)) return overflow;
-            QString r = romanNumeral(int(whole));
+            if (!small || *small < 1 || *small > 3999) return overflow;
+            QString r = romanNumeral(int(*small));
             if (mask.romanLower) r = r.toLower();
             return mask.fm ? r : r.rightJustified(15);
         }
-        if (!(whole >= 0 && whole < 18446744073709551616.0)) return overflow;
-        QString h = QString::number(quint64(whole), 16);
+        // Up to 64 bits, as the widest hex mask takes; past them '#'.
+        const std::string digits = whole.fixedText();
+        quint64 magnitude = 0;
+        const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        if (whole.negative() || read.ec != std::errc()) return overflow;
+        QString h = QString::number(magnitude, 16);
         if (h.size() > mask.hexDigits) return overflow;
         if (!mask.hexLower) h = h.toUpper();
         if (mask.hexZeros) h = h.rightJustified(mask.hexDigits, '0');
         return mask.fm ? h : h.rightJustified(mask.hexDigits + 1);
     }
-    const bool negativeValue = value < 0;
+    const bool negativeValue = value.negative();
+    const OraNumber magnitude = negativeValue ? -value : value;
     QString text;
     if (mask.scientific) {
         // One digit before the point, the mask's decimals after it, and the power of ten.
         int exponent = 0;
         QString digits = QStringLiteral("0");
-        if (value != 0) {
-            exponent = int(std::floor(std::log10(std::fabs(value))));
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                const double mantissa = std::fabs(value) / std::pow(10.0, exponent);
-                digits = roundedNumberText(mantissa, int(mask.decimals.size()));
-                if (digits.startsWith(QLatin1String("10"))) {
-                    ++exponent;
-                    continue;
-                }
-                if (digits.startsWith('.') || digits == QLatin1String("0")) {
-                    --exponent;
-                    continue;
-                }
-                break;
-            }
+        if (!value.isZero()) {
+            const OraNumber shown = magnitude.roundedToDigits(int(mask.decimals.size()) + 1);
+            exponent = shown.magnitude();
+            digits = QString::fromStdString(shown.shifted(-exponent).fixedText());
         }
         const qsizetype dot = digits.indexOf('.');
         QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
@@ -471,8 +465,7 @@ QString formatNumberMask(double value, const NumberMask& maskIn) {
     }
     if (mask.shift >= 0) {
         // V: the digits after it are the value's first decimals, moved before the point.
-        text = roundedNumberText(std::fabs(value), mask.shift);
-        if (text.contains('E')) return overflow;
+        text = QString::fromStdString(magnitude.rounded(mask.shift).fixedText());
         const qsizetype dot = text.indexOf('.');
         const QString whole = dot < 0 ? text : text.left(dot);
         const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
@@ -480,8 +473,7 @@ QString formatNumberMask(double value, const NumberMask& maskIn) {
         mask.integer += QString(mask.shift, '9');
         mask.intDigits += mask.shift;
     } else {
-        text = roundedNumberText(std::fabs(value), int(mask.decimals.size()));
-        if (text.contains('E')) return overflow;
+        text = QString::fromStdString(magnitude.rounded(int(mask.decimals.size())).fixedText());
     }
     const qsizetype dot = text.indexOf('.');
     QString whole = dot < 0 ? text : text.left(dot);
@@ -546,14 +538,15 @@ QString formatNumberMask(double value, const NumberMask& maskIn) {
 
 // TO_NUMBER of a text under a mask: the text must be written as the mask says (blanks around
 // it, fewer digits than the mask has, and group separators where the mask has any allowed).
-std::optional<double> readNumberUnderMask(const QString& input, const NumberMask& mask) {
+// Every digit written is kept.
+std::optional<OraNumber> readNumberUnderMask(const QString& input, const NumberMask& mask) {
     QString s = input.trimmed();
     if (mask.hexDigits) {
         bool ok = false;
         const qulonglong v = s.toULongLong(&ok, 16);
         if (!ok || s.size() > mask.hexDigits || s.startsWith('+') || s.startsWith('-'))
             return std::nullopt;
-        return double(v);
+        return OraNumber::parse(std::to_string(v));
     }
     bool negative = false;
     auto take = [&](bool front, QChar c) {
@@ -594,7 +587,7 @@ std::optional<double> readNumberUnderMask(const QString& input, const NumberMask
         // A mantissa and its exponent, as the mask writes them.
         const qsizetype e = s.indexOf('E', 0, Qt::CaseInsensitive);
         if (e < 0 || s.startsWith('-') || s.startsWith('+')) return std::nullopt;
-        const auto n = parseNumber(s);
+        const auto n = OraNumber::parse(s.toStdString());
         if (!n) return std::nullopt;
         return negative ? -*n : *n;
     }
@@ -622,7 +615,7 @@ std::optional<double> readNumberUnderMask(const QString& input, const NumberMask
     }
     if (intDigits + decDigits == 0 || intDigits > mask.intDigits || decDigits > mask.decimals.size())
         return std::nullopt;
-    const auto n = parseNumber(number);
+    const auto n = OraNumber::parse(number.toStdString());
     if (!n) return std::nullopt;
     return negative ? -*n : *n;
 }
@@ -729,17 +722,17 @@ void fnToDateOracle(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // A number under a number mask; false with the error set when the mask is not one.
-bool numberUnderMask(sqlite3_context* ctx, double value, sqlite3_value* maskArg) {
+bool numberUnderMask(sqlite3_context* ctx, const OraNumber& value, sqlite3_value* maskArg) {
     QString error;
     const auto mask = readNumberMask(valueText(maskArg), error);
     if (!mask) {
         resultError(ctx, QStringLiteral("TO_CHAR: ") + error);
         return false;
     }
-    if (mask->hexDigits && OraRound(value, 0) < 0) {
+    if (mask->hexDigits && value.rounded(0).negative()) {
         resultError(ctx, QStringLiteral("TO_CHAR: the number format element X takes no negative "
                                         "number: %1")
-                             .arg(numberText(value)));
+                             .arg(QString::fromStdString(value.text())));
         return false;
     }
     resultText(ctx, formatNumberMask(value, *mask));
@@ -752,10 +745,21 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     if (isNumeric(argv[0])) {
-        if (argc > 1)
-            numberUnderMask(ctx, sqlite3_value_double(argv[0]), argv[1]);
-        else
+        if (argc == 1) {
             resultText(ctx, valueText(argv[0]));  // a whole number with every digit
+        } else if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+            numberUnderMask(ctx, OraNumber::fromInteger(sqlite3_value_int64(argv[0])), argv[1]);
+        } else if (const auto n = OraNumber::fromDouble(sqlite3_value_double(argv[0]))) {
+            numberUnderMask(ctx, *n, argv[1]);
+        } else {
+            // Past any number (an infinity, or a double past Oracle's range): as wide as the
+            // mask, of '#'.
+            QString error;
+            if (const auto mask = readNumberMask(valueText(argv[1]), error))
+                resultText(ctx, QString(mask->width(), '#'));
+            else
+                resultError(ctx, QStringLiteral("TO_CHAR: ") + error);
+        }
         return;
     }
     const QString text = argText(argv[0]);
@@ -772,7 +776,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             resultText(ctx, formatDateMask(*dt, mask));
             return;
         }
-        if (auto n = parseNumber(text)) {
+        if (const auto n = OraNumber::parse(text.toStdString())) {
             numberUnderMask(ctx, *n, argv[1]);
             return;
         }
@@ -786,7 +790,11 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, text);
 }
 
-void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, const char* function);
+
+// TO_NUMBER; a text under a mask gives every digit it has under decimal arithmetic, and
+// otherwise a whole number of 64 bits or the nearest double.
+void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool decimal) {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
         return;
@@ -808,11 +816,16 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         const QString text = valueText(argv[0]);
-        if (const auto n = readNumberUnderMask(text, *mask))
-            resultNumber(ctx, *n);
-        else
+        const auto n = readNumberUnderMask(text, *mask);
+        if (!n)
             resultError(ctx, QStringLiteral("invalid number for the format %1: '%2'")
                                  .arg(maskText, text));
+        else if (decimal)
+            resultDecimal(ctx, n, "TO_NUMBER");
+        else if (const auto whole = n->isInteger() ? n->toInt64() : std::nullopt)
+            sqlite3_result_int64(ctx, *whole);
+        else
+            resultNumber(ctx, n->toDouble());
         return;
     }
     if (isNumeric(argv[0])) {
@@ -833,6 +846,13 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     resultNumber(ctx, *n);
+}
+
+void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toNumber(ctx, argc, argv, false);
+}
+void fnDecimalToNumberMask(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    toNumber(ctx, argc, argv, true);
 }
 
 // The decimal places of ROUND and TRUNC of a number, bounded; nullopt with the result given.
@@ -1973,6 +1993,9 @@ void fnToDateOracleNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnToNumberNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
     withNls(ctx, argv, "TO_NUMBER", fnToNumber);
 }
+void fnDecimalToNumberNls(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    withNls(ctx, argv, "TO_NUMBER", fnDecimalToNumberMask);
+}
 
 // --- Oracle's NUMBER: decimal arithmetic -----------------------------------------------------
 //
@@ -2044,6 +2067,56 @@ void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, cons
     sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// The usual operands, done without a decimal object: a number of at most 15 significant digits
+// as mantissa * 10^-places, a whole number below 10^15 or a double's short decimal (which is
+// the decimal decimalArg reads it as); false for any other.
+bool shortOperand(sqlite3_value* v, std::int64_t& mantissa, int& places) {
+    constexpr std::int64_t kShort = 1000000000000000;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            mantissa = sqlite3_value_int64(v);
+            places = 0;
+            return mantissa > -kShort && mantissa < kShort;
+        case SQLITE_FLOAT:
+            return OraNumber::shortDecimal(sqlite3_value_double(v), mantissa, places);
+        default:
+            return false;
+    }
+}
+
+// Wide enough for two short operands' product.
+__extension__ typedef __int128 Wide;
+
+// Two short operands at their common places: a = x * 10^-places, b = y * 10^-places.
+bool shortOperands(sqlite3_value** argv, Wide& x, Wide& y, int& places) {
+    std::int64_t ma, mb;
+    int pa, pb;
+    if (!shortOperand(argv[0], ma, pa) || !shortOperand(argv[1], mb, pb)) return false;
+    places = std::max(pa, pb);
+    x = ma, y = mb;
+    for (int k = pa; k < places; ++k) x *= 10;
+    for (int k = pb; k < places; ++k) y *= 10;
+    return true;
+}
+
+// m * 10^-places as resultDecimal gives it, where that is a whole number of 64 bits or a
+// number of at most 15 significant digits (whose double is m / 10^places, both exact); false,
+// with nothing given, for any other.
+bool resultShort(sqlite3_context* ctx, Wide m, int places) {
+    while (places > 0 && m % 10 == 0) m /= 10, --places;
+    if (places == 0) {
+        if (m < INT64_MIN || m > INT64_MAX) return false;
+        sqlite3_result_int64(ctx, std::int64_t(m));
+        return true;
+    }
+    static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (m <= -1000000000000000 || m >= 1000000000000000 || places > 22) return false;
+    sqlite3_result_double(ctx, double(std::int64_t(m)) / kPowers[places]);
+    return true;
+}
+
 // True when an operand is a date (stored text), which + and - work on as dates.
 bool anyDate(sqlite3_value** argv, int argc) {
     for (int k = 0; k < argc; ++k)
@@ -2062,6 +2135,9 @@ void decimalSum(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
             return;
         }
     }
+    Wide x, y;
+    int places;
+    if (shortOperands(argv, x, y, places) && resultShort(ctx, plus ? x + y : x - y, places)) return;
     const char* name = plus ? "+" : "-";
     OraNumber a, b;
     if (!decimalArgs(ctx, argv, name, a, b)) return;
@@ -2089,13 +2165,17 @@ void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
             return;
         }
     }
+    std::int64_t ma, mb;
+    int pa, pb;
+    if (shortOperand(argv[0], ma, pa) && shortOperand(argv[1], mb, pb) &&
+        resultShort(ctx, Wide(ma) * mb, pa + pb))
+        return;
     OraNumber a, b;
     if (!decimalArgs(ctx, argv, "*", a, b)) return;
     resultDecimal(ctx, OraNumber::multiply(a, b), "*");
 }
 
-// A quotient that does not end is kept to a double's 15 digits (1/3 is .333333333333333), so
-// that quotients stay numbers that sort and compare as numbers; one that ends keeps its digits.
+// The quotient to the digits a number keeps: 1/3 is .3333333333333333333333333333333333333333.
 void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyDate(argv, 2)) {
         resultError(ctx, QStringLiteral("a date cannot be divided"));
@@ -2107,10 +2187,7 @@ void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
         resultError(ctx, QStringLiteral("divisor is equal to zero"));
         return;
     }
-    bool exact = true;
-    auto q = OraNumber::divide(a, b, &exact);
-    if (q && !exact) q = q->roundedToDigits(OraNumber::kDoubleDigits);
-    resultDecimal(ctx, q, "/");
+    resultDecimal(ctx, OraNumber::divide(a, b), "/");
 }
 
 // TV_CMP(a, b): -1, 0 or 1 as a is below, at or above b, numbers as decimals; two texts that
@@ -2124,6 +2201,12 @@ void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
         sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+        return;
+    }
+    Wide x, y;
+    int places;
+    if (shortOperands(argv, x, y, places)) {
+        sqlite3_result_int(ctx, x < y ? -1 : x > y ? 1 : 0);
         return;
     }
     if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
@@ -2176,6 +2259,49 @@ void fnRemainder(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDecimal(ctx, OraNumber::remainder(a, b), "REMAINDER");
 }
 
+// POWER, SQRT, EXP, LN and LOG in decimal, to the digits a number keeps; an argument outside
+// the function's domain is an error, as Oracle's.
+void decimalOutOfRange(sqlite3_context* ctx, const char* function, const OraNumber& v) {
+    resultError(ctx, QStringLiteral("%1: argument '%2' is out of range")
+                         .arg(QLatin1String(function), QString::fromStdString(v.text())));
+}
+
+void fnDecimalPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraNumber m, n;
+    if (!decimalArgs(ctx, argv, "POWER", m, n)) return;
+    if ((m.negative() && !n.isInteger()) || (m.isZero() && n.negative()))
+        return decimalOutOfRange(ctx, "POWER", n);
+    resultDecimal(ctx, OraNumber::power(m, n), "POWER");
+}
+
+void fnDecimalSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = decimalArg(ctx, argv[0], "SQRT");
+    if (!v) return;
+    if (v->negative()) return decimalOutOfRange(ctx, "SQRT", *v);
+    resultDecimal(ctx, v->sqrt(), "SQRT");
+}
+
+void fnDecimalExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto v = decimalArg(ctx, argv[0], "EXP")) resultDecimal(ctx, v->exp(), "EXP");
+}
+
+void fnDecimalLn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto v = decimalArg(ctx, argv[0], "LN");
+    if (!v) return;
+    if (v->negative() || v->isZero()) return decimalOutOfRange(ctx, "LN", *v);
+    resultDecimal(ctx, v->ln(), "LN");
+}
+
+// LOG(base, n).
+void fnDecimalLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraNumber base, n;
+    if (!decimalArgs(ctx, argv, "LOG", base, n)) return;
+    if (base.negative() || base.isZero() || base == OraNumber::fromInteger(1))
+        return decimalOutOfRange(ctx, "LOG", base);
+    if (n.negative() || n.isZero()) return decimalOutOfRange(ctx, "LOG", n);
+    resultDecimal(ctx, OraNumber::log(base, n), "LOG");
+}
+
 // ROUND and TRUNC of a number in decimal; of a date as registerOracleFunctions's.
 void decimalCut(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
     const char* name = round ? "ROUND" : "TRUNC";
@@ -2208,11 +2334,11 @@ void fnDecimalToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(argText(argv[0])));
         return;
     }
-    if (n->precision() > OraNumber::kDigits) {
+    if (n->precision() > n->digitsKept()) {
         resultError(ctx, QStringLiteral("TO_NUMBER: the number %1 has more than %2 significant "
                                         "digits, more than a number keeps")
                              .arg(argText(argv[0]).trimmed())
-                             .arg(OraNumber::kDigits));
+                             .arg(n->digitsKept()));
         return;
     }
     resultDecimal(ctx, n, "TO_NUMBER");
@@ -2369,21 +2495,7 @@ class DecimalSum {
             mantissa = 0, scale = 0;
             return true;
         }
-        // The usual figure first, without writing it out: the decimal of at most 15 digits
-        // whose nearest double d is, found at the fewest places; any such decimal is the one
-        // d reads back as at 15 digits.
-        static constexpr double powers[] = {1,   1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,  1e8,
-                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        for (int places = 0; places < 16; ++places) {
-            const double scaled = d * powers[places];
-            if (!(std::fabs(scaled) < 1e15)) break;
-            const double whole = std::nearbyint(scaled);
-            if (whole / powers[places] == d) {
-                mantissa = std::int64_t(whole);
-                scale = places;
-                return true;
-            }
-        }
+        if (OraNumber::shortDecimal(d, mantissa, scale)) return true;
         char buf[40];
         const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific,
                                      OraNumber::kDoubleDigits - 1);
@@ -2483,11 +2595,7 @@ void decimalSumValue(sqlite3_context* ctx, bool average) {
     }
     try {
         auto total = s->total();
-        if (total && average) {
-            bool exact = true;
-            total = OraNumber::divide(*total, OraNumber::fromInteger(s->rows()), &exact);
-            if (total && !exact) total = total->roundedToDigits(OraNumber::kDoubleDigits);
-        }
+        if (total && average) total = OraNumber::divide(*total, OraNumber::fromInteger(s->rows()));
         resultDecimal(ctx, total, average ? "AVG" : "SUM");
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
@@ -2800,18 +2908,36 @@ const OracleFunction kOracleFunctions[] = {
 // In place of registerOracleFunctions's of the same names on a connection with decimal
 // arithmetic, with its own TV_TIMES and TV_CMP.
 const OracleFunction kDecimalFunctions[] = {
-    {"TV_PLUS", 2, fnDecimalPlus, true},       {"TV_MINUS", 2, fnDecimalMinus, true},
-    {"TV_TIMES", 2, fnDecimalTimes, true},     {"TV_DIV", 2, fnDecimalDiv, true},
-    {"TV_CMP", 2, fnDecimalCompare, true},     {"FLOOR", 1, fnDecimalFloor, true},
-    {"CEIL", 1, fnDecimalCeil, true},          {"ABS", 1, fnDecimalAbs, true},
-    {"SIGN", 1, fnDecimalSign, true},          {"MOD", 2, fnDecimalMod, true},
-    {"ROUND", 1, fnDecimalRound, true},        {"ROUND", 2, fnDecimalRound, true},
-    {"TRUNC", 1, fnDecimalTrunc, true},        {"TRUNC", 2, fnDecimalTrunc, true},
-    {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TO_DATE", 1, fnToDateOracle, true},
-    {"TO_DATE", 2, fnToDateOracle, true},      {"TO_DATE", 3, fnToDateOracleNls, true},
-    {"TO_NUMBER", 1, fnDecimalToNumber, true}, {"TV_ORDER_KEY", 1, fnOrderKey, true},
-    {"TV_ORDER_VALUE", 1, fnOrderValue, true}, {"TV_CAST_NUMBER", 3, fnCastNumber, true},
-    {"TV_CAST_TEXT", 3, fnCastText, true},     {"TV_AS_DATE", 1, fnAsDateOracle, true},
+    {"TV_PLUS", 2, fnDecimalPlus, true},
+    {"TV_MINUS", 2, fnDecimalMinus, true},
+    {"TV_TIMES", 2, fnDecimalTimes, true},
+    {"TV_DIV", 2, fnDecimalDiv, true},
+    {"TV_CMP", 2, fnDecimalCompare, true},
+    {"FLOOR", 1, fnDecimalFloor, true},
+    {"CEIL", 1, fnDecimalCeil, true},
+    {"ABS", 1, fnDecimalAbs, true},
+    {"SIGN", 1, fnDecimalSign, true},
+    {"MOD", 2, fnDecimalMod, true},
+    {"ROUND", 1, fnDecimalRound, true},
+    {"ROUND", 2, fnDecimalRound, true},
+    {"TRUNC", 1, fnDecimalTrunc, true},
+    {"TRUNC", 2, fnDecimalTrunc, true},
+    {"TO_NUMBER", 1, fnDecimalToNumber, true},
+    {"TO_DATE", 1, fnToDateOracle, true},
+    {"TO_DATE", 2, fnToDateOracle, true},
+    {"TO_DATE", 3, fnToDateOracleNls, true},
+    {"TV_ORDER_KEY", 1, fnOrderKey, true},
+    {"TV_ORDER_VALUE", 1, fnOrderValue, true},
+    {"TV_CAST_NUMBER", 3, fnCastNumber, true},
+    {"TV_CAST_TEXT", 3, fnCastText, true},
+    {"TV_AS_DATE", 1, fnAsDateOracle, true},
+    {"POWER", 2, fnDecimalPower, true},
+    {"SQRT", 1, fnDecimalSqrt, true},
+    {"EXP", 1, fnDecimalExp, true},
+    {"LN", 1, fnDecimalLn, true},
+    {"LOG", 2, fnDecimalLog, true},
+    {"TO_NUMBER", 2, fnDecimalToNumberMask, true},
+    {"TO_NUMBER", 3, fnDecimalToNumberNls, true},
 };
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory

@@ -12,12 +12,13 @@ void registerOracleFunctions(sqlite3* db);
 
 // Oracle's NUMBER on `db`, after registerOracleFunctions, for statements translated with
 // Arithmetic::Decimal (oracle_dialect.h): TV_PLUS, TV_MINUS, TV_DIV, FLOOR, CEIL, ABS, SIGN, MOD,
-// ROUND, TRUNC and TO_NUMBER(text) worked in decimal (oracle_number.h) in place of on doubles,
-// and TV_TIMES(a, b), a * b, and TV_CMP(a, b), -1, 0 or 1 as a is below, at or above b. A
-// number is read as a decimal: a double at its 15 significant digits, a text digit for digit; a
-// result is a 64-bit whole number, a double when it has at most 15 significant digits, or else
-// its text with every digit (up to 38, rounded halves away from zero past them). A quotient that
-// does not end within 38 digits is kept to 15. A result past Oracle's range is an error.
+// ROUND, TRUNC, POWER, SQRT, EXP, LN, LOG(base, n) and TO_NUMBER (of a text, and under a mask)
+// worked in decimal (oracle_number.h) in place of on doubles, and TV_TIMES(a, b), a * b, and
+// TV_CMP(a, b), -1, 0 or 1 as a is below, at or above b. A number is read as a decimal: a double
+// at its 15 significant digits, a text digit for digit; a result is a 64-bit whole number, a
+// double when it has at most 15 significant digits, or else its text with every digit (the 39
+// or 40 a number keeps, rounded halves away from zero past them: 1/3 is forty threes). A result
+// past Oracle's range is an error.
 void registerDecimalFunctions(sqlite3* db);
 
 // The names of the functions registerOracleFunctions and registerDecimalFunctions register,

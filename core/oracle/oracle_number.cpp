@@ -1,6 +1,7 @@
 #include "oracle_number.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -53,7 +54,41 @@ std::string subtractMagnitudes(const std::string& a, const std::string& b) {
     return out;
 }
 
+// Digits as base-10^9 limbs, the least significant first.
+std::vector<std::uint64_t> limbsOf(const std::string& digits) {
+    std::vector<std::uint64_t> limbs((digits.size() + 8) / 9);
+    size_t end = digits.size();
+    for (std::uint64_t& limb : limbs) {
+        const size_t begin = end >= 9 ? end - 9 : 0;
+        for (size_t k = begin; k < end; ++k) limb = limb * 10 + std::uint64_t(digits[k] - '0');
+        end = begin;
+    }
+    return limbs;
+}
+
 std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
+    if (a.size() > 18 && b.size() > 18) {
+        // Long numbers (the functions' work) nine digits at a time.
+        constexpr std::uint64_t kBase = 1000000000;
+        const std::vector<std::uint64_t> x = limbsOf(a), y = limbsOf(b);
+        std::vector<std::uint64_t> acc(x.size() + y.size(), 0);
+        for (size_t i = 0; i < x.size(); ++i) {
+            std::uint64_t carry = 0;
+            for (size_t j = 0; j < y.size(); ++j) {
+                const std::uint64_t cur = acc[i + j] + x[i] * y[j] + carry;
+                acc[i + j] = cur % kBase;
+                carry = cur / kBase;
+            }
+            acc[i + y.size()] += carry;
+        }
+        std::string out(acc.size() * 9, '0');
+        for (size_t k = 0; k < acc.size(); ++k) {
+            std::uint64_t limb = acc[k];
+            for (size_t d = 0; d < 9 && limb; ++d, limb /= 10)
+                out[out.size() - 1 - k * 9 - d] = char('0' + limb % 10);
+        }
+        return out;
+    }
     std::vector<int> acc(a.size() + b.size(), 0);
     for (size_t i = a.size(); i-- > 0;)
         for (size_t j = b.size(); j-- > 0;) acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
@@ -68,11 +103,37 @@ std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
 }
 
 // Whole-number division of digit strings: the quotient, and the rest in `rest`. A divisor of up
-// to 37 digits is held in 128 bits and the dividend read digit by digit against it; a longer one
-// is subtracted digit by digit.
+// to 17 digits is held in 64 bits, one of up to 37 in 128 bits, and the dividend read against
+// it; a longer one is subtracted digit by digit.
 std::string divideMagnitudes(const std::string& a, const std::string& b, std::string* rest) {
     const std::string divisor = trimmedLeading(b);
     std::string quotient(a.size(), '0');
+    if (divisor.size() <= 17) {
+        // The usual divisor: in 64 bits, which divide faster than 128, and several digits of
+        // the dividend at a time, as many as keep the rest times their power below 10^18.
+        static constexpr auto kPowers = [] {
+            std::array<std::uint64_t, 18> p{};
+            p[0] = 1;
+            for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+            return p;
+        }();
+        std::uint64_t d = 0;
+        for (char c : divisor) d = d * 10 + unsigned(c - '0');
+        const size_t step = 18 - divisor.size();
+        std::uint64_t r = 0;
+        for (size_t k = 0; k < a.size();) {
+            const size_t n = std::min(step, a.size() - k);
+            std::uint64_t chunk = 0;
+            for (size_t j = k; j < k + n; ++j) chunk = chunk * 10 + unsigned(a[j] - '0');
+            r = r * kPowers[n] + chunk;
+            std::uint64_t q = r / d;
+            r -= q * d;
+            for (size_t j = k + n; j-- > k; q /= 10) quotient[j] = char('0' + int(q % 10));
+            k += n;
+        }
+        if (rest) *rest = r ? std::to_string(r) : std::string();
+        return quotient;
+    }
     if (divisor.size() <= 37) {
         unsigned __int128 d = 0;
         for (char c : divisor) d = d * 10 + unsigned(c - '0');
@@ -135,7 +196,7 @@ void OraNumber::normalize() {
 std::optional<OraNumber> OraNumber::kept(OraNumber n) {
     n.normalize();
     if (n.isZero()) return n;
-    if (n.precision() > kDigits) n = n.roundedToDigits(kDigits);
+    if (n.precision() > keptAt(n.adjusted())) n = n.roundedToDigits(keptAt(n.adjusted()));
     if (n.adjusted() > kMaxExponent) return std::nullopt;
     if (n.adjusted() < kMinExponent) return OraNumber();
     return n;
@@ -153,9 +214,32 @@ OraNumber OraNumber::fromInteger(std::int64_t value) {
     return n;
 }
 
+bool OraNumber::shortDecimal(double value, std::int64_t& mantissa, int& places) {
+    static constexpr double powers[] = {1,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    for (int k = 0; k < 16; ++k) {
+        const double scaled = value * powers[k];
+        if (!(std::fabs(scaled) < 1e15)) return false;
+        const double whole = std::nearbyint(scaled);
+        if (whole / powers[k] == value) {
+            mantissa = std::int64_t(whole);
+            places = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<OraNumber> OraNumber::fromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     if (value == 0.0) return OraNumber();
+    std::int64_t mantissa;
+    int places;
+    if (shortDecimal(value, mantissa, places)) {
+        OraNumber n = fromInteger(mantissa);
+        n.exponent_ -= places;
+        return n;
+    }
     char buf[40];
     const auto r =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
@@ -222,19 +306,26 @@ double OraNumber::toDouble() const {
     return negative_ ? -d : d;
 }
 
-std::string OraNumber::text() const {
+std::string OraNumber::fixedText() const {
     if (isZero()) return "0";
     const std::string sign = negative_ ? "-" : "";
-    std::string plain;
     const int size = precision();
-    if (exponent_ >= 0) {
-        plain = digits_ + std::string(size_t(exponent_), '0');
-    } else {
-        const int point = size + exponent_;
-        plain = point > 0 ? digits_.substr(0, size_t(point)) + '.' + digits_.substr(size_t(point))
-                          : '.' + std::string(size_t(-point), '0') + digits_;
+    if (exponent_ >= 0) return sign + digits_ + std::string(size_t(exponent_), '0');
+    const int point = size + exponent_;
+    return sign + (point > 0
+                       ? digits_.substr(0, size_t(point)) + '.' + digits_.substr(size_t(point))
+                       : '.' + std::string(size_t(-point), '0') + digits_);
+}
+
+std::string OraNumber::text() const {
+    if (isZero()) return "0";
+    // Oracle's text of a number (TO_CHAR's TM9) is fixed up to 64 characters.
+    if (adjusted() < 64 && adjusted() > -64) {
+        std::string plain = fixedText();
+        if (plain.size() <= 64) return plain;
     }
-    if (sign.size() + plain.size() <= 40) return sign + plain;
+    const std::string sign = negative_ ? "-" : "";
+    const int size = precision();
     const int e = adjusted();
     return sign + digits_.substr(0, 1) + (size > 1 ? '.' + digits_.substr(1) : std::string()) +
            (e < 0 ? "E-" : "E+") + std::to_string(std::abs(e));
@@ -263,8 +354,12 @@ int OraNumber::compare(const OraNumber& a, const OraNumber& b) {
 }
 
 std::optional<OraNumber> OraNumber::add(const OraNumber& a, const OraNumber& b) {
-    if (a.isZero()) return kept(b);
-    if (b.isZero()) return kept(a);
+    return kept(exactSum(a, b));
+}
+
+OraNumber OraNumber::exactSum(const OraNumber& a, const OraNumber& b) {
+    if (a.isZero()) return b;
+    if (b.isZero()) return a;
     const int e = std::min(a.exponent_, b.exponent_);
     const std::string x = digitsAt(a.digits_, a.exponent_, e);
     const std::string y = digitsAt(b.digits_, b.exponent_, e);
@@ -279,7 +374,8 @@ std::optional<OraNumber> OraNumber::add(const OraNumber& a, const OraNumber& b) 
         r.negative_ = c > 0 ? a.negative_ : b.negative_;
         r.digits_ = c > 0 ? subtractMagnitudes(x, y) : subtractMagnitudes(y, x);
     }
-    return kept(std::move(r));
+    r.normalize();
+    return r;
 }
 
 std::optional<OraNumber> OraNumber::subtract(const OraNumber& a, const OraNumber& b) {
@@ -287,29 +383,39 @@ std::optional<OraNumber> OraNumber::subtract(const OraNumber& a, const OraNumber
 }
 
 std::optional<OraNumber> OraNumber::multiply(const OraNumber& a, const OraNumber& b) {
+    return kept(exactProduct(a, b));
+}
+
+OraNumber OraNumber::exactProduct(const OraNumber& a, const OraNumber& b) {
     if (a.isZero() || b.isZero()) return OraNumber();
     OraNumber r;
     r.negative_ = a.negative_ != b.negative_;
     r.digits_ = multiplyMagnitudes(a.digits_, b.digits_);
     r.exponent_ = a.exponent_ + b.exponent_;
-    return kept(std::move(r));
+    r.normalize();
+    return r;
+}
+
+OraNumber OraNumber::quotient(const OraNumber& a, const OraNumber& b, int digits, bool* rest) {
+    if (rest) *rest = false;
+    if (a.isZero()) return OraNumber();
+    // Enough digits that the one after the first `digits` decides a rounding.
+    const int scale = std::max(0, digits + 2 + b.precision() - a.precision());
+    std::string r;
+    OraNumber q;
+    q.negative_ = a.negative_ != b.negative_;
+    q.digits_ = divideMagnitudes(a.digits_ + std::string(size_t(scale), '0'), b.digits_, &r);
+    q.exponent_ = a.exponent_ - b.exponent_ - scale;
+    q.normalize();
+    if (rest) *rest = !r.empty();
+    return q;
 }
 
 std::optional<OraNumber> OraNumber::divide(const OraNumber& a, const OraNumber& b, bool* exact) {
-    if (exact) *exact = true;
-    if (a.isZero()) return OraNumber();
-    // Enough digits of the quotient that the digit after the kept ones decides the rounding.
-    const int scale = std::max(0, kDigits + 2 + b.precision() - a.precision());
-    std::string rest;
-    OraNumber q;
-    q.negative_ = a.negative_ != b.negative_;
-    q.digits_ = divideMagnitudes(a.digits_ + std::string(size_t(scale), '0'), b.digits_, &rest);
-    q.exponent_ = a.exponent_ - b.exponent_ - scale;
-    q.normalize();
-    bool rounded = false;
-    if (q.precision() > kDigits) q = q.roundedToDigits(kDigits, &rounded);
-    if (exact) *exact = rest.empty() && !rounded;
-    return kept(std::move(q));
+    bool rest = false;
+    const OraNumber q = quotient(a, b, kDigits, &rest);
+    if (exact) *exact = !rest && q.precision() <= keptAt(q.magnitude());
+    return kept(q);
 }
 
 OraNumber OraNumber::wholeQuotient(const OraNumber& a, const OraNumber& b, OraNumber* rest) {
@@ -372,7 +478,15 @@ OraNumber OraNumber::cut(int places, bool round) const {
     OraNumber n = *this;
     n.digits_.resize(size_t(keep));
     n.exponent_ = -places;
-    if (up) n.digits_ = addMagnitudes(n.digits_, "1");
+    if (up) {
+        // One more in the last kept place, carried in place.
+        size_t k = n.digits_.size();
+        while (k > 0 && n.digits_[k - 1] == '9') n.digits_[--k] = '0';
+        if (k > 0)
+            ++n.digits_[k - 1];
+        else
+            n.digits_.insert(n.digits_.begin(), '1');
+    }
     n.normalize();
     if (n.isZero()) n.negative_ = false;
     return n;
@@ -438,6 +552,141 @@ std::optional<OraNumber> OraNumber::fromSortKey(std::string_view key) {
     n.normalize();
     if (n.isZero()) return std::nullopt;
     return n;
+}
+
+// --- SQRT, EXP, LN, LOG and POWER -------------------------------------------------------------
+//
+// Worked out at kWork digits, well past the 40 a number keeps, so that the result rounds to the
+// digits it keeps as the exact value would: the series and iterations below lose a few digits
+// of their own, never as many as the margin.
+
+namespace {
+constexpr int kWork = 60;
+}
+
+OraNumber OraNumber::sum(const OraNumber& a, const OraNumber& b) {
+    return exactSum(a, b).roundedToDigits(kWork);
+}
+OraNumber OraNumber::product(const OraNumber& a, const OraNumber& b) {
+    return exactProduct(a, b).roundedToDigits(kWork);
+}
+OraNumber OraNumber::ratio(const OraNumber& a, const OraNumber& b) {
+    return quotient(a, b, kWork).roundedToDigits(kWork);
+}
+
+// e^x: x halved until below 1/1000, the Taylor series there, then squared back.
+OraNumber OraNumber::expWork(const OraNumber& x) {
+    const OraNumber one = fromInteger(1);
+    if (x.isZero()) return one;
+    int halvings = 0;
+    for (double m = std::fabs(x.toDouble()); m >= 1e-3; m /= 2) ++halvings;
+    const OraNumber r = ratio(x, fromInteger(std::int64_t(1) << halvings));
+    OraNumber total = one, term = one;
+    for (int n = 1; n < 200; ++n) {
+        term = ratio(product(term, r), fromInteger(n));
+        if (term.isZero() || term.adjusted() < -kWork - 2) break;
+        total = sum(total, term);
+    }
+    for (int k = 0; k < halvings; ++k) total = product(total, total);
+    return total;
+}
+
+OraNumber OraNumber::lnWork(const OraNumber& x) {
+    const OraNumber one = fromInteger(1);
+    const OraNumber d = exactSum(x, -one);
+    if (d.isZero()) return OraNumber();
+    if (d.adjusted() < -1) {
+        // Near 1: 2 atanh(z), z = (x - 1) / (x + 1), whose terms fall fast and keep every digit
+        // of a logarithm close to 0.
+        const OraNumber z = ratio(d, sum(x, one));
+        const OraNumber z2 = product(z, z);
+        OraNumber total = z, power = z;
+        for (int n = 3; n < 400; n += 2) {
+            power = product(power, z2);
+            const OraNumber term = ratio(power, fromInteger(n));
+            if (term.isZero() || term.adjusted() < total.adjusted() - kWork - 2) break;
+            total = sum(total, term);
+        }
+        return sum(total, total);
+    }
+    // Elsewhere Newton's method on e^y = x from the double's logarithm, y + x e^-y - 1, which
+    // doubles the digits that are right at each step: two steps from the double's 15 pass the
+    // work's 60.
+    OraNumber y = *fromDouble(std::log(x.toDouble()));
+    for (int step = 0; step < 6; ++step) {
+        const OraNumber correction = sum(product(x, expWork(-y)), -one);
+        y = sum(y, correction);
+        if (correction.isZero() || correction.adjusted() < y.adjusted() - kWork / 2 + 2) break;
+    }
+    return y;
+}
+
+// x times its inverse square root, found by Newton's method from the double's without a
+// division, y + y (1 - x y^2) / 2: each step doubles the digits that are right.
+OraNumber OraNumber::sqrtWork(const OraNumber& x) {
+    if (x.isZero()) return x;
+    const OraNumber half = *parse(".5"), one = fromInteger(1);
+    OraNumber y = *fromDouble(1 / std::sqrt(x.toDouble()));
+    for (int step = 0; step < 8; ++step) {
+        const OraNumber gap = sum(one, -product(x, product(y, y)));
+        y = sum(y, product(product(y, gap), half));
+        if (gap.isZero() || gap.adjusted() < -kWork / 2 - 2) break;
+    }
+    return product(x, y);
+}
+
+std::optional<OraNumber> OraNumber::sqrt() const {
+    return kept(sqrtWork(*this));
+}
+
+std::optional<OraNumber> OraNumber::exp() const {
+    // e^291 passes 1E126; below e^-300 the value is 0.
+    const double v = toDouble();
+    if (v > 291) return std::nullopt;
+    if (v < -300) return OraNumber();
+    return kept(expWork(*this));
+}
+
+std::optional<OraNumber> OraNumber::ln() const {
+    return kept(lnWork(*this));
+}
+
+std::optional<OraNumber> OraNumber::log(const OraNumber& base, const OraNumber& n) {
+    return kept(ratio(lnWork(n), lnWork(base)));
+}
+
+std::optional<OraNumber> OraNumber::power(const OraNumber& m, const OraNumber& n) {
+    const OraNumber one = fromInteger(1);
+    if (n.isZero()) return one;
+    if (m.isZero()) return OraNumber();
+    const auto whole = n.isInteger() ? n.toInt64() : std::nullopt;
+    if (whole) {
+        // Past the range, or below the smallest number, by the doubles' estimate of its size.
+        const double size = double(*whole) * std::log10(std::fabs(m.toDouble()));
+        if (size > 127) return std::nullopt;
+        if (size < -132) return OraNumber();
+        std::uint64_t k = *whole < 0 ? 0 - std::uint64_t(*whole) : std::uint64_t(*whole);
+        OraNumber result = one, square = m;
+        for (; k > 0; k >>= 1) {
+            if (k & 1) result = product(result, square);
+            if (k > 1) square = product(square, square);
+        }
+        if (*whole < 0) result = ratio(one, result);
+        return kept(result);
+    }
+    if (m.negative_) {
+        // A whole exponent past 64 bits: of a negative number, its parity decides the sign.
+        OraNumber magnitude = m;
+        magnitude.negative_ = false;
+        auto r = power(magnitude, n);
+        if (r && oddLast(n.exponent_ == 0 ? n.digits_ : std::string())) r = -*r;
+        return r;
+    }
+    const OraNumber y = product(n, lnWork(m));
+    const double v = y.toDouble();
+    if (v > 291) return std::nullopt;
+    if (v < -300) return OraNumber();
+    return kept(expWork(y));
 }
 
 }  // namespace tv

@@ -563,8 +563,15 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
         {"ABS(-0.1-0.2)", ".3"},
         {"SIGN(0.1-0.1)", "0"},
         {"7/2", "3.5"},
-        {"1/3", ".333333333333333"},
-        {"1/3 + 1/3 + 1/3", ".999999999999999"},
+        // A quotient to the digits a number keeps: 40 when its first pair of digits is full,
+        // 39 when the first pair holds one digit.
+        {"1/3", ".3333333333333333333333333333333333333333"},
+        {"2/3", ".6666666666666666666666666666666666666667"},
+        {"10/3", "3.33333333333333333333333333333333333333"},
+        {"-100/3", "-33.33333333333333333333333333333333333333"},
+        {"1/3 + 1/3 + 1/3", ".9999999999999999999999999999999999999999"},
+        {"1/7000", ".000142857142857142857142857142857142857143"},
+        {"7/2", "3.5"},
         // Every digit of a whole number that 64 bits hold.
         {"123456789012345678", "123456789012345678"},
         {"9007199254740993", "9007199254740993"},
@@ -574,6 +581,7 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
         {"123456789012345678 || 'x'", "123456789012345678x"},
         {"DECODE(9007199254740993, 9007199254740992, 'next', 9007199254740993, 'same')", "same"},
         {"9007199254740993 - 9007199254740992", "1"},
+        {"83459606306884442e2", "8345960630688444200"},
         // A decimal keeps the digits it was written with, to 38.
         {"1234567890.123456789", "1234567890.123456789"},
         {"-1234567890.123456789", "-1234567890.123456789"},
@@ -584,6 +592,9 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
         {"123456789012345678901234567890.12345678", "123456789012345678901234567890.12345678"},
         {"TO_NUMBER('0.12345678901234567890123')", ".12345678901234567890123"},
         {"1.23456789012345 * 1.23456789012345", "1.5241578753238669120562399025"},
+        {"0.99999999 * 0.99999999", ".9999999800000001"},
+        {"999999999999999 + 0.5", "999999999999999.5"},
+        {"CASE WHEN 0.123456789012345 < 0.123456789012346 THEN 'below' END", "below"},
         {"CASE WHEN 1234567890.123456789 > 1234567890.123456788 THEN 'above' END", "above"},
         {"CASE WHEN 9223372036854775807 + 1 = 9223372036854775808 THEN 'equal' END", "equal"},
         {"CASE WHEN -1234567890.123456789 < 5 THEN 'below' END", "below"},
@@ -600,10 +611,11 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
         const char* named;
     } refused[] = {
         {"1234567890123456789012345678901234567890.5",
-         "the number 1234567890123456789012345678901234567890.5 has more than 38"},
+         "the number 1234567890123456789012345678901234567890.5 has more than 40"},
+        {"123456789012345678901234567890123456789.5", "has more than 39"},
         {"1E200", "the number 1E200 is past the range"},
         {"1E125 * 100", "numeric overflow"},
-        {"TO_NUMBER('123456789012345678901234567890123456789012')", "more than 38"},
+        {"TO_NUMBER('123456789012345678901234567890123456789012')", "more than 40"},
         {"5 / (0.1 - 0.1)", "divisor is equal to zero"},
         {"REMAINDER(5, 0)", "REMAINDER: divisor is equal to zero"},
         {"'abc' + 1", "invalid number: 'abc'"},
@@ -613,6 +625,108 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
         EXPECT_TRUE(got.startsWith("error: ") && got.contains(r.named))
             << r.expr << ": " << got.toStdString();
     }
+}
+
+// POWER, SQRT, EXP, LN and LOG under decimal arithmetic, to the digits a number keeps: a whole
+// power exact, the others right to their last digit, where Oracle vouches for 36 (its printed
+// EXP(4) is 54.59815003314423907811026120286087840308 and LN(95)
+// 4.55387689160054083460978676511404117675: the same to 36 digits).
+TEST_F(OracleFunctionsTest, DecimalFunctionsKeepEveryDigit) {
+    db.useDecimalArithmetic();
+    struct Case {
+        const char* expr;
+        const char* expected;
+    } cases[] = {
+        {"POWER(3, 2)", "9"},
+        {"POWER(2, 60)", "1152921504606846976"},
+        {"POWER(2, 64)", "18446744073709551616"},
+        {"POWER(-2, 63)", "-9223372036854775808"},
+        {"POWER(1.1, 20)", "6.72749994932560009201"},
+        {"POWER(2, -3)", ".125"},
+        {"POWER(-0.5, -3)", "-8"},
+        {"POWER(3, 100)", "515377520732011331036461129765621272702100000000"},
+        {"POWER(4, 0.5)", "2"},
+        {"POWER(2, 0.5)", "1.41421356237309504880168872420969807857"},
+        {"POWER(0, 0) || ' ' || POWER(0, 5) || ' ' || POWER(7, 0)", "1 0 1"},
+        {"POWER(10, -140)", "0"},
+        // Exponents past 64 bits, or so large that the power leaves the range at once.
+        {"POWER(-1, 1E19) || ' ' || POWER(-1, 1E19 + 1)", "1 -1"},
+        {"POWER(0.5, 9223372036854775807) || ' ' || POWER(2, -1E19)", "0 0"},
+        {"SQRT(26)", "5.09901951359278483002822410902278198956"},
+        {"ROUND(SQRT(2), 20)", "1.4142135623730950488"},
+        {"SQRT(16) || ' ' || SQRT(0.0625) || ' ' || SQRT(0)", "4 .25 0"},
+        {"EXP(1)", "2.71828182845904523536028747135266249776"},
+        {"ROUND(EXP(4), 34)", "54.5981500331442390781102612028608784"},
+        {"EXP(0) || ' ' || EXP(-1000)", "1 0"},
+        {"LN(2)", ".6931471805599453094172321214581765680755"},
+        {"LN(10)", "2.3025850929940456840179914546843642076"},
+        {"ROUND(LN(95), 35)", "4.55387689160054083460978676511404118"},
+        {"LN(1)", "0"},
+        {"LN(1.0000000001)", ".00000000009999999999500000000033333333330833333334"},
+        {"LN(EXP(2))", "2"},
+        {"LOG(10, 100) || ' ' || LOG(2, 1024) || ' ' || LOG(10, 0.001)", "2 10 -3"},
+        {"LOG(10, 2)", ".3010299956639811952137388947244930267682"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(c.expr)), c.expected)
+            << c.expr;
+    struct Refused {
+        const char* expr;
+        const char* named;
+    } refused[] = {
+        {"SQRT(-1)", "SQRT: argument '-1' is out of range"},
+        {"LN(0)", "LN: argument '0' is out of range"},
+        {"LN(-2.5)", "LN: argument '-2.5' is out of range"},
+        {"LOG(1, 10)", "LOG: argument '1' is out of range"},
+        {"LOG(10, -1)", "LOG: argument '-1' is out of range"},
+        {"POWER(-8, 1/3)", "POWER: argument '.3333333333333333333333333333333333333333' is out"},
+        {"POWER(0, -1)", "POWER: argument '-1' is out of range"},
+        {"POWER(10, 126)", "POWER: numeric overflow"},
+        {"POWER(2, 1E30)", "POWER: numeric overflow"},
+        {"POWER(1.0000001, 9E18)", "POWER: numeric overflow"},
+        {"POWER(-2, 1E19)", "POWER: numeric overflow"},
+        {"EXP(300)", "EXP: numeric overflow"},
+        {"SQRT('x')", "invalid number: 'x'"},
+    };
+    for (const Refused& r : refused) {
+        const QString got = answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(r.expr));
+        EXPECT_TRUE(got.startsWith("error: ") && got.contains(r.named))
+            << r.expr << ": " << got.toStdString();
+    }
+    EXPECT_EQ(answer("SELECT SQRT(NULL) FROM dual"), "NULL");
+}
+
+// A number mask writes and reads every digit of a decimal, past a double's 15.
+TEST_F(OracleFunctionsTest, NumberMasksTakeEveryDigit) {
+    db.useDecimalArithmetic();
+    struct Case {
+        const char* expr;
+        const char* expected;
+    } cases[] = {
+        {"TO_CHAR(12345678901234567890, 'FM99999999999999999999')", "12345678901234567890"},
+        {"TO_CHAR(-12345678901234567890.5, 'FM99999999999999999999')", "-12345678901234567891"},
+        {"TO_CHAR(99999999999999999999.5, 'FM99999999999999999999')", "#####################"},
+        {"TO_CHAR(1234567890.123456789, '9,999,999,999.999999999')", " 1,234,567,890.123456789"},
+        {"TO_CHAR(2/3, 'FM0.999999999999999999999999999999')", "0.666666666666666666666666666667"},
+        {"TO_CHAR(123456789012345678901234567890, 'FM9.99999999999999999999EEEE')",
+         "1.23456789012345678901E+29"},
+        {"TO_CHAR(-1E-129, '9.9EEEE') || TO_CHAR(1.5E125, '9EEEE')", " -1.0E-129  2E+125"},
+        {"TO_CHAR(1234567890123456789.5, 'FM99999999999999999999V9')", "12345678901234567895"},
+        {"TO_CHAR(POWER(2, 64) - 1, 'FMXXXXXXXXXXXXXXXX')", "FFFFFFFFFFFFFFFF"},
+        {"TO_CHAR(POWER(2, 64), 'XXXXXXXXXXXXXXXX')", "#################"},
+        {"TO_NUMBER('12,345,678,901,234,567,890.123', '99,999,999,999,999,999,999.999')",
+         "12345678901234567890.123"},
+        {"TO_NUMBER('123456789012345678901', '999999999999999999999') + 1",
+         "123456789012345678902"},
+        {"TO_NUMBER('<1234567890123456789.25>', '9999999999999999999.99PR')",
+         "-1234567890123456789.25"},
+        {"TO_NUMBER('1.23456789012345678901E+29', '9.99999999999999999999EEEE')",
+         "123456789012345678901000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer(QStringLiteral("SELECT %1 FROM dual").arg(c.expr)).toStdString(),
+                  c.expected)
+            << c.expr;
 }
 
 // The program's own statements keep SQLite's arithmetic; every digit of a whole number passes
@@ -626,6 +740,12 @@ TEST_F(OracleFunctionsTest, BinaryArithmeticStaysForTheProgramsStatements) {
     EXPECT_EQ(answer("SELECT DECODE(9007199254740993, 9007199254740992, 'next', 'same') FROM dual"),
               "same");
     EXPECT_EQ(answer("SELECT REMAINDER(11, 4) FROM dual"), "-1");
+    // A mask reads and writes every digit of a text there too; a whole number read under a
+    // mask is a whole number.
+    EXPECT_EQ(answer("SELECT TO_CHAR('12345678901234567890', 'FM99999999999999999999') FROM dual"),
+              "12345678901234567890");
+    EXPECT_EQ(answer("SELECT TO_NUMBER('12345678901234567', '99999999999999999') FROM dual"),
+              "12345678901234567");
 }
 
 }  // namespace
