@@ -2086,6 +2086,7 @@ bool shortOperand(sqlite3_value* v, std::int64_t& mantissa, int& places) {
 
 // Wide enough for two short operands' product.
 __extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
 
 // Two short operands at their common places: a = x * 10^-places, b = y * 10^-places.
 bool shortOperands(sqlite3_value** argv, Wide& x, Wide& y, int& places) {
@@ -2467,8 +2468,8 @@ class DecimalSum {
         OraNumber whole;
         if (scaled_ != 0) {
             const bool negative = scaled_ < 0;
-            unsigned __int128 m = negative ? -static_cast<unsigned __int128>(scaled_)
-                                           : static_cast<unsigned __int128>(scaled_);
+            UWide m = negative ? -static_cast<UWide>(scaled_)
+                                           : static_cast<UWide>(scaled_);
             std::string digits;
             while (m) digits.insert(digits.begin(), char('0' + int(m % 10))), m /= 10;
             if (scale_ > 0) digits += "e-" + std::to_string(scale_);
@@ -2479,7 +2480,7 @@ class DecimalSum {
     }
 
   private:
-    __int128 scaled_ = 0;  // the sum times 10^scale_
+    Wide scaled_ = 0;  // the sum times 10^scale_
     int scale_ = 0;
     std::optional<OraNumber> slow_;
     std::int64_t rows_ = 0;
@@ -2520,14 +2521,14 @@ class DecimalSum {
         mantissa = negative ? -m : m;
         return scale <= 36;
     }
-    static bool times10(__int128& v, int count) {
+    static bool times10(Wide& v, int count) {
         for (; count > 0; --count)
-            if (__builtin_mul_overflow(v, __int128(10), &v)) return false;
+            if (__builtin_mul_overflow(v, Wide(10), &v)) return false;
         return true;
     }
     bool addScaled(std::int64_t mantissa, int scale, bool plus) {
-        __int128 value = mantissa;
-        __int128 sum = scaled_;
+        Wide value = mantissa;
+        Wide sum = scaled_;
         int common = scale_;
         if (scale > scale_) {
             if (!times10(sum, scale - scale_)) return false;
@@ -2539,8 +2540,8 @@ class DecimalSum {
                  : __builtin_sub_overflow(sum, value, &sum))
             return false;
         // Kept below 10^38, so that a total is never rounded.
-        static const __int128 limit = [] {
-            __int128 l = 1;
+        static const Wide limit = [] {
+            Wide l = 1;
             for (int k = 0; k < 37; ++k) l *= 10;
             return l;
         }();

@@ -9,6 +9,9 @@ namespace tv {
 
 namespace {
 
+// Wide enough for a divisor of up to 37 digits and the running remainder of a long division.
+__extension__ typedef unsigned __int128 UWide;
+
 // Magnitudes are decimal digit strings, the most significant first; leading zeros are allowed
 // in the work below and trimmed by normalize().
 
@@ -135,12 +138,12 @@ std::string divideMagnitudes(const std::string& a, const std::string& b, std::st
         return quotient;
     }
     if (divisor.size() <= 37) {
-        unsigned __int128 d = 0;
+        UWide d = 0;
         for (char c : divisor) d = d * 10 + unsigned(c - '0');
-        unsigned __int128 r = 0;
+        UWide r = 0;
         for (size_t k = 0; k < a.size(); ++k) {
             r = r * 10 + unsigned(a[k] - '0');
-            const unsigned __int128 q = r / d;
+            const UWide q = r / d;
             quotient[k] = char('0' + int(q));
             r -= q * d;
         }
