@@ -24,6 +24,30 @@ class OracleFunctionsTest : public ::testing::Test {
         }
     }
 
+    // A table of expressions, each with the text TO_CHAR gives of it.
+    struct Shown {
+        const char* expr;
+        const char* expected;
+    };
+    void expectShown(std::initializer_list<Shown> cases) {
+        for (const Shown& c : cases)
+            EXPECT_EQ(answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(c.expr)),
+                      c.expected)
+                << c.expr;
+    }
+    // A table of expressions, each refused with a message that holds `named`.
+    struct Refused {
+        const char* expr;
+        const char* named;
+    };
+    void expectRefused(std::initializer_list<Refused> cases) {
+        for (const Refused& r : cases) {
+            const QString got = answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(r.expr));
+            EXPECT_TRUE(got.startsWith("error: ") && got.contains(r.named))
+                << r.expr << ": " << got.toStdString();
+        }
+    }
+
     QTemporaryDir dir;
     Database db;
 };
@@ -531,10 +555,7 @@ TEST_F(OracleFunctionsTest, UntranslatedFormsAreRefusedByName) {
 // decimals, every digit kept; each answer is written by TO_CHAR, as Oracle writes it.
 TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
     db.useDecimalArithmetic();
-    struct Case {
-        const char* expr;
-        const char* expected;
-    } cases[] = {
+    expectShown({
         {"CASE WHEN 0.1+0.2 = 0.3 THEN 'equal' ELSE 'not equal' END", "equal"},
         {"CASE WHEN 1.1*3 = 3.3 THEN 'equal' ELSE 'not equal' END", "equal"},
         {"CASE WHEN 0.3-0.1 = 0.2 THEN 'equal' ELSE 'not equal' END", "equal"},
@@ -601,15 +622,9 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
         // Dates still add days.
         {"TO_DATE('2024-01-31', 'YYYY-MM-DD') + 1", "01-FEB-2024"},
         {"TO_DATE('2024-01-31', 'YYYY-MM-DD') - TO_DATE('2024-01-01', 'YYYY-MM-DD')", "30"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(c.expr)), c.expected)
-            << c.expr;
+    });
     // Past what a number keeps the query is refused, naming the number: never other digits.
-    struct Refused {
-        const char* expr;
-        const char* named;
-    } refused[] = {
+    expectRefused({
         {"1234567890123456789012345678901234567890.5",
          "the number 1234567890123456789012345678901234567890.5 has more than 40"},
         {"123456789012345678901234567890123456789.5", "has more than 39"},
@@ -619,12 +634,7 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
         {"5 / (0.1 - 0.1)", "divisor is equal to zero"},
         {"REMAINDER(5, 0)", "REMAINDER: divisor is equal to zero"},
         {"'abc' + 1", "invalid number: 'abc'"},
-    };
-    for (const Refused& r : refused) {
-        const QString got = answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(r.expr));
-        EXPECT_TRUE(got.startsWith("error: ") && got.contains(r.named))
-            << r.expr << ": " << got.toStdString();
-    }
+    });
 }
 
 // POWER, SQRT, EXP, LN and LOG under decimal arithmetic, to the digits a number keeps: a whole
@@ -633,10 +643,7 @@ TEST_F(OracleFunctionsTest, DecimalArithmeticGivesOraclesNumbers) {
 // 4.55387689160054083460978676511404117675: the same to 36 digits).
 TEST_F(OracleFunctionsTest, DecimalFunctionsKeepEveryDigit) {
     db.useDecimalArithmetic();
-    struct Case {
-        const char* expr;
-        const char* expected;
-    } cases[] = {
+    expectShown({
         {"POWER(3, 2)", "9"},
         {"POWER(2, 60)", "1152921504606846976"},
         {"POWER(2, 64)", "18446744073709551616"},
@@ -666,14 +673,8 @@ TEST_F(OracleFunctionsTest, DecimalFunctionsKeepEveryDigit) {
         {"LN(EXP(2))", "2"},
         {"LOG(10, 100) || ' ' || LOG(2, 1024) || ' ' || LOG(10, 0.001)", "2 10 -3"},
         {"LOG(10, 2)", ".3010299956639811952137388947244930267682"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(c.expr)), c.expected)
-            << c.expr;
-    struct Refused {
-        const char* expr;
-        const char* named;
-    } refused[] = {
+    });
+    expectRefused({
         {"SQRT(-1)", "SQRT: argument '-1' is out of range"},
         {"LN(0)", "LN: argument '0' is out of range"},
         {"LN(-2.5)", "LN: argument '-2.5' is out of range"},
@@ -687,12 +688,7 @@ TEST_F(OracleFunctionsTest, DecimalFunctionsKeepEveryDigit) {
         {"POWER(-2, 1E19)", "POWER: numeric overflow"},
         {"EXP(300)", "EXP: numeric overflow"},
         {"SQRT('x')", "invalid number: 'x'"},
-    };
-    for (const Refused& r : refused) {
-        const QString got = answer(QStringLiteral("SELECT TO_CHAR(%1) FROM dual").arg(r.expr));
-        EXPECT_TRUE(got.startsWith("error: ") && got.contains(r.named))
-            << r.expr << ": " << got.toStdString();
-    }
+    });
     EXPECT_EQ(answer("SELECT SQRT(NULL) FROM dual"), "NULL");
 }
 
