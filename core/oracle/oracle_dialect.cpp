@@ -1510,9 +1510,17 @@ class ExprRewriter {
         QList<QList<Type>> branches;
         QList<Type> selectTypes;
         bool selectList = false;
-        // The select list's items, of a query that is no compound: an ORDER BY may name them.
-        const bool listing = query && !compound;
+        // The select list's items (a compound's first branch's): an ORDER BY may name them.
+        bool listing = query;
         QList<Listed> listed;
+        // A compound's ORDER BY: where it starts in `out`, and each term naming a column, by the
+        // column and the term's text in `out`.
+        struct CompoundTerm {
+            int column = 0;
+            int start = 0, end = 0;
+        };
+        int compoundOrder = -1;
+        QList<CompoundTerm> compoundTerms;
         if (query) findDerivedColumns(seq);
         auto endItem = [&] {
             if (selectList) selectTypes.append(itemParts == 1 ? itemType : Type::Unknown);
@@ -1523,6 +1531,7 @@ class ExprRewriter {
             branches.append(selectTypes);
             selectTypes.clear();
             selectList = false;
+            if (compound) listing = false;
         };
         bool inSet = false, target = false, orderBy = false, result = false, fromList = false;
         while (i < seq.size() && error.isEmpty() && ticked()) {
@@ -1625,7 +1634,7 @@ class ExprRewriter {
                         continue;
                     }
                 }
-                if (orderBy && decimal && !compound) {
+                if (orderBy && decimal && (!compound || compoundOrder >= 0)) {
                     // A select list's item named by its alias or its position: ordered as the
                     // item is.
                     const Node& first = seq[termStart];
@@ -1639,11 +1648,18 @@ class ExprRewriter {
                         if (at >= 0 && at < listed.size()) item = &listed[at];
                         for (int k = 0; item && k <= at; ++k)
                             if (listed[k].star) item = nullptr;
-                    } else if (whole && e->name.size() == 1 && !e->computed) {
+                    } else if (whole && ((e->name.size() == 1 && !e->computed) ||
+                                         (compound && i == termStart + 1 && !first.group &&
+                                          first.token.kind == Token::QuotedId))) {
                         for (const Listed& l : listed)
                             if (l.name == nameOf(first.token)) item = &l;
                     }
-                    if (item && item->number) {
+                    if (compound) {
+                        if (item)
+                            compoundTerms.append(
+                                {int(item - listed.constData()), int(out.size() + e->lead.size()),
+                                 int(out.size() + e->lead.size() + e->body.size())});
+                    } else if (item && item->number) {
                         e->body = item->text;
                         e->computed = true;
                         e->type = Type::Number;
@@ -1743,6 +1759,9 @@ class ExprRewriter {
                              word == QLatin1String("ON") || word == QLatin1String("SELECT") ||
                              word == QLatin1String("SET"))
                         fromList = false;
+                    if (word == QLatin1String("ORDER") && query && compound && i + 1 < seq.size() &&
+                        isWord(seq[i + 1], "BY"))
+                        compoundOrder = int(out.size());
                     if (word == QLatin1String("BY") && i > 0 && isWord(seq[i - 1], "ORDER"))
                         orderBy = true;
                     else if (word != QLatin1String("NULLS") && word != QLatin1String("FIRST") &&
@@ -1758,10 +1777,49 @@ class ExprRewriter {
         if (types && !query) types->append(itemParts == 1 ? itemType : Type::Unknown);
         if (items) items->append(out.mid(itemStart).trimmed());
         endSelectList();
-        listed_ = std::move(listed);
+        if (compoundOrder >= 0 && error.isEmpty())
+            orderCompoundByValue(out, compoundOrder, compoundTerms, listed, branches);
+        listed_ = compound ? QList<Listed>{} : std::move(listed);
         if (types && query && !branches.isEmpty()) *types = branches.first();
         checkBranches(branches);
         return out;
+    }
+
+    // A compound's ORDER BY may name only its columns, so a number column, which may hold a
+    // number past a double's digits as its text, cannot be ordered by its key in place: the
+    // compound becomes a sub-query, ordered outside by the key of the column it gives. The
+    // columns keep their names, which the sub-query gives its own only while they differ and
+    // each is known (an alias, a column, or an item's text that the statement keeps as written).
+    template <typename Term>
+    static void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
+                                     const QList<Listed>& listed,
+                                     const QList<QList<Type>>& branches) {
+        auto number = [&branches](int column) {
+            for (const QList<Type>& b : branches)
+                if (column < b.size() && b[column] == Type::Number) return true;
+            return false;
+        };
+        bool any = false;
+        for (const Term& t : terms) any = any || number(t.column);
+        if (!any) return;
+        static const QRegularExpression rewrittenLater(
+            QStringLiteral(R"(["'@]|\bSYSDATE\b|\bNEXTVAL\b|\bMINUS\b)"), CI);
+        QStringList names;
+        QSet<QString> seen;
+        for (const Listed& l : listed) {
+            const QString name = l.name.isEmpty() ? l.text : l.name;
+            if (l.star || name.isEmpty() || name.contains(rewrittenLater) ||
+                seen.contains(name.toUpper()))
+                return;
+            seen.insert(name.toUpper());
+            names << name;
+        }
+        for (auto t = terms.crbegin(); t != terms.crend(); ++t)
+            if (number(t->column))
+                out.replace(t->start, t->end - t->start,
+                            QStringLiteral("TV_ORDER_KEY(\"%1\")").arg(names[t->column]));
+        out = QStringLiteral("SELECT * FROM (") + out.left(orderAt) + QStringLiteral(" )") +
+              out.mid(orderAt);
     }
 
     static const QSet<QString>& notScalarAfter() {

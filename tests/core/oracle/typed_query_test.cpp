@@ -125,6 +125,60 @@ TEST_F(TypedQueryTest, OrderByAnAliasOrPositionOrdersTheNumbers) {
     });
 }
 
+// A compound's ORDER BY orders a number column by value, whichever branch gives the long
+// numbers, and places NULLs as Oracle does; a text column stays in text order.
+TEST_F(TypedQueryTest, CompoundOrderByOrdersNumberColumnsByValue) {
+    check({
+        {"SELECT ID, A*B P FROM TQ WHERE A IS NOT NULL UNION ALL SELECT ID, A*B FROM TQ "
+         "WHERE ID = 7 ORDER BY P",
+         "3|1.21;4|1.5;1|1.5241578750190521;2|1.56;7|"},
+        {"SELECT A*B FROM TQ UNION SELECT A*B FROM TQ ORDER BY 1 DESC",
+         ";1.56;1.5241578750190521;1.5;1.21"},
+        {"SELECT A*B FROM TQ UNION SELECT A*B FROM TQ ORDER BY 1 DESC NULLS LAST",
+         "1.56;1.5241578750190521;1.5;1.21;"},
+        {"SELECT ID, A*B AS P FROM TQ WHERE ID > 3 UNION ALL SELECT ID, A*B FROM TQ WHERE "
+         "ID = 1 ORDER BY P NULLS FIRST, ID",
+         "5|;6|;7|;4|1.5;1|1.5241578750190521"},
+        {"SELECT K, X*Y P FROM LONGP UNION ALL SELECT 10, 1.5 FROM dual ORDER BY P DESC, 1",
+         "10|1.5;1|1.0000000200000001;3|1.0000000200000001;2|1.00000002;4|1.00000002"},
+        {"SELECT A FROM TQ WHERE ID = 4 UNION ALL SELECT X*Y FROM LONGP WHERE K < 3 "
+         "ORDER BY 1 DESC",
+         "1.5;1.0000000200000001;1.00000002"},
+        {"SELECT A*B P FROM TQ INTERSECT SELECT A*B FROM TQ WHERE ID < 3 ORDER BY P",
+         "1.5241578750190521;1.56"},
+        {"SELECT A*B P FROM TQ WHERE A IS NOT NULL MINUS SELECT A*B FROM TQ WHERE ID = 3 "
+         "ORDER BY P",
+         "1.5;1.5241578750190521;1.56"},
+        {"SELECT P FROM (SELECT A*B P FROM TQ UNION SELECT A*B FROM TQ ORDER BY 1) "
+         "WHERE ROWNUM <= 3",
+         "1.21;1.5;1.5241578750190521"},
+        {"SELECT G FROM TQ UNION SELECT S FROM TQ ORDER BY 1", "10;100;9;A;B;C;"},
+        {"SELECT G FROM TQ UNION SELECT S FROM TQ ORDER BY 1 DESC", ";C;B;A;9;100;10"},
+    });
+}
+
+// Ordering a compound by a number column leaves its columns' names as they are without it.
+TEST_F(TypedQueryTest, CompoundOrderByKeepsColumnNames) {
+    auto names = [this](const QString& sql) {
+        QStringList out;
+        QSqlQuery q = db.query(sql);
+        for (int c = 0; c < q.record().count(); ++c) out << q.record().fieldName(c);
+        return out;
+    };
+    for (const char* compound :
+         {"SELECT K, X*Y, X*Y AS \"p\", C FROM LONGP UNION ALL SELECT K, X, Y, C FROM LONGP",
+          "SELECT X*Y + 1, X FROM LONGP UNION SELECT X, X * Y FROM LONGP"}) {
+        const QString sql = QString::fromUtf8(compound);
+        const QStringList plain = names(sql);
+        EXPECT_EQ(names(sql + " ORDER BY 2 DESC"), plain) << compound;
+        EXPECT_EQ(names(sql + " ORDER BY 1, 2"), plain) << compound;
+    }
+    EXPECT_EQ(answer("SELECT ID, A*B AS \"p\" FROM TQ WHERE ID < 4 UNION ALL SELECT ID, A FROM TQ "
+                     "WHERE ID = 4 ORDER BY \"p\"")
+                  .toStdString(),
+              "3|1.21;4|1.5;1|1.5241578750190521;2|1.56");
+}
+
 // GROUP BY and DISTINCT put equal decimals together and tell apart those that differ past a
 // double's digits.
 TEST_F(TypedQueryTest, GroupByAndDistinctOnLongNumbers) {
