@@ -1000,7 +1000,7 @@ QString inProgramsWords(const QString& message, const QString& sql) {
          "An analytic function's RANGE with PRECEDING or FOLLOWING needs one ORDER BY term."},
         {R"x(^frame (starting|ending) offset must be a non-negative (?:integer|number)$)x",
          "The %1 bound of an analytic function's window must be a number not below 0."},
-        {R"x(^unsupported frame specification$)x",
+        {R"x(^unsupported frame \w+$)x",
          "The analytic function's window (ROWS, RANGE) is not taken as written."},
         {R"x(^argument of ntile must be a positive integer$)x",
          "NTILE takes a whole number above 0."},
