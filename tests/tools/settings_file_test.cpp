@@ -42,6 +42,22 @@ ToolRun runTool(const QString& program, const QStringList& args, const QString& 
             QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
 }
 
+// Every program that reads the settings file, each with arguments it would otherwise run with.
+struct ToolCall {
+    const char* program;
+    QStringList args;
+};
+const QList<ToolCall>& everyTool() {
+    static const QList<ToolCall> tools = {
+        {INIT_PROGRAM, {"--company", "X", "--user", "U", "--password", "P"}},
+        {INIT_PROGRAM, {"--demo-day"}},
+        {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
+        {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
+        {DRIVE_PROGRAM, {"sql:SELECT 1 FROM DUAL"}},
+    };
+    return tools;
+}
+
 // Every path below `root` with its rights, size and time of change.
 QStringList tree(const QString& root) {
     QStringList out{testing::Rights(root)};
@@ -99,18 +115,8 @@ TEST(SettingsFile, EachToolRefusesAConfigThatNamesNoSettingsFile) {
         {script, "is not a settings file"},
         {link, "is a link"},
     };
-    const struct {
-        const char* program;
-        QStringList args;
-    } tools[] = {
-        {INIT_PROGRAM, {"--company", "X", "--user", "U", "--password", "P"}},
-        {INIT_PROGRAM, {"--demo-day"}},
-        {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
-        {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
-        {DRIVE_PROGRAM, {"sql:SELECT 1 FROM DUAL"}},
-    };
     const QStringList before = tree(root);
-    for (const auto& tool : tools) {
+    for (const ToolCall& tool : everyTool()) {
         for (const auto& c : configs) {
             const QString label = QFileInfo(tool.program).fileName() + ' ' + tool.args.first() +
                                   " --config " + c.config;
@@ -173,19 +179,9 @@ TEST(SettingsFile, EachToolEndsWithAMessageWhereAnotherUserMayChangeAFolder) {
         {install.configFile(), "the folder " + install.dataFolder() + " belongs to another user"},
         {fresh, "the folder " + theirsEmpty + " belongs to another user"},
     };
-    const struct {
-        const char* program;
-        QStringList args;
-    } tools[] = {
-        {INIT_PROGRAM, {"--company", "X", "--user", "U", "--password", "P"}},
-        {INIT_PROGRAM, {"--demo-day"}},
-        {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
-        {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
-        {DRIVE_PROGRAM, {"sql:SELECT 1 FROM DUAL"}},
-    };
     const QStringList before = tree(root);
     for (const auto& c : configs) {
-        for (const auto& tool : tools) {
+        for (const ToolCall& tool : everyTool()) {
             const QString label = QFileInfo(tool.program).fileName() + ' ' + tool.args.first() +
                                   " --config " + c.config;
             const ToolRun r =
@@ -215,16 +211,13 @@ TEST(SettingsFile, AReadOnlyDatabaseFolderIsNamed) {
     }
     ASSERT_TRUE(QFile::setPermissions(install.dataFolder(),
                                       QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const struct {
-        const char* program;
-        QStringList args;
-    } tools[] = {
+    const ToolCall tools[] = {
         {LRATE_PROGRAM, {"4242", "82.5", "C", "83", "82", "82.25", "1000", "82", "86400"}},
         {INIT_PROGRAM, {"--add-user", "BOB", "--password", "x"}},
         {INIT_PROGRAM, {"--demo-day"}},
         {INIT_PROGRAM, {"--company", "X", "--user", "U", "--password", "P"}},
     };
-    for (const auto& tool : tools) {
+    for (const ToolCall& tool : tools) {
         const QStringList args = QStringList{"--config", install.configFile()} + tool.args;
         const ToolRun r = asOperator.isEmpty()
                               ? runTool(tool.program, args, root)
