@@ -93,6 +93,21 @@ LayoutField Into(LayoutField field, const LayoutColumn& column) {
     return field;
 }
 
+LayoutField GoesOnTo(LayoutField field, const LayoutColumn& onward) {
+    const LayoutField other = Into(field, onward);
+    if (other.width > 0 && (field.width == 0 || other.width < field.width))
+        field.width = other.width;
+    // Where either column takes any number (no precision), the field keeps its own digits.
+    const auto beforePoint = [](const LayoutField& f) {
+        return f.kind == LayoutKind::Whole ? f.precision : f.precision - f.scale;
+    };
+    if (other.precision > 0 && field.precision > 0) {
+        const int digits = std::min(beforePoint(field), beforePoint(other));
+        field.precision = field.kind == LayoutKind::Whole ? digits : field.scale + digits;
+    }
+    return field;
+}
+
 LayoutField NumberField(int position, const QString& name, const LayoutColumn& column,
                         LayoutSign sign, LayoutBlank blank) {
     return Into(NumberField(position, name, 0, 0, sign, blank), column);

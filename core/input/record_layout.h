@@ -100,6 +100,10 @@ LayoutField WholeField(int position, const QString& name, const LayoutColumn& co
 LayoutField KeyField(int position, const QString& name, const LayoutColumn& column);
 LayoutField TextField(int position, const QString& name, const LayoutColumn& column,
                       LayoutBlank blank = LayoutBlank::Empty);
+// The same field, whose value the import copies on from its column into `onward` too: it takes
+// the digits before the point that both columns hold, keeping its own scale, and the narrower
+// width, so that a value the second column cannot keep is refused at its line.
+LayoutField GoesOnTo(LayoutField field, const LayoutColumn& onward);
 // Without a column (a figure only computed with, a field of a staging table of no declared
 // type): bounds declared here.
 LayoutField NumberField(int position, const QString& name, int precision, int scale,

@@ -40,11 +40,7 @@ QList<LayoutField> ncdexFields(bool preExpiry) {
     };
     // The exposure margin goes on to the instrument's percentage (COMTMPER's MTMVALPER): it takes
     // the digits before the point that both columns hold.
-    LayoutField exposure = margin(5, "EXPMARGIN");
-    const ColumnInfo& onward =
-        DeclaredColumn(QStringLiteral("COMTMPER"), QStringLiteral("MTMVALPER"));
-    exposure.precision = exposure.scale + std::min(exposure.precision - exposure.scale,
-                                                   onward.precision - onward.scale);
+    const LayoutField exposure = GoesOnTo(margin(5, "EXPMARGIN"), {"COMTMPER", "MTMVALPER"});
     QList<LayoutField> fields = {
         TextField(1, QStringLiteral("INSTRUMENT_TYPE"), {kMargins, "INSTRUMENT_TYPE"},
                   LayoutBlank::Null),
