@@ -10,7 +10,10 @@
 // statement of the net positions has begun: the time from then until the refresh has returned
 // and the program could end.
 //
+// The other scenarios (answer_*.cpp) follow: each prints its own figures (answer_support.h).
+//
 //   bench_answer [EXTRA_TRADES...]   (300000 600000 when not given)
+//   BENCH_ANSWER=show,NAME,...       only the scenarios named
 
 #include <sqlite3.h>
 
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "answer_support.h"
 #include "app_context.h"
 #include "busy_day.h"
 #include "grid.h"
@@ -242,13 +246,23 @@ int main(int argc, char** argv) {
     QList<int> days;
     for (int i = 1; i < argc; ++i) days << std::atoi(argv[i]);
     if (days.isEmpty()) days = {300000, 600000};
-    for (const int extra : days) {
-        std::printf("busy day: the demo trade file with %d more trades\n", extra);
-        print("yields between import batches:", run(extra, Mode::BatchYields));
-        print("the same refresh again on the same day:", run(extra, Mode::AgainOnTheSameDay));
-        print("reference, once per client only:", run(extra, Mode::OncePerClient));
-        printExit("while checking duplicated trades", run(extra, Mode::ExitWhileChecking));
-        printExit("while computing the net positions", run(extra, Mode::ExitWhileNetPositions));
+    const QStringList chosen = qEnvironmentVariable("BENCH_ANSWER")
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto wanted = [&chosen](const QString& name) {
+        return chosen.isEmpty() || chosen.contains(name);
+    };
+    if (wanted(QStringLiteral("show"))) {
+        for (const int extra : days) {
+            std::printf("busy day: the demo trade file with %d more trades\n", extra);
+            print("yields between import batches:", run(extra, Mode::BatchYields));
+            print("the same refresh again on the same day:", run(extra, Mode::AgainOnTheSameDay));
+            print("reference, once per client only:", run(extra, Mode::OncePerClient));
+            printExit("while checking duplicated trades", run(extra, Mode::ExitWhileChecking));
+            printExit("while computing the net positions",
+                      run(extra, Mode::ExitWhileNetPositions));
+        }
     }
+    for (const auto& [name, scenario] : answer::Scenarios())
+        if (wanted(name)) scenario();
     return 0;
 }
