@@ -149,6 +149,7 @@ int changeOperator(OperatorMode mode, const QString& configFile, const QString& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    tv::NoCoreFiles();  // it reads a password
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -2,10 +2,12 @@
 
 #include "db_helpers.h"
 #include "interaction.h"
+#include "owner_only.h"
 
 namespace tv {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    NoCoreFiles();
     setApplicationName(QStringLiteral("teravolk"));
 }
 

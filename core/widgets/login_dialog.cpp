@@ -108,7 +108,12 @@ void LoginDialog::defaultLogin() {
     Text2->setText(ctx_.settings().defaultLoginPassword().toUpper());
     // The restricted mode follows only a default login that succeeded: a failed one must not
     // start the refresh behind the open dialog.
-    if (loginCheck() && onDefaultLogin_) onDefaultLogin_();
+    if (loginCheck()) {
+        if (onDefaultLogin_) onDefaultLogin_();
+        return;
+    }
+    // The settings' word must not stay behind for another id typed next.
+    Text2->clear();
 }
 
 void LoginDialog::exitProgram() {

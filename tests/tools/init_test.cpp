@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -308,6 +311,47 @@ TEST(TeravolkInit, OperatorModesNeedAnInstallationAndAreListed) {
     for (const char* mode :
          {"--company", "--demo-day", "--add-user", "--set-password", "--remove-user"})
         EXPECT_TRUE(text.contains(mode)) << mode;
+}
+
+// The programs that hold passwords leave no core file: each is caught while it waits (the init for
+// the password on its input, the driver in a wait step) and its limit read from /proc.
+TEST(TeravolkInit, ProgramsHoldingPasswordsLeaveNoCoreFile) {
+    testing::TempInstall install;
+    const struct {
+        const char* program;
+        QStringList args;
+    } cases[] = {
+        {INIT_PROGRAM, {"--config", install.configFile(), "--add-user", "BOB", "--password", "-"}},
+        {DRIVE_PROGRAM, {"--config", install.configFile(), "wait:60000"}},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        // Core files allowed as far as the machine lets, so that the program itself must say no.
+        p.setChildProcessModifier([] {
+            rlimit core{};
+            if (getrlimit(RLIMIT_CORE, &core) == 0) {
+                core.rlim_cur = core.rlim_max;
+                setrlimit(RLIMIT_CORE, &core);
+            }
+        });
+        p.start(c.program, c.args);
+        ASSERT_TRUE(p.waitForStarted(10000)) << c.program;
+        const QString limits = QStringLiteral("/proc/%1/limits").arg(p.processId());
+        QString coreLine;
+        QDeadlineTimer deadline(30000);
+        // Until the program's own start has run: its limit is then the one it keeps.
+        while (!deadline.hasExpired()) {
+            QFile f(limits);
+            if (!f.open(QIODevice::ReadOnly)) break;
+            for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+                if (line.startsWith("Max core file size")) coreLine = line.simplified();
+            if (coreLine == "Max core file size 0 0 bytes") break;
+            p.waitForReadyRead(20);
+        }
+        EXPECT_EQ(coreLine, "Max core file size 0 0 bytes") << c.program;
+        p.kill();
+        p.waitForFinished(10000);
+    }
 }
 
 }  // namespace

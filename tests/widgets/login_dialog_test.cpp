@@ -13,6 +13,7 @@
 #include "app_context.h"
 #include "database.h"
 #include "installer.h"
+#include "login.h"
 #include "interaction.h"
 #include "temp_install.h"
 
@@ -63,6 +64,33 @@ TEST(LoginDialogTest, EveryPasswordTheInstallerKeepsLogsInTypedKeyByKey) {
         EXPECT_TRUE(loggedIn) << n << " typed as " << dialog.Text2->text().toStdString();
     }
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+}
+
+// A refused default login leaves no word of the settings in the password box: another id typed
+// next must not log in with it.
+TEST(LoginDialogTest, ARefusedDefaultLoginLeavesNoPasswordBehind) {
+    testing::TempInstall install;
+    install.settings().setValue("secrets/default_login_password", "sesame");
+    ScriptedInteraction ui;
+    AppContext ctx{install.settings(), ui};
+    AddOperator(ctx.db(), QStringLiteral("ADMIN"), QStringLiteral("SESAME"));
+    const struct {
+        const char* what;
+        const char* defaultPassword;  // nullptr: the default operator is not added
+    } cases[] = {{"not added", nullptr}, {"another password", "OTHER"}};
+    for (const auto& c : cases) {
+        if (c.defaultPassword) AddOperator(ctx.db(), kDefaultUserId, c.defaultPassword);
+        bool loggedIn = false;
+        bool restricted = false;
+        LoginDialog dialog(ctx, [&] { loggedIn = true; }, [&] { restricted = true; });
+        dialog.Command3->click();
+        EXPECT_FALSE(loggedIn) << c.what;
+        EXPECT_FALSE(restricted) << c.what;
+        EXPECT_TRUE(dialog.Text2->text().isEmpty()) << c.what;
+        dialog.Text1->setText(QStringLiteral("ADMIN"));
+        dialog.Command2->click();
+        EXPECT_FALSE(loggedIn) << c.what;
+    }
 }
 
 }  // namespace
