@@ -18,6 +18,7 @@
 // a ROWNUM bound of its own too (elsewhere it gives the first, as SQLite's); a CASE whose
 // results are a number and a text is Oracle's ORA-00932.
 
+#include <QSet>
 #include <algorithm>
 
 #include "oracle_expr_rewriter.h"
@@ -285,6 +286,15 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.fixedChar = upper == QLatin1String("TV_CAST_TEXT") && inner.items.size() == 3 &&
                           inner.items[2] == QLatin1String("1");
             if (e.fixedChar) e.charWidth = inner.items[1].toInt();
+            // MIN, MAX and the window functions that return a row's value give a CHAR as one.
+            static const QSet<QString> ofTheArgument = {"MIN", "MAX",         "LAG",
+                                                        "LEAD", "FIRST_VALUE", "LAST_VALUE"};
+            if (decimal && !inner.chars.isEmpty() && inner.chars[0] != 0 &&
+                ofTheArgument.contains(upper)) {
+                e.type = Type::Text;
+                e.fixedChar = true;
+                e.charWidth = std::max(inner.chars[0], 0);
+            }
             if (upper == QLatin1String("TV_MONTHS")) {
                 e.body = inner.text;
                 e.months = true;

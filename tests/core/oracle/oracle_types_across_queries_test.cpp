@@ -27,6 +27,8 @@ TEST(OracleTypesAcrossQueries, CharComparedBlankPaddedAcrossEveryBoundary) {
         {"SELECT COUNT(*) FROM TRD WHERE (SELECT 'MUM' FROM dual) = BRANCH", "1"},
         {"SELECT COUNT(*) FROM TRD WHERE (SELECT BRANCH FROM TRD WHERE ID = 3) = 'MUM'", "4"},
         {"SELECT COUNT(*) FROM TRD WHERE BRANCH = ('KOL')", "1"},
+        {"SELECT COUNT(*) FROM TRD WHERE (SELECT MAX(BRANCH) FROM TRD) = 'MUM'", "4"},
+        {"SELECT ID FROM TRD GROUP BY ID HAVING MIN(BRANCH) = 'KOL'", "4"},
         // IN and quantified queries, the set operation's column CHAR(3).
         {"SELECT BRANCH, COUNT(*) FROM TRD WHERE BRANCH IN (SELECT 'DEL' FROM dual) "
          "GROUP BY BRANCH",
