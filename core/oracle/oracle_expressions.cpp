@@ -63,7 +63,8 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
             QStringList columns;
             if (!name.isEmpty() && source.at >= 2 && (*o.seq)[source.at - 2].group)
                 for (const Node& c : (*o.seq)[source.at - 2].children)
-                    if (!c.group && (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
+                    if (!c.group &&
+                        (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
                         columns << nameOf(c.token);
             enter(&n, n.children, o.depth + 1);
             open.back().withName = name;
@@ -155,7 +156,7 @@ QList<ExprRewriter::Source> ExprRewriter::fromSources(Nodes seq) const {
         if (isWord(n, "FROM") || isWord(n, "JOIN")) {
             inFrom = true;
         } else if (n.token.kind == Token::Word && isKeyword(n.token.text)) {
-            static const QSet<QString> joins = {"AS",    "LEFT",  "RIGHT",  "FULL",
+            static const QSet<QString> joins = {"AS",    "LEFT",  "RIGHT", "FULL",
                                                 "INNER", "OUTER", "CROSS", "NATURAL"};
             if (!joins.contains(n.token.text.toUpper())) inFrom = false;
         } else if (inFrom && n.token.kind == Token::Word &&

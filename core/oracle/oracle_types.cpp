@@ -3,9 +3,11 @@
 // statement names (a column is typed only when every table that has it agrees). A date is known
 // from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
 // declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO), alias or not;
-// the catalogue is read once per statement text (and again after DDL). A column whose type is
-// not known here (of a sub-query, of a linked table, named in two tables with different types)
-// is a date for + and - by its value only, and is joined or compared as it is stored.
+// the catalogue is read once per statement text (and again after DDL). A column of a query in a
+// FROM (a sub-query, a WITH's query, a set operation) has the type its select list gave it, a
+// CHAR's length included, as has the value of a scalar or IN sub-query. A column whose type is
+// not known here (of a linked table, named in two tables with different types) is a date for
+// + and - by its value only, and is joined or compared as it is stored.
 // The conversions Oracle makes where an operator meets two types:
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
 //   (=, <, BETWEEN, IN), LIKE on a date     format DD-MON-YYYY, or the stored form); LIKE
@@ -16,9 +18,10 @@
 // number (TO_NUMBER: 'abc' is an invalid number); LIKE reads a number as TO_CHAR writes it; a
 // comparison (= <> != < > <= >=) of numbers where one side is worked out (an operator's result,
 // a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and so a BETWEEN of such
-// numbers; two text literals, and a CHAR column and a text literal, compare blank-padded (RTRIM
-// of the column); a text compared with a date is read with years 1 to 9999. A CASE's WHEN value
-// compares as SQLite does.
+// numbers; two CHAR values (a text literal is one, and so is a CHAR column, or a sub-query's
+// CHAR) compare blank-padded (RTRIM of each; an IN query's values through a WITH of their own);
+// a text compared with a date is read with years 1 to 9999. A CASE's WHEN value compares as
+// SQLite does.
 
 #include <QSet>
 

@@ -79,11 +79,9 @@ TEST(OracleTypesAcrossQueries, DatesAndNumbersOfAViewKeepTheirTypes) {
     auto t = branches();
     t.check({
         {"SELECT COUNT(*) FROM (SELECT TDATE D FROM TRD) X WHERE X.D = '02-JAN-2024'", "2"},
-        {"WITH W AS (SELECT ID, TDATE D FROM TRD) SELECT ID FROM W WHERE D > '03-JAN-2024'",
-         "4"},
+        {"WITH W AS (SELECT ID, TDATE D FROM TRD) SELECT ID FROM W WHERE D > '03-JAN-2024'", "4"},
         {"SELECT COUNT(*) FROM (SELECT 3 K FROM dual) X WHERE K = '3.0'", "1"},
-        {"SELECT COUNT(*) FROM (SELECT TDATE D FROM TRD) X WHERE X.D = 1",
-         "error: ORA-00932"},
+        {"SELECT COUNT(*) FROM (SELECT TDATE D FROM TRD) X WHERE X.D = 1", "error: ORA-00932"},
     });
 }
 
