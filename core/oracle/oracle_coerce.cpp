@@ -11,6 +11,8 @@
 //       ORA-00932 naming the type expected and the one met
 //   a date compared with a number (= < > BETWEEN...) -> ORA-00932
 
+#include <algorithm>
+
 #include "oracle_expr_rewriter.h"
 
 namespace tv::oracle_sql {
@@ -69,6 +71,7 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
     const QList<Type>& types = inner.types;
     if (upper == QLatin1String("COALESCE") || upper == QLatin1String("NULLIF")) {
         checkOneFamily(types, e.body);
+        if (upper == QLatin1String("NULLIF")) nullifCompared(inner, e);
         return;
     }
     // An argument converted to the type `to` where the translation knows it must be: a text
@@ -114,6 +117,24 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
                 .arg(QChar(kindOf(result)), items[0], converted(1, result), converted(2, result));
         e.type = known(result) ? result : Type::Unknown;
     }
+}
+
+// NULLIF(a, b) compares as a = b does: two CHAR values (a CHAR column, a text literal) blank-
+// padded, so NULLIF(c, 'AB') of a CHAR(4) 'AB  ' is NULL. The result is a, a CHAR still.
+void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
+    if (inner.items.size() != 2 || inner.chars.size() != 2 || inner.chars[0] == 0 ||
+        inner.chars[1] == 0)
+        return;
+    auto side = [](const QString& item) {
+        const bool literal = item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
+        return literal ? unpadded(item) : QStringLiteral("RTRIM(") + item + ')';
+    };
+    e.header = e.body.trimmed();
+    e.body = QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
+                 .arg(side(inner.items[0]), side(inner.items[1]), inner.items[0]);
+    e.type = Type::Text;
+    e.fixedChar = true;
+    e.charWidth = std::max(inner.chars[0], 0);
 }
 
 // The type of a few nodes as written, where they are one literal, column or call (the

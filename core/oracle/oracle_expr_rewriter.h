@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "oracle_dialect.h"
 #include "oracle_statement.h"
@@ -67,6 +68,8 @@ class ExprRewriter {
         QString text;
         bool number = false;
         bool star = false;  // * or t.*: the columns of a table, however many
+        Type type = Type::Unknown;
+        int chars = 0;  // a CHAR column's length (charsOf)
     };
     // A sequence nested in the statement, written: its text, the types of its items and the
     // first error met in it, which becomes the statement's where the sequence stands.
@@ -76,7 +79,8 @@ class ExprRewriter {
         QString error;
         QStringList items;    // each comma-separated item's text
         QList<Type> results;  // a CASE body's: the types of its THEN and ELSE results
-        QList<Listed> columns;  // a query's select list (not a compound's)
+        QList<Listed> columns;  // a query's select list (a compound's named by its first)
+        QList<int> chars;       // each item's CHAR length (charsOf), as `types`
     };
     // By the group, or by the CASE whose body it is; taken when used.
     QHash<const Node*, Emitted> emitted_;
@@ -99,8 +103,16 @@ class ExprRewriter {
     QList<Listed> listed_;
     // A [qualifier.]column's CHAR length (charLength).
     QHash<QString, int> paddedBy_;
-    // The columns of the sub-queries in the FROM of the query being written, by name.
-    QHash<QString, Listed> derived_;
+    // The columns that the queries in a FROM (a sub-query, a WITH's query) give the query
+    // around them, by the alias they are known by and by name; one scope per sequence being
+    // written, innermost last, so that a correlated name finds an outer query's.
+    struct Scope {
+        QHash<QString, QList<Listed>> byAlias;
+        QHash<QString, Listed> byColumn;
+    };
+    std::vector<Scope> scopes_;
+    // The statement's WITH queries written so far, their columns.
+    QHash<QString, QList<Listed>> withQueries_;
     // The contents of groups that hold column names, not values (USING (a, b)).
     QSet<const Node*> namesOnly_;
 
@@ -174,17 +186,28 @@ class ExprRewriter {
 
     // --- oracle_expressions.cpp ---------------------------------------------------------------
     static QString nameOf(const Token& t);
-    void findDerivedColumns(Nodes seq);
+    // A query of the FROM, by the index of its group or the WITH query it names, and its alias.
+    struct Source {
+        int at;
+        QString withName;
+        QString alias;
+    };
+    QList<Source> fromSources(Nodes seq) const;
+    Scope scopeOf(Nodes seq);
+    const Listed* derivedColumn(const QStringList& name) const;
     Emitted emitApart(Nodes seq);
     void emitCaseBodies(const QList<Node>& seq);
     Emitted takeEmitted(const Node& node);
     void pairCases(const QList<Node>& seq);
     QString emitSequence(Nodes seq, QList<Type>* types = nullptr, QStringList* items = nullptr,
-                         QList<Type>* results = nullptr);
+                         QList<Type>* results = nullptr, QList<int>* chars = nullptr);
     template <typename Term>
     static void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                                      const QList<Listed>& listed,
                                      const QList<QList<Type>>& branches);
+    static void setOperationColumns(const QList<QList<Type>>& branches,
+                                    const QList<QList<int>>& branchChars, QList<Type>& types,
+                                    QList<int>& chars);
     static const QSet<QString>& notScalarAfter();
     bool ticked();
     QString emitNode(const Node& node);
@@ -193,6 +216,8 @@ class ExprRewriter {
     static QString unpadded(const QString& quoted);
     static QString withoutPadding(const QString& body, const Expr& e);
     bool padded(const Expr& e);
+    int charsOf(const Expr& e);
+    const Listed* derivedOf(const Expr& e);
     int charLength(const Expr& e);
     void readPadded(Expr& e, Nodes seq, int at);
     void keepHeader(Expr& e);
@@ -201,6 +226,7 @@ class ExprRewriter {
     bool decimalComparison(const Expr& l, Type lt, const Expr& r, Type rt) const;
     const QHash<QString, QString>& columnsOfTable(const QString& table);
     Type typed(const Expr& e);
+    Type declaredColumnType(const Expr& e);
     QHash<QString, Type> columnTypesFor(const QString& qualifier);
 
     // --- oracle_operators.cpp -----------------------------------------------------------------
@@ -221,6 +247,7 @@ class ExprRewriter {
     bool checkComparable(Type left, Type right, const QString& written);
     void checkOneFamily(const QList<Type>& types, const QString& written);
     void coerceCall(const QString& upper, const Emitted& inner, Expr& e);
+    void nullifCompared(const Emitted& inner, Expr& e);
     Type writtenType(Nodes seg);
     void checkSimpleCase(Nodes body, const QString& written);
 

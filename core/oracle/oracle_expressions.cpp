@@ -23,23 +23,64 @@ namespace tv::oracle_sql {
 // is refused.
 QString ExprRewriter::emitStatement(const QList<Node>& tree) {
     struct Open {
-        const Node* group;  // whose content this is; null for the statement
-        const QList<Node>* seq;
-        int depth;
+        const Node* group = nullptr;  // whose content this is; null for the statement
+        const QList<Node>* seq = nullptr;
+        int depth = 0;
         int next = 0;
         int inCase = 0;  // the CASE expressions around `next`
+        // The groups written first, before the others and the scope: the FROM's queries and
+        // the WITH's, whose columns the rest may name (a select list stands before its FROM).
+        QList<Source> early;
+        int nextEarly = 0;
+        int skipEarly = 0;  // the next of `early` that the second pass steps over
+        bool scoped = false;
+        QString withName;  // a WITH's query: its name, and its columns' names where listed
+        QStringList withColumns;
     };
     std::vector<Open> open;
     auto enter = [&](const Node* group, const QList<Node>& seq, int depth) {
         pairCases(seq);
-        open.push_back({group, &seq, depth});
+        Open o;
+        o.group = group;
+        o.seq = &seq;
+        o.depth = depth;
+        o.early = fromSources(seq);
+        open.push_back(std::move(o));
+        scopes_.emplace_back();
     };
     enter(nullptr, tree, 0);
     while (error.isEmpty() && !stopped_) {
         Open& o = open.back();
+        if (o.nextEarly < o.early.size()) {
+            const Source source = o.early[o.nextEarly++];
+            if (source.at < 0) continue;
+            const Node& n = (*o.seq)[source.at];
+            if (o.depth >= kTranslationNestingLimit) {
+                error = nestingRefused();
+                break;
+            }
+            const QString name = source.withName;
+            QStringList columns;
+            if (!name.isEmpty() && source.at >= 2 && (*o.seq)[source.at - 2].group)
+                for (const Node& c : (*o.seq)[source.at - 2].children)
+                    if (!c.group &&
+                        (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
+                        columns << nameOf(c.token);
+            enter(&n, n.children, o.depth + 1);
+            open.back().withName = name;
+            open.back().withColumns = columns;
+            continue;
+        }
+        if (!o.scoped) {
+            o.scoped = true;
+            if (!o.early.isEmpty()) scopes_.back() = scopeOf(*o.seq);
+        }
         if (o.next < o.seq->size()) {
-            const Node& n = (*o.seq)[o.next++];
+            const int at = o.next++;
+            const Node& n = (*o.seq)[at];
             if (n.group) {
+                while (o.skipEarly < o.early.size() && o.early[o.skipEarly].at < at) ++o.skipEarly;
+                if (o.skipEarly < o.early.size() && o.early[o.skipEarly].at == at) continue;
                 if (o.depth + o.inCase >= kTranslationNestingLimit) {
                     error = nestingRefused();
                     break;
@@ -61,7 +102,15 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
         open.pop_back();
         emitCaseBodies(*done.seq);
         if (!done.group) return emitSequence(*done.seq);
-        emitted_.insert(done.group, emitApart(*done.seq));
+        Emitted written = emitApart(*done.seq);
+        scopes_.pop_back();
+        if (!done.withName.isEmpty()) {
+            QList<Listed> columns = written.columns;
+            for (int k = 0; k < columns.size() && k < done.withColumns.size(); ++k)
+                columns[k].name = done.withColumns[k];
+            withQueries_.insert(done.withName, columns);
+        }
+        emitted_.insert(done.group, std::move(written));
     }
     if (stopped_) error = kTranslationStopped;
     return {};
@@ -73,33 +122,105 @@ QString ExprRewriter::nameOf(const Token& t) {
                                      : t.text.toUpper();
 }
 
-// The sub-queries of a query's FROM, their columns by name.
-void ExprRewriter::findDerivedColumns(Nodes seq) {
-    derived_.clear();
+// The queries a sequence's FROM takes its rows from, in order: its sub-queries by their groups,
+// the WITH's queries it names; and, where the sequence is a WITH, the WITH's own queries (by
+// their groups, named), which come first.
+QList<ExprRewriter::Source> ExprRewriter::fromSources(Nodes seq) const {
+    QList<Source> out;
+    int k = 0;
+    if (seq.size() > 0 && isWord(seq[0], "WITH")) {
+        // WITH [RECURSIVE] name [(columns)] AS (query), ...
+        for (k = 1; k < seq.size() && !isWord(seq[k], "SELECT"); ++k) {
+            const Node& n = seq[k];
+            if (!n.group || k < 2 || !isWord(seq[k - 1], "AS")) continue;
+            const int at = seq[k - 2].group ? k - 3 : k - 2;
+            if (at >= 1 && !seq[at].group && seq[at].token.kind == Token::Word)
+                out.append({k, seq[at].token.text.toUpper(), {}});
+        }
+    }
+    auto aliasAfter = [&](int j) {
+        if (j < seq.size() && isWord(seq[j], "AS")) ++j;
+        if (j < seq.size() && !seq[j].group &&
+            ((seq[j].token.kind == Token::Word && !isKeyword(seq[j].token.text)) ||
+             seq[j].token.kind == Token::QuotedId))
+            return nameOf(seq[j].token);
+        return QString();
+    };
     bool inFrom = false;
-    for (int k = 0; k < seq.size(); ++k) {
+    for (; k < seq.size(); ++k) {
         const Node& n = seq[k];
-        if (!n.group) {
-            if (isWord(n, "FROM") || isWord(n, "JOIN"))
-                inFrom = true;
-            else if (n.token.kind == Token::Word && isKeyword(n.token.text) &&
-                     !isWord(n, "JOIN") && !isWord(n, "AS") && !isWord(n, "LEFT") &&
-                     !isWord(n, "INNER") && !isWord(n, "OUTER") && !isWord(n, "CROSS"))
-                inFrom = false;
+        if (n.group) {
+            if (inFrom) out.append({k, {}, aliasAfter(k + 1)});
             continue;
         }
-        if (!inFrom) continue;
-        const auto found = emitted_.constFind(&n);
-        if (found == emitted_.constEnd()) continue;
-        for (const Listed& c : found->columns)
-            if (!c.name.isEmpty()) derived_.insert(c.name, c);
+        if (isWord(n, "FROM") || isWord(n, "JOIN")) {
+            inFrom = true;
+        } else if (n.token.kind == Token::Word && isKeyword(n.token.text)) {
+            static const QSet<QString> joins = {"AS",    "LEFT",  "RIGHT", "FULL",
+                                                "INNER", "OUTER", "CROSS", "NATURAL"};
+            if (!joins.contains(n.token.text.toUpper())) inFrom = false;
+        } else if (inFrom && n.token.kind == Token::Word &&
+                   withQueries_.contains(n.token.text.toUpper()) &&
+                   !(k > 0 && !seq[k - 1].group && seq[k - 1].token.text == QLatin1String(".")) &&
+                   !(k + 1 < seq.size() && !seq[k + 1].group &&
+                     seq[k + 1].token.text == QLatin1String("."))) {
+            const QString name = n.token.text.toUpper();
+            const QString alias = aliasAfter(k + 1);
+            out.append({-1, name, alias.isEmpty() ? name : alias});
+        }
     }
+    return out;
+}
+
+// The columns the queries of a sequence's FROM give it, written already.
+ExprRewriter::Scope ExprRewriter::scopeOf(Nodes seq) {
+    Scope scope;
+    for (const Source& source : fromSources(seq)) {
+        QList<Listed> columns;
+        if (source.at >= 0) {
+            const auto found = emitted_.constFind(&seq[source.at]);
+            if (found == emitted_.constEnd() || !source.withName.isEmpty()) continue;
+            columns = found->columns;
+        } else {
+            columns = withQueries_.value(source.withName);
+        }
+        if (!source.alias.isEmpty()) scope.byAlias.insert(source.alias, columns);
+        for (const Listed& c : columns) {
+            if (c.name.isEmpty()) continue;
+            auto known = scope.byColumn.find(c.name);
+            if (known == scope.byColumn.end())
+                scope.byColumn.insert(c.name, c);
+            else if (known->type != c.type || known->chars != c.chars || known->number != c.number)
+                *known = Listed{c.name, {}};  // queries that disagree
+        }
+    }
+    return scope;
+}
+
+// The column of a query in a FROM that `name` ([qualifier.]column) names, from the innermost
+// query out; null where none does.
+const ExprRewriter::Listed* ExprRewriter::derivedColumn(const QStringList& name) const {
+    const QString& column = name.last();
+    const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+    for (auto s = scopes_.crbegin(); s != scopes_.crend(); ++s) {
+        if (qualifier.isEmpty()) {
+            if (const auto c = s->byColumn.constFind(column); c != s->byColumn.constEnd())
+                return &*c;
+            continue;
+        }
+        const auto v = s->byAlias.constFind(qualifier);
+        if (v == s->byAlias.constEnd()) continue;
+        for (const Listed& c : *v)
+            if (c.name == column) return &c;
+        return nullptr;
+    }
+    return nullptr;
 }
 
 ExprRewriter::Emitted ExprRewriter::emitApart(Nodes seq) {
     const QString outer = std::exchange(error, QString());
     Emitted e;
-    e.text = emitSequence(seq, &e.types, &e.items, &e.results);
+    e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars);
     e.columns = std::exchange(listed_, {});
     e.error = std::exchange(error, outer);
     return e;
@@ -141,16 +262,19 @@ void ExprRewriter::pairCases(const QList<Node>& seq) {
 // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
 // one expression (Unknown otherwise), of a query's select list; `items` each item's text.
 QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* items,
-                                   QList<Type>* results) {
+                                   QList<Type>* results, QList<int>* chars) {
     QString out;
     int i = 0;
     Type itemType = Type::Unknown;
+    int itemChars = 0;
     int itemParts = 0;
     int itemStart = 0;
     Pending last;
     Between between;
     // A query's select lists, one per branch of a compound, by their items' types.
     const bool query = seq.size() > 0 && isWord(seq[0], "SELECT");
+    // A query after its WITH's queries: typed by its select list as a query is.
+    const bool selecting = query || (seq.size() > 0 && isWord(seq[0], "WITH"));
     bool compound = false;
     for (int k = 0; k < seq.size(); ++k)
         if (isWord(seq[k], "UNION") || isWord(seq[k], "INTERSECT") ||
@@ -158,6 +282,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             compound = true;
     QList<QList<Type>> branches;
     QList<Type> selectTypes;
+    QList<QList<int>> branchChars;
+    QList<int> selectChars;
     bool selectList = false;
     // The select list's items (a compound's first branch's): an ORDER BY may name them.
     bool listing = query;
@@ -170,15 +296,18 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     };
     int compoundOrder = -1;
     QList<CompoundTerm> compoundTerms;
-    if (query) findDerivedColumns(seq);
     auto endItem = [&] {
-        if (selectList) selectTypes.append(itemParts == 1 ? itemType : Type::Unknown);
+        if (!selectList) return;
+        selectTypes.append(itemParts == 1 ? itemType : Type::Unknown);
+        selectChars.append(itemParts == 1 ? itemChars : 0);
     };
     auto endSelectList = [&] {
         if (!selectList) return;
         endItem();
         branches.append(selectTypes);
         selectTypes.clear();
+        branchChars.append(selectChars);
+        selectChars.clear();
         selectList = false;
         if (compound) listing = false;
     };
@@ -187,7 +316,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         const Node& node = seq[i];
         if (!node.group && node.token.kind == Token::Comma) {
             if (listing && selectList) listed.append(Listed{});
-            if (types && !query) types->append(itemParts == 1 ? itemType : Type::Unknown);
+            if (types && !selecting) types->append(itemParts == 1 ? itemType : Type::Unknown);
+            if (chars && !selecting) chars->append(itemParts == 1 ? itemChars : 0);
             if (items) items->append(out.mid(itemStart).trimmed());
             endItem();
             itemParts = 0;
@@ -228,13 +358,17 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             if (orderBy && e->fixedChar && e->name.size() == 1) e->body = e->header;
             // Under decimal arithmetic a column is typed by its declaration.
             itemType = decimal ? typed(*e) : e->type;
+            itemChars = charsOf(*e);
             if (listing && selectList && !listed.isEmpty()) {
                 Listed& item = listed.last();
                 const bool star = !e->name.isEmpty() && e->name.last() == QLatin1String("*");
                 if (itemParts == 1)
                     item = {e->name.isEmpty() || e->computed ? QString() : e->name.last(),
                             e->body.trimmed(),
-                            decimal && e->computed && itemType == Type::Number, star};
+                            decimal && e->computed && itemType == Type::Number,
+                            star,
+                            itemType,
+                            itemChars};
                 else
                     item = {};
             }
@@ -431,13 +565,24 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         out += emitNode(node);
         ++i;
     }
-    if (types && !query) types->append(itemParts == 1 ? itemType : Type::Unknown);
+    if (types && !selecting) types->append(itemParts == 1 ? itemType : Type::Unknown);
+    if (chars && !selecting) chars->append(itemParts == 1 ? itemChars : 0);
     if (items) items->append(out.mid(itemStart).trimmed());
     endSelectList();
     if (compoundOrder >= 0 && error.isEmpty())
         orderCompoundByValue(out, compoundOrder, compoundTerms, listed, branches);
-    listed_ = compound ? QList<Listed>{} : std::move(listed);
-    if (types && query && !branches.isEmpty()) *types = branches.first();
+    QList<Type> columnTypes;
+    QList<int> columnChars;
+    setOperationColumns(branches, branchChars, columnTypes, columnChars);
+    if (compound && query) {
+        // The compound's columns, by its first branch's names, of the types of all.
+        for (int k = 0; k < listed.size(); ++k)
+            listed[k] = {listed[k].name, {}, false, listed[k].star, columnTypes.value(k),
+                         columnChars.value(k)};
+    }
+    listed_ = query ? std::move(listed) : QList<Listed>{};
+    if (types && selecting && !branches.isEmpty()) *types = columnTypes;
+    if (chars && selecting && !branches.isEmpty()) *chars = columnChars;
     checkBranches(branches);
     return out;
 }
@@ -477,6 +622,32 @@ void ExprRewriter::orderCompoundByValue(QString& out, int orderAt, const QList<T
                         QStringLiteral("TV_ORDER_KEY(\"%1\")").arg(names[t->column]));
     out = QStringLiteral("SELECT * FROM (") + out.left(orderAt) + QStringLiteral(" )") +
           out.mid(orderAt);
+}
+
+// The type of each column of a query's branches: the first branch's that is known (NULL takes
+// the others'); CHAR where every branch gives a CHAR of one length, VARCHAR2 (not padded) where
+// their lengths differ, as Oracle types a set operation's column.
+void ExprRewriter::setOperationColumns(const QList<QList<Type>>& branches,
+                                       const QList<QList<int>>& branchChars, QList<Type>& types,
+                                       QList<int>& chars) {
+    if (branches.isEmpty()) return;
+    types = branches.first();
+    chars = branchChars.first();
+    for (int k = 0; k < types.size() && k < chars.size(); ++k) {
+        bool first = types[k] != Type::Null;
+        for (int b = 1; b < branches.size(); ++b) {
+            if (k >= branches[b].size() || k >= branchChars[b].size()) continue;
+            const Type t = branches[b][k];
+            if (t == Type::Null) continue;
+            if (types[k] == Type::Null || types[k] == Type::Unknown) types[k] = t;
+            const int c = branchChars[b][k];
+            if (!first)
+                chars[k] = c;
+            else if (chars[k] != c)
+                chars[k] = chars[k] != 0 && c != 0 && (chars[k] < 0 || c < 0) ? -1 : 0;
+            first = true;
+        }
+    }
 }
 
 const QSet<QString>& ExprRewriter::notScalarAfter() {

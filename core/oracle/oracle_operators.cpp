@@ -18,6 +18,9 @@
 // a ROWNUM bound of its own too (elsewhere it gives the first, as SQLite's); a CASE whose
 // results are a number and a text is Oracle's ORA-00932.
 
+#include <QSet>
+#include <algorithm>
+
 #include "oracle_expr_rewriter.h"
 #include "oracle_number.h"
 
@@ -184,6 +187,11 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                                       : inner.text,
                               e.body);
         if (inner.types.size() == 1) e.type = inner.types[0];
+        // A CHAR that the group gives (a sub-query's column, a literal in parentheses) stays one.
+        if (inner.chars.size() == 1 && inner.chars[0] != 0) {
+            e.fixedChar = true;
+            e.charWidth = std::max(inner.chars[0], 0);
+        }
         e.computed = true;
         ++i;
         return e;
@@ -277,6 +285,16 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             // CAST(x AS CHAR(n)): a CHAR value.
             e.fixedChar = upper == QLatin1String("TV_CAST_TEXT") && inner.items.size() == 3 &&
                           inner.items[2] == QLatin1String("1");
+            if (e.fixedChar) e.charWidth = inner.items[1].toInt();
+            // MIN, MAX and the window functions that return a row's value give a CHAR as one.
+            static const QSet<QString> ofTheArgument = {"MIN", "MAX",         "LAG",
+                                                        "LEAD", "FIRST_VALUE", "LAST_VALUE"};
+            if (decimal && !inner.chars.isEmpty() && inner.chars[0] != 0 &&
+                ofTheArgument.contains(upper)) {
+                e.type = Type::Text;
+                e.fixedChar = true;
+                e.charWidth = std::max(inner.chars[0], 0);
+            }
             if (upper == QLatin1String("TV_MONTHS")) {
                 e.body = inner.text;
                 e.months = true;
@@ -293,8 +311,9 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             // A number past a double's digits is held as its text: MIN and MAX take it by
             // its key.
             // A worked-out number of a sub-query in the FROM, named in the call.
-            const bool derivedNumber =
-                inner.items.size() == 1 && derived_.value(inner.items[0].toUpper()).number;
+            const Listed* derived =
+                inner.items.size() == 1 ? derivedColumn({inner.items[0].toUpper()}) : nullptr;
+            const bool derivedNumber = derived && derived->number;
             const bool byKey =
                 decimal && inner.types.size() == 1 &&
                 (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) &&
@@ -350,9 +369,10 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         i += 2;
     }
     // A worked-out number of a sub-query in the FROM may hold more digits than a double.
-    if (decimal && !e.name.isEmpty() && derived_.value(e.name.last()).number &&
-        typed(e) == Type::Number)
-        e.computed = true;
+    if (decimal && !e.name.isEmpty()) {
+        const Listed* derived = derivedColumn({e.name.last()});
+        if (derived && derived->number && typed(e) == Type::Number) e.computed = true;
+    }
     if (!e.name.isEmpty()) readPadded(e, seq, int(&node - seq.data()));
     return e;
 }

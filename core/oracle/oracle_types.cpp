@@ -3,9 +3,11 @@
 // statement names (a column is typed only when every table that has it agrees). A date is known
 // from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
 // declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO), alias or not;
-// the catalogue is read once per statement text (and again after DDL). A column whose type is
-// not known here (of a sub-query, of a linked table, named in two tables with different types)
-// is a date for + and - by its value only, and is joined or compared as it is stored.
+// the catalogue is read once per statement text (and again after DDL). A column of a query in a
+// FROM (a sub-query, a WITH's query, a set operation) has the type its select list gave it, a
+// CHAR's length included, as has the value of a scalar or IN sub-query. A column whose type is
+// not known here (of a linked table, named in two tables with different types) is a date for
+// + and - by its value only, and is joined or compared as it is stored.
 // The conversions Oracle makes where an operator meets two types:
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
 //   (=, <, BETWEEN, IN), LIKE on a date     format DD-MON-YYYY, or the stored form); LIKE
@@ -16,9 +18,10 @@
 // number (TO_NUMBER: 'abc' is an invalid number); LIKE reads a number as TO_CHAR writes it; a
 // comparison (= <> != < > <= >=) of numbers where one side is worked out (an operator's result,
 // a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and so a BETWEEN of such
-// numbers; two text literals, and a CHAR column and a text literal, compare blank-padded (RTRIM
-// of the column); a text compared with a date is read with years 1 to 9999. A CASE's WHEN value
-// compares as SQLite does.
+// numbers; two CHAR values (a text literal is one, and so is a CHAR column, or a sub-query's
+// CHAR) compare blank-padded (RTRIM of each; an IN query's values through a WITH of their own);
+// a text compared with a date is read with years 1 to 9999. A CASE's WHEN value compares as
+// SQLite does.
 
 #include <QSet>
 
@@ -93,9 +96,36 @@ QString ExprRewriter::withoutPadding(const QString& body, const Expr& e) {
 }
 
 // A CHAR value of a typed query: a column declared CHAR (or NCHAR) in every table the statement
-// names that has it, or a value worked out as one (CAST AS CHAR).
+// names that has it, a value worked out as one (CAST AS CHAR), or one that a sub-query, an
+// inline view, a WITH's query or a set operation gives as CHAR.
 bool ExprRewriter::padded(const Expr& e) {
-    return (decimal && e.fixedChar) || charLength(e) != 0;
+    return (decimal && e.fixedChar) || charLength(e) != 0 ||
+           (decimal && !e.textLiteral && charsOf(e) != 0);
+}
+
+// The length of a typed query's CHAR value: n of a CHAR(n), a text literal's own (a literal is
+// CHAR), -1 for a CHAR of a length not known here, 0 for any other value.
+int ExprRewriter::charsOf(const Expr& e) {
+    if (!decimal) return 0;
+    if (e.textLiteral) {
+        const QString body = e.body.trimmed();
+        return body.size() > 1 && body.startsWith('\'') && body.endsWith('\'')
+                   ? int(body.mid(1, body.size() - 2).replace(QLatin1String("''"), "'").size())
+                   : -1;
+    }
+    if (e.fixedChar) return e.charWidth > 0 ? e.charWidth : -1;
+    if (const int n = charLength(e)) return n;
+    const Listed* c = derivedOf(e);
+    return c ? c->chars : 0;
+}
+
+// The column of a query in a FROM that a column operand names, where no table of the statement
+// declares it.
+const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
+    if (e.name.isEmpty() || e.computed || e.type != Type::Unknown ||
+        declaredColumnType(e) != Type::Unknown)
+        return nullptr;
+    return derivedColumn(e.name);
 }
 
 // The length of a typed query's column declared CHAR(n) (or NCHAR(n); CHAR is CHAR(1)) in every
@@ -146,6 +176,7 @@ void ExprRewriter::readPadded(Expr& e, Nodes seq, int at) {
     e.header = e.body.section('.', -1).trimmed();
     e.body = QStringLiteral("TV_PAD(%1, %2)").arg(e.body, QString::number(length));
     e.fixedChar = true;
+    e.charWidth = length;
 }
 
 // A select list's item rewritten into the layer's own call keeps the header it has as written
@@ -207,9 +238,24 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
 // operand beside numbers), a text beside a date as a date. False when nothing is converted:
 // the list is written as it stands.
 bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const Node& list) {
-    if (!list.children.isEmpty() && isWord(list.children[0], "SELECT")) return false;
     const auto found = emitted_.constFind(&list);
     if (found == emitted_.constEnd()) return false;
+    if (!list.children.isEmpty() &&
+        (isWord(list.children[0], "SELECT") || isWord(list.children[0], "WITH"))) {
+        // A CHAR beside a query's CHAR column: compared blank-padded, each of the query's
+        // values without its trailing blanks.
+        if (found->chars.size() != 1 || found->chars[0] == 0 || charsOf(left.expr) == 0)
+            return false;
+        const Emitted inner = takeEmitted(list);
+        const QString l =
+            withoutPadding(out.mid(left.bodyStart, left.end - left.bodyStart), left.expr);
+        out.replace(left.bodyStart, left.end - left.bodyStart, l);
+        out += in.token.space + in.token.text + list.token.space + list.token.text +
+               QStringLiteral("WITH TV_IN(TV_V) AS (%1) SELECT RTRIM(TV_V) FROM TV_IN")
+                   .arg(inner.text) +
+               list.close.text;
+        return true;
+    }
     const QList<Type>& types = found->types;
     const Type lt = left.type == Type::Unknown ? typed(left.expr) : left.type;
     const bool toNumber =
@@ -266,14 +312,19 @@ const QHash<QString, QString>& ExprRewriter::columnsOfTable(const QString& table
 // of many tables and many columns takes time linear in their numbers.
 Type ExprRewriter::typed(const Expr& e) {
     if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
+    const Type declared = declaredColumnType(e);
+    if (declared != Type::Unknown) return declared;
+    // Not a table's: the column of a query in a FROM, typed as its select list gave it.
+    if (const Listed* c = derivedColumn(e.name)) return c->number ? Type::Number : c->type;
+    return Type::Unknown;
+}
+
+Type ExprRewriter::declaredColumnType(const Expr& e) {
     const QString column = e.name.last();
     const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
     auto it = typesBy_.find(qualifier);
     if (it == typesBy_.end()) it = typesBy_.insert(qualifier, columnTypesFor(qualifier));
-    const Type declared = it.value().value(column, Type::Unknown);
-    // Not a table's: a worked-out number of a sub-query in the FROM.
-    if (declared == Type::Unknown && derived_.value(column).number) return Type::Number;
-    return declared;
+    return it.value().value(column, Type::Unknown);
 }
 
 QHash<QString, Type> ExprRewriter::columnTypesFor(const QString& qualifier) {
