@@ -58,9 +58,8 @@ QString BackOfficeRefusalWords(int code, const QString& databaseText, const QStr
     };
     switch (code & 0xff) {
         case SQLITE_TOOBIG:
-            return QStringLiteral("it holds a value longer than %1 bytes%2")
-                .arg(kBackOfficeValueBytes)
-                .arg(kPastTheBound);
+            return QStringLiteral("it holds a value longer than the most a value read from a back "
+                                  "office may hold");
         case SQLITE_ERROR: {
             static const QRegularExpression unsafe(QStringLiteral(R"(^unsafe use of (\w+)\(\))"));
             const QRegularExpressionMatch m = unsafe.match(databaseText);
@@ -106,11 +105,10 @@ BoundBackOfficeValues::~BoundBackOfficeValues() {
 
 namespace {
 
-// A refusal of a value past the bound of a back office's values: in the program's words once the
-// statement is known to read a link, in SQLite's otherwise.
+// A refusal of a value past the bound, in SQLite's words (the reader of a statement words it, as
+// it knows the bound it set).
 bool pastTheBound(const DbError& e) {
-    return e.message().contains(kPastTheBound) ||
-           e.message().contains(QLatin1String("string or blob too big"));
+    return e.message() == QLatin1String(sqlite3_errstr(SQLITE_TOOBIG));
 }
 
 // A value as the layout reads it: a whole number as its digits (read exactly, as a file writes
@@ -183,7 +181,13 @@ void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
         db.rethrowWhatInterrupted();
         if (!pastTheBound(e)) throw;
         const auto [table, columns] = columnsPastTheBound(db, rows);
-        if (table.isEmpty()) throw;
+        if (table.isEmpty())
+            throw DbError(QStringLiteral("The back office of link %1 is not read: a value read "
+                                         "from its table %2 is longer than %3 bytes%4.")
+                              .arg(rows.link, rows.table)
+                              .arg(kBackOfficeValueBytes)
+                              .arg(kPastTheBound),
+                          e.sql());
         throw DbError(QStringLiteral("The back office of link %1 is not read: its table %2, "
                                      "%3, holds a value longer than %4 bytes%5.")
                           .arg(rows.link, QString(table).section(QLatin1Char('@'), 0, 0),

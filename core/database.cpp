@@ -750,8 +750,9 @@ DbError Database::failure(int code, const QString& databaseText, const QString& 
         return DbError(QStringLiteral("%1: the back office of the link %2 is only read.")
                            .arg(whatFailed(sql), std::exchange(linkWriteRefused_, QString())),
                        sql);
-    // A statement over a back office refused for what that back office holds: said naming it.
-    for (const QString& link : linkSchemas_) {
+    // A statement over a back office refused for what that back office holds: said naming it. A
+    // value past the bound is worded by whoever set the bound.
+    for (const QString& link : (code & 0xff) == SQLITE_TOOBIG ? QSet<QString>() : linkSchemas_) {
         static const QRegularExpression notName(QStringLiteral(R"([^\w$#])"));
         const qsizetype at = sql.indexOf(link + QLatin1Char('.'), 0, Qt::CaseInsensitive);
         if (at < 0 || (at > 0 && !notName.match(sql.mid(at - 1, 1)).hasMatch())) continue;

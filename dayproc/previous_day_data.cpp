@@ -24,7 +24,8 @@ struct Pull {
     // The source query over the link: the client code, then one value per column.
     std::function<QString(const QString& link)> source;
     QStringList columns;
-    // The far table the source reads, as messages name it, and the columns it reads of it.
+    // The far table the source reads, as messages name it, and the columns it reads of it: the
+    // client code's first.
     QString table;
     QStringList reads;
 };
@@ -40,10 +41,15 @@ QVariant twoDecimals(std::optional<double> value) {
     return OraRound(*value, 2);
 }
 
+// The far column of the client code: the first the source reads.
+QString codeColumn(const Pull& pull) {
+    return pull.reads.value(0);
+}
+
 // A row of the source as it is read: the client code (blank: NULL), then a figure or blank per
 // column.
 RecordLayout sourceLayout(const Pull& pull) {
-    QList<LayoutField> fields = {TextField(0, QStringLiteral("CODE"), 0, LayoutBlank::Null)};
+    QList<LayoutField> fields = {TextField(0, codeColumn(pull), 0, LayoutBlank::Null)};
     for (int i = 0; i < pull.columns.size(); ++i)
         fields << NumberField(i + 1, pull.columns[i], 0, 0, LayoutSign::Any, LayoutBlank::Null);
     return RecordLayout::WithTail(pull.table, QChar(), fields);
@@ -67,7 +73,7 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
             ReadBackOfficeRows(db, {name, pull.table, pull.source(name), {}, &layout,
                                     {{far, pull.reads}}},
                                [&](const Record& r) {
-                                   SourceRow row{r.value(QStringLiteral("CODE")), {}};
+                                   SourceRow row{r.value(codeColumn(pull)), {}};
                                    for (const QString& column : pull.columns)
                                        row.values.push_back(twoDecimals(r.numberOrBlank(column)));
                                    rows.push_back(std::move(row));
