@@ -1,10 +1,22 @@
 #include "back_office_link.h"
 
+#include <sqlite3.h>
+
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "database.h"
 
 namespace tv {
+
+namespace {
+// How a value past the bound of a back office's values is told.
+const QString kPastTheBound =
+    QStringLiteral(", the most a value read from a back office may hold");
+}  // namespace
 
 QString BackOfficeLinkName(const SettingsGlobals& settings, BackOffice backOffice) {
     switch (backOffice) {
@@ -38,6 +50,154 @@ QString OpenBackOfficeLink(Database& db, const QString& linkName) {
                           .arg(name));
     db.attachLink(name);
     return name;
+}
+
+QString BackOfficeRefusalWords(int code, const QString& databaseText, const QString& file) {
+    const auto present = [&file](const char* suffix) {
+        return QFileInfo::exists(file + QLatin1String(suffix));
+    };
+    switch (code & 0xff) {
+        case SQLITE_TOOBIG:
+            return QStringLiteral("it holds a value longer than the most a value read from a back "
+                                  "office may hold");
+        case SQLITE_ERROR: {
+            static const QRegularExpression unsafe(QStringLiteral(R"(^unsafe use of (\w+)\(\))"));
+            const QRegularExpressionMatch m = unsafe.match(databaseText);
+            if (!m.hasMatch()) return {};
+            return QStringLiteral("a view or trigger of its schema calls %1, which the program "
+                                  "does not let a back office's schema call")
+                .arg(m.captured(1).toUpper());
+        }
+        case SQLITE_READONLY:
+            if (present("-journal"))
+                return QStringLiteral("its journal %1-journal holds a write that its owner's "
+                                      "program left unfinished, which only that program may "
+                                      "finish: open the back office there first")
+                    .arg(file);
+            return QStringLiteral("its owner's program left a write unfinished (%1), which only "
+                                  "that program may finish: open the back office there first")
+                .arg(databaseText);
+        case SQLITE_CANTOPEN:
+            if (present("-wal") && !present("-shm"))
+                return QStringLiteral("its write-ahead log %1-wal lies there without its "
+                                      "shared-memory file %1-shm, which only its owner's program "
+                                      "makes: open the back office there first")
+                    .arg(file);
+            return QStringLiteral("its database or a file beside it cannot be opened (%1)")
+                .arg(databaseText);
+        default:
+            return {};
+    }
+}
+
+BoundBackOfficeValues::BoundBackOfficeValues(Database& db) {
+    const QVariant handle = db.connection().driver()->handle();
+    auto* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
+    raw_ = raw;
+    was_ = sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, -1);
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, std::min(was_, kBackOfficeValueBytes));
+}
+
+BoundBackOfficeValues::~BoundBackOfficeValues() {
+    sqlite3_limit(static_cast<sqlite3*>(raw_), SQLITE_LIMIT_LENGTH, was_);
+}
+
+namespace {
+
+// A refusal of a value past the bound, in SQLite's words (the reader of a statement words it, as
+// it knows the bound it set).
+bool pastTheBound(const DbError& e) {
+    return e.message() == QLatin1String(sqlite3_errstr(SQLITE_TOOBIG));
+}
+
+// A value as the layout reads it: a whole number as its digits (read exactly, as a file writes
+// it), a real, a text and NULL as they are; a blob is no value of any kind.
+QVariant cellOf(const QVariant& value, bool* blob) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return QString::number(value.toLongLong());
+        case QMetaType::QByteArray:
+            *blob = true;
+            return {};
+        default:
+            return value;
+    }
+}
+
+// The far table whose values pass the bound and the columns that give them, looked for column by
+// column: the first table with any. A view that makes every column at once gives them all.
+// Empty when none does (a value the statement made of several).
+std::pair<QString, QStringList> columnsPastTheBound(Database& db, const BackOfficeRows& rows) {
+    for (const auto& [table, columns] : rows.reads) {
+        QStringList past;
+        for (const QString& column : columns) {
+            try {
+                RowCursor cursor(db, QStringLiteral("SELECT %1 FROM %2").arg(column, table));
+                while (cursor.next()) {
+                }
+            } catch (const DbError& e) {
+                db.rethrowWhatInterrupted();
+                if (pastTheBound(e)) past << column;
+            }
+        }
+        if (!past.isEmpty()) return {table, past};
+    }
+    return {};
+}
+
+}  // namespace
+
+void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
+                        const std::function<void(const Record&)>& take) {
+    const QString source =
+        QStringLiteral("the back office of link %1, table %2").arg(rows.link, rows.table);
+    const BoundBackOfficeValues bound(db);
+    qint64 row = 0;
+    try {
+        QSqlQuery q = db.query(rows.sql, rows.binds);
+        const int width = q.record().count();
+        while (q.next()) {
+            ++row;
+            QVariantList cells;
+            cells.reserve(width);
+            int blobAt = -1;
+            for (int i = 0; i < width; ++i) {
+                bool blob = false;
+                cells << cellOf(q.value(i), &blob);
+                if (blob && blobAt < 0) blobAt = i;
+            }
+            const FieldLine line(source, row, cells, QStringLiteral("row"));
+            if (blobAt >= 0)
+                for (const LayoutField& f : rows.layout->fields())
+                    if (f.position == blobAt)
+                        line.refuseField(blobAt, f.name, QStringLiteral("is binary data"));
+            take(Record(*rows.layout, line));
+        }
+    } catch (const FieldError& e) {
+        throw DbError(e.message());
+    } catch (const DbError& e) {
+        db.rethrowWhatInterrupted();
+        if (!pastTheBound(e)) throw;
+        const auto [table, columns] = columnsPastTheBound(db, rows);
+        if (table.isEmpty())
+            throw DbError(QStringLiteral("The back office of link %1 is not read: a value read "
+                                         "from its table %2 is longer than %3 bytes%4.")
+                              .arg(rows.link, rows.table)
+                              .arg(kBackOfficeValueBytes)
+                              .arg(kPastTheBound),
+                          e.sql());
+        throw DbError(QStringLiteral("The back office of link %1 is not read: its table %2, "
+                                     "%3, holds a value longer than %4 bytes%5.")
+                          .arg(rows.link, QString(table).section(QLatin1Char('@'), 0, 0),
+                               (columns.size() == 1 ? QStringLiteral("column ")
+                                                    : QStringLiteral("one of the columns ")) +
+                                   columns.join(QStringLiteral(", ")))
+                          .arg(kBackOfficeValueBytes)
+                          .arg(kPastTheBound),
+                      e.sql());
+    }
 }
 
 }  // namespace tv

@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "back_office_files.h"
+#include "back_office_link.h"
 #include "oracle_dialect.h"
 #include "oracle_functions.h"
 #include "owner_only.h"
@@ -749,6 +750,18 @@ DbError Database::failure(int code, const QString& databaseText, const QString& 
         return DbError(QStringLiteral("%1: the back office of the link %2 is only read.")
                            .arg(whatFailed(sql), std::exchange(linkWriteRefused_, QString())),
                        sql);
+    // A statement over a back office refused for what that back office holds: said naming it. A
+    // value past the bound is worded by whoever set the bound.
+    for (const QString& link : (code & 0xff) == SQLITE_TOOBIG ? QSet<QString>() : linkSchemas_) {
+        static const QRegularExpression notName(QStringLiteral(R"([^\w$#])"));
+        const qsizetype at = sql.indexOf(link + QLatin1Char('.'), 0, Qt::CaseInsensitive);
+        if (at < 0 || (at > 0 && !notName.match(sql.mid(at - 1, 1)).hasMatch())) continue;
+        const QString words = BackOfficeRefusalWords(code, databaseText, links_.value(link));
+        if (words.isEmpty()) break;
+        return DbError(QStringLiteral("The back office of link %1 (%2) is not read: %3.")
+                           .arg(link, links_.value(link), words),
+                       sql);
+    }
     if ((code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR)
         return DbError(QStringLiteral("%1: %2. %3")
                            .arg(whatFailed(sql), databaseText,
@@ -1052,8 +1065,14 @@ void Database::attachLink(const QString& link) {
     TakeBackOfficeOpenRefusal();
     const auto refusal = [&](const QSqlQuery& q) {
         const QString refused = TakeBackOfficeOpenRefusal();
-        return refused.isEmpty() ? failure(q.lastError(), q.lastQuery()).message() : refused;
+        if (!refused.isEmpty()) return refused;
+        const QSqlError e = q.lastError();
+        const QString words =
+            BackOfficeRefusalWords(e.nativeErrorCode().toInt(), e.databaseText(), file);
+        return words.isEmpty() ? failure(e, q.lastQuery()).message() : words;
     };
+    // Its catalogue is another party's too: read under the bound of a back office's values.
+    const BoundBackOfficeValues bound(*this);
     const auto detach = [&] {
         QSqlQuery(connection()).exec(QStringLiteral("DETACH DATABASE ") + name);
     };

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 #include "back_office_link.h"
@@ -11,6 +12,7 @@
 #include "db_helpers.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -22,6 +24,10 @@ struct Pull {
     // The source query over the link: the client code, then one value per column.
     std::function<QString(const QString& link)> source;
     QStringList columns;
+    // The far table the source reads, as messages name it, and the columns it reads of it: the
+    // client code's first.
+    QString table;
+    QStringList reads;
 };
 
 struct SourceRow {
@@ -30,9 +36,23 @@ struct SourceRow {
 };
 
 // CLIENTSUMM_PD keeps two decimals; the figures are rounded as the column would round them.
-QVariant twoDecimals(const QVariant& value) {
-    if (value.isNull()) return QVariant();
-    return OraRound(value.toDouble(), 2);
+QVariant twoDecimals(std::optional<double> value) {
+    if (!value) return QVariant();
+    return OraRound(*value, 2);
+}
+
+// The far column of the client code: the first the source reads.
+QString codeColumn(const Pull& pull) {
+    return pull.reads.value(0);
+}
+
+// A row of the source as it is read: the client code (blank: NULL), then a figure or blank per
+// column.
+RecordLayout sourceLayout(const Pull& pull) {
+    QList<LayoutField> fields = {TextField(0, codeColumn(pull), 0, LayoutBlank::Null)};
+    for (int i = 0; i < pull.columns.size(); ++i)
+        fields << NumberField(i + 1, pull.columns[i], 0, 0, LayoutSign::Any, LayoutBlank::Null);
+    return RecordLayout::WithTail(pull.table, QChar(), fields);
 }
 
 bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QString& link,
@@ -48,13 +68,16 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
         step = QStringLiteral("reading the back office");
         std::vector<SourceRow> rows;
         {
-            QSqlQuery q = db.query(pull.source(name));
-            const int width = q.record().count();
-            while (q.next()) {
-                SourceRow row{q.value(0), {}};
-                for (int i = 1; i < width; ++i) row.values.push_back(twoDecimals(q.value(i)));
-                rows.push_back(std::move(row));
-            }
+            const RecordLayout layout = sourceLayout(pull);
+            const QString far = QStringLiteral("%1@%2").arg(pull.table, name);
+            ReadBackOfficeRows(db, {name, pull.table, pull.source(name), {}, &layout,
+                                    {{far, pull.reads}}},
+                               [&](const Record& r) {
+                                   SourceRow row{r.value(codeColumn(pull)), {}};
+                                   for (const QString& column : pull.columns)
+                                       row.values.push_back(twoDecimals(r.numberOrBlank(column)));
+                                   rows.push_back(std::move(row));
+                               });
         }
 
         // The table has no key: the rows of each code are found once and then written by
@@ -125,7 +148,9 @@ bool UpdatePrevMargin(Database& db, Interaction& ui, const ShowRecords& records,
                         "clientcd")
                  .arg(l);
          },
-         {QStringLiteral("SPAN"), QStringLiteral("INITMARGIN"), QStringLiteral("MTMVALUE")}});
+         {QStringLiteral("SPAN"), QStringLiteral("INITMARGIN"), QStringLiteral("MTMVALUE")},
+         QStringLiteral("SYSADM.CUMARGIN"),
+         {"CLIENTCD", "MARGIN", "INITMARGIN", "MTMVALUE", "WDATE"}});
 }
 
 bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, const QString& link) {
@@ -144,7 +169,9 @@ bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, con
                                    "CODE,NVL(ABS(INTEREST),0) )")
                             .arg(l);
                     },
-                    {QStringLiteral("PL")}});
+                    {QStringLiteral("PL")},
+                    QStringLiteral("COMBNETRPT"),
+                    {"CODE", "DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"}});
 }
 
 bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
@@ -158,7 +185,9 @@ bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
                                    "nvl(FIXlimit,0)<>0 ")
                             .arg(l);
                     },
-                    {QStringLiteral("INT_LIMIT")}});
+                    {QStringLiteral("INT_LIMIT")},
+                    QStringLiteral("CHRG"),
+                    {"PCODE", "FIXLIMIT"}});
 }
 
 bool UpdateFutMTM(Database& db, Interaction& ui, const ShowRecords& records, const QString& link) {
@@ -174,7 +203,9 @@ bool UpdateFutMTM(Database& db, Interaction& ui, const ShowRecords& records, con
                         " GROUP BY CODE) GROUP BY CODE ")
                  .arg(l);
          },
-         {QStringLiteral("FUT_MTM")}});
+         {QStringLiteral("FUT_MTM")},
+         QStringLiteral("COMBNETRPT"),
+         {"CODE", "OPTYPE", "DIFF"}});
 }
 
 bool UpdateOptionUsage(Database& db, Interaction& ui, const ShowRecords& records,
@@ -189,7 +220,9 @@ bool UpdateOptionUsage(Database& db, Interaction& ui, const ShowRecords& records
                                    "CODE<>'ZNWP' GROUP BY CODE ")
                             .arg(l);
                     },
-                    {QStringLiteral("OPTION_USAGE")}});
+                    {QStringLiteral("OPTION_USAGE")},
+                    QStringLiteral("SYSTEM.COMBNETRPT"),
+                    {"CODE", "VALUE", "OPTYPE"}});
 }
 
 void EnsurePreviousDayTable(Database& db) {

@@ -109,6 +109,9 @@ struct ReadOnlyQueryConnection::State {
     enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes };
 
     QString deniedFunction;  // the function the authorizer refused last
+    // The back-office links of the installation, which the connection attaches itself (as the
+    // program's connection does, read only, the file checked) when a query names TABLE@LINK.
+    QSet<QString> links;
     // While the program itself looks at what a query's compiled program reads: its own look at
     // the catalogue's definitions is let through.
     bool inspecting = false;
@@ -306,14 +309,15 @@ void setUpTempFiles(TempFiles& temp, const QString& workFolder) {
 // Opens the query connection on the VFS of `temp`. The database layer opens its connections on
 // the default VFS, so this one is the default while the connection is made; the program opens
 // its connections on one thread.
-std::unique_ptr<Database> openOnTempFiles(const QString& folder, TempFiles& temp) {
+std::unique_ptr<Database> openOnTempFiles(const QString& folder,
+                                          const QMap<QString, QString>& links, TempFiles& temp) {
     struct DefaultVfs {
         sqlite3_vfs* prior = sqlite3_vfs_find(nullptr);
         explicit DefaultVfs(sqlite3_vfs* vfs) { sqlite3_vfs_register(vfs, 1); }
         ~DefaultVfs() { sqlite3_vfs_register(prior, 1); }
     } asDefault(&temp.vfs);
-    return std::make_unique<Database>(folder, QMap<QString, QString>{},
-                                      Database::OpenMode::Existing, Database::Temporary::InFile);
+    return std::make_unique<Database>(folder, links, Database::OpenMode::Existing,
+                                      Database::Temporary::InFile);
 }
 
 int watchProgress(void* p);
@@ -521,6 +525,17 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
             // without it.
             return hiddenTable(a2) ? SQLITE_IGNORE : SQLITE_OK;
         }
+        case SQLITE_ATTACH:
+            // The connection's own attach of a link, whose file is bound; a name written into a
+            // statement is never attached.
+            return !a1 && !static_cast<ReaderState*>(state)->links.isEmpty() ? SQLITE_OK
+                                                                              : SQLITE_DENY;
+        case SQLITE_DETACH:
+            // A link whose attach failed is let go.
+            return static_cast<ReaderState*>(state)->links.contains(
+                       QString::fromUtf8(a1 ? a1 : "").toUpper())
+                       ? SQLITE_OK
+                       : SQLITE_DENY;
         case SQLITE_UPDATE:
             // SQLite asks this of the in-memory main schema's catalogue when it first sets up a
             // table-valued pragma (pragma_table_info, which the dialect's catalogue reads use);
@@ -1169,10 +1184,12 @@ QueryGuard CheckTypedQuery(const QString& text) {
 }
 
 ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
-                                                 Arithmetic arithmetic)
+                                                 Arithmetic arithmetic,
+                                                 const QMap<QString, QString>& links)
     : temp_(std::make_unique<TempFiles>()), state_(std::make_unique<State>()) {
     setUpTempFiles(*temp_, workFolder);
-    db_ = openOnTempFiles(folder, *temp_);
+    db_ = openOnTempFiles(folder, links, *temp_);
+    for (auto it = links.cbegin(); it != links.cend(); ++it) state_->links.insert(it.key().toUpper());
     sqlite3* raw = rawHandle(*db_);
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     // The connection's own set-up is done; from here on it only reads. Its sorts work on this
@@ -1201,7 +1218,9 @@ ReadOnlyQueryConnection::~ReadOnlyQueryConnection() = default;
 QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& watch) {
     sqlite3* raw = rawHandle(*db_);
     State& s = *state_;
+    QSet<QString> links = std::move(s.links);
     s = State{};
+    s.links = std::move(links);
     s.watch = &watch;
     temp_->reset();
     temp_->limit = std::max<qint64>(1, watch.maxTempBytes);
@@ -1324,8 +1343,9 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
     }
 }
 
-QueryBuilder::QueryBuilder(Database& db, Interaction& ui, const QString& workFolder)
-    : db_(db), ui_(ui), workFolder_(workFolder) {}
+QueryBuilder::QueryBuilder(Database& db, Interaction& ui, const QString& workFolder,
+                           const QMap<QString, QString>& links)
+    : db_(db), ui_(ui), workFolder_(workFolder), links_(links) {}
 
 QueryBuilder::~QueryBuilder() = default;
 
@@ -1366,7 +1386,8 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
                     UntrustedFolderRefusal(QStringLiteral("working folder"), workFolder_);
                 !why.isEmpty())
                 throw DbError(why);
-            reader_ = std::make_unique<ReadOnlyQueryConnection>(db_.folder(), workFolder_);
+            reader_ = std::make_unique<ReadOnlyQueryConnection>(
+                db_.folder(), workFolder_, Arithmetic::Decimal, links_);
         }
         out.grid = std::make_unique<QueryGrid>(reader_->run(text, watch));
     } catch (const DbError& e) {

@@ -22,6 +22,7 @@
 // program's exit stops it at once (QueryWatch).
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -104,8 +105,11 @@ struct QueryWatch {
 // to measure the decimal arithmetic against.
 class ReadOnlyQueryConnection {
   public:
+    // `links`: the back-office links of the installation settings (name to database file), which
+    // a query reads as TABLE@LINK, read only, through the same checked attach as the pulls.
     ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
-                            Arithmetic arithmetic = Arithmetic::Decimal);
+                            Arithmetic arithmetic = Arithmetic::Decimal,
+                            const QMap<QString, QString>& links = {});
     ~ReadOnlyQueryConnection();
     // Runs one SELECT statement; throws DbError with the database's message when it is refused,
     // naming the function when one that is not offered is called, naming the table or column
@@ -128,8 +132,11 @@ class ReadOnlyQueryConnection {
 // The window's state and actions, apart from its controls.
 class QueryBuilder {
   public:
-    // `workFolder`: the installation's work folder, where the typed queries' temporary files go.
-    QueryBuilder(Database& db, Interaction& ui, const QString& workFolder);
+    // `workFolder`: the installation's work folder, where the typed queries' temporary files go;
+    // `links`: the back-office links of the installation settings, which a query reads as
+    // TABLE@LINK.
+    QueryBuilder(Database& db, Interaction& ui, const QString& workFolder,
+                 const QMap<QString, QString>& links = {});
     ~QueryBuilder();
 
     QString QueryName;
@@ -168,6 +175,7 @@ class QueryBuilder {
     Database& db_;
     Interaction& ui_;
     QString workFolder_;
+    QMap<QString, QString> links_;
     std::unique_ptr<ReadOnlyQueryConnection> reader_;
     bool running_ = false;
 };

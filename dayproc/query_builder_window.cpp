@@ -22,7 +22,8 @@ namespace tv {
 
 QueryBuilderWindow::QueryBuilderWindow(AppContext& ctx, QWidget* parent)
     : ReportWindow(ctx, QStringLiteral("querybld"), QStringLiteral("Query Builder"), parent),
-      builder_(std::make_unique<QueryBuilder>(ctx.db(), ctx.ui(), ctx.settings().workFolder())) {
+      builder_(std::make_unique<QueryBuilder>(ctx.db(), ctx.ui(), ctx.settings().workFolder(),
+                                               ctx.settings().links())) {
     auto* label1 = new QLabel(QStringLiteral("Tables"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     Combo1 = new QComboBox(this);

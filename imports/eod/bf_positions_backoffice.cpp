@@ -4,9 +4,9 @@
 
 #include "database.h"
 #include "db_helpers.h"
-#include "field_reader.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -25,6 +25,45 @@ FarTables farTables(BackOffice source) {
     if (source == BackOffice::Currency)
         return {"CUTRNMAST", "CUCONTRACTS", "CUDAILYPRICE", "CUPARTYMST_fixes", "CUPARA"};
     return {"COTRNMAST", "COCONTRACTS", "CODAILYPRICE", "PARTYMST_fixes", "PARA"};
+}
+
+// The far tables' columns the netting reads, for naming a value past the bound.
+QList<std::pair<QString, QStringList>> farReads(BackOffice source, const QString& link) {
+    const FarTables t = farTables(source);
+    auto far = [&link](const char* table) {
+        return QStringLiteral("SYSADM.%1@%2").arg(QLatin1String(table), link);
+    };
+    return {{far(t.trades),
+             {"CLIENTCODE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "OPTIONTYPE",
+              "SECURITYNAME", "TRN_QTY", "STRIKEPRICE", "MULTIPLIER", "EXCHANGE", "TRADE_DATE",
+              "TRADESTATUS"}},
+            {far(t.prices),
+             {"WDATE", "CONTNAME", "EXCHANGE", "OPTIONTYPE", "STRIKEPRICE", "CLOSPRICE"}},
+            {far(t.contracts), {"CONTNAME", "EXCHANGE", "MKTLOT"}},
+            {far(t.clients), {"PARTY_CD", "EXCHANGE"}},
+            {far(t.company), {"COMCMID"}}};
+}
+
+// A netted position as it is read over the link, each value as a file's field is: the keys are
+// kept without the blanks around them, never empty; a blank figure is NULL, as the netting
+// gives it.
+const RecordLayout& nettedLayout() {
+    const auto figure = [](int position, const char* name) {
+        return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any,
+                           LayoutBlank::Null);
+    };
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("COTRNMAST"), QChar(),
+        {KeyField(0, QStringLiteral("CLIENTCODE")), KeyField(1, QStringLiteral("INSTRUMENT_TYPE")),
+         KeyField(2, QStringLiteral("SYMBOL")),
+         LeadingDateField(3, QStringLiteral("EXPIRYDATE"), 10, {QStringLiteral("YYYY-MM-DD")}),
+         TextField(4, QStringLiteral("OPTIONTYPE"), 0, LayoutBlank::Null),
+         KeyField(5, QStringLiteral("SECURITYNAME")), figure(6, "TRN_QTY"),
+         figure(7, "STRIKEPRICE"), figure(8, "TRADEPRICE"), figure(9, "NETPRICE"),
+         TextField(10, QStringLiteral("EXCHANGE"), 0, LayoutBlank::Null),
+         figure(11, "MULTIPLIER"), figure(12, "UNIT"),
+         TextField(13, QStringLiteral("BUYSELLIND"))});
+    return layout;
 }
 
 QString nettingStatement(BackOffice source, const QString& link) {
@@ -51,16 +90,13 @@ QString nettingStatement(BackOffice source, const QString& link) {
                               "C1.EXPIRYDATE,TRIM(C1.SECURITYNAME),C2.CLOSPRICE,%3,C1.MULTIPLIER,"
                               "CON.MKTLOT")
                               .arg(writtenOption, strike, exchange("C1"));
+    // The columns in the order of nettedLayout().
     QString sql =
         QStringLiteral(
-            "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,OPTIONTYPE,"
-            "SECURITYNAME,TRN_QTY,STRIKEPRICE,TRADEPRICE,NETPRICE,BROKROUND,TRN_BROK,EXCHANGE,"
-            "TRADESTATUS,TRADE_DATE,MULTIPLIER,UNIT,BUYSELLIND) "
-            // Keys are kept without the blanks around them, as a file's keys are.
             "SELECT TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),C1.EXPIRYDATE,%1,"
             "TRIM(C1.SECURITYNAME),"
-            "SUM(C1.TRN_QTY),%2,ROUND(NVL(C2.CLOSPRICE,0),4),ROUND(NVL(C2.CLOSPRICE,0),4),0,0,%3,"
-            "'13',?,C1.MULTIPLIER,"
+            "SUM(C1.TRN_QTY),%2,ROUND(NVL(C2.CLOSPRICE,0),4),ROUND(NVL(C2.CLOSPRICE,0),4),%3,"
+            "C1.MULTIPLIER,"
             // UNIT is a whole number of lots; a lot of 0 counts as no contract.
             "ROUND(SUM(C1.TRN_QTY)/NULLIF(CON.MKTLOT,0)),"
             "CASE WHEN SUM(C1.TRN_QTY)<0 THEN '2' ELSE '1' END "
@@ -79,33 +115,31 @@ QString nettingStatement(BackOffice source, const QString& link) {
     return sql;
 }
 
-// The keys read over the link, checked as a file's keys are: never empty, no control character.
-void checkKeys(Database& db) {
-    static const QStringList keys = {QStringLiteral("CLIENTCODE"),
-                                     QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
-                                     QStringLiteral("SECURITYNAME")};
-    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.COTRNMAST WHERE TRADESTATUS='13'")
-                               .arg(keys.join(QLatin1Char(','))));
-    while (q.next()) {
-        for (int i = 0; i < keys.size(); ++i) {
-            const FieldReading<QString> key = ReadKeyText(q.value(i).toString());
-            if (key) continue;
-            throw DbError(
-                QStringLiteral("the position of client %1, contract %2: %3 %4")
-                    .arg(QuotedField(q.value(0).toString()), QuotedField(q.value(3).toString()),
-                         keys.at(i),
-                         RefusedFieldText(q.value(i).toString(),
-                                          key.blank ? QStringLiteral("is empty") : key.why)));
-        }
-    }
-}
-
 }  // namespace
 
 int NetBackOfficePositions(Database& db, BackOffice source, const QString& link,
                            const BackOfficePositionJob& job) {
     const QString day = isoDateText(job.positionDay);
-    return db.exec(nettingStatement(source, link), {isoDateText(job.tradeDate), day, day, day});
+    const RecordLayout& layout = nettedLayout();
+    QStringList columns;
+    for (const LayoutField& f : layout.fields()) columns << f.name;
+    const QString insert =
+        QStringLiteral("INSERT INTO SYSADM.COTRNMAST (%1,BROKROUND,TRN_BROK,TRADESTATUS,"
+                       "TRADE_DATE) VALUES (?%2,0,0,'13',?)")
+            .arg(columns.join(QLatin1Char(',')), QStringLiteral(",?").repeated(columns.size() - 1));
+    const QString tradeDate = isoDateText(job.tradeDate);
+    int written = 0;
+    ReadBackOfficeRows(db,
+                       {link, QStringLiteral("SYSADM.") + QLatin1String(farTables(source).trades),
+                        nettingStatement(source, link), {day, day, day}, &layout,
+                        farReads(source, link)},
+                       [&](const Record& r) {
+                           QVariantList values;
+                           for (const QString& column : columns) values << r.value(column);
+                           db.exec(insert, values << tradeDate);
+                           ++written;
+                       });
+    return written;
 }
 
 bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const SettingsGlobals& settings,
@@ -138,11 +172,6 @@ bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const Settings
             step = netting(thirdLink);
             NetBackOfficePositions(db, BackOffice::FxData, thirdLink, job);
         }
-        step = QStringLiteral(
-                   "checking the keys of the brought-forward positions read over the "
-                   "link %1")
-                   .arg(mainLink);
-        checkKeys(db);
         // The back office's texts may be longer than our columns keep, and its prices larger.
         step = QStringLiteral("checking the brought-forward positions read over the link %1")
                    .arg(mainLink);

@@ -271,6 +271,35 @@ int PurgeRolledExpiry(Database& db, const SettingsGlobals& settings, const QStri
                    {settings.NewExp, exchange});
 }
 
+namespace {
+
+// The back office's contracts as they are copied: each value read as a file's field is, and
+// kept as the back office writes it; a blank gives NULL, as the copy always stored it.
+const RecordLayout& backOfficeContracts() {
+    const auto contracts = [](const char* column) {
+        return LayoutColumn{QStringLiteral("COCONTRACTS"), QLatin1String(column)};
+    };
+    const auto orNull = [](LayoutField f) {
+        f.blank = LayoutBlank::Null;
+        return f;
+    };
+    // A date as the back office keeps it, with or without a time after it.
+    LayoutField expiry =
+        orNull(LeadingDateField(2, QStringLiteral("EXPIRYDATE"), 10, {QStringLiteral("YYYY-MM-DD")}));
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("CUCONTRACTS"), QChar(),
+        {TextField(0, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE"), LayoutBlank::Null),
+         TextField(1, "SYMBOL", contracts("SYMBOL"), LayoutBlank::Null), expiry,
+         TextField(3, "CONTNAME", contracts("CONTNAME"), LayoutBlank::Null),
+         WholeField(4, "MKTLOT", contracts("MKTLOT"), LayoutSign::Any, LayoutBlank::Null),
+         NumberField(5, "COMULTIPLIER", contracts("COMULTIPLIER"), LayoutSign::Any,
+                     LayoutBlank::Null),
+         TextField(6, "EXCHANGE", contracts("EXCHANGE"), LayoutBlank::Null)});
+    return layout;
+}
+
+}  // namespace
+
 bool UpdateContractsFromBackOffice(Database& db, Interaction& ui, const QString& link) {
     const QString shown = link.trimmed().isEmpty() ? QStringLiteral("(none)") : link.trimmed();
     auto refuse = [&](const QString& cause) {
@@ -285,12 +314,25 @@ bool UpdateContractsFromBackOffice(Database& db, Interaction& ui, const QString&
         const QString name = OpenBackOfficeLink(db, link);
         Transaction tx(db);
         db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.COCONTRACTS"));
-        const int copied = db.exec(
-            QStringLiteral("insert into sysadm.cocontracts(instrument_type,symbol,expirydate,"
-                           "contname,mktlot,comultiplier,exchange) "
-                           " SELECT instrument_type,symbol,expirydate,contname,mktlot,"
-                           "comultiplier,exchange FROM SYSADM.CUCONTRACTS@") +
-            name + QLatin1Char(' '));
+        const RecordLayout& layout = backOfficeContracts();
+        QStringList columns;
+        for (const LayoutField& f : layout.fields()) columns << f.name;
+        const QString far = QStringLiteral("SYSADM.CUCONTRACTS@") + name;
+        const QString insert = QStringLiteral("insert into sysadm.cocontracts(%1) values (?%2)")
+                                   .arg(columns.join(QLatin1Char(',')),
+                                        QStringLiteral(",?").repeated(columns.size() - 1));
+        int copied = 0;
+        ReadBackOfficeRows(
+            db,
+            {name, QStringLiteral("SYSADM.CUCONTRACTS"),
+             QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), far),
+             {}, &layout, {{far, columns}}},
+            [&](const Record& r) {
+                QVariantList values;
+                for (const QString& column : columns) values << r.value(column);
+                db.exec(insert, values);
+                ++copied;
+            });
         if (copied == 0) return refuse(QStringLiteral("the back office holds no contract"));
         ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COCONTRACTS"))
             .checkStored(db, QStringLiteral("1=1"));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "database.h"
+#include "temp_install.h"
 
 namespace tv {
 namespace {
@@ -44,6 +45,11 @@ class BackOfficeLinkTest : public ::testing::Test {
                      "INSERT INTO CHRG VALUES ('T', TV_NEXTVAL('SEQ_BO')); END",
                      "CREATE VIEW FOREVER AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL "
                      "SELECT I + 1 FROM N) SELECT I FROM N",
+                     // Views giving a value of 800 MB, and a text that would move a terminal.
+                     "CREATE VIEW BIG AS SELECT PCODE AS CODE, hex(zeroblob(400000000)) AS NAME "
+                     "FROM CHRG",
+                     "CREATE VIEW ODD AS SELECT 'A' AS CODE, 'ODD' || char(8238) || 'RLO' || "
+                     "char(27) || '[2J' || char(7) AS NAME UNION ALL SELECT 'B', 'PLAIN'",
                  })
                 EXPECT_TRUE(QSqlQuery(c).exec(sql)) << sql;
             c.close();
@@ -172,7 +178,10 @@ TEST_F(BackOfficeLinkTest, ItsSchemaCallsNothingThatWritesAndIsNeverWritten) {
         const char* sql;
         QString refusal;
     } cases[] = {
-        {"SELECT N FROM V_NEXT@BOLINK", "unsafe use of TV_NEXTVAL()"},
+        {"SELECT N FROM V_NEXT@BOLINK",
+         "The back office of link BOLINK (" + QDir(dir.path()).filePath("bo.db") +
+             ") is not read: a view or trigger of its schema calls TV_NEXTVAL, which the program "
+             "does not let a back office's schema call."},
         {"UPDATE CHRG@BOLINK SET CHRG = 0", "Could not change rows of BOLINK.CHRG: " + onlyRead},
         {"INSERT INTO CHRG@BOLINK VALUES ('C2', 1)", "Could not add rows to BOLINK.CHRG: " + onlyRead},
         {"DELETE FROM CHRG@BOLINK", "Could not delete rows of BOLINK.CHRG: " + onlyRead},
@@ -205,6 +214,98 @@ TEST_F(BackOfficeLinkTest, AViewThatNeverEndsIsEndedByTheAnswer) {
                  Exit);
     EXPECT_EQ(answers, 3);
     EXPECT_EQ(db->scalar("SELECT CHRG FROM CHRG@BOLINK").toInt(), 25);
+}
+
+// What a pull reads over a link is bounded and read as a file's fields are: a value past the
+// bound is refused at once, before memory is taken for it, naming the link, the table and the
+// column; a value holding a control or direction mark naming the row besides.
+TEST_F(BackOfficeLinkTest, PulledValuesAreBoundedAndReadAsFields) {
+    const QString link = OpenBackOfficeLink(*db, "BOLINK");
+    static const RecordLayout layout = RecordLayout::WithTail(
+        "NAMES", QChar(), {KeyField(0, "CODE"), TextField(1, "NAME", 0, LayoutBlank::Null)});
+    const struct {
+        const char* view;
+        QString refusal;
+    } cases[] = {
+        {"BIG", "The back office of link BOLINK is not read: its table BIG, column NAME, holds a "
+                "value longer than 1048576 bytes, the most a value read from a back office may "
+                "hold."},
+        {"ODD", "the back office of link BOLINK, table ODD row 1, field NAME: \"ODD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        const QString far = QString("%1@%2").arg(c.view, link);
+        QStringList read;
+        try {
+            ReadBackOfficeRows(*db,
+                               {link, c.view, "SELECT CODE, NAME FROM " + far, {}, &layout,
+                                {{far, {"CODE", "NAME"}}}},
+                               [&](const Record& r) { read << r.text("NAME"); });
+            ADD_FAILURE() << "read " << read.join(',').toStdString();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(c.refusal)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QChar(27)));
+        }
+        EXPECT_TRUE(read.isEmpty());
+    }
+    // The bound is the pull's alone: the connection's own statements are not held to it.
+    EXPECT_EQ(db->scalar("SELECT LENGTH(hex(zeroblob(2000000)))").toInt(), 4000000);
+}
+
+// What SQLite refuses of a back office's files is said in the program's words, naming the link
+// and what was refused: a write left unfinished by its owner's program (a hot journal), and
+// another user's write-ahead log left without its shared-memory file.
+TEST_F(BackOfficeLinkTest, RefusalsOfItsFilesAreToldInTheProgramsWords) {
+    const QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath("hot") && d.mkpath("wal"));
+    const QString hot = d.filePath("hot/bo.db");
+    ASSERT_TRUE(QFile::copy(d.filePath("bo.db"), hot));
+    {
+        QFile journal(hot + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\x5a'));
+    }
+    // A back office in WAL mode as its owner's program leaves it while open: the log is there,
+    // the shared-memory file not (copied without it).
+    const QString wal = d.filePath("wal/bo.db");
+    {
+        const QString live = d.filePath("live.db");
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bo-wal-test");
+        c.setDatabaseName(live);
+        ASSERT_TRUE(c.open());
+        for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                                "CREATE TABLE CHRG (PCODE TEXT)", "INSERT INTO CHRG VALUES ('C1')"})
+            ASSERT_TRUE(QSqlQuery(c).exec(sql)) << sql;
+        ASSERT_TRUE(QFile::copy(live, wal));
+        ASSERT_TRUE(QFile::copy(live + "-wal", wal + "-wal"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("bo-wal-test");
+    const bool theirs = giveAway(wal) && giveAway(wal + "-wal");
+    Database linked(d.filePath("ds"), {{"HOT", hot}, {"WAL", wal}});
+    const struct {
+        const char* link;
+        QString refusal;
+        bool run;
+    } cases[] = {
+        {"HOT", "The database of link HOT (" + hot + ") cannot be opened: its journal " + hot +
+                    "-journal holds a write that its owner's program left unfinished", true},
+        {"WAL", "The database of link WAL (" + wal + ") cannot be opened: its write-ahead log " +
+                    wal + "-wal lies there without its shared-memory file " + wal + "-shm",
+         theirs},
+    };
+    for (const auto& c : cases) {
+        if (!c.run) continue;
+        try {
+            OpenBackOfficeLink(linked, c.link);
+            ADD_FAILURE() << c.link << " opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(c.refusal)) << e.message().toStdString();
+        }
+    }
+    // Nothing of the owner's was made or changed beside the database.
+    EXPECT_FALSE(QFileInfo::exists(wal + "-shm"));
+    EXPECT_EQ(QFileInfo(hot + "-journal").size(), 512);
 }
 
 }  // namespace

@@ -879,5 +879,46 @@ TEST_F(QueryBuilderTest, TheProgramsExitStopsAQueryAtOnceWithoutAMessage) {
     EXPECT_FALSE(b.running());
 }
 
+// A typed query reads TABLE@LINK as Oracle reads a database link: through the link the pulls
+// use, the file attached read only as it was checked, under the typed query's own bounds; only
+// the links of the installation settings are reached.
+TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
+    const QString file = QDir(install.root()).filePath("bo.db");
+    ASSERT_EQ(testing::MakeSqliteFile(
+                  file, {"CREATE TABLE CUCONTRACTS (CONTNAME TEXT, MKTLOT NUMBER)",
+                         "INSERT INTO CUCONTRACTS VALUES ('A', 1000), ('B', 500)",
+                         "CREATE VIEW WIDE AS SELECT hex(zeroblob(100000)) AS V FROM CUCONTRACTS",
+                         "CREATE VIEW NEXT AS SELECT TV_NEXTVAL('SEQ') AS N FROM CUCONTRACTS"}),
+              "");
+    install.settings().setValue("links/BO", file);
+    QueryBuilder b(db(), ui, work(), install.settings().links());
+    const auto answer = [&](const QString& sql) {
+        ui.takeEvents();
+        const QueryBuilder::RunOutcome out = b.run(sql);
+        return out.grid ? out.grid->rows : QList<QStringList>{{ui.messages().join('\n')}};
+    };
+    EXPECT_EQ(answer("SELECT COUNT(*) FROM SYSADM.CUCONTRACTS@BO"), (QList<QStringList>{{"2"}}));
+    EXPECT_EQ(answer("SELECT C.CONTNAME, P.PAR_NAME FROM SYSADM.CUCONTRACTS@bo C, "
+                     "SYSADM.PARTYMST P WHERE C.MKTLOT = 1000"),
+              (QList<QStringList>{{"A", "ONE"}}));
+    const struct {
+        const char* sql;
+        const char* refusal;
+    } refused[] = {
+        {"SELECT COUNT(*) FROM SYSADM.CUCONTRACTS@ELSEWHERE",
+         "The database link ELSEWHERE is not set up in the installation settings."},
+        {"SELECT LENGTH(V) FROM SYSADM.WIDE@BO",
+         "The query was stopped: it made a value longer than 65536 bytes"},
+        {"SELECT N FROM SYSADM.NEXT@BO", "TV_NEXTVAL"},
+    };
+    for (const auto& c : refused) {
+        const QList<QStringList> got = answer(c.sql);
+        ASSERT_EQ(got.size(), 1) << c.sql;
+        EXPECT_TRUE(got[0].join('|').contains(c.refusal)) << got[0].join('|').toStdString();
+    }
+    // Nothing was made beside the back office's file.
+    EXPECT_EQ(QDir(install.root()).entryList({"bo.db*"}, QDir::Files), QStringList{"bo.db"});
+}
+
 }  // namespace
 }  // namespace tv

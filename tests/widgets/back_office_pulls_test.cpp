@@ -98,5 +98,113 @@ TEST(BackOfficePulls, ExitEndsAPullOfAViewThatNeverEndsRolledBack) {
     }
 }
 
+// Every pull reads the back office as a file is read: a value of 800 MB is refused at once,
+// before memory is taken for it, naming the link, the table and the column; a text holding a
+// direction mark, an escape and a bell is refused naming the row besides, as every file import
+// refuses it. Either way the pull's table is as it was.
+TEST(BackOfficePulls, AValuePastTheBoundOrWithControlsIsRefusedNamingWhereItIs) {
+    // One row per view: a view over a table is read column by column where it names one.
+    const QStringList one = {"CREATE TABLE ONE (X)", "INSERT INTO ONE VALUES (1)"};
+    const auto shown = [](ScriptedInteraction& ui) { return ui.messages().join('\n'); };
+    const struct Case {
+        const char* pull;
+        QString view;  // %1: the value under test
+        const char* table;
+        const char* column;
+        const char* before;
+        std::function<QString(AppContext&, ScriptedInteraction&)> run;
+        const char* rows;
+    } cases[] = {
+        {"charges",
+         "CREATE VIEW CHRG AS SELECT %1 AS PCODE, 'NSE' AS EXC, 1 AS EXCHRG, 0 AS OTHCHRG, 0 AS "
+         "STAMP, 0 AS CHRG, 0 AS EXCHRG_OPT, 0 AS OTHCHRG_OPT, 0 AS STAMP_OPT FROM ONE",
+         "CHRG", "PCODE", "INSERT INTO SYSADM.PARTYMST (PAR_CODE, NSE_CHRG) VALUES ('C1', 4)",
+         [](AppContext& c, ScriptedInteraction&) {
+             try {
+                 UpdateCharges(c.db(), "BOLINK");
+             } catch (const DbError& e) {
+                 return e.message();
+             }
+             return QString();
+         },
+         "SELECT PAR_CODE || ' ' || NSE_CHRG FROM SYSADM.PARTYMST"},
+        {"contract master",
+         "CREATE VIEW CUCONTRACTS AS SELECT 'FUTCUR' AS INSTRUMENT_TYPE, 'USDINR' AS SYMBOL, "
+         "'2008-06-26' AS EXPIRYDATE, %1 AS CONTNAME, 1000 AS MKTLOT, 1 AS COMULTIPLIER, 'NSE' AS "
+         "EXCHANGE FROM ONE",
+         "SYSADM.CUCONTRACTS", "CONTNAME",
+         "INSERT INTO SYSADM.COCONTRACTS (CONTNAME, EXCHANGE) VALUES ('KEPT', 'NSE')",
+         [shown](AppContext& c, ScriptedInteraction& ui) {
+             UpdateContractsFromBackOffice(c.db(), c.ui(), "BOLINK");
+             return shown(ui);
+         },
+         "SELECT CONTNAME FROM SYSADM.COCONTRACTS"},
+        {"brought-forward positions",
+         "CREATE VIEW CUTRNMAST AS SELECT 'C1' AS CLIENTCODE, 'FUTCUR' AS INSTRUMENT_TYPE, "
+         "'USDINR' AS SYMBOL, '2008-06-26' AS EXPIRYDATE, NULL AS OPTIONTYPE, NULL AS STRIKEPRICE, "
+         "%1 AS SECURITYNAME, 1 AS TRN_QTY, 1 AS MULTIPLIER, 'NSE' AS EXCHANGE, '2008-06-10' AS "
+         "TRADE_DATE, '11' AS TRADESTATUS FROM ONE",
+         "SYSADM.CUTRNMAST", "SECURITYNAME",
+         "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, SECURITYNAME, TRADESTATUS) VALUES ('C1', "
+         "'KEPT', '13')",
+         [shown](AppContext& c, ScriptedInteraction& ui) {
+             SettingsGlobals settings;
+             settings.CurrLink = "BOLINK";
+             UpdatePositionsFromBackOffice(c.db(), c.ui(), settings,
+                                           {QDate(2008, 6, 13), QDate(2008, 6, 12), false, false});
+             return shown(ui);
+         },
+         "SELECT CLIENTCODE || ' ' || SECURITYNAME FROM SYSADM.COTRNMAST"},
+        {"previous day margin",
+         "CREATE VIEW CUMARGIN AS SELECT %1 AS CLIENTCD, 1 AS MARGIN, 1 AS INITMARGIN, 1 AS "
+         "MTMVALUE, '2008-06-12' AS WDATE FROM ONE",
+         "SYSADM.CUMARGIN", "CLIENTCD",
+         "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN) VALUES ('A1', 12.5)",
+         [shown](AppContext& c, ScriptedInteraction& ui) {
+             UpdatePrevMargin(c.db(), c.ui(), {}, "BOLINK");
+             return shown(ui);
+         },
+         "SELECT CODE || ' ' || SPAN FROM SYSADM.CLIENTSUMM_PD"},
+    };
+    const struct {
+        const char* value;
+        const char* refusal;  // %1 the table, %2 the column
+    } values[] = {
+        {"hex(zeroblob(400000000))",
+         "The back office of link BOLINK is not read: its table %1, column %2, holds a value "
+         "longer than 1048576 bytes, the most a value read from a back office may hold."},
+        {"'ODD' || char(8238) || 'RLO' || char(27) || '[2J' || char(7)",
+         "the back office of link BOLINK, table %1 row 1, field %2: \"ODD"},
+    };
+    const QStringList far = {"CREATE TABLE CUCONTRACTS (CONTNAME, EXCHANGE, MKTLOT)",
+                             "CREATE TABLE CUDAILYPRICE (WDATE, CONTNAME, EXCHANGE, OPTIONTYPE, "
+                             "STRIKEPRICE, CLOSPRICE)",
+                             "CREATE TABLE CUPARTYMST_fixes (PARTY_CD, EXCHANGE)",
+                             "INSERT INTO CUPARTYMST_fixes VALUES ('C1', 'NSE')",
+                             "CREATE TABLE CUPARA (COMCMID)"};
+    for (const Case& c : cases)
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(c.pull) + ": " + v.value);
+            testing::TempInstall install;
+            const QString file = QDir(install.root()).filePath("bo.db");
+            QStringList backOffice = one;
+            // The positions' netting reads the other far tables too.
+            if (QString(c.table) == "SYSADM.CUTRNMAST") backOffice << far;
+            backOffice << c.view.arg(v.value);
+            ASSERT_EQ(testing::MakeSqliteFile(file, backOffice), "");
+            install.settings().setValue("links/BOLINK", file);
+            ScriptedInteraction ui;
+            AppContext ctx(install.settings(), ui);
+            EnsurePreviousDayTable(ctx.db());
+            ctx.db().exec(c.before);
+            const QStringList before = testing::QueryRows(install.db(), c.rows);
+            const QString message = c.run(ctx, ui);
+            EXPECT_TRUE(message.contains(QString(v.refusal).arg(c.table, c.column)))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QChar(27)));
+            EXPECT_EQ(testing::QueryRows(install.db(), c.rows), before);
+        }
+}
+
 }  // namespace
 }  // namespace tv

@@ -1,10 +1,14 @@
 #include "main_commands.h"
 
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 
 #include "back_office_link.h"
 #include "database.h"
 #include "db_helpers.h"
+#include "oracle_values.h"
+#include "record_layout.h"
 #include "settings.h"
 
 namespace tv {
@@ -20,36 +24,86 @@ void StoreClosingData(Database& db) {
     t.commit();
 }
 
-int UpdateCharges(Database& db, const QString& currLink) {
-    const QString chrg = QStringLiteral("CHRG@") + OpenBackOfficeLink(db, currLink);
-    // Two rows for one client and exchange would make the charge depend on row order.
-    {
-        QSqlQuery q = db.query(QStringLiteral("SELECT PCODE, EXC FROM %1 WHERE EXC IN "
-                                              "('NSE','MCX','USE') GROUP BY PCODE, EXC "
-                                              "HAVING COUNT(*) > 1")
-                                   .arg(chrg));
-        if (q.next())
-            throw DbError(QStringLiteral("The back office's charges table CHRG holds more than "
-                                         "one row for client %1 on %2; no charges were updated.")
-                              .arg(q.value(0).toString(), q.value(1).toString()));
-    }
-    const QString futures = QStringLiteral("NVL(EXCHRG,0)+NVL(OTHCHRG,0)+NVL(STAMP,0)+NVL(CHRG,0)");
-    const QString options =
-        QStringLiteral("NVL(EXCHRG_OPT,0)+NVL(OTHCHRG_OPT,0)+NVL(STAMP_OPT,0)+NVL(CHRG,0)");
-    // The sums are never NULL where a row exists, so NVL keeps the stored charge only where the
-    // back office has none. Rounded as the NUMBER(14,2) columns keep them.
-    auto charge = [&](const QString& column, const QString& sum, const char* exchange) {
-        return QStringLiteral(
-                   "%1=NVL((SELECT ROUND(%2,2) FROM %3 C WHERE P.PAR_CODE=C.PCODE AND "
-                   "C.EXC='%4'),%1)")
-            .arg(column, sum, chrg, QLatin1String(exchange));
+namespace {
+
+// The back office's charges of a client on an exchange, as they are read: every charge is a
+// number, or blank (none).
+const RecordLayout& backOfficeCharges() {
+    const auto charge = [](int position, const char* name) {
+        return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any,
+                           LayoutBlank::Null);
     };
-    return db.exec(QStringLiteral(" UPDATE SYSADM.PARTYMST AS P SET ") +
-                   QStringList{charge(QStringLiteral("NSE_CHRG"), futures, "NSE"),
-                               charge(QStringLiteral("MCX_CHRG"), futures, "MCX"),
-                               charge(QStringLiteral("USE_CHRG"), futures, "USE"),
-                               charge(QStringLiteral("NSE_CHRG_OPT"), options, "NSE")}
-                       .join(QLatin1Char(',')));
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("CHRG"), QChar(),
+        {TextField(0, QStringLiteral("PCODE"), 0, LayoutBlank::Null),
+         TextField(1, QStringLiteral("EXC")), charge(2, "EXCHRG"), charge(3, "OTHCHRG"),
+         charge(4, "STAMP"), charge(5, "CHRG"), charge(6, "EXCHRG_OPT"),
+         charge(7, "OTHCHRG_OPT"), charge(8, "STAMP_OPT")});
+    return layout;
+}
+
+}  // namespace
+
+int UpdateCharges(Database& db, const QString& currLink) {
+    const QString link = OpenBackOfficeLink(db, currLink);
+    const QString chrg = QStringLiteral("CHRG@") + link;
+    const RecordLayout& layout = backOfficeCharges();
+    QStringList columns;
+    for (const LayoutField& f : layout.fields()) columns << f.name;
+    // Each client's charges by the column they set; a segment without a row keeps its charge.
+    QMap<QString, QMap<QString, double>> charges;
+    QSet<QString> seen;
+    ReadBackOfficeRows(
+        db,
+        {link, QStringLiteral("CHRG"),
+         QStringLiteral("SELECT %1 FROM %2 WHERE EXC IN ('NSE','MCX','USE')")
+             .arg(columns.join(QLatin1Char(',')), chrg),
+         {}, &layout, {{chrg, columns}}},
+        [&](const Record& r) {
+            const QString client = r.text(QStringLiteral("PCODE"));
+            const QString exchange = r.text(QStringLiteral("EXC"));
+            // A row of no client sets no client's charges.
+            if (r.isBlank(QStringLiteral("PCODE"))) return;
+            // Two rows for one client and exchange would make the charge depend on row order.
+            const QString key = client + QLatin1Char('\n') + exchange;
+            if (seen.contains(key))
+                throw DbError(QStringLiteral("The back office's charges table CHRG holds more "
+                                             "than one row for client %1 on %2; no charges were "
+                                             "updated.")
+                                  .arg(client, exchange));
+            seen.insert(key);
+            const auto sum = [&r](QStringList names) {
+                double total = 0;
+                for (const QString& name : names) total += r.numberOrBlank(name).value_or(0);
+                // As the NUMBER(14,2) columns keep it.
+                return OraRound(total, 2);
+            };
+            const QStringList futures = {"EXCHRG", "OTHCHRG", "STAMP", "CHRG"};
+            const QStringList options = {"EXCHRG_OPT", "OTHCHRG_OPT", "STAMP_OPT", "CHRG"};
+            QMap<QString, double>& of = charges[client];
+            if (exchange == QLatin1String("NSE")) {
+                of.insert(QStringLiteral("NSE_CHRG"), sum(futures));
+                of.insert(QStringLiteral("NSE_CHRG_OPT"), sum(options));
+            } else {
+                of.insert(exchange + QStringLiteral("_CHRG"), sum(futures));
+            }
+        });
+    Transaction tx(db);
+    int updated = 0;
+    for (auto it = charges.cbegin(); it != charges.cend(); ++it) {
+        QStringList set;
+        QVariantList values;
+        for (auto c = it->cbegin(); c != it->cend(); ++c) {
+            set << c.key() + QStringLiteral("=?");
+            values << c.value();
+        }
+        values << it.key();
+        updated += db.exec(QStringLiteral("UPDATE SYSADM.PARTYMST SET %1 WHERE PAR_CODE=?")
+                               .arg(set.join(QLatin1Char(','))),
+                           values);
+    }
+    tx.commit();
+    return updated;
 }
 
 ProgramStarter DetachedStarter() {

@@ -304,9 +304,11 @@ TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
         const char* symbolSql;  // the far trade's symbol
         const char* named;
     } cases[] = {
-        {"BADCLIENT", "   ", "'USDINR'", "CLIENTCODE \"\" is empty"},
-        {"BADSYMBOL", "C2", "'   '", "SYMBOL \"\" is empty"},
-        {"TABSYMBOL", "C3", "'USD' || char(9) || 'INR'", "holds a control character"},
+        {"BADCLIENT", "   ", "'USDINR'",
+         "link BADCLIENT, table SYSADM.COTRNMAST row 1, field CLIENTCODE: \"\" is empty"},
+        {"BADSYMBOL", "C2", "'   '",
+         "link BADSYMBOL, table SYSADM.COTRNMAST row 1, field SYMBOL: \"\" is empty"},
+        {"TABSYMBOL", "C3", "'USD' || char(9) || 'INR'", "field SYMBOL: \"USD"},
     };
     // The links are all listed before the database opens them.
     for (const auto& c : cases)
