@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDataStream>
 #include <QDate>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -105,9 +107,37 @@ QString whatFailed(const QString& sql) {
 // and may grow its index besides.
 constexpr qint64 kNearlyFullBytes = 1024 * 1024;
 
+// The folder SQLite writes its temporary files in (sorts and temporary tables past their cache),
+// found as its Unix VFS finds it: the one PRAGMA temp_store_directory set, else SQLITE_TMPDIR,
+// TMPDIR, /var/tmp, /usr/tmp, /tmp, the first that is a folder it may write in. Empty when none
+// is.
+QString sqliteTemporaryFolder() {
+    QList<QByteArray> candidates;
+    if (sqlite3_temp_directory) candidates << QByteArray(sqlite3_temp_directory);
+    for (const char* name : {"SQLITE_TMPDIR", "TMPDIR"})
+        if (const char* value = std::getenv(name)) candidates << QByteArray(value);
+    candidates << "/var/tmp" << "/usr/tmp" << "/tmp" << ".";
+    for (const QByteArray& c : std::as_const(candidates)) {
+        struct stat st {};
+        if (!c.isEmpty() && ::stat(c.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::access(c.constData(), W_OK | X_OK) == 0)
+            return QFile::decodeName(c);
+    }
+    return {};
+}
+
+// Whether two folders are on one disk (file system).
+bool onOneDisk(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
 // Whether the disk of the database folder is full, with its free space: said with every full-disk
 // or I/O error, since SQLite's own words ("disk I/O error") do not tell the operator which disk,
-// nor that freeing room on it is what helps.
+// nor that freeing room on it is what helps. A full disk reported while the database folder's
+// has room, where the temporary folder is on a disk of its own, is the temporary folder's: what
+// the database writes stays in its folder, a temporary file goes with its statement.
 QString diskState(const QString& folder, bool reportedFull) {
     const QString shown = QDir::toNativeSeparators(folder);
     const std::optional<qint64> free = FolderFreeBytes(folder);
@@ -117,6 +147,19 @@ QString diskState(const QString& folder, bool reportedFull) {
                    "read: %2.")
             .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
     const QString amount = QLocale::c().formattedDataSize(*free);
+    if (const QString temporary = reportedFull && *free >= kNearlyFullBytes
+                                      ? sqliteTemporaryFolder()
+                                      : QString();
+        !temporary.isEmpty() && !onOneDisk(folder, temporary)) {
+        const std::optional<qint64> room = FolderFreeBytes(temporary);
+        return QStringLiteral(
+                   "The disk of the temporary folder %1, where the database writes its temporary "
+                   "files, is full (%2 free): make room on it and try again. The disk of the "
+                   "database folder %3 is not full (%4 free).")
+            .arg(QDir::toNativeSeparators(temporary),
+                 room ? QLocale::c().formattedDataSize(*room) : QStringLiteral("unknown"), shown,
+                 amount);
+    }
     if (reportedFull || *free < kNearlyFullBytes)
         return QStringLiteral(
                    "The disk of the database folder %1 is full (%2 free): make room on "

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <limits>
 
 #include "database.h"
 #include "import_error.h"
@@ -41,9 +42,9 @@ void ColumnLimits::refuseText(const QString& column, int width, const QString& t
                       .arg(QuotedField(text)));
 }
 
-void ColumnLimits::refuseNumber(const QString& column, double value) const {
+void ColumnLimits::refuseNumber(const QString& column, const QString& value) const {
     throw DbError(QStringLiteral("value larger than the precision of column %1.%2 %3: %4")
-                      .arg(table_, column, limited_.value(column).declaredType, numberText(value)));
+                      .arg(table_, column, limited_.value(column).declaredType, value));
 }
 
 namespace {
@@ -55,6 +56,29 @@ double numberLimit(const ColumnInfo& c) {
 bool beyondPrecision(const ColumnInfo& c, double value) {
     if (!std::isfinite(value)) return true;
     return std::fabs(OraRound(value, c.scale)) >= numberLimit(c);
+}
+// A value that is a whole number of 64 bits, which a double would cut to its 53 bits.
+bool isWholeNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        case QMetaType::ULongLong:
+            return v.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+        default:
+            return false;
+    }
+}
+// Whether a whole number passes 10^(p-s), worked in whole numbers.
+bool wholeBeyondPrecision(const ColumnInfo& c, qint64 value) {
+    const int digits = c.precision - c.scale;
+    if (c.precision <= 0 || digits > 18) return false;
+    qint64 limit = 1;
+    for (int k = 0; k < digits; ++k) limit *= 10;
+    return value >= limit || value <= -limit;
 }
 }  // namespace
 
@@ -76,10 +100,15 @@ QVariantList ColumnLimits::fit(const QStringList& columns, const QVariantList& v
         if (v.typeId() == QMetaType::QString) {
             if (found->length > 0 && CharacterCount(v.toString()) > found->length)
                 refuseText(column, found->length, v.toString());
+        } else if (found->length == 0 && found->scale >= 0 && isWholeNumber(v)) {
+            // Kept as it is: rounding to a scale of 0 or more leaves a whole number whole.
+            const qint64 number = v.toLongLong();
+            if (wholeBeyondPrecision(*found, number))
+                refuseNumber(column, QString::number(number));
         } else if (found->length == 0 && v.canConvert<double>() && v.typeId() != QMetaType::QDate &&
                    v.typeId() != QMetaType::QDateTime) {
             const double number = v.toDouble();
-            if (beyondPrecision(*found, number)) refuseNumber(column, number);
+            if (beyondPrecision(*found, number)) refuseNumber(column, numberText(number));
             const double stored = found->precision > 0         ? OraRound(number, found->scale)
                                   : std::fabs(number) < 1e-130 ? 0.0
                                                                : number;
@@ -112,7 +141,7 @@ void ColumnLimits::checkStored(Database& db, const QString& where, const QVarian
         q.finish();
         try {
             if (c->length > 0) refuseText(column, c->length, value.toString());
-            refuseNumber(column, value.toDouble());
+            refuseNumber(column, numberText(value.toDouble()));
         } catch (const DbError& e) {
             if (row.isEmpty()) throw;
             throw DbError(QStringLiteral("%1 (the row of %2)")

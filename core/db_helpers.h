@@ -56,7 +56,7 @@ class ColumnLimits {
 
   private:
     [[noreturn]] void refuseText(const QString& column, int width, const QString& text) const;
-    [[noreturn]] void refuseNumber(const QString& column, double value) const;
+    [[noreturn]] void refuseNumber(const QString& column, const QString& value) const;
 
     QString table_;
     QMap<QString, ColumnInfo> limited_;  // by upper-case name: texts with a width, numbers

@@ -839,13 +839,14 @@ bool putPairInPlace(int folderFd, const QString& folder, QList<PairMove>& moves,
 
 // Removes the earlier files the pair's new files were exchanged with, and the new files of a pair
 // not put in place. What a power cut brings back of them is cleared away by the next backup or
-// View Log of the name, as after a kill: their removal need not reach the disk at once.
-void removeLeftOver(int folderFd, const QList<PairMove>& moves) {
+// View Log of the name, as after a kill: their removal need not reach the disk at once. Returns
+// the error that kept the folder from being written out to the disk, or 0.
+int removeLeftOver(int folderFd, const QList<PairMove>& moves) {
     for (const PairMove& m : moves)
         if (m.done == PairMove::Done::Exchanged ||
             (m.done == PairMove::Done::No && standsFor(folderFd, m.from, m.id)))
             ::unlinkat(folderFd, QFile::encodeName(m.from).constData(), 0);
-    syncFolder(folderFd);
+    return syncFolder(folderFd);
 }
 
 // One schema's part of a backup: its new dump and log, and what the log says.
@@ -1135,6 +1136,16 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
     if (!recordOut.open() || !recordOut.write(record) || !recordOut.commit())
         return fail(
             QStringLiteral("Backup into %1 failed: %2").arg(folder, recordOut.errorString()));
+    const QByteArray recordName = QFile::encodeName(QFileInfo(recordFile(at)).fileName());
+    // Only a record on the disk lets what a power cut leaves be finished or taken back: without
+    // it, no file is exchanged. The new files go with this function's end.
+    if (const int error = syncFolder(folderFd)) {
+        ::unlinkat(folderFd, recordName.constData(), 0);
+        syncFolder(folderFd);
+        return fail(QStringLiteral("Backup into %1 failed: its record %2 may not be on the disk: "
+                                   "%3. The earlier backup stands.")
+                        .arg(folder, recordFile(at), notWrittenOut(at.dir, error)));
+    }
     // From here the new pair stands: a kill leaves the record, and the next backup or View Log of
     // this name finishes the moves (or takes them back).
     for (ReplacingFile* f : newFiles) f->release();
@@ -1146,7 +1157,6 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
     const bool placed = putPairInPlace(folderFd, at.dir, moves, &why, &unsynced, [&steps](int i) {
         if (i != 2) reached(steps[i]);
     });
-    const QByteArray recordName = QFile::encodeName(QFileInfo(recordFile(at)).fileName());
     if (!placed) {
         // Taken back whole: the new files and the record go, the earlier pair stands. A power
         // cut that brings the record back brings a whole pair back with it.
@@ -1171,8 +1181,17 @@ bool StartBackup(Database& db, Interaction& ui, const QString& folder, const QSt
                         .arg(folder, notWrittenOut(at.dir, unsynced)));
     }
     ::unlinkat(folderFd, recordName.constData(), 0);
-    removeLeftOver(folderFd, moves);
+    const int unremoved = removeLeftOver(folderFd, moves);
     reached(BackupStep::RecordRemoved);
+    if (unremoved) {
+        // The pair is on the disk; the record and the earlier files a power cut may bring back
+        // are cleared away by the next look.
+        return fail(QStringLiteral("Backup into %1: the new backup is in place, but after the "
+                                   "earlier one was removed %2: its files may come back beside "
+                                   "the backup. The next backup or View Log of this name "
+                                   "removes them.")
+                        .arg(folder, notWrittenOut(at.dir, unremoved)));
+    }
     return true;
 }
 

@@ -33,7 +33,9 @@ BackupFiles BackupFilesFor(const QString& folder, const QString& name);
 // Start: checks the folder, then copies both schemas as they stood when it began (what is
 // written meanwhile stays in the database, for the next backup). A good backup shows nothing; a
 // failure is shown (title "Error") and written to that backup's logs, and the earlier dumps
-// stand. True when both copies were made, put in place and written out to the disk.
+// stand. True when both copies were made, put in place and written out to the disk. No file is
+// exchanged until the record of the new pair is on the disk; a folder that cannot be written out
+// at any step after is told.
 //
 // The copies go in steps of pages, `yield` called before each: it lets the event loop run, and
 // throws (WorkStopped) when the backup is to stop. The backup then stops there, as one that

@@ -953,17 +953,20 @@ void load(Database& db, const Control& c, const LoaderJob& job, const QString& c
         if (len > kMaxTextLineChars) {
             why = QStringLiteral("the record is longer than %1 characters").arg(kMaxTextLineChars);
         } else {
-            switch (decoding.classify(p, len, lineNo)) {
+            // Past the record's byte-order marks, if any.
+            const char* text = p;
+            qsizetype size = len;
+            switch (decoding.classify(text, size, lineNo)) {
                 case TextDecoding::Line::Refused:
                     why = decoding.why();
                     break;
                 case TextDecoding::Line::Windows1252:
-                    Windows1252ToUtf8(p, len, transcoded);
+                    Windows1252ToUtf8(text, size, transcoded);
                     outcome =
                         loader.load(transcoded.data(), static_cast<int>(transcoded.size()), why);
                     break;
                 default:
-                    outcome = loader.load(p, static_cast<int>(len), why);
+                    outcome = loader.load(text, static_cast<int>(size), why);
             }
         }
         switch (outcome) {

@@ -61,6 +61,12 @@ QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const 
 // whatever the password's length: it cannot fail, and warns of nothing.
 QString RedactPassword(const QString& text, const QString& password);
 
+// Whether `text` shows the password, or a piece of it as RedactPassword masks, in a form an echo
+// may have encoded it in: HTML character references, JSON or script escapes, full-width
+// letters, invisible separators between its letters, the hex of its bytes, or base64 (of it
+// alone or of "user:password"). Where it does, the text cannot be shown masked.
+bool EchoesPassword(const QString& text, const QString& password);
+
 // A piece of the password this long or longer is masked wherever it stands; a shorter one cannot
 // be told from ordinary text, and is masked only as the value of a "pass" key.
 inline constexpr int kMaskedPieceChars = 3;

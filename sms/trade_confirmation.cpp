@@ -160,8 +160,21 @@ void CM_CONF_SMS(Database& db, Interaction& ui, const InstallationSettings& sett
             return;
         }
 
-        const QList<SmsMessage> messages =
-            GroupMessages(PendingConfirmations(db), !smsPrefix.isEmpty());
+        // A backlog of many days takes a while to read and build: the windows answer meanwhile,
+        // and a stop (the program's Exit, the window gone) ends the run there.
+        struct Stopped {};
+        QList<SmsMessage> messages;
+        try {
+            db.runAnswering(
+                [&] { messages = GroupMessages(PendingConfirmations(db), !smsPrefix.isEmpty()); },
+                [&] {
+                    LetEventLoopRun();
+                    if (stopRequested()) throw Stopped{};
+                },
+                bounds.answerEveryMs);
+        } catch (const Stopped&) {
+            return;
+        }
         const QDeadlineTimer runEnds(bounds.boundMs, Qt::PreciseTimer);
         for (qsizetype i = 0; i < messages.size(); ++i) {
             const SmsMessage& message = messages[i];

@@ -71,10 +71,15 @@ struct SmsRunBounds {
     // less than half of it is left after a message (a slow gateway), the messages after it wait
     // for the next run.
     int boundMs = kGatewayTimeoutMs;
-    // Asked after each turn of the event loop while a request waits, and before each request:
-    // true ends the run there (the program is ending, the window is gone). What the gateway had
-    // accepted before stays recorded; the message under way is sent again by a later run.
+    // Asked after each turn of the event loop while the trades are read or a request waits, and
+    // before each request: true ends the run there (the program is ending, the window is gone).
+    // What the gateway had accepted before stays recorded; the message under way is sent again
+    // by a later run.
     std::function<bool()> stopRequested;
+    // How often the windows are let answer while the unsent trades are read and their messages
+    // built (Database::runAnswering, as its kAnswerEveryMs), after which `stopRequested` is asked
+    // too.
+    int answerEveryMs = 50;
 };
 
 // The run. Reports its failures itself in a box titled "Error" (never with the password in it).

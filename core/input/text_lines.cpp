@@ -104,7 +104,18 @@ void Windows1252ToUtf8(const char* bytes, qsizetype size, std::string& out) {
     }
 }
 
-TextDecoding::Line TextDecoding::classify(const char* bytes, qsizetype size, qint64 lineNumber) {
+TextDecoding::Line TextDecoding::classify(const char*& bytes, qsizetype& size, qint64 lineNumber) {
+    bool marked = false;
+    while (StartsWithUtf8Bom(bytes, size)) {
+        bytes += kUtf8BomSize;
+        size -= kUtf8BomSize;
+        marked = true;
+    }
+    if (marked && decidedAt_ < 0) {
+        decidedAt_ = lineNumber;
+        utf8_ = true;
+        decidedByMark_ = true;
+    }
     const qsizetype ascii = asciiPrefix(bytes, size);
     if (ascii == size) return Line::Ascii;
     const bool utf8 = IsUtf8(bytes + ascii, size - ascii);
@@ -112,7 +123,9 @@ TextDecoding::Line TextDecoding::classify(const char* bytes, qsizetype size, qin
         decidedAt_ = lineNumber;
         utf8_ = utf8;
     }
-    if (!utf8_) return Line::Windows1252;
+    markRefused_ = marked && !utf8_;
+    // A mark says UTF-8: what follows it past ASCII is not read as the file's Windows-1252.
+    if (!utf8_) return marked ? Line::Refused : Line::Windows1252;
     return utf8 ? Line::Utf8 : Line::Refused;
 }
 
@@ -131,6 +144,17 @@ QString TextDecoding::text(const char* bytes, qsizetype size, Line line) const {
 }
 
 QString TextDecoding::why() const {
+    if (markRefused_)
+        return QStringLiteral(
+                   "the line begins with a UTF-8 byte-order mark, where the file's text is "
+                   "Windows-1252 (its line %1, the first past ASCII, is not UTF-8): a file is "
+                   "read in one encoding")
+            .arg(decidedAt_);
+    if (decidedByMark_)
+        return QStringLiteral(
+                   "the line is not UTF-8, where the file's text is UTF-8 (its line %1 begins "
+                   "with a byte-order mark): a file is read in one encoding")
+            .arg(decidedAt_);
     if (decidedAt_ == 0)
         return QStringLiteral(
             "the line is not UTF-8, where the file's byte-order mark says its "
@@ -193,6 +217,7 @@ void TextLineReader::passLongLine() {
 }
 
 void TextLineReader::take(const char* bytes, qsizetype size) {
+    // classify() moves the bytes past the line's byte-order marks.
     const TextDecoding::Line kind = decoding_.classify(bytes, size, lineNumber_);
     if (kind == TextDecoding::Line::Refused) {
         line_.clear();

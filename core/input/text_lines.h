@@ -4,7 +4,8 @@
 // CR LF, at LF or at a CR alone, whichever program wrote the file, so that a file of CR-ended
 // lines is never read as one long line. A line end at the end of the file makes no empty last
 // line; empty lines inside the file are lines. A UTF-8 byte-order mark at the start of the file
-// (a sheet saved as "CSV UTF-8") is no part of the first line.
+// (a sheet saved as "CSV UTF-8") is no part of the first line; nor is one at the start of any
+// other line (two files joined, a mark written twice): each is read past as at the file's start.
 //
 // A file is read in one encoding (TextDecoding): UTF-8 when it is UTF-8, else Windows-1252, the
 // code page the exchanges' and the terminals' Windows programs write. The file tells which at its
@@ -95,9 +96,10 @@ QString FromWindows1252(const char* bytes, qsizetype size);
 void Windows1252ToUtf8(const char* bytes, qsizetype size, std::string& out);
 
 // How the lines of one file are read: each line's bytes as its file's encoding gives them. The
-// encoding is decided once, at the byte-order mark or at the first line past ASCII: UTF-8 when
+// encoding is decided once, at a byte-order mark or at the first line past ASCII: UTF-8 when
 // that line is UTF-8, Windows-1252 otherwise. A file is one encoding: a later line that is not
-// UTF-8 in a file decided UTF-8 is refused (a Windows-1252 file reads every line).
+// UTF-8 in a file decided UTF-8 is refused (a Windows-1252 file reads every line, but one that
+// begins with a UTF-8 mark and holds more than ASCII after it).
 class TextDecoding {
   public:
     enum class Line { Ascii, Utf8, Windows1252, Refused };
@@ -106,8 +108,9 @@ class TextDecoding {
         if (decidedAt_ < 0) decidedAt_ = 0, utf8_ = true;
     }
     // How the line numbered `lineNumber` reads; Refused with why() for one that breaks the
-    // file's encoding.
-    Line classify(const char* bytes, qsizetype size, qint64 lineNumber);
+    // file's encoding. The byte-order marks at the line's start are read past as at the file's
+    // start: `bytes` and `size` are moved past them, for text().
+    Line classify(const char*& bytes, qsizetype& size, qint64 lineNumber);
     // The line's text as classify() read it; an empty text for a refused line.
     QString text(const char* bytes, qsizetype size, Line line) const;
     // Why the last line was refused: "the line is not UTF-8, where the file's text is UTF-8 (its
@@ -117,6 +120,8 @@ class TextDecoding {
   private:
     qint64 decidedAt_ = -1;  // the line that decided the encoding; 0: the byte-order mark
     bool utf8_ = false;
+    bool decidedByMark_ = false;  // the line decidedAt_ begins with a mark
+    bool markRefused_ = false;    // the last line refused begins with a mark
 };
 
 // Reads a file line by line, a block at a time.

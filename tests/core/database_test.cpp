@@ -18,6 +18,7 @@
 
 #include "oracle_dialect.h"
 #include "qt_printers.h"
+#include "small_disk.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -640,25 +641,48 @@ TEST_F(DatabaseTest, ATransactionThatRecordedSystemChangesDoesNotWriteSystemDire
     EXPECT_THROW(db.exec("INSERT INTO SYSTEM.P VALUES (?)", {2}), DbError);
 }
 
-// A full disk or an I/O error names the database folder and says whether its disk is full.
+// A full disk or an I/O error names the database folder and says whether its disk is full; a
+// full disk reported while the database folder's has room is the temporary folder's, when that
+// is on a disk of its own.
 TEST_F(DatabaseTest, DiskErrorsNameTheFolderAndWhetherItsDiskIsFull) {
     const QString folder = QDir::toNativeSeparators(dir.filePath("ds"));
+    QTemporaryDir mountPoint;
+    testing::TinyDisk tiny(mountPoint.path(), "1m");
+    const auto temporaryFolder = [](const QString& path) {
+        sqlite3_free(sqlite3_temp_directory);
+        sqlite3_temp_directory =
+            path.isEmpty() ? nullptr : sqlite3_mprintf("%s", QFile::encodeName(path).constData());
+    };
     const struct {
         int code;
-        QString sql, expected;
+        QString temporary, sql, expected;
     } cases[] = {
-        {SQLITE_FULL, "INSERT INTO SYSADM.T VALUES (1)",
+        {SQLITE_FULL, dir.path(), "INSERT INTO SYSADM.T VALUES (1)",
          "Could not add rows to SYSADM.T: database or disk is full. The disk of the database "
          "folder " +
              folder + " is full ("},
-        {SQLITE_IOERR_WRITE, "COMMIT",
+        {SQLITE_IOERR_WRITE, dir.path(), "COMMIT",
          "Could not save the changes: disk I/O error. The disk of the database folder " + folder +
              " is not full ("},
+        {SQLITE_FULL, mountPoint.path(), "SELECT * FROM SYSADM.T ORDER BY 1",
+         "Could not read the database: database or disk is full. The disk of the temporary "
+         "folder " +
+             mountPoint.path() +
+             ", where the database writes its temporary files, is full (0 bytes free): make room "
+             "on it and try again. The disk of the database folder " +
+             folder + " is not full ("},
     };
     for (const auto& c : cases) {
+        // The last case: the temporary folder on a small disk of its own, filled.
+        if (c.temporary == mountPoint.path() && !(tiny.mounted() && tiny.fill())) {
+            temporaryFolder({});
+            GTEST_SKIP() << "a small disk cannot be mounted: " << tiny.error().toStdString();
+        }
+        temporaryFolder(c.temporary);
         const QString message = db.failure(c.code, sqlite3_errstr(c.code), c.sql).message();
         EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
     }
+    temporaryFolder({});
 }
 
 // A statement made long by its rows, not by time: its answer is asked every thousand steps.

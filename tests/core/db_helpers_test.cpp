@@ -68,7 +68,7 @@ TEST_F(DbHelpersTest, ProbesTakeQuotesAsPlainText) {
 // numbers beyond the column refused naming column and value, the value cut.
 TEST_F(DbHelpersTest, ColumnLimitsFitOrRefuseAValue) {
     db.exec("CREATE TABLE SYSADM.LIMITED (NAME VARCHAR2(5), PRICE NUMBER(8,2), FIGURE NUMBER, "
-            "D DATE)");
+            "D DATE, LOTS NUMBER(16))");
     const ColumnLimits limits(db, "SYSADM", "LIMITED");
     struct Case {
         const char* column;
@@ -90,6 +90,14 @@ TEST_F(DbHelpersTest, ColumnLimitsFitOrRefuseAValue) {
         {"FIGURE", 1.5e125, 1.5e125, nullptr},
         {"FIGURE", -1e200, {}, "SYSADM.LIMITED.FIGURE NUMBER: -1E+200"},
         {"D", QDate(2026, 1, 2), QDate(2026, 1, 2), nullptr},
+        // A whole number is kept whole, past the digits a double keeps, to the precision.
+        {"LOTS", qint64(1234567890123456), qint64(1234567890123456), nullptr},
+        {"LOTS", qint64(-9007199254740993), qint64(-9007199254740993), nullptr},
+        {"LOTS", qint64(10000000000000000), {},
+         "value larger than the precision of column SYSADM.LIMITED.LOTS NUMBER(16): "
+         "10000000000000000"},
+        {"PRICE", qint64(999999), qint64(999999), nullptr},
+        {"PRICE", 1000000, {}, "SYSADM.LIMITED.PRICE NUMBER(8,2): 1000000"},
         {"NAME", QVariant(), QVariant(), nullptr},
     };
     for (const Case& c : cases) {

@@ -446,6 +446,50 @@ TEST_F(DatabaseBackupTest, AFailedWriteOutOfTheFolderIsToldAndTheRecordKept) {
     EXPECT_EQ(pairIn("bk"), "NEW/NEW");
 }
 
+// The folder's write-outs around the exchanges: one failing before them (the record of the pair
+// not on the disk) stops the backup there, keeping the earlier pair; the last one, after the
+// earlier files are removed, is told as a failure although the new pair stands.
+TEST_F(DatabaseBackupTest, AFolderThatCannotBeWrittenOutAroundTheExchangesIsTold) {
+    const struct {
+        BackupStep armedAt;
+        int failingCall;  // the folder write-out after that step that fails, from 1
+        QString pair, message;
+    } cases[] = {
+        {BackupStep::AllWritten, 1, "OLD/OLD",
+         ": its record " + folder + "/.bk.backup may not be on the disk: the folder " + folder +
+             " could not be written out to the disk (Input/output error). The earlier backup "
+             "stands."},
+        {BackupStep::LogsInPlace, 2, "NEW/NEW",
+         ": the new backup is in place, but after the earlier one was removed the folder " +
+             folder +
+             " could not be written out to the disk (Input/output error): its files may come "
+             "back beside the backup. The next backup or View Log of this name removes them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failingCall);
+        mark("OLD");
+        ASSERT_TRUE(StartBackup(db(), ui, folder, "bk"));
+        mark("NEW");
+        ui.takeEvents();
+        int calls = -1;
+        QList<BackupStep> reachedSteps;
+        SetBackupStepHook([&](BackupStep step) {
+            reachedSteps << step;
+            if (step == c.armedAt) calls = 0;
+        });
+        SetBackupSyncFault([&] { return calls >= 0 && ++calls == c.failingCall ? EIO : 0; });
+        EXPECT_FALSE(StartBackup(db(), ui, folder, "bk"));
+        SetBackupStepHook({});
+        SetBackupSyncFault({});
+        EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tError\tBackup into " + folder +
+                                             (c.pair == "OLD/OLD" ? " failed" : "") + c.message});
+        EXPECT_EQ(reachedSteps.contains(BackupStep::RecordWritten), c.pair == "NEW/NEW");
+        EXPECT_EQ(pairIn("bk"), c.pair);
+        EXPECT_EQ(entries(), QStringList({"bk.dat", "bk.log", "bk_1.dat", "bk_1.log"}));
+        EXPECT_TRUE(FinishBackupLeftUndone(folder, "bk").isEmpty());
+    }
+}
+
 // A pair taken back on the way (its new file swapped by another program) while the folder cannot
 // be written out to the disk: the failure says both, and the earlier pair stands.
 TEST_F(DatabaseBackupTest, APairTakenBackThatCannotBeWrittenOutSaysSo) {

@@ -301,6 +301,11 @@ TEST_F(BulkLoaderTest, RecordsEndAtCrLfLfOrCr) {
          "\xEF\xBB\xBF"
          "1,a,2.5\r\n2,b,900.25\r\n",
          0},
+        {"marks written twice, and starting a later record",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "1,a,2.5\r\n\xEF\xBB\xBF"
+         "2,b,900.25\r\n",
+         0},
         {"a CR LF across blocks", QByteArray(block - 8, '\n') + "1,a,2.5\r\n2,b,900.25",
          int(block - 8)},
         {"a record across blocks", QByteArray(block - 3, '\n') + "1,a,2.5\n2,b,900.25",

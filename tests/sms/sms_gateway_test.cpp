@@ -494,6 +494,72 @@ TEST(HttpGet, NoPartOfThePasswordShowsWhateverTheAddressOrAnswer) {
     }
 }
 
+// A gateway may echo the password in an encoding the mask cannot see through: the answer is then
+// not shown beyond its status. Texts without such an echo are shown as they were.
+TEST(EchoesPassword, SeesThePasswordThroughEachEncodingOfAnEcho) {
+    const QString pw = "GwS3cr&t";
+    const auto each = [](const QString& text, const std::function<QString(QChar)>& form) {
+        QString out;
+        for (const QChar c : text) out += form(c);
+        return out;
+    };
+    const auto between = [](const QString& text, QChar separator) {
+        return QStringList(text.split(QString(), Qt::SkipEmptyParts)).join(separator);
+    };
+    const auto fullWidth = [](QChar c) { return QChar(c.unicode() - 0x21 + 0xFF01); };
+    const struct {
+        const char* form;
+        QString text;
+    } echoes[] = {
+        {"entities", each(pw, [](QChar c) { return QString("&#%1;").arg(int(c.unicode())); })},
+        {"hex entities",
+         each(pw, [](QChar c) { return QString("&#x%1").arg(int(c.unicode()), 0, 16); })},
+        {"entities escaped", "pass=&amp;#71;&amp;#119;&amp;#83;&amp;#51;"},
+        {"JSON",
+         "{\"pass\":\"" +
+             each(pw,
+                  [](QChar c) { return QString("\\u%1").arg(int(c.unicode()), 4, 16, QChar('0')); }) +
+             "\"}"},
+        {"hex", "key " + QString::fromLatin1(pw.toUtf8().toHex())},
+        {"HEX joined to a word", "bad" + QString::fromLatin1(pw.toUtf8().toHex().toUpper())},
+        {"hex of UTF-16",
+         QString::fromLatin1(
+             QByteArray(reinterpret_cast<const char*>(pw.utf16()), pw.size() * 2).toHex())},
+        {"base64", QString::fromLatin1(pw.toUtf8().toBase64())},
+        {"basic auth",
+         "Basic " + QString::fromLatin1(QByteArray("broker1:" + pw.toUtf8()).toBase64())},
+        {"basic auth, other user",
+         "auth=" + QString::fromLatin1(
+                       QByteArray("ab:" + pw.toUtf8()).toBase64(QByteArray::Base64UrlEncoding))},
+        {"full-width", "bad " + each(pw, fullWidth)},
+        {"soft hyphens", between(pw, QChar(0xAD))},
+        {"zero-width blanks", "wrong: " + between(pw, QChar(0x200B))},
+        {"a piece, as entities", "&#83;&#51;&#99;&#114;"},
+        {"a piece, full-width", each("cr&t", fullWidth)},
+    };
+    for (const auto& e : echoes) {
+        EXPECT_EQ(RedactPassword(e.text, pw), e.text) << e.form << ": masks cannot see it";
+        EXPECT_TRUE(EchoesPassword(e.text, pw)) << e.form << ": " << e.text.toStdString();
+    }
+    for (const QString& plain :
+         {QString("Unauthorized"), QString("invalid sender TVOLK for broker1"),
+          QString("id 4f2a9c deadbeef &#65;&#66; \\u0041"),
+          QString::fromLatin1(QByteArray("broker1:wrong").toBase64()),
+          QString("S3") + QChar(0x200B) + "x"})
+        EXPECT_FALSE(EchoesPassword(plain, pw)) << plain.toStdString();
+
+    // The refusal keeps its status and says why the rest is not shown.
+    const QByteArray refusal =
+        "HTTP/1.1 401 bad login &#71;&#119;&#83;&#51;&#99;&#114;&#38;&#116;\r\n\r\n";
+    FloodingGateway gateway(refusal, ' ', 0);
+    const HttpResult r = HttpGet(gateway.base() + "pass=x", pw, 20000);
+    gateway.wait();
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.error,
+              "The SMS gateway 127.0.0.1 refused the message: \"401\" (the rest of the gateway's "
+              "answer is not shown: it holds the password in an encoded form)");
+}
+
 // The base address the settings window saves: an http or https address of a host (and port),
 // then a path, so that the request's values are never read as part of the host's name.
 TEST(GatewayAddress, ARequestBeginsOnlyWithAnHttpAddressAndAPath) {

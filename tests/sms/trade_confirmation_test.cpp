@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <optional>
+
 #include "interaction.h"
 #include "loopback_gateway.h"
 #include "sms_fixture.h"
@@ -314,6 +317,47 @@ TEST_F(ConfirmationRun, APasswordLongerThanTheSettingsWindowTakesSendsNothing) {
                                   "Enter it again in \"SMS Gateway Setting\"."});
         else
             EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    }
+}
+
+// A backlog is read and its messages built while the windows answer: an Exit then ends the run
+// before any request, marking nothing; without one the run reads through the answers and sends
+// every message.
+TEST_F(ConfirmationRun, AnExitWhileTheBacklogIsReadEndsTheRunBeforeAnyRequest) {
+    f.setDefaultGateway("PINNACLE");
+    f.setGateway("http://127.0.0.1:9/send?");
+    {
+        Transaction t(f.db());
+        for (int client = 0; client < 40; ++client) {
+            const QString code = QString("C%1").arg(client, 3, 10, QChar('0'));
+            f.addClient(code, "98");
+            for (int trade = 0; trade < 20; ++trade) f.addTrade(code);
+        }
+        t.commit();
+    }
+    for (const bool exit : {true, false}) {
+        SCOPED_TRACE(exit);
+        bool exitClicked = false;
+        std::optional<bool> clickedInsideTheRead;
+        QTimer::singleShot(0, [&] {
+            clickedInsideTheRead = f.db().statementAnswering();
+            exitClicked = exit;
+        });
+        SmsRunBounds bounds;
+        bounds.stopRequested = [&] { return exitClicked; };
+        bounds.answerEveryMs = 0;
+        int fetches = 0;
+        CM_CONF_SMS(f.db(), ui, f.install.settings(), "", bounds,
+                    [&](const QString&, const QString&, int, const std::function<bool()>&) {
+                        ++fetches;
+                        return HttpResult{true, 200, {}};
+                    });
+        EXPECT_EQ(clickedInsideTheRead, std::optional<bool>(true));
+        EXPECT_FALSE(ConfirmationRunning());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+        // Two lines of 64 characters to a message of 160.
+        EXPECT_EQ(fetches, exit ? 0 : 400);
+        EXPECT_EQ(f.marks().filter("=Y").size(), exit ? 0 : 800);
     }
 }
 

@@ -131,11 +131,17 @@ TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndALineWithANulIsRefused) {
         {"mark", "\xEF\xBB\xBFNSE,1\r\nC001,2\r\n", {"NSE,1", "C001,2"}},
         {"mark alone", "\xEF\xBB\xBF", {}},
         {"mark then an empty line", "\xEF\xBB\xBF\r\na", {"", "a"}},
-        // Later, the mark is a character of a UTF-8 line.
-        {"mark only at the start",
+        // A mark at the start of a later line (two files joined), or written twice, is read
+        // past as at the file's start; one inside a line is a character of it.
+        {"mark starting line 2",
          "a\r\n\xEF\xBB\xBF"
+         "b\r\n\xEF\xBB\xBF\xEF\xBB\xBF",
+         {"a", "b", ""}},
+        {"mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFNSE,1\n", {"NSE,1"}},
+        {"mark inside a line",
+         "a\xEF\xBB\xBF"
          "b",
-         {"a", QChar(0xFEFF) + QString("b")}},
+         {"a" + QString(QChar(0xFEFF)) + "b"}},
         {"half a mark is text",
          "\xEF\xBB"
          "a",
@@ -146,7 +152,7 @@ TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndALineWithANulIsRefused) {
     };
     for (const auto& c : cases) EXPECT_EQ(readAll(write(c.bytes)), c.lines) << c.name;
 
-    // A reader that begins inside the file takes its bytes as they are.
+    // So does a reader that begins inside the file.
     QFile f(
         write("\xEF\xBB\xBF"
               "a\n\xEF\xBB\xBF"
@@ -155,7 +161,7 @@ TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndALineWithANulIsRefused) {
     ASSERT_TRUE(f.seek(5));
     TextLineReader reader(f);
     ASSERT_TRUE(reader.next());
-    EXPECT_EQ(reader.line(), QChar(0xFEFF) + QString("b"));
+    EXPECT_EQ(reader.line(), "b");
 
     QFile binary(
         write(QByteArray("\x7F"
@@ -206,6 +212,13 @@ TEST_F(TextLinesTest, AFileIsReadInTheEncodingItsFirstLinePastAsciiTells) {
          "\xEF\xBB\xBF"
          "a\n\xe9\nb",
          {"a", "!", "b"}},
+        // A mark at a later line's start decides as the file's would; after a Windows-1252
+        // line, a marked line past ASCII is refused, an ASCII one reads the same either way.
+        {"a later mark decides UTF-8", "a\n\xEF\xBB\xBF\xc3\xa9\n\xe9\n\xc3\xa9", {"a", e, "!", e}},
+        {"a mark in a Windows-1252 file",
+         "\xe9\n\xEF\xBB\xBF\xc3\xa9\n\xEF\xBB\xBF"
+         "b",
+         {e, "!", "b"}},
         {"overlong form", "\xc0\xaf", {QString::fromUtf8("\xc3\x80\xc2\xaf")}},
         {"surrogate", "\xed\xa0\x80", {QString::fromUtf8("\xc3\xad\xc2\xa0\xe2\x82\xac")}},
         {"past U+10FFFF",
@@ -230,6 +243,33 @@ TEST_F(TextLinesTest, AFileIsReadInTheEncodingItsFirstLinePastAsciiTells) {
                                    ", line 3: the line is not UTF-8, where the file's text is "
                                    "UTF-8 (its line 1, the first past ASCII, is): a file is read "
                                    "in one encoding");
+    }
+
+    // The refusals where a mark decided, or met a Windows-1252 file.
+    const struct {
+        QByteArray bytes;
+        QString why;
+    } marked[] = {
+        {"a\n\xEF\xBB\xBF"
+         "b\n\xe9",
+         "line 3: the line is not UTF-8, where the file's text is UTF-8 (its line 2 begins with a "
+         "byte-order mark): a file is read in one encoding"},
+        {"\xe9\n\xEF\xBB\xBF\xc3\xa9",
+         "line 2: the line begins with a UTF-8 byte-order mark, where the file's text is "
+         "Windows-1252 (its line 1, the first past ASCII, is not UTF-8): a file is read in one "
+         "encoding"},
+    };
+    for (const auto& m : marked) {
+        QFile file(write(m.bytes));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TextLineReader lines(file);
+        try {
+            while (lines.next()) {
+            }
+            ADD_FAILURE() << "taken: " << m.bytes.toStdString();
+        } catch (const TextLineError& e) {
+            EXPECT_EQ(e.message(), "File " + file.fileName() + ", " + m.why);
+        }
     }
 }
 

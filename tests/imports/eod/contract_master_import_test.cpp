@@ -356,6 +356,34 @@ TEST_F(ContractImportTest, McxTakesLotAndMultiplierFromTheFileAndUpdatesFutcom) 
     EXPECT_EQ(row, (QStringList{"FUTCUR", "FF", "RS", "USD", "1000", "USD", "F"}));
 }
 
+// A byte-order mark written twice at the file's start, or starting a later line (two UTF-8 files
+// joined), is no part of the line's first field: the line's contract is taken.
+TEST_F(ContractImportTest, McxReadsPastAByteOrderMarkAtAnyLine) {
+    const QString mark = QString::fromLatin1("\xEF\xBB\xBF");
+    const struct {
+        const char* name;
+        QStringList lines;
+    } cases[] = {
+        {"a contract line marked twice",
+         {mark + mark + mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
+          mcxLine("FUTCUR", "EURINR", "26-JUN-08")}},
+        {"two files joined",
+         {mark + "INSTRUMENT,A,B,C,SYMBOL,D,E,F,G,EXPIRY DATE,H,I",
+          mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
+          mark + "INSTRUMENT,A,B,C,SYMBOL,D,E,F,G,EXPIRY DATE,H,I",
+          mark + mcxLine("FUTCUR", "EURINR", "26-JUN-08")}},
+    };
+    for (const auto& c : cases) {
+        install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
+        EXPECT_EQ(MCX_IMPORT(install.db(), ui, job(writeFile(files, "mcx.csv", c.lines))), 2)
+            << c.name;
+        EXPECT_EQ(ui.takeEvents(), QStringList{kDone}) << c.name;
+        EXPECT_EQ(contracts("MCX"), (QStringList{"FUTCUREURINR26JUN2008|EURINR|2008-06-26|1000|1",
+                                                 "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1"}))
+            << c.name;
+    }
+}
+
 TEST_F(ContractImportTest, BseRerulesExistingContractsAndSkipsItsHeader) {
     // An expired contract of the file is brought in line too.
     addContract("FUTCUREURINR30MAY2008", "BSE", 5, 3, "2008-05-30");

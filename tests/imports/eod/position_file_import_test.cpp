@@ -528,6 +528,19 @@ TEST_F(PositionImportTest, NewNseFormatGivesOneRowPerSide) {
     EXPECT_EQ(positionRows("NSE"), 0);
 }
 
+// Quantities of sixteen digits, past what a double keeps: TRN_QTY and UNIT alike exact.
+TEST_F(PositionImportTest, NewNseFormatKeepsLongQuantitiesWhole) {
+    const QString file =
+        writeFile("long.csv", {"header",
+                               "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,1234567890123456,40,0,0",
+                               "1,C2,FUTCUR,USDINR,26-JUN-2008,0,FF,0,0,9007199254740993,41"});
+    EXPECT_EQ(import(F::NseNew, job(file)), 2);
+    EXPECT_EQ(ui.takeEvents(), QStringList{kImported});
+    EXPECT_EQ(rows("SELECT CLIENTCODE, TRN_QTY, UNIT FROM SYSADM.COTRNMAST ORDER BY CLIENTCODE"),
+              (QStringList{"C1|1234567890123456|1234567890123456",
+                           "C2|-9007199254740993|-9007199254740993"}));
+}
+
 TEST_F(PositionImportTest, NewNseFormatErrorsCarryTheStage) {
     addBroughtForward("2008-06-14", "NSE", "OLD");
     const QString headerOnly = writeFile("h.csv", {"header"});
