@@ -51,6 +51,8 @@ Type functionType(const QString& name, const QList<Type>& args) {
                                              "STDDEV", "STDDEV_POP", "STDDEV_SAMP"};
     if (statistics.contains(u)) return Type::Number;
     if (u == QLatin1String("TV_LISTAGG")) return Type::Text;
+    if (u == QLatin1String("TV_TIMESTAMP") || u == QLatin1String("TO_TIMESTAMP")) return Type::Date;
+    if (u == QLatin1String("TV_DSINTERVAL")) return Type::Interval;
     if (dates.contains(u)) return Type::Date;
     if (numbers.contains(u) || u == QLatin1String("TV_UNITS")) return Type::Number;
     if (texts.contains(u)) return Type::Text;
