@@ -27,6 +27,9 @@ TEST(OracleTimestamps, DifferencesAreIntervalsDayToSecond) {
          "2024-01-02 00:00:00.250000000"},
         {"SELECT D + INTERVAL '36' HOUR, TIMESTAMP '2024-01-02 10:00:00' + 1 FROM T",
          "2024-01-02 12:00:00|2024-01-03 10:00:00"},
+        {"SELECT B - A, EXTRACT(HOUR FROM B - A) FROM (SELECT TIMESTAMP '2024-01-01 08:30:00' A, "
+         "TIMESTAMP '2024-01-02 10:00:00.5' B FROM dual)",
+         "+01 01:30:00.500000|1"},
         {"SELECT INTERVAL '1' DAY + 1 FROM dual", "error: ORA-30081"},
         {"SELECT INTERVAL '1' DAY - D FROM T", "error: ORA-30081"},
     });
