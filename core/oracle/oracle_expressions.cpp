@@ -280,9 +280,9 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     out.replace(last.bodyStart, last.end - last.bodyStart, l);
                     last.end = last.bodyStart + int(l.size());
                     e->body = QStringLiteral("TV_DATE_KEY(") +
-                              (right == Type::Text ? QStringLiteral("TV_AS_DATE(") +
-                                                         e->body.trimmed() + ')'
-                                                   : e->body.trimmed()) +
+                              (right == Type::Text
+                                   ? QStringLiteral("TV_AS_DATE(") + e->body.trimmed() + ')'
+                                   : e->body.trimmed()) +
                               ')';
                 } else if (left == Type::Date && right == Type::Text)
                     e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';

@@ -160,7 +160,8 @@ std::optional<Instant> instantArg(sqlite3_value* v) {
                    kNanosPerSecond +
                nanos;
     };
-    if (const auto dt = parseIsoDateTime(text)) return Instant{nanosOf(dt->date(), dt->time(), 0), 0};
+    if (const auto dt = parseIsoDateTime(text))
+        return Instant{nanosOf(dt->date(), dt->time(), 0), 0};
     if (const auto ts = parseOracleTimestamp(text))
         return Instant{nanosOf(ts->date, ts->time, ts->nanos), ts->digits};
     return std::nullopt;
@@ -179,7 +180,8 @@ void resultInstant(sqlite3_context* ctx, DayToSecond nanos, int digits) {
     const int fraction = int(nanos - seconds * kNanosPerSecond);
     DayToSecond day = seconds / 86400;
     if (seconds % 86400 < 0) --day;
-    const QDate date = day > -1000000000 && day < 1000000000 ? QDate::fromJulianDay(qint64(day)) : QDate();
+    const QDate date =
+        day > -1000000000 && day < 1000000000 ? QDate::fromJulianDay(qint64(day)) : QDate();
     if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
         resultError(ctx, QStringLiteral("a date out of range"));
         return;

@@ -129,18 +129,18 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus, bool deci
     const bool aInterval = a.kind == Operand::Interval, bInterval = b.kind == Operand::Interval;
     if (aInterval || bInterval) {
         if (aInterval && bInterval) {
-            resultText(ctx, dayToSecondText(plus ? a.interval + b.interval
-                                                 : a.interval - b.interval));
+            resultText(ctx,
+                       dayToSecondText(plus ? a.interval + b.interval : a.interval - b.interval));
         } else if (aDate || (bDate && plus)) {
             const Instant& at = aDate ? a.instant : b.instant;
             const DayToSecond by = aDate ? b.interval : a.interval;
             resultInstant(ctx, plus ? at.nanos + by : at.nanos - by, at.digits);
         } else {
-            resultError(ctx, QStringLiteral("ORA-30081: invalid data type for datetime/interval "
-                                            "arithmetic: %1 %2 %3")
-                                 .arg(valueText(argv[0]), plus ? QStringLiteral("+")
-                                                               : QStringLiteral("-"),
-                                      valueText(argv[1])));
+            resultError(
+                ctx, QStringLiteral("ORA-30081: invalid data type for datetime/interval "
+                                    "arithmetic: %1 %2 %3")
+                         .arg(valueText(argv[0]), plus ? QStringLiteral("+") : QStringLiteral("-"),
+                              valueText(argv[1])));
         }
         return;
     }
@@ -290,11 +290,11 @@ bool scaledInterval(sqlite3_context* ctx, sqlite3_value** argv, bool divide) {
     }
     sqlite3_value* factor = first ? argv[1] : argv[0];
     if ((first && second) || (divide && !first) || !isNumeric(factor)) {
-        resultError(ctx, QStringLiteral("ORA-30081: invalid data type for datetime/interval "
-                                        "arithmetic: %1 %2 %3")
-                             .arg(valueText(argv[0]), divide ? QStringLiteral("/")
-                                                             : QStringLiteral("*"),
-                                  valueText(argv[1])));
+        resultError(ctx,
+                    QStringLiteral("ORA-30081: invalid data type for datetime/interval "
+                                   "arithmetic: %1 %2 %3")
+                        .arg(valueText(argv[0]), divide ? QStringLiteral("/") : QStringLiteral("*"),
+                             valueText(argv[1])));
         return true;
     }
     const long double n = sqlite3_value_double(factor);

@@ -35,18 +35,16 @@ namespace tv::oracle_fn {
 // the first one's name, or the first letter that begins no element; empty when all are. When
 // `reading` (TO_DATE), also the first element that Oracle only writes (WW, IW, Q and the
 // suffixes TH and SP), with `writeOnly` set.
-QString untranslatedDateElement(const QString& mask, bool reading, bool* writeOnly,
-                                bool fraction) {
-    static const QStringList translated = {"FM",  "FX",   "YYYY", "RRRR",  "YY",  "RR",  "MONTH",
-                                           "MON", "MM",   "DDD",  "DD",    "DY",  "DAY", "D",
-                                           "J",   "HH24", "HH12", "HH",    "MI",  "SS",  "AM",
-                                           "PM",  "A.M.", "P.M.", "Y,YYY", "YYY", "Y",   "SSSSS",
-                                           "X"};
+QString untranslatedDateElement(const QString& mask, bool reading, bool* writeOnly, bool fraction) {
+    static const QStringList translated = {
+        "FM", "FX", "YYYY", "RRRR", "YY",    "RR",   "MONTH", "MON",   "MM", "DDD",
+        "DD", "DY", "DAY",  "D",    "J",     "HH24", "HH12",  "HH",    "MI", "SS",
+        "AM", "PM", "A.M.", "P.M.", "Y,YYY", "YYY",  "Y",     "SSSSS", "X"};
     static const QStringList written = {"WW", "IW",   "Q",  "TH",   "SP",  "SPTH", "THSP",
                                         "W",  "YEAR", "CC", "IYYY", "IYY", "IY",   "I"};
-    static const QStringList others = {"SYYYY", "SYEAR", "SCC", "FF",  "RM",  "AD",  "BC",
-                                       "A.D.",  "B.C.",  "TZH", "TZM", "TZR", "TZD",
-                                       "E",     "EE",    "DL",  "DS",  "TS"};
+    static const QStringList others = {"SYYYY", "SYEAR", "SCC",  "FF",  "RM",  "AD",
+                                       "BC",    "A.D.",  "B.C.", "TZH", "TZM", "TZR",
+                                       "TZD",   "E",     "EE",   "DL",  "DS",  "TS"};
     if (writeOnly) *writeOnly = false;
     const QString m = mask.toUpper();
     for (qsizetype i = 0; i < m.size();) {
@@ -86,8 +84,9 @@ QString untranslatedDateElement(const QString& mask, bool reading, bool* writeOn
 }
 
 QString noFractionInDate(const char* function, const QString& mask) {
-    return QStringLiteral("ORA-01821: date format not recognized: %1 of a DATE, which has no "
-                          "fraction of a second (FF): '%2'")
+    return QStringLiteral(
+               "ORA-01821: date format not recognized: %1 of a DATE, which has no "
+               "fraction of a second (FF): '%2'")
         .arg(QLatin1String(function), CutField(mask));
 }
 
@@ -470,11 +469,11 @@ void fnTimestamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const auto v = dateValue(ctx, argv[0], "TIMESTAMP");
     if (!v) return;
-    resultInstant(ctx,
-                  (DayToSecond(v->date.toJulianDay()) * 86400 +
-                   v->time.msecsSinceStartOfDay() / 1000) *
-                      kNanosPerSecond,
-                  digits);
+    resultInstant(
+        ctx,
+        (DayToSecond(v->date.toJulianDay()) * 86400 + v->time.msecsSinceStartOfDay() / 1000) *
+            kNanosPerSecond,
+        digits);
 }
 
 // TV_DSINTERVAL(text): an INTERVAL DAY TO SECOND literal as the translation writes it, the text

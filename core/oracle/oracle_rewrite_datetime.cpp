@@ -21,9 +21,9 @@
 #include <QTime>
 #include <algorithm>
 
+#include "oracle_fn_args.h"
 #include "oracle_rewrites.h"
 #include "oracle_values.h"
-#include "oracle_fn_args.h"
 
 namespace tv::oracle_sql {
 
@@ -42,8 +42,7 @@ QString literalDateTime(const QString& text, bool timestamp) {
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!d.isValid() || d.year() < 1 || !t.isValid()) return {};
-    if (timestamp)
-        return oracleTimestampText(d, t, m.captured(7).leftJustified(9, '0').toInt(), 9);
+    if (timestamp) return oracleTimestampText(d, t, m.captured(7).leftJustified(9, '0').toInt(), 9);
     return isoDateTimeText(d, t);
 }
 
@@ -53,7 +52,7 @@ QString literalDateTime(const QString& text, bool timestamp) {
 // its precision (2 unless written), a later one past its unit's (12 months, 24 hours, 60
 // minutes, 60 seconds).
 std::optional<DayToSecond> intervalAmount(const QString& text, const QString& from, int precision,
-                                     const QString& to, bool& months, QString& error) {
+                                          const QString& to, bool& months, QString& error) {
     static const QStringList units = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
     static const qint64 perUnit[] = {12, 1, 86400, 3600, 60, 1};
     static const int below[] = {0, 12, 0, 24, 60, 60};
@@ -132,8 +131,8 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
                                                            "second)"));
                     return false;
                 }
-                seq[i].token.text = timestamp ? QStringLiteral("TV_TIMESTAMP")
-                                              : QStringLiteral("DATE");
+                seq[i].token.text =
+                    timestamp ? QStringLiteral("TV_TIMESTAMP") : QStringLiteral("DATE");
                 Node& args = seq[i + 1];
                 args.group = true;
                 args.children = {
