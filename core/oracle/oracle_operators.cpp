@@ -10,6 +10,10 @@
 //   ''                                   -> NULL (Oracle's empty text)
 //   d + or - an interval of years and months (TV_MONTHS(n), oracle_rewrite_datetime.cpp)
 //                                        -> TV_ADD_INTERVAL(d, n or -n); anywhere else refused
+//   an INTERVAL DAY TO SECOND (TV_DSINTERVAL, or a TIMESTAMP's difference) +, -, * or /
+//                                        -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, typed an
+//                                           interval (a date +/- one a date, a TIMESTAMP's
+//                                           kept as one)
 // and in a typed query + - * / -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, a sign before a
 // worked-out operand -> TV_MINUS(0, x), a number literal of more than 15 significant digits
 // -> its text (one past what a number keeps, or past Oracle's range, refuses the statement);

@@ -16,7 +16,7 @@
 // number (TO_NUMBER: 'abc' is an invalid number); LIKE reads a number as TO_CHAR writes it; a
 // comparison (= <> != < > <= >=) of numbers where one side is worked out (an operator's result,
 // a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and so a BETWEEN of such
-// numbers; two text literals, and a CHAR column and a text literal, compare blank-padded (RTRIM
+// numbers, and so an interval's comparison and BETWEEN; two text literals, and a CHAR column and a text literal, compare blank-padded (RTRIM
 // of the column); a text compared with a date is read with years 1 to 9999. A CASE's WHEN value
 // compares as SQLite does.
 
@@ -192,8 +192,9 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
         b.stage = 2;
         return;
     }
-    if (decimal && b.computed && b.left != Type::Text && b.left != Type::Date &&
-        (b.left == Type::Number || t == Type::Number)) {
+    if ((decimal && b.computed && b.left != Type::Text && b.left != Type::Date &&
+         (b.left == Type::Number || t == Type::Number)) ||
+        (decimal && b.left == Type::Interval)) {
         const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
         out.truncate(b.leftStart);
         out += QStringLiteral("%1(TV_CMP(%2, %3) >= 0 AND TV_CMP(%2, %4) <= 0)")

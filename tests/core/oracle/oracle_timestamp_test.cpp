@@ -70,6 +70,9 @@ TEST(OracleTimestamps, ComparisonsOfIntervalsAndTimestamps) {
          "D >= TIMESTAMP '2024-01-01 23:59:59.999' ORDER BY ID",
          "1;3"},
         {"SELECT ID FROM T WHERE TIMESTAMP '2024-01-01 10:00:00.000' = D", "2"},
+        {"SELECT COUNT(*) FROM dual WHERE INTERVAL '-1' DAY BETWEEN INTERVAL '-2' DAY AND "
+         "INTERVAL '100' DAY(3)",
+         "1"},
         {"SELECT COUNT(*) FROM dual WHERE TIMESTAMP '2024-01-01 10:00:00.5' > "
          "CAST(TIMESTAMP '2024-01-01 10:00:00.4' AS TIMESTAMP)",
          "1"},
