@@ -942,6 +942,9 @@ QString asWritten(const QString& name) {
         {"TV_CAST_TEXT", "CAST"},
         {"TV_AS_DATE", "a date"},
         {"TV_EXTRACT", "EXTRACT"},
+        {"TV_TIMESTAMP", "TIMESTAMP"},
+        {"TV_DSINTERVAL", "INTERVAL"},
+        {"TV_DATE_KEY", "a comparison"},
         {"TV_TRIM", "TRIM"},
         {"TV_REQUIRE", "a sub-query"},
     };

@@ -20,9 +20,10 @@ namespace tv::oracle_sql {
 namespace {
 
 QString oracleTypeName(Type t) {
-    return t == Type::Number ? QStringLiteral("NUMBER")
-           : t == Type::Date ? QStringLiteral("DATE")
-                             : QStringLiteral("CHAR");
+    return t == Type::Number     ? QStringLiteral("NUMBER")
+           : t == Type::Date     ? QStringLiteral("DATE")
+           : t == Type::Interval ? QStringLiteral("INTERVAL DAY TO SECOND")
+                                 : QStringLiteral("CHAR");
 }
 
 bool known(Type t) {
@@ -45,6 +46,12 @@ bool ExprRewriter::checkComparable(Type left, Type right, const QString& written
     if (!decimal) return true;
     if ((left == Type::Date && right == Type::Number) ||
         (left == Type::Number && right == Type::Date)) {
+        inconsistent(left, right, written);
+        return false;
+    }
+    // An interval compares with an interval only.
+    const bool leftInterval = left == Type::Interval, rightInterval = right == Type::Interval;
+    if (leftInterval != rightInterval && known(leftInterval ? right : left)) {
         inconsistent(left, right, written);
         return false;
     }

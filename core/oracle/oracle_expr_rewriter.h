@@ -178,6 +178,7 @@ class ExprRewriter {
             Expr e;
             e.lead = value.lead;
             e.type = value.type;
+            e.timestamp = value.timestamp;
             e.body = body();
             e.computed = true;
             return e;

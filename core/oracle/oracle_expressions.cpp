@@ -405,7 +405,20 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     last.end = last.bodyStart + int(l.size());
                     e->body = withoutPadding(e->body, *e);
                 }
-                if (left == Type::Date && right == Type::Text)
+                if (last.expr.timestamp || e->timestamp) {
+                    // A TIMESTAMP beside a date or another TIMESTAMP: compared as instants,
+                    // whatever digits of a second each text holds.
+                    QString l = out.mid(last.bodyStart, last.end - last.bodyStart);
+                    if (left == Type::Text) l = QStringLiteral("TV_AS_DATE(") + l + ')';
+                    l = QStringLiteral("TV_DATE_KEY(") + l + ')';
+                    out.replace(last.bodyStart, last.end - last.bodyStart, l);
+                    last.end = last.bodyStart + int(l.size());
+                    e->body = QStringLiteral("TV_DATE_KEY(") +
+                              (right == Type::Text
+                                   ? QStringLiteral("TV_AS_DATE(") + e->body.trimmed() + ')'
+                                   : e->body.trimmed()) +
+                              ')';
+                } else if (left == Type::Date && right == Type::Text)
                     e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
                 else if (left == Type::Text && right == Type::Date && last.assignment)
                     // A text column receives a date in the default date format.
@@ -413,7 +426,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                 else if (left == Type::Text && right == Type::Date) {
                     out.insert(last.end, ')');
                     out.insert(last.bodyStart, QStringLiteral("TV_AS_DATE("));
-                } else if (decimalComparison(last.expr, left, *e, right)) {
+                } else if (left == Type::Interval || right == Type::Interval ||
+                           decimalComparison(last.expr, left, *e, right)) {
                     // L op R -> TV_CMP(L, R) op 0: a number past a double's digits is text.
                     const QString op = out.mid(last.end);
                     out.truncate(last.end);

@@ -4,6 +4,7 @@
 #include "oracle_fn_args.h"
 
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 
 #include "interaction.h"
@@ -145,7 +146,49 @@ bool CallWork::askCheck() {
 }
 
 std::optional<QDateTime> dateArg(sqlite3_value* v) {
-    return parseIsoDateTime(argText(v));
+    const QString text = argText(v);
+    if (auto dt = parseIsoDateTime(text)) return dt;
+    if (const auto ts = parseOracleTimestamp(text)) return QDateTime(ts->date, ts->time);
+    return std::nullopt;
+}
+
+std::optional<Instant> instantArg(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+    const QString text = argText(v);
+    auto nanosOf = [](const QDate& d, const QTime& t, int nanos) {
+        return (DayToSecond(d.toJulianDay()) * 86400 + t.msecsSinceStartOfDay() / 1000) *
+                   kNanosPerSecond +
+               nanos;
+    };
+    if (const auto dt = parseIsoDateTime(text))
+        return Instant{nanosOf(dt->date(), dt->time(), 0), 0};
+    if (const auto ts = parseOracleTimestamp(text))
+        return Instant{nanosOf(ts->date, ts->time, ts->nanos), ts->digits};
+    return std::nullopt;
+}
+
+void resultInstant(sqlite3_context* ctx, DayToSecond nanos, int digits) {
+    // Rounded to the digits kept (a DATE to the second), halves away from zero.
+    DayToSecond unit = 1;
+    for (int k = std::clamp(digits, 0, 9); k < 9; ++k) unit *= 10;
+    DayToSecond rest = nanos % unit;
+    if (rest < 0) rest += unit;
+    nanos -= rest;
+    if (rest * 2 >= unit) nanos += unit;
+    DayToSecond seconds = nanos / kNanosPerSecond;
+    if (nanos % kNanosPerSecond < 0) --seconds;
+    const int fraction = int(nanos - seconds * kNanosPerSecond);
+    DayToSecond day = seconds / 86400;
+    if (seconds % 86400 < 0) --day;
+    const QDate date =
+        day > -1000000000 && day < 1000000000 ? QDate::fromJulianDay(qint64(day)) : QDate();
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        resultError(ctx, QStringLiteral("a date out of range"));
+        return;
+    }
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(seconds - day * 86400) * 1000);
+    resultText(ctx, digits > 0 ? oracleTimestampText(date, time, fraction, digits)
+                               : isoDateTimeText(date, time));
 }
 
 // A date argument as Oracle converts one: the stored form, or a text in the default format
@@ -157,7 +200,7 @@ std::optional<DateTimeParts> dateValue(sqlite3_context* ctx, sqlite3_value* v,
         return std::nullopt;
     }
     const QString text = isNumeric(v) ? valueText(v) : argText(v);
-    auto dt = isNumeric(v) ? std::nullopt : parseIsoDateTime(text);
+    auto dt = isNumeric(v) ? std::nullopt : dateArg(v);
     if (!dt && !isNumeric(v)) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
     if (!dt) {
         resultError(ctx, QStringLiteral("%1: not a date: '%2'").arg(QLatin1String(function), text));

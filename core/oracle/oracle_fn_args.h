@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "oracle_number.h"
+#include "oracle_values.h"
 
 namespace tv::oracle_fn {
 
@@ -111,8 +112,22 @@ class CallWork {
 
 // --- date arguments ---------------------------------------------------------------------------
 
-// A value in the stored form of a date; nullopt for any other.
+// A value in the stored form of a date, or a TIMESTAMP (its fraction of a second left out);
+// nullopt for any other.
 std::optional<QDateTime> dateArg(sqlite3_value* v);
+
+// A DATE or a TIMESTAMP as one count: nanoseconds from the start of the Julian day count, and
+// the TIMESTAMP's digits of a second (0 for a DATE).
+constexpr qint64 kNanosPerSecond = 1000000000;
+struct Instant {
+    DayToSecond nanos = 0;
+    int digits = 0;
+};
+// Nullopt for a value that is neither.
+std::optional<Instant> instantArg(sqlite3_value* v);
+// The DATE (digits 0: to the nearest second) or the TIMESTAMP of `digits` at `nanos`; an error
+// past the years a date may have.
+void resultInstant(sqlite3_context* ctx, DayToSecond nanos, int digits);
 
 // A date and its time of day, worked on apart: no time zone moves them.
 struct DateTimeParts {

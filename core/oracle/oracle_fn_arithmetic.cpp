@@ -1,13 +1,20 @@
 // Oracle's operators as the translation writes them. TV_PLUS and TV_MINUS decide by the values:
 // a date (stored text) +/- a number of days (fractions are times of day, kept to the second) is a
 // date; date - date is the days between, as a number; date + date and number - date are errors.
+// A TIMESTAMP (its text holds a fraction of a second) minus a TIMESTAMP or a DATE, or a DATE
+// minus a TIMESTAMP, is an INTERVAL DAY TO SECOND (its text "+01 01:30:00.000000"); a DATE or a
+// TIMESTAMP +/- an interval is one of its own kind, interval +/- interval an interval, and an
+// interval times or divided by a number an interval (TV_TIMES, TV_DIV); an interval beside a
+// number in + or - is Oracle's ORA-30081.
 // TV_DIV is the exact quotient (7/2 is 3.5, an exact integer quotient stays an integer); a
 // divisor of zero is an error, as in Oracle. Under decimal arithmetic TV_PLUS, TV_MINUS,
-// TV_TIMES and TV_DIV work in decimal, and TV_CMP(a, b) compares two numbers as decimals; the
-// usual operands (at most 15 significant digits) are worked without a decimal object.
+// TV_TIMES and TV_DIV work in decimal, and TV_CMP(a, b) compares two numbers as decimals (two
+// intervals as intervals); the usual operands (at most 15 significant digits) are worked
+// without a decimal object.
 
 #include <QDateTime>
 #include <QStringList>
+#include <cmath>
 
 #include "oracle_fn_args.h"
 #include "oracle_fn_families.h"
@@ -19,10 +26,12 @@ namespace {
 
 // An operand of + and - as Oracle sees it: a number, or a date (stored ISO text).
 struct Operand {
-    enum Kind { Null, Integer, Real, Date } kind = Null;
+    enum Kind { Null, Integer, Real, Date, Interval } kind = Null;
     sqlite3_int64 integer = 0;
     double real = 0;
     qint64 seconds = 0;  // a date: seconds since the start of the Julian day count
+    Instant instant;     // a date or a TIMESTAMP, to the nanosecond
+    DayToSecond interval = 0;
 };
 
 constexpr qint64 kDaySeconds = 86400;
@@ -45,10 +54,18 @@ std::optional<Operand> operandOf(sqlite3_context* ctx, sqlite3_value* v) {
     }
     const QString text = argText(v);
     if (text.isEmpty()) return o;
-    if (auto dt = parseIsoDateTime(text)) {
+    if (const auto at = instantArg(v)) {
         o.kind = Operand::Date;
-        o.seconds =
-            dt->date().toJulianDay() * kDaySeconds + dt->time().msecsSinceStartOfDay() / 1000;
+        o.instant = *at;
+        // A TIMESTAMP counts as the DATE of its second beside a number of days.
+        DayToSecond seconds = at->nanos / kNanosPerSecond;
+        if (at->nanos % kNanosPerSecond < 0) --seconds;
+        o.seconds = qint64(seconds);
+        return o;
+    }
+    if (const auto interval = parseDayToSecond(text)) {
+        o.kind = Operand::Interval;
+        o.interval = *interval;
         return o;
     }
     if (auto n = parseNumber(text)) {
@@ -109,9 +126,32 @@ void arithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool plus, bool deci
     Operand a, b;
     if (!operands(ctx, argv, a, b)) return;
     const bool aDate = a.kind == Operand::Date, bDate = b.kind == Operand::Date;
+    const bool aInterval = a.kind == Operand::Interval, bInterval = b.kind == Operand::Interval;
+    if (aInterval || bInterval) {
+        if (aInterval && bInterval) {
+            resultText(ctx,
+                       dayToSecondText(plus ? a.interval + b.interval : a.interval - b.interval));
+        } else if (aDate || (bDate && plus)) {
+            const Instant& at = aDate ? a.instant : b.instant;
+            const DayToSecond by = aDate ? b.interval : a.interval;
+            resultInstant(ctx, plus ? at.nanos + by : at.nanos - by, at.digits);
+        } else {
+            resultError(
+                ctx, QStringLiteral("ORA-30081: invalid data type for datetime/interval "
+                                    "arithmetic: %1 %2 %3")
+                         .arg(valueText(argv[0]), plus ? QStringLiteral("+") : QStringLiteral("-"),
+                              valueText(argv[1])));
+        }
+        return;
+    }
     if (aDate && bDate) {
         if (plus) {
             resultError(ctx, QStringLiteral("a date cannot be added to a date"));
+            return;
+        }
+        if (a.instant.digits > 0 || b.instant.digits > 0) {
+            // A TIMESTAMP's difference is an INTERVAL DAY TO SECOND, to the nanosecond.
+            resultText(ctx, dayToSecondText(a.instant.nanos - b.instant.nanos));
             return;
         }
         if (decimal)
@@ -224,11 +264,56 @@ bool resultShort(sqlite3_context* ctx, Wide m, int places) {
     return true;
 }
 
-// True when an operand is a date (stored text), which + and - work on as dates.
+// True when an operand is a date (stored text) or an interval, which + and - work on as such.
 bool anyDate(sqlite3_value** argv, int argc) {
     for (int k = 0; k < argc; ++k)
-        if (sqlite3_value_type(argv[k]) == SQLITE_TEXT && dateArg(argv[k])) return true;
+        if (sqlite3_value_type(argv[k]) == SQLITE_TEXT &&
+            (dateArg(argv[k]) || parseDayToSecond(argText(argv[k]))))
+            return true;
     return false;
+}
+
+// An interval times or divided by a number, its result given; false, with nothing given, when
+// neither operand is an interval. Beside anything but a number (or as the divisor) it is
+// Oracle's ORA-30081.
+bool scaledInterval(sqlite3_context* ctx, sqlite3_value** argv, bool divide) {
+    const auto first = sqlite3_value_type(argv[0]) == SQLITE_TEXT
+                           ? parseDayToSecond(argText(argv[0]))
+                           : std::nullopt;
+    const auto second = sqlite3_value_type(argv[1]) == SQLITE_TEXT
+                            ? parseDayToSecond(argText(argv[1]))
+                            : std::nullopt;
+    if (!first && !second) return false;
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return true;
+    }
+    sqlite3_value* factor = first ? argv[1] : argv[0];
+    if ((first && second) || (divide && !first) || !isNumeric(factor)) {
+        resultError(ctx,
+                    QStringLiteral("ORA-30081: invalid data type for datetime/interval "
+                                   "arithmetic: %1 %2 %3")
+                        .arg(valueText(argv[0]), divide ? QStringLiteral("/") : QStringLiteral("*"),
+                             valueText(argv[1])));
+        return true;
+    }
+    const long double n = sqlite3_value_double(factor);
+    if (divide && n == 0) {
+        resultError(ctx, QStringLiteral("divisor is equal to zero"));
+        return true;
+    }
+    const long double nanos = static_cast<long double>(first.value_or(second.value_or(0)));
+    const long double scaled = divide ? nanos / n : nanos * n;
+    // Past 999999999 days no interval remains.
+    if (!(std::fabs(scaled) < 8.64e22L)) {
+        resultError(ctx, QStringLiteral("ORA-01873: the leading precision of the interval is "
+                                        "too small"));
+        return true;
+    }
+    const long double seconds = std::truncl(scaled / kNanosPerSecond);
+    resultText(ctx, dayToSecondText(DayToSecond(static_cast<qint64>(seconds)) * kNanosPerSecond +
+                                    std::llroundl(scaled - seconds * kNanosPerSecond)));
+    return true;
 }
 
 void decimalSum(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
@@ -273,6 +358,7 @@ bool wholeProduct(sqlite3_context* ctx, sqlite3_value** argv) {
 }
 
 void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (scaledInterval(ctx, argv, false)) return;
     if (anyDate(argv, 2)) {
         resultError(ctx, QStringLiteral("a date cannot be multiplied"));
         return;
@@ -323,6 +409,7 @@ void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // The quotient to the digits a number keeps: 1/3 is .3333333333333333333333333333333333333333.
 void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (scaledInterval(ctx, argv, true)) return;
     if (anyDate(argv, 2)) {
         resultError(ctx, QStringLiteral("a date cannot be divided"));
         return;
@@ -357,6 +444,11 @@ void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
         const QString a = argText(argv[0]), b = argText(argv[1]);
+        const auto ia = parseDayToSecond(a), ib = parseDayToSecond(b);
+        if (ia && ib) {
+            sqlite3_result_int(ctx, *ia < *ib ? -1 : *ia > *ib ? 1 : 0);
+            return;
+        }
         const auto na = OraNumber::parse(a.toStdString()), nb = OraNumber::parse(b.toStdString());
         if (!na || !nb) {
             const int c = a.compare(b);

@@ -62,17 +62,24 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const QString text = argText(argv[0]);
+    // A TIMESTAMP writes its fraction of a second under FF.
+    const auto stamp = parseOracleTimestamp(text);
     if (argc > 1) {
         if (auto dt = dateArg(argv[0])) {
             const QString mask = argText(argv[1]);
-            const QString unknown = untranslatedDateElement(mask);
+            const QString unknown = untranslatedDateElement(mask, false, nullptr, bool(stamp));
+            if (unknown == QLatin1String("FF")) {
+                resultError(ctx, noFractionInDate("TO_CHAR", mask));
+                return;
+            }
             if (!unknown.isEmpty()) {
                 resultError(ctx, QStringLiteral("TO_CHAR: the date format element %1 is not "
                                                 "translated: '%2'")
                                      .arg(unknown, mask));
                 return;
             }
-            resultText(ctx, formatDateMask(*dt, mask));
+            resultText(ctx, stamp ? formatDateMask(*dt, mask, stamp->nanos, stamp->digits)
+                                  : formatDateMask(*dt, mask));
             return;
         }
         if (const auto n = OraNumber::parse(text.toStdString())) {
@@ -80,6 +87,13 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
         resultError(ctx, QStringLiteral("TO_CHAR: not a date or number: '%1'").arg(text));
+        return;
+    }
+    if (stamp) {
+        // The default format of a TIMESTAMP, beside DD-MON-YYYY of a DATE.
+        resultText(ctx, formatDateMask(QDateTime(stamp->date, stamp->time),
+                                       QStringLiteral("DD-MON-YYYY HH.MI.SSXFF AM"), stamp->nanos,
+                                       stamp->digits));
         return;
     }
     if (auto dt = dateArg(argv[0])) {

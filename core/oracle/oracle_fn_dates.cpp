@@ -35,16 +35,16 @@ namespace tv::oracle_fn {
 // the first one's name, or the first letter that begins no element; empty when all are. When
 // `reading` (TO_DATE), also the first element that Oracle only writes (WW, IW, Q and the
 // suffixes TH and SP), with `writeOnly` set.
-QString untranslatedDateElement(const QString& mask, bool reading, bool* writeOnly) {
-    static const QStringList translated = {"FM",  "FX",   "YYYY", "RRRR",  "YY",  "RR",  "MONTH",
-                                           "MON", "MM",   "DDD",  "DD",    "DY",  "DAY", "D",
-                                           "J",   "HH24", "HH12", "HH",    "MI",  "SS",  "AM",
-                                           "PM",  "A.M.", "P.M.", "Y,YYY", "YYY", "Y",   "SSSSS"};
+QString untranslatedDateElement(const QString& mask, bool reading, bool* writeOnly, bool fraction) {
+    static const QStringList translated = {
+        "FM", "FX", "YYYY", "RRRR", "YY",    "RR",   "MONTH", "MON",   "MM", "DDD",
+        "DD", "DY", "DAY",  "D",    "J",     "HH24", "HH12",  "HH",    "MI", "SS",
+        "AM", "PM", "A.M.", "P.M.", "Y,YYY", "YYY",  "Y",     "SSSSS", "X"};
     static const QStringList written = {"WW", "IW",   "Q",  "TH",   "SP",  "SPTH", "THSP",
                                         "W",  "YEAR", "CC", "IYYY", "IYY", "IY",   "I"};
-    static const QStringList others = {"SYYYY", "SYEAR", "SCC", "FF",  "RM",  "AD",  "BC",
-                                       "A.D.",  "B.C.",  "TZH", "TZM", "TZR", "TZD", "X",
-                                       "E",     "EE",    "DL",  "DS",  "TS"};
+    static const QStringList others = {"SYYYY", "SYEAR", "SCC",  "FF",  "RM",  "AD",
+                                       "BC",    "A.D.",  "B.C.", "TZH", "TZM", "TZR",
+                                       "TZD",   "E",     "EE",   "DL",  "DS",  "TS"};
     if (writeOnly) *writeOnly = false;
     const QString m = mask.toUpper();
     for (qsizetype i = 0; i < m.size();) {
@@ -67,6 +67,12 @@ QString untranslatedDateElement(const QString& mask, bool reading, bool* writeOn
                     from = list;
                 }
         if (best.isEmpty()) return QString(m[i]);
+        if (best == QLatin1String("FF") && fraction) {
+            // FF1 to FF9 name their digits.
+            i += 2;
+            if (i < m.size() && m[i] >= '1' && m[i] <= '9') ++i;
+            continue;
+        }
         if (from == &others) return best;
         if (from == &written && reading) {
             if (writeOnly) *writeOnly = true;
@@ -75,6 +81,13 @@ QString untranslatedDateElement(const QString& mask, bool reading, bool* writeOn
         i += best.size();
     }
     return {};
+}
+
+QString noFractionInDate(const char* function, const QString& mask) {
+    return QStringLiteral(
+               "ORA-01821: date format not recognized: %1 of a DATE, which has no "
+               "fraction of a second (FF): '%2'")
+        .arg(QLatin1String(function), CutField(mask));
 }
 
 namespace {
@@ -94,6 +107,10 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, DateReading re
         const QString maskText = argText(argv[1]);
         bool writeOnly = false;
         const QString unknown = untranslatedDateElement(maskText, true, &writeOnly);
+        if (unknown == QLatin1String("FF")) {
+            resultError(ctx, noFractionInDate("TO_DATE", maskText));
+            return;
+        }
         if (!unknown.isEmpty()) {
             resultError(ctx, (writeOnly ? QStringLiteral("TO_DATE: the date format element %1 "
                                                          "only writes a date, it reads none: "
@@ -147,6 +164,11 @@ void asDate(sqlite3_context* ctx, sqlite3_value** argv, DateReading reading) {
     }
     if (const auto stored = parseIsoDateTime(text)) {
         resultText(ctx, isoDateTimeText(*stored));
+        return;
+    }
+    if (const auto stamp = parseOracleTimestamp(text)) {
+        // A TIMESTAMP as a DATE: its fraction of a second goes.
+        resultText(ctx, isoDateTimeText(stamp->date, stamp->time));
         return;
     }
     static const DateMask defaultFormat(QStringLiteral("DD-MON-YYYY"));
@@ -329,9 +351,50 @@ void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // TV_EXTRACT(date, field), as the translation writes EXTRACT(field FROM date): the year, month,
 // day, hour, minute or second as a number.
 void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString field = argText(argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const QString text = argText(argv[0]);
+        const auto interval = parseDayToSecond(text);
+        const auto stamp = interval ? std::nullopt : parseOracleTimestamp(text);
+        if (interval) {
+            // An interval's fields carry its sign; its seconds their fraction.
+            const bool negative = *interval < 0;
+            const DayToSecond nanos = negative ? -*interval : *interval;
+            const DayToSecond seconds = nanos / kNanosPerSecond;
+            qint64 value = -1;
+            if (field == QLatin1String("DAY")) value = qint64(seconds / 86400);
+            if (field == QLatin1String("HOUR")) value = qint64(seconds % 86400 / 3600);
+            if (field == QLatin1String("MINUTE")) value = qint64(seconds % 3600 / 60);
+            if (field == QLatin1String("SECOND")) {
+                const auto n = OraNumber::parse(
+                    QStringLiteral("%1%2.%3")
+                        .arg(negative ? QStringLiteral("-") : QString())
+                        .arg(qint64(seconds % 60))
+                        .arg(qint64(nanos % kNanosPerSecond), 9, 10, QLatin1Char('0'))
+                        .toStdString());
+                resultDecimal(ctx, n, "EXTRACT");
+                return;
+            }
+            if (value < 0) {
+                resultError(ctx, QStringLiteral("ORA-30076: invalid extract field for extract "
+                                                "source: %1 of an INTERVAL DAY TO SECOND")
+                                     .arg(field));
+                return;
+            }
+            sqlite3_result_int64(ctx, negative ? -value : value);
+            return;
+        }
+        if (stamp && field == QLatin1String("SECOND")) {
+            const auto n = OraNumber::parse(QStringLiteral("%1.%2")
+                                                .arg(stamp->time.second())
+                                                .arg(stamp->nanos, 9, 10, QLatin1Char('0'))
+                                                .toStdString());
+            resultDecimal(ctx, n, "EXTRACT");
+            return;
+        }
+    }
     const auto v = dateValue(ctx, argv[0], "EXTRACT");
     if (!v) return;
-    const QString field = argText(argv[1]);
     const int value = field == QLatin1String("YEAR")     ? v->date.year()
                       : field == QLatin1String("MONTH")  ? v->date.month()
                       : field == QLatin1String("DAY")    ? v->date.day()
@@ -344,6 +407,103 @@ void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     sqlite3_result_int(ctx, value);
+}
+
+// TO_TIMESTAMP(text[, mask]): a TIMESTAMP of nine digits of a second. Without a mask the text
+// is read in its stored form, or in the default format DD-MON-YYYY HH.MI.SSXFF AM; under a
+// mask FF reads the fraction (FF1 to FF9 at most that many digits).
+void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = argText(argv[0]);
+    if (argc == 1) {
+        if (const auto stamp = parseOracleTimestamp(text.trimmed())) {
+            resultText(ctx, oracleTimestampText(stamp->date, stamp->time, stamp->nanos, 9));
+            return;
+        }
+        if (const auto stored = parseIsoDateTime(text)) {
+            resultText(ctx, oracleTimestampText(stored->date(), stored->time(), 0, 9));
+            return;
+        }
+    }
+    const QString maskText =
+        argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY HH.MI.SSXFF AM");
+    bool writeOnly = false;
+    const QString unknown = untranslatedDateElement(maskText, true, &writeOnly, true);
+    if (!unknown.isEmpty()) {
+        resultError(ctx, (writeOnly ? QStringLiteral("TO_TIMESTAMP: the date format element %1 "
+                                                     "only writes a date, it reads none: '%2'")
+                                    : QStringLiteral("TO_TIMESTAMP: the date format element %1 "
+                                                     "is not translated: '%2'"))
+                             .arg(unknown, CutField(maskText)));
+        return;
+    }
+    QString why;
+    const auto dt = DateMask(maskText).parseParts(text, true, DateReading::Oracle, &why);
+    if (!dt) {
+        resultError(ctx, why.isEmpty() ? QStringLiteral("TO_TIMESTAMP: not a valid timestamp for "
+                                                        "the format %1: '%2'")
+                                             .arg(CutField(maskText), CutField(text))
+                                       : QStringLiteral("%1: '%2' under the format %3")
+                                             .arg(why, CutField(text), CutField(maskText)));
+        return;
+    }
+    resultText(ctx, oracleTimestampText(dt->date, dt->time, dt->nanos, 9));
+}
+
+// TV_TIMESTAMP(value, digits): a DATE, a TIMESTAMP or a text of either (its fraction of any
+// digits, as a clock gives it) as a TIMESTAMP of `digits` (0 to 9), its fraction rounded to
+// them. TIMESTAMP literals, CAST AS TIMESTAMP, and a clock's time as a TIMESTAMP are written by
+// it.
+void fnTimestamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int digits = int(boundedInteger(sqlite3_value_double(argv[1]), 0, 9));
+    if (const auto at = instantArg(argv[0])) {
+        resultInstant(ctx, at->nanos, digits);
+        return;
+    }
+    const auto v = dateValue(ctx, argv[0], "TIMESTAMP");
+    if (!v) return;
+    resultInstant(
+        ctx,
+        (DayToSecond(v->date.toJulianDay()) * 86400 + v->time.msecsSinceStartOfDay() / 1000) *
+            kNanosPerSecond,
+        digits);
+}
+
+// TV_DSINTERVAL(text): an INTERVAL DAY TO SECOND literal as the translation writes it, the text
+// the interval's.
+void fnDayToSecond(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    copyValue(ctx, argv[0]);
+}
+
+// TV_DATE_KEY(value): a DATE or a TIMESTAMP as a text that compares as the instant does: the
+// stored form of a date, with a fraction of a second only where it is not zero. Any other value
+// as it is.
+void fnDateKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const QString text = argText(argv[0]);
+        if (const auto stamp = parseOracleTimestamp(text)) {
+            if (stamp->nanos == 0) {
+                resultText(ctx, isoDateTimeText(stamp->date, stamp->time));
+            } else {
+                QString key = oracleTimestampText(stamp->date, stamp->time, stamp->nanos, 9);
+                while (key.endsWith('0')) key.chop(1);
+                resultText(ctx, key);
+            }
+            return;
+        }
+        if (const auto stored = parseIsoDateTime(text)) {
+            resultText(ctx, isoDateTimeText(*stored));
+            return;
+        }
+    }
+    copyValue(ctx, argv[0]);
 }
 
 // MONTHS_BETWEEN: whole when the days of the month are the same or both are the months' last;

@@ -98,12 +98,19 @@ void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnAddInterval(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnLastDay(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnExtract(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDayToSecond(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDateKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // The first element of a date format model that is not translated, or empty (TO_DATE also
-// names one that Oracle only writes, with `writeOnly` set).
+// names one that Oracle only writes, with `writeOnly` set). FF, the fraction of a second, is
+// translated for a TIMESTAMP (`fraction`); a DATE has none.
 QString untranslatedDateElement(const QString& mask, bool reading = false,
-                                bool* writeOnly = nullptr);
+                                bool* writeOnly = nullptr, bool fraction = false);
+// Oracle's error for FF under a DATE's format.
+QString noFractionInDate(const char* function, const QString& mask);
 // ROUND or TRUNC of a date: by its format, midnight without one.
 void cutDateCall(sqlite3_context* ctx, int argc, sqlite3_value** argv, const DateTimeParts& v,
                  bool round);

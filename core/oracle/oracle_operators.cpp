@@ -10,6 +10,10 @@
 //   ''                                   -> NULL (Oracle's empty text)
 //   d + or - an interval of years and months (TV_MONTHS(n), oracle_rewrite_datetime.cpp)
 //                                        -> TV_ADD_INTERVAL(d, n or -n); anywhere else refused
+//   an INTERVAL DAY TO SECOND (TV_DSINTERVAL, or a TIMESTAMP's difference) +, -, * or /
+//                                        -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, typed an
+//                                           interval (a date +/- one a date, a TIMESTAMP's
+//                                           kept as one)
 // and in a typed query + - * / -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, a sign before a
 // worked-out operand -> TV_MINUS(0, x), a number literal of more than 15 significant digits
 // -> its text (one past what a number keeps, or past Oracle's range, refuses the statement);
@@ -100,6 +104,30 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
         l.value.type = Type::Text;
         return;
     }
+    const bool interval = lt == Type::Interval || r.type == Type::Interval;
+    const bool stamp = l.value.timestamp || r.timestamp;
+    l.value.timestamp = false;
+    if (interval && op != QLatin1String("%")) {
+        // An INTERVAL DAY TO SECOND: +/- another or a date, times or divided by a number;
+        // TV_PLUS, TV_MINUS, TV_TIMES and TV_DIV decide by the values (ORA-30081 for others).
+        if (op == QLatin1String("*"))
+            wrap(QStringLiteral("TV_TIMES"));
+        else if (op == QLatin1String("/"))
+            wrap(QStringLiteral("TV_DIV"));
+        else
+            wrap(op == QLatin1String("+") ? QStringLiteral("TV_PLUS") : QStringLiteral("TV_MINUS"));
+        const bool dated = lt == Type::Date || r.type == Type::Date;
+        const bool both = lt == Type::Interval && r.type == Type::Interval;
+        const bool scaled = op == QLatin1String("*") || op == QLatin1String("/");
+        if (dated)
+            l.value.type = Type::Date;
+        else if (scaled ? !both && (numeric(lt) || numeric(r.type)) : both)
+            l.value.type = Type::Interval;
+        else
+            l.value.type = Type::Unknown;
+        l.value.timestamp = dated && stamp;
+        return;
+    }
     if (op == QLatin1String("*") || op == QLatin1String("/") || op == QLatin1String("%")) {
         if (lt == Type::Date || r.type == Type::Date) {
             refuse(QStringLiteral("a date in a product or a quotient"), l.body(), r, op);
@@ -133,7 +161,8 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
     if (numeric(lt) && numeric(r.type))
         l.value.type = Type::Number;
     else if (lt == Type::Date && r.type == Type::Date)
-        l.value.type = Type::Number;
+        // A TIMESTAMP's difference is an interval (DATE - DATE stays the days).
+        l.value.type = stamp ? Type::Interval : Type::Number;
     else if ((lt == Type::Date && numeric(r.type)) ||
              (plus && numeric(lt) && r.type == Type::Date))
         l.value.type = Type::Date;
@@ -281,6 +310,8 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                      args.close.space + args.close.text;
             e.type = functionType(upper, inner.types);
             e.computed = true;
+            e.timestamp =
+                upper == QLatin1String("TV_TIMESTAMP") || upper == QLatin1String("TO_TIMESTAMP");
             i += 2;
             // CAST(x AS CHAR(n)): a CHAR value.
             e.fixedChar = upper == QLatin1String("TV_CAST_TEXT") && inner.items.size() == 3 &&

@@ -66,7 +66,8 @@ void rewriteTrimFrom(QList<Node>& tree, QString& error) {
 // Oracle's CAST(x AS type), for a typed query: to a number type TV_CAST_NUMBER(x, precision,
 // scale), which rounds to the scale and checks the precision; to a text type TV_CAST_TEXT(x,
 // length, padded), which writes a number as Oracle does and pads a CHAR; to DATE or TIMESTAMP
-// TV_AS_DATE(x). Other types stay SQLite's CAST. In every group, from a stack of its own.
+// TV_AS_DATE(x), to TIMESTAMP[(n)] TV_TIMESTAMP(x, n or 6). Other types stay SQLite's CAST. In
+// every group, from a stack of its own.
 void rewriteCast(QList<Node>& tree) {
     auto token = [](Token::Kind kind, const QString& text) {
         return Node{Token{kind, text, QStringLiteral(" ")}, false, {}, {}};
@@ -113,8 +114,13 @@ void rewriteCast(QList<Node>& tree) {
                     << token(Token::Number, sizes.value(0, padded ? "1" : "0"))
                     << token(Token::Comma, QStringLiteral(","))
                     << token(Token::Number, padded ? QStringLiteral("1") : QStringLiteral("0"));
-            } else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP")) {
+            } else if (type == QLatin1String("DATE")) {
                 function = QStringLiteral("TV_AS_DATE");
+            } else if (type == QLatin1String("TIMESTAMP")) {
+                // Six digits of a second unless written.
+                function = QStringLiteral("TV_TIMESTAMP");
+                out << token(Token::Comma, QStringLiteral(","))
+                    << token(Token::Number, sizes.value(0, QStringLiteral("6")));
             } else {
                 continue;
             }

@@ -1,13 +1,16 @@
 // Oracle's datetime literals, intervals and EXTRACT:
-//   DATE 'YYYY-MM-DD', TIMESTAMP 'YYYY-MM-DD HH24:MI:SS' -> DATE('...'), DATETIME('...') (the
-//                                           stored date); no fraction of a second is kept
-//   + or - INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> + or - the days, to
-//                                           the second; + or - INTERVAL 'y-m' YEAR TO MONTH
+//   DATE 'YYYY-MM-DD'                    -> DATE('...'), the stored date
+//   TIMESTAMP 'YYYY-MM-DD HH24:MI:SS[.f]' -> TV_TIMESTAMP('...', 9), a TIMESTAMP of nine digits
+//                                           of a second (oracle_values.h)
+//   INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> TV_DSINTERVAL('+dd
+//                                           hh:mi:ss.ffffff'), a value of its own (seconds to
+//                                           nine digits of a fraction); + or - INTERVAL 'y-m'
+//                                           YEAR TO MONTH
 //                                           (YEAR, MONTH) -> + or - TV_MONTHS(months), which the
 //                                           operator applies; the leading field within its
 //                                           precision (2 digits unless written: DAY(3)), or
-//                                           ORA-01873; one not added to or subtracted from a
-//                                           date is refused
+//                                           ORA-01873; one of years and months not added to or
+//                                           subtracted from a date is refused
 //   EXTRACT(f FROM d)                    -> TV_EXTRACT(d, 'F'): YEAR, MONTH, DAY; HOUR, MINUTE,
 //                                           SECOND of other than a known DATE (Oracle's DATE has
 //                                           none: refused, as any other field)
@@ -18,6 +21,7 @@
 #include <QTime>
 #include <algorithm>
 
+#include "oracle_fn_args.h"
 #include "oracle_rewrites.h"
 #include "oracle_values.h"
 
@@ -32,22 +36,23 @@ QString literalDateTime(const QString& text, bool timestamp) {
     static const QRegularExpression date(
         QStringLiteral(R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})\s*$)"));
     static const QRegularExpression stamp(QStringLiteral(
-        R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(0*))?)?)?\s*$)"));
+        R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{0,9}))?)?)?\s*$)"));
     const auto m = (timestamp ? stamp : date).match(text);
     if (!m.hasMatch()) return {};
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!d.isValid() || d.year() < 1 || !t.isValid()) return {};
+    if (timestamp) return oracleTimestampText(d, t, m.captured(7).leftJustified(9, '0').toInt(), 9);
     return isoDateTimeText(d, t);
 }
 
 // An interval, INTERVAL 'text' unit [(precision)] [TO unit]: of years and months as months,
-// of days to seconds as seconds. Nullopt when the text is not written as its units say, with
+// of days to seconds as nanoseconds. Nullopt when the text is not written as its units say, with
 // `error` set to Oracle's where a field is past its range: the leading one past the digits of
 // its precision (2 unless written), a later one past its unit's (12 months, 24 hours, 60
 // minutes, 60 seconds).
-std::optional<qint64> intervalAmount(const QString& text, const QString& from, int precision,
-                                     const QString& to, bool& months, QString& error) {
+std::optional<DayToSecond> intervalAmount(const QString& text, const QString& from, int precision,
+                                          const QString& to, bool& months, QString& error) {
     static const QStringList units = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
     static const qint64 perUnit[] = {12, 1, 86400, 3600, 60, 1};
     static const int below[] = {0, 12, 0, 24, 60, 60};
@@ -62,7 +67,7 @@ std::optional<qint64> intervalAmount(const QString& text, const QString& from, i
     if (first < 0 || last < first || (first < 2) != (last < 2)) return std::nullopt;
     months = first < 2;
     // 'Y-M' or 'D HH:MI:SS', each unit from the first to the last; the seconds may have a
-    // fraction of zeros only (no fraction of a second is kept).
+    // fraction of up to nine digits.
     QString pattern = QStringLiteral(R"(^\s*([+-])?)");
     for (int u = first; u <= last; ++u) {
         if (u > first)
@@ -71,11 +76,11 @@ std::optional<qint64> intervalAmount(const QString& text, const QString& from, i
                                 : QStringLiteral(":");
         pattern += QStringLiteral(R"((\d{1,9}))");
     }
-    if (last == 5) pattern += QStringLiteral(R"((?:\.0*)?)");
+    if (last == 5) pattern += QStringLiteral(R"((?:\.(\d{0,9}))?)");
     pattern += QStringLiteral(R"(\s*$)");
     const auto m = QRegularExpression(pattern).match(text);
     if (!m.hasMatch()) return std::nullopt;
-    qint64 amount = 0;
+    DayToSecond amount = 0;
     for (int u = first; u <= last; ++u) {
         const qint64 value = m.captured(u - first + 2).toLongLong();
         qint64 bound = 1;
@@ -90,6 +95,10 @@ std::optional<qint64> intervalAmount(const QString& text, const QString& from, i
         }
         amount += value * perUnit[u];
     }
+    if (!months) {
+        amount *= tv::oracle_fn::kNanosPerSecond;
+        if (last == 5) amount += m.captured(last - first + 3).leftJustified(9, '0').toInt();
+    }
     return m.captured(1) == QLatin1String("-") ? -amount : amount;
 }
 
@@ -97,13 +106,11 @@ std::optional<qint64> intervalAmount(const QString& text, const QString& from, i
 
 // Oracle's datetime literals and intervals, in every group of the statement:
 //   DATE 'YYYY-MM-DD'                   -> DATE('YYYY-MM-DD'), a date
-//   TIMESTAMP 'YYYY-MM-DD HH24:MI:SS'   -> DATETIME('...'), a date with its time (DATE(...) at
-//                                          midnight); a fraction of a second other than zeros is
-//                                          refused (no fraction is kept)
-//   + or - INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> + or - the number of
-//                                          days, to the second
+//   TIMESTAMP 'YYYY-MM-DD HH24:MI:SS[.f]' -> TV_TIMESTAMP('...', 9)
+//   INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> TV_DSINTERVAL('+dd ...')
 //   + or - INTERVAL 'y-m' YEAR TO MONTH, 'n' YEAR, 'n' MONTH -> + or - TV_MONTHS(months)
-// An interval anywhere but added to or subtracted from a date refuses the statement naming it.
+// An interval of years and months anywhere but added to or subtracted from a date refuses the
+// statement naming it.
 void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
     eachSequence(tree, [&error](QList<Node>& seq) {
         for (int i = 0; i + 1 < seq.size(); ++i) {
@@ -119,16 +126,18 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
                     error = QStringLiteral("%1 is not a date written as %2")
                                 .arg(nodesText(seq, i, i + 2),
                                      date ? QStringLiteral("'YYYY-MM-DD' (years 1 to 9999)")
-                                          : QStringLiteral("'YYYY-MM-DD HH24:MI:SS' (years 1 "
-                                                           "to 9999, no fraction of a second)"));
+                                          : QStringLiteral("'YYYY-MM-DD HH24:MI:SS.FF' (years "
+                                                           "1 to 9999, up to nine digits of a "
+                                                           "second)"));
                     return false;
                 }
                 seq[i].token.text =
-                    stored.size() > 10 ? QStringLiteral("DATETIME") : QStringLiteral("DATE");
+                    timestamp ? QStringLiteral("TV_TIMESTAMP") : QStringLiteral("DATE");
                 Node& args = seq[i + 1];
                 args.group = true;
                 args.children = {
                     Node{Token{Token::String, '\'' + stored + '\'', {}}, false, {}, {}}};
+                if (timestamp) args.children << commaNode() << numberNode(QStringLiteral("9"), {});
                 args.token = Token{Token::Open, QStringLiteral("("), {}};
                 args.close = Token{Token::Close, QStringLiteral(")"), {}};
                 continue;
@@ -166,7 +175,7 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
             const bool added = i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Op &&
                                (seq[i - 1].token.text == QLatin1String("+") ||
                                 seq[i - 1].token.text == QLatin1String("-"));
-            if (!added) {
+            if (!added && months) {
                 error = QStringLiteral(
                             "an interval is taken only added to or subtracted from a "
                             "date: %1")
@@ -179,15 +188,21 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
                 seq[i].token.text = QStringLiteral("TV_MONTHS");
                 Node& args = seq[i + 1];
                 args.group = true;
-                args.children = {numberNode(QString::number(*amount), {})};
+                args.children = {numberNode(QString::number(qint64(*amount)), {})};
                 args.token = Token{Token::Open, QStringLiteral("("), {}};
                 args.close = Token{Token::Close, QStringLiteral(")"), {}};
                 seq.remove(i + 2, past - i - 2);
                 continue;
             }
-            seq[i] =
-                numberNode(QString::number(double(*amount) / 86400.0, 'g', 15), seq[i].token.space);
-            seq.remove(i + 1, past - i - 1);
+            // A value of its own, which + - * / and the comparisons take by its text.
+            seq[i].token.text = QStringLiteral("TV_DSINTERVAL");
+            Node& args = seq[i + 1];
+            args.group = true;
+            args.children = {Node{
+                Token{Token::String, '\'' + dayToSecondText(*amount) + '\'', {}}, false, {}, {}}};
+            args.token = Token{Token::Open, QStringLiteral("("), {}};
+            args.close = Token{Token::Close, QStringLiteral(")"), {}};
+            seq.remove(i + 2, past - i - 2);
         }
         return true;
     });

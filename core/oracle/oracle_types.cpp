@@ -18,10 +18,10 @@
 // number (TO_NUMBER: 'abc' is an invalid number); LIKE reads a number as TO_CHAR writes it; a
 // comparison (= <> != < > <= >=) of numbers where one side is worked out (an operator's result,
 // a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and so a BETWEEN of such
-// numbers; two CHAR values (a text literal is one, and so is a CHAR column, or a sub-query's
-// CHAR) compare blank-padded (RTRIM of each; an IN query's values through a WITH of their own);
-// a text compared with a date is read with years 1 to 9999. A CASE's WHEN value compares as
-// SQLite does.
+// numbers, and so an interval's comparison and BETWEEN; two CHAR values (a text literal is one,
+// and so is a CHAR column, or a sub-query's CHAR) compare blank-padded (RTRIM of each; an IN
+// query's values through a WITH of their own); a text compared with a date is read with years 1
+// to 9999. A CASE's WHEN value compares as SQLite does.
 
 #include <QSet>
 
@@ -54,6 +54,8 @@ Type functionType(const QString& name, const QList<Type>& args) {
                                              "STDDEV", "STDDEV_POP", "STDDEV_SAMP"};
     if (statistics.contains(u)) return Type::Number;
     if (u == QLatin1String("TV_LISTAGG")) return Type::Text;
+    if (u == QLatin1String("TV_TIMESTAMP") || u == QLatin1String("TO_TIMESTAMP")) return Type::Date;
+    if (u == QLatin1String("TV_DSINTERVAL")) return Type::Interval;
     if (dates.contains(u)) return Type::Date;
     if (numbers.contains(u) || u == QLatin1String("TV_UNITS")) return Type::Number;
     if (texts.contains(u)) return Type::Text;
@@ -221,8 +223,9 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
         b.stage = 2;
         return;
     }
-    if (decimal && b.computed && b.left != Type::Text && b.left != Type::Date &&
-        (b.left == Type::Number || t == Type::Number)) {
+    if ((decimal && b.computed && b.left != Type::Text && b.left != Type::Date &&
+         (b.left == Type::Number || t == Type::Number)) ||
+        (decimal && b.left == Type::Interval)) {
         const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
         out.truncate(b.leftStart);
         out += QStringLiteral("%1(TV_CMP(%2, %3) >= 0 AND TV_CMP(%2, %4) <= 0)")

@@ -8,7 +8,8 @@
 
 namespace tv::oracle_sql {
 
-enum class Type { Unknown, Number, Date, Text, Null };
+// Interval: an INTERVAL DAY TO SECOND (a TIMESTAMP is a Date, Expr::timestamp).
+enum class Type { Unknown, Number, Date, Text, Null, Interval };
 
 struct Expr {
     QString lead;  // whitespace before it
@@ -23,6 +24,9 @@ struct Expr {
     // An interval of years and months (TV_MONTHS(n)), its body the months: + and - add them
     // to a date by the calendar.
     bool months = false;
+    // A TIMESTAMP (its text holds a fraction of a second): compared with a date as the instant
+    // it is (TV_DATE_KEY).
+    bool timestamp = false;
     // A CHAR value (a CHAR(n) column read padded to n, a CAST AS CHAR): compared blank-padded
     // with another CHAR or a text literal.
     bool fixedChar = false;

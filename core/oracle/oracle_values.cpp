@@ -255,6 +255,8 @@ enum class Element {
     IYY,
     IY,
     I,
+    FF,  // the fraction of a second, its digits written after it (FF3) or the value's own
+    X,   // the decimal point before FF
 };
 
 // What follows a number element: TH (its ordinal suffix), SP (spelled out), SPTH or THSP.
@@ -315,6 +317,8 @@ QList<Token> tokenizeMask(const QString& mask) {
         {"PM", Element::AM},
         {"FM", Element::FM},
         {"FX", Element::FX},
+        {"FF", Element::FF},
+        {"X", Element::X},
         {"WW", Element::WW},
         {"IW", Element::IW},
         {"J", Element::J},
@@ -352,6 +356,11 @@ QList<Token> tokenizeMask(const QString& mask) {
                 matched = true;
                 break;
             }
+        }
+        if (matched && tokens.back().element == Element::FF && i < mask.size() &&
+            mask[i] >= '1' && mask[i] <= '9') {
+            tokens.back().text += mask[i];
+            ++i;
         }
         if (matched && numberElement(tokens.back().element)) {
             for (const auto& [name, suffix] : kSuffixes) {
@@ -673,7 +682,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
     };
     int year = 0, month = 0, day = 1;
     bool hasYear = false, hasMonth = false;
-    int hour = 0, minute = 0, second = 0;
+    int hour = 0, minute = 0, second = 0, nanos = 0;
     bool pm = false, hasMeridian = false;
     int julian = 0, dayOfYear = 0;
     // FX: the text must match the mask exactly (punctuation, quoted text, every digit of a
@@ -716,7 +725,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
             const Token& t = tokens_->list[k];
             switch (t.element) {
                 case Element::HH24: case Element::HH: case Element::MI: case Element::SS:
-                case Element::SSSSS:
+                case Element::SSSSS: case Element::FF: case Element::X:
                 case Element::AM: case Element::AMDots: case Element::FM:
                     break;
                 case Element::Literal:
@@ -890,6 +899,22 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
                 second = seconds % 60;
                 break;
             }
+            case Element::FF: {
+                // FF reads up to nine digits, FFn up to n.
+                const int most = t.text.size() > 2 ? t.text.back().digitValue() : 9;
+                int digits = 0;
+                while (digits < most && pos < text.size() && text[pos].isDigit()) {
+                    nanos = nanos * 10 + text[pos].digitValue();
+                    ++pos, ++digits;
+                }
+                if (digits == 0) return std::nullopt;
+                for (int k = digits; k < 9; ++k) nanos *= 10;
+                break;
+            }
+            case Element::X:
+                if (pos >= text.size() || text[pos] != '.') return std::nullopt;
+                ++pos;
+                break;
             case Element::WW:
             case Element::IW:
             case Element::Q:
@@ -932,10 +957,14 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
         date.year() > (oracle ? 9999 : kLastDateYear))
         return std::nullopt;
     if (!time.isValid()) return std::nullopt;
-    return Parts{date, time};
+    return Parts{date, time, nanos};
 }
 
 QString formatDateMask(const QDateTime& value, const QString& mask) {
+    return formatDateMask(value, mask, 0, 0);
+}
+
+QString formatDateMask(const QDateTime& value, const QString& mask, int nanos, int digits) {
     const QDate d = value.date();
     // No date writes as nothing, as TO_CHAR writes NULL.
     if (!d.isValid()) return {};
@@ -1055,6 +1084,18 @@ QString formatDateMask(const QDateTime& value, const QString& mask) {
             case Element::SSSSS:
                 out += number(t.msecsSinceStartOfDay() / 1000, 5, tok);
                 break;
+            case Element::FF: {
+                // FFn writes n digits, FF the value's own; FM leaves out trailing zeros.
+                const int n = tok.text.size() > 2 ? tok.text.back().digitValue() : digits;
+                QString fraction = QString::number(nanos).rightJustified(9, '0').left(n);
+                if (!fill)
+                    while (fraction.size() > 1 && fraction.endsWith('0')) fraction.chop(1);
+                out += fraction;
+                break;
+            }
+            case Element::X:
+                out += '.';
+                break;
             case Element::IYYY:
             case Element::IYY:
             case Element::IY:
@@ -1097,6 +1138,86 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text) {
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!date.isValid() || !time.isValid()) return std::nullopt;
     return QDateTime(date, time);
+}
+
+namespace {
+
+// Digits of `text` from `at`, `count` of them, as a number; -1 where one is no digit.
+int digitsAt(QStringView text, qsizetype at, qsizetype count) {
+    if (at + count > text.size()) return -1;
+    int v = 0;
+    for (qsizetype k = at; k < at + count; ++k) {
+        if (!text[k].isDigit()) return -1;
+        v = v * 10 + text[k].digitValue();
+    }
+    return v;
+}
+
+}  // namespace
+
+QString oracleTimestampText(const QDate& date, const QTime& time, int nanos, int digits) {
+    QString out = isoDateText(date) + time.toString(QStringLiteral(" HH:mm:ss"));
+    if (digits > 0)
+        out += '.' + QString::number(nanos).rightJustified(9, '0').left(std::min(digits, 9));
+    return out;
+}
+
+std::optional<OracleTimestamp> parseOracleTimestamp(QStringView text) {
+    // yyyy-mm-dd hh:mm:ss.f, read by hand: + and - try it on every text they meet.
+    if (text.size() < 21 || text.size() > 29 || text[4] != '-' || text[7] != '-' ||
+        text[10] != ' ' || text[13] != ':' || text[16] != ':' || text[19] != '.')
+        return std::nullopt;
+    const int digits = int(text.size()) - 20;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2), fraction = digitsAt(text, 20, digits);
+    if (year < 1 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || fraction < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    int nanos = fraction;
+    for (int k = digits; k < 9; ++k) nanos *= 10;
+    return OracleTimestamp{date, time, nanos, digits};
+}
+
+QString dayToSecondText(DayToSecond nanos) {
+    constexpr qint64 kSecond = 1000000000;
+    const bool negative = nanos < 0;
+    if (negative) nanos = -nanos;
+    const auto seconds = static_cast<qint64>(nanos / kSecond);
+    const auto fraction = static_cast<qint64>(nanos % kSecond);
+    const qint64 days = seconds / 86400, rest = seconds % 86400;
+    QString out = QLatin1Char(negative ? '-' : '+') +
+                  QString::number(days).rightJustified(2, '0') +
+                  QStringLiteral(" %1:%2:%3.")
+                      .arg(rest / 3600, 2, 10, QLatin1Char('0'))
+                      .arg(rest / 60 % 60, 2, 10, QLatin1Char('0'))
+                      .arg(rest % 60, 2, 10, QLatin1Char('0'));
+    const QString nine = QString::number(fraction).rightJustified(9, '0');
+    return out + (fraction % 1000 == 0 ? nine.left(6) : nine);
+}
+
+std::optional<DayToSecond> parseDayToSecond(QStringView text) {
+    // [+-]dd hh:mm:ss.ffffff: the sign first, the days of two to nine digits.
+    if (text.size() < 19 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+    const qsizetype blank = text.indexOf(' ');
+    if (blank < 3 || blank > 10) return std::nullopt;
+    const int days = digitsAt(text, 1, blank - 1);
+    const qsizetype t = blank + 1;
+    if (days < 0 || text.size() < t + 10 || text[t + 2] != ':' || text[t + 5] != ':' ||
+        text[t + 8] != '.')
+        return std::nullopt;
+    const qsizetype digits = text.size() - (t + 9);
+    const int hour = digitsAt(text, t, 2), minute = digitsAt(text, t + 3, 2);
+    const int second = digitsAt(text, t + 6, 2), fraction = digitsAt(text, t + 9, digits);
+    if (digits < 1 || digits > 9 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59 || fraction < 0)
+        return std::nullopt;
+    DayToSecond nanos = fraction;
+    for (qsizetype k = digits; k < 9; ++k) nanos *= 10;
+    nanos += DayToSecond(qint64(days) * 86400 + hour * 3600 + minute * 60 + second) * 1000000000;
+    return text[0] == '-' ? -nanos : nanos;
 }
 
 std::optional<QDate> parseIsoDate(const QString& text) {

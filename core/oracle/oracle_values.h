@@ -94,6 +94,7 @@ class DateMask {
     struct Parts {
         QDate date;
         QTime time;
+        int nanos = 0;  // the fraction of the second FF reads, in nanoseconds
     };
     // `timeMayBeLeftOut`: a text that ends before the mask's time of day is at midnight, as
     // Oracle's TO_DATE reads it. A file's field is held to its whole mask: the leniency of
@@ -121,6 +122,9 @@ class DateMask {
 // (DDSP, DdSP, ddsp).
 // An invalid date gives an empty text.
 QString formatDateMask(const QDateTime& value, const QString& mask);
+// The same for a TIMESTAMP, whose fraction of a second (`nanos`, kept to `digits` digits) FF
+// writes: FF1 to FF9 that many digits, FF its `digits`; X writes the decimal point.
+QString formatDateMask(const QDateTime& value, const QString& mask, int nanos, int digits);
 
 // The stored form of a date: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when it carries a time.
 QString isoDateText(const QDate& date);
@@ -129,6 +133,29 @@ QString isoDateTimeText(const QDate& date, const QTime& time);
 // Reads a stored date ("yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"); nullopt when it is not one.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
 std::optional<QDate> parseIsoDate(const QString& text);
+
+// A TIMESTAMP of the typed queries, as its text holds it: "yyyy-mm-dd hh:mm:ss.f", the fraction
+// of a second always written, of as many digits as the value's precision (1 to 9): a
+// TIMESTAMP literal and TO_TIMESTAMP 9, CAST AS TIMESTAMP 6. The fraction tells it from a DATE,
+// so that + and - give a TIMESTAMP's INTERVAL by its values, and its digits sort it.
+struct OracleTimestamp {
+    QDate date;
+    QTime time;  // to the second
+    int nanos = 0;
+    int digits = 9;
+};
+// Every TIMESTAMP value is written by this (a precision of 0 writes no fraction: a DATE).
+QString oracleTimestampText(const QDate& date, const QTime& time, int nanos, int digits);
+// Nullopt for any text but a TIMESTAMP's (a DATE's stored form included).
+std::optional<OracleTimestamp> parseOracleTimestamp(QStringView text);
+
+// An INTERVAL DAY TO SECOND, in nanoseconds (wider than 64 bits: years of them).
+__extension__ typedef __int128 DayToSecond;
+// As Oracle shows one: "+01 01:30:00.000000", the sign, the days of at least two digits, the
+// fraction of six digits (nine where the value has nanoseconds).
+QString dayToSecondText(DayToSecond nanos);
+// That text read back; nullopt for any other.
+std::optional<DayToSecond> parseDayToSecond(QStringView text);
 
 // The system's date text "dd-mm-yyyy", strictly (31-02-2010 is refused).
 std::optional<QDate> parseDdMmYyyy(const QString& text);

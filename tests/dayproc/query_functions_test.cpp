@@ -37,6 +37,19 @@ TEST(QueryFunctions, TypedQueriesSpeakOracle) {
     }
 }
 
+// The operator's TIMESTAMP values and their differences, through the grid: shown as Oracle
+// shows them, headed as typed.
+TEST(QueryFunctions, TypedQueriesTakeTimestampsAndIntervals) {
+    testing::TempInstall install;
+    ReadOnlyQueryConnection reader(install.dataFolder(), install.settings().workFolder());
+    const QueryGrid grid = reader.run(
+        "SELECT TIMESTAMP '2024-01-02 10:00:00' - TIMESTAMP '2024-01-01 08:30:00' AS d, "
+        "TO_CHAR(TIMESTAMP '2024-01-02 03:04:05.678', 'FF3') AS f FROM dual "
+        "WHERE TIMESTAMP '2024-01-02 10:00:00' - TIMESTAMP '2024-01-01 08:30:00' > "
+        "INTERVAL '1' DAY");
+    EXPECT_EQ(grid.headers, (QStringList{"D", "F"}));
+    EXPECT_EQ(grid.rows, (QList<QStringList>{{"+01 01:30:00.000000", "678"}}));
+}
 
 // A typed query works on Oracle's NUMBER: decimal arithmetic in its WHERE and its columns, every
 // digit of a number kept in the grid, and a number past what is kept refused by name.

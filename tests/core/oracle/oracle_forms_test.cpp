@@ -118,7 +118,8 @@ TEST_F(OracleFormsTest, DatetimeLiteralsExtractAndIntervals) {
          "10 30 15"},
         {"SELECT DATE '2024-05-06', DATE '2024-05-06' + 1, DATE '0850-6-15', "
          "TIMESTAMP '2024-05-06 10:00:00', TIMESTAMP '2024-05-06 00:00:00.000' FROM dual",
-         "2024-05-06 2024-05-07 0850-06-15 2024-05-06 10:00:00 2024-05-06"},
+         "2024-05-06 2024-05-07 0850-06-15 2024-05-06 10:00:00.000000000 "
+         "2024-05-06 00:00:00.000000000"},
         {"SELECT COUNT(*) FROM SYSADM.T WHERE D >= DATE '2024-02-01'", "3"},
         {"SELECT D + INTERVAL '1' DAY, D - INTERVAL '1 12:00:00' DAY TO SECOND FROM SYSADM.T "
          "WHERE ID = 2",
@@ -132,11 +133,9 @@ TEST_F(OracleFormsTest, DatetimeLiteralsExtractAndIntervals) {
         {"SELECT EXTRACT(TIMEZONE_HOUR FROM D) FROM SYSADM.T",
          "error: EXTRACT of TIMEZONE_HOUR is not taken"},
         {"SELECT DATE '2024-02-30' FROM dual", "error: DATE '2024-02-30' is not a date"},
-        {"SELECT TIMESTAMP '2024-05-06 10:00:00.5' FROM dual",
-         "error: TIMESTAMP '2024-05-06 10:00:00.5' is not a date"},
+        {"SELECT TIMESTAMP '2024-05-06 10:00:00.5' FROM dual", "2024-05-06 10:00:00.500000000"},
         {"SELECT D + INTERVAL '1' MONTH FROM SYSADM.T WHERE ID = 2", "error: ORA-01839"},
-        {"SELECT INTERVAL '1' DAY FROM dual",
-         "error: an interval is taken only added to or subtracted from a date"},
+        {"SELECT INTERVAL '1' DAY FROM dual", "+01 00:00:00.000000"},
         {"SELECT D + INTERVAL '1:30' DAY TO SECOND FROM SYSADM.T",
          "error: INTERVAL '1:30' DAY TO SECOND is not an interval"},
     });
