@@ -365,8 +365,9 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
 
     QString sql = QStringLiteral(
                       "WITH RECURSIVE TV_CB_SRC AS (SELECT %1.ROWID AS TV_CB_RID, ROW_NUMBER() "
-                      "OVER (%2) AS TV_CB_ORD, 1 AS TV_CB_LEVEL FROM %3 %1), TV_CB_TREE AS (SELECT %4 FROM %3 %1 "
-                      "JOIN TV_CB_SRC TV_CB_S ON TV_CB_S.TV_CB_RID = %1.ROWID%5 UNION ALL "
+                      "OVER (%2) AS TV_CB_ORD, 1 AS TV_CB_LEVEL FROM %3 %1), TV_CB_TREE AS "
+                      "(SELECT %4 FROM %3 %1 JOIN TV_CB_SRC TV_CB_S ON TV_CB_S.TV_CB_RID = "
+                      "%1.ROWID%5 UNION ALL "
                       "SELECT %6 FROM TV_CB_TREE TV_CB_P JOIN %3 %1 ON (%7) JOIN TV_CB_SRC "
                       "TV_CB_S ON TV_CB_S.TV_CB_RID = %1.ROWID WHERE TV_CB_P.TV_CB_CYCLE = 0 "
                       "ORDER BY 2 DESC, 3), TV_CB_ROWS AS (SELECT TV_CB_TREE.*, ROW_NUMBER() "

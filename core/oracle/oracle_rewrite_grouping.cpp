@@ -823,7 +823,8 @@ void rewriteGroupingSets(QList<Node>& seq, int select, QString& error) {
     else
         made << grouped;
     for (const QList<Node>& total : grandTotals)
-        made << wordNode(QStringLiteral("UNION")) << wordNode(QStringLiteral("ALL")) << spaced(total);
+        made << wordNode(QStringLiteral("UNION")) << wordNode(QStringLiteral("ALL"))
+             << spaced(total);
     if (compound)
         made = {wordNode(QStringLiteral("SELECT"), grouped.first().token.space), star(),
                 wordNode(QStringLiteral("FROM")), groupNode(made)};
