@@ -161,11 +161,18 @@ class ExprRewriter {
         QString text;
         bool concatOpen = false;  // a TV_CONCAT whose closing parenthesis is still to come
         bool joined = false;
+        // The first operand and each operator (+ - * /) with its right operand, while every
+        // one is a call of TV_PLUS, TV_MINUS, TV_TIMES or TV_DIV in decimal: a long chain of
+        // them is written as one TV_CHAIN (oracle_fn_chain.cpp), not one nested call each.
+        QString first;
+        QList<std::pair<QChar, QString>> steps;
+        bool foldable = true;
 
         void closeConcat() {
             if (concatOpen) text += ')';
             concatOpen = false;
         }
+        QString folded() const;
         QString body() const {
             QString out;
             for (auto it = opens.crbegin(); it != opens.crend(); ++it) out += *it;
@@ -179,11 +186,14 @@ class ExprRewriter {
             e.lead = value.lead;
             e.type = value.type;
             e.timestamp = value.timestamp;
-            e.body = body();
+            e.body = foldable && steps.size() >= kChainFoldedFrom ? folded() : body();
             e.computed = true;
             return e;
         }
     };
+
+    // The operators in a chain from which it is written as one TV_CHAIN.
+    static constexpr int kChainFoldedFrom = 16;
 
     // --- oracle_expressions.cpp ---------------------------------------------------------------
     static QString nameOf(const Token& t);

@@ -40,6 +40,10 @@ void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalCompare(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
+// --- oracle_fn_chain.cpp: a long chain of + - * / worked out left to right -------------------
+void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+
 // --- oracle_fn_numbers.cpp: the numeric functions, on doubles and in decimal ------------------
 void fnCeil(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnFloor(sqlite3_context* ctx, int argc, sqlite3_value** argv);

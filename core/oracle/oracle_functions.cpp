@@ -139,6 +139,8 @@ const OracleFunction kDecimalFunctions[] = {
     {"TV_TIMES", 2, fnDecimalTimes, true},
     {"TV_DIV", 2, fnDecimalDiv, true},
     {"TV_CMP", 2, fnDecimalCompare, true},
+    {"TV_STEPS", -1, fnSteps, true},
+    {"TV_CHAIN", -1, fnChain, true},
     {"FLOOR", 1, fnDecimalFloor, true},
     {"CEIL", 1, fnDecimalCeil, true},
     {"ABS", 1, fnDecimalAbs, true},

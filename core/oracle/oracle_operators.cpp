@@ -14,9 +14,10 @@
 //                                        -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, typed an
 //                                           interval (a date +/- one a date, a TIMESTAMP's
 //                                           kept as one)
-// and in a typed query + - * / -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, a sign before a
-// worked-out operand -> TV_MINUS(0, x), a number literal of more than 15 significant digits
-// -> its text (one past what a number keeps, or past Oracle's range, refuses the statement);
+// and in a typed query + - * / -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV (a chain of
+// kChainFoldedFrom or more of them one TV_CHAIN, which the engine reads at any length), a sign
+// before a worked-out operand -> TV_MINUS(0, x), a number literal of more than 15 significant
+// digits -> its text (one past what a number keeps, or past Oracle's range, refuses the statement);
 // NVL(number, text) reads the text as a number; MIN and MAX of a worked-out number go by
 // TV_ORDER_KEY; a sub-query where one value is taken fails on a second row (ORA-01427), under
 // a ROWNUM bound of its own too (elsewhere it gives the first, as SQLite's); a CASE whose
@@ -53,6 +54,8 @@ std::optional<Expr> ExprRewriter::parseChain(Nodes seq, int& i, int prec) {
     if (!first) return std::nullopt;
     Chain chain;
     chain.text = first->body;
+    chain.first = first->body.trimmed();
+    chain.foldable = decimal;
     chain.value = std::move(*first);
     while (i < seq.size() && error.isEmpty() && precedence(seq[i]) == prec && ticked()) {
         int j = i + 1;
@@ -84,12 +87,15 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
         l.closeConcat();
         l.opens << function + '(';
         l.text += QStringLiteral(", ") + rb + ')';
+        l.steps.append({op[0], rb});
     };
     auto append = [&] {
         l.closeConcat();
         l.text += opToken.space + op + r.lead + r.body;
+        l.foldable = false;
     };
     if (op == QLatin1String("||")) {
+        l.foldable = false;
         if (!l.concatOpen) {
             // A date joins the text in the default date format, as Oracle writes it.
             if (lt == Type::Date) {
@@ -177,6 +183,7 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
 // not exist). An interval anywhere else is not taken.
 void ExprRewriter::addMonths(Chain& l, const Token& opToken, const Expr& r) {
     const QString op = opToken.text;
+    l.foldable = false;
     if (l.value.months || !(op == QLatin1String("+") || op == QLatin1String("-"))) {
         if (error.isEmpty())
             error = QStringLiteral(
@@ -193,6 +200,26 @@ void ExprRewriter::addMonths(Chain& l, const Token& opToken, const Expr& r) {
     l.text += QStringLiteral(", ") + (op == QLatin1String("-") ? QStringLiteral("-") : QString()) +
               r.body.trimmed() + ')';
     l.value.type = Type::Date;
+}
+
+// TV_CHAIN(first, TV_STEPS(op, x, ...), ...): at most 63 steps a TV_STEPS and 126 of them a
+// TV_CHAIN (the engine's most arguments, 127), a longer chain going on from the first's result.
+QString ExprRewriter::Chain::folded() const {
+    constexpr int kStepsPerCall = 63, kCallsPerChain = 126;
+    QString out = first;
+    for (int from = 0; from < steps.size();) {
+        QStringList gathered;
+        for (int calls = 0; calls < kCallsPerChain && from < steps.size(); ++calls) {
+            QStringList items;
+            for (int k = from; k < steps.size() && k < from + kStepsPerCall; ++k)
+                items << QStringLiteral("'%1', %2").arg(steps[k].first, steps[k].second);
+            from = std::min<int>(int(steps.size()), from + kStepsPerCall);
+            gathered << QStringLiteral("TV_STEPS(") + items.join(QStringLiteral(", ")) + ')';
+        }
+        out = QStringLiteral("TV_CHAIN(") + out + QStringLiteral(", ") +
+              gathered.join(QStringLiteral(", ")) + ')';
+    }
+    return out;
 }
 
 std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {

@@ -6,16 +6,20 @@
 //     TV_CB_SRC AS (the rows of t, each numbered in the siblings' order o, or as stored),
 //     TV_CB_TREE AS (the roots (rows where s holds; every row without START WITH)
 //                    UNION ALL each row joined to its parent where c holds, PRIOR x the
-//                    parent's x)
-//   SELECT list FROM (t's columns of every row of the tree, with its LEVEL and path) a
-//   [WHERE w] ORDER BY the path
-// The path numbers each row among its siblings, so the rows come as Oracle gives them: depth
-// first, each row before its children, siblings in their order. LEVEL, SYS_CONNECT_BY_PATH(x,
-// sep), CONNECT_BY_ROOT x, CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE are columns of the tree. A
-// row whose PRIOR values are those of one of its ancestors closes a loop: ORA-01436, or under
-// NOCYCLE the row is left out. The WHERE filters the rows after the tree is built, as Oracle's
-// does; an ORDER BY of the query orders them instead of the path. A hierarchy over more than
-// one table, a sub-query or a compound is refused by name.
+//                    parent's x; ORDER BY the level descending, then the siblings' number),
+//     TV_CB_ROWS AS (the tree's rows numbered as they came)
+//   SELECT list FROM (t's columns of every row of the tree, with its LEVEL and number) a
+//   [WHERE w] ORDER BY the number
+// The engine takes the deepest row waiting first, and of its children the first in the
+// siblings' order, so the rows come as Oracle gives them: depth first, each row before its
+// children, siblings in their order. Nothing that orders a row grows with its depth, so a row
+// generator (CONNECT BY LEVEL <= n) goes as deep as the query's time allows. LEVEL,
+// SYS_CONNECT_BY_PATH(x, sep), CONNECT_BY_ROOT x, CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE are
+// columns of the tree, and any expression of them and of PRIOR x may be selected. A row whose
+// PRIOR values are those of one of its ancestors closes a loop: ORA-01436, or under NOCYCLE the
+// row is left out. The WHERE filters the rows after the tree is built, as Oracle's does; an
+// ORDER BY of the query orders them instead of the tree. A hierarchy over more than one table,
+// a sub-query or a compound is refused by name.
 
 #include <QSet>
 
@@ -275,21 +279,23 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
         key += (k ? QStringLiteral(" || ',' || ") : QString()) +
                QStringLiteral("HEX(QUOTE(%1))").arg(h.priors[k]);
     QStringList anchor{QStringLiteral("%1.ROWID AS TV_CB_RID").arg(a),
-                       QStringLiteral("1 AS TV_CB_LEVEL"),
-                       QStringLiteral("PRINTF('/%010d', TV_CB_S.TV_CB_ORD) AS TV_CB_PATH"),
+                       // Read from the source, so that the level is no number worked out
+                       // (ordered by its key) where the tree's ORDER BY reads it.
+                       QStringLiteral("TV_CB_S.TV_CB_LEVEL AS TV_CB_LEVEL"),
+                       QStringLiteral("TV_CB_S.TV_CB_ORD AS TV_CB_ORD"),
                        key.isEmpty() ? QStringLiteral("'/' AS TV_CB_KEYS")
                                      : QStringLiteral("'/' || %1 || '/' AS TV_CB_KEYS").arg(key),
                        QStringLiteral("0 AS TV_CB_CYCLE")};
     QStringList step{QStringLiteral("%1.ROWID").arg(a),
                      QStringLiteral("TV_CB_P.TV_CB_LEVEL + 1"),
-                     QStringLiteral("TV_CB_P.TV_CB_PATH || PRINTF('/%010d', TV_CB_S.TV_CB_ORD)"),
+                     QStringLiteral("TV_CB_S.TV_CB_ORD"),
                      key.isEmpty() ? QStringLiteral("'/'")
                                    : QStringLiteral("TV_CB_P.TV_CB_KEYS || %1 || '/'").arg(key),
                      key.isEmpty() ? QStringLiteral("0")
                                    : QStringLiteral("CASE WHEN INSTR(TV_CB_P.TV_CB_KEYS, '/' || "
                                                     "%1 || '/') > 0 THEN 1 ELSE 0 END")
                                          .arg(key)};
-    QStringList outer{QStringLiteral("TV_CB_H.TV_CB_LEVEL"), QStringLiteral("TV_CB_H.TV_CB_PATH")};
+    QStringList outer{QStringLiteral("TV_CB_H.TV_CB_LEVEL"), QStringLiteral("TV_CB_H.TV_CB_SEQ")};
     for (int k = 0; k < h.priors.size(); ++k) {
         anchor << QStringLiteral("%1 AS TV_CB_K%2").arg(h.priors[k]).arg(k + 1);
         step << h.priors[k];
@@ -311,26 +317,38 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
         step << QStringLiteral("TV_CB_P.TV_CB_ROOT%1").arg(k + 1);
         outer << QStringLiteral("TV_CB_H.TV_CB_ROOT%1").arg(k + 1);
     }
-    const QString children = QStringLiteral(
-        "EXISTS (SELECT 1 FROM TV_CB_TREE TV_CB_C WHERE TV_CB_C.TV_CB_CYCLE = %1 AND "
-        "TV_CB_C.TV_CB_LEVEL = TV_CB_H.TV_CB_LEVEL + 1 AND SUBSTR(TV_CB_C.TV_CB_PATH, 1, "
-        "LENGTH(TV_CB_H.TV_CB_PATH)) = TV_CB_H.TV_CB_PATH)");
+    // In the tree's order a row's children follow it, each before its own: a row has a child
+    // when the next row of the tree (a loop's rows left out) is one level deeper, and a child
+    // that closes a loop when one stands one level deeper before the next row no deeper than
+    // the row itself.
     if (h.leaf)
-        outer << QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END AS TV_CB_ISLEAF")
-                     .arg(children.arg(QLatin1String("0")));
+        outer << QStringLiteral(
+            "CASE WHEN LEAD(TV_CB_H.TV_CB_LEVEL) OVER (ORDER BY TV_CB_H.TV_CB_SEQ) = "
+            "TV_CB_H.TV_CB_LEVEL + 1 THEN 0 ELSE 1 END AS TV_CB_ISLEAF");
     if (h.cycle)
-        outer << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END AS TV_CB_ISCYCLE")
-                     .arg(children.arg(QLatin1String("1")));
+        outer << QStringLiteral(
+            "CASE WHEN EXISTS (SELECT 1 FROM TV_CB_ROWS TV_CB_C WHERE TV_CB_C.TV_CB_CYCLE = 1 "
+            "AND TV_CB_C.TV_CB_LEVEL = TV_CB_H.TV_CB_LEVEL + 1 AND TV_CB_C.TV_CB_SEQ > "
+            "TV_CB_H.TV_CB_SEQ AND NOT EXISTS (SELECT 1 FROM TV_CB_ROWS TV_CB_B WHERE "
+            "TV_CB_B.TV_CB_SEQ > TV_CB_H.TV_CB_SEQ AND TV_CB_B.TV_CB_SEQ < TV_CB_C.TV_CB_SEQ AND "
+            "TV_CB_B.TV_CB_LEVEL <= TV_CB_H.TV_CB_LEVEL)) THEN 1 ELSE 0 END AS TV_CB_ISCYCLE");
     const QStringList columns = declaredColumns(catalogue, table);
     QStringList own;
     for (const QString& c : columns) own << a + '.' + c;
     if (own.isEmpty()) own << a + QStringLiteral(".*");
 
-    // A * of the select list is the table's columns, not the tree's.
+    // A * of the select list is the table's columns, not the tree's: one that starts an item,
+    // alone or after its table's name (a * between operands is a product).
     for (int k = 0; k < list.size(); ++k) {
-        const bool bare = !list[k].group && list[k].token.text == QLatin1String("*");
-        if (!bare) continue;
-        const bool qualified = k >= 2 && isDot(list[k - 1]);
+        const bool star = !list[k].group && list[k].token.text == QLatin1String("*");
+        if (!star) continue;
+        auto startsItem = [&](int at) {
+            return at == 0 || isComma(list[at - 1]) || isWord(list[at - 1], "DISTINCT") ||
+                   isWord(list[at - 1], "UNIQUE") || isWord(list[at - 1], "ALL");
+        };
+        const bool qualified =
+            k >= 2 && isDot(list[k - 1]) && !list[k - 2].group && startsItem(k - 2);
+        if (!qualified && !startsItem(k)) continue;
         if (columns.isEmpty()) return refuse(QStringLiteral("selecting * of a table not known"));
         const int first = qualified ? k - 2 : k;
         const QString space = list[first].token.space;
@@ -347,17 +365,20 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
 
     QString sql = QStringLiteral(
                       "WITH RECURSIVE TV_CB_SRC AS (SELECT %1.ROWID AS TV_CB_RID, ROW_NUMBER() "
-                      "OVER (%2) AS TV_CB_ORD FROM %3 %1), TV_CB_TREE AS (SELECT %4 FROM %3 %1 "
-                      "JOIN TV_CB_SRC TV_CB_S ON TV_CB_S.TV_CB_RID = %1.ROWID%5 UNION ALL "
+                      "OVER (%2) AS TV_CB_ORD, 1 AS TV_CB_LEVEL FROM %3 %1), TV_CB_TREE AS "
+                      "(SELECT %4 FROM %3 %1 JOIN TV_CB_SRC TV_CB_S ON TV_CB_S.TV_CB_RID = "
+                      "%1.ROWID%5 UNION ALL "
                       "SELECT %6 FROM TV_CB_TREE TV_CB_P JOIN %3 %1 ON (%7) JOIN TV_CB_SRC "
-                      "TV_CB_S ON TV_CB_S.TV_CB_RID = %1.ROWID WHERE TV_CB_P.TV_CB_CYCLE = 0) ")
+                      "TV_CB_S ON TV_CB_S.TV_CB_RID = %1.ROWID WHERE TV_CB_P.TV_CB_CYCLE = 0 "
+                      "ORDER BY 2 DESC, 3), TV_CB_ROWS AS (SELECT TV_CB_TREE.*, ROW_NUMBER() "
+                      "OVER () AS TV_CB_SEQ FROM TV_CB_TREE) ")
                       .arg(a, siblings.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + siblings,
                            tableText, anchor.join(QStringLiteral(", ")),
                            startWith.isEmpty() ? QString()
                                                : QStringLiteral(" WHERE ") + textOf(startWith),
                            step.join(QStringLiteral(", ")), textOf(connectBy));
-    sql += QStringLiteral("SELECT %1 FROM (SELECT %2, %3 FROM TV_CB_TREE TV_CB_H JOIN %4 %5 ON "
-                          "%5.ROWID = TV_CB_H.TV_CB_RID WHERE %6 ORDER BY TV_CB_H.TV_CB_PATH) %5")
+    sql += QStringLiteral("SELECT %1 FROM (SELECT %2, %3 FROM TV_CB_ROWS TV_CB_H JOIN %4 %5 ON "
+                          "%5.ROWID = TV_CB_H.TV_CB_RID WHERE %6 ORDER BY TV_CB_H.TV_CB_SEQ) %5")
                .arg(textOf(list), own.join(QStringLiteral(", ")), outer.join(QStringLiteral(", ")),
                     tableText, a,
                     nocycle ? QStringLiteral("TV_CB_H.TV_CB_CYCLE = 0")
@@ -372,7 +393,7 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
             break;
         }
     if (limits > 0) sql += ' ' + nodesText(tail, 0, limits);
-    if (!ordered && !grouped) sql += QStringLiteral(" ORDER BY TV_CB_PATH");
+    if (!ordered && !grouped) sql += QStringLiteral(" ORDER BY TV_CB_SEQ");
     if (limits < tail.size()) sql += ' ' + nodesText(tail, limits, int(tail.size()));
 
     QString unused;

@@ -18,6 +18,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "oracle_rewrites.h"
@@ -46,6 +47,10 @@ QList<Node> spaced(QList<Node> nodes) {
     if (!nodes.isEmpty() && nodes[0].token.space.isEmpty())
         nodes[0].token.space = QStringLiteral(" ");
     return nodes;
+}
+
+Node star() {
+    return Node{Token{Token::Op, QStringLiteral("*"), QStringLiteral(" ")}, false, {}, {}};
 }
 
 Node opNode(const QString& text) {
@@ -530,6 +535,9 @@ struct SetsRewrite {
     QList<QList<int>> holding;  // by expression: the sets that hold it
     QList<int> loosest;         // by expression: its loosest operator (3: none)
     QString error;
+    // The one set every row stands in (-1: the set of each row is its TV_GS): an expression
+    // it lacks is NULL, and GROUPING a number.
+    int fixed = -1;
 
     // Each grouped expression outside aggregates and sub-queries read as its set has it;
     // GROUPING and GROUPING_ID as constants of the set.
@@ -550,12 +558,16 @@ struct SetsRewrite {
             const int match = matchAt(seq, nodeKeys, from, to, k);
             if (match >= 0) {
                 const int size = int(g.expressions[match].size());
-                if (holding[match].size() == g.sets.size()) {
+                const bool held = fixed >= 0 ? bool(g.sets[fixed][size_t(match)])
+                                             : holding[match].size() == g.sets.size();
+                if (held) {
                     k += size - 1;
                     continue;
                 }
                 const Node replaced =
-                    caseOfSets(holding[match], seq.mid(k, size), seq[k].token.space);
+                    fixed >= 0
+                        ? groupNode({wordNode(QStringLiteral("NULL"), {})}, seq[k].token.space)
+                        : caseOfSets(holding[match], seq.mid(k, size), seq[k].token.space);
                 seq.remove(k, size);
                 seq.insert(k, replaced);
                 nodeKeys.remove(k - from, size);
@@ -609,15 +621,18 @@ struct SetsRewrite {
         }
         // Each set's value: a bit per argument, the first the highest, set where the set
         // lacks the expression.
-        QList<Node> c{wordNode(QStringLiteral("CASE"), {}), wordNode(QStringLiteral("TV_GS"))};
-        for (int s = 0; s < g.sets.size(); ++s) {
+        auto bitsOf = [&](int s) {
             qint64 bits = 0;
             for (int w : which) bits = bits * 2 + (g.sets[s][size_t(w)] ? 0 : 1);
+            return QString::number(bits);
+        };
+        QList<Node> c{wordNode(QStringLiteral("CASE"), {}), wordNode(QStringLiteral("TV_GS"))};
+        for (int s = 0; s < g.sets.size(); ++s)
             c << wordNode(QStringLiteral("WHEN")) << numberNode(QString::number(s))
-              << wordNode(QStringLiteral("THEN")) << numberNode(QString::number(bits));
-        }
+              << wordNode(QStringLiteral("THEN")) << numberNode(bitsOf(s));
         c << wordNode(QStringLiteral("END"));
-        const Node replaced = groupNode(c, seq[k].token.space);
+        const Node replaced = fixed >= 0 ? numberNode(bitsOf(fixed), seq[k].token.space)
+                                         : groupNode(c, seq[k].token.space);
         seq.remove(k, 2);
         seq.insert(k, replaced);
         nodeKeys.remove(k - from, 2);
@@ -625,6 +640,57 @@ struct SetsRewrite {
         --to;
     }
 };
+
+bool callsAggregate(const QList<Node>& seq) {
+    for (int k = 0; k < seq.size(); ++k)
+        if (aggregateAt(seq, k) ||
+            (seq[k].group && !isSubquery(seq[k]) && callsAggregate(seq[k].children)))
+            return true;
+    return false;
+}
+
+// The row of the grand-total set `set` (one that holds no expression) over no rows, which
+// Oracle gives and the engine's GROUP BY does not: the query at `c` without its GROUP BY and
+// ORDER BY, each grouped expression NULL and GROUPING a number, standing only when no row was
+// grouped. Nullopt where the query names a column outside its groups, which its own check
+// refuses.
+std::optional<QList<Node>> grandTotalOverNoRows(const QList<Node>& seq, const Clauses& c,
+                                                const SetsRewrite& r, int set) {
+    QList<Node> query = seq.mid(c.select, (c.orderBy >= 0 ? c.orderBy : c.end) - c.select);
+    const Clauses q = clausesOf(query, 0);
+    SetsRewrite fixed{r.g, r.holding, r.loosest, {}, set};
+    QList<Node> having;
+    if (q.having >= 0) {
+        int to = clauseEnd(q, q.having);
+        fixed.rewrite(query, q.having + 1, to);
+        having = query.mid(q.having + 1, to - q.having - 1);
+        if (columnOutsideAggregates(having)) return std::nullopt;
+    }
+    QList<Node> out = query.mid(0, q.having >= 0 ? std::min(q.groupBy, q.having) : q.groupBy);
+    int listEnd = q.from;
+    fixed.rewrite(out, q.listStart, listEnd);
+    if (!fixed.error.isEmpty()) return std::nullopt;
+    for (const auto& [from, to] : parts(out, q.listStart, listEnd))
+        if (columnOutsideAggregates(out.mid(from, to - from))) return std::nullopt;
+    const QList<Node> countNone{wordNode(QStringLiteral("COUNT")), groupNode({star()}, {}),
+                                opNode(QStringLiteral("=")), numberNode(QStringLiteral("0"))};
+    if (callsAggregate(out.mid(q.listStart, listEnd - q.listStart))) {
+        out << wordNode(QStringLiteral("HAVING")) << countNone;
+        if (!having.isEmpty()) out << wordNode(QStringLiteral("AND")) << groupNode(having);
+        return out;
+    }
+    // A select list of no aggregate: one row where the sources give none.
+    if (callsAggregate(having)) return std::nullopt;
+    QList<Node> sources = out.mid(listEnd);
+    sources.prepend(numberNode(QStringLiteral("1")));
+    sources.prepend(wordNode(QStringLiteral("SELECT"), {}));
+    out = out.mid(0, listEnd);
+    out << wordNode(QStringLiteral("FROM")) << wordNode(QStringLiteral("DUAL"))
+        << wordNode(QStringLiteral("WHERE")) << wordNode(QStringLiteral("NOT"))
+        << wordNode(QStringLiteral("EXISTS")) << groupNode(sources);
+    if (!having.isEmpty()) out << wordNode(QStringLiteral("AND")) << groupNode(having);
+    return out;
+}
 
 void rewriteGroupingSets(QList<Node>& seq, int select, QString& error) {
     const Clauses c = clausesOf(seq, select);
@@ -669,6 +735,11 @@ void rewriteGroupingSets(QList<Node>& seq, int select, QString& error) {
             if (const int rank = operatorRank(n); rank > 0) loosest = std::min(loosest, rank);
         r.loosest << loosest;
     }
+    QList<QList<Node>> grandTotals;
+    for (int s = 0; s < g.sets.size(); ++s)
+        if (std::find(g.sets[s].begin(), g.sets[s].end(), true) == g.sets[s].end())
+            if (const auto total = grandTotalOverNoRows(seq, c, r, s)) grandTotals << *total;
+    const int sizeBefore = int(seq.size());
     // From the end of the query to its start, so that the places before stay true.
     if (c.orderBy >= 0) {
         int to = clauseEnd(c, c.orderBy);
@@ -725,6 +796,40 @@ void rewriteGroupingSets(QList<Node>& seq, int select, QString& error) {
         }
     }
     if (!r.error.isEmpty()) error = r.error;
+    if (grandTotals.isEmpty() || !error.isEmpty()) return;
+    // The grouped rows, then the grand totals' (only where no row was grouped). An ordered
+    // query keeps its order (and row limit) inside; in a compound the rows stand as one branch,
+    // and the compound's ORDER BY after them stays the compound's.
+    int end = c.end + int(seq.size()) - sizeBefore;
+    bool compound = false;
+    for (int k = 0; k < seq.size(); ++k)
+        compound = compound || ((k < c.select || k >= end) &&
+                                (isWord(seq[k], "UNION") || isWord(seq[k], "INTERSECT") ||
+                                 isWord(seq[k], "EXCEPT") || isWord(seq[k], "MINUS")));
+    bool ordered = c.orderBy >= 0;
+    if (compound && ordered) {
+        for (int k = c.select; k + 1 < end; ++k)
+            if (isWord(seq[k], "ORDER") && isWord(seq[k + 1], "BY")) {
+                end = k;
+                break;
+            }
+        ordered = false;
+    }
+    const QList<Node> grouped = seq.mid(c.select, end - c.select);
+    QList<Node> made;
+    if (ordered)
+        made << wordNode(QStringLiteral("SELECT"), grouped.first().token.space) << star()
+             << wordNode(QStringLiteral("FROM")) << groupNode(grouped);
+    else
+        made << grouped;
+    for (const QList<Node>& total : grandTotals)
+        made << wordNode(QStringLiteral("UNION")) << wordNode(QStringLiteral("ALL"))
+             << spaced(total);
+    if (compound)
+        made = {wordNode(QStringLiteral("SELECT"), grouped.first().token.space), star(),
+                wordNode(QStringLiteral("FROM")), groupNode(made)};
+    seq.remove(c.select, end - c.select);
+    for (int k = int(made.size()) - 1; k >= 0; --k) seq.insert(c.select, made[k]);
 }
 
 }  // namespace

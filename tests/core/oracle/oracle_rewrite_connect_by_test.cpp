@@ -65,6 +65,38 @@ TEST_F(ConnectByTest, HierarchiesComeInOraclesOrder) {
     });
 }
 
+// Any expression of LEVEL, PRIOR and the pseudo-columns is a select item, beside a table's *
+// (a * between operands is a product, not the table's columns).
+TEST_F(ConnectByTest, ExpressionsOfThePseudoColumnsAreSelected) {
+    check({
+        {"SELECT LEVEL, LEVEL * 2 FROM DUAL CONNECT BY LEVEL <= 4", "1|2;2|4;3|6;4|8"},
+        {"SELECT LEVEL*LEVEL, 10-LEVEL FROM DUAL CONNECT BY LEVEL <= 3", "1|9;4|8;9|7"},
+        {"SELECT S.*, LEVEL * 10, PRIOR ENAME || '>' || ENAME, CONNECT_BY_ISLEAF * 5 "
+         "FROM SYSADM.STAFF S START WITH EMPNO = 5 CONNECT BY PRIOR EMPNO = MGR",
+         "5|BLAKE|1|10|>BLAKE|0;6|ALLEN|5|20|BLAKE>ALLEN|5"},
+        {"SELECT DISTINCT * FROM SYSADM.STAFF WHERE EMPNO = 6 START WITH MGR IS NULL "
+         "CONNECT BY PRIOR EMPNO = MGR",
+         "6|ALLEN|5"},
+    });
+}
+
+// A row generator goes a hundred thousand levels deep, in its order, and a hierarchy keeps
+// its leaves and loops known without a path.
+TEST_F(ConnectByTest, RowGeneratorsGoDeep) {
+    check({
+        {"SELECT COUNT(*), MAX(LEVEL), SUM(LEVEL) FROM DUAL CONNECT BY LEVEL <= 100000",
+         "100000|100000|5000050000"},
+        {"SELECT LEVEL FROM DUAL WHERE MOD(LEVEL, 25000) = 0 CONNECT BY LEVEL <= 100000",
+         "25000;50000;75000;100000"},
+        {"SELECT K, LEVEL FROM SYSADM.PARA WHERE K < 3 START WITH K = 1 "
+         "CONNECT BY LEVEL <= 2 ORDER SIBLINGS BY K DESC",
+         "1|1;2|2;1|2"},
+        {"SELECT ENAME, CONNECT_BY_ISLEAF FROM SYSADM.STAFF START WITH MGR IS NULL "
+         "CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME DESC",
+         "KING|0;JONES|0;SCOTT|0;ADAMS|1;FORD|1;BLAKE|0;ALLEN|1"},
+    });
+}
+
 // A pseudo-column selected alone is headed by its name, not by the tree's column.
 TEST_F(ConnectByTest, PseudoColumnsAreHeadedByTheirNames) {
     QSqlQuery q = db.query(

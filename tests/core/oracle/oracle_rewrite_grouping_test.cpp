@@ -38,6 +38,37 @@ TEST_F(GroupingForms, RollupCubeAndGroupingSetsGiveEachSetsRows) {
     });
 }
 
+// Over no rows the grand-total set () still gives its row (a plain GROUP BY, and sets without
+// (), give none), and its HAVING, order and headings hold; over rows it comes once.
+TEST_F(GroupingForms, GrandTotalsStandOverNoRows) {
+    check({
+        {"SELECT ID, COUNT(*) FROM TRD WHERE 1 = 0 GROUP BY ROLLUP (ID)", "|0"},
+        {"SELECT CLIENT, SIDE, COUNT(*), SUM(AMT), GROUPING_ID(CLIENT, SIDE) FROM TRD "
+         "WHERE ID > 9 GROUP BY CUBE (CLIENT, SIDE) ORDER BY 1",
+         "||0||3"},
+        {"SELECT COUNT(*) FROM TRD WHERE ID > 9 GROUP BY GROUPING SETS ((), ())", "0;0"},
+        {"SELECT CLIENT, GROUPING(CLIENT) FROM TRD WHERE ID > 9 GROUP BY ROLLUP (CLIENT)", "|1"},
+        {"SELECT COUNT(*) FROM TRD WHERE ID > 9 GROUP BY GROUPING SETS (CLIENT, SIDE)", ""},
+        {"SELECT COUNT(*) FROM TRD WHERE ID > 9 GROUP BY CLIENT", ""},
+        {"SELECT NVL(CLIENT, 'ALL'), COUNT(*) FROM TRD WHERE ID > 9 GROUP BY ROLLUP (CLIENT) "
+         "HAVING COUNT(*) = 0",
+         "ALL|0"},
+        {"SELECT COUNT(*) FROM TRD WHERE ID > 9 GROUP BY ROLLUP (CLIENT) HAVING COUNT(*) > 0",
+         ""},
+        {"SELECT CLIENT, COUNT(*) FROM TRD WHERE ID < 3 GROUP BY ROLLUP (CLIENT) ORDER BY 2",
+         "C1|2;|2"},
+        {"SELECT 'X', COUNT(*) FROM CLI UNION SELECT CLIENT, COUNT(*) FROM TRD WHERE ID > 9 "
+         "GROUP BY ROLLUP (CLIENT) ORDER BY 1",
+         "X|3;|0"},
+        {"SELECT COUNT(*) FROM (SELECT CLIENT, COUNT(*) N FROM TRD WHERE ID > 9 "
+         "GROUP BY ROLLUP (CLIENT))",
+         "1"},
+    });
+    EXPECT_EQ(headings("SELECT CLIENT, COUNT(*) FROM TRD WHERE ID > 9 GROUP BY ROLLUP (CLIENT) "
+                       "ORDER BY CLIENT"),
+              "CLIENT|COUNT(*)");
+}
+
 // An aggregate of the groups' aggregates: the outer one over the grouped query.
 TEST_F(GroupingForms, NestedAggregatesWorkOnTheGroups) {
     check({
