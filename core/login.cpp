@@ -57,6 +57,14 @@ QStringList StoredOperatorIds(Database& db, const QString& userId) {
     return ids;
 }
 
+qint64 OperatorNumber(Database& db, const QString& userId) {
+    if (LoginIdRefusal(userId)) return 0;
+    return db
+        .scalar(QStringLiteral("SELECT MIN(rowid) FROM sysadm.USERFILE WHERE UPPER(USERID) = ?"),
+                {userId.toUpper()})
+        .toLongLong();
+}
+
 bool CheckLogin(Database& db, const QString& userId, const QString& password,
                 const PasswordCheck& matches) {
     if (userId.isEmpty() || password.isEmpty()) return false;  // empty boxes match no row

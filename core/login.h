@@ -35,6 +35,10 @@ using PasswordCheck = std::function<bool(const QString& storedHash, const QStrin
 bool CheckLogin(Database& db, const QString& userId, const QString& password,
                 const PasswordCheck& matches = PasswordMatches);
 
+// The number of `userId`'s login row (its first, as stored), which Oracle's UID gives of the
+// operator; 0 when USERFILE has none.
+qint64 OperatorNumber(Database& db, const QString& userId);
+
 // The default login's user id.
 inline const QString kDefaultUserId = QStringLiteral("ORBELL");
 

@@ -33,6 +33,10 @@ struct Session {
     // column; the margin-detail popup reads them when it opens.
     QString exch, sym;
     SettingsGlobals settings;
+    // The operator logged in: the id upper-cased, and the number of its login row, which a
+    // typed query's USER and UID give.
+    QString OperatorId;
+    qint64 OperatorNumber = 0;
 };
 
 }  // namespace tv

@@ -947,6 +947,13 @@ QString asWritten(const QString& name) {
         {"TV_DATE_KEY", "a comparison"},
         {"TV_TRIM", "TRIM"},
         {"TV_REQUIRE", "a sub-query"},
+        {"TV_DECODE", "DECODE"},
+        {"TV_NVL2", "NVL2"},
+        {"TV_LISTAGG", "LISTAGG"},
+        {"TV_USER", "USER"},
+        {"TV_UID", "UID"},
+        {"TV_CHAIN", "+, -, * or /"},
+        {"TV_STEPS", "+, -, * or /"},
     };
     const QString upper = name.toUpper();
     if (const auto it = written.constFind(upper); it != written.constEnd()) return *it;
@@ -1082,6 +1089,14 @@ QString inProgramsWords(const QString& message, const QString& sql) {
         m.hasMatch() && sql.contains('"' + m.captured(1).section('.', -1) + '"'))
         return QStringLiteral("ORA-00904: \"%1\": invalid identifier")
             .arg(m.captured(1).section('.', -1));
+    // A pseudo-column of Oracle's, or a function it calls without parentheses, that no table
+    // has: Oracle's, not taken here.
+    static const QSet<QString> oracleWords = {
+        "LOCALTIMESTAMP",    "SESSIONTIMEZONE", "DBTIMEZONE", "SYSTIMESTAMP", "CURRENT_DATE",
+        "CURRENT_TIMESTAMP", "USER",            "UID",        "SYSDATE",      "ORA_ROWSCN"};
+    if (const auto m = noColumn.match(message);
+        m.hasMatch() && oracleWords.contains(m.captured(1).toUpper()))
+        return QStringLiteral("Oracle's %1 is not taken here.").arg(m.captured(1).toUpper());
     // A function the engine does not know: Oracle's, not taken here, or none of Oracle's.
     static const QRegularExpression noFunction(QStringLiteral(R"x(^no such function: (.*)$)x"));
     if (const auto m = noFunction.match(message);
@@ -1124,6 +1139,23 @@ QString inProgramsWords(const QString& message, const QString& sql) {
         return named.isEmpty() ? QStringLiteral("The query cannot be run as it is written.")
                                : QStringLiteral("The query cannot be run as it is written, at %1.")
                                      .arg(asWritten(named));
+    }
+    return message;
+}
+
+// The last guard on what the operator reads: no name the dialect writes for the engine (its
+// TV_ functions, SYSDATE's date function) that the operator did not type. A message quoting one
+// after its last ": " is given without the quote; any other, in general words.
+QString withoutDialectNames(const QString& message, const QString& sql) {
+    static const QRegularExpression written(
+        QStringLiteral(R"x(\bTV_[A-Z0-9_]+|datetime\('now', ?'localtime'\))x"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = written.globalMatch(message); it.hasNext();) {
+        const auto m = it.next();
+        if (sql.contains(m.captured(0), Qt::CaseInsensitive)) continue;
+        const qsizetype colon = message.lastIndexOf(QLatin1String(": "), m.capturedStart());
+        return colon > 0 ? message.left(colon)
+                         : QStringLiteral("The query cannot be run as it is written.");
     }
     return message;
 }
@@ -1217,6 +1249,10 @@ ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QS
 }
 
 ReadOnlyQueryConnection::~ReadOnlyQueryConnection() = default;
+
+void ReadOnlyQueryConnection::setOperator(const QString& id, qint64 number) {
+    setOracleUser(rawHandle(*db_), id.toUpper(), number);
+}
 
 QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& watch) {
     sqlite3* raw = rawHandle(*db_);
@@ -1342,7 +1378,7 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                 QStringLiteral("The function %1 cannot be used in a query.").arg(s.deniedFunction),
                 sql);
         // No refusal reaches the operator in the database engine's words.
-        throw DbError(inProgramsWords(e.message(), sql), sql);
+        throw DbError(withoutDialectNames(inProgramsWords(e.message(), sql), sql), sql);
     }
 }
 
@@ -1391,6 +1427,11 @@ QueryBuilder::RunOutcome QueryBuilder::run(const QString& text) {
                 throw DbError(why);
             reader_ = std::make_unique<ReadOnlyQueryConnection>(
                 db_.folder(), workFolder_, Arithmetic::Decimal, links_);
+            readerOperator_.reset();
+        }
+        if (!operatorId.isEmpty() && readerOperator_ != std::pair(operatorId, operatorNumber)) {
+            reader_->setOperator(operatorId, operatorNumber);
+            readerOperator_ = std::pair(operatorId, operatorNumber);
         }
         out.grid = std::make_unique<QueryGrid>(reader_->run(text, watch));
     } catch (const DbError& e) {

@@ -28,6 +28,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "oracle_dialect.h"
 #include "settings.h"
@@ -111,6 +113,9 @@ class ReadOnlyQueryConnection {
                             Arithmetic arithmetic = Arithmetic::Decimal,
                             const QMap<QString, QString>& links = {});
     ~ReadOnlyQueryConnection();
+    // The operator whom the statements' USER and UID name (`id` upper-cased, as Oracle gives a
+    // user's name).
+    void setOperator(const QString& id, qint64 number);
     // Runs one SELECT statement; throws DbError with the database's message when it is refused,
     // naming the function when one that is not offered is called, naming the table or column
     // when its program would read one no query may read, and naming the cause when the query
@@ -148,6 +153,10 @@ class QueryBuilder {
 
     // Bounds the typed queries that run() runs.
     QueryWatch watch;
+    // The operator logged in, whom a typed query's USER and UID name (Session::OperatorId and
+    // OperatorNumber).
+    QString operatorId;
+    qint64 operatorNumber = 0;
     // True while run() runs a typed query.
     bool running() const { return running_; }
 
@@ -177,6 +186,8 @@ class QueryBuilder {
     QString workFolder_;
     QMap<QString, QString> links_;
     std::unique_ptr<ReadOnlyQueryConnection> reader_;
+    // The operator the reader was last given.
+    std::optional<std::pair<QString, qint64>> readerOperator_;
     bool running_ = false;
 };
 

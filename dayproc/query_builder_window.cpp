@@ -156,6 +156,8 @@ void QueryBuilderWindow::showResult(const QueryGrid& result) {
 void QueryBuilderWindow::runQuery() {
     if (builder_->running()) return;
     builder_->watch.timeLimitSeconds = ctx().settings().queryTimeLimitSeconds();
+    builder_->operatorId = ctx().session().OperatorId;
+    builder_->operatorNumber = ctx().session().OperatorNumber;
     stopRequested_ = false;
     closeAfterRun_ = false;
     const QPointer<QueryBuilderWindow> self(this);

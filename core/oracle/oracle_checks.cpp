@@ -575,7 +575,7 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
         const QList<Grouped> grouped = groupedExpressions(seq, groupBy, groupEnd);
         auto refuse = [&](const char* code, int from, int to) {
             if (error.isEmpty())
-                error = QLatin1String(code) + nodesText(seq, from, to);
+                error = QLatin1String(code) + typedNodes(seq, from, to);
         };
         const char* ungrouped = groupBy >= 0 ? "ORA-00979: not a GROUP BY expression: "
                                              : "ORA-00937: not a single-group group function: ";
@@ -601,7 +601,7 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
             if (!ungroupedColumn(seq, from, to, listed, aliasNames).isEmpty()) {
                 if (error.isEmpty())
                     error = QStringLiteral("ORA-01791: not a SELECTed expression: ") +
-                            nodesText(seq, from, to);
+                            typedNodes(seq, from, to);
                 return;
             }
     }

@@ -46,13 +46,14 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
             rewriter.catalogue = &catalogue;
             rewriter.work = &work;
             rewriter.decimal = arithmetic == Arithmetic::Decimal;
+            rewriter.typedSql = &sqlIn;
             if (error.isEmpty()) {
                 rewriter.checkQueries(*tree);
                 error = rewriter.error;
             }
             if (error.isEmpty()) {
                 rewritten = rewriter.emitStatement(*tree);
-                error = rewriter.error;
+                error = rewriter.inTypedWords(rewriter.error);
             }
         }
         if (!error.isEmpty()) {

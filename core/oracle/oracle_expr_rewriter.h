@@ -45,6 +45,9 @@ class ExprRewriter {
     const Catalogue* catalogue = nullptr;
     TranslationWork* work = nullptr;
     bool decimal = false;  // Arithmetic::Decimal
+    // The statement as the operator typed it: what a message quotes of an expression is read
+    // from there, never from the text written for the engine.
+    const QString* typedSql = nullptr;
 
     // The statement as text, every expression rewritten; empty, with `error` set, when it is
     // refused.
@@ -58,6 +61,10 @@ class ExprRewriter {
         int from, to, alias;
     };
     static QList<SelectItem> selectItems(const QList<Node>& seq, int from, int to);
+
+    // `message` with each expression it quotes as written for the engine (TV_TIMES(A, B),
+    // DATE('2024-01-01')) given as the operator typed it (A * B, DATE '2024-01-01').
+    QString inTypedWords(QString message) const;
 
   private:
     // An item of a query's select list: the name it gives its column (its alias, or the
@@ -194,6 +201,19 @@ class ExprRewriter {
 
     // The operators in a chain from which it is written as one TV_CHAIN.
     static constexpr int kChainFoldedFrom = 16;
+
+    // The expressions written so far whose text differs from the operator's: each as written
+    // and the nodes it was written from, for inTypedWords.
+    struct WrittenFrom {
+        QString body;
+        const Node* nodes;
+        int from, to;
+    };
+    std::vector<WrittenFrom> writtenFrom_;
+    void noteWritten(Nodes seq, int from, int to, const QString& body);
+    // Nodes [from, to) as the operator typed them (as the tree holds them where no place is
+    // known).
+    QString typedNodes(const QList<Node>& seq, int from, int to) const;
 
     // --- oracle_expressions.cpp ---------------------------------------------------------------
     static QString nameOf(const Token& t);

@@ -240,7 +240,44 @@ void registerKeepAggregates(sqlite3* db) {
                                    keepStepCall, keepFinalCall, nullptr);
 }
 
+// The operator whom USER and UID name on a connection (setOracleUser); none until one is set.
+struct OracleUser {
+    QString name;
+    qint64 number = 0;
+};
+
+void fnUser(sqlite3_context* ctx, int, sqlite3_value**) {
+    if (const auto* user = static_cast<const OracleUser*>(sqlite3_user_data(ctx)))
+        resultText(ctx, user->name);
+    else
+        resultError(ctx, QStringLiteral("USER: no operator has logged in"));
+}
+
+void fnUid(sqlite3_context* ctx, int, sqlite3_value**) {
+    if (const auto* user = static_cast<const OracleUser*>(sqlite3_user_data(ctx)))
+        sqlite3_result_int64(ctx, user->number);
+    else
+        resultError(ctx, QStringLiteral("UID: no operator has logged in"));
+}
+
+constexpr const char* kUser = "TV_USER";
+constexpr const char* kUid = "TV_UID";
+
+void registerUser(sqlite3* db, const OracleUser* user) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    auto release = [](void* p) { delete static_cast<OracleUser*>(p); };
+    sqlite3_create_function_v2(db, kUser, 0, flags, const_cast<OracleUser*>(user), fnUser,
+                               nullptr, nullptr, user ? +release : nullptr);
+    sqlite3_create_function_v2(db, kUid, 0, flags,
+                               user ? new OracleUser(*user) : nullptr, fnUid, nullptr, nullptr,
+                               user ? +release : nullptr);
+}
+
 }  // namespace
+
+void setOracleUser(sqlite3* db, const QString& name, qint64 number) {
+    registerUser(db, new OracleUser{name, number});
+}
 
 void registerOracleFunctions(sqlite3* db) {
     registerFunctions(db, kOracleFunctions);
@@ -257,6 +294,7 @@ void registerDecimalFunctions(sqlite3* db) {
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    fnListaggStep, fnListaggFinal, fnListaggValue,
                                    fnListaggInverse, nullptr);
+    registerUser(db, nullptr);
 }
 
 QStringList oracleFunctionNames() {
@@ -268,7 +306,7 @@ QStringList oracleFunctionNames() {
     for (const DecimalAggregateFunction& f : kDecimalAggregates)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
     for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
-    names << QLatin1String(kListagg);
+    names << QLatin1String(kListagg) << QLatin1String(kUser) << QLatin1String(kUid);
     return names;
 }
 

@@ -3,6 +3,7 @@
 // Oracle's functions on a SQLite connection; each family's file says what its functions do
 // (oracle_dialect.h lists them).
 
+#include <QString>
 #include <QStringList>
 
 struct sqlite3;
@@ -21,6 +22,10 @@ void registerOracleFunctions(sqlite3* db);
 // or 40 a number keeps, rounded halves away from zero past them: 1/3 is forty threes). A result
 // past Oracle's range is an error.
 void registerDecimalFunctions(sqlite3* db);
+
+// The operator logged in, as USER (`name`) and UID (`number`) of a typed query on `db` give
+// them (TV_USER(), TV_UID()); until it is set they refuse, naming what is missing.
+void setOracleUser(sqlite3* db, const QString& name, qint64 number);
 
 // The names of the functions registerOracleFunctions and registerDecimalFunctions register,
 // upper-case, each once.

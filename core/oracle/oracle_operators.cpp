@@ -21,7 +21,12 @@
 // NVL(number, text) reads the text as a number; MIN and MAX of a worked-out number go by
 // TV_ORDER_KEY; a sub-query where one value is taken fails on a second row (ORA-01427), under
 // a ROWNUM bound of its own too (elsewhere it gives the first, as SQLite's); a CASE whose
-// results are a number and a text is Oracle's ORA-00932.
+// results are a number and a text is Oracle's ORA-00932; the pseudo-columns CURRENT_DATE,
+// SYSTIMESTAMP and CURRENT_TIMESTAMP -> SYSDATE's date and time, USER and UID -> TV_USER(),
+// TV_UID() (setOracleUser). Each expression written otherwise is remembered with the nodes it
+// came from, so that a refusal quotes the operator's text for it (inTypedWords).
+
+#include <algorithm>
 
 #include <QSet>
 #include <algorithm>
@@ -50,8 +55,10 @@ void ExprRewriter::refuse(const QString& what, const QString& l, const Expr& r, 
 // Operators of precedence `prec` (1: + - ||, 2: * / %) between expressions of the next
 // precedence, left to right.
 std::optional<Expr> ExprRewriter::parseChain(Nodes seq, int& i, int prec) {
+    const int start = i;
     auto first = prec == 1 ? parseChain(seq, i, 2) : parseOperand(seq, i);
     if (!first) return std::nullopt;
+    if (prec == 2) noteWritten(seq, start, i, first->body);
     Chain chain;
     chain.text = first->body;
     chain.first = first->body.trimmed();
@@ -61,11 +68,66 @@ std::optional<Expr> ExprRewriter::parseChain(Nodes seq, int& i, int prec) {
         int j = i + 1;
         auto right = prec == 1 ? parseChain(seq, j, 2) : parseOperand(seq, j);
         if (!right) break;  // not an operator here (a trailing '*' and the like)
+        if (prec == 2) noteWritten(seq, i + 1, j, right->body);
         const Token& op = seq[i].token;
         i = j;
         combine(chain, op, *right);
     }
-    return chain.finish();
+    const bool joined = chain.joined;
+    Expr out = chain.finish();
+    if (joined) noteWritten(seq, start, i, out.body);
+    return out;
+}
+
+void ExprRewriter::noteWritten(Nodes seq, int from, int to, const QString& body) {
+    // Only what a message may quote: a typed query's, once it is written as the dialect's own
+    // calls. A bare word or number stands as typed, or for more than one text (the months of
+    // INTERVAL '1' MONTH are 1), and is left as it is.
+    if (!decimal || !typedSql || to <= from || !body.contains('(')) return;
+    if (to - from == 1 && !seq[from].group && seq[from].token.text == body.trimmed()) return;
+    writtenFrom_.push_back({body.trimmed(), seq.data(), from, to});
+}
+
+QString ExprRewriter::typedNodes(const QList<Node>& seq, int from, int to) const {
+    const QString typed =
+        typedSql ? typedText(*typedSql, seq.constData(), from, to) : QString();
+    return typed.isEmpty() ? nodesText(seq, from, to) : typed;
+}
+
+QString ExprRewriter::inTypedWords(QString message) const {
+    if (message.isEmpty() || !typedSql) return message;
+    // The longest first, so that an expression is given whole before the parts inside it.
+    std::vector<const WrittenFrom*> quoted;
+    for (const WrittenFrom& w : writtenFrom_)
+        if (!w.body.isEmpty() && message.contains(w.body)) quoted.push_back(&w);
+    std::stable_sort(quoted.begin(), quoted.end(), [](const WrittenFrom* a, const WrittenFrom* b) {
+        return a->body.size() > b->body.size();
+    });
+    // In one pass, so that no text given as typed is read again, and only where the text
+    // stands whole (a 1 is not the 1 of 10).
+    auto nameChar = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; };
+    QString out;
+    for (qsizetype i = 0; i < message.size();) {
+        const WrittenFrom* found = nullptr;
+        for (const WrittenFrom* w : quoted) {
+            const qsizetype end = i + w->body.size();
+            if (QStringView(message).mid(i).startsWith(w->body) &&
+                !(i > 0 && nameChar(message[i - 1]) && nameChar(w->body.front())) &&
+                !(end < message.size() && nameChar(message[end]) && nameChar(w->body.back()))) {
+                found = w;
+                break;
+            }
+        }
+        const QString typed =
+            found ? typedText(*typedSql, found->nodes, found->from, found->to) : QString();
+        if (typed.isEmpty()) {
+            out += message[i++];
+            continue;
+        }
+        out += typed;
+        i += found->body.size();
+    }
+    return out;
 }
 
 void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
@@ -410,6 +472,24 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         if (upper == QLatin1String("SYSDATE") || upper == QLatin1String("CURRENT_DATE") ||
             upper == QLatin1String("CURRENT_TIMESTAMP"))
             e.type = Type::Date;
+        // The session's pseudo-columns of a typed query (never a qualifier): the date and time
+        // as SYSDATE gives them, a TIMESTAMP's held as its literal is; the operator logged in.
+        const bool qualifier = i + 1 < seq.size() && !seq[i + 1].group &&
+                               seq[i + 1].token.text == QLatin1String(".");
+        static const QHash<QString, std::pair<QString, Type>> pseudoColumns = {
+            {"CURRENT_DATE", {"SYSDATE", Type::Date}},
+            {"SYSTIMESTAMP", {"SYSDATE", Type::Date}},
+            {"CURRENT_TIMESTAMP", {"SYSDATE", Type::Date}},
+            {"USER", {"TV_USER()", Type::Text}},
+            {"UID", {"TV_UID()", Type::Number}},
+        };
+        if (const auto it = pseudoColumns.constFind(upper);
+            decimal && !qualifier && it != pseudoColumns.constEnd()) {
+            e.body = it->first;
+            e.type = it->second;
+            ++i;
+            return e;
+        }
     }
     // A name, qualified or not: table.column, schema.table.column, alias.*. A CASE is the
     // start of an expression, never part of a name.

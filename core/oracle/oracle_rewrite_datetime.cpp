@@ -134,12 +134,14 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
                 seq[i].token.text =
                     timestamp ? QStringLiteral("TV_TIMESTAMP") : QStringLiteral("DATE");
                 Node& args = seq[i + 1];
+                const int typedEnd = args.token.end;
                 args.group = true;
                 args.children = {
                     Node{Token{Token::String, '\'' + stored + '\'', {}}, false, {}, {}}};
                 if (timestamp) args.children << commaNode() << numberNode(QStringLiteral("9"), {});
                 args.token = Token{Token::Open, QStringLiteral("("), {}};
-                args.close = Token{Token::Close, QStringLiteral(")"), {}};
+                // Ends where the literal typed ended, for what the operator is shown of it.
+                args.close = Token{Token::Close, QStringLiteral(")"), {}, typedEnd - 1, typedEnd};
                 continue;
             }
             // INTERVAL 'text' unit [(precision)] [TO unit [(precision)]]
@@ -187,10 +189,13 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
                 // months to add, which no day count could stand for.
                 seq[i].token.text = QStringLiteral("TV_MONTHS");
                 Node& args = seq[i + 1];
+                // Ends where the interval typed ended (its last unit), for what is shown of it.
+                const Node& unitEnd = seq[past - 1];
+                const int typedEnd = unitEnd.group ? unitEnd.close.end : unitEnd.token.end;
                 args.group = true;
                 args.children = {numberNode(QString::number(qint64(*amount)), {})};
                 args.token = Token{Token::Open, QStringLiteral("("), {}};
-                args.close = Token{Token::Close, QStringLiteral(")"), {}};
+                args.close = Token{Token::Close, QStringLiteral(")"), {}, typedEnd - 1, typedEnd};
                 seq.remove(i + 2, past - i - 2);
                 continue;
             }

@@ -3,8 +3,9 @@
 // "lower(s) || 'a b'" -> LOWER(S)||'AB'; a column by its name. The later stages rewrite the
 // expressions (1 + 2 becomes TV_PLUS(1, 2)), so each such item gets its heading as an alias
 // first, while the tree still holds the text typed. A column, a * and a single word keep the
-// engine's own heading, which is already Oracle's; an alias not quoted is upper-cased, as
-// Oracle reads a name.
+// engine's own heading, which is already Oracle's, except a pseudo-column the translation
+// writes otherwise (SYSDATE, ROWNUM, USER): it is headed by its name; an alias not quoted is
+// upper-cased, as Oracle reads a name.
 
 #include <QRegularExpression>
 #include <QSet>
@@ -112,17 +113,24 @@ void nameSelectItems(QList<Node>& tree) {
                         alias = {Token::QuotedId, '"' + alias.text.toUpper() + '"', alias.space};
                     continue;
                 }
-                if (it->to <= it->from || isColumn(seq, it->from, it->to) ||
-                    namedAsTheEngineNames(seq, it->from, it->to))
+                if (it->to <= it->from) continue;
+                static const QSet<QString> pseudoColumns = {
+                    "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "CURRENT_TIMESTAMP",
+                    "ROWNUM",  "USER",         "UID"};
+                const Token& single = seq[it->from].token;
+                const bool pseudoColumn = it->to - it->from == 1 && !seq[it->from].group &&
+                                          single.kind == Token::Word &&
+                                          pseudoColumns.contains(single.text.toUpper());
+                if (!pseudoColumn && (isColumn(seq, it->from, it->to) ||
+                                      namedAsTheEngineNames(seq, it->from, it->to)))
                     continue;
                 // A single word keeps its heading; so does a number, unless it has more digits
                 // than a double keeps, which the translation writes as its text.
-                const Token& single = seq[it->from].token;
                 const bool word = it->to - it->from == 1 && !seq[it->from].group &&
                                   single.kind != Token::String &&
                                   !(single.kind == Token::Number &&
                                     single.text.count(QRegularExpression(QStringLiteral("[0-9]"))) > 15);
-                if (word) continue;
+                if (word && !pseudoColumn) continue;
                 const QString heading = headingOf(seq, it->from, it->to);
                 seq.insert(it->to, Node{Token{Token::QuotedId,
                                               '"' + QString(heading).replace('"', "\"\"") + '"',

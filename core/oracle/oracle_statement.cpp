@@ -64,7 +64,7 @@ std::optional<QList<Token>> tokenize(const QString& sql, QString& error, Transla
     const int n = sql.size();
     int i = 0;
     auto push = [&](Token::Kind kind, int from, int to) {
-        out.append({kind, sql.mid(from, to - from), space});
+        out.append({kind, sql.mid(from, to - from), space, from, to});
         space.clear();
     };
     while (i < n) {
@@ -92,7 +92,8 @@ std::optional<QList<Token>> tokenize(const QString& sql, QString& error, Transla
             // A q-quoted text as the ordinary literal it is, its quotes doubled.
             const QString text = sql.mid(i + 3, len - 5);
             out.append({Token::String,
-                        '\'' + QString(text).replace('\'', QLatin1String("''")) + '\'', space});
+                        '\'' + QString(text).replace('\'', QLatin1String("''")) + '\'', space, i,
+                        i + len});
             space.clear();
             i += len;
         } else if (c == '\'' || c == '"') {
@@ -218,6 +219,43 @@ QString nodesText(const QList<Node>& seq, int from, int to) {
         if (!group) return text;
         open.back().out += text + group->close.space + group->close.text;
     }
+}
+
+QString typedText(const QString& sql, const Node* nodes, int from, int to) {
+    // The first placed token from one end, depth first, on a stack of its own: a group's
+    // parenthesis before its content on the way in, after it on the way out.
+    auto placed = [&](bool fromLeft) -> const Token* {
+        struct Open {
+            const Node* nodes;
+            int next, end;
+        };
+        std::vector<Open> open{{nodes, from, to}};
+        std::vector<const Node*> groups{nullptr};
+        while (!open.empty()) {
+            Open& o = open.back();
+            if (o.next >= o.end) {
+                const Node* g = groups.back();
+                open.pop_back();
+                groups.pop_back();
+                if (g && !fromLeft && g->token.at >= 0) return &g->token;
+                continue;
+            }
+            const Node& n = o.nodes[fromLeft ? o.next++ : --o.end];
+            if (!n.group) {
+                if (n.token.at >= 0) return &n.token;
+                continue;
+            }
+            const Token& edge = fromLeft ? n.token : n.close;
+            if (edge.at >= 0) return &edge;
+            open.push_back({n.children.constData(), 0, int(n.children.size())});
+            groups.push_back(&n);
+        }
+        return nullptr;
+    };
+    const Token* first = placed(true);
+    const Token* last = placed(false);
+    if (!first || !last || last->end <= first->at) return {};
+    return sql.mid(first->at, last->end - first->at).trimmed();
 }
 
 QString unquoted(const Token& t) {

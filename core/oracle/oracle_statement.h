@@ -73,6 +73,9 @@ struct Token {
     Kind kind = Other;
     QString text;
     QString space;  // the whitespace before the token, kept so unchanged text stays as written
+    // Where the token stands in the statement as typed, [at, end); -1 for one a stage wrote.
+    // What the operator is shown of an expression is read from there (typedText).
+    int at = -1, end = -1;
 };
 
 std::optional<QList<Token>> tokenize(const QString& sql, QString& error, TranslationWork& work);
@@ -92,6 +95,11 @@ std::optional<QList<Node>> buildTree(const QList<Token>& tokens, QString& error,
 
 // The text of nodes [from, to) of `seq`, each group's content trimmed inside its parentheses.
 QString nodesText(const QList<Node>& seq, int from, int to);
+
+// The text the operator typed for nodes [from, to) of a sequence: `sql`, the statement as typed,
+// from the first of their tokens that has a place in it to the end of the last; empty when none
+// has (all written by a stage).
+QString typedText(const QString& sql, const Node* nodes, int from, int to);
 
 inline bool isWord(const Node& n, const char* word) {
     return !n.group && n.token.kind == Token::Word &&

@@ -175,7 +175,9 @@ void ExprRewriter::readPadded(Expr& e, Nodes seq, int at) {
         e.body = QStringLiteral("RTRIM(%1)").arg(e.body);
         return;
     }
+    // Headed by its name as Oracle reads it: upper-cased unless quoted.
     e.header = e.body.section('.', -1).trimmed();
+    if (!e.header.startsWith('"')) e.header = e.header.toUpper();
     e.body = QStringLiteral("TV_PAD(%1, %2)").arg(e.body, QString::number(length));
     e.fixedChar = true;
     e.charWidth = length;

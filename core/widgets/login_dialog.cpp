@@ -98,6 +98,9 @@ bool LoginDialog::loginCheck() {
                           QStringLiteral("Validate"), Icon::Information);
         return false;
     }
+    Session& session = ctx_.session();
+    session.OperatorId = Text1->text().toUpper();
+    session.OperatorNumber = OperatorNumber(ctx_.db(), session.OperatorId);
     if (onLogin_) onLogin_();
     accept();
     return true;

@@ -15,6 +15,7 @@
 #include "installer.h"
 #include "login.h"
 #include "interaction.h"
+#include "login.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -62,6 +63,10 @@ TEST(LoginDialogTest, EveryPasswordTheInstallerKeepsLogsInTypedKeyByKey) {
         typeKeys(dialog.Text2, c.password);
         dialog.Command2->click();
         EXPECT_TRUE(loggedIn) << n << " typed as " << dialog.Text2->text().toStdString();
+        // The operator logged in is the one a typed query's USER and UID name.
+        EXPECT_EQ(ctx.session().OperatorId, id);
+        EXPECT_EQ(ctx.session().OperatorNumber, OperatorNumber(ctx.db(), id));
+        EXPECT_GT(ctx.session().OperatorNumber, 0);
     }
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
 }
