@@ -21,8 +21,8 @@
 // NVL(number, text) reads the text as a number; MIN and MAX of a worked-out number go by
 // TV_ORDER_KEY; a sub-query where one value is taken fails on a second row (ORA-01427), under
 // a ROWNUM bound of its own too (elsewhere it gives the first, as SQLite's); a CASE whose
-// results are a number and a text is Oracle's ORA-00932; the pseudo-columns CURRENT_DATE,
-// SYSTIMESTAMP and CURRENT_TIMESTAMP -> SYSDATE's date and time, USER and UID -> TV_USER(),
+// results are a number and a text is Oracle's ORA-00932; the pseudo-column CURRENT_DATE ->
+// SYSDATE, SYSTIMESTAMP and CURRENT_TIMESTAMP -> the clock's TIMESTAMP, USER and UID -> TV_USER(),
 // TV_UID() (setOracleUser). Each expression written otherwise is remembered with the nodes it
 // came from, so that a refusal quotes the operator's text for it (inTypedWords).
 
@@ -469,17 +469,19 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             ++i;
             return e;
         }
-        if (upper == QLatin1String("SYSDATE") || upper == QLatin1String("CURRENT_DATE") ||
-            upper == QLatin1String("CURRENT_TIMESTAMP"))
+        if (upper == QLatin1String("SYSDATE") || upper == QLatin1String("CURRENT_DATE"))
             e.type = Type::Date;
         // The session's pseudo-columns of a typed query (never a qualifier): the date and time
         // as SYSDATE gives them, a TIMESTAMP's held as its literal is; the operator logged in.
         const bool qualifier = i + 1 < seq.size() && !seq[i + 1].group &&
                                seq[i + 1].token.text == QLatin1String(".");
+        // The clock to the microsecond, a TIMESTAMP as TIMESTAMP literals are held.
+        static const QString kTimestampNow = QStringLiteral(
+            "TV_TIMESTAMP(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 6)");
         static const QHash<QString, std::pair<QString, Type>> pseudoColumns = {
             {"CURRENT_DATE", {"SYSDATE", Type::Date}},
-            {"SYSTIMESTAMP", {"SYSDATE", Type::Date}},
-            {"CURRENT_TIMESTAMP", {"SYSDATE", Type::Date}},
+            {"SYSTIMESTAMP", {kTimestampNow, Type::Date}},
+            {"CURRENT_TIMESTAMP", {kTimestampNow, Type::Date}},
             {"USER", {"TV_USER()", Type::Text}},
             {"UID", {"TV_UID()", Type::Number}},
         };
@@ -487,6 +489,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             decimal && !qualifier && it != pseudoColumns.constEnd()) {
             e.body = it->first;
             e.type = it->second;
+            e.timestamp = it->first == kTimestampNow;
             ++i;
             return e;
         }

@@ -61,8 +61,8 @@ TEST_F(TypedWordsTest, PseudoColumnsAndCharColumnsAreHeadedAsOracleHeadsThem) {
     });
 }
 
-// USER is the operator logged in and UID his number; CURRENT_DATE, SYSTIMESTAMP and
-// CURRENT_TIMESTAMP are the date and time SYSDATE gives, and are worked on as dates.
+// USER is the operator logged in and UID his number; CURRENT_DATE is SYSDATE, SYSTIMESTAMP and
+// CURRENT_TIMESTAMP the same moment to the microsecond, as TIMESTAMPs.
 TEST_F(TypedWordsTest, TheSessionsPseudoColumnsAreAnswered) {
     EXPECT_TRUE(t.answer("SELECT USER FROM dual").startsWith("error: USER: no operator"))
         << t.answer("SELECT USER FROM dual").toStdString();
@@ -71,9 +71,11 @@ TEST_F(TypedWordsTest, TheSessionsPseudoColumnsAreAnswered) {
         {"SELECT USER, UID, LENGTH(USER) FROM dual", "ORBELL|3|6"},
         {"SELECT COUNT(*) FROM OR5_C WHERE USER = 'ORBELL' AND UID + 1 = 4", "2"},
         {"SELECT LOWER(user) || '@' || uid FROM dual", "orbell@3"},
-        {"SELECT COUNT(*) FROM dual WHERE CURRENT_DATE = SYSDATE AND SYSTIMESTAMP = SYSDATE "
-         "AND CURRENT_TIMESTAMP = SYSDATE",
+        {"SELECT COUNT(*) FROM dual WHERE CURRENT_DATE = SYSDATE AND SYSTIMESTAMP >= SYSDATE "
+         "AND CURRENT_TIMESTAMP - SYSDATE < INTERVAL '1' SECOND "
+         "AND CAST(SYSTIMESTAMP AS DATE) = SYSDATE",
          "1"},
+        {"SELECT LENGTH(TO_CHAR(SYSTIMESTAMP, 'FF')) FROM dual", "6"},
         {"SELECT CURRENT_DATE + 1 - SYSDATE, TRUNC(SYSTIMESTAMP) - TRUNC(CURRENT_TIMESTAMP) "
          "FROM dual",
          "1|0"},
