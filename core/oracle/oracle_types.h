@@ -26,7 +26,7 @@ struct Expr {
     // A CHAR value (a CHAR(n) column read padded to n, a CAST AS CHAR): compared blank-padded
     // with another CHAR or a text literal.
     bool fixedChar = false;
-    // Where the body was rewritten into the layer's own call (TV_PAD, TV_DECODE): the name the
+    // Where the body was rewritten into the layer's own form (TV_PAD, DECODE's CASE): the name the
     // engine would have given it as written, for a select list's column header.
     QString header;
 };
