@@ -1,14 +1,21 @@
 // Oracle's conversions where values of several types meet in one expression, for the typed
 // queries, as a compiler's type checker applies them (oracle_types.cpp holds those of the
-// comparisons):
-//   DECODE(expr, search, result, ..., default) -> TV_DECODE('cr', ...): every search and expr
-//       compared as the first search's type, the result returned as the first result's (a
-//       text where the first result is NULL); a date beside a text is read as a date, or
-//       written in the default format, where the translation knows it; a date beside a number
-//       is ORA-00932 (oracle_fn_coerce.cpp does the rest, on the values)
-//   NVL2(expr1, expr2, expr3)                  -> TV_NVL2('r', ...): the result as expr2's type
+// comparisons). DECODE and NVL2 are written as the engine's CASE, so that, as in Oracle, only
+// the searches up to the one that matches and the result returned are evaluated (a guard such
+// as DECODE(B, 0, NULL, A / B) divides only where B is not 0); the conversions wrap each branch:
+//   DECODE(expr, search, result, ..., default)
+//       -> CASE TV_DECODE_KEY('c', expr) WHEN TV_DECODE_KEY('c', search)
+//          THEN TV_DECODE_RESULT('r', result) ... ELSE TV_DECODE_RESULT('r', default) END:
+//       every search and expr compared as the first search's type, the result returned as the
+//       first result's (a text where the first result is NULL); a date beside a text is read
+//       as a date, or written in the default format, where the translation knows it; a date
+//       beside a number is ORA-00932 (oracle_fn_coerce.cpp does the rest, on the values)
+//   NVL2(expr1, expr2, expr3)
+//       -> CASE WHEN (expr1) IS NULL THEN TV_NVL2_RESULT('r', expr3)
+//          ELSE TV_NVL2_RESULT('r', expr2) END: the result as expr2's type
 //   COALESCE, NULLIF, a simple CASE's operand and its WHEN values -> one type family, or
-//       ORA-00932 naming the type expected and the one met
+//       ORA-00932 naming the type expected and the one met (the engine's COALESCE and CASE
+//       evaluate only what they return already)
 //   a date compared with a number (= < > BETWEEN...) -> ORA-00932
 
 #include <algorithm>
@@ -32,6 +39,27 @@ bool known(Type t) {
 
 char kindOf(Type t) {
     return t == Type::Number ? 'N' : t == Type::Text ? 'T' : t == Type::Date ? 'D' : '?';
+}
+
+// The longest first search of an unknown type that DECODE's rewrite writes again beside each
+// value it compares.
+constexpr qsizetype kCopiedSearchLength = 512;
+
+// One number literal as the translation writes it (1, 2.5, .5, 1e3), which the engine holds
+// as a number.
+bool numberLiteral(const QString& item) {
+    if (item.isEmpty() || !(item[0].isDigit() || item[0] == '.')) return false;
+    bool ok = false;
+    item.toDouble(&ok);
+    return ok;
+}
+
+// One text literal ('a', 'it''s'), nothing after its closing quote.
+bool textLiteral(const QString& item) {
+    if (item.size() < 2 || !item.startsWith('\'') || !item.endsWith('\'')) return false;
+    for (int k = 1; k < item.size() - 1; ++k)
+        if (item[k] == '\'' && item[++k] != '\'') return false;
+    return true;
 }
 
 }  // namespace
@@ -92,6 +120,21 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
             inconsistent(to, t, e.body);
         return items[k];
     };
+    // A result returned as the kind `kind`; a literal of that kind, NULL, a conditional of
+    // that type (its own results converted already; the engine's parser takes few levels of
+    // calls around CASEs), and a kind that converts nothing are returned as they stand.
+    auto returned = [&](const QString& function, QChar kind, int k, Type to) -> QString {
+        const QString item = converted(k, to);
+        const bool conditional = types[k] == to &&
+                                 item.startsWith(QLatin1String("CASE "), Qt::CaseInsensitive) &&
+                                 item.endsWith(QLatin1String("END"), Qt::CaseInsensitive);
+        const bool asItStands = item.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ||
+                                !(kind == 'N' || kind == 'T' || kind == 'Z') || conditional ||
+                                (kind == 'N' && numberLiteral(item)) ||
+                                (kind != 'N' && textLiteral(item));
+        if (asItStands) return item;
+        return function + QStringLiteral("('") + kind + QStringLiteral("', ") + item + ')';
+    };
     if (upper == QLatin1String("DECODE") && items.size() >= 3) {
         const Type compare = types[1];
         Type result = types[2];
@@ -101,27 +144,45 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
         };
         bool padded = items[0].startsWith(QLatin1String("TV_PAD("));
         for (int k = 1; k + 1 < items.size(); k += 2) padded = padded && literal(items[k]);
-        QStringList args;
-        args << (padded ? QStringLiteral("RTRIM(") + items[0] + ')' : converted(0, compare));
-        for (int k = 1; k < items.size(); ++k) {
-            const bool search = k % 2 == 1 && k + 1 < items.size();
-            args << (search && padded ? unpadded(items[k])
-                                      : converted(k, search ? compare : result));
-        }
-        const QString kinds = QString(QChar(kindOf(compare))) +
-                              (result == Type::Null ? QChar('Z') : QChar(kindOf(result)));
+        // The kind the searches compare as; unknown, the first search's value decides, written
+        // again beside each value. A first search too long to copy so (a DECODE of its own
+        // inside it would be copied again at each level) leaves each value its stored kind.
+        const QString key = compare == Type::Null
+                                ? QStringLiteral("'T'")
+                                : QStringLiteral("'") + kindOf(compare) + QStringLiteral("'");
+        const bool byFirstSearch =
+            compare != Type::Null && !known(compare) && items[1].size() <= kCopiedSearchLength;
+        const QString firstSearch = byFirstSearch ? QStringLiteral(", ") + items[1] : QString();
+        auto keyed = [&](const QString& value) {
+            return QStringLiteral("TV_DECODE_KEY(") + key + QStringLiteral(", ") + value +
+                   firstSearch + ')';
+        };
+        const QChar kind = result == Type::Null ? QChar('Z') : QChar(kindOf(result));
         if (result == Type::Null) result = Type::Text;
+        const QString decodeResult = QStringLiteral("TV_DECODE_RESULT");
+        QString body =
+            QStringLiteral("CASE ") +
+            keyed(padded ? QStringLiteral("RTRIM(") + items[0] + ')' : converted(0, compare));
+        int k = 1;
+        for (; k + 1 < items.size(); k += 2)
+            body += QStringLiteral(" WHEN ") +
+                    keyed(padded ? unpadded(items[k]) : converted(k, compare)) +
+                    QStringLiteral(" THEN ") + returned(decodeResult, kind, k + 1, result);
+        if (k < items.size())
+            body += QStringLiteral(" ELSE ") + returned(decodeResult, kind, k, result);
         e.header = e.body.trimmed();
-        e.body = QStringLiteral("TV_DECODE('%1', %2)").arg(kinds, args.join(QStringLiteral(", ")));
+        e.body = body + QStringLiteral(" END");
         e.type = known(result) ? result : Type::Unknown;
         return;
     }
     if (upper == QLatin1String("NVL2") && items.size() == 3) {
         const Type result = types[1] == Type::Null ? types[2] : types[1];
+        const QChar kind = kindOf(result);
+        const QString nvl2Result = QStringLiteral("TV_NVL2_RESULT");
         e.header = e.body.trimmed();
-        e.body =
-            QStringLiteral("TV_NVL2('%1', %2, %3, %4)")
-                .arg(QChar(kindOf(result)), items[0], converted(1, result), converted(2, result));
+        e.body = QStringLiteral("CASE WHEN (") + items[0] + QStringLiteral(") IS NULL THEN ") +
+                 returned(nvl2Result, kind, 2, result) + QStringLiteral(" ELSE ") +
+                 returned(nvl2Result, kind, 1, result) + QStringLiteral(" END");
         e.type = known(result) ? result : Type::Unknown;
     }
 }

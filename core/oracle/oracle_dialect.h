@@ -22,8 +22,9 @@
 //     oracle_expressions.cpp     the statement written out again, select lists and ORDER BY
 //     oracle_types.{h,cpp}       the type of every expression, the conversions at comparisons
 //     oracle_operators.cpp       / + - * ||, '' as NULL, signs, long number literals, CASE
-//     oracle_coerce.cpp          Oracle's conversions at DECODE, NVL2, COALESCE, NULLIF, a
-//                                simple CASE, a date beside a number (ORA-00932)
+//     oracle_coerce.cpp          DECODE and NVL2 as the engine's CASE (only the result returned
+//                                is evaluated); Oracle's conversions at DECODE, NVL2, COALESCE,
+//                                NULLIF, a simple CASE, a date beside a number (ORA-00932)
 //   oracle_rewrite_names.cpp     NEXTVAL, SYSDATE, MINUS, table@LINK
 //   oracle_rewrite_ddl.cpp       TRUNCATE, ALTER TABLE, CREATE INDEX/TABLE/VIEW, DROP TABLE,
 //                                CREATE/DROP PACKAGE
@@ -37,7 +38,8 @@
 //   oracle_functions.cpp        the tables that register them all; oracleFunctionNames()
 //   oracle_fn_args.{h,cpp}      how every argument is read and every result given
 //   oracle_fn_general.cpp       NVL, NVL2, DECODE, GREATEST, LEAST, TV_NEXTVAL, TV_REQUIRE
-//   oracle_fn_coerce.cpp        TV_DECODE, TV_NVL2 (typed queries' DECODE and NVL2), TV_PAD
+//   oracle_fn_coerce.cpp        TV_DECODE_KEY, TV_DECODE_RESULT, TV_NVL2_RESULT (the values of
+//                               typed queries' DECODE and NVL2), TV_PAD
 //   oracle_fn_arithmetic.cpp    TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, TV_CMP
 //   oracle_fn_chain.cpp         TV_STEPS, TV_CHAIN: a long chain of + - * / left to right
 //   oracle_fn_numbers.cpp       CEIL, FLOOR, MOD, POWER, SQRT, EXP, LN, LOG, ROUND, TRUNC, ...

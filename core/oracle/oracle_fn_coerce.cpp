@@ -1,13 +1,17 @@
-// Oracle's conversions where a function's arguments meet, for the typed queries (the
-// translation writes them, oracle_coerce.cpp, with the types it knows):
-//   TV_DECODE('cr', expr, search, result, ..., [default]) is DECODE: expr and every search
-//     compared as the first search's type `c`, the result returned as the first result's `r`
-//     (N number, T text, D date, Z a first result that is NULL: text, ? as the value is
-//     stored); only the search reached and the result returned are converted, so a search
-//     past the match or a result not returned is never read
-//   TV_NVL2('r', expr1, expr2, expr3) is NVL2: the result returned as expr2's type `r`
+// Oracle's conversions where a function's arguments meet, for the typed queries. The
+// translation writes DECODE and NVL2 as the engine's CASE, so that only the search reached and
+// the result returned are evaluated (oracle_coerce.cpp); these give each value its type there:
+//   TV_DECODE_KEY('c', value [, first search]) is a value as DECODE compares it, the kind `c`
+//     the first search's (N number, T text, D date, ? as the first search's value is stored,
+//     or without it as the value's own is):
+//     a number in its one form, anything else its text, and NULL and the empty text a key of
+//     their own that only they give, since DECODE matches NULL with NULL
+//   TV_DECODE_RESULT('r', value) is DECODE's result returned as the first result's kind `r`
+//     (Z a first result that is NULL: text)
+//   TV_NVL2_RESULT('r', value) is NVL2's result returned as expr2's kind `r`
 //   TV_PAD(text, n) is a CHAR(n) column's value, padded with blanks to n
-// A text that is no number where a number is wanted is Oracle's ORA-01722.
+// A text that is no number where a number is wanted is Oracle's ORA-01722, named by the
+// function typed.
 
 #include "oracle_fn_args.h"
 #include "oracle_fn_families.h"
@@ -16,37 +20,10 @@ namespace tv::oracle_fn {
 
 namespace {
 
-// A value as the kind `kind` ('N', 'T', '?'...) compares it; false with the error given when a
-// text is no number.
-struct Compared {
-    bool null = false;
-    bool number = false;
-    OraNumber n;
-    QString text;
-};
-
-std::optional<Compared> comparedAs(sqlite3_context* ctx, sqlite3_value* v, char kind,
-                                   const char* function) {
-    Compared c;
-    if (isNull(v)) {
-        c.null = true;
-        return c;
-    }
-    if (kind == 'N') {
-        auto n = decimalArg(ctx, v, function);
-        if (!n) return std::nullopt;
-        c.number = true;
-        c.n = std::move(*n);
-        return c;
-    }
-    c.text = valueText(v);
-    return c;
-}
-
-bool same(const Compared& a, const Compared& b) {
-    if (a.null || b.null) return a.null && b.null;  // DECODE: NULL matches NULL
-    if (a.number && b.number) return OraNumber::compare(a.n, b.n) == 0;
-    return a.text == b.text;
+// The kind `kind` of a translation's first argument ('N', 'T', '?'...), read without a copy.
+char kindArg(sqlite3_value* v) {
+    const unsigned char* p = sqlite3_value_text(v);
+    return p && *p ? char(*p) : '?';
 }
 
 // The kind a value of unknown type compares as: a number stored as one, anything else as text.
@@ -73,27 +50,30 @@ void resultAs(sqlite3_context* ctx, sqlite3_value* v, char kind, const char* fun
 
 }  // namespace
 
-void fnTypedDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc < 4) {
-        resultError(ctx, QStringLiteral("DECODE needs at least three arguments"));
+void fnDecodeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    sqlite3_value* v = argv[1];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0)) {
+        sqlite3_result_zeroblob(ctx, 0);  // no number or text equals it
         return;
     }
-    const QByteArray kinds = argText(argv[0]).toLatin1();
-    const char result = kinds.size() > 1 ? kinds[1] : '?';
-    char compare = !kinds.isEmpty() ? kinds[0] : '?';
-    if (compare == '?' && !isNull(argv[2])) compare = storedKind(argv[2]);
-    const auto expr = comparedAs(ctx, argv[1], compare, "DECODE");
-    if (!expr) return;
-    int i = 2;
-    for (; i + 1 < argc; i += 2) {
-        const auto search = comparedAs(ctx, argv[i], compare, "DECODE");
-        if (!search) return;
-        if (same(*expr, *search)) return resultAs(ctx, argv[i + 1], result, "DECODE");
+    char kind = kindArg(argv[0]);
+    if (kind == '?') kind = argc < 3 ? storedKind(v) : isNull(argv[2]) ? 'T' : storedKind(argv[2]);
+    if (kind == 'N') {
+        if (type == SQLITE_INTEGER) return copyValue(ctx, v);
+        if (const auto n = decimalArg(ctx, v, "DECODE")) resultDecimal(ctx, n, "DECODE");
+        return;
     }
-    if (i < argc)
-        resultAs(ctx, argv[i], result, "DECODE");
-    else
-        sqlite3_result_null(ctx);
+    if (type == SQLITE_TEXT) return copyValue(ctx, v);
+    resultText(ctx, valueText(v));
+}
+
+void fnDecodeResult(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    resultAs(ctx, argv[1], kindArg(argv[0]), "DECODE");
+}
+
+void fnNvl2Result(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    resultAs(ctx, argv[1], kindArg(argv[0]), "NVL2");
 }
 
 // TV_PAD(text, n): a CHAR(n) column's value as Oracle holds it, its text padded with blanks to
@@ -107,11 +87,6 @@ void fnCharPadded(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int length = sqlite3_value_int(argv[1]);
     if (text.size() >= length) return copyValue(ctx, argv[0]);
     resultText(ctx, text.leftJustified(length, ' '));
-}
-
-void fnTypedNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const QByteArray kind = argText(argv[0]).toLatin1();
-    resultAs(ctx, isNull(argv[1]) ? argv[3] : argv[2], kind.isEmpty() ? '?' : kind[0], "NVL2");
 }
 
 }  // namespace tv::oracle_fn

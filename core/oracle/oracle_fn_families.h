@@ -16,8 +16,9 @@
 namespace tv::oracle_fn {
 
 // --- oracle_fn_coerce.cpp: DECODE and NVL2 with Oracle's conversions (typed queries) --------
-void fnTypedDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnTypedNvl2(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDecodeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDecodeResult(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnNvl2Result(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnCharPadded(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // --- oracle_fn_general.cpp: NULL handling, DECODE, GREATEST and LEAST, the layer's own --------

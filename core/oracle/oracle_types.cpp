@@ -184,7 +184,7 @@ void ExprRewriter::readPadded(Expr& e, Nodes seq, int at) {
 }
 
 // A select list's item rewritten into the layer's own call keeps the header it has as written
-// (and the name a query around it reads): TV_PAD(c, n) AS "c", TV_DECODE(...) AS "DECODE(...)".
+// (and the name a query around it reads): TV_PAD(c, n) AS "c", CASE ... END AS "DECODE(...)".
 void ExprRewriter::keepHeader(Expr& e) {
     if (e.header.isEmpty()) return;
     const bool quoted = e.header.size() > 1 && e.header.startsWith('"') && e.header.endsWith('"');

@@ -31,7 +31,7 @@ struct Expr {
     // with another CHAR or a text literal.
     bool fixedChar = false;
     int charWidth = 0;  // a CHAR value's n, where known
-    // Where the body was rewritten into the layer's own call (TV_PAD, TV_DECODE): the name the
+    // Where the body was rewritten into the layer's own form (TV_PAD, DECODE's CASE): the name the
     // engine would have given it as written, for a select list's column header.
     QString header;
 };
