@@ -10,6 +10,9 @@
 //   COALESCE, NULLIF, a simple CASE's operand and its WHEN values -> one type family, or
 //       ORA-00932 naming the type expected and the one met
 //   a date compared with a number (= < > BETWEEN...) -> ORA-00932
+//   a date summed or averaged (SUM, AVG, VARIANCE, STDDEV...) -> ORA-00932
+
+#include <QSet>
 
 #include "oracle_expr_rewriter.h"
 
@@ -114,6 +117,23 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
                 .arg(QChar(kindOf(result)), items[0], converted(1, result), converted(2, result));
         e.type = known(result) ? result : Type::Unknown;
     }
+}
+
+// An aggregate that works on numbers only, given a date: Oracle's ORA-00932, where SQLite would
+// read the date's text as a number.
+void ExprRewriter::checkNumberAggregate(const QString& upper, const Emitted& inner,
+                                        const Expr& e) {
+    static const QSet<QString> numbersOnly = {
+        "SUM",          "AVG",        "VARIANCE",        "VAR_POP",        "VAR_SAMP",
+        "STDDEV",       "STDDEV_POP", "STDDEV_SAMP",     "TV_SUM_DISTINCT", "TV_AVG_DISTINCT"};
+    if (inner.types.size() != 1 || inner.types[0] != Type::Date || !numbersOnly.contains(upper))
+        return;
+    // DISTINCT in an analytic aggregate, as typed.
+    const bool distinct = upper.endsWith(QLatin1String("_DISTINCT"));
+    inconsistent(Type::Number, Type::Date,
+                 distinct ? upper.mid(3, upper.size() - 12) + QStringLiteral("(DISTINCT ") +
+                                inner.text.trimmed() + ')'
+                          : e.body);
 }
 
 // The type of a few nodes as written, where they are one literal, column or call (the

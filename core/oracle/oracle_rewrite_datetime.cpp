@@ -103,7 +103,8 @@ std::optional<qint64> intervalAmount(const QString& text, const QString& from, i
 //   + or - INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> + or - the number of
 //                                          days, to the second
 //   + or - INTERVAL 'y-m' YEAR TO MONTH, 'n' YEAR, 'n' MONTH -> + or - TV_MONTHS(months)
-// An interval anywhere but added to or subtracted from a date refuses the statement naming it.
+// An interval anywhere but added to or subtracted from a date, or as a RANGE frame's offset (of
+// days to seconds), refuses the statement naming it.
 void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
     eachSequence(tree, [&error](QList<Node>& seq) {
         for (int i = 0; i + 1 < seq.size(); ++i) {
@@ -166,7 +167,17 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
             const bool added = i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Op &&
                                (seq[i - 1].token.text == QLatin1String("+") ||
                                 seq[i - 1].token.text == QLatin1String("-"));
-            if (!added) {
+            // A RANGE frame's offset over a date: its days (oracle_rewrite_windows.cpp).
+            const bool frameOffset = past < seq.size() && (isWord(seq[past], "PRECEDING") ||
+                                                           isWord(seq[past], "FOLLOWING"));
+            if (frameOffset && months) {
+                error = QStringLiteral(
+                            "an interval of years and months as a RANGE offset is not taken "
+                            "here: %1")
+                            .arg(written);
+                return false;
+            }
+            if (!added && !frameOffset) {
                 error = QStringLiteral(
                             "an interval is taken only added to or subtracted from a "
                             "date: %1")
