@@ -929,6 +929,9 @@ QString asWritten(const QString& name) {
         {"TV_EXTRACT", "EXTRACT"},
         {"TV_TRIM", "TRIM"},
         {"TV_REQUIRE", "a sub-query"},
+        {"TV_COUNT_DISTINCT", "COUNT"},
+        {"TV_SUM_DISTINCT", "SUM"},
+        {"TV_AVG_DISTINCT", "AVG"},
     };
     const QString upper = name.toUpper();
     if (const auto it = written.constFind(upper); it != written.constEnd()) return *it;
