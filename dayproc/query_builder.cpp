@@ -955,6 +955,9 @@ QString asWritten(const QString& name) {
         {"TV_UID", "UID"},
         {"TV_CHAIN", "+, -, * or /"},
         {"TV_STEPS", "+, -, * or /"},
+        {"TV_COUNT_DISTINCT", "COUNT"},
+        {"TV_SUM_DISTINCT", "SUM"},
+        {"TV_AVG_DISTINCT", "AVG"},
     };
     const QString upper = name.toUpper();
     if (const auto it = written.constFind(upper); it != written.constEnd()) return *it;

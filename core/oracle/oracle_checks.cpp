@@ -1,8 +1,9 @@
 // Oracle's checks of a typed query, which SQLite would answer where Oracle raises an error: a
 // select list with a column outside its aggregates that GROUP BY does not name (ORA-00979,
-// ORA-00937 without GROUP BY), a select list's alias in WHERE and a quoted name that names none
-// of the columns the query may name (ORA-00904), and a compound whose branches put a number and
-// a text in one column (ORA-01790). The columns of a sub-query in the FROM or of a query a WITH
+// ORA-00937 without GROUP BY), a select list's alias in WHERE or GROUP BY, a quoted name that
+// names none of the columns the query may name and a compound's ORDER BY naming other than its
+// first query's columns (ORA-00904), and a compound whose branches put a number and a text in
+// one column (ORA-01790). The columns of a sub-query in the FROM or of a query a WITH
 // names are read from its select list, a view's from the catalogue; a table none of these gives
 // leaves the check out. "x" is an identifier, never a text.
 
@@ -33,7 +34,7 @@ void ExprRewriter::checkBranches(const QList<QList<Type>>& branches) {
 
 // Oracle's checks of a query's select list, on every query of the statement: a column
 // outside the aggregates that GROUP BY does not name (ORA-00979), or beside an aggregate
-// without GROUP BY (ORA-00937); a select list's alias used in WHERE (ORA-00904).
+// without GROUP BY (ORA-00937); a select list's alias used in WHERE or GROUP BY (ORA-00904).
 void ExprRewriter::checkQueries(const QList<Node>& tree) {
     if (!decimal) return;
     // The names every select list of the statement gives its items: a sub-query may name
@@ -571,6 +572,45 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
         if (item.alias >= 0) aliasNames.insert(nameOf(seq[item.alias].token));
     checkUsingQualifiers(seq, fromAt, fromEnd, branchEnd);
     if (!error.isEmpty()) return;
+    // A compound's ORDER BY names the first branch's columns (or their positions) only.
+    if (branchEnd < seq.size())
+        for (int k = branchEnd; k + 1 < seq.size(); ++k) {
+            if (!isWord(seq[k], "ORDER") || !isWord(seq[k + 1], "BY")) continue;
+            const auto columns = queryColumns(seq, 0);
+            for (const auto& [from, to] : orderByTerms(seq, k + 2, clauseAt(k + 2))) {
+                const Token& t = seq[from].token;
+                if (!columns || to - from != 1 || seq[from].group ||
+                    !(t.kind == Token::Word || t.kind == Token::QuotedId) ||
+                    columns->contains(nameOf(t)))
+                    continue;
+                error = QStringLiteral("ORA-00904: \"%1\": invalid identifier (a compound "
+                                       "query's ORDER BY names its first query's columns)")
+                            .arg(nameOf(t));
+                return;
+            }
+            break;
+        }
+    // An alias of the select list is no column in GROUP BY or WHERE.
+    auto aliasAsColumn = [&](int from, int to, const char* clause) {
+        if (aliases.isEmpty() || !known) return false;
+        for (int k = from; k < to; ++k) {
+            const Node& n = seq[k];
+            if (n.group || n.token.kind != Token::Word || (k + 1 < to && seq[k + 1].group))
+                continue;
+            if (k > 0 && seq[k - 1].token.text == QLatin1String(".")) continue;
+            if (k + 1 < to && seq[k + 1].token.text == QLatin1String(".")) continue;
+            const QString u = n.token.text.toUpper();
+            if (aliases.contains(u) && !known->contains(u) && error.isEmpty()) {
+                error = QStringLiteral(
+                            "ORA-00904: \"%1\": invalid identifier (a select list's "
+                            "alias is not known in %2)")
+                            .arg(u, QLatin1String(clause));
+                return true;
+            }
+        }
+        return false;
+    };
+    if (groupBy >= 0 && aliasAsColumn(groupBy, groupEnd, "GROUP BY")) return;
     if (groupBy >= 0 || hasAggregate(seq, listStart, listEnd)) {
         const QList<Grouped> grouped = groupedExpressions(seq, groupBy, groupEnd);
         auto refuse = [&](const char* code, int from, int to) {
@@ -605,29 +645,11 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
                 return;
             }
     }
-    // An alias of the select list is no column in WHERE.
     const int where = clauseAt(listEnd) < seq.size() && isWord(seq[clauseAt(listEnd)], "FROM")
                           ? clauseAt(clauseAt(listEnd) + 1)
                           : -1;
-    if (aliases.isEmpty() || where < 0 || where >= seq.size() || !isWord(seq[where], "WHERE"))
-        return;
-    if (!known) return;
-    const int whereEnd = clauseAt(where + 1);
-    for (int k = where + 1; k < whereEnd; ++k) {
-        const Node& n = seq[k];
-        if (n.group || n.token.kind != Token::Word || (k + 1 < whereEnd && seq[k + 1].group))
-            continue;
-        if (k > 0 && seq[k - 1].token.text == QLatin1String(".")) continue;
-        if (k + 1 < whereEnd && seq[k + 1].token.text == QLatin1String(".")) continue;
-        const QString u = n.token.text.toUpper();
-        if (aliases.contains(u) && !known->contains(u) && error.isEmpty()) {
-            error = QStringLiteral(
-                        "ORA-00904: \"%1\": invalid identifier (a select list's "
-                        "alias is not known in WHERE)")
-                        .arg(u);
-            return;
-        }
-    }
+    if (where < 0 || where >= seq.size() || !isWord(seq[where], "WHERE")) return;
+    aliasAsColumn(where + 1, clauseAt(where + 1), "WHERE");
 }
 
 }  // namespace tv::oracle_sql

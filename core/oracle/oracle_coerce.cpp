@@ -17,6 +17,9 @@
 //       ORA-00932 naming the type expected and the one met (the engine's COALESCE and CASE
 //       evaluate only what they return already)
 //   a date compared with a number (= < > BETWEEN...) -> ORA-00932
+//   a date summed or averaged (SUM, AVG, VARIANCE, STDDEV...) -> ORA-00932
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -203,6 +206,23 @@ void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
     e.type = Type::Text;
     e.fixedChar = true;
     e.charWidth = std::max(inner.chars[0], 0);
+}
+
+// An aggregate that works on numbers only, given a date: Oracle's ORA-00932, where SQLite would
+// read the date's text as a number.
+void ExprRewriter::checkNumberAggregate(const QString& upper, const Emitted& inner,
+                                        const Expr& e) {
+    static const QSet<QString> numbersOnly = {
+        "SUM",          "AVG",        "VARIANCE",        "VAR_POP",        "VAR_SAMP",
+        "STDDEV",       "STDDEV_POP", "STDDEV_SAMP",     "TV_SUM_DISTINCT", "TV_AVG_DISTINCT"};
+    if (inner.types.size() != 1 || inner.types[0] != Type::Date || !numbersOnly.contains(upper))
+        return;
+    // DISTINCT in an analytic aggregate, as typed.
+    const bool distinct = upper.endsWith(QLatin1String("_DISTINCT"));
+    inconsistent(Type::Number, Type::Date,
+                 distinct ? upper.mid(3, upper.size() - 12) + QStringLiteral("(DISTINCT ") +
+                                inner.text.trimmed() + ')'
+                          : e.body);
 }
 
 // The type of a few nodes as written, where they are one literal, column or call (the

@@ -22,7 +22,9 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
         if (tree) {
             // The headings first, from the statement as typed.
             if (arithmetic == Arithmetic::Decimal) nameSelectItems(*tree);
-            rewriteTrimFrom(*tree, error);
+            // Oracle's analytic forms before any rewrite writes the engine's own.
+            if (arithmetic == Arithmetic::Decimal) rewriteAnalytic(*tree, error);
+            if (error.isEmpty()) rewriteTrimFrom(*tree, error);
             // Oracle's forms of joins, comparisons, hierarchies and row limits, as the engine's;
             // the grouping sets over the joins as written, and the row limit over the groups.
             if (error.isEmpty()) rewriteOuterJoins(*tree, catalogue, error);

@@ -11,6 +11,8 @@
 //                                as written), the tree of its groups, the tables it names; the
 //                                work of one translation, its check and its nesting limit
 //   oracle_rewrite_headings.cpp  a typed query's unnamed expressions headed as typed (1+2)
+//   oracle_rewrite_windows.cpp   a typed query's ranking functions without ORDER BY, NTH_VALUE,
+//                                DISTINCT in an analytic aggregate; a RANGE frame over a date
 //   oracle_rewrite_grouping.cpp  ROLLUP, CUBE, GROUPING SETS, GROUPING; nested aggregates;
 //                                LISTAGG, RATIO_TO_REPORT; ROWNUM inside an aggregate
 //   oracle_rewrite_calls.cpp     TRIM([LEADING|TRAILING|BOTH] [c] FROM s), CAST(x AS type)
@@ -49,6 +51,7 @@
 //   oracle_fn_number_masks.cpp  the number format models of TO_CHAR and TO_NUMBER
 //   oracle_fn_aggregates.cpp    SUM and AVG in decimal, KEEP, VARIANCE, STDDEV (and _POP,
 //                               _SAMP), MEDIAN, LISTAGG
+//   oracle_fn_analytic.cpp      NTH_VALUE; COUNT, SUM and AVG of DISTINCT values, analytic
 //   oracle_fn_regexp.cpp        REGEXP_LIKE, REGEXP_SUBSTR, REGEXP_INSTR, REGEXP_REPLACE,
 //                               REGEXP_COUNT: Oracle's patterns translated for the matcher
 

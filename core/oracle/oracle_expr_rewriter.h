@@ -8,6 +8,7 @@
 //   oracle_operators.cpp    operands and the chains of operators between them
 //   oracle_checks.cpp       GROUP BY, invalid identifiers, compound branches
 //   oracle_coerce.cpp       the conversions where a call's arguments or a CASE's values meet
+//   oracle_rewrite_windows.cpp  a RANGE frame's offsets over a date key
 
 #include <QHash>
 #include <QList>
@@ -122,6 +123,8 @@ class ExprRewriter {
     QHash<QString, QList<Listed>> withQueries_;
     // The contents of groups that hold column names, not values (USING (a, b)).
     QSet<const Node*> namesOnly_;
+    // The contents of analytic functions' windows (OVER (...)).
+    QSet<const Node*> windows_;
 
     // The last expression and the comparison after it, for Oracle's comparison of a date
     // with a text: the text is read as a date.
@@ -279,8 +282,12 @@ class ExprRewriter {
     void checkOneFamily(const QList<Type>& types, const QString& written);
     void coerceCall(const QString& upper, const Emitted& inner, Expr& e);
     void nullifCompared(const Emitted& inner, Expr& e);
+    void checkNumberAggregate(const QString& upper, const Emitted& inner, const Expr& e);
     Type writtenType(Nodes seg);
     void checkSimpleCase(Nodes body, const QString& written);
+
+    // --- oracle_rewrite_windows.cpp -------------------------------------------------------------
+    bool emitDateRange(Nodes seq, int& i, QString& out, int keyStart, int keyEnd);
 
     // --- oracle_checks.cpp --------------------------------------------------------------------
     void checkBranches(const QList<QList<Type>>& branches);

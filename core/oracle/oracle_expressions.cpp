@@ -87,6 +87,8 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
                 }
                 if (o.next >= 2 && isWord((*o.seq)[o.next - 2], "USING"))
                     namesOnly_.insert(n.children.constData());
+                if (o.next >= 2 && isWord((*o.seq)[o.next - 2], "OVER"))
+                    windows_.insert(n.children.constData());
                 enter(&n, n.children, o.depth + o.inCase + 1);
             } else if (isWord(n, "CASE") && caseEnds_.value(&n)) {
                 if (o.depth + ++o.inCase > kTranslationNestingLimit) {
@@ -296,6 +298,11 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     };
     int compoundOrder = -1;
     QList<CompoundTerm> compoundTerms;
+    // An analytic function's window: where its ORDER BY key stands in `out`, and its type, for
+    // a RANGE frame's offsets.
+    const bool window = windows_.contains(seq.data());
+    int keyStart = 0, keyEnd = 0, keys = 0;
+    Type keyType = Type::Unknown;
     auto endItem = [&] {
         if (!selectList) return;
         selectTypes.append(itemParts == 1 ? itemType : Type::Unknown);
@@ -344,6 +351,9 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             ++i;
             continue;
         }
+        if (window && keys == 1 && keyType == Type::Date && isWord(node, "RANGE") &&
+            emitDateRange(seq, i, out, keyStart, keyEnd))
+            continue;
         const int termStart = i;
         scalarPlace_ = decimal && !fromList && (types || i > 0) &&
                        !(i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Word &&
@@ -476,6 +486,12 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             out += e->lead;
             const int bodyStart = static_cast<int>(out.size());
             out += e->body;
+            if (window && orderBy) {
+                keyStart = bodyStart;
+                keyEnd = int(out.size());
+                keyType = typed(*e);
+                ++keys;
+            }
             last = {true,  bodyStart, static_cast<int>(out.size()), e->type,
                     false, *e,        target && !last.comparison};
             target = false;

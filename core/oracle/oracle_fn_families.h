@@ -206,6 +206,21 @@ void fnListaggInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnListaggValue(sqlite3_context* ctx);
 void fnListaggFinal(sqlite3_context* ctx);
 
+// --- oracle_fn_analytic.cpp: NTH_VALUE, and COUNT, SUM and AVG of DISTINCT values, analytic --
+void fnNthValueStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnNthValueInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnNthValueValue(sqlite3_context* ctx);
+void fnNthValueFinal(sqlite3_context* ctx);
+enum class DistinctAggregate { Count, Sum, Avg };
+template <DistinctAggregate K>
+void fnDistinctStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+template <DistinctAggregate K>
+void fnDistinctInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+template <DistinctAggregate K>
+void fnDistinctValue(sqlite3_context* ctx);
+template <DistinctAggregate K>
+void fnDistinctFinal(sqlite3_context* ctx);
+
 // --- oracle_fn_regexp.cpp: REGEXP_LIKE and the REGEXP_ functions, Oracle's patterns -----------
 void fnRegexpLike(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnRegexpSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv);

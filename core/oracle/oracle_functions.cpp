@@ -199,10 +199,23 @@ const DecimalAggregateFunction kDecimalAggregates[] = {
     {"STDDEV_SAMP", fnMomentsStep<Statistic::StddevSamp>, fnStatisticFinal<Statistic::StddevSamp>,
      fnStatisticValue<Statistic::StddevSamp>, fnMomentsInverse<Statistic::StddevSamp>},
     {"MEDIAN", fnMedianStep, fnMedianFinal, fnMedianValue, fnMedianInverse},
+    // Oracle's COUNT, SUM and AVG (DISTINCT x) OVER (...), as the translation writes them.
+    {"TV_COUNT_DISTINCT", fnDistinctStep<DistinctAggregate::Count>,
+     fnDistinctFinal<DistinctAggregate::Count>, fnDistinctValue<DistinctAggregate::Count>,
+     fnDistinctInverse<DistinctAggregate::Count>},
+    {"TV_SUM_DISTINCT", fnDistinctStep<DistinctAggregate::Sum>,
+     fnDistinctFinal<DistinctAggregate::Sum>, fnDistinctValue<DistinctAggregate::Sum>,
+     fnDistinctInverse<DistinctAggregate::Sum>},
+    {"TV_AVG_DISTINCT", fnDistinctStep<DistinctAggregate::Avg>,
+     fnDistinctFinal<DistinctAggregate::Avg>, fnDistinctValue<DistinctAggregate::Avg>,
+     fnDistinctInverse<DistinctAggregate::Avg>},
 };
 
 // LISTAGG as the translation writes it.
 constexpr const char* kListagg = "TV_LISTAGG";
+// Oracle's NTH_VALUE(x, n) [FROM FIRST|LAST] [RESPECT|IGNORE NULLS], as the translation writes
+// it: NTH_VALUE(x, n, fromLast, ignoreNulls), beside SQLite's own of two arguments.
+constexpr const char* kNthValue = "NTH_VALUE";
 
 const std::pair<const char*, KeepAggregate> kKeepAggregates[] = {
     {"TV_KEEP_MIN", KeepAggregate::Min},     {"TV_KEEP_MAX", KeepAggregate::Max},
@@ -297,6 +310,10 @@ void registerDecimalFunctions(sqlite3* db) {
                                    fnListaggStep, fnListaggFinal, fnListaggValue,
                                    fnListaggInverse, nullptr);
     registerUser(db, nullptr);
+    sqlite3_create_window_function(db, kNthValue, 4,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   fnNthValueStep, fnNthValueFinal, fnNthValueValue,
+                                   fnNthValueInverse, nullptr);
 }
 
 QStringList oracleFunctionNames() {
@@ -308,7 +325,8 @@ QStringList oracleFunctionNames() {
     for (const DecimalAggregateFunction& f : kDecimalAggregates)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
     for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
-    names << QLatin1String(kListagg) << QLatin1String(kUser) << QLatin1String(kUid);
+    names << QLatin1String(kListagg) << QLatin1String(kUser) << QLatin1String(kUid)
+          << QLatin1String(kNthValue);
     return names;
 }
 

@@ -420,6 +420,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                 e.months = true;
                 return e;
             }
+            if (decimal) checkNumberAggregate(upper, inner, e);
             if (decimal) coerceCall(upper, inner, e);
             if (decimal && upper == QLatin1String("NVL") && inner.types.size() == 2 &&
                 inner.items.size() == 2 && inner.types[0] == Type::Number &&

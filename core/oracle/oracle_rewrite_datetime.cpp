@@ -110,7 +110,7 @@ std::optional<DayToSecond> intervalAmount(const QString& text, const QString& fr
 //   INTERVAL 'n' DAY|HOUR|MINUTE|SECOND [TO HOUR|MINUTE|SECOND] -> TV_DSINTERVAL('+dd ...')
 //   + or - INTERVAL 'y-m' YEAR TO MONTH, 'n' YEAR, 'n' MONTH -> + or - TV_MONTHS(months)
 // An interval of years and months anywhere but added to or subtracted from a date refuses the
-// statement naming it.
+// statement naming it; an interval of days to seconds as a RANGE frame's offset is its days.
 void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
     eachSequence(tree, [&error](QList<Node>& seq) {
         for (int i = 0; i + 1 < seq.size(); ++i) {
@@ -177,6 +177,16 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
             const bool added = i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Op &&
                                (seq[i - 1].token.text == QLatin1String("+") ||
                                 seq[i - 1].token.text == QLatin1String("-"));
+            // A RANGE frame's offset over a date: its days (oracle_rewrite_windows.cpp).
+            const bool frameOffset = past < seq.size() && (isWord(seq[past], "PRECEDING") ||
+                                                           isWord(seq[past], "FOLLOWING"));
+            if (frameOffset && months) {
+                error = QStringLiteral(
+                            "an interval of years and months as a RANGE offset is not taken "
+                            "here: %1")
+                            .arg(written);
+                return false;
+            }
             if (!added && months) {
                 error = QStringLiteral(
                             "an interval is taken only added to or subtracted from a "
@@ -197,6 +207,12 @@ void rewriteDatetimeLiterals(QList<Node>& tree, QString& error) {
                 args.token = Token{Token::Open, QStringLiteral("("), {}};
                 args.close = Token{Token::Close, QStringLiteral(")"), {}, typedEnd - 1, typedEnd};
                 seq.remove(i + 2, past - i - 2);
+                continue;
+            }
+            if (frameOffset) {
+                seq[i] = numberNode(QString::number(double(*amount) / 86400e9, 'g', 15),
+                                    seq[i].token.space);
+                seq.remove(i + 1, past - i - 1);
                 continue;
             }
             // A value of its own, which + - * / and the comparisons take by its text.

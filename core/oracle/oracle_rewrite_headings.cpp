@@ -79,8 +79,14 @@ void nameSelectItems(QList<Node>& tree) {
                    (isWord(seq[listStart], "DISTINCT") || isWord(seq[listStart], "ALL") ||
                     isWord(seq[listStart], "UNIQUE")))
                 ++listStart;
+            // NTH_VALUE(...) FROM FIRST|LAST is no FROM clause.
+            auto fromClause = [&seq](int k) {
+                return isWord(seq[k], "FROM") &&
+                       !(k > 0 && seq[k - 1].group && k + 1 < seq.size() &&
+                         (isWord(seq[k + 1], "FIRST") || isWord(seq[k + 1], "LAST")));
+            };
             int listEnd = listStart;
-            while (listEnd < seq.size() && !isWord(seq[listEnd], "FROM") &&
+            while (listEnd < seq.size() && !fromClause(listEnd) &&
                    !isWord(seq[listEnd], "INTO") && !isWord(seq[listEnd], "UNION") &&
                    !isWord(seq[listEnd], "INTERSECT") && !isWord(seq[listEnd], "MINUS") &&
                    !isWord(seq[listEnd], "EXCEPT") && !isWord(seq[listEnd], "ORDER") &&

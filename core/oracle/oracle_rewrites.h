@@ -45,6 +45,10 @@ void placeNullsInWindows(QList<Node>& tree);
 void rewriteKeep(QList<Node>& tree, QString& error);
 void rewriteNullOrder(QList<Node>& tree);
 
+// oracle_rewrite_windows.cpp: a typed query's ranking functions without ORDER BY (ORA-30485),
+// NTH_VALUE, and DISTINCT in an analytic aggregate.
+void rewriteAnalytic(QList<Node>& tree, QString& error);
+
 // oracle_rewrite_rownum.cpp: every query of the statement, its sub-queries before it.
 void rewriteRownum(QList<Node>& tree, QString& error);
 

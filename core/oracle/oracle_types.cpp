@@ -53,6 +53,11 @@ Type functionType(const QString& name, const QList<Type>& args) {
     static const QSet<QString> statistics = {"MEDIAN", "VARIANCE",   "VAR_POP",    "VAR_SAMP",
                                              "STDDEV", "STDDEV_POP", "STDDEV_SAMP"};
     if (statistics.contains(u)) return Type::Number;
+    // Oracle's analytic forms as the translation writes them (oracle_rewrite_windows.cpp).
+    static const QSet<QString> distinct = {"TV_COUNT_DISTINCT", "TV_SUM_DISTINCT",
+                                           "TV_AVG_DISTINCT"};
+    if (distinct.contains(u)) return Type::Number;
+    if (u == QLatin1String("NTH_VALUE") && !args.isEmpty()) return args[0];
     if (u == QLatin1String("TV_LISTAGG")) return Type::Text;
     if (u == QLatin1String("TV_TIMESTAMP") || u == QLatin1String("TO_TIMESTAMP")) return Type::Date;
     if (u == QLatin1String("TV_DSINTERVAL")) return Type::Interval;

@@ -312,8 +312,12 @@ TEST_F(QueryBuilderTest, EveryKindOfEngineRefusalIsInTheProgramsWords) {
          "NTILE takes a whole number above 0."},
         {"SELECT SUM(1) OVER (RANGE 1 PRECEDING) FROM SYSADM.PARTYMST",
          "An analytic function's RANGE with PRECEDING or FOLLOWING needs one ORDER BY term."},
-        {"SELECT DISTINCT COUNT(DISTINCT PAR_CODE) OVER () FROM SYSADM.PARTYMST",
-         "An analytic function (OVER) cannot take DISTINCT."},
+        {"SELECT DISTINCT COUNT(DISTINCT PAR_CODE) OVER (ORDER BY PAR_CODE) FROM "
+         "SYSADM.PARTYMST",
+         "ORA-30487: ORDER BY not allowed here: COUNT(DISTINCT PAR_CODE) OVER (ORDER BY "
+         "PAR_CODE)"},
+        {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE COUNT(DISTINCT PAR_NAME) OVER () > 1",
+         "The analytic function COUNT is used where it cannot stand."},
         {"SELECT UPPER(PAR_CODE) FILTER (WHERE 1) FROM SYSADM.PARTYMST",
          "FILTER is taken only after a group function."},
         {"SELECT 0x1FFFFFFFFFFFFFFFFFFFFF FROM SYSADM.PARTYMST",
