@@ -1149,8 +1149,10 @@ QString inProgramsWords(const QString& message, const QString& sql) {
 
 // The last guard on what the operator reads: no name the dialect writes for the engine (its
 // TV_ functions, SYSDATE's date function) that the operator did not type. A message quoting one
-// after its last ": " is given without the quote; any other, in general words.
+// after its last ": " is given without the quote; any other, in general words. A back office's
+// refusal is let through whole: what it names stands in the back office's own file.
 QString withoutDialectNames(const QString& message, const QString& sql) {
+    if (message.startsWith(QLatin1String("The back office of link "))) return message;
     static const QRegularExpression written(
         QStringLiteral(R"x(\bTV_[A-Z0-9_]+|datetime\('now', ?'localtime'\))x"),
         QRegularExpression::CaseInsensitiveOption);

@@ -119,6 +119,8 @@ class ExprRewriter {
         QHash<QString, Listed> byColumn;
     };
     std::vector<Scope> scopes_;
+    // The WITH query whose own sequence is being written (emitApart), else empty.
+    QString writingWith_;
     // The statement's WITH queries written so far, their columns.
     QHash<QString, QList<Listed>> withQueries_;
     // The contents of groups that hold column names, not values (USING (a, b)).
@@ -236,9 +238,9 @@ class ExprRewriter {
     QString emitSequence(Nodes seq, QList<Type>* types = nullptr, QStringList* items = nullptr,
                          QList<Type>* results = nullptr, QList<int>* chars = nullptr);
     template <typename Term>
-    static void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
-                                     const QList<Listed>& listed,
-                                     const QList<QList<Type>>& branches);
+    void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
+                              const QList<Listed>& listed,
+                              const QList<QList<Type>>& branches) const;
     static void setOperationColumns(const QList<QList<Type>>& branches,
                                     const QList<QList<int>>& branchChars, QList<Type>& types,
                                     QList<int>& chars);

@@ -104,7 +104,9 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
         open.pop_back();
         emitCaseBodies(*done.seq);
         if (!done.group) return emitSequence(*done.seq);
+        writingWith_ = done.withName;
         Emitted written = emitApart(*done.seq);
+        writingWith_.clear();
         scopes_.pop_back();
         if (!done.withName.isEmpty()) {
             QList<Listed> columns = written.columns;
@@ -625,7 +627,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
 template <typename Term>
 void ExprRewriter::orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                                         const QList<Listed>& listed,
-                                        const QList<QList<Type>>& branches) {
+                                        const QList<QList<Type>>& branches) const {
     auto number = [&branches](int column) {
         for (const QList<Type>& b : branches)
             if (column < b.size() && b[column] == Type::Number) return true;
@@ -634,6 +636,12 @@ void ExprRewriter::orderCompoundByValue(QString& out, int orderAt, const QList<T
     bool any = false;
     for (const Term& t : terms) any = any || number(t.column);
     if (!any) return;
+    // A recursive WITH query's ORDER BY orders the rows waiting to be joined again, and the
+    // engine takes it only on the compound itself.
+    if (!writingWith_.isEmpty() &&
+        out.contains(QRegularExpression(
+            QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(writingWith_)), CI)))
+        return;
     static const QRegularExpression rewrittenLater(
         QStringLiteral(R"(["'@]|\bSYSDATE\b|\bNEXTVAL\b|\bMINUS\b)"), CI);
     QStringList names;
