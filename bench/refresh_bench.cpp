@@ -187,7 +187,7 @@ Timing refresh(Database& db, int& rows, int& margins) {
 double groupBy(Database& db, int& groups) {
     QElapsedTimer timer;
     timer.start();
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, SUM(TRN_QTY), "
         "SUM(TRN_QTY * TRADEPRICE) FROM SYSADM.COTRNMAST "
         "GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE");
@@ -201,7 +201,7 @@ double groupBy(Database& db, int& groups) {
 void dumpTables(Database& db, const QString& folder, const QString& tag) {
     QDir().mkpath(folder);
     for (const char* table : {"NETPOS", "SYMBOLMARGIN", "LIVEMARGIN", "CLIENT_SUMM", "COTRNMAST"}) {
-        QSqlQuery q = db.query(QStringLiteral("SELECT * FROM SYSADM.%1").arg(table));
+        Rows q = db.query(QStringLiteral("SELECT * FROM SYSADM.%1").arg(table));
         QStringList rows;
         const int columns = q.record().count();
         while (q.next()) {
@@ -225,7 +225,7 @@ void scaleDemo(Database& db, int trades, int clients) {
     QList<QVariantList> templates;
     QStringList columns;
     {
-        QSqlQuery q = db.query(QStringLiteral(
+        Rows q = db.query(QStringLiteral(
             "SELECT * FROM SYSADM.COTRNMAST WHERE EXCHANGE = 'NSE' AND TRADE_DATE = "
             "(SELECT MAX(TRADE_DATE) FROM SYSADM.COTRNMAST)"));
         for (int i = 0; i < q.record().count(); ++i) columns << q.record().fieldName(i);

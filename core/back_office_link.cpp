@@ -156,7 +156,7 @@ void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
     const BoundBackOfficeValues bound(db);
     qint64 row = 0;
     try {
-        QSqlQuery q = db.query(rows.sql, rows.binds);
+        Rows q = db.query(rows.sql, rows.binds);
         const int width = q.record().count();
         while (q.next()) {
             ++row;

@@ -11,7 +11,7 @@ ClientGridLayout LoadClientGridLayout(Database& db) {
         db.scalar(QStringLiteral("select count(*) from sysadm.custom_view where fieldreq='Y'"))
             .toInt();
     layout.gridCols = shown + 8;
-    QSqlQuery q = db.query(QStringLiteral(
+    Rows q = db.query(QStringLiteral(
         " SELECT FIELDINDEX, FIELDNARR, FIELDTYPE, FIELDWIDTH FROM SYSADM.CUSTOM_VIEW "
         "where fieldreq='Y' order by fieldindex "));
     while (q.next()) {

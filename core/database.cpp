@@ -227,6 +227,25 @@ ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType) {
     return c;
 }
 
+Rows::Rows(Database& db, QSqlQuery query, QString sql)
+    : db_(&db), query_(std::move(query)), sql_(std::move(sql)) {}
+
+bool Rows::next() {
+    db_->lockWaitTimedOut_ = false;
+    if (query_.next()) return true;
+    const QSqlError error = query_.lastError();
+    if (error.type() == QSqlError::NoError) return false;
+    throw db_->failure(error, sql_);
+}
+
+bool nextRow(QSqlQuery& query) {
+    if (query.next()) return true;
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError) return false;
+    throw DbError(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                  query.lastQuery());
+}
+
 RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
     db.refuseWhileAnswering();
     bool ddl = false;
@@ -844,7 +863,7 @@ sqlite3_stmt* statementOf(const QSqlQuery& q) {
 
 }  // namespace
 
-QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds) {
+Rows Database::runTranslated(const QString& sql, const QVariantList& binds) {
     refuseWhileAnswering();
     lockWaitTimedOut_ = false;
     QSqlQuery q(connection());
@@ -856,14 +875,14 @@ QSqlQuery Database::runTranslated(const QString& sql, const QVariantList& binds)
         if (inTransaction()) throw systemRefusal();
         // A write to SYSTEM outside a transaction: in one of its own, which runs what waits first.
         Transaction tx(*this);
-        QSqlQuery done = runTranslated(sql, binds);
+        Rows done = runTranslated(sql, binds);
         tx.commit();
         return done;
     }
     if (otherWorkHoldsTransaction()) refuseOtherWorksWrite(statementOf(q));
     for (const QVariant& v : binds) q.addBindValue(boundValue(v));
     if (!q.exec()) throw failure(q.lastError(), sql);
-    return q;
+    return Rows(*this, std::move(q), sql);
 }
 
 const Translation& Database::translate(const QString& sql) {
@@ -900,7 +919,7 @@ const Translation& Database::translate(const QString& sql) {
             for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
         if (known && types.isEmpty()) {
             // A view's columns, typed as the columns they show are declared.
-            QSqlQuery q = runTranslated(
+            Rows q = runTranslated(
                 QStringLiteral("SELECT p.name, p.type FROM %1.sqlite_master m, "
                                "pragma_table_info(m.name, '%1') p WHERE m.type = 'view' AND "
                                "UPPER(m.name) = UPPER(?)")
@@ -936,15 +955,15 @@ Translation Database::prepareRun(const QString& sql, bool& ddl) {
     return t;
 }
 
-QSqlQuery Database::run(const QString& sql, const QVariantList& binds) {
+Rows Database::run(const QString& sql, const QVariantList& binds) {
     bool ddl = false;
     return runAll(prepareRun(sql, ddl), binds);
 }
 
-QSqlQuery Database::runAll(const Translation& t, const QVariantList& binds) {
-    if (t.statements.isEmpty()) return QSqlQuery(connection());
+Rows Database::runAll(const Translation& t, const QVariantList& binds) {
+    if (t.statements.isEmpty()) return Rows(*this, QSqlQuery(connection()), QString());
     if (t.statements.size() == 1) return runTranslated(t.statements.front(), binds);
-    QSqlQuery last(connection());
+    Rows last(*this, QSqlQuery(connection()), QString());
     // Other work's reads need no transaction, and each of its writes is refused before it runs.
     if (otherWorkHoldsTransaction()) {
         for (const QString& s : t.statements) last = runTranslated(s, binds);
@@ -958,13 +977,13 @@ QSqlQuery Database::runAll(const Translation& t, const QVariantList& binds) {
 }
 
 void Database::runFinished(const QString& sql, const QVariantList& binds,
-                           const std::function<void(QSqlQuery&)>& use) {
+                           const std::function<void(Rows&)>& use) {
     refuseWhileAnswering();
     bool ddl = false;
     const Translation t = prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl) {
-        QSqlQuery q = t.statements.size() == 1 ? runTranslated(t.statements.front(), binds)
-                                               : runAll(t, binds);
+        Rows q = t.statements.size() == 1 ? runTranslated(t.statements.front(), binds)
+                                          : runAll(t, binds);
         use(q);
         q.finish();
         return;
@@ -1009,22 +1028,23 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
         ~Finish() { q.finish(); }
     } finish{q};
     if (!q.exec()) throw failure(q.lastError(), text);
-    use(q);
+    Rows rows(*this, q, text);
+    use(rows);
 }
 
-QSqlQuery Database::query(const QString& sql, const QVariantList& binds) {
+Rows Database::query(const QString& sql, const QVariantList& binds) {
     return run(sql, binds);
 }
 
 int Database::exec(const QString& sql, const QVariantList& binds) {
     int n = 0;
-    runFinished(sql, binds, [&](QSqlQuery& q) { n = q.isActive() ? q.numRowsAffected() : 0; });
+    runFinished(sql, binds, [&](Rows& q) { n = q.isActive() ? q.numRowsAffected() : 0; });
     return n;
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
     QVariant v;
-    runFinished(sql, binds, [&](QSqlQuery& q) {
+    runFinished(sql, binds, [&](Rows& q) {
         if (q.next()) v = q.value(0);
     });
     return v;
@@ -1032,7 +1052,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& binds) {
 
 bool Database::hasRow(const QString& sql, const QVariantList& binds) {
     bool found = false;
-    runFinished(sql, binds, [&](QSqlQuery& q) { found = q.next(); });
+    runFinished(sql, binds, [&](Rows& q) { found = q.next(); });
     return found;
 }
 
@@ -1051,8 +1071,7 @@ void Database::createSequence(const QString& name, qint64 startWith) {
 
 QList<ColumnInfo> Database::columns(const QString& schema, const QString& table) {
     QList<ColumnInfo> out;
-    QSqlQuery q =
-        runTranslated(QStringLiteral("SELECT p.name, p.type, p.dflt_value FROM %1.sqlite_master m, "
+    Rows q = runTranslated(QStringLiteral("SELECT p.name, p.type, p.dflt_value FROM %1.sqlite_master m, "
                                      "pragma_table_info(m.name, '%1') p WHERE m.type = 'table' AND "
                                      "UPPER(m.name) = UPPER(?) ORDER BY p.cid")
                           .arg(checkedIdentifier(schema)),
@@ -1067,7 +1086,7 @@ QList<ColumnInfo> Database::columns(const QString& schema, const QString& table)
 
 QString Database::schemaOf(const QString& table) {
     for (const char* schema : kSchemas) {
-        QSqlQuery q = runTranslated(
+        Rows q = runTranslated(
             QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table', 'view') "
                            "AND UPPER(name) = UPPER(?)")
                 .arg(QLatin1String(schema)),
@@ -1080,7 +1099,7 @@ QString Database::schemaOf(const QString& table) {
 void Database::attachLink(const QString& link) {
     const QString name = checkedIdentifier(link).toUpper();
     {
-        QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE "
+        Rows q = runTranslated(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE "
                                                    "UPPER(name) = ?"),
                                     {name});
         if (q.next()) return;
@@ -1154,7 +1173,7 @@ void Database::attachLink(const QString& link) {
         throw DbError(
             QStringLiteral("The database of link %1 (%2) cannot be read: %3").arg(name, file, why));
     }
-    while (probe.next()) linkObjects_.insert(probe.value(0).toString());
+    while (nextRow(probe)) linkObjects_.insert(probe.value(0).toString());
     linkSchemas_.insert(name);
     linkFiles_.push_back(std::move(opened));
 }
@@ -1170,7 +1189,7 @@ void Database::afterTransaction(std::function<void()> work) {
 // SYSTEM's header keeps the number of the last record of SYSTEM changes that ran: written in the
 // same commit as the changes, it says whether a record still in SYSADM has run.
 qint64 Database::systemChangesApplied() {
-    QSqlQuery q = runTranslated(QStringLiteral("PRAGMA SYSTEM.user_version"), {});
+    Rows q = runTranslated(QStringLiteral("PRAGMA SYSTEM.user_version"), {});
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -1187,7 +1206,7 @@ void Database::changeSystemAfterCommit(const QList<Statement>& statements) {
                  .arg(table));
     // Numbered past both the records waiting and the last one that ran, so a number SYSTEM
     // notes as done is never given again.
-    QSqlQuery last = runTranslated(QStringLiteral("SELECT MAX(SEQ) FROM %1").arg(table), {});
+    Rows last = runTranslated(QStringLiteral("SELECT MAX(SEQ) FROM %1").arg(table), {});
     const qint64 seq =
         std::max(last.next() ? last.value(0).toLongLong() : 0, systemChangesApplied()) + 1;
     last.finish();
@@ -1199,12 +1218,12 @@ void Database::changeSystemAfterCommit(const QList<Statement>& statements) {
 
 bool Database::systemChangesWait() {
     {
-        QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.sqlite_master WHERE "
+        Rows q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.sqlite_master WHERE "
                                                    "type = 'table' AND name = ?"),
                                     {QLatin1String(kSystemRedoTable)});
         if (!q.next()) return false;
     }
-    QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.%1 WHERE SEQ > ? LIMIT 1")
+    Rows q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.%1 WHERE SEQ > ? LIMIT 1")
                                     .arg(QLatin1String(kSystemRedoTable)),
                                 {systemChangesApplied()});
     return q.next();
@@ -1257,12 +1276,12 @@ void Database::applyPendingSystemChanges() {
     applyingSystem_ = true;
     const QString table = QStringLiteral("SYSADM.") + QLatin1String(kSystemRedoTable);
     {
-        QSqlQuery q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.sqlite_master WHERE "
+        Rows q = runTranslated(QStringLiteral("SELECT 1 FROM SYSADM.sqlite_master WHERE "
                                                    "type = 'table' AND name = ?"),
                                     {QLatin1String(kSystemRedoTable)});
         if (!q.next()) return;
         q.finish();
-        QSqlQuery waiting = runTranslated(QStringLiteral("SELECT 1 FROM %1").arg(table), {});
+        Rows waiting = runTranslated(QStringLiteral("SELECT 1 FROM %1").arg(table), {});
         if (!waiting.next()) return;
     }
     try {
@@ -1272,7 +1291,7 @@ void Database::applyPendingSystemChanges() {
             const qint64 applied = systemChangesApplied();
             QList<QPair<qint64, QByteArray>> records;
             {
-                QSqlQuery q = runTranslated(
+                Rows q = runTranslated(
                     QStringLiteral("SELECT SEQ, STATEMENTS FROM %1 WHERE SEQ > ? ORDER BY SEQ")
                         .arg(table),
                     {applied});

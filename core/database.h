@@ -51,6 +51,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <exception>
@@ -93,6 +94,37 @@ struct ColumnInfo {
     QVariant defaultValue;
 };
 ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType);
+
+class Database;
+
+// The rows of one statement, read through Qt's query, every step checked: next() returns false
+// only once the rows have ended, and throws DbError when a step fails (an I/O error, a value past
+// the bound, an interrupt). QSqlQuery::next() returns false for both, so a reader of a bare
+// QSqlQuery would take a failure part-way for the end of the rows and store or report a part.
+class Rows {
+  public:
+    Rows(Database& db, QSqlQuery query, QString sql);
+
+    bool next();
+    QVariant value(int column) const { return query_.value(column); }
+    QVariant value(const QString& column) const { return query_.value(column); }
+    bool isNull(int column) const { return query_.isNull(column); }
+    bool isNull(const QString& column) const { return query_.isNull(column); }
+    QSqlRecord record() const { return query_.record(); }
+    int numRowsAffected() const { return query_.numRowsAffected(); }
+    bool isActive() const { return query_.isActive(); }
+    // Ends the statement before its rows have all been read (its locks go with it).
+    void finish() { query_.finish(); }
+
+  private:
+    Database* db_;
+    QSqlQuery query_;
+    QString sql_;
+};
+
+// Steps a query of a connection of its own (not the Database's): false at the end of the rows,
+// DbError with the database's message when the step failed.
+bool nextRow(QSqlQuery& query);
 
 // One statement with its bound values, for statements kept as data.
 struct Statement {
@@ -151,8 +183,8 @@ class Database {
     // tests.
     bool waitForCheckpoints(int ms);
 
-    // Runs one statement; a query is returned positioned before its first row (forward only).
-    QSqlQuery query(const QString& sql, const QVariantList& binds = {});
+    // Runs one statement; its rows are returned positioned before the first (forward only).
+    Rows query(const QString& sql, const QVariantList& binds = {});
     // Runs one statement and returns the number of rows it changed.
     int exec(const QString& sql, const QVariantList& binds = {});
     int exec(const Statement& statement) { return exec(statement.sql, statement.binds); }
@@ -260,12 +292,13 @@ class Database {
   private:
     friend class Transaction;
     friend class RowCursor;
-    QSqlQuery run(const QString& sql, const QVariantList& binds);
-    QSqlQuery runAll(const Translation& t, const QVariantList& binds);
-    QSqlQuery runTranslated(const QString& sql, const QVariantList& binds);
+    friend class Rows;
+    Rows run(const QString& sql, const QVariantList& binds);
+    Rows runAll(const Translation& t, const QVariantList& binds);
+    Rows runTranslated(const QString& sql, const QVariantList& binds);
     // Runs a statement whose query `use` reads before it is finished; reuses a prepared query.
     void runFinished(const QString& sql, const QVariantList& binds,
-                     const std::function<void(QSqlQuery&)>& use);
+                     const std::function<void(Rows&)>& use);
     const Translation& translate(const QString& sql);
     Translation prepareRun(const QString& sql, bool& ddl);
     void runPlain(const QString& sql);

@@ -128,7 +128,7 @@ void ColumnLimits::checkStored(Database& db, const QString& where, const QVarian
                 : QStringLiteral("ABS(%1) >= %2").arg(column, numberText(numberLimit(*c)));
         QString names;
         for (const QString& name : rowNames) names += QLatin1Char(',') + checkedIdentifier(name);
-        QSqlQuery q = db.query(QStringLiteral("SELECT %1%2 FROM %3 WHERE (%4) AND %5 LIMIT 1")
+        Rows q = db.query(QStringLiteral("SELECT %1%2 FROM %3 WHERE (%4) AND %5 LIMIT 1")
                                    .arg(column, names, table_, where, beyond),
                                binds);
         if (!q.next()) continue;
@@ -208,7 +208,7 @@ SequenceBlock ReserveSequence(Database& db, const QString& name, qint64 count) {
         db.exec(QStringLiteral("UPDATE %1 SET LASTVAL = LASTVAL + INCREMENT_BY * ? WHERE NAME = ?")
                     .arg(table),
                 {count, key});
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral("SELECT LASTVAL, INCREMENT_BY FROM %1 WHERE NAME = ?").arg(table),
                  {key});
     if (!q.next()) throw DbError(QStringLiteral("sequence does not exist: ") + key);

@@ -60,7 +60,7 @@ void checkPassword(const QString& password) {
 
 // Whether an operator other than `id` can log in: a stored id the login takes, of another name.
 bool otherOperatorExists(Database& db, const QString& id) {
-    QSqlQuery q = db.query(QStringLiteral("SELECT USERID FROM SYSADM.USERFILE"));
+    Rows q = db.query(QStringLiteral("SELECT USERID FROM SYSADM.USERFILE"));
     while (q.next()) {
         const QString stored = q.value(0).toString();
         if (!LoginIdRefusal(stored) && stored.toUpper() != id) return true;

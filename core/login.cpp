@@ -19,7 +19,7 @@ bool operatorIdCharacter(QChar c) {
 QList<std::pair<QString, QString>> operatorRows(Database& db, const QString& userId) {
     QList<std::pair<QString, QString>> rows;
     if (LoginIdRefusal(userId)) return rows;
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("SELECT USERID, PASSWRD FROM sysadm.USERFILE WHERE UPPER(USERID) = ?"),
         {userId});
     while (q.next()) {

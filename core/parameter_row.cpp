@@ -123,7 +123,7 @@ const ParameterField& ParameterFieldOf(const QString& field) {
 }
 
 QStringList GatewayNames(Database& db) {
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral("select msggateway from sysadm.msgsetting order by msggateway"));
     QStringList names;
     while (q.next()) names << q.value(0).toString();
@@ -138,7 +138,7 @@ void AddParameterWindowColumns(Database& db) {
 
 ParameterFields LoadParameterFields(Database& db) {
     const QStringList gateways = GatewayNames(db);
-    QSqlQuery q = OpenSettingsRow(db);
+    Rows q = OpenSettingsRow(db);
     const QSqlRecord record = q.record();
     ParameterFields fields;
     for (const ParameterField& f : ParameterFieldTable()) {

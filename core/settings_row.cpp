@@ -31,7 +31,7 @@ class Row {
     }
 
   private:
-    QSqlQuery q_;
+    Rows q_;
 };
 
 double refTimeMinutes(const Row& row) {
@@ -67,8 +67,8 @@ void loadCommon(const Row& row, Session& s, MainWindowSettings& w) {
 
 }  // namespace
 
-QSqlQuery OpenSettingsRow(Database& db) {
-    QSqlQuery q = db.query(QStringLiteral("select * from sysadm.parameter"));
+Rows OpenSettingsRow(Database& db) {
+    Rows q = db.query(QStringLiteral("select * from sysadm.parameter"));
     if (!q.next())
         throw DbError(
             QStringLiteral("The settings row is missing: SYSADM.PARAMETER has no row. "

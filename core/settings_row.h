@@ -3,10 +3,10 @@
 // The single settings row SYSADM.PARAMETER: loading it into the settings globals at start-up
 // and again when the operator leaves the Parameters window.
 
-#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
+#include "database.h"
 #include "session.h"
 
 namespace tv {
@@ -23,7 +23,7 @@ struct MainWindowSettings {
 
 // The settings row, positioned on it; throws DbError with a clear message when the table has
 // no row.
-QSqlQuery OpenSettingsRow(Database& db);
+Rows OpenSettingsRow(Database& db);
 
 // Seconds of the refresh countdown for REFTIME minutes: x 60, or x 10 for a firm matching
 // "YOT*", rounded half to even.

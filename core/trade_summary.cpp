@@ -12,7 +12,7 @@ const char* const kGridExchanges[] = {"MCX", "NSE"};
 
 QList<TradeSummaryRow> TradeSummary(Database& db) {
     // A NULL quantity is neither a buy nor a sale, and a NULL product adds nothing to a sum.
-    QSqlQuery q = db.query(QStringLiteral(
+    Rows q = db.query(QStringLiteral(
         "SELECT EXCHANGE,"
         " SUM(CASE WHEN TRN_QTY > 0 THEN 1 ELSE 0 END) BUYTRADES,"
         " SUM(CASE WHEN TRN_QTY < 0 THEN 1 ELSE 0 END) SELLTRADES,"

@@ -38,7 +38,7 @@ const std::vector<TunedTable>& tunedTables() {
 // The table's own indexes in SYSADM; SQLite's automatic indexes (of keys) are the table's own
 // and cannot be dropped.
 QStringList indexesOf(Database& db, const QString& table) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral(" select distinct index_name from dba_ind_columns where table_name=? and "
                        "table_owner='SYSADM'"),
         {table});

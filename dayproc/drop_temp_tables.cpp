@@ -88,7 +88,7 @@ DropTempTables::Listing DropTempTables::Show(Interaction& ui, bool exchangeChose
     // The pattern narrows the search; only the prefix followed by a real date ddMMyyyy counts
     // (not NCDEX... or other tables that happen to share the prefix).
     const QRegularExpression dayTable(QStringLiteral("^%1([0-9]{8})$").arg(tablePrefix_));
-    QSqlQuery q = adminCon_->query(
+    Rows q = adminCon_->query(
         QStringLiteral("SELECT TABLE_NAME FROM DBA_TABLES WHERE TABLE_NAME LIKE ? AND "
                        "OWNER='SYSADM' ORDER BY TABLE_NAME"),
         {tablePrefix_ + QLatin1Char('%') + year});

@@ -84,7 +84,7 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
         // ROWID, so a large pull does not scan the table for every client.
         QHash<QString, QList<qint64>> rowsOf;
         {
-            QSqlQuery q = db.query(QStringLiteral(
+            Rows q = db.query(QStringLiteral(
                 "SELECT ROWID, CODE FROM SYSADM.CLIENTSUMM_PD WHERE CODE IS NOT NULL"));
             while (q.next()) rowsOf[q.value(1).toString()].push_back(q.value(0).toLongLong());
         }

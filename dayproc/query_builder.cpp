@@ -323,7 +323,7 @@ std::unique_ptr<Database> openOnTempFiles(const QString& folder,
 int watchProgress(void* p);
 
 // The rows of a browse as the grid shows them.
-QueryGrid readAll(QSqlQuery& q) {
+QueryGrid readAll(Rows& q) {
     QueryGrid grid;
     const QSqlRecord record = q.record();
     for (int c = 0; c < record.count(); ++c) grid.headers << record.fieldName(c);
@@ -435,12 +435,17 @@ bool ownSchemaReadable(const char* table) {
 QSet<QString> listedNames(sqlite3* db, const char* sql) {
     QSet<QString> found;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             found.insert(
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
                     .toUpper());
+    // A list cut short by a failed step would let a name through as unknown, or keep one out.
+    const QString failure =
+        rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
+    if (!failure.isEmpty()) throw DbError(failure, QString::fromUtf8(sql));
     return found;
 }
 
@@ -1179,7 +1184,7 @@ sqlite3* rawHandle(Database& db) {
 }  // namespace
 
 QStringList QueryBuilderTables(Database& db) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral(" select table_name from dba_tables where owner='SYSADM' and table_name "
                        "not like '%_LOG%' and table_name<>'USERFILE'"));
     QStringList names;
@@ -1188,19 +1193,22 @@ QStringList QueryBuilderTables(Database& db) {
 }
 
 QueryGrid BrowseTable(Database& db, const QString& table, const QString& selectionType) {
-    QSqlQuery q;
-    if (selectionType == QLatin1String("Rows"))
-        q = db.query(QStringLiteral("select * from sysadm.") + checkedIdentifier(table));
-    else if (selectionType == QLatin1String("Columns"))
-        q = db.query(QStringLiteral("select * from dba_tab_columns where table_name=? and "
-                                    "owner='SYSADM'"),
-                     {table});
-    else if (selectionType == QLatin1String("Indexes"))
-        q = db.query(QStringLiteral("select * from dba_ind_columns where table_name=? and "
-                                    "table_owner='SYSADM'"),
-                     {table});
-    else
+    QString sql;
+    QVariantList binds;
+    if (selectionType == QLatin1String("Rows")) {
+        sql = QStringLiteral("select * from sysadm.") + checkedIdentifier(table);
+    } else if (selectionType == QLatin1String("Columns")) {
+        sql = QStringLiteral("select * from dba_tab_columns where table_name=? and "
+                             "owner='SYSADM'");
+        binds = {table};
+    } else if (selectionType == QLatin1String("Indexes")) {
+        sql = QStringLiteral("select * from dba_ind_columns where table_name=? and "
+                             "table_owner='SYSADM'");
+        binds = {table};
+    } else {
         return {};
+    }
+    Rows q = db.query(sql, binds);
     QueryGrid grid = readAll(q);
     // A column no typed query may read is not shown by a browse of the table's rows either.
     for (qsizetype c = grid.headers.size() - 1; c >= 0; --c) {

@@ -464,7 +464,14 @@ class RecordLoader {
         for (int i = 0; i < targets_.size(); ++i)
             if (!bind(i, why)) return Outcome::Rejected;
         const int rc = sqlite3_step(stmt_);
-        if ((rc & 0xff) == SQLITE_BUSY) {
+        const int primary = rc & 0xff;
+        // Only what the record holds rejects it (a key given twice, a value the table or a
+        // function of the statement refuses); a lock, a full disk, an I/O error or an interrupt
+        // is the load's, and stops it.
+        const bool recordsFault = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH ||
+                                  primary == SQLITE_TOOBIG || primary == SQLITE_RANGE ||
+                                  primary == SQLITE_ERROR;
+        if (rc != SQLITE_DONE && !recordsFault) {
             // Not the record's fault: the load stops, and the record is not counted as rejected.
             const DbError error =
                 database_.failure(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sqlText_);

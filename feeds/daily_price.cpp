@@ -31,7 +31,7 @@ int RemoveDuplicatePrices(Database& db, const QDate& date) {
 }
 
 std::optional<QVariant> DailyPrice(Database& db, const QDate& date, const PriceKey& key) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("select closprice from SYSADM.codailyprice where wdate=? and contname=?"
                        " and nvl(strikeprice,0)=? and nvl(optiontype,'FX')=? and exchange=?"
                        " order by rowid desc limit 1"),

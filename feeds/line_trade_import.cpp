@@ -242,7 +242,7 @@ struct LineImport {
 };
 
 QStringList branchCodes(Database& db, const QString& where, const QString& exchange) {
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral("select distinct branchcode from sysadm.cObranchfile where %1 and "
                                 "exchange=?")
                      .arg(where),
@@ -281,7 +281,7 @@ bool stored(Database& db, const QString& table, const DayTradeRow& r, bool expir
 // The market lot of each of the exchange's contracts, read once a run; the larger where the
 // master holds a contract twice (the fix-up refuses those anyway).
 QHash<QString, QVariant> contractLots(Database& db, const QString& exchange) {
-    QSqlQuery q = db.query(QStringLiteral("select contname, max(mktlot) from sysadm.cocontracts "
+    Rows q = db.query(QStringLiteral("select contname, max(mktlot) from sysadm.cocontracts "
                                           "where exchange=? and contname is not null group by "
                                           "contname"),
                            {exchange});

@@ -58,7 +58,7 @@ const QString kOptionTypeExpr = QStringLiteral("decode(l.optiontype,'XX','FX',l.
 // The records of the latest time of logging: their TIMEOFLOGGING texts as stored ("9:15:00" and
 // "09:15:00" are one time). Empty when the log holds no record.
 QStringList latestSnapshot(Database& db, const QString& fileName) {
-    QSqlQuery q = db.query(QStringLiteral(
+    Rows q = db.query(QStringLiteral(
         "select distinct TIMEOFLOGGING from SYSADM.loader_Corate where TIMEOFLOGGING is not null"));
     QMap<QTime, QStringList> byTime;
     while (q.next()) {
@@ -93,7 +93,7 @@ Snapshot snapshotCondition(const QStringList& times) {
 // Refuses a snapshot record whose strike would not convert when written as a price, before any
 // price is changed (the loader has read the other fields by the log's layout).
 void checkSnapshotFields(Database& db, const Snapshot& s, const QString& fileName) {
-    QSqlQuery q = db.query(QStringLiteral("select TIMEOFLOGGING,instrument,symbol,expirydate,"
+    Rows q = db.query(QStringLiteral("select TIMEOFLOGGING,instrument,symbol,expirydate,"
                                           "strikeprice from SYSADM.loader_Corate l where ") +
                                s.where,
                            s.binds);

@@ -358,7 +358,7 @@ void CopyStagedTrades(const FeedContext& fc, const StagedCopy& copy) {
 
 QStringList ContractsWithoutQuantity(Database& db, const QString& exchange,
                                      const QString& workingDate) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("select distinct securityname from SYSADM.COTRNMAST where exchange=? and "
                        "trade_date=to_date(?,'dd-mm-yyyy') and nvl(tradestatus,' ') not in "
                        "('13','CF') and (trn_qty is null or (trn_qty=0 and unit<>0)) "

@@ -38,7 +38,7 @@ bool PrepareDayTradeTable(Database& db, const QString& name, DayTableImport kind
                     .arg(t));
     }
     if (kind == DayTableImport::Loader) {
-        QSqlQuery q = db.query(QStringLiteral("SELECT CONSTRAINT_NAME FROM DBA_CONSTRAINTS WHERE "
+        Rows q = db.query(QStringLiteral("SELECT CONSTRAINT_NAME FROM DBA_CONSTRAINTS WHERE "
                                               "OWNER='SYSADM' AND TABLE_NAME = ?"),
                                {t});
         QStringList constraints;

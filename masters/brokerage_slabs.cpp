@@ -16,7 +16,7 @@ QString BrokTypeCode(const QString& choice, const QString& previous) {
 }
 
 std::optional<QString> SlabClientName(Database& db, const QString& code) {
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral("SELECT PAR_NAME FROM SYSADM.PARTYMST WHERE PAR_CODE=?"), {code});
     if (!q.next()) return std::nullopt;
     return StoredText(q.value(0));
@@ -24,7 +24,7 @@ std::optional<QString> SlabClientName(Database& db, const QString& code) {
 
 SlabList ReadSlabs(Database& db, const QString& code, const QString& brokTypeCode,
                    const QString& exchange) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("select SLBFROM,SLBTO,SLB_SYMBOL,BROKTYPE,FIXEDBROK,FIXMIN,OPTIONEXPIRY,"
                        "ROWID,SLB_SIDEFLAG from sysadm.COBROKSLAB where SLB_CLIENTCD=? and "
                        "SLB_BROKTYPE=? AND EXCHANGE=?"),

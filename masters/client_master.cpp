@@ -72,7 +72,7 @@ QString knownLink(const QMap<QString, QString>& links, const QString& link) {
 
 
 std::optional<ClientFields> LookupClient(Database& db, const QString& code) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("SELECT PAR_NAME, BRANCHIND, GROUPCLIENT, EMAILNO, MOBILENOS, LIMIT_PER, "
                        "EXPOMGN_PER, NSE_CHRG, MCX_CHRG, NSE_CHRG_OPT, USE_CHRG, BSE_CHRG, "
                        "SMS_ENABLE FROM SYSADM.PARTYMST WHERE PAR_CODE = ?"),
@@ -167,7 +167,7 @@ QList<QStringList> ClientList(Database& db, const QString& search, ClientListFil
     }
     if (filter == ClientListFilter::WithoutBranch) sql += QStringLiteral(" AND BRANCHIND IS NULL");
     if (filter == ClientListFilter::WithoutGroup) sql += QStringLiteral(" AND GROUPCLIENT IS NULL");
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next()) {
         QStringList row;

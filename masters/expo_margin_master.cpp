@@ -17,7 +17,7 @@ QList<ExpoMarginRow> ExpoMarginList(Database& db, const QString& filter) {
         sql += QStringLiteral(" WHERE SUBSTR(INSTRUMENT, 1, ?) = ?");
         binds << filter.size() << filter;
     }
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<ExpoMarginRow> rows;
     while (q.next()) {
         rows.append({q.value(0).toString(), FigureText(q.value(1)), FigureText(q.value(2)),

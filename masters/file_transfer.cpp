@@ -249,7 +249,7 @@ int BfExport(Database* source, Interaction& ui, const QString& dateText, const Q
     return trappedExport(ui, [&] {
         Database& db = connected(source);
         const QDate date = ToOraDate(dateText);
-        QSqlQuery q = db.query(
+        Rows q = db.query(
             QStringLiteral("select trade_date,symbol,expirydate,securityname,buysellind,trn_qty,"
                            "tradeprice,netprice,clientcode From sysadm.Fotrnmast where "
                            "trade_date=? and tradestatus='BF'"),
@@ -276,7 +276,7 @@ int ClntExport(Database* source, Interaction& ui, const QString& fileText,
     }
     return trappedExport(ui, [&] {
         Database& db = connected(source);
-        QSqlQuery q = db.query(
+        Rows q = db.query(
             QStringLiteral("select par_code,par_name,par_add1,par_add2,par_add3,par_add4,phnos,"
                            "groupclient,branchind,grouplevel1,groupcode From sysadm.partymst"));
         LineWriter out(ExportFileName(fileText));

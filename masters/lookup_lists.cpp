@@ -12,7 +12,7 @@ namespace tv {
 namespace {
 
 // Runs the base query, or the base query with "<where> <column> like ?" and the prefix bound.
-QSqlQuery listQuery(Database& db, const QString& base, const QString& column,
+Rows listQuery(Database& db, const QString& base, const QString& column,
                     const std::optional<QString>& prefix) {
     if (!prefix) return db.query(base);
     return db.query(base + QStringLiteral(" where ") + column + QStringLiteral(" like ?"),
@@ -22,7 +22,7 @@ QSqlQuery listQuery(Database& db, const QString& base, const QString& column,
 }  // namespace
 
 LookupRows InstrumentHelpRows(Database& db, const std::optional<QString>& symbolPrefix) {
-    QSqlQuery q = listQuery(db,
+    Rows q = listQuery(db,
                             QStringLiteral("select instrument_type,symbol,expirydate,comultiplier,"
                                            "priceunit,delvunit,mktlot from sysadm.cocontracts"),
                             QStringLiteral("symbol"), symbolPrefix);
@@ -38,7 +38,7 @@ LookupRows InstrumentHelpRows(Database& db, const std::optional<QString>& symbol
 }
 
 LookupRows BranchHelpRows(Database& db, const std::optional<QString>& codePrefix) {
-    QSqlQuery q = listQuery(db, QStringLiteral("select code,name,active from sysadm.branchmst"),
+    Rows q = listQuery(db, QStringLiteral("select code,name,active from sysadm.branchmst"),
                             QStringLiteral("code"), codePrefix);
     LookupRows rows;
     while (q.next())
@@ -48,7 +48,7 @@ LookupRows BranchHelpRows(Database& db, const std::optional<QString>& codePrefix
 }
 
 LookupRows ClientHelpRows(Database& db, const std::optional<QString>& namePrefix) {
-    QSqlQuery q = listQuery(
+    Rows q = listQuery(
         db, QStringLiteral("select par_name,par_code,groupclient,groupcode from sysadm.partymst"),
         QStringLiteral("par_name"), namePrefix);
     LookupRows rows;
@@ -86,14 +86,14 @@ LookupRows ContractHelpRows(Database& db, const QString& exchange, const QString
     // In the master's own order, which the index by name would otherwise give for a list that
     // reads nothing but the name.
     sql += QStringLiteral(" order by rowid");
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     LookupRows rows;
     while (q.next()) rows.push_back({StoredText(q.value(0))});
     return rows;
 }
 
 LookupRows SymbolHelpRows(Database& db, const std::optional<QString>& symbolPrefix) {
-    QSqlQuery q = listQuery(db, QStringLiteral("select distinct symbol from sysadm.cocontracts"),
+    Rows q = listQuery(db, QStringLiteral("select distinct symbol from sysadm.cocontracts"),
                             QStringLiteral("symbol"), symbolPrefix);
     LookupRows rows;
     while (q.next()) rows.push_back({StoredText(q.value(0))});

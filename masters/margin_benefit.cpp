@@ -58,7 +58,7 @@ int DeleteMarginBenefitPair(Database& db, const MarginBenefitPair& p) {
 }
 
 QList<QStringList> MarginBenefitList(Database& db, const QString& exchange) {
-    QSqlQuery q = db.query(QStringLiteral("SELECT EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2 "
+    Rows q = db.query(QStringLiteral("SELECT EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2 "
                                           "FROM SYSADM.MARGINBENMST WHERE EXCHANGE = ?"),
                            {exchange});
     QList<QStringList> rows;

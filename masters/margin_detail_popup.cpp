@@ -10,7 +10,7 @@ namespace tv {
 
 QList<QStringList> MarginDetailRows(Database& db, const QString& exchange, const QString& symbol,
                                     const QString& client) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("SELECT N.CODE, D.ADDMARGL, D.ADDMARGS, D.CASHMGNLNG, "
                        "NVL(D.CASHMGNSHORT, 0), NVL(D.DLYMARGIN, 0), NVL(D.TENMGN, 0), "
                        "N.EXPIRYDATE FROM SYSADM.DLYMGN D, SYSADM.NETPOS N "

@@ -7,7 +7,7 @@
 namespace tv {
 
 QList<SavedQuery> SavedQueries(Database& db, const std::optional<QString>& prefix) {
-    QSqlQuery q = prefix ? db.query(QStringLiteral("select name,query from querytable where name "
+    Rows q = prefix ? db.query(QStringLiteral("select name,query from querytable where name "
                                                    "like ?"),
                                     {*prefix + QLatin1Char('%')})
                          : db.query(QStringLiteral("select name,query from querytable"));

@@ -13,7 +13,7 @@ namespace {
 const QString kFullRecord =
     QStringLiteral("(RECORDTYPE IS NULL OR RECORDTYPE = '' OR RECORDTYPE = 'B')");
 
-QList<QStringList> readRows(QSqlQuery& q, int columns) {
+QList<QStringList> readRows(Rows& q, int columns) {
     QList<QStringList> rows;
     while (q.next()) {
         QStringList row;
@@ -198,7 +198,7 @@ QList<QStringList> TerminalList(Database& db, const QString& station, const QStr
                    "EXCHANGE HAVING COUNT(*) > 1)")
                    .arg(value);
     }
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     return readRows(q, 5);
 }
 
@@ -222,7 +222,7 @@ QList<QStringList> TerminalHelpList(Database& db, const QString& exchange, const
         sql += QStringLiteral(" AND PROCLIENT = ?");
         binds << proClient.toUpper();
     }
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     return readRows(q, 6);
 }
 

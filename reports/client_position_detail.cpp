@@ -45,7 +45,7 @@ QList<ClientPosition> ClientPositions(Database& db, const QString& workingDate,
     const QString rate = QStringLiteral("NVL(F1.CLOSPRICE,NVL(F2.CLOSPRICE,0))");
     const QString notOption =
         QStringLiteral("CASE WHEN SUBSTR(F.INSTRUMENT_TYPE,1,3) = 'OPT' THEN 0 ELSE ");
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT F.SYMBOL, F.EXPIRYDATE, F.STRIKEPRICE, NVL(F.OPTIONTYPE,'FX'), "
         "SUM(CASE WHEN F.TRADESTATUS = '13' THEN F.TRN_QTY ELSE 0 END), "
         "SUM(CASE WHEN F.TRN_QTY > 0 THEN F.TRN_QTY ELSE 0 END), "
@@ -88,7 +88,7 @@ QString PreviousClosingDate(Database& db) {
 }
 
 QList<SymbolMarginRow> ClientSymbolMargins(Database& db, const QString& client) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT SYMBOL, SPAN, MTMVALUE FROM SYSADM.SYMBOLMARGIN WHERE CLIENTCD = ? "
         "ORDER BY SYMBOL",
         {client});

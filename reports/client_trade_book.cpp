@@ -40,7 +40,7 @@ QList<QStringList> ClientTrades(Database& db, const ClientTradeFilter& f) {
         binds << f.optionType;
     }
 
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next()) {
         QStringList row;

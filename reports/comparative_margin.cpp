@@ -43,7 +43,7 @@ QList<QStringList> ComparativeMargins(Database& db, bool newReport, const QStrin
                                          : QVariant(isoDateText(ToOraDate(previousDate))));
     const QString sql =
         QString::fromLatin1(kOuter).arg(QLatin1String(newReport ? kSummaries : kAgainstFiles));
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next()) {
         QStringList row;

@@ -11,7 +11,7 @@ namespace tv {
 
 QList<QStringList> DebtorCreditorRows(Database& db) {
     // F is deposit plus P/L; the segment figures count 0 where the summary has none.
-    QSqlQuery q = db.query(QStringLiteral(
+    Rows q = db.query(QStringLiteral(
         "SELECT NVL(P.BRANCHIND, 'HO') AS BRANCH, C.CODE, SUBSTR(P.PAR_NAME, 1, 35) AS NAME, "
         "NVL(C.MCX_DEPOSIT, 0) + NVL(C.NCDEX_DEPOSIT, 0) AS DEPOSIT, "
         "NVL(C.MCX_MTM, 0) + NVL(C.NCDEX_MTM, 0) AS PL "

@@ -20,7 +20,7 @@ QList<QStringList> DepositBalances(Database& db, const QString& code) {
     sql += QStringLiteral(
         " GROUP BY PARTY_CD HAVING ROUND(SUM(NVL(CREDIT,0)-NVL(DEBIT,0)),2) <> 0 "
         "ORDER BY PARTY_CD");
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next()) rows << QStringList{CellText(q.value(0)), CellText(q.value(1))};
     return rows;

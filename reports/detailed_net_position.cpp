@@ -110,7 +110,7 @@ QList<QStringList> DetailedNetPosition(Database& db, const QString& workingDate,
     const QString day = isoDateText(ToOraDate(workingDate));
     QVariantList binds{day, day, day};
     const QString sql = statement(filter, binds);
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
 
     QList<QStringList> rows;
     while (q.next()) {

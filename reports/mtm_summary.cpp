@@ -35,7 +35,7 @@ struct PriceRow {
 
 QList<MtmSummaryRow> MtmSummary(Database& db, const QDate& day) {
     const QString d = isoDateText(day);
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT T.CLIENTCODE, SUM(T.TRN_QTY*NVL(F.CLOSPRICE,0)) - SUM(T.TRN_QTY*T.TRADEPRICE), "
         "NVL(P.CREDIT,0) - NVL(P.DEBIT,0) "
         "FROM SYSADM.FOTRNMAST T "

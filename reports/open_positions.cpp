@@ -19,7 +19,7 @@ QVariant expiryIso(const QString& expiry) {
 
 // The rows of a query whose expiry is the last column but one.
 QList<QStringList> rowsOf(Database& db, const QString& sql, const QVariantList& binds) {
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     const int cols = q.record().count();
     while (q.next()) {

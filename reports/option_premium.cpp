@@ -25,7 +25,7 @@ QList<QStringList> OptionPremium(Database& db, const QString& client) {
         binds << client;
     }
     sql += QStringLiteral(" GROUP BY CLIENTCODE");
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next())
         rows << QStringList{CellText(q.value(0)), AmountCellText(q.value(1), kPremiumDecimals),

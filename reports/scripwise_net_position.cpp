@@ -54,7 +54,7 @@ QList<QStringList> ScripwiseNetPositions(Database& db, const ScripwiseFilter& f)
     }
     sql += QStringLiteral(" ORDER BY SYMBOL, EXPIRYDATE, CODE, EXCHANGE");
 
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next()) {
         const auto lots = [&](int col) {

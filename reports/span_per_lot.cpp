@@ -44,7 +44,7 @@ double RoundHalfEven(double value, int digits) {
 }
 
 QStringList PerLotExpiries(Database& db) {
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral("SELECT DISTINCT EXPDATE FROM SYSTEM.CUREPCAT$_PARAM_FILE "
                                 "WHERE EXPDATE IS NOT NULL ORDER BY EXPDATE"));
     QStringList out;
@@ -65,7 +65,7 @@ PerLotReport PerLotMargins(Database& db, const QString& exchange, const QString&
     QVariant expiryDate = expiry;
     if (const auto d = parseDateMask(expiry, QStringLiteral("DD-MON-YYYY")))
         expiryDate = isoDateText(d->date());
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral(
             "SELECT C.INSTRUMENT, C.LOTSIZE, R1.PRICE, C.MTMVALPER, %1 "
             "FROM SYSADM.COMTMPER C, SYSTEM.CUREPCAT$_PARAM_FILE R, "

@@ -10,7 +10,7 @@ namespace tv {
 namespace {
 
 QStringList column(Database& db, const QString& sql) {
-    QSqlQuery q = db.query(sql);
+    Rows q = db.query(sql);
     QStringList values;
     while (q.next()) values << q.value(0).toString();
     return values;
@@ -27,7 +27,7 @@ QList<QStringList> SymbolClientMargins(Database& db, const QString& symbol) {
         binds << symbol;
     }
     sql += QStringLiteral(" ORDER BY SYMBOL, CLIENTCD");
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next())
         rows << QStringList{CellText(q.value(0)), CellText(q.value(1)), CellText(q.value(2)),
@@ -73,7 +73,7 @@ QList<QStringList> OpenUnits(Database& db, const OpenUnitsFilter& f) {
                   .arg(detail)
             : detail + QStringLiteral(
                            " ORDER BY CLIENTCODE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE");
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QStringList> rows;
     while (q.next())
         rows << QStringList{CellText(q.value(0)), CellText(q.value(1)), DateCellText(q.value(2)),
@@ -83,7 +83,7 @@ QList<QStringList> OpenUnits(Database& db, const OpenUnitsFilter& f) {
 }
 
 QList<QStringList> GrossOpenUnits(Database& db) {
-    QSqlQuery q = db.query(QStringLiteral(
+    Rows q = db.query(QStringLiteral(
         "SELECT SYMBOL, SUM(ABS(QTY)) AS QTY FROM (SELECT SYMBOL, EXPIRYDATE, STRIKEPRICE, "
         "OPTIONTYPE, SUM(UNIT) AS QTY FROM SYSADM.COTRNMAST "
         "GROUP BY SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE HAVING SUM(UNIT) <> 0) "

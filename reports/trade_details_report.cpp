@@ -77,7 +77,7 @@ QList<QStringList> TradeDetails(Database& db, const TradeDetailsFilter& f) {
     if (!f.strike.isEmpty()) add("F.STRIKEPRICE = ?", LeadingNumber(f.strike));
     if (chosen(f.exchange)) add("F.EXCHANGE = ?", f.exchange);
 
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<Line> lines;
     while (q.next()) {
         Line line;
@@ -114,7 +114,7 @@ QList<QStringList> TradeDetails(Database& db, const TradeDetailsFilter& f) {
 }
 
 QStringList ContractSymbols(Database& db) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("select distinct symbol from sysadm.COcontracts where symbol is not null"));
     QStringList symbols;
     while (q.next()) symbols << q.value(0).toString();

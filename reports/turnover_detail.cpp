@@ -9,7 +9,7 @@ namespace tv {
 
 QList<QStringList> ClientTurnover(Database& db) {
     // A row without a status is not "other than brought forward": it is left out too.
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER) AS TURNOVER "
                        "FROM SYSADM.COTRNMAST WHERE TRADESTATUS <> '13' GROUP BY CLIENTCODE "
                        "ORDER BY CLIENTCODE"));

@@ -232,7 +232,7 @@ QString ClientGridQuery(Database& db, const QString& orderColumn, const QString&
     const QString column = requireChoice(orderColumn, ClientGridOrderColumns(), "column");
     const QString dir = requireChoice(direction, ClientGridOrderDirections(), "direction");
     QString sql = QStringLiteral("SELECT ");
-    QSqlQuery q = db.query(QStringLiteral(
+    Rows q = db.query(QStringLiteral(
         "SELECT FIELDINDEX,FIELDNAME FROM SYSADM.CUSTOM_VIEW WHERE FIELDREQ='Y' ORDER BY "
         "FIELDINDEX "));
     int shown = 0;
@@ -271,7 +271,7 @@ QString SummaryCellText(const QVariant& value) {
 
 QList<QStringList> ClientGridRows(Database& db, const QString& orderColumn,
                                   const QString& direction) {
-    QSqlQuery q = db.query(ClientGridQuery(db, orderColumn, direction));
+    Rows q = db.query(ClientGridQuery(db, orderColumn, direction));
     const int columns = q.record().count();
     QList<QStringList> rows;
     while (q.next()) {
@@ -292,7 +292,7 @@ SegmentSummary segmentSummaryInOnePass(Database& db, const QString& companyName)
     const QString mcx = QStringLiteral("MCX");
     const QString nse = QStringLiteral("NSE");
     auto row = [&db](const QString& sql, const QVariantList& binds) {
-        QSqlQuery q = db.query(sql, binds);
+        Rows q = db.query(sql, binds);
         if (!q.next()) throw DbError(QStringLiteral("no row"), sql);
         QVariantList values;
         for (int i = 0; i < q.record().count(); ++i) values << q.value(i);
@@ -429,7 +429,7 @@ SELECT L.CLIENTCD, P.PAR_NAME, L.DEPOSIT, L.PL, P.LIMIT_PER, L.USED_PER
   JOIN SYSADM.PARTYMST P ON P.PAR_CODE = L.CLIENTCD
  WHERE P.LIMIT_PER < L.USED_PER
  ORDER BY 6 DESC, 1)");
-    QSqlQuery q = db.query(result.firmRule ? firm : standard);
+    Rows q = db.query(result.firmRule ? firm : standard);
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < 6; ++i) cells << SummaryCellText(q.value(i));

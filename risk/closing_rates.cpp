@@ -39,7 +39,7 @@ const QString kUnpricedContracts = QStringLiteral(
 int CarryForwardNseRates(Database& db, const QString& workingDate) {
     const QString wd = storedDate(workingDate, "working date");
     // The day's distinct series first, so that NVL runs once per contract, not once per trade.
-    QSqlQuery a =
+    Rows a =
         db.query(QStringLiteral("select securityname, nvl(strikeprice,0), nvl(optiontype,'FX'), "
                                 "expirydate, exchange from (select distinct securityname, "
                                 "strikeprice, optiontype, expirydate, exchange "
@@ -74,7 +74,7 @@ bool HasMissingRates(Database& db, const QString& workingDate) {
 
 QList<RateEntryRow> MissingRateRows(Database& db, const QString& workingDate) {
     const QString wd = storedDate(workingDate, "working date");
-    QSqlQuery q = db.query(kUnpricedContracts, {wd, wd});
+    Rows q = db.query(kUnpricedContracts, {wd, wd});
     QList<QVariantList> contracts;
     while (q.next())
         contracts.push_back(

@@ -22,7 +22,7 @@ QString cellText(const QVariant& v) {
 }  // namespace
 
 QList<QStringList> LoadColumnModelRows(Database& db) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("SELECT FIELDINDEX, FIELDNAME, FIELDNARR, FIELDREQ FROM SYSADM.CUSTOM_VIEW "
                        "order by fieldindex, rowid"));
     QList<QStringList> rows;
@@ -42,7 +42,7 @@ void SaveColumnModel(Database& db, const QList<QStringList>& rows) {
     // Width and cell type stay with their field across a save.
     QHash<QString, QPair<QVariant, QVariant>> kept;
     {
-        QSqlQuery q = db.query(
+        Rows q = db.query(
             QStringLiteral("SELECT FIELDNAME, FIELDWIDTH, FIELDTYPE FROM SYSADM.CUSTOM_VIEW"));
         while (q.next())
             if (!kept.contains(q.value(0).toString().toUpper()))

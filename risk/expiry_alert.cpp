@@ -27,7 +27,7 @@ QString cellOf(const QVariant& v) {
 
 QStringList LoadAlertDates(Database& db) {
     QStringList dates;
-    QSqlQuery q = db.query(QStringLiteral("select expirydate from sysadm.expalert"));
+    Rows q = db.query(QStringLiteral("select expirydate from sysadm.expalert"));
     while (q.next()) dates << ddmmyyyyOf(q.value(0));
     return dates;
 }
@@ -52,7 +52,7 @@ bool HasExpiryAlertTrades(Database& db) {
 }
 
 QList<QStringList> ExpiryAlertTrades(Database& db) {
-    QSqlQuery q = db.query(QStringLiteral(
+    Rows q = db.query(QStringLiteral(
         " SELECT TRADENO,CLIENTCODE,SYMBOL,EXPIRYDATE,TRN_QTY,TRADEPRICE,USERID FROM "
         "SYSADM.COTRNMAST  WHERE EXPIRYDATE IN (SELECT EXPIRYDATE FROM SYSADM.EXPALERT) "));
     QList<QStringList> rows;

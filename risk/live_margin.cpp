@@ -55,7 +55,7 @@ int InsertAllLiveMargins(Database& db, const QStringList& clients) {
     const QSet<QString> wanted(clients.cbegin(), clients.cend());
     QList<QVariantList> rows;
     {
-        QSqlQuery q =
+        Rows q =
             db.query(grouped(QString::fromLatin1(kSources).arg(QString(), QString(), QString())));
         while (q.next()) {
             if (!wanted.contains(q.value(1).toString())) continue;
@@ -68,7 +68,7 @@ int InsertAllLiveMargins(Database& db, const QStringList& clients) {
     // are deleted, one statement each.
     QStringList held;
     {
-        QSqlQuery q = db.query(QStringLiteral(
+        Rows q = db.query(QStringLiteral(
             "SELECT DISTINCT CLIENTCD FROM SYSADM.LIVEMARGIN WHERE CLIENTCD IS NOT NULL"));
         while (q.next()) {
             const QString client = q.value(0).toString();

@@ -193,7 +193,7 @@ const char* const kPositionColumns =
     "CODE, SYMBOL, EXCHANGE, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, NET_QTY, "
     "MULTIPLIER";
 
-MtmPosition positionRow(const QSqlQuery& q, QHash<QString, QDate>& dates) {
+MtmPosition positionRow(const Rows& q, QHash<QString, QDate>& dates) {
     MtmPosition p;
     p.instrumentType = q.value(3).toString();
     const QString expiry = q.value(4).toString();
@@ -219,7 +219,7 @@ struct Percents {
     std::optional<double> options;
 };
 
-void takePercent(Percents& p, const QSqlQuery& q) {
+void takePercent(Percents& p, const Rows& q) {
     if (!p.futures && q.value(1).toInt() == 1) p.futures = q.value(3).toDouble();
     if (!p.options && q.value(2).toInt() == 1) p.options = q.value(3).toDouble();
 }
@@ -231,13 +231,13 @@ MtmValueInput LoadMtmValueInput(Database& db, const QString& client, const QStri
     MtmValueInput in;
     in.exchange = exchange;
     QHash<QString, QDate> dates;
-    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.NETPOS WHERE CODE = ? AND "
+    Rows q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.NETPOS WHERE CODE = ? AND "
                                           "SYMBOL = ? AND EXCHANGE = ? ORDER BY rowid")
                                .arg(QLatin1String(kPositionColumns)),
                            {client, symbol, exchange});
     while (q.next()) in.positions << positionRow(q, dates);
     Percents pct;
-    QSqlQuery p = db.query(
+    Rows p = db.query(
         QLatin1String(kPercent) + QStringLiteral(" WHERE INSTRUMENT = ? ORDER BY rowid"), {symbol});
     while (p.next()) takePercent(pct, p);
     in.futuresPercent = pct.futures.value_or(0);
@@ -254,7 +254,7 @@ double MTMValue_CURR(Database& db, const QString& client, const QString& Symbol,
 
 QHash<QString, MtmPercents> LoadMtmPercents(Database& db) {
     QHash<QString, Percents> read;
-    QSqlQuery q = db.query(QLatin1String(kPercent) + QStringLiteral(" ORDER BY rowid"));
+    Rows q = db.query(QLatin1String(kPercent) + QStringLiteral(" ORDER BY rowid"));
     while (q.next()) takePercent(read[q.value(0).toString()], q);
     QHash<QString, MtmPercents> percents;
     for (auto it = read.cbegin(); it != read.cend(); ++it)
@@ -285,7 +285,7 @@ MtmValueMargins MtmValueMarginsForAll(Database& db, const QString& Expirydate,
     QList<SymbolKey> order;
     {
         QHash<QString, QDate> dates;
-        QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.NETPOS ORDER BY rowid")
+        Rows q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.NETPOS ORDER BY rowid")
                                    .arg(QLatin1String(kPositionColumns)));
         while (q.next()) {
             const SymbolKey key{q.value(0).toString(), q.value(1).toString(),
@@ -304,7 +304,7 @@ MtmValueMargins MtmValueMarginsForAll(Database& db, const QString& Expirydate,
     for (const SymbolKey& key : order) params.insert({key.exchange, key.symbol}, {});
     {
         // Only the rows the prices come from.
-        QSqlQuery q = db.query(QStringLiteral(
+        Rows q = db.query(QStringLiteral(
             "SELECT EXCHANGE, SYMBOL, INDEXTYPE, INSTRUMENT_TYPE, EXPDATE, PRICE "
             "FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE INSTRUMENT_TYPE = 'C' ORDER BY rowid"));
         while (q.next()) {

@@ -60,7 +60,7 @@ const char* const kParamColumns =
     "DELTA, SPREADVAL, PARA01, PARA02, PARA03, PARA04, PARA05, PARA06, PARA07, PARA08, PARA09, "
     "PARA10, PARA11, PARA12, PARA13, PARA14, PARA15, PARA16";
 
-RiskParamRow paramRow(const QSqlQuery& q) {
+RiskParamRow paramRow(const Rows& q) {
     RiskParamRow r;
     r.exchange = q.value(0).toString();
     r.symbol = q.value(1).toString();
@@ -114,7 +114,7 @@ QDate asOfDate(const QString& dateText) {
 
 QList<RiskParamRow> LoadRiskParams(Database& db, const QString& exchange, const QString& symbol) {
     QList<RiskParamRow> rows;
-    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM SYSTEM.CUREPCAT$_PARAM_FILE "
+    Rows q = db.query(QStringLiteral("SELECT %1 FROM SYSTEM.CUREPCAT$_PARAM_FILE "
                                           "WHERE EXCHANGE = ? AND SYMBOL = ? ORDER BY rowid")
                                .arg(QLatin1String(kParamColumns)),
                            {exchange, symbol});
@@ -190,7 +190,7 @@ QList<SymbolPositions> LoadAllSpanInputs(Database& db) {
     }
     QHash<QPair<QString, QString>, QList<RiskParamRow>> params;
     {
-        QSqlQuery q =
+        Rows q =
             db.query(QStringLiteral("SELECT %1 FROM SYSTEM.CUREPCAT$_PARAM_FILE ORDER BY rowid")
                          .arg(QLatin1String(kParamColumns)));
         while (q.next()) {
@@ -200,7 +200,7 @@ QList<SymbolPositions> LoadAllSpanInputs(Database& db) {
     }
     QSet<QString> known;
     {
-        QSqlQuery q =
+        Rows q =
             db.query(QStringLiteral("SELECT DISTINCT PAR_CODE FROM SYSADM.PARTYMST "
                                     "WHERE PAR_CODE IN (SELECT CODE FROM SYSADM.NETPOS)"));
         while (q.next()) known.insert(q.value(0).toString());

@@ -73,7 +73,7 @@ SymbolMarginResult InsertSymbolMargins(Database& db, const QString& client, cons
     Figures figures(run, result);
     QList<SymbolKey> keys;
     {
-        QSqlQuery q = db.query(QStringLiteral("SELECT DISTINCT CODE, SYMBOL, EXCHANGE FROM "
+        Rows q = db.query(QStringLiteral("SELECT DISTINCT CODE, SYMBOL, EXCHANGE FROM "
                                               "SYSADM.NETPOS WHERE CODE = ? AND EXCHANGE = ?"),
                                {client, exchange});
         while (q.next())
@@ -150,7 +150,7 @@ void writeAll(Database& db, const AllFigures& all, Figures& figures, SymbolMargi
 AllFigures figuresApart(Database& db, const MarginRun& run) {
     AllFigures all;
     {
-        QSqlQuery q =
+        Rows q =
             db.query(QStringLiteral("SELECT CODE, SYMBOL, EXCHANGE FROM SYSADM.NETPOS "
                                     "GROUP BY CODE, SYMBOL, EXCHANGE ORDER BY MIN(rowid)"));
         while (q.next())

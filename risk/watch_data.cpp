@@ -86,7 +86,7 @@ QString watchStatement(bool prevOptionNew, bool byGroup) {
              byGroup ? QStringLiteral("where P.GROUPCLIENT=? ") : QString());
 }
 
-QList<QVariantList> allRows(QSqlQuery& q) {
+QList<QVariantList> allRows(Rows& q) {
     QList<QVariantList> rows;
     const int n = q.record().count();
     while (q.next()) {
@@ -112,7 +112,7 @@ QVariant numberOrNull(const QVariant& v) {
 
 QList<QVariantList> WatchGridRows(Database& db, const QString& group, bool prevOptionNew) {
     const bool byGroup = group != QLatin1String("ALL");
-    QSqlQuery q = db.query(watchStatement(prevOptionNew, byGroup),
+    Rows q = db.query(watchStatement(prevOptionNew, byGroup),
                            byGroup ? QVariantList{group} : QVariantList{});
     // Result positions: 0 code, 1 name, 2 group, 3.. the union sums in kUnionColumns order,
     // then PL_DIFF and MARGIN_DIFF.
@@ -161,7 +161,7 @@ QList<QVariantList> WatchGridRows(Database& db, const QString& group, bool prevO
 }
 
 QList<QVariantList> ShortSellingRows(Database& db) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral(" select EXCHANGE,CODE,PAR_NAME,SYMBOL,mktlot NET_QTY from sysadm.netpos N,"
                        "SYSADM.PARTYMST P  where CODE=P.PAR_CODE AND mktlot<0 "));
     QList<QVariantList> rows = allRows(q);
@@ -193,7 +193,7 @@ QList<QVariantList> ClientNetPositionRows(Database& db, const QString& code, con
                   QStringLiteral(
                       " order by symbol,expirydate,strikeprice,"
                       "decode(optiontype,'FX',' FX',optiontype) ");
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     QList<QVariantList> rows = allRows(q);
     for (QVariantList& r : rows) {
         if (!r[2].isNull()) {
@@ -228,7 +228,7 @@ QList<QVariantList> SpreadDiffRows(Database& db, const QString& code, bool today
                             "where CODE=? and INSTRUMENT_TYPE like 'FUT%' and NET_QTY<>0)) "
                             "group by SYMBOL")
                             .arg(qa);
-    QSqlQuery q = db.query(sql, {code});
+    Rows q = db.query(sql, {code});
     QList<QVariantList> rows = allRows(q);
     for (QVariantList& r : rows)
         for (int c = 1; c < r.size(); ++c) r[c] = numberOrNull(r[c]);

@@ -40,7 +40,7 @@ void storePassword(InstallationSettings& settings, const QString& gateway,
     }
 }
 
-QString text(const QSqlQuery& q, const char* column) {
+QString text(const Rows& q, const char* column) {
     return q.value(QLatin1String(column)).toString();
 }
 
@@ -82,7 +82,7 @@ QString GatewayPassword(const InstallationSettings& settings, const QString& gat
 void LoadGatewaySettings(Database& db, const InstallationSettings& settings, const QString& name) {
     GatewaySettings& g = LoadedGateway();
     g = {};
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral("select * from sysadm.msgsetting where msggateway = ?"), {name});
     if (!q.next()) return;
     g.MsgUserId = text(q, "MSGUSERID");
@@ -488,7 +488,7 @@ void UpgradeGatewayTable(Database& db) {
 
 std::optional<GatewayRow> LookupGatewayRow(Database& db, const InstallationSettings& settings,
                                            const QString& gateway) {
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral("SELECT * FROM SYSADM.MSGSETTING WHERE MSGGATEWAY = ?"), {gateway});
     if (!q.next()) return std::nullopt;
     GatewayRow row;

@@ -20,7 +20,7 @@ Statement GetQuery(const QString& clientCode, const QString& tradeDate) {
 }
 
 QList<QStringList> SmsLogRows(Database& db, const Statement& query) {
-    QSqlQuery q = db.query(query.sql, query.binds);
+    Rows q = db.query(query.sql, query.binds);
     QList<QStringList> rows;
     while (q.next()) {
         QString trdate = q.value(QStringLiteral("TRDATE")).toString();

@@ -78,7 +78,7 @@ QList<ConfirmationLine> PendingConfirmations(Database& db) {
     static const QString receives = QStringLiteral(
         " FROM SYSADM.PARTYMST B WHERE B.PAR_CODE = A.CLIENTCODE AND "
         "NVL(B.SMS_ENABLE,'N') = 'Y' AND B.MOBILENOS IS NOT NULL ");
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         QStringLiteral("SELECT A.ROWID, A.CLIENTCODE, A.SYMBOL, A.EXPIRYDATE, A.STRIKEPRICE, "
                        "A.OPTIONTYPE, A.TRN_QTY, A.TRADEPRICE, A.TRADE_DATE, A.TRADE_TIME, "
                        "(SELECT B.MOBILENOS") +

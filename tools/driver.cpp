@@ -342,8 +342,8 @@ class Driver {
     }
 
     void doSql(const QString& sql) {
-        QSqlQuery q = ctx_.db().query(sql);
-        if (!q.isSelect()) return;
+        Rows q = ctx_.db().query(sql);
+        // A statement without rows ends at once.
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i) cells << eventField(cellText(q.value(i)));

@@ -17,7 +17,7 @@ void EnsureImpFiles(Database& db) {
 }
 
 std::optional<ImpFilesRow> LoadImpFilesRow(Database& db, const QString& fileType) {
-    QSqlQuery q = db.query(QStringLiteral("select path,time from sysadm.impfiles where filetype=?"),
+    Rows q = db.query(QStringLiteral("select path,time from sysadm.impfiles where filetype=?"),
                            {fileType});
     if (!q.next()) return std::nullopt;
     ImpFilesRow row;

@@ -214,7 +214,7 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
     };
     QList<Row> found;
     {
-        QSqlQuery q = db.query(sql, {isoDateText(workingDate)});
+        Rows q = db.query(sql, {isoDateText(workingDate)});
         while (q.next())
             found.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
     }

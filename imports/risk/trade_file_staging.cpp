@@ -142,7 +142,7 @@ void EnsureFlagIndex(Database& db, const QString& name) {
 
 QSet<QString> ListedTerminals(Database& db, const QString& sql) {
     QSet<QString> codes;
-    QSqlQuery q = db.query(sql);
+    Rows q = db.query(sql);
     while (q.next())
         if (!q.value(0).isNull()) codes.insert(q.value(0).toString());
     return codes;

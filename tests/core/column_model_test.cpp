@@ -24,7 +24,7 @@ class CustomViewTest : public ::testing::Test {
     }
     QStringList strings(const QString& sql) {
         QStringList out;
-        QSqlQuery q = db.query(sql);
+        Rows q = db.query(sql);
         while (q.next()) out << q.value(0).toString();
         return out;
     }
@@ -119,7 +119,7 @@ TEST_F(CustomViewTest, CompanyNameSelectsTheSeedSet) {
                       .toInt(),
                   0);
 
-        QSqlQuery q = db.query("SELECT FIELDNAME, FIELDNARR, FIELDTYPE FROM SYSADM.CUSTOM_VIEW");
+        Rows q = db.query("SELECT FIELDNAME, FIELDNARR, FIELDTYPE FROM SYSADM.CUSTOM_VIEW");
         while (q.next()) {
             const QString name = q.value(0).toString();
             EXPECT_EQ(q.value(1).toString(), set.headers.value(name, name)) << name.toStdString();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "failing_reads.h"
 #include "oracle_dialect.h"
 #include "qt_printers.h"
 #include "small_disk.h"
@@ -353,7 +354,7 @@ TEST_F(DatabaseTest, ASecondProcessMayWriteWhileThisOneReads) {
     db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
     db.exec("INSERT INTO SYSADM.T VALUES (1)");
     Database writer(dir.filePath("ds"));
-    QSqlQuery reading = db.query("SELECT A FROM SYSADM.T");
+    Rows reading = db.query("SELECT A FROM SYSADM.T");
     ASSERT_TRUE(reading.next());
     writer.exec("INSERT INTO SYSADM.T VALUES (2)");  // WAL: no wait for the reader
     reading.finish();
@@ -430,7 +431,7 @@ TEST_F(DatabaseTest, RowCursorReadsWhatTheQueryReads) {
     db.exec("INSERT INTO SYSADM.R VALUES (?, ?, ?, ?)", {3, "Ünïcode *", QVariant(), "junk"});
     db.exec("INSERT INTO SYSADM.R (K, N) VALUES (4, 'x12')");
     const QString sql = "SELECT T, N, D FROM SYSADM.R WHERE K >= ? ORDER BY K";
-    QSqlQuery q = db.query(sql, {1});
+    Rows q = db.query(sql, {1});
     RowCursor row(db, sql, {1});
     int rows = 0;
     while (q.next()) {
@@ -451,6 +452,57 @@ TEST_F(DatabaseTest, RowCursorReadsWhatTheQueryReads) {
 // SYSTEM changes recorded with a transaction's SYSADM changes run once, after its commit, whatever
 // commit fails (as on a full disk): 1 SYSADM's with the record, 2 SYSTEM's, 3 the record's
 // removal. What stays recorded is run by the next attempt, never a second time.
+// A step that fails part-way through the rows (a read error of the disk, a value that is no
+// number) is thrown by every reader, never taken for the end of the rows.
+TEST_F(DatabaseTest, AStepThatFailsPartWayIsThrownNeverTakenForTheEnd) {
+    db.exec("CREATE TABLE SYSADM.T (ID NUMBER, N VARCHAR2(10), PAD VARCHAR2(4000))");
+    {
+        Transaction tx(db);
+        for (int i = 1; i <= 400; ++i)
+            db.exec("INSERT INTO SYSADM.T VALUES (?, ?, ?)",
+                    {i, i == 300 ? "abc" : "12.5", QString(800, QLatin1Char('p'))});
+        tx.commit();
+    }
+    const struct {
+        const char* what;
+        int failingRead;  // -1: no read fails
+        const char* sql;
+        const char* said;
+    } cases[] = {
+        {"a read error of the disk", 5, "SELECT ID, PAD FROM SYSADM.T", "disk I/O error"},
+        {"a value that is no number", -1, "SELECT ID, TO_NUMBER(N) FROM SYSADM.T", "invalid number"},
+    };
+    const std::function<int(Database&, const char*)> readers[] = {
+        [](Database& d, const char* sql) {
+            int n = 0;
+            for (auto rows = d.query(sql); rows.next();) ++n;
+            return n;
+        },
+        [](Database& d, const char* sql) {
+            int n = 0;
+            for (RowCursor rows(d, sql); rows.next();) ++n;
+            return n;
+        },
+    };
+    for (const auto& c : cases) {
+        for (const auto& read : readers) {
+            // A connection of its own each time, so that every page is read from the disk.
+            testing::FailingReads failing("SYSADM.db");
+            Database reader(dir.filePath("ds"));
+            testing::FailingReads::arm(c.failingRead);
+            try {
+                const int n = read(reader, c.sql);
+                ADD_FAILURE() << c.what << ": " << n << " rows read as if they were all";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.message().contains(c.said))
+                    << c.what << ": " << e.message().toStdString();
+            }
+            testing::FailingReads::stop();
+            EXPECT_EQ(testing::FailingReads::failed(), c.failingRead >= 0) << c.what;
+        }
+    }
+}
+
 TEST_F(DatabaseTest, SystemChangesRecordedWithSysadmRunOnceWhicheverCommitFails) {
     db.exec("CREATE TABLE SYSTEM.S (A NUMBER)");
     db.exec("CREATE TABLE SYSADM.A (A NUMBER)");

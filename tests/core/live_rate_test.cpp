@@ -38,7 +38,7 @@ class LiveRateTest : public ::testing::Test {
     // The live columns of every row of a token, one text per row.
     QStringList live(const QString& table, int token) {
         QStringList rows;
-        QSqlQuery q = db.query(QString("SELECT RATE, HIGH, LOW, AVGRATE, TRDQTY, CLOSERATE, LTIME, "
+        Rows q = db.query(QString("SELECT RATE, HIGH, LOW, AVGRATE, TRDQTY, CLOSERATE, LTIME, "
                                        "TRNDATE FROM SYSADM.%1 WHERE TOKEN = ?")
                                    .arg(table),
                                {token});
@@ -225,7 +225,7 @@ TEST_F(LiveRateTest, CommitsByItselfWhateverTheCallersTransactionDoes) {
 }
 
 TEST_F(LiveRateTest, AnotherProcessWritesWhileTheProgramReads) {
-    QSqlQuery reading = db.query("SELECT TOKEN, RATE FROM SYSADM.SECUCDS ORDER BY TOKEN DESC");
+    Rows reading = db.query("SELECT TOKEN, RATE FROM SYSADM.SECUCDS ORDER BY TOKEN DESC");
     ASSERT_TRUE(reading.next());
     EXPECT_EQ(reading.value(0).toInt(), 202);
 

@@ -25,7 +25,7 @@ class ParameterRowTest : public ::testing::Test {
     }
     // The whole row, column by column, as stored.
     QStringList storedRow() {
-        QSqlQuery q = db.query("SELECT * FROM SYSADM.PARAMETER");
+        Rows q = db.query("SELECT * FROM SYSADM.PARAMETER");
         QStringList cells;
         if (!q.next()) return cells;
         for (int i = 0; i < q.record().count(); ++i)

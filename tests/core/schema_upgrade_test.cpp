@@ -35,7 +35,7 @@ std::string shown(const ScriptedInteraction& ui) {
 
 QStringList strings(Database& db, const QString& sql) {
     QStringList out;
-    QSqlQuery q = db.query(sql);
+    Rows q = db.query(sql);
     while (q.next()) {
         QStringList row;
         for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();

@@ -54,7 +54,7 @@ class DataRefreshTest : public ::testing::Test {
     }
     QStringList dayTables() {
         QStringList out;
-        QSqlQuery q = db().query(
+        Rows q = db().query(
             "SELECT OWNER || '.' || TABLE_NAME FROM DBA_TABLES WHERE TABLE_NAME LIKE '%2026%' "
             "ORDER BY 1");
         while (q.next()) out << q.value(0).toString();
@@ -63,7 +63,7 @@ class DataRefreshTest : public ::testing::Test {
     int count(const QString& table) { return db().scalar("SELECT COUNT(*) FROM " + table).toInt(); }
     QStringList trades() {
         QStringList out;
-        QSqlQuery q = db().query("SELECT TRADENO FROM SYSADM.COTRNMAST ORDER BY TRADENO");
+        Rows q = db().query("SELECT TRADENO FROM SYSADM.COTRNMAST ORDER BY TRADENO");
         while (q.next()) out << q.value(0).toString();
         return out;
     }

@@ -17,7 +17,7 @@ class DataTuningTest : public ::testing::Test {
 
     // "NAME(COL,COL)" for each index of the table, by name.
     QStringList indexes(const QString& table) {
-        QSqlQuery q = db().query(
+        Rows q = db().query(
             "SELECT INDEX_NAME, COLUMN_NAME FROM DBA_IND_COLUMNS WHERE TABLE_NAME=? AND "
             "INDEX_NAME NOT LIKE 'SQLITE%' ORDER BY INDEX_NAME, COLUMN_POSITION",
             {table});

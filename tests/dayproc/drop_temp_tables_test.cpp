@@ -29,7 +29,7 @@ class DropTempTablesTest : public ::testing::Test {
     QStringList tables() {
         static const QRegularExpression dayLike("^(NC|MC)\\w*[0-9]$");
         QStringList out;
-        QSqlQuery q = db().query("SELECT OWNER, TABLE_NAME FROM DBA_TABLES ORDER BY 1, 2");
+        Rows q = db().query("SELECT OWNER, TABLE_NAME FROM DBA_TABLES ORDER BY 1, 2");
         while (q.next())
             if (dayLike.match(q.value(1).toString()).hasMatch())
                 out << q.value(0).toString() + "." + q.value(1).toString();

@@ -69,7 +69,7 @@ class ExpiryUpdateTest : public ::testing::Test {
 
     QStringList rows(const QString& sql) {
         QStringList out;
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         while (q.next()) {
             QStringList fields;
             for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();

@@ -45,7 +45,7 @@ class PreviousDayDataTest : public ::testing::Test {
 
     QStringList table() {
         QStringList out;
-        QSqlQuery q = install.db().query(
+        Rows q = install.db().query(
             "SELECT CODE, SPAN, INITMARGIN, MTMVALUE, PL, INT_LIMIT, FUND_USAGE, OPTION_USAGE, "
             "FUT_MTM FROM SYSADM.CLIENTSUMM_PD ORDER BY CODE");
         while (q.next()) {

@@ -96,7 +96,7 @@ TEST_F(BroadcastRatesTest, TheDaysPricesOfAnExchangeBecomeTheMastersNonZeroRates
     db.exec("UPDATE SYSADM.SECUCDS SET RATE=0 WHERE INSTRUMENT='OPTCUR'");
     RateImport_BR(context(), "NSE");
     RateImport_BR(context(), "mcx");
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT EXCHANGE, COUNT(*) FROM SYSADM.CODAILYPRICE WHERE"
         " WDATE='2026-12-12' AND EXCHANGE IN ('NSE','mcx') GROUP BY EXCHANGE"
         " ORDER BY EXCHANGE");

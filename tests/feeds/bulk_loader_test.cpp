@@ -47,7 +47,7 @@ class BulkLoaderTest : public ::testing::Test {
     QString work() const { return dir.filePath("work"); }
     QList<QStringList> rows() {
         QList<QStringList> out;
-        QSqlQuery q = db.query(
+        Rows q = db.query(
             "SELECT NO, NAME, PRICE, D, NOTE, typeof(NO), typeof(PRICE) FROM SYSADM.STAGE_T "
             "ORDER BY rowid");
         while (q.next()) {

@@ -206,7 +206,7 @@ TEST_F(ExcelRateImportTest, AnEmptyPriceLosesNothingStoredAndStopsNothing) {
     import(workbook({quote("USDINR", "26DEC2026", 0, {}, {}),
                      quote("EURINR", "26DEC2026", 0, {}, 90.5)}),
            "NSE", "13-12-2026");
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT CONTNAME, CLOSPRICE FROM SYSADM.CODAILYPRICE WHERE WDATE="
         "'2026-12-13'");
     ASSERT_TRUE(q.next());

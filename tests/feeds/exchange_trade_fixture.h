@@ -177,7 +177,7 @@ class ExchangeTradeTest : public ::testing::Test {
     }
     // The columns of the trade rows of `exchange` in trade-number and quantity order.
     QList<QVariantList> rows(const QString& exchange, const QString& columns) {
-        QSqlQuery q = db.query("SELECT " + columns +
+        Rows q = db.query("SELECT " + columns +
                                    " FROM SYSADM.COTRNMAST WHERE EXCHANGE = ? ORDER BY TRADENO, "
                                    "TRN_QTY, SECURITYNAME, ORDERNO",
                                {exchange});

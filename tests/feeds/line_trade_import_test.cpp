@@ -271,7 +271,7 @@ class LineTradeImportTest : public testing::ExchangeTradeTest {
     }
     QList<qint64> slnos(const QString& exchange) {
         QList<qint64> out;
-        QSqlQuery q =
+        Rows q =
             db.query("SELECT TRN_SLNO FROM SYSADM.COTRNMAST WHERE EXCHANGE = ? ORDER BY TRN_SLNO",
                      {exchange});
         while (q.next()) out << q.value(0).toLongLong();

@@ -87,7 +87,7 @@ class NseTradeImportTest : public ::testing::Test {
         return db.scalar("SELECT COUNT(*) FROM SYSADM.COTRNMAST WHERE " + where).toInt();
     }
     QVariantList trade(qint64 tradeNo, const QString& columns) {
-        QSqlQuery q =
+        Rows q =
             db.query("SELECT " + columns + " FROM SYSADM.COTRNMAST WHERE TRADENO = ?", {tradeNo});
         QVariantList out;
         if (q.next())
@@ -340,7 +340,7 @@ TEST_F(NseTradeImportTest, StatusesFiltersAndFirmDeletes) {
     writeFile(t);
     import();
     QList<qint64> copied;
-    QSqlQuery q = db.query("SELECT TRADENO FROM SYSADM.COTRNMAST ORDER BY TRADENO");
+    Rows q = db.query("SELECT TRADENO FROM SYSADM.COTRNMAST ORDER BY TRADENO");
     while (q.next()) copied << q.value(0).toLongLong();
     EXPECT_EQ(copied, (QList<qint64>{1, 8}));  // the MCX '19' row went too
 

@@ -149,7 +149,7 @@ TEST_F(RateFeedFieldsTest, TheLogLayoutIsWalkedByEveryMember) {
         };
         w.snapshot = [&] {
             QStringList out;
-            QSqlQuery q = db.query("SELECT * FROM SYSADM.CODAILYPRICE ORDER BY EXCHANGE, CONTNAME");
+            Rows q = db.query("SELECT * FROM SYSADM.CODAILYPRICE ORDER BY EXCHANGE, CONTNAME");
             while (q.next()) {
                 QStringList row;
                 for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
@@ -172,7 +172,7 @@ TEST_F(RateFeedFieldsTest, ContractNamesComeFromTheExpiryAsRead) {
         const QString file = writeLog({r});
         const QString text = told(
             [&] { RateImport_NewMCX(context(), session.WorkingDate, file, RateImportScreen{}); });
-        QSqlQuery q = db.query("SELECT CONTNAME, EXPIRYDATE FROM SYSADM.CODAILYPRICE");
+        Rows q = db.query("SELECT CONTNAME, EXPIRYDATE FROM SYSADM.CODAILYPRICE");
         if (!q.next()) {
             // Refused: then named with its line and field.
             EXPECT_TRUE(text.contains(file + ", line 2: field EXPIRYDATE")) << text.toStdString();

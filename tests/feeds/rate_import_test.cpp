@@ -134,7 +134,7 @@ TEST_F(RateImportTest, StagingSkipsHeaderAndAssetAndTrimsQuotedAndShortRecords) 
                  "\"9:15:00\", OPTCUR ,\"USD,INR\",26DEC2026,80,CE,x,y,5,1,2,3, 12.5 \r\n");
     RateImport_NewUSE(context(), session.WorkingDate, file);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT TIMEOFLOGGING, INSTRUMENT, SYMBOL, CALEVEL, LASTTRADEDPRICE, CURRENTOI"
         " FROM SYSADM.LOADER_CORATE ORDER BY ROWID");
     QStringList rows;

@@ -125,7 +125,7 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
         };
         w.snapshot = [&] {
             QStringList out;
-            QSqlQuery q =
+            Rows q =
                 db.query(QStringLiteral("SELECT * FROM SYSADM.COTRNMAST %1 ORDER BY TRADENO, UNIT")
                              .arg(lineByLine ? "WHERE TRADENO <> 9" : ""));
             while (q.next()) {

@@ -77,7 +77,7 @@ class ClientMasterTest : public ::testing::Test {
     }
 
     QStringList rows(const QString& sql) {
-        QSqlQuery q = install.db().query(sql);
+        Rows q = install.db().query(sql);
         QStringList out;
         while (q.next()) {
             QStringList cells;

@@ -52,7 +52,7 @@ class ExpoMarginTest : public ::testing::Test {
     }
 
     QStringList table() {
-        QSqlQuery q = install.db().query(
+        Rows q = install.db().query(
             "SELECT INSTRUMENT, LOTSIZE, MTMVALPER, TYPE, TYPE IS NULL FROM SYSADM.COMTMPER "
             "ORDER BY ROWID");
         QStringList out;

@@ -11,8 +11,9 @@
 #include <functional>
 
 #include "drive_run.h"
-#include "layout_walk.h"
+#include "failing_reads.h"
 #include "interaction.h"
+#include "layout_walk.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -30,7 +31,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList rows(Database& db, const QString& sql) {
-    QSqlQuery q = db.query(sql);
+    Rows q = db.query(sql);
     QStringList out;
     while (q.next()) {
         QStringList cells;
@@ -141,6 +142,32 @@ TEST_F(FileTransfer, ExportsRefuseMissingInputAndReportFailures) {
     EXPECT_EQ(readAll(file("none.txt")), "");
     // The source is read-only.
     EXPECT_THROW(source->exec("DELETE FROM SYSADM.FOTRNMAST"), DbError);
+}
+
+// A read error of the disk part-way through the positions fails the export: the file written
+// before stands as it was, and no success is told.
+TEST_F(FileTransfer, AnExportCutShortByAReadErrorFailsAndKeepsTheEarlierFile) {
+    {
+        Transaction tx(install.db());
+        for (int i = 0; i < 400; ++i)
+            install.db().exec(
+                "INSERT INTO SYSADM.FOTRNMAST (TRADE_DATE, TRADESTATUS, SYMBOL, SECURITYNAME, "
+                "BUYSELLIND, TRN_QTY, TRADEPRICE, CLIENTCODE) VALUES ('2010-04-09', 'BF', "
+                "'USDINR', ?, 'B', 1, 45, 'C01')",
+                {QString(600, QLatin1Char('N'))});
+        tx.commit();
+    }
+    writeFile(file("bf0409.txt"), "earlier export\r\n");
+    testing::FailingReads failing("SYSADM.db");
+    auto fresh = OpenExportSource(install.settings(), "TERAVOLK");
+    testing::FailingReads::arm(20);
+    EXPECT_EQ(BfExport(fresh.get(), ui, "09-04-2010", file("bf0409")), -1);
+    EXPECT_TRUE(testing::FailingReads::failed());
+    const QStringList events = ui.takeEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t")) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains("disk I/O error")) << events[0].toStdString();
+    EXPECT_EQ(readAll(file("bf0409.txt")), "earlier export\r\n");
 }
 
 // A link left at the export's name by someone else: the export replaces the link, and the file

@@ -65,7 +65,7 @@ class MarginBenefitTest : public ::testing::Test {
     }
 
     QStringList table() {
-        QSqlQuery q = install.db().query(
+        Rows q = install.db().query(
             "SELECT EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2 FROM SYSADM.MARGINBENMST "
             "ORDER BY ROWID");
         QStringList out;

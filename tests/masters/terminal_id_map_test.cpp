@@ -67,7 +67,7 @@ class TerminalIdMapTest : public ::testing::Test {
     }
 
     QStringList rows(const QString& sql) {
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         QStringList out;
         while (q.next()) {
             QStringList cells;

@@ -34,7 +34,7 @@ class LedgerPositionReports : public ::testing::Test {
   protected:
     Database& db() { return install.db(); }
     QStringList query(const QString& sql) {
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         QStringList rows;
         while (q.next()) {
             QStringList cells;

@@ -67,7 +67,7 @@ class ClientSummaryTest : public ::testing::Test {
 
     // One CLIENT_SUMM row by column name, numbers as Oracle writes them.
     QMap<QString, QString> summary(const QString& code) {
-        QSqlQuery q = db().query("SELECT * FROM SYSADM.CLIENT_SUMM WHERE CODE = ?", {code});
+        Rows q = db().query("SELECT * FROM SYSADM.CLIENT_SUMM WHERE CODE = ?", {code});
         QMap<QString, QString> row;
         if (!q.next()) return row;
         for (int i = 0; i < q.record().count(); ++i)
@@ -78,7 +78,7 @@ class ClientSummaryTest : public ::testing::Test {
 
     QStringList codes() {
         QStringList out;
-        QSqlQuery q = db().query("SELECT CODE FROM SYSADM.CLIENT_SUMM ORDER BY CODE");
+        Rows q = db().query("SELECT CODE FROM SYSADM.CLIENT_SUMM ORDER BY CODE");
         while (q.next()) out << q.value(0).toString();
         return out;
     }
@@ -186,7 +186,7 @@ TEST_F(ClientSummaryTest, SpanOfSymbolsHeldOnlyAsLongOptionsGoesToZero) {
     db().exec("INSERT INTO SYSADM.LIVEMARGIN (CLIENTCD, EXCHANGE, SPAN) VALUES ('A', 'NSE', 1720)");
     EXPECT_EQ(ZeroLongOptionSpan(db()), 1);
     QStringList spans;
-    QSqlQuery q = db().query(
+    Rows q = db().query(
         "SELECT SYMBOL, EXCHANGE, SPAN FROM SYSADM.SYMBOLMARGIN ORDER BY EXCHANGE, SYMBOL");
     while (q.next())
         spans << q.value(0).toString() + " " + q.value(1).toString() + " " +

@@ -26,7 +26,7 @@ class ColumnModelEditTest : public ::testing::Test {
 
     QList<QStringList> stored() {
         QList<QStringList> rows;
-        QSqlQuery q = db().query(
+        Rows q = db().query(
             "SELECT FIELDINDEX, FIELDNAME, FIELDNARR, FIELDREQ, FIELDWIDTH, FIELDTYPE FROM "
             "SYSADM.CUSTOM_VIEW ORDER BY FIELDINDEX");
         while (q.next()) {

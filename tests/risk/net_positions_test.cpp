@@ -107,7 +107,7 @@ class NetPositionsTest : public ::testing::Test {
     // The NETPOS rows as text, one line per row, in a fixed order.
     QStringList rows(const QString& columns) {
         QStringList out;
-        QSqlQuery q = db().query("SELECT " + columns +
+        Rows q = db().query("SELECT " + columns +
                                  " FROM SYSADM.NETPOS ORDER BY CODE, EXCHANGE, SYMBOL, "
                                  "INSTRUMENT_TYPE, OPTIONTYPE, STRIKEPRICE");
         while (q.next()) {
@@ -204,7 +204,7 @@ TEST_F(NetPositionsTest, PairByPairGivesTheSameRowsAsOnePass) {
     InsertAllNetPositions(db(), {}, {kDay, false});
     const QStringList onePass = rows(all);
     db().exec("DELETE FROM SYSADM.NETPOS");
-    QSqlQuery pairs = db().query(
+    Rows pairs = db().query(
         "SELECT DISTINCT CLIENTCODE, EXCHANGE FROM SYSADM.COTRNMAST "
         "WHERE CLIENTCODE IS NOT NULL ORDER BY 1 DESC, 2");
     QList<std::pair<QString, QString>> list;

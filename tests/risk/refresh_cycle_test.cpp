@@ -57,7 +57,7 @@ class RefreshCycleTest : public ::testing::Test {
 
     QStringList column(const QString& sql) {
         QStringList out;
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; q.value(i).isValid(); ++i)

@@ -24,7 +24,7 @@ class RowBatchTest : public ::testing::Test {
 
     QStringList stored() {
         QStringList out;
-        QSqlQuery q = db().query("SELECT K, V, N FROM SYSADM.BATCH_ROWS ORDER BY rowid");
+        Rows q = db().query("SELECT K, V, N FROM SYSADM.BATCH_ROWS ORDER BY rowid");
         while (q.next())
             out << QStringLiteral("%1 %2 %3")
                        .arg(q.value(0).toString(),

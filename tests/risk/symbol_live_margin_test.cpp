@@ -62,7 +62,7 @@ class SymbolLiveMarginTest : public ::testing::Test {
 
     QStringList table(const QString& sql) {
         QStringList out;
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)

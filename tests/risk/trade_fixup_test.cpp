@@ -264,7 +264,7 @@ TEST_F(TradeFixupTest, OpenContAddsMissingContractsByTheJpyRule) {
         "VALUES ('BSE', 'FUTCURUSDINR25JAN2024', 1, 1)");
     OpenCont(db, "BSE", "NC05012024", "");
     QStringList added;
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT CONTNAME, COMULTIPLIER, MKTLOT FROM SYSADM.COCONTRACTS WHERE "
         "EXCHANGE = 'BSE' ORDER BY CONTNAME");
     while (q.next())

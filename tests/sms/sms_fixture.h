@@ -54,7 +54,7 @@ class SmsFixture {
     }
     // CLIENTCODE, SMS_SEND of every trade in stored order.
     QStringList marks() {
-        QSqlQuery q = db().query(
+        Rows q = db().query(
             QStringLiteral("SELECT CLIENTCODE, SMS_SEND FROM SYSADM.COTRNMAST ORDER BY ROWID"));
         QStringList out;
         while (q.next()) out << q.value(0).toString() + '=' + q.value(1).toString();
@@ -62,7 +62,7 @@ class SmsFixture {
     }
     // CODE, SYMBOL, MOB, MSG, TRDATE of every log row.
     QStringList logRows() {
-        QSqlQuery q = db().query(QStringLiteral(
+        Rows q = db().query(QStringLiteral(
             "SELECT CODE, SYMBOL, MOB, MSG, TRDATE FROM SYSADM.SMSLOG ORDER BY ROWID"));
         QStringList out;
         while (q.next()) {

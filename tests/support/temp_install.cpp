@@ -36,7 +36,7 @@ Database& TempInstall::db() {
 
 QStringList QueryRows(Database& db, const QString& sql, int columns, const QString& separator,
                       const QString& null) {
-    QSqlQuery q = db.query(sql);
+    Rows q = db.query(sql);
     const int count = columns < 0 ? q.record().count() : columns;
     QStringList out;
     while (q.next()) {

@@ -21,7 +21,7 @@ namespace tv::testing {
 // "error: " and the message.
 inline QString typedAnswer(Database& db, const QString& sql) {
     try {
-        QSqlQuery q = db.query(sql);
+        Rows q = db.query(sql);
         QStringList out;
         while (q.next()) {
             QStringList row;

@@ -43,7 +43,7 @@ TEST(TeravolkLrate, ATokenNoContractHoldsIsRefusedByName) {
     db.exec("INSERT INTO SYSADM.SECUMCURR (TOKEN, RATE) VALUES (77, 80)");
     auto rates = [&] {
         QStringList out;
-        QSqlQuery q = db.query(
+        Rows q = db.query(
             "SELECT TOKEN, RATE FROM SYSADM.SECUCDS UNION ALL SELECT TOKEN, RATE FROM "
             "SYSADM.SECUMCURR ORDER BY 1");
         while (q.next()) out << q.value(0).toString() + '=' + q.value(1).toString();
@@ -116,7 +116,7 @@ TEST(TeravolkLrate, ArgumentsAreReadByTheirKind) {
         writer.start(LRATE_PROGRAM, QStringList{"--config", install.configFile()} + args);
         ASSERT_TRUE(writer.waitForFinished(60000));
         const QString err = QString::fromLocal8Bit(writer.readAllStandardError());
-        QSqlQuery q = db.query("SELECT RATE, TRDQTY FROM SYSADM.SECUCDS");
+        Rows q = db.query("SELECT RATE, TRDQTY FROM SYSADM.SECUCDS");
         ASSERT_TRUE(q.next());
         if (c.says.isEmpty()) {
             EXPECT_EQ(writer.exitCode(), 0) << err.toStdString();

@@ -36,7 +36,7 @@ class MainWindowCommands : public ::testing::Test {
 
     QStringList table(const QString& sql) {
         QStringList out;
-        QSqlQuery q = install.db().query(sql);
+        Rows q = install.db().query(sql);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)

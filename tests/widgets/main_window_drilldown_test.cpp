@@ -310,7 +310,7 @@ TEST_F(MainWindowDetail, TradeStatusCountsTheDaysTradesPerExchange) {
 
 TEST_F(MainWindowDetail, ASegmentDepositIsSavedIntoTheSettingsRow) {
     auto deposits = [&] {
-        QSqlQuery q = db().query("SELECT MCX_DEPOSIT, NCDEX_DEPOSIT FROM SYSADM.PARAMETER");
+        Rows q = db().query("SELECT MCX_DEPOSIT, NCDEX_DEPOSIT FROM SYSADM.PARAMETER");
         q.next();
         return QString("%1|%2").arg(q.value(0).toString(), q.value(1).toString());
     };

@@ -45,7 +45,7 @@ QList<QVariantList> DrillDownPositions(Database& db, const QString& code, bool s
                   " select EXCHANGE,SYMBOL,EXPIRYDATE,optiontype,strikeprice,BFQTY,PURQTY,"
                   "SALEQTY,MKTLOT,ROUND(DLTA,0) DLTA,NET_QTY,CLOSE_RATE,MTM,NVL(LOTSIZE,1) "
                   "LOTSIZE,avgrate  from sysadm.netpos where code=?");
-    QSqlQuery q = db.query(sql, {code});
+    Rows q = db.query(sql, {code});
     QList<QVariantList> rows;
     while (q.next()) {
         const double bought = q.value(6).toDouble();
@@ -73,7 +73,7 @@ QList<QVariantList> DrillDownPositions(Database& db, const QString& code, bool s
 }
 
 QList<QVariantList> DrillDownMargins(Database& db, const QString& code) {
-    QSqlQuery q =
+    Rows q =
         db.query(QStringLiteral(" select exchange,symbol,span-NVL(SPAN_BEN,0) SPAN,mtmvalue,"
                                 "nvl(addmargin,0) addmargin,span+mtmvalue+nvl(addmargin,0)total "
                                 " from sysadm.symbolmargin where clientcd=?"),

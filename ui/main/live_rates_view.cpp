@@ -53,7 +53,7 @@ QList<LiveRateRow> LiveRates(Database& db, const QString& workingDate,
     sql += QStringLiteral(" order by contname,exchange ");
 
     QList<LiveRateRow> rows;
-    QSqlQuery q = db.query(sql, binds);
+    Rows q = db.query(sql, binds);
     while (q.next()) {
         LiveRateRow row;
         row.exchange = q.value(0).toString();

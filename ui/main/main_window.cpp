@@ -187,7 +187,7 @@ void MainWindow::startUp() {
     }
 
     {
-        QSqlQuery q = db.query(
+        Rows q = db.query(
             QStringLiteral(" select company,add1,add2,add3,add4,to_char(finyrfrom,'dd-mm-yyyy'),"
                            "to_char(finyrto,'dd-mm-yyyy') from sysadm.para where exchange='MCX'"));
         if (!q.next())

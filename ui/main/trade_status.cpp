@@ -76,7 +76,7 @@ TradeStatusCounts ReadTradeStatus(Database& db) {
          &status.trades},
     };
     for (const auto& query : queries) {
-        QSqlQuery q = db.query(QString::fromLatin1(query.sql));
+        Rows q = db.query(QString::fromLatin1(query.sql));
         while (q.next()) {
             const qsizetype column = kTradeStatusExchanges.indexOf(q.value(0).toString());
             if (column >= 0) (*query.row)[column] = q.value(1).toString();

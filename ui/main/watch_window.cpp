@@ -107,7 +107,7 @@ WatchWindow::WatchWindow(AppContext& ctx, QWidget* parent)
 
     // Load: the group list, the sort choices; the grids stay empty until the first Show_Data.
     QStringList groups;
-    QSqlQuery q = ctx.db().query(QStringLiteral(
+    Rows q = ctx.db().query(QStringLiteral(
         "select distinct groupclient from sysadm.partymst where groupclient is not null order "
         "by groupclient"));
     while (q.next()) groups << q.value(0).toString();

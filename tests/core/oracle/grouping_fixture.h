@@ -52,7 +52,7 @@ class GroupingTest : public ::testing::Test {
 
     // The column headings a query gives, joined by '|'.
     QString headings(const QString& sql) {
-        QSqlQuery q = db.query(sql);
+        Rows q = db.query(sql);
         QStringList out;
         for (int c = 0; c < q.record().count(); ++c) out << q.record().fieldName(c);
         return out.join('|');

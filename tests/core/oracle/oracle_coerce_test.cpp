@@ -32,7 +32,7 @@ TEST(OracleCoercion, DecodeTakesTheFirstSearchAndFirstResultTypes) {
         {"SELECT DECODE(TDATE,1,'x') FROM T", "error: ORA-00932"},
     });
     // The header of a column is the call as written, as Oracle heads it (upper-cased).
-    QSqlQuery q = t.db.query("SELECT DECODE(ID,9,'a','b'), NVL2(S,1,2) FROM T");
+    Rows q = t.db.query("SELECT DECODE(ID,9,'a','b'), NVL2(S,1,2) FROM T");
     EXPECT_EQ(q.record().fieldName(0), "DECODE(ID,9,'A','B')");
     EXPECT_EQ(q.record().fieldName(1), "NVL2(S,1,2)");
 }

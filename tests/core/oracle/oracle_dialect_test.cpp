@@ -15,7 +15,7 @@ TEST_F(OracleDialectTest, RepeatedStatementsStayRightAcrossSchemaChanges) {
     EXPECT_EQ(db.scalar("SELECT SUM(A)/COUNT(*) FROM T WHERE A >= ?", {0}).toDouble(), 24.5);
     {
         // A query still being read while the same text runs again.
-        QSqlQuery outer = db.query("SELECT A FROM T WHERE A < ? ORDER BY A", {3});
+        Rows outer = db.query("SELECT A FROM T WHERE A < ? ORDER BY A", {3});
         int seen = 0;
         while (outer.next()) {
             EXPECT_EQ(db.scalar("SELECT A FROM T WHERE A < ? ORDER BY A", {10}).toInt(), 0);

@@ -39,7 +39,7 @@ TEST_F(OracleDialectTest, ToDateReadsTextAsOracleDoesByDefault) {
         db.exec("INSERT INTO SYSADM.DATETEXT VALUES (?, ?)", {c.text, c.mask});
         expected << c.stored;
     }
-    QSqlQuery q = db.query("SELECT TO_DATE(T, M) FROM SYSADM.DATETEXT ORDER BY rowid");
+    Rows q = db.query("SELECT TO_DATE(T, M) FROM SYSADM.DATETEXT ORDER BY rowid");
     QStringList got;
     while (q.next()) got << q.value(0).toString();
     EXPECT_EQ(got, expected);

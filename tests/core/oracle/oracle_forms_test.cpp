@@ -25,7 +25,7 @@ class OracleFormsTest : public ::testing::Test {
     // null), or "error: " and the message.
     QString rows(const QString& sql) {
         try {
-            QSqlQuery q = db.query(sql);
+            Rows q = db.query(sql);
             QStringList out;
             while (q.next()) {
                 QStringList row;

@@ -144,7 +144,7 @@ TEST_F(OracleDialectTest, StatementsGiveOraclesAnswers) {
             if (c.before) db.exec(c.before);
             QStringList got;
             if (QString(c.sql).contains('?')) {
-                QSqlQuery q = db.query(c.sql, dateBinds);
+                Rows q = db.query(c.sql, dateBinds);
                 ASSERT_TRUE(q.next()) << c.sql;
                 for (int i = 0; i < q.record().count(); ++i) got << q.value(i).toString();
             } else {

@@ -99,7 +99,7 @@ TEST_F(ConnectByTest, RowGeneratorsGoDeep) {
 
 // A pseudo-column selected alone is headed by its name, not by the tree's column.
 TEST_F(ConnectByTest, PseudoColumnsAreHeadedByTheirNames) {
-    QSqlQuery q = db.query(
+    Rows q = db.query(
         "SELECT level, CONNECT_BY_ISLEAF, PRIOR ENAME, ENAME, LEVEL AS L FROM SYSADM.STAFF "
         "START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR");
     QStringList headers;

@@ -12,7 +12,7 @@ TEST_F(OracleDialectTest, RownumLimitsRowsOrIsRefusedByName) {
     for (int x = 1; x <= 10; ++x) db.exec("INSERT INTO SYSADM.TEN VALUES (?)", {x});
     db.exec("CREATE TABLE SYSADM.SOME (X NUMBER)");
     auto rows = [&](const QString& sql) {
-        QSqlQuery q = db.query(sql);
+        Rows q = db.query(sql);
         QStringList out;
         while (q.next()) out << q.value(0).toString();
         return out.join(',');

@@ -21,7 +21,7 @@ class OracleDialectTest : public ::testing::Test {
 
     // Every column of the first row, as text ("NULL" for a null).
     QStringList row(const QString& sql) {
-        QSqlQuery q = db.query(sql);
+        Rows q = db.query(sql);
         QStringList out;
         if (!q.next()) return {"no row"};
         for (int i = 0; i < q.record().count(); ++i)

@@ -24,7 +24,7 @@ class TypedWordsTest : public ::testing::Test {
 
     // The column headings a query gives, joined by '|'.
     QString headings(const QString& sql) {
-        QSqlQuery q = t.db.query(sql);
+        Rows q = t.db.query(sql);
         QStringList out;
         for (int c = 0; c < q.record().count(); ++c) out << q.record().fieldName(c);
         return out.join('|');

@@ -57,7 +57,7 @@ TEST(OracleCharType, ValuesArePaddedToTheirLength) {
          "r|r;r|r"},
     });
     // A padded column keeps its name, upper-cased as Oracle reads it, as the column's header.
-    QSqlQuery q = t.db.query("SELECT C, T.V, t.c, C AS K FROM CH T");
+    Rows q = t.db.query("SELECT C, T.V, t.c, C AS K FROM CH T");
     QStringList headers;
     for (int c = 0; c < q.record().count(); ++c) headers << q.record().fieldName(c);
     EXPECT_EQ(headers, (QStringList{"C", "V", "C", "K"}));

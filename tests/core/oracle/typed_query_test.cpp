@@ -133,7 +133,7 @@ TEST_F(TypedQueryTest, CompoundOrderByOrdersNumberColumnsByValue) {
 TEST_F(TypedQueryTest, CompoundOrderByKeepsColumnNames) {
     auto names = [this](const QString& sql) {
         QStringList out;
-        QSqlQuery q = db.query(sql);
+        Rows q = db.query(sql);
         for (int c = 0; c < q.record().count(); ++c) out << q.record().fieldName(c);
         return out;
     };

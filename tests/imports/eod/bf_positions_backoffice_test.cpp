@@ -67,7 +67,7 @@ class BackOfficePositionsTest : public ::testing::Test {
 
     QStringList rows(const QString& sql) {
         QStringList out;
-        QSqlQuery q = install.db().query(sql);
+        Rows q = install.db().query(sql);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();

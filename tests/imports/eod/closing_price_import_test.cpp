@@ -117,7 +117,7 @@ class ClosingPriceImportTest : public ::testing::Test {
     }
 
     QStringList table(const QString& sql) {
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         QStringList rows;
         while (q.next()) {
             QStringList cells;

@@ -46,7 +46,7 @@ class ContractImportWindowTest : public ::testing::Test {
     }
 
     QString exchangesWithTheJulyContract() {
-        QSqlQuery q = install.db().query(
+        Rows q = install.db().query(
             "SELECT EXCHANGE FROM SYSADM.COCONTRACTS WHERE CONTNAME = 'FUTCURUSDINR28JUL2008' "
             "ORDER BY EXCHANGE");
         QStringList out;

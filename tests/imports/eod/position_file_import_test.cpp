@@ -133,7 +133,7 @@ class PositionImportTest : public ::testing::Test {
     // The rows of a query, cells joined by "|".
     QStringList rows(const QString& sql, const QVariantList& binds = {}) {
         QStringList out;
-        QSqlQuery q = db().query(sql, binds);
+        Rows q = db().query(sql, binds);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();

@@ -112,7 +112,7 @@ class SecurityMasterTest : public ::testing::Test {
     // The rows of a query, each as its values joined by '|', NULL as "-".
     QStringList rows(const QString& sql) {
         QStringList out;
-        QSqlQuery q = install.db().query(sql);
+        Rows q = install.db().query(sql);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)

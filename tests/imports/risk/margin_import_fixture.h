@@ -36,7 +36,7 @@ class MarginImportTest : public ::testing::Test {
     // The rows of a query, each as its values joined by '|', NULL as "-".
     QStringList rows(const QString& sql) {
         QStringList out;
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)

@@ -43,7 +43,7 @@ class RiskImportFixture {
 
     QStringList rows(const QString& sql) {
         QStringList out;
-        QSqlQuery q = db().query(sql);
+        Rows q = db().query(sql);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)

@@ -99,7 +99,7 @@ class SpanImportTest : public ::testing::Test {
                                                 "EXCHANGE, INSTRUMENT_TYPE, SYMBOL, INDEXTYPE, "
                                                 "EXPDATE, PRICE, PARA01, PARA16, SPREADVAL, "
                                                 "DELTA, STRIKEPRICE, CALLPUTFLAG") {
-        QSqlQuery q =
+        Rows q =
             install.db().query("SELECT " + columns +
                                    " FROM SYSTEM.CUREPCAT$_PARAM_FILE WHERE EXCHANGE LIKE ? "
                                    "ORDER BY ROWID",
@@ -704,7 +704,7 @@ TEST_F(SpanImportTest, CommodityExpiriesMoveOneDayEarlier) {
     install.db().exec("INSERT INTO SYSADM.REPCAT$_PARAM_FILE (SYMBOL) VALUES ('N')");
     ShiftCommodityExpiries(install.db());
     ShiftCommodityExpiries(install.db());
-    QSqlQuery q = install.db().query(
+    Rows q = install.db().query(
         "SELECT NVL(EXPDATE, '-') FROM SYSADM.REPCAT$_PARAM_FILE ORDER BY ROWID");
     QStringList dates;
     while (q.next()) dates << q.value(0).toString();
