@@ -87,8 +87,8 @@ QString BackOfficeRefusalWords(int code, const QString& databaseText, const QStr
         case SQLITE_IOERR:
         case SQLITE_CORRUPT: {
             // SQLite tells a read that failed with EIO as a damaged file: the read, noted as it
-            // failed, says what it was.
-            // Without one the error is another file's (the program's own database, in a join).
+            // failed, says what it was. Without a note the error is another file's (the
+            // program's own database, in a join).
             const QString unread = TakeBackOfficeReadFailure();
             if (unread.isEmpty()) return {};
             return QStringLiteral("%1, an error of the disk it is on").arg(unread);
