@@ -149,20 +149,178 @@ int openWatched(const char* path, int flags, int mode) {
     return sqliteOpen.load()(path, flags, mode);
 }
 
+// ---- The reads of a back office's files ---------------------------------------------------
+//
+// A back office is attached through a VFS of its own over SQLite's unix one, which notes a read
+// of its files that fails. SQLite's unix VFS tells a read that fails with EIO (a disk's error)
+// as a damaged database, "database disk image is malformed", and any other failed read as the
+// connection's "disk I/O error": neither names the back office's file, nor that its disk failed.
+
+constexpr const char kReadsVfsName[] = "teravolk-backoffice";
+
+thread_local QString readFailure;
+
+// A file of a back office: the unix VFS's own file behind a header that names it.
+struct WatchedFile {
+    sqlite3_file file;  // its methods are a copy of the unix file's (watchedMethods)
+    char* name;         // as SQLite named it, for the message; sqlite3_malloc'd
+};
+constexpr int kUnixFileOffset = (sizeof(WatchedFile) + 15) & ~15;
+
+sqlite3_file* unixFile(sqlite3_file* f) {
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kUnixFileOffset);
+}
+
+template <auto M>
+struct ToUnixFile;
+template <typename R, typename... A, R (*sqlite3_io_methods::*M)(sqlite3_file*, A...)>
+struct ToUnixFile<M> {
+    static R call(sqlite3_file* f, A... args) {
+        sqlite3_file* real = unixFile(f);
+        return (real->pMethods->*M)(real, args...);
+    }
+};
+
+int watchedClose(sqlite3_file* f) {
+    auto* w = reinterpret_cast<WatchedFile*>(f);
+    sqlite3_file* real = unixFile(f);
+    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    sqlite3_free(std::exchange(w->name, nullptr));
+    return rc;
+}
+
+int watchedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    sqlite3_file* real = unixFile(f);
+    const int rc = real->pMethods->xRead(real, buffer, amount, offset);
+    // A short read is the end of the file, which SQLite reads as zeros.
+    if ((rc & 0xff) != SQLITE_IOERR || rc == SQLITE_IOERR_SHORT_READ) return rc;
+    const int error = errno;  // as the failed read left it: nothing ran since
+    const char* name = reinterpret_cast<WatchedFile*>(f)->name;
+    readFailure = QStringLiteral("its file %1 could not be read at byte %2: %3")
+                      .arg(QFile::decodeName(name ? name : "?"))
+                      .arg(offset)
+                      .arg(error ? errorText(error) : QStringLiteral("an I/O error"));
+    return rc;
+}
+
+// The unix file's methods with the close and the read watched; made once, from the first file's
+// methods (the unix VFS gives every file of one locking style the same methods).
+const sqlite3_io_methods* watchedMethods(const sqlite3_io_methods* unix) {
+    static std::mutex mutex;
+    // Never freed: a connection may close its files as late as the program's end.
+    static auto& made =
+        *new std::vector<std::pair<const sqlite3_io_methods*, sqlite3_io_methods*>>();
+    const std::lock_guard lock(mutex);
+    for (const auto& [of, methods] : made)
+        if (of == unix) return methods;
+    auto* m = new sqlite3_io_methods{};
+    m->iVersion = unix->iVersion;
+    m->xClose = watchedClose;
+    m->xRead = watchedRead;
+    m->xWrite = ToUnixFile<&sqlite3_io_methods::xWrite>::call;
+    m->xTruncate = ToUnixFile<&sqlite3_io_methods::xTruncate>::call;
+    m->xSync = ToUnixFile<&sqlite3_io_methods::xSync>::call;
+    m->xFileSize = ToUnixFile<&sqlite3_io_methods::xFileSize>::call;
+    m->xLock = ToUnixFile<&sqlite3_io_methods::xLock>::call;
+    m->xUnlock = ToUnixFile<&sqlite3_io_methods::xUnlock>::call;
+    m->xCheckReservedLock = ToUnixFile<&sqlite3_io_methods::xCheckReservedLock>::call;
+    m->xFileControl = ToUnixFile<&sqlite3_io_methods::xFileControl>::call;
+    m->xSectorSize = ToUnixFile<&sqlite3_io_methods::xSectorSize>::call;
+    m->xDeviceCharacteristics = ToUnixFile<&sqlite3_io_methods::xDeviceCharacteristics>::call;
+    if (unix->iVersion >= 2) {
+        m->xShmMap = ToUnixFile<&sqlite3_io_methods::xShmMap>::call;
+        m->xShmLock = ToUnixFile<&sqlite3_io_methods::xShmLock>::call;
+        m->xShmBarrier = ToUnixFile<&sqlite3_io_methods::xShmBarrier>::call;
+        m->xShmUnmap = ToUnixFile<&sqlite3_io_methods::xShmUnmap>::call;
+    }
+    if (unix->iVersion >= 3) {
+        m->xFetch = ToUnixFile<&sqlite3_io_methods::xFetch>::call;
+        m->xUnfetch = ToUnixFile<&sqlite3_io_methods::xUnfetch>::call;
+    }
+    made.emplace_back(unix, m);
+    return m;
+}
+
+sqlite3_vfs* unixVfs(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+
+int watchedOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* w = reinterpret_cast<WatchedFile*>(f);
+    w->file.pMethods = nullptr;
+    w->name = name ? sqlite3_mprintf("%s", name) : nullptr;
+    if (name && !w->name) return SQLITE_NOMEM;
+    sqlite3_file* real = unixFile(f);
+    sqlite3_vfs* unix = unixVfs(vfs);
+    const int rc = unix->xOpen(unix, name, real, flags, outFlags);
+    if (rc != SQLITE_OK || !real->pMethods) {
+        if (real->pMethods) real->pMethods->xClose(real);
+        sqlite3_free(std::exchange(w->name, nullptr));
+        return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
+    }
+    w->file.pMethods = watchedMethods(real->pMethods);
+    return SQLITE_OK;
+}
+
+template <auto M>
+struct ToUnixVfs;
+template <typename R, typename... A, R (*sqlite3_vfs::*M)(sqlite3_vfs*, A...)>
+struct ToUnixVfs<M> {
+    static R call(sqlite3_vfs* vfs, A... args) {
+        sqlite3_vfs* unix = unixVfs(vfs);
+        return (unix->*M)(unix, args...);
+    }
+};
+
+bool registerReadsVfs(sqlite3_vfs* unix) {
+    static sqlite3_vfs v{};
+    v.iVersion = 2;
+    v.szOsFile = kUnixFileOffset + unix->szOsFile;
+    v.mxPathname = unix->mxPathname;
+    v.zName = kReadsVfsName;
+    v.pAppData = unix;
+    v.xOpen = watchedOpen;
+    v.xDelete = ToUnixVfs<&sqlite3_vfs::xDelete>::call;
+    v.xAccess = ToUnixVfs<&sqlite3_vfs::xAccess>::call;
+    v.xFullPathname = ToUnixVfs<&sqlite3_vfs::xFullPathname>::call;
+    v.xDlOpen = ToUnixVfs<&sqlite3_vfs::xDlOpen>::call;
+    v.xDlError = ToUnixVfs<&sqlite3_vfs::xDlError>::call;
+    v.xDlSym = ToUnixVfs<&sqlite3_vfs::xDlSym>::call;
+    v.xDlClose = ToUnixVfs<&sqlite3_vfs::xDlClose>::call;
+    v.xRandomness = ToUnixVfs<&sqlite3_vfs::xRandomness>::call;
+    v.xSleep = ToUnixVfs<&sqlite3_vfs::xSleep>::call;
+    v.xCurrentTime = ToUnixVfs<&sqlite3_vfs::xCurrentTime>::call;
+    v.xGetLastError = unix->xGetLastError ? ToUnixVfs<&sqlite3_vfs::xGetLastError>::call : nullptr;
+    v.xCurrentTimeInt64 = ToUnixVfs<&sqlite3_vfs::xCurrentTimeInt64>::call;
+    return sqlite3_vfs_register(&v, 0) == SQLITE_OK;
+}
+
 }  // namespace
 
 bool WatchBackOfficeOpens() {
     static const bool watched = [] {
         sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
-        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall) return false;
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall ||
+            !vfs->xCurrentTimeInt64)
+            return false;
         const auto plain = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
         if (!plain) return false;
         sqliteOpen = plain;
         // Every unix VFS of the library shares this call: the default one and its variants.
-        return vfs->xSetSystemCall(
-                   vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openWatched)) == SQLITE_OK;
+        return vfs->xSetSystemCall(vfs, "open",
+                                   reinterpret_cast<sqlite3_syscall_ptr>(&openWatched)) ==
+                   SQLITE_OK &&
+               registerReadsVfs(vfs);
     }();
     return watched;
+}
+
+const char* BackOfficeVfsName() {
+    return kReadsVfsName;
+}
+
+QString TakeBackOfficeReadFailure() {
+    return std::exchange(readFailure, QString());
 }
 
 BackOfficeFile::BackOfficeFile(CheckedReadFile checked) {

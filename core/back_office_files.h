@@ -29,9 +29,22 @@
 
 namespace tv {
 
-// Makes SQLite's opens in this process pass here (once; later calls do nothing). False when the
-// SQLite library does not let its open be replaced: then no back office is to be attached.
+// Makes SQLite's opens in this process pass here (once; later calls do nothing), and sets up
+// the VFS a back office is attached through (BackOfficeVfsName). False when the SQLite library
+// does not let its open be replaced: then no back office is to be attached.
 bool WatchBackOfficeOpens();
+
+// The VFS a back office's database is attached through (the ATTACH URI's vfs=): SQLite's unix
+// one, but a read of the back office's files that fails is noted, naming the file and the
+// system's error (TakeBackOfficeReadFailure). SQLite itself tells a read that fails with EIO as
+// a damaged database ("database disk image is malformed"), and any other as "disk I/O error",
+// naming neither the file nor its disk.
+const char* BackOfficeVfsName();
+
+// The last read of a back office's file that failed on this thread, in words ("its file
+// /bo/bo.db could not be read at byte 4096: Input/output error"); empty when none failed since
+// the last call, which forgets it.
+QString TakeBackOfficeReadFailure();
 
 // A back office's database file as checked. While one stands for a file, SQLite's opens of that
 // file and of its side files are made as above; the last one for a file to go ends that.

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "back_office_files.h"
 #include "database.h"
 
 namespace tv {
@@ -17,6 +18,12 @@ namespace {
 const QString kPastTheBound =
     QStringLiteral(", the most a value read from a back office may hold");
 }  // namespace
+
+bool IsSchemaName(const QString& name) {
+    static const QStringList schemas = {QStringLiteral("SYSTEM"), QStringLiteral("SYSADM"),
+                                        QStringLiteral("TEMP"), QStringLiteral("MAIN")};
+    return schemas.contains(name.trimmed(), Qt::CaseInsensitive);
+}
 
 QString BackOfficeLinkName(const SettingsGlobals& settings, BackOffice backOffice) {
     switch (backOffice) {
@@ -77,6 +84,15 @@ QString BackOfficeRefusalWords(int code, const QString& databaseText, const QStr
             return QStringLiteral("its owner's program left a write unfinished (%1), which only "
                                   "that program may finish: open the back office there first")
                 .arg(databaseText);
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT: {
+            // SQLite tells a read that failed with EIO as a damaged file: the read, noted as it
+            // failed, says what it was. Without a note the error is another file's (the
+            // program's own database, in a join).
+            const QString unread = TakeBackOfficeReadFailure();
+            if (unread.isEmpty()) return {};
+            return QStringLiteral("%1, an error of the disk it is on").arg(unread);
+        }
         case SQLITE_CANTOPEN:
             if (present("-wal") && !present("-shm"))
                 return QStringLiteral("its write-ahead log %1-wal lies there without its "

@@ -25,11 +25,17 @@ enum class BackOffice {
 
 inline const QString kFxDataLink = QStringLiteral("FXDATA");
 
+// Whether `name` (any case) is a schema of the program's connection: SYSTEM and SYSADM, and
+// SQLite's own MAIN and TEMP. A statement's TABLE@NAME reads a link, never a schema, so no link
+// may take one of these names.
+bool IsSchemaName(const QString& name);
+
 // The link name that the settings give a back office (possibly empty).
 QString BackOfficeLinkName(const SettingsGlobals& settings, BackOffice backOffice);
 
-// Makes a link ready for statements: the name must be set, be an identifier and be listed in
-// the installation's [links], and its database file must exist; the file is then attached.
+// Makes a link ready for statements: the name must be set, be an identifier, be listed in the
+// installation's [links] and be no schema's name, and its database file must exist; the file is
+// then attached.
 // Throws DbError naming the link and the cause. Returns the name, upper case, safe to build into
 // statement text as TABLE@NAME. SQLite cannot attach inside a transaction: call this before one
 // begins.
@@ -59,8 +65,8 @@ class BoundBackOfficeValues {
 // value past the bound, a view or trigger of its schema that calls a function no back office's
 // schema may call, a write its owner's program left unfinished (a hot journal, a log to
 // recover) that only that program may finish, a write-ahead log without its shared-memory file,
-// a file that cannot be opened. `code` and `databaseText` are SQLite's. Empty for any other
-// refusal.
+// a file that cannot be opened, a read of its files that failed (TakeBackOfficeReadFailure,
+// which this takes). `code` and `databaseText` are SQLite's. Empty for any other refusal.
 QString BackOfficeRefusalWords(int code, const QString& databaseText, const QString& file);
 
 // The rows a pull reads over a back office's link. Every value is read as an import reads a

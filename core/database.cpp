@@ -33,6 +33,7 @@
 
 #include "back_office_files.h"
 #include "back_office_link.h"
+#include "bounded_printf.h"
 #include "oracle_dialect.h"
 #include "oracle_functions.h"
 #include "owner_only.h"
@@ -629,6 +630,9 @@ void Database::setUpConnection(OpenMode) {
             QStringLiteral("The database connection cannot be kept from trusting the "
                            "schemas it reads."));
     registerOracleFunctions(raw);
+    if (!registerBoundedPrintf(raw))
+        throw DbError(QStringLiteral("The database connection's printf could not be set up: %1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(raw))));
     sqlite3_busy_handler(raw, &Database::waitForLock, this);
     sqlite3_set_authorizer(raw, &Database::authorize, this);
 
@@ -680,9 +684,15 @@ qint64 Database::lockWaitNow() const {
 
 // Called by SQLite while another connection holds a lock this one needs: waits in short steps, so
 // that a lock held for moments is taken soon after it is released, for lockWait() and beyond it
-// as long as the holder's note shows progress (lock_wait.h).
+// as long as the holder's note shows progress (lock_wait.h). The work the statement is part of
+// answers meanwhile as it answers while its statements work, and may end the wait.
 int Database::waitForLock(void* self, int attempt) {
     auto* db = static_cast<Database*>(self);
+    // Checked first: what ended a wait once ends it at once when SQLite asks again.
+    const bool ended = db->answering_.answer ? answerFromStatement(db) != 0
+                       : db->lockWaitAnswer_  ? db->lockWaitAnswer_(db->lockWaitAnswerContext_) != 0
+                                              : false;
+    if (ended) return 0;
     const qint64 now = db->lockWaitNow();
     if (attempt == 0) {
         db->lockWaitBound_ = LockWaitBound(db->lockWaitMs_, now);
@@ -1098,16 +1108,18 @@ QString Database::schemaOf(const QString& table) {
 
 void Database::attachLink(const QString& link) {
     const QString name = checkedIdentifier(link).toUpper();
-    {
-        Rows q = runTranslated(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE "
-                                                   "UPPER(name) = ?"),
-                                    {name});
-        if (q.next()) return;
-    }
+    // A link is a name of the settings' [links] and nothing else: TABLE@SYSTEM is not the
+    // schema SYSTEM, and a link named as a schema would be read as the schema.
     if (!links_.contains(name))
         throw DbError(QStringLiteral("The database link %1 is not set up in the installation "
                                      "settings.")
                           .arg(name));
+    if (IsSchemaName(name))
+        throw DbError(QStringLiteral("The database link %1 takes the name of a schema of the "
+                                     "database; it is not used. Give the link another name in "
+                                     "the installation settings.")
+                          .arg(name));
+    if (linkSchemas_.contains(name)) return;
     const QString file = links_.value(name);
     // A back office's database is only read, and may be another user's (a shared back office),
     // but only through folders no one else may change; it is attached read only, and what SQLite
@@ -1142,7 +1154,7 @@ void Database::attachLink(const QString& link) {
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + name);
     q.addBindValue(QStringLiteral("file:") +
                    QString::fromLatin1(QFile::encodeName(opened.path()).toPercentEncoding("/")) +
-                   QStringLiteral("?mode=ro"));
+                   QStringLiteral("?mode=ro&vfs=") + QLatin1String(BackOfficeVfsName()));
     bool attached = false;
     bool checkedFileOpened = false;
     {

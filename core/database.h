@@ -233,6 +233,18 @@ class Database {
     void runAnswering(const std::function<void()>& work, const std::function<void()>& answer,
                       int everyMs = kAnswerEveryMs);
     static constexpr int kAnswerEveryMs = 50;
+    // A statement of runAnswering that waits for another connection's lock (of the program's
+    // database or of a link) answers while it waits, as it does while it works: `answer` is
+    // called from inside the wait, and an exception from it ends the wait.
+    //
+    // The same for work that watches its statements with a progress handler of its own (the
+    // query builder's connection): while it stands, `answer(context)` is called from inside
+    // every wait for a lock, at most every few milliseconds, and a non-zero answer ends the
+    // wait, the statement failing as the handler's interrupt makes it fail. Null: none.
+    void setLockWaitAnswer(int (*answer)(void*), void* context) {
+        lockWaitAnswer_ = answer;
+        lockWaitAnswerContext_ = context;
+    }
     // True while a statement of runAnswering lets its `answer` run.
     bool statementAnswering() const { return statementAnswering_; }
     // Throws again what an `answer` threw, once it has interrupted a statement of runAnswering:
@@ -353,6 +365,8 @@ class Database {
     bool statementAnswering_ = false;
     QList<std::function<void()>> afterTransaction_;
     int lockWaitMs_ = kDefaultLockWaitMs;
+    int (*lockWaitAnswer_)(void*) = nullptr;  // setLockWaitAnswer
+    void* lockWaitAnswerContext_ = nullptr;
     std::function<qint64()> lockWaitClock_;
     qint64 lockWaitNow() const;
     // The wait for another connection under way: its bound, when the holder's note was last

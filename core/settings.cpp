@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "back_office_link.h"
 #include "owner_only.h"
 #include "trusted_folder.h"
 
@@ -607,6 +608,30 @@ std::optional<std::pair<QString, QStringList>> entryIn(const OpenedSettings& o,
     return std::pair(line->section, items);
 }
 
+// Why the links of [links] as the file holds them (every line, of every [links] section) cannot
+// be used: a name a statement would read as a schema, or a name given twice, which would leave
+// which file it reads to the order of the lines. Empty when they can.
+QString linksRefusal(const QString& file, const std::vector<IniLine>& lines) {
+    QHash<QString, QString> given;  // upper case -> as written first
+    for (const IniLine& l : lines) {
+        if (l.kind != IniLine::Entry || l.section != QLatin1String("links")) continue;
+        const QString name = l.key.mid(l.section.size() + 1);
+        if (IsSchemaName(name))
+            return QStringLiteral("The settings file %1 names a link %2 in [links], but %2 is the "
+                                  "name of a schema of the database (SYSTEM, SYSADM, TEMP and "
+                                  "MAIN are), never of a link; nothing was opened. Give the link "
+                                  "another name.")
+                .arg(file, name);
+        const QString upper = name.toUpper();
+        if (const auto it = given.constFind(upper); it != given.constEnd())
+            return QStringLiteral("The settings file %1 gives the link %2 more than once in "
+                                  "[links] (%3= and %4=); nothing was opened. Keep one of them.")
+                .arg(file, upper, *it, name);
+        given.insert(upper, name);
+    }
+    return {};
+}
+
 // A folder named in the settings; a relative one is read against the settings file's folder.
 QString resolved(const QString& settingsFile, const QString& folder) {
     if (folder.isEmpty() || QDir::isAbsolutePath(folder)) return folder;
@@ -657,6 +682,7 @@ InstallationSettings::InstallationSettings(const QString& file, Missing missing)
     // Read once: every value the run asks for is the one read here (or one it stored since).
     for (const IniLine& l : o.lines)
         if (l.kind == IniLine::Entry && o.find(l.key) == &l) keep(l.key, entryIn(o, l.key));
+    linksRefusal_ = linksRefusal(file_, o.lines);
     const QString limit = valueIn(o, kTimeLimitKey);
     if (o.find(kTimeLimitKey) && !timeLimit(limit)) {
         notes_ << QStringLiteral("The setting [query] time_limit_seconds=%1 in %2 is not a number "
@@ -677,6 +703,7 @@ InstallationSettings InstallationSettings::forRun(const std::optional<QString>& 
         throw SettingsError(QStringLiteral("The settings file %1 names no folder for the data "
                                            "source %2 ([datasources] %2=); nothing was opened.")
                                 .arg(settings.file(), kDataSourceName));
+    if (!settings.linksRefusal_.isEmpty()) throw SettingsError(settings.linksRefusal_);
     return settings;
 }
 
@@ -791,7 +818,7 @@ QMap<QString, QString> InstallationSettings::links() const {
     for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
         if (it->section != QLatin1String("links")) continue;
         const QString name = it.key().mid(6);  // after "links/"
-        out[name.toUpper()] = it->items.join(QLatin1String(", "));
+        out[name.toUpper()] = resolved(file_, it->items.join(QLatin1String(", ")));
     }
     return out;
 }

@@ -63,7 +63,9 @@ class InstallationSettings {
 
     // The settings a program or tool runs with: the file given with --config, which must exist,
     // or else the default file, made with the defaults on first start. Throws SettingsError, also
-    // when they name no folder for the data source.
+    // when they name no folder for the data source, and when a link of [links] takes the name of
+    // a schema of the database (SYSTEM, SYSADM, TEMP, MAIN) or is given twice (in any case, or
+    // in two [links] sections), naming it.
     static InstallationSettings forRun(const std::optional<QString>& configFile);
 
     // Why `file` cannot be the installation's settings; empty when it can.
@@ -87,7 +89,8 @@ class InstallationSettings {
     // the name in lower case without any leading folder, an Excel workbook as ".xlsx"
     // ("Comp_Margin.XLS" -> WORK/comp_margin.xlsx).
     QString workFile(const QString& name) const;
-    // Back-office database links: link name (upper case) -> database file.
+    // Back-office database links: link name (upper case) -> database file. A relative file is
+    // read against the settings file's folder.
     QMap<QString, QString> links() const;
     // The password of the default login; empty until the installation sets one.
     QString defaultLoginPassword() const;
@@ -120,6 +123,8 @@ class InstallationSettings {
     void keep(const QString& key, const std::optional<std::pair<QString, QStringList>>& entry);
     QString file_;
     QStringList notes_;
+    // Why [links] as the file held it at the start cannot be used (forRun); empty when it can.
+    QString linksRefusal_;
     QMap<QString, Entry> entries_;  // "section/key" -> value, read once at the start
 };
 

@@ -30,7 +30,6 @@
 #include "oracle_values.h"
 #include "owner_only.h"
 #include "query_like.h"
-#include "query_printf.h"
 #include "trusted_folder.h"
 
 namespace tv {
@@ -1251,11 +1250,6 @@ ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QS
     // The operator's numbers are Oracle's: decimal, every digit kept.
     if (arithmetic == Arithmetic::Decimal) db_->useDecimalArithmetic();
     sqlite3_set_authorizer(raw, readOnlyAuthorizer, state_.get());
-    // SQLite's own printf gives NULL past the length limit and can work for seconds inside one
-    // call, out of the watch's reach.
-    if (!registerBoundedPrintf(raw))
-        throw DbError(QStringLiteral("The query connection's printf could not be set up: %1")
-                          .arg(QString::fromUtf8(sqlite3_errmsg(raw))));
     // SQLite's own LIKE and GLOB can work for seconds inside one call.
     if (!registerBoundedLike(raw, watchProgress, state_.get()))
         throw DbError(QStringLiteral("The query connection's LIKE could not be set up: %1")
@@ -1285,19 +1279,23 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                   static_cast<int>(std::clamp<qint64>(watch.maxValueBytes, 1, INT_MAX)));
     sqlite3_progress_handler(raw, 4000, watchProgress, &s);
     setLongCallCheck(raw, watchProgress, &s);
+    // A wait for a lock (a back office's owner writing its file) is watched as the steps are.
+    db_->setLockWaitAnswer(watchProgress, &s);
     s.heap.arm(watch.maxMemoryBytes);
     struct Unwatch {
         sqlite3* raw;
+        Database& db;
         State& s;
         TempFiles& temp;
         ~Unwatch() {
             sqlite3_progress_handler(raw, 0, nullptr, nullptr);
             setLongCallCheck(raw, nullptr, nullptr);
+            db.setLockWaitAnswer(nullptr, nullptr);
             s.heap.lift();
             s.watch = nullptr;
             temp.limit = 0;
         }
-    } unwatch{raw, s, *temp_};
+    } unwatch{raw, *db_, s, *temp_};
     const QString outOfMemory =
         QStringLiteral("The query was stopped: its result needs more memory than there is.");
     try {

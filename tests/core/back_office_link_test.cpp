@@ -1,11 +1,15 @@
 #include "back_office_link.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -50,6 +54,16 @@ class BackOfficeLinkTest : public ::testing::Test {
                      "FROM CHRG",
                      "CREATE VIEW ODD AS SELECT 'A' AS CODE, 'ODD' || char(8238) || 'RLO' || "
                      "char(27) || '[2J' || char(7) AS NAME UNION ALL SELECT 'B', 'PLAIN'",
+                     // Values made past the bound by the back office's own views, by the
+                     // functions that would give NULL past it and by others.
+                     "CREATE VIEW PRINTF AS SELECT PCODE AS CODE, printf('%.*c', 1100000, 'x') "
+                     "AS NAME FROM CHRG",
+                     "CREATE VIEW FORMAT AS SELECT PCODE AS CODE, format('%s%s', "
+                     "hex(zeroblob(300000)), hex(zeroblob(300000))) AS NAME FROM CHRG",
+                     "CREATE VIEW REPLACED AS SELECT PCODE AS CODE, replace(hex(zeroblob(300000)), "
+                     "'0', '00') AS NAME FROM CHRG",
+                     "CREATE VIEW PADDED AS SELECT PCODE AS CODE, LPAD('x', 1100000, 'y') AS NAME "
+                     "FROM CHRG",
                  })
                 EXPECT_TRUE(QSqlQuery(c).exec(sql)) << sql;
             c.close();
@@ -107,6 +121,44 @@ TEST_F(BackOfficeLinkTest, OnlyAListedLinkWithItsFileIsOpened) {
     EXPECT_EQ(OpenBackOfficeLink(*db, " bolink "), "BOLINK");
     EXPECT_EQ(db->scalar("SELECT CHRG FROM sysadm.chrg@BOLINK WHERE PCODE = ?", {"C1"}).toInt(),
               25);
+}
+
+// TABLE@NAME reads a link of the settings, never one of the connection's schemas, and a link
+// that takes a schema's name is not used: each refused naming it.
+TEST_F(BackOfficeLinkTest, AStatementReadsOnlyTheLinksOfTheSettings) {
+    const QString file = QDir(dir.path()).filePath("bo.db");
+    Database named(QDir(dir.path()).filePath("ds2"), {{"SYSADM", file}, {"Temp", file}},
+                   Database::OpenMode::Create);
+    named.exec("CREATE TABLE SYSADM.CHRG (PCODE VARCHAR2(10), CHRG NUMBER)");
+    const struct {
+        Database& on;
+        const char* sql;
+        const char* refusal;
+    } cases[] = {
+        {*db, "SELECT COUNT(*) FROM DUAL@SYSTEM", "The database link SYSTEM is not set up"},
+        {*db, "SELECT COUNT(*) FROM SYSADM.CHRG@SYSADM", "The database link SYSADM is not set up"},
+        {*db, "SELECT COUNT(*) FROM DUAL@MAIN", "The database link MAIN is not set up"},
+        {*db, "SELECT COUNT(*) FROM DUAL@temp", "The database link TEMP is not set up"},
+        {named, "SELECT COUNT(*) FROM CHRG@SYSADM",
+         "The database link SYSADM takes the name of a schema of the database"},
+        {named, "SELECT COUNT(*) FROM CHRG@TEMP",
+         "The database link TEMP takes the name of a schema of the database"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const QVariant read = c.on.scalar(c.sql);
+            ADD_FAILURE() << c.sql << " read " << read.toString().toStdString();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(c.refusal)) << c.sql << ": "
+                                                            << e.message().toStdString();
+        }
+    }
+    try {
+        OpenBackOfficeLink(named, "sysadm");
+        ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("takes the name of a schema")) << e.message().toStdString();
+    }
 }
 
 TEST_F(BackOfficeLinkTest, ALinkIsOpenedBeforeATransactionBegins) {
@@ -231,6 +283,14 @@ TEST_F(BackOfficeLinkTest, PulledValuesAreBoundedAndReadAsFields) {
                 "value longer than 1048576 bytes, the most a value read from a back office may "
                 "hold."},
         {"ODD", "the back office of link BOLINK, table ODD row 1, field NAME: \"ODD"},
+        {"PRINTF", "The back office of link BOLINK is not read: its table PRINTF, column NAME, "
+                   "holds a value longer than 1048576 bytes"},
+        {"FORMAT", "The back office of link BOLINK is not read: its table FORMAT, column NAME, "
+                   "holds a value longer than 1048576 bytes"},
+        {"REPLACED", "The back office of link BOLINK is not read: its table REPLACED, column "
+                     "NAME, holds a value longer than 1048576 bytes"},
+        {"PADDED", "The back office of link BOLINK is not read: its table PADDED, column NAME, "
+                   "holds a value longer than 1048576 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
@@ -306,6 +366,92 @@ TEST_F(BackOfficeLinkTest, RefusalsOfItsFilesAreToldInTheProgramsWords) {
     // Nothing of the owner's was made or changed beside the database.
     EXPECT_FALSE(QFileInfo::exists(wal + "-shm"));
     EXPECT_EQ(QFileInfo(hot + "-journal").size(), 512);
+}
+
+// The reads of one file fail from the `after`-th on with `error`, as a failing disk makes them
+// fail: below SQLite's unix VFS, in the system calls it reads with; the others read on.
+class FailingReads {
+  public:
+    FailingReads(const QString& file, int after, int error) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        left_ = after;
+        error_ = error;
+        vfs_ = sqlite3_vfs_find("unix");
+        pread_ = vfs_->xGetSystemCall(vfs_, "pread64");
+        read_ = vfs_->xGetSystemCall(vfs_, "read");
+        EXPECT_EQ(vfs_->xSetSystemCall(vfs_, "pread64", sqlite3_syscall_ptr(&failingPread)),
+                  SQLITE_OK);
+        EXPECT_EQ(vfs_->xSetSystemCall(vfs_, "read", sqlite3_syscall_ptr(&failingRead)),
+                  SQLITE_OK);
+    }
+    ~FailingReads() {
+        vfs_->xSetSystemCall(vfs_, "pread64", pread_);
+        vfs_->xSetSystemCall(vfs_, "read", read_);
+    }
+
+  private:
+    static bool fails(int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) return false;
+        if (--left_ > 0) return false;
+        errno = error_;
+        return true;
+    }
+    static ssize_t failingPread(int fd, void* buffer, size_t n, off_t offset) {
+        if (fails(fd)) return -1;
+        return reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(pread_)(fd, buffer, n,
+                                                                               offset);
+    }
+    static ssize_t failingRead(int fd, void* buffer, size_t n) {
+        if (fails(fd)) return -1;
+        return reinterpret_cast<ssize_t (*)(int, void*, size_t)>(read_)(fd, buffer, n);
+    }
+    static inline sqlite3_vfs* vfs_ = nullptr;
+    static inline sqlite3_syscall_ptr pread_ = nullptr;
+    static inline sqlite3_syscall_ptr read_ = nullptr;
+    static inline dev_t device_ = 0;
+    static inline ino_t inode_ = 0;
+    static inline int left_ = 0;
+    static inline int error_ = 0;
+};
+
+// A read of the back office's file that fails part-way is told as what it is, naming the file
+// and the system's error, whatever SQLite makes of it (EIO reads to it as a damaged database);
+// once the disk reads again, so does the link.
+TEST_F(BackOfficeLinkTest, AFailedReadOfItsFileIsToldAsAnErrorOfItsDisk) {
+    const QString file = QDir(dir.path()).filePath("many.db");
+    ASSERT_EQ(testing::MakeSqliteFile(
+                  file, {"CREATE TABLE T (X TEXT)",
+                         "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE "
+                         "i < 2000) INSERT INTO T SELECT hex(randomblob(40)) FROM c"}),
+              "");
+    for (const int error : {EIO, EACCES}) {
+        SCOPED_TRACE(std::strerror(error));
+        // Each on a connection of its own, whose cache holds none of the pages yet.
+        Database linked(QDir(dir.path()).filePath(QString("ds%1").arg(error)), {{"DISK", file}},
+                        Database::OpenMode::Create);
+        OpenBackOfficeLink(linked, "DISK");
+        try {
+            const FailingReads failing(file, 3, error);
+            linked.scalar("SELECT COUNT(*) || MAX(X) FROM T@DISK");
+            ADD_FAILURE() << "read";
+        } catch (const DbError& e) {
+            const QString said = e.message();
+            EXPECT_TRUE(said.startsWith("The back office of link DISK (" + file +
+                                        ") is not read: its file " +
+                                        QFileInfo(file).canonicalFilePath() +
+                                        " could not be read at byte "))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(error)) +
+                                      ", an error of the disk it is on."))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains("malformed")) << said.toStdString();
+        }
+        EXPECT_EQ(linked.scalar("SELECT COUNT(*) FROM T@DISK").toInt(), 2000);
+    }
 }
 
 }  // namespace

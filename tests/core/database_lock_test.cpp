@@ -4,15 +4,19 @@
 // and that another program holds the database.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
 
+#include "back_office_link.h"
 #include "database.h"
 #include "qt_printers.h"
 
@@ -186,6 +190,58 @@ TEST_F(DatabaseLockTest, AWriterWaitsAsLongAsTheHolderWorksAndNoLongerOnceItStop
         EXPECT_EQ(toldWaiting, c.workingMs > 10000) << c.name << ": " << told;
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T WHERE A = 7").toInt(), 1);
+}
+
+// A back office's owner writing its file holds its lock (BEGIN EXCLUSIVE, as its program
+// does): work that waits for that lock answers while it waits, as it does while it works (the
+// window's events run, a timer among them), and the operator's Stop, coming in with those
+// events, ends the wait. Had the wait not answered, it would have ended at the bound with the
+// refusal instead.
+TEST_F(DatabaseLockTest, AWaitForALinksLockAnswersAndTheAnswerEndsIt) {
+    const QString file = QDir(dir.path()).filePath("bo.db");
+    struct Case {
+        const char* what;
+        bool openedFirst;
+        std::function<void(Database&)> work;
+    };
+    const Case cases[] = {
+        {"the link's opening", false, [](Database& d) { OpenBackOfficeLink(d, "BO"); }},
+        {"a read over the link", true,
+         [](Database& d) { d.scalar("SELECT COUNT(*) FROM CHRG@BO"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database linked(QDir(dir.path()).filePath(QString("ds-") + (c.openedFirst ? "1" : "2")),
+                        {{"BO", file}}, Database::OpenMode::Create);
+        // The owner's program opens its file as its own: before the link watches it.
+        sqlite3* owner = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &owner), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(owner,
+                               "CREATE TABLE IF NOT EXISTS CHRG (PCODE TEXT); DELETE FROM CHRG; "
+                               "INSERT INTO CHRG VALUES ('C1')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        if (c.openedFirst) OpenBackOfficeLink(linked, "BO");
+        ASSERT_EQ(sqlite3_exec(owner, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        bool stopAsked = false;
+        QTimer::singleShot(0, [&] { stopAsked = true; });
+        struct Stopped {};
+        int answers = 0;
+        EXPECT_THROW(linked.runAnswering([&] { c.work(linked); },
+                                         [&] {
+                                             ++answers;
+                                             LetEventLoopRun();
+                                             if (stopAsked) throw Stopped{};
+                                         },
+                                         0),
+                     Stopped);
+        EXPECT_GE(answers, 1);
+        ASSERT_EQ(sqlite3_exec(owner, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(owner);
+        // The owner done, the link reads.
+        OpenBackOfficeLink(linked, "BO");
+        EXPECT_EQ(linked.scalar("SELECT COUNT(*) FROM CHRG@BO").toInt(), 1);
+    }
 }
 
 }  // namespace

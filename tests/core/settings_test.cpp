@@ -417,6 +417,56 @@ TEST(InstallationSettings, RelativeFoldersAreReadAgainstTheSettingsFolder) {
     }
 }
 
+// A link is a name of [links] and nothing else: a relative file is the settings folder's, as
+// TERAVOLK= and work= are; a name a statement would read as a schema, or a name given twice
+// (whose file would depend on the order of the lines), is refused at the start, naming it.
+TEST(InstallationSettings, LinksAreWhatTheSettingsName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("conf"));
+    const QString file = dir.filePath("conf/teravolk.ini");
+    const auto start = [&](const QByteArray& links) -> QString {
+        QFile f(file);
+        const QByteArray text = "[datasources]\nTERAVOLK=/data\n" + links;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+            return "not written";
+        f.close();
+        QFile::setPermissions(file, kOwnerOnly);
+        try {
+            InstallationSettings::forRun(file);
+            return {};
+        } catch (const SettingsError& e) {
+            return e.message();
+        }
+    };
+    const struct {
+        const char* links;
+        QString refusal;  // what it contains; empty: started
+    } cases[] = {
+        {"[links]\nBO=backoffice.db\nPRO=/abs/pro.db\n", ""},
+        {"[links]\nSYSTEM=/bo.db\n", "names a link SYSTEM in [links], but SYSTEM is the name of "
+                                       "a schema of the database"},
+        {"[links]\nBO=/bo.db\nsysadm=/bo.db\n", "names a link sysadm in [links]"},
+        {"[links]\nTemp=/bo.db\n", "names a link Temp in [links]"},
+        {"[links]\nMAIN=/bo.db\n", "names a link MAIN in [links]"},
+        {"[links]\nBO=/a.db\nbo=/b.db\n",
+         "gives the link BO more than once in [links] (BO= and bo=); nothing was opened"},
+        {"[links]\nBO=/a.db\n[paths]\nwork=/w\n[links]\nBO=/b.db\n",
+         "gives the link BO more than once in [links] (BO= and BO=)"},
+    };
+    for (const auto& c : cases) {
+        const QString said = start(c.links);
+        if (c.refusal.isEmpty())
+            EXPECT_EQ(said, "") << c.links;
+        else
+            EXPECT_TRUE(said.contains(c.refusal) && said.contains(file))
+                << c.links << ": " << said.toStdString();
+    }
+    start(cases[0].links);
+    const InstallationSettings settings(file, InstallationSettings::Missing::Refuse);
+    EXPECT_EQ(settings.links(), (QMap<QString, QString>{{"BO", dir.filePath("conf/backoffice.db")},
+                                                        {"PRO", "/abs/pro.db"}}));
+}
+
 // Another process swaps the name while the program reads and writes the settings: renamed away,
 // replaced by a file others may read and write (another user's, simulated by its rights), or by
 // a link to one of the operator's files. The program never writes through the link, never puts

@@ -911,6 +911,11 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
     } refused[] = {
         {"SELECT COUNT(*) FROM SYSADM.CUCONTRACTS@ELSEWHERE",
          "The database link ELSEWHERE is not set up in the installation settings."},
+        // A schema is no link.
+        {"SELECT COUNT(*) FROM SYSADM.PARTYMST@SYSTEM",
+         "The database link SYSTEM is not set up in the installation settings."},
+        {"SELECT COUNT(*) FROM SYSADM.PARTYMST@SYSADM",
+         "The database link SYSADM is not set up in the installation settings."},
         {"SELECT LENGTH(V) FROM SYSADM.WIDE@BO",
          "The query was stopped: it made a value longer than 65536 bytes"},
         {"SELECT N FROM SYSADM.NEXT@BO", "TV_NEXTVAL"},
@@ -922,6 +927,51 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
     }
     // Nothing was made beside the back office's file.
     EXPECT_EQ(QDir(install.root()).entryList({"bo.db*"}, QDir::Files), QStringList{"bo.db"});
+}
+
+// The back office's owner writing its file holds its lock (BEGIN EXCLUSIVE): a typed query over
+// the link waits for it as it works, letting the operator's events in, so the operator's Stop
+// and the program's Exit end it at once. Had the wait not been watched, it would have ended at
+// the bound of 10 seconds with another message.
+TEST_F(QueryBuilderTest, AQueryWaitingForALinksLockSeesStopAndExit) {
+    const QString file = QDir(install.root()).filePath("bo.db");
+    ASSERT_EQ(testing::MakeSqliteFile(file, {"CREATE TABLE CUCONTRACTS (CONTNAME TEXT)",
+                                             "INSERT INTO CUCONTRACTS VALUES ('A')"}),
+              "");
+    sqlite3* owner = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &owner), SQLITE_OK);
+    install.settings().setValue("links/BO", file);
+    QueryBuilder b(db(), ui, work(), install.settings().links());
+    b.watch.timeLimitSeconds = 60;
+    const QString sql = "SELECT COUNT(*) FROM SYSADM.CUCONTRACTS@BO";
+    // The first run opens the link, the second reads over the link opened.
+    EXPECT_TRUE(b.run(sql).grid);
+    ASSERT_EQ(sqlite3_exec(owner, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const struct {
+        const char* what;
+        bool exit;
+        QStringList messages;
+    } cases[] = {
+        {"the operator's Stop", false, {"MESSAGE\tTERAVOLK\tThe query was stopped by the operator."}},
+        {"the program's Exit", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.takeEvents();
+        int yields = 0;
+        b.watch.yield = [&] { ++yields; };
+        b.watch.stopRequested = [&] { return !c.exit && yields > 0; };
+        b.watch.exitRequested = [&] { return c.exit && yields > 0; };
+        EXPECT_FALSE(b.run(sql).grid);
+        EXPECT_EQ(yields, 1);
+        EXPECT_EQ(ui.messages(), c.messages);
+    }
+    ASSERT_EQ(sqlite3_exec(owner, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(owner);
+    b.watch = {};
+    const auto done = b.run(sql);
+    ASSERT_TRUE(done.grid);
+    EXPECT_EQ(done.grid->rows, (QList<QStringList>{{"1"}}));
 }
 
 }  // namespace

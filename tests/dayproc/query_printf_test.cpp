@@ -1,4 +1,4 @@
-#include "query_printf.h"
+#include "bounded_printf.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "query_printf.h"
+#include "bounded_printf.h"
 
 #include <sqlite3.h>
 
