@@ -222,14 +222,17 @@ void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
     }
 }
 
-void CheckBackOfficeFigures(Database& db, const BackOfficeRows& rows, const QStringList& names) {
+void CheckBackOfficeFigures(Database& db, const BackOfficeRows& rows, const QStringList& figures,
+                            const QStringList& texts) {
     QList<LayoutField> fields;
-    for (int i = 0; i < names.size(); ++i)
-        fields << NumberField(i, names.at(i), 0, 0, LayoutSign::Any, LayoutBlank::Null);
+    for (const QString& name : figures)
+        fields << NumberField(fields.size(), name, 0, 0, LayoutSign::Any, LayoutBlank::Null);
+    for (const QString& name : texts)
+        fields << TextField(fields.size(), name, 0, LayoutBlank::Null);
     const RecordLayout layout = RecordLayout::WithTail(rows.table, QChar(), fields);
-    BackOfficeRows figures = rows;
-    figures.layout = &layout;
-    ReadBackOfficeRows(db, figures, [](const Record&) {});
+    BackOfficeRows read = rows;
+    read.layout = &layout;
+    ReadBackOfficeRows(db, read, [](const Record&) {});
 }
 
 }  // namespace tv

@@ -185,13 +185,19 @@ int NetBackOfficePositions(Database& db, BackOffice source, const QString& link,
     const QString tradeDate = isoDateText(job.tradeDate);
     const QString trades = QStringLiteral("SYSADM.") + QLatin1String(farTables(source).trades);
     const QVariantList binds{day, day, day};
-    // The quantities are summed over the link: each is read as a number first.
+    // The quantities are summed over the link, and the texts trimmed by the program's TRIM:
+    // each is read as its field first.
+    const QStringList texts{QStringLiteral("CLIENTCODE"),    QStringLiteral("INSTRUMENT_TYPE"),
+                            QStringLiteral("SYMBOL"),        QStringLiteral("EXPIRYDATE"),
+                            QStringLiteral("OPTIONTYPE"),    QStringLiteral("SECURITYNAME"),
+                            QStringLiteral("EXCHANGE")};
     CheckBackOfficeFigures(db,
                            {link, trades,
-                            QStringLiteral("SELECT C1.TRN_QTY ") +
+                            QStringLiteral("SELECT C1.TRN_QTY,C1.") +
+                                texts.join(QStringLiteral(",C1.")) + QLatin1Char(' ') +
                                 nettedTrades(source, link, joinedOption(source)),
                             binds, nullptr, farReads(source, link)},
-                           {QStringLiteral("TRN_QTY")});
+                           {QStringLiteral("TRN_QTY")}, texts);
     const ColumnLimits limits(db, QStringLiteral("SYSADM"), kTrades);
     int written = 0;
     ReadBackOfficeRows(db,

@@ -274,7 +274,8 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
             testing::TempInstall install;
             const QString file = QDir(install.root()).filePath("bo.db");
             QStringList backOffice = rows;
-            for (const QString& view : c.views) backOffice << view.arg(QString(at500).arg(v.value));
+            for (const QString& view : c.views)
+                backOffice << (view.contains("%1") ? view.arg(QString(at500).arg(v.value)) : view);
             ASSERT_EQ(testing::MakeSqliteFile(file, backOffice), "");
             install.settings().setValue("links/BOLINK", file);
             ScriptedInteraction ui;
