@@ -121,7 +121,9 @@ QVariant cellOf(const RowCursor& rows, int i, QString* why) {
     if (rows.isReal(i)) return rows.number(i);
     const QByteArrayView bytes = rows.text(i);
     if (bytes.size() > kBackOfficeValueBytes) {
-        *why = QStringLiteral("is longer than %1 bytes%2").arg(kBackOfficeValueBytes).arg(kPastTheBound);
+        *why = QStringLiteral("is longer than %1 bytes%2")
+                   .arg(kBackOfficeValueBytes)
+                   .arg(kPastTheBound);
         return QString::fromUtf8(bytes.first(256));
     }
     if (!IsUtf8(bytes.data(), bytes.size())) {
@@ -194,7 +196,8 @@ void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
                 }
             }
             const FieldLine line(source, row, cells, QStringLiteral("row"));
-            if (refusedAt >= 0) line.refuseField(refusedAt, fieldAt(*rows.layout, refusedAt), refusal);
+            if (refusedAt >= 0)
+                line.refuseField(refusedAt, fieldAt(*rows.layout, refusedAt), refusal);
             take(Record(*rows.layout, line));
         }
     } catch (const FieldError& e) {

@@ -59,8 +59,8 @@ RecordLayout sourceLayout(const Pull& pull) {
     QList<LayoutField> fields = {
         TextField(0, codeColumn(pull), {kSummary, QStringLiteral("CODE")}, LayoutBlank::Null)};
     for (int i = 0; i < pull.columns.size(); ++i)
-        fields << NumberField(i + 1, pull.columns[i], {kSummary, pull.columns[i]},
-                              LayoutSign::Any, LayoutBlank::Null);
+        fields << NumberField(i + 1, pull.columns[i], {kSummary, pull.columns[i]}, LayoutSign::Any,
+                              LayoutBlank::Null);
     return RecordLayout::WithTail(pull.table, QChar(), fields);
 }
 
@@ -167,8 +167,9 @@ bool UpdatePrevMargin(Database& db, Interaction& ui, const ShowRecords& records,
          QStringLiteral("SYSADM.CUMARGIN"),
          {"CLIENTCD", "MARGIN", "INITMARGIN", "MTMVALUE", "WDATE"},
          [](const QString& l) {
-             return QStringLiteral("select margin,INITMARGIN,mtmvalue from sysadm.cumargin@%1 "
-                                   "where wdate=(select max(wdate) from sysadm.cumargin@%1)")
+             return QStringLiteral(
+                        "select margin,INITMARGIN,mtmvalue from sysadm.cumargin@%1 "
+                        "where wdate=(select max(wdate) from sysadm.cumargin@%1)")
                  .arg(l);
          },
          {"MARGIN", "INITMARGIN", "MTMVALUE"}});
@@ -194,8 +195,9 @@ bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, con
                     QStringLiteral("COMBNETRPT"),
                     {"CODE", "DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"},
                     [](const QString& l) {
-                        return QStringLiteral("SELECT DIFF,BROK,EXCHRG,OTHCHRG,STAMP,INTEREST "
-                                              "FROM COMBNETRPT@%1 WHERE CODE<>'ZNWP'")
+                        return QStringLiteral(
+                                   "SELECT DIFF,BROK,EXCHRG,OTHCHRG,STAMP,INTEREST "
+                                   "FROM COMBNETRPT@%1 WHERE CODE<>'ZNWP'")
                             .arg(l);
                     },
                     {"DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"}});
@@ -217,7 +219,9 @@ bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
                     {"PCODE", "FIXLIMIT"},
                     // The limit is compared with 0 over the link, which reads a text that is no
                     // number as 0 and would leave its client out.
-                    [](const QString& l) { return QStringLiteral("select FIXlimit from chrg@%1").arg(l); },
+                    [](const QString& l) {
+                        return QStringLiteral("select FIXlimit from chrg@%1").arg(l);
+                    },
                     {"FIXLIMIT"}});
 }
 
@@ -261,8 +265,9 @@ bool UpdateOptionUsage(Database& db, Interaction& ui, const ShowRecords& records
                     QStringLiteral("SYSTEM.COMBNETRPT"),
                     {"CODE", "VALUE", "OPTYPE"},
                     [](const QString& l) {
-                        return QStringLiteral("SELECT VALUE FROM SYSTEM.COMBNETRPT@%1 WHERE "
-                                              "OPTYPE NOT IN ('FX') and CODE<>'ZNWP'")
+                        return QStringLiteral(
+                                   "SELECT VALUE FROM SYSTEM.COMBNETRPT@%1 WHERE "
+                                   "OPTYPE NOT IN ('FX') and CODE<>'ZNWP'")
                             .arg(l);
                     },
                     {"VALUE"}});

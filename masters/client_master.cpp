@@ -5,10 +5,10 @@
 
 #include "back_office_link.h"
 #include "database.h"
-#include "record_layout.h"
 #include "db_helpers.h"
 #include "figure_text.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -188,10 +188,10 @@ const RecordLayout& backOfficeBranches() {
         return TextField(position, QLatin1String(name),
                          {QStringLiteral("PARTYMST"), QLatin1String(name)}, LayoutBlank::Null);
     };
-    static const RecordLayout layout = RecordLayout::WithTail(
-        QStringLiteral("PARTYMST"), QChar(),
-        {column(0, "PAR_CODE"), column(1, "BRANCHIND"), column(2, "GROUPCLIENT"),
-         column(3, "MOBILENOS")});
+    static const RecordLayout layout =
+        RecordLayout::WithTail(QStringLiteral("PARTYMST"), QChar(),
+                               {column(0, "PAR_CODE"), column(1, "BRANCHIND"),
+                                column(2, "GROUPCLIENT"), column(3, "MOBILENOS")});
     return layout;
 }
 
@@ -215,18 +215,22 @@ void UpdateBranchFromBackOffice(Database& db, const QMap<QString, QString>& link
         if (!fromFxData || column != QLatin1String("MOBILENOS")) read << column;
     QStringList selected;
     for (const QString& column : columns)
-        selected << (read.contains(column) ? QStringLiteral("B.") + column : QStringLiteral("NULL"));
+        selected << (read.contains(column) ? QStringLiteral("B.") + column
+                                           : QStringLiteral("NULL"));
     // Only our clients' rows are read; a client with several takes its first, as a look-up of
     // its code would.
     QMap<QString, QVariantList> found;
     Transaction tx(db);
     ReadBackOfficeRows(
         db,
-        {link, table,
+        {link,
+         table,
          QStringLiteral("SELECT %1 FROM %2 B WHERE B.PAR_CODE IN (SELECT PAR_CODE FROM "
                         "SYSADM.PARTYMST)")
              .arg(selected.join(QLatin1Char(',')), far),
-         {}, &layout, {{far, read}}},
+         {},
+         &layout,
+         {{far, read}}},
         [&](const Record& r) {
             const QString code = r.text(QStringLiteral("PAR_CODE"));
             if (found.contains(code)) return;

@@ -250,8 +250,8 @@ void ClientMasterWindow::updateFromBackOffice() {
     RunGuarded(ctx().ui(), [this] {
         // The windows answer while the back office is read, and Exit ends the update, rolled
         // back; the message says only a finished update.
-        if (RunAnsweringWork(ctx(), this, QStringLiteral("the branches' update from the back office"),
-                             [this] {
+        if (RunAnsweringWork(ctx(), this,
+                             QStringLiteral("the branches' update from the back office"), [this] {
                                  UpdateBranchFromBackOffice(ctx().db(), ctx().settings().links(),
                                                             ctx().session().settings.CurrLink);
                              }))

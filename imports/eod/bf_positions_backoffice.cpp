@@ -116,18 +116,18 @@ QString nettedTrades(BackOffice source, const QString& link, const QString& join
                         : QStringLiteral("SUBSTR(%1.EXCHANGE,1,3)").arg(QLatin1String(alias));
     };
     const QString strike = QStringLiteral("NVL(C1.STRIKEPRICE,0)");
-    QString sql =
-        QStringLiteral(
-            "FROM %1 C1 "
-            "LEFT JOIN %2 C2 ON C2.WDATE=? AND C2.CONTNAME=C1.SECURITYNAME AND %3=%4 "
-            "AND NVL(TRIM(C2.OPTIONTYPE),'FX')=%5 AND NVL(C2.STRIKEPRICE,0)=%6 "
-            "LEFT JOIN %7 CON ON CON.CONTNAME=C1.SECURITYNAME AND %8=%4 "
-            "JOIN %9 P1 ON P1.PARTY_CD=C1.CLIENTCODE AND %10=%4 "
-            "WHERE C1.TRADE_DATE<=? AND TRIM(C1.EXPIRYDATE)>=? AND C1.TRADESTATUS NOT IN ('BF','CF') "
-            "AND NOT EXISTS (SELECT 1 FROM %11 F WHERE F.COMCMID=C1.CLIENTCODE) ")
-            .arg(far(t.trades), far(t.prices), exchange("C2"), exchange("C1"), joinedOption,
-                 strike, far(t.contracts), exchange("CON"), far(t.clients))
-            .arg(exchange("P1"), far(t.company));
+    QString sql = QStringLiteral(
+                      "FROM %1 C1 "
+                      "LEFT JOIN %2 C2 ON C2.WDATE=? AND C2.CONTNAME=C1.SECURITYNAME AND %3=%4 "
+                      "AND NVL(TRIM(C2.OPTIONTYPE),'FX')=%5 AND NVL(C2.STRIKEPRICE,0)=%6 "
+                      "LEFT JOIN %7 CON ON CON.CONTNAME=C1.SECURITYNAME AND %8=%4 "
+                      "JOIN %9 P1 ON P1.PARTY_CD=C1.CLIENTCODE AND %10=%4 "
+                      "WHERE C1.TRADE_DATE<=? AND TRIM(C1.EXPIRYDATE)>=? AND C1.TRADESTATUS NOT IN "
+                      "('BF','CF') "
+                      "AND NOT EXISTS (SELECT 1 FROM %11 F WHERE F.COMCMID=C1.CLIENTCODE) ")
+                      .arg(far(t.trades), far(t.prices), exchange("C2"), exchange("C1"),
+                           joinedOption, strike, far(t.contracts), exchange("CON"), far(t.clients))
+                      .arg(exchange("P1"), far(t.company));
     if (source == BackOffice::FxData) sql += QStringLiteral("AND C1.CLIENTCODE<>'PRO' ");
     return sql;
 }
@@ -152,21 +152,23 @@ QString nettingStatement(BackOffice source, const QString& link) {
                                  : QStringLiteral("SUBSTR(C1.EXCHANGE,1,3)");
     const QString strike = QStringLiteral("NVL(C1.STRIKEPRICE,0)");
     const QString price = QStringLiteral("NVL(C2.CLOSPRICE,0)");
-    const QString group = QStringLiteral(
-                              "TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),%1,%2,"
-                              "TRIM(C1.EXPIRYDATE),TRIM(C1.SECURITYNAME),C2.CLOSPRICE,%3,C1.MULTIPLIER,"
-                              "CON.MKTLOT")
-                              .arg(writtenOption(), strike, exchange);
+    const QString group =
+        QStringLiteral(
+            "TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),%1,%2,"
+            "TRIM(C1.EXPIRYDATE),TRIM(C1.SECURITYNAME),C2.CLOSPRICE,%3,C1.MULTIPLIER,"
+            "CON.MKTLOT")
+            .arg(writtenOption(), strike, exchange);
     // The columns in the order of nettedLayout(). The price and the lot are read as they stand
     // (the layout rounds the price to its column's places, and UNIT is worked from the lot), so
     // that a text that is no number is refused, never read as 0.
     return QStringLiteral(
-               "SELECT TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),TRIM(C1.EXPIRYDATE),%1,"
+               "SELECT "
+               "TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),TRIM(C1.EXPIRYDATE),%1,"
                "TRIM(C1.SECURITYNAME),SUM(C1.TRN_QTY),%2,%3,%3,%4,C1.MULTIPLIER,CON.MKTLOT,"
                "CASE WHEN SUM(C1.TRN_QTY)<0 THEN '2' ELSE '1' END ")
                .arg(writtenOption(), strike, price, exchange) +
-           nettedTrades(source, link, joinedOption(source)) + QStringLiteral("GROUP BY ") +
-           group + QStringLiteral(" HAVING SUM(C1.TRN_QTY)<>0");
+           nettedTrades(source, link, joinedOption(source)) + QStringLiteral("GROUP BY ") + group +
+           QStringLiteral(" HAVING SUM(C1.TRN_QTY)<>0");
 }
 
 }  // namespace
@@ -179,43 +181,43 @@ int NetBackOfficePositions(Database& db, BackOffice source, const QString& link,
     for (const LayoutField& f : layout.fields())
         if (f.name != QLatin1String("MKTLOT")) columns << f.name;
     const QString insert =
-        QStringLiteral("INSERT INTO SYSADM.COTRNMAST (%1,UNIT,BROKROUND,TRN_BROK,TRADESTATUS,"
-                       "TRADE_DATE) VALUES (?%2,?,0,0,'13',?)")
+        QStringLiteral(
+            "INSERT INTO SYSADM.COTRNMAST (%1,UNIT,BROKROUND,TRN_BROK,TRADESTATUS,"
+            "TRADE_DATE) VALUES (?%2,?,0,0,'13',?)")
             .arg(columns.join(QLatin1Char(',')), QStringLiteral(",?").repeated(columns.size() - 1));
     const QString tradeDate = isoDateText(job.tradeDate);
     const QString trades = QStringLiteral("SYSADM.") + QLatin1String(farTables(source).trades);
     const QVariantList binds{day, day, day};
     // The quantities are summed over the link, and the texts trimmed by the program's TRIM:
     // each is read as its field first.
-    const QStringList texts{QStringLiteral("CLIENTCODE"),    QStringLiteral("INSTRUMENT_TYPE"),
-                            QStringLiteral("SYMBOL"),        QStringLiteral("EXPIRYDATE"),
-                            QStringLiteral("OPTIONTYPE"),    QStringLiteral("SECURITYNAME"),
+    const QStringList texts{QStringLiteral("CLIENTCODE"), QStringLiteral("INSTRUMENT_TYPE"),
+                            QStringLiteral("SYMBOL"),     QStringLiteral("EXPIRYDATE"),
+                            QStringLiteral("OPTIONTYPE"), QStringLiteral("SECURITYNAME"),
                             QStringLiteral("EXCHANGE")};
-    CheckBackOfficeFigures(db,
-                           {link, trades,
-                            QStringLiteral("SELECT C1.TRN_QTY,C1.") +
-                                texts.join(QStringLiteral(",C1.")) + QLatin1Char(' ') +
-                                nettedTrades(source, link, joinedOption(source)),
-                            binds, nullptr, farReads(source, link)},
-                           {QStringLiteral("TRN_QTY")}, texts);
+    CheckBackOfficeFigures(
+        db,
+        {link, trades,
+         QStringLiteral("SELECT C1.TRN_QTY,C1.") + texts.join(QStringLiteral(",C1.")) +
+             QLatin1Char(' ') + nettedTrades(source, link, joinedOption(source)),
+         binds, nullptr, farReads(source, link)},
+        {QStringLiteral("TRN_QTY")}, texts);
     const ColumnLimits limits(db, QStringLiteral("SYSADM"), kTrades);
     int written = 0;
-    ReadBackOfficeRows(db,
-                       {link, trades, nettingStatement(source, link), binds, &layout,
-                        farReads(source, link)},
-                       [&](const Record& r) {
-                           QVariantList values;
-                           for (const QString& column : columns) values << r.value(column);
-                           QVariant unit = lotsOf(r);
-                           try {
-                               unit = limits.fit({QStringLiteral("UNIT")}, {unit}).value(0);
-                           } catch (const DbError&) {
-                               r.refuse(QStringLiteral("TRN_QTY"),
-                                        QStringLiteral("makes more lots than UNIT keeps"));
-                           }
-                           db.exec(insert, values << unit << tradeDate);
-                           ++written;
-                       });
+    ReadBackOfficeRows(
+        db, {link, trades, nettingStatement(source, link), binds, &layout, farReads(source, link)},
+        [&](const Record& r) {
+            QVariantList values;
+            for (const QString& column : columns) values << r.value(column);
+            QVariant unit = lotsOf(r);
+            try {
+                unit = limits.fit({QStringLiteral("UNIT")}, {unit}).value(0);
+            } catch (const DbError&) {
+                r.refuse(QStringLiteral("TRN_QTY"),
+                         QStringLiteral("makes more lots than UNIT keeps"));
+            }
+            db.exec(insert, values << unit << tradeDate);
+            ++written;
+        });
     return written;
 }
 

@@ -236,22 +236,30 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
     deleting(progress);
     // The amounts are summed over the link: each is read as a number first.
     CheckBackOfficeFigures(db,
-                           {name, ledger, QStringLiteral("SELECT T.CREDIT, T.DEBIT ") + ledgerRows,
-                            binds, nullptr, {{far, {"PARTY_CD", "CREDIT", "DEBIT"}}}},
+                           {name,
+                            ledger,
+                            QStringLiteral("SELECT T.CREDIT, T.DEBIT ") + ledgerRows,
+                            binds,
+                            nullptr,
+                            {{far, {"PARTY_CD", "CREDIT", "DEBIT"}}}},
                            {QStringLiteral("CREDIT"), QStringLiteral("DEBIT")});
     struct Row {
         QString client, exchange;
         double balance;
     };
     QList<Row> found;
-    ReadBackOfficeRows(db,
-                       {name, ledger, sql, binds, &backOfficeBalances(),
-                        {{far, {"PARTY_CD", "EXCHANGE", "CREDIT", "DEBIT"}}}},
-                       [&](const Record& r) {
-                           found.push_back({r.text(QStringLiteral("PARTY_CD")),
-                                            r.text(QStringLiteral("EXCHANGE")),
-                                            r.number(QStringLiteral("BAL"))});
-                       });
+    ReadBackOfficeRows(
+        db,
+        {name,
+         ledger,
+         sql,
+         binds,
+         &backOfficeBalances(),
+         {{far, {"PARTY_CD", "EXCHANGE", "CREDIT", "DEBIT"}}}},
+        [&](const Record& r) {
+            found.push_back({r.text(QStringLiteral("PARTY_CD")), r.text(QStringLiteral("EXCHANGE")),
+                             r.number(QStringLiteral("BAL"))});
+        });
     BalanceWriter writer(db);
     int rows = 0;
     for (const Row& r : found) {
@@ -291,15 +299,17 @@ bool runAndReport(Database& db, Interaction& ui, const QString& path, Run&& run)
 bool finimport(Database& db, Interaction& ui, const QString& path, const QString& dateText,
                const LedgerProgress& progress) {
     if (fileMissing(ui, path)) return false;
-    return runAndReport(
-        db, ui, path, [&] { return ImportOrbellBalances(db, path, entryDateOf(dateText), progress); });
+    return runAndReport(db, ui, path, [&] {
+        return ImportOrbellBalances(db, path, entryDateOf(dateText), progress);
+    });
 }
 
 bool finimport1(Database& db, Interaction& ui, const QString& path, const QString& dateText,
                 const LedgerProgress& progress) {
     if (fileMissing(ui, path)) return false;
-    return runAndReport(
-        db, ui, path, [&] { return ImportDravinBalances(db, path, entryDateOf(dateText), progress); });
+    return runAndReport(db, ui, path, [&] {
+        return ImportDravinBalances(db, path, entryDateOf(dateText), progress);
+    });
 }
 
 bool depositupd(Database& db, Interaction& ui, const QString& link, const QString& backOffUser,

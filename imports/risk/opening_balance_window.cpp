@@ -27,7 +27,6 @@ namespace {
 const QString kBackOfficePull = QStringLiteral("the opening balances' pull from the back office");
 }  // namespace
 
-
 namespace {
 
 QLabel* statusBox(QWidget* parent, const char* name) {

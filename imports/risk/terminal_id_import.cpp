@@ -98,17 +98,20 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
     Transaction tx(db);
     db.exec(QStringLiteral(" TRUNCATE TABLE SYSADM.COBRANCHFILE "));
     int rows = 0;
-    ReadBackOfficeRows(db,
-                       {name, table,
-                        QStringLiteral("SELECT %1 FROM %2")
-                            .arg(columns.join(QStringLiteral(", ")), far),
-                        {}, &layout, {{far, columns}}},
-                       [&](const Record& r) {
-                           QVariantList values;
-                           for (const QString& column : columns) values << r.value(column);
-                           db.exec(insert, values);
-                           ++rows;
-                       });
+    ReadBackOfficeRows(
+        db,
+        {name,
+         table,
+         QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), far),
+         {},
+         &layout,
+         {{far, columns}}},
+        [&](const Record& r) {
+            QVariantList values;
+            for (const QString& column : columns) values << r.value(column);
+            db.exec(insert, values);
+            ++rows;
+        });
     tx.commit();
     return rows;
 }

@@ -89,8 +89,9 @@ void FrmBrImpWindow::copyFromBackOffice() {
     const bool pro = Check1->isChecked();
     // The windows answer while the back office is read, and Exit ends the copy, rolled back.
     RunGuarded(ctx_.ui(), [&] {
-        RunAnsweringWork(ctx_, this, QStringLiteral("the terminal ids' copy from the back office"),
-                         [&] { RunTerminalIdCopy(ctx_.db(), ctx_.ui(), pro, s.CurrLink, s.ProCurrLink); });
+        RunAnsweringWork(
+            ctx_, this, QStringLiteral("the terminal ids' copy from the back office"),
+            [&] { RunTerminalIdCopy(ctx_.db(), ctx_.ui(), pro, s.CurrLink, s.ProCurrLink); });
     });
 }
 

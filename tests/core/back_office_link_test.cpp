@@ -259,8 +259,9 @@ TEST_F(BackOfficeLinkTest, EachValueIsReadFromItsBytesUpToTheBound) {
     constexpr int kMiB = 1024 * 1024;
     // Rows 1..n of a view; `value` gives row I's name.
     const auto rowsOf = [](const QString& name, int n, const QString& value) {
-        return QString("CREATE VIEW %1 AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 "
-                       "FROM N WHERE I < %2) SELECT I, 'C' || I AS CODE, %3 AS NAME FROM N")
+        return QString(
+                   "CREATE VIEW %1 AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 "
+                   "FROM N WHERE I < %2) SELECT I, 'C' || I AS CODE, %3 AS NAME FROM N")
             .arg(name)
             .arg(n)
             .arg(value);
@@ -276,13 +277,16 @@ TEST_F(BackOfficeLinkTest, EachValueIsReadFromItsBytesUpToTheBound) {
          kMiB - 1, ""},
         {"EXACT", rowsOf("EXACT", 3, QString("hex(zeroblob(%1))").arg(kMiB / 2)), 3, kMiB, ""},
         {"PAST",
-         rowsOf("PAST", 600,
-                QString("CASE WHEN I = 500 THEN hex(zeroblob(%1)) || 'X' ELSE 'N' END").arg(kMiB / 2)),
+         rowsOf(
+             "PAST", 600,
+             QString("CASE WHEN I = 500 THEN hex(zeroblob(%1)) || 'X' ELSE 'N' END").arg(kMiB / 2)),
          0, 0, "table PAST row 500, field NAME: \"000"},
-        {"NOTUTF8", rowsOf("NOTUTF8", 600, "CASE WHEN I = 500 THEN CAST(X'5A6FE9' AS TEXT) ELSE 'N' END"),
-         0, 0, "table NOTUTF8 row 500, field NAME: \"Zo"},
+        {"NOTUTF8",
+         rowsOf("NOTUTF8", 600, "CASE WHEN I = 500 THEN CAST(X'5A6FE9' AS TEXT) ELSE 'N' END"), 0,
+         0, "table NOTUTF8 row 500, field NAME: \"Zo"},
         // A byte SQLite's own conversion would read as a character of its own.
-        {"LONE", rowsOf("LONE", 3, "CAST(X'41A9' AS TEXT)"), 0, 0, "table LONE row 1, field NAME: "},
+        {"LONE", rowsOf("LONE", 3, "CAST(X'41A9' AS TEXT)"), 0, 0,
+         "table LONE row 1, field NAME: "},
     };
     {
         QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bo-views");
@@ -302,12 +306,15 @@ TEST_F(BackOfficeLinkTest, EachValueIsReadFromItsBytesUpToTheBound) {
         QString refused;
         try {
             // Grouped and sorted: the engine keeps a row of them in one record.
-            ReadBackOfficeRows(*db,
-                               {link, c.view,
-                                "SELECT CODE, NAME, I FROM " + far +
-                                    " GROUP BY I, CODE, NAME ORDER BY I",
-                                {}, &layout, {{far, {"CODE", "NAME"}}}},
-                               [&](const Record& r) { sizes << r.text("NAME").toUtf8().size(); });
+            ReadBackOfficeRows(
+                *db,
+                {link,
+                 c.view,
+                 "SELECT CODE, NAME, I FROM " + far + " GROUP BY I, CODE, NAME ORDER BY I",
+                 {},
+                 &layout,
+                 {{far, {"CODE", "NAME"}}}},
+                [&](const Record& r) { sizes << r.text("NAME").toUtf8().size(); });
         } catch (const DbError& e) {
             refused = e.message();
         }
@@ -316,9 +323,8 @@ TEST_F(BackOfficeLinkTest, EachValueIsReadFromItsBytesUpToTheBound) {
             EXPECT_EQ(sizes, QList<qsizetype>(c.rows, c.nameBytes));
         } else {
             EXPECT_TRUE(refused.contains(c.refusal)) << refused.toStdString();
-            EXPECT_TRUE(refused.contains(QString(c.view) == "PAST"
-                                             ? "is longer than 1048576 bytes"
-                                             : "is not UTF-8 text"))
+            EXPECT_TRUE(refused.contains(QString(c.view) == "PAST" ? "is longer than 1048576 bytes"
+                                                                   : "is not UTF-8 text"))
                 << refused.toStdString();
         }
     }

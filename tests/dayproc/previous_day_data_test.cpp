@@ -164,8 +164,7 @@ TEST_F(PreviousDayDataTest, PulledValuesAreReadAsFieldsOrThePullChangesNothing) 
          "INSERT INTO CUMARGIN VALUES ('A1', -9223372036854775808, 0, 0, '2008-06-12')",
          "field SPAN: \"-9223372036854775808\" is larger than"},
         {"a difference near a NUMBER's end", &UpdatePrevPL,
-         "INSERT INTO COMBNETRPT VALUES ('A1', 9.99e125, 0, 0, 0, 0, 0, 'FX', 0)",
-         "field PL: "},
+         "INSERT INTO COMBNETRPT VALUES ('A1', 9.99e125, 0, 0, 0, 0, 0, 'FX', 0)", "field PL: "},
         {"a code of 20 characters", &UpdateIntLimit,
          "INSERT INTO CHRG VALUES ('ABCDEFGHIJKLMNOPQRST', 5)",
          "table CHRG row 1, field PCODE: \"ABCDEFGHIJKLMNOPQRST\" is longer than the 15 "

@@ -136,7 +136,8 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
     const QStringList rows = {"CREATE TABLE ONE (X)",
                               "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N "
                               "WHERE I < 600) INSERT INTO ONE SELECT I FROM N"};
-    const QString at500 = "CASE WHEN X = 500 THEN 'V500' || %1 ELSE 'V' || substr('00' || X, -3) END";
+    const QString at500 =
+        "CASE WHEN X = 500 THEN 'V500' || %1 ELSE 'V' || substr('00' || X, -3) END";
     const auto shown = [](ScriptedInteraction& ui) { return ui.messages().join('\n'); };
     const auto refusal = [](const std::function<void()>& run) {
         try {
@@ -160,7 +161,9 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
         {"charges",
          {"CREATE VIEW CHRG AS SELECT %1 AS PCODE, 'NSE' AS EXC, 1 AS EXCHRG, 0 AS OTHCHRG, 0 AS "
           "STAMP, 0 AS CHRG, 0 AS EXCHRG_OPT, 0 AS OTHCHRG_OPT, 0 AS STAMP_OPT FROM ONE"},
-         "CHRG", "PCODE", "INSERT INTO SYSADM.PARTYMST (PAR_CODE, NSE_CHRG) VALUES ('C1', 4)",
+         "CHRG",
+         "PCODE",
+         "INSERT INTO SYSADM.PARTYMST (PAR_CODE, NSE_CHRG) VALUES ('C1', 4)",
          [refusal](AppContext& c, ScriptedInteraction&) {
              return refusal([&] { UpdateCharges(c.db(), "BOLINK"); });
          },
@@ -169,7 +172,8 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
          {"CREATE VIEW CUCONTRACTS AS SELECT 'FUTCUR' AS INSTRUMENT_TYPE, 'USDINR' AS SYMBOL, "
           "'2008-06-26' AS EXPIRYDATE, %1 AS CONTNAME, 1000 AS MKTLOT, 1 AS COMULTIPLIER, 'NSE' "
           "AS EXCHANGE FROM ONE"},
-         "SYSADM.CUCONTRACTS", "CONTNAME",
+         "SYSADM.CUCONTRACTS",
+         "CONTNAME",
          "INSERT INTO SYSADM.COCONTRACTS (CONTNAME, EXCHANGE) VALUES ('KEPT', 'NSE')",
          [shown](AppContext& c, ScriptedInteraction& ui) {
              UpdateContractsFromBackOffice(c.db(), c.ui(), "BOLINK");
@@ -186,7 +190,8 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
           "CLOSPRICE)",
           "CREATE TABLE CUPARTYMST_fixes (PARTY_CD, EXCHANGE)",
           "INSERT INTO CUPARTYMST_fixes VALUES ('C1', 'NSE')", "CREATE TABLE CUPARA (COMCMID)"},
-         "SYSADM.CUTRNMAST", "SECURITYNAME",
+         "SYSADM.CUTRNMAST",
+         "SECURITYNAME",
          "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, SECURITYNAME, TRADESTATUS) VALUES ('C1', "
          "'KEPT', '13')",
          [shown](AppContext& c, ScriptedInteraction& ui) {
@@ -200,7 +205,8 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
         {"previous day margin",
          {"CREATE VIEW CUMARGIN AS SELECT %1 AS CLIENTCD, 1 AS MARGIN, 1 AS INITMARGIN, 1 AS "
           "MTMVALUE, '2008-06-12' AS WDATE FROM ONE"},
-         "SYSADM.CUMARGIN", "CLIENTCD",
+         "SYSADM.CUMARGIN",
+         "CLIENTCD",
          "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN) VALUES ('A1', 12.5)",
          [shown](AppContext& c, ScriptedInteraction& ui) {
              UpdatePrevMargin(c.db(), c.ui(), {}, "BOLINK");
@@ -208,7 +214,9 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
          },
          "SELECT CODE || ' ' || SPAN FROM SYSADM.CLIENTSUMM_PD"},
         {"previous day interest limit",
-         {"CREATE VIEW CHRG AS SELECT %1 AS PCODE, X AS FIXLIMIT FROM ONE"}, "CHRG", "PCODE",
+         {"CREATE VIEW CHRG AS SELECT %1 AS PCODE, X AS FIXLIMIT FROM ONE"},
+         "CHRG",
+         "PCODE",
          "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, INT_LIMIT) VALUES ('A1', 12.5)",
          [shown](AppContext& c, ScriptedInteraction& ui) {
              UpdateIntLimit(c.db(), c.ui(), {}, "BOLINK");
@@ -219,7 +227,8 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
          {"CREATE VIEW CUBRANCHFILE AS SELECT %1 AS BRANCHCODE, 'C' AS CLIENTID, 'R' AS "
           "RECORDTYPE, '1' AS STATION, 'P' AS PROCLIENT, 'NSE' AS EXCHANGE, 'X' AS CTCLID FROM "
           "ONE"},
-         "SYSADM.CUBRANCHFILE", "BRANCHCODE",
+         "SYSADM.CUBRANCHFILE",
+         "BRANCHCODE",
          "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE) VALUES ('NSE', 'KEPT')",
          [refusal](AppContext& c, ScriptedInteraction&) {
              return refusal([&] { CopyTerminalIdsFromBackOffice(c.db(), false, "BOLINK", ""); });
@@ -230,19 +239,21 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
           "WDATE, 1 AS CREDIT, 0 AS DEBIT, NULL AS SCRIPCD FROM ONE",
           "CREATE VIEW CUPARTYMST AS SELECT %1 AS PAR_CODE, 'Sundry Debtors/Creditors' AS "
           "GROUPCODE FROM ONE"},
-         "SYSADM.PARTYTRN", "PARTY_CD",
+         "SYSADM.PARTYTRN",
+         "PARTY_CD",
          "INSERT INTO SYSADM.PARTYTRN (PARTY_CD, EXCHANGE, CREDIT) VALUES ('KEPT', 'NSE', 1)",
          [refusal](AppContext& c, ScriptedInteraction&) {
              return refusal([&] {
-                 PullBackOfficeBalances(c.db(), "BOLINK", "SYSADM", BalanceFileFormat::Orbell,
-                                        true, QDate(2008, 6, 12), {});
+                 PullBackOfficeBalances(c.db(), "BOLINK", "SYSADM", BalanceFileFormat::Orbell, true,
+                                        QDate(2008, 6, 12), {});
              });
          },
          "SELECT PARTY_CD || ' ' || CREDIT FROM SYSADM.PARTYTRN"},
         {"branches",
          {"CREATE VIEW CUPARTYMST AS SELECT 'C1' AS PAR_CODE, %1 AS BRANCHIND, 'G' AS "
           "GROUPCLIENT, '9' AS MOBILENOS FROM ONE"},
-         "SYSADM.CUPARTYMST", "BRANCHIND",
+         "SYSADM.CUPARTYMST",
+         "BRANCHIND",
          "INSERT INTO SYSADM.PARTYMST (PAR_CODE, BRANCHIND) VALUES ('C1', 'KEPT')",
          [refusal](AppContext& c, ScriptedInteraction&) {
              return refusal(
@@ -262,8 +273,8 @@ TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
         {"'ODD' || char(8238) || 'RLO' || char(27) || '[2J' || char(7)",
          "the back office of link BOLINK, table %1 row 500, field %2: \"V500ODD",
          "holds a control character"},
-        {"CAST(X'E9' AS TEXT)", "the back office of link BOLINK, table %1 row 500, field %2: ",
-         "is not UTF-8 text"},
+        {"CAST(X'E9' AS TEXT)",
+         "the back office of link BOLINK, table %1 row 500, field %2: ", "is not UTF-8 text"},
         {"hex(zeroblob(600000))",
          "the back office of link BOLINK, table %1 row 500, field %2: \"V500000",
          "is longer than 1048576 bytes, the most a value read from a back office may hold"},

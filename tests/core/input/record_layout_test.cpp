@@ -137,8 +137,8 @@ TEST(RecordLayout, RefusesAWorkbookErrorCellByName) {
 TEST(RecordLayout, ALeadingDateIsTrimmedBeforeItIsCut) {
     const RecordLayout trades = RecordLayout::WithTail(
         "online", ',', {LeadingDateField(0, "TRADE_DATE", 11, {"DD MON YYYY"})});
-    const RecordLayout expiries = RecordLayout::WithTail(
-        "far", ',', {LeadingDateField(0, "EXPIRYDATE", 10, {"YYYY-MM-DD"})});
+    const RecordLayout expiries =
+        RecordLayout::WithTail("far", ',', {LeadingDateField(0, "EXPIRYDATE", 10, {"YYYY-MM-DD"})});
     const struct {
         const RecordLayout& layout;
         const char* text;

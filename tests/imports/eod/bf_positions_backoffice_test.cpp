@@ -56,13 +56,12 @@ class BackOfficePositionsTest : public ::testing::Test {
     static QString trade(const QString& table, const QString& client, const QString& contract,
                          const QString& expiry, const QString& option, const QString& strike,
                          const QVariant& qty, const QString& exchange,
-                         const QString& date = "2008-06-10",
-                         const QString& status = "11") {
+                         const QString& date = "2008-06-10", const QString& status = "11") {
         return QString(
                    "INSERT INTO %1 VALUES ('%2', '%3', 'USDINR', '%4', %5, %6, '%7', %8, 1, "
                    "'%9', '%10', '%11')")
-            .arg(table, client, contract.left(6), expiry, option, strike, contract,
-                 qty.toString(), exchange)
+            .arg(table, client, contract.left(6), expiry, option, strike, contract, qty.toString(),
+                 exchange)
             .arg(date, status);
     }
 
@@ -348,11 +347,10 @@ TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
 TEST_F(BackOfficePositionsTest, LotsAreWholeAndFarFieldsAreReadBeforeTheyAreSummedOrCut) {
     const QString big = "FUTCURUSDINR30JUL2008";
     QStringList pro = backOfficeTables(false);
-    pro << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000), ('" + big +
-               "', 'NSE', 1)"
+    pro << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000), ('" + big + "', 'NSE', 1)"
         << "INSERT INTO PARTYMST_fixes VALUES ('W1', 'NSE'), ('W2', 'NSE'), ('E1', 'NSE')"
-        << trade("COTRNMAST", "W1", kFut, "2008-06-26", "'FX'", "0",
-                 QString("1234567890123456000"), "NSE")
+        << trade("COTRNMAST", "W1", kFut, "2008-06-26", "'FX'", "0", QString("1234567890123456000"),
+                 "NSE")
         << trade("COTRNMAST", "W2", big, "2008-07-30", "'FX'", "0", QString("9007199254740993"),
                  "NSE")
         << trade("COTRNMAST", "E1", kFut, " 2008-06-26", "'FX'", "0", 1000, "NSE");
@@ -368,22 +366,24 @@ TEST_F(BackOfficePositionsTest, LotsAreWholeAndFarFieldsAreReadBeforeTheyAreSumm
         {"HEXQTY", "'0x10'", "2008-06-26", "field TRN_QTY: \"0x10\" is not a number"},
         {"COMMAQTY", "'1,000'", "2008-06-26", "field TRN_QTY: \"1,000\" is not a number"},
         {"LONGDAY", "1000", "2008-06-261", "field EXPIRYDATE: \"2008-06-261\" is not a date"},
-        {"DAYANDMORE", "1000", "2008-06-26xyz", "field EXPIRYDATE: \"2008-06-26xyz\" is not a date"},
+        {"DAYANDMORE", "1000", "2008-06-26xyz",
+         "field EXPIRYDATE: \"2008-06-26xyz\" is not a date"},
     };
     for (const auto& c : cases)
-        makeBackOffice(c.link, backOfficeTables(false)
-                                   << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
-                                   << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE')"
-                                   << trade("COTRNMAST", "C1", kFut, c.expiry, "'FX'", "0", 1000,
-                                            "NSE")
-                                   << "UPDATE COTRNMAST SET TRN_QTY=" + c.qty);
+        makeBackOffice(c.link,
+                       backOfficeTables(false)
+                           << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
+                           << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE')"
+                           << trade("COTRNMAST", "C1", kFut, c.expiry, "'FX'", "0", 1000, "NSE")
+                           << "UPDATE COTRNMAST SET TRN_QTY=" + c.qty);
     SettingsGlobals settings;
     settings.ProCurrLink = "PROBO";
     const BackOfficePositionJob job{QDate(2008, 6, 13), QDate(2008, 6, 12), true};
     ASSERT_TRUE(UpdatePositionsFromBackOffice(install.db(), ui, settings, job))
         << ui.events().join('\n').toStdString();
-    const QString sql = "SELECT CLIENTCODE, TO_CHAR(EXPIRYDATE, 'YYYY-MM-DD'), UNIT FROM "
-                        "SYSADM.COTRNMAST WHERE TRADESTATUS='13' ORDER BY CLIENTCODE";
+    const QString sql =
+        "SELECT CLIENTCODE, TO_CHAR(EXPIRYDATE, 'YYYY-MM-DD'), UNIT FROM "
+        "SYSADM.COTRNMAST WHERE TRADESTATUS='13' ORDER BY CLIENTCODE";
     const QStringList built{"E1|2008-06-26|1", "W1|2008-06-26|1234567890123456",
                             "W2|2008-07-30|9007199254740993"};
     EXPECT_EQ(rows(sql), built);

@@ -534,7 +534,8 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
         {"EMPTYBO", "EMPTYBO): the back office holds no contract"},
         {"BO'LINK",
          "BO'LINK): The back-office database link name \"BO'LINK\" is not a valid link name"},
-        {"LONGDAY", "table SYSADM.CUCONTRACTS row 1, field EXPIRYDATE: \"2008-07-301\" is not a date"},
+        {"LONGDAY",
+         "table SYSADM.CUCONTRACTS row 1, field EXPIRYDATE: \"2008-07-301\" is not a date"},
         {"DAYANDMORE", "field EXPIRYDATE: \"2008-07-30xyz\" is not a date"},
     };
     for (const auto& f : failures) {
