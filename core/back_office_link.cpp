@@ -10,6 +10,7 @@
 
 #include "back_office_files.h"
 #include "database.h"
+#include "text_lines.h"
 
 namespace tv {
 
@@ -106,13 +107,13 @@ QString BackOfficeRefusalWords(int code, const QString& databaseText, const QStr
     }
 }
 
-BoundBackOfficeValues::BoundBackOfficeValues(Database& db) {
+BoundBackOfficeValues::BoundBackOfficeValues(Database& db, int bytes) {
     const QVariant handle = db.connection().driver()->handle();
     auto* raw = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
     if (!raw) throw DbError(QStringLiteral("The database driver gives no SQLite handle."));
     raw_ = raw;
     was_ = sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, -1);
-    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, std::min(was_, kBackOfficeValueBytes));
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, std::min(was_, bytes));
 }
 
 BoundBackOfficeValues::~BoundBackOfficeValues() {
@@ -127,25 +128,33 @@ bool pastTheBound(const DbError& e) {
     return e.message() == QLatin1String(sqlite3_errstr(SQLITE_TOOBIG));
 }
 
-// A value as the layout reads it: a whole number as its digits (read exactly, as a file writes
-// it), a real, a text and NULL as they are; a blob is no value of any kind.
-QVariant cellOf(const QVariant& value, bool* blob) {
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            return QString::number(value.toLongLong());
-        case QMetaType::QByteArray:
-            *blob = true;
-            return {};
-        default:
-            return value;
+// A value as the layout reads it, from the bytes the back office keeps: a whole number as its
+// digits (read exactly, as a file writes it), a real as it is, a text as its UTF-8 spells it,
+// NULL as NULL. `why` says why it is no value (past the bound, not UTF-8): its cell then holds
+// only the start of it, for the message.
+QVariant cellOf(const RowCursor& rows, int i, QString* why) {
+    if (rows.isNull(i)) return {};
+    if (rows.isReal(i)) return rows.number(i);
+    const QByteArrayView bytes = rows.text(i);
+    if (bytes.size() > kBackOfficeValueBytes) {
+        *why = QStringLiteral("is longer than %1 bytes%2")
+                   .arg(kBackOfficeValueBytes)
+                   .arg(kPastTheBound);
+        return QString::fromUtf8(bytes.first(256));
     }
+    if (!IsUtf8(bytes.data(), bytes.size())) {
+        *why = QStringLiteral("is not UTF-8 text");
+        return QString::fromUtf8(bytes.first(std::min<qsizetype>(bytes.size(), 256)));
+    }
+    return QString::fromUtf8(bytes);
 }
 
 // The far table whose values pass the bound and the columns that give them, looked for column by
 // column: the first table with any. A view that makes every column at once gives them all.
 // Empty when none does (a value the statement made of several).
 std::pair<QString, QStringList> columnsPastTheBound(Database& db, const BackOfficeRows& rows) {
+    // Each value alone is held to the bound of a value.
+    const BoundBackOfficeValues bound(db, kBackOfficeValueBytes);
     for (const auto& [table, columns] : rows.reads) {
         QStringList past;
         for (const QString& column : columns) {
@@ -163,32 +172,48 @@ std::pair<QString, QStringList> columnsPastTheBound(Database& db, const BackOffi
     return {};
 }
 
+bool declares(const RecordLayout& layout, int position) {
+    for (const LayoutField& f : layout.fields())
+        if (f.position == position) return true;
+    return false;
+}
+
+QString fieldAt(const RecordLayout& layout, int position) {
+    for (const LayoutField& f : layout.fields())
+        if (f.position == position) return f.name;
+    return {};
+}
+
 }  // namespace
 
 void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
                         const std::function<void(const Record&)>& take) {
     const QString source =
         QStringLiteral("the back office of link %1, table %2").arg(rows.link, rows.table);
-    const BoundBackOfficeValues bound(db);
+    const BoundBackOfficeValues bound(db, kBackOfficeStatementBytes);
     qint64 row = 0;
     try {
-        Rows q = db.query(rows.sql, rows.binds);
-        const int width = q.record().count();
-        while (q.next()) {
+        // Read from SQLite's own bytes: a driver's conversion would read a text that is not
+        // UTF-8 with replacement characters, and stop at a failed step as at the last row.
+        RowCursor cursor(db, rows.sql, rows.binds);
+        const int width = cursor.columnCount();
+        while (cursor.next()) {
             ++row;
             QVariantList cells;
             cells.reserve(width);
-            int blobAt = -1;
+            int refusedAt = -1;
+            QString refusal;
             for (int i = 0; i < width; ++i) {
-                bool blob = false;
-                cells << cellOf(q.value(i), &blob);
-                if (blob && blobAt < 0) blobAt = i;
+                QString why;
+                cells << cellOf(cursor, i, &why);
+                if (!why.isEmpty() && refusedAt < 0 && declares(*rows.layout, i)) {
+                    refusedAt = i;
+                    refusal = why;
+                }
             }
             const FieldLine line(source, row, cells, QStringLiteral("row"));
-            if (blobAt >= 0)
-                for (const LayoutField& f : rows.layout->fields())
-                    if (f.position == blobAt)
-                        line.refuseField(blobAt, f.name, QStringLiteral("is binary data"));
+            if (refusedAt >= 0)
+                line.refuseField(refusedAt, fieldAt(*rows.layout, refusedAt), refusal);
             take(Record(*rows.layout, line));
         }
     } catch (const FieldError& e) {
@@ -198,11 +223,11 @@ void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
         if (!pastTheBound(e)) throw;
         const auto [table, columns] = columnsPastTheBound(db, rows);
         if (table.isEmpty())
-            throw DbError(QStringLiteral("The back office of link %1 is not read: a value read "
-                                         "from its table %2 is longer than %3 bytes%4.")
+            throw DbError(QStringLiteral("The back office of link %1 is not read: a value or row "
+                                         "made of its table %2 is longer than %3 bytes, the most "
+                                         "a statement over a back office may make.")
                               .arg(rows.link, rows.table)
-                              .arg(kBackOfficeValueBytes)
-                              .arg(kPastTheBound),
+                              .arg(kBackOfficeStatementBytes),
                           e.sql());
         throw DbError(QStringLiteral("The back office of link %1 is not read: its table %2, "
                                      "%3, holds a value longer than %4 bytes%5.")
@@ -214,6 +239,19 @@ void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
                           .arg(kPastTheBound),
                       e.sql());
     }
+}
+
+void CheckBackOfficeFigures(Database& db, const BackOfficeRows& rows, const QStringList& figures,
+                            const QStringList& texts) {
+    QList<LayoutField> fields;
+    for (const QString& name : figures)
+        fields << NumberField(fields.size(), name, 0, 0, LayoutSign::Any, LayoutBlank::Null);
+    for (const QString& name : texts)
+        fields << TextField(fields.size(), name, 0, LayoutBlank::Null);
+    const RecordLayout layout = RecordLayout::WithTail(rows.table, QChar(), fields);
+    BackOfficeRows read = rows;
+    read.layout = &layout;
+    ReadBackOfficeRows(db, read, [](const Record&) {});
 }
 
 }  // namespace tv

@@ -41,17 +41,22 @@ QString BackOfficeLinkName(const SettingsGlobals& settings, BackOffice backOffic
 // begins.
 QString OpenBackOfficeLink(Database& db, const QString& linkName);
 
-// The longest value, in bytes, a statement may make or read while it reads a back office
-// (BoundBackOfficeValues): far longer than any name, code or figure a back office keeps, and
+// The longest value, in bytes, read from a back office: a value of this many bytes or fewer is
+// read, a longer one refused. Far longer than any name, code or figure a back office keeps, and
 // short enough that a row of them takes the memory of an ordinary pull.
 inline constexpr int kBackOfficeValueBytes = 1024 * 1024;
 
-// While it stands, a value longer than kBackOfficeValueBytes (or the bound already set on the
-// connection, if lower) is refused by SQLite before memory is taken for it (SQLITE_TOOBIG): for
-// the statements that read a back office.
+// The longest value or row a statement over a back office may make while it runs: a sort or a
+// grouping keeps a row of several of the values above in one record, so the engine's bound is
+// that many of them; each value it gives is then held to kBackOfficeValueBytes as it is read.
+inline constexpr int kBackOfficeStatementBytes = 32 * kBackOfficeValueBytes;
+
+// While it stands, a value longer than `bytes` (or the bound already set on the connection, if
+// lower) is refused by SQLite before memory is taken for it (SQLITE_TOOBIG): for the statements
+// that read a back office.
 class BoundBackOfficeValues {
   public:
-    explicit BoundBackOfficeValues(Database& db);
+    explicit BoundBackOfficeValues(Database& db, int bytes = kBackOfficeValueBytes);
     ~BoundBackOfficeValues();
     BoundBackOfficeValues(const BoundBackOfficeValues&) = delete;
     BoundBackOfficeValues& operator=(const BoundBackOfficeValues&) = delete;
@@ -82,12 +87,27 @@ struct BackOfficeRows {
     QList<std::pair<QString, QStringList>> reads;
 };
 
-// Runs the statement under the bound of a back office's values (kBackOfficeValueBytes) and hands
-// each row to `take`, read by the layout, in order. Throws DbError: a row refused by its layout
-// naming the link, the table, the row and the column ("the back office of link BO, table
+// Runs the statement under the bound of a statement over a back office
+// (kBackOfficeStatementBytes) and hands each row to `take`, read by the layout, in order; a
+// failed step is an error, never the end of the rows. Every value is held to
+// kBackOfficeValueBytes and read from the bytes the back office keeps: a text that is not UTF-8
+// is refused, never read with replacement characters. Throws DbError: a row refused by its
+// layout naming the link, the table, the row and the column ("the back office of link BO, table
 // SYSADM.CUCONTRACTS row 3, field CONTNAME: ... holds a control character"); a value past the
-// bound naming the link, the far table and its column; any other refusal naming the link.
+// engine's bound naming the link, the far table and its column; any other refusal naming the
+// link. Run answering (Database::runAnswering), the program's Exit ends it between any two
+// steps.
 void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
                         const std::function<void(const Record&)>& take);
+
+// Reads every figure a statement over a back office is about to sum, as a number field, before
+// the sum is taken: a sum over the link reads a text that is no number ("abc", "0x10",
+// "1,000") as 0 or as its leading digits. So too the far texts that the program's functions
+// (TRIM, DECODE) are about to read, as text fields: a function reads a text that is not UTF-8
+// with replacement characters. `rows.sql` gives the far figures (`figures`), then the texts
+// (`texts`), in order, of exactly the rows the statement reads; `rows.layout` is not used.
+// Throws DbError as ReadBackOfficeRows does, naming the row and the field.
+void CheckBackOfficeFigures(Database& db, const BackOfficeRows& rows, const QStringList& figures,
+                            const QStringList& texts = {});
 
 }  // namespace tv

@@ -28,6 +28,11 @@ struct Pull {
     // client code's first.
     QString table;
     QStringList reads;
+    // The far figures the source sums, of the rows it sums them over (a statement over the
+    // link): each read as a number before the sum is taken, as the sum would read a text that is
+    // no number as 0 or as its leading digits. Empty where the source sums nothing.
+    std::function<QString(const QString& link)> figures = {};
+    QStringList figureNames = {};  // the figures' columns, in the order it gives them
 };
 
 struct SourceRow {
@@ -46,12 +51,16 @@ QString codeColumn(const Pull& pull) {
     return pull.reads.value(0);
 }
 
+const QString kSummary = QStringLiteral("CLIENTSUMM_PD");
+
 // A row of the source as it is read: the client code (blank: NULL), then a figure or blank per
-// column.
+// column, each within the column it fills.
 RecordLayout sourceLayout(const Pull& pull) {
-    QList<LayoutField> fields = {TextField(0, codeColumn(pull), 0, LayoutBlank::Null)};
+    QList<LayoutField> fields = {
+        TextField(0, codeColumn(pull), {kSummary, QStringLiteral("CODE")}, LayoutBlank::Null)};
     for (int i = 0; i < pull.columns.size(); ++i)
-        fields << NumberField(i + 1, pull.columns[i], 0, 0, LayoutSign::Any, LayoutBlank::Null);
+        fields << NumberField(i + 1, pull.columns[i], {kSummary, pull.columns[i]}, LayoutSign::Any,
+                              LayoutBlank::Null);
     return RecordLayout::WithTail(pull.table, QChar(), fields);
 }
 
@@ -66,6 +75,12 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
         db.exec(pull.reset);
 
         step = QStringLiteral("reading the back office");
+        if (pull.figures) {
+            const QString far = QStringLiteral("%1@%2").arg(pull.table, name);
+            CheckBackOfficeFigures(
+                db, {name, pull.table, pull.figures(name), {}, nullptr, {{far, pull.reads}}},
+                pull.figureNames);
+        }
         std::vector<SourceRow> rows;
         {
             const RecordLayout layout = sourceLayout(pull);
@@ -84,7 +99,7 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
         // ROWID, so a large pull does not scan the table for every client.
         QHash<QString, QList<qint64>> rowsOf;
         {
-            Rows q = db.query(QStringLiteral(
+            auto q = db.query(QStringLiteral(
                 "SELECT ROWID, CODE FROM SYSADM.CLIENTSUMM_PD WHERE CODE IS NOT NULL"));
             while (q.next()) rowsOf[q.value(1).toString()].push_back(q.value(0).toLongLong());
         }
@@ -150,7 +165,14 @@ bool UpdatePrevMargin(Database& db, Interaction& ui, const ShowRecords& records,
          },
          {QStringLiteral("SPAN"), QStringLiteral("INITMARGIN"), QStringLiteral("MTMVALUE")},
          QStringLiteral("SYSADM.CUMARGIN"),
-         {"CLIENTCD", "MARGIN", "INITMARGIN", "MTMVALUE", "WDATE"}});
+         {"CLIENTCD", "MARGIN", "INITMARGIN", "MTMVALUE", "WDATE"},
+         [](const QString& l) {
+             return QStringLiteral(
+                        "select margin,INITMARGIN,mtmvalue from sysadm.cumargin@%1 "
+                        "where wdate=(select max(wdate) from sysadm.cumargin@%1)")
+                 .arg(l);
+         },
+         {"MARGIN", "INITMARGIN", "MTMVALUE"}});
 }
 
 bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, const QString& link) {
@@ -171,7 +193,14 @@ bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, con
                     },
                     {QStringLiteral("PL")},
                     QStringLiteral("COMBNETRPT"),
-                    {"CODE", "DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"}});
+                    {"CODE", "DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"},
+                    [](const QString& l) {
+                        return QStringLiteral(
+                                   "SELECT DIFF,BROK,EXCHRG,OTHCHRG,STAMP,INTEREST "
+                                   "FROM COMBNETRPT@%1 WHERE CODE<>'ZNWP'")
+                            .arg(l);
+                    },
+                    {"DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"}});
 }
 
 bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
@@ -187,7 +216,13 @@ bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
                     },
                     {QStringLiteral("INT_LIMIT")},
                     QStringLiteral("CHRG"),
-                    {"PCODE", "FIXLIMIT"}});
+                    {"PCODE", "FIXLIMIT"},
+                    // The limit is compared with 0 over the link, which reads a text that is no
+                    // number as 0 and would leave its client out.
+                    [](const QString& l) {
+                        return QStringLiteral("select FIXlimit from chrg@%1").arg(l);
+                    },
+                    {"FIXLIMIT"}});
 }
 
 bool UpdateFutMTM(Database& db, Interaction& ui, const ShowRecords& records, const QString& link) {
@@ -205,7 +240,13 @@ bool UpdateFutMTM(Database& db, Interaction& ui, const ShowRecords& records, con
          },
          {QStringLiteral("FUT_MTM")},
          QStringLiteral("COMBNETRPT"),
-         {"CODE", "OPTYPE", "DIFF"}});
+         {"CODE", "OPTYPE", "DIFF"},
+         [](const QString& l) {
+             return QStringLiteral(
+                        "SELECT DIFF FROM COMBNETRPT@%1 WHERE OPTYPE IN ('FX') and code<>'ZNWP'")
+                 .arg(l);
+         },
+         {"DIFF"}});
 }
 
 bool UpdateOptionUsage(Database& db, Interaction& ui, const ShowRecords& records,
@@ -222,7 +263,14 @@ bool UpdateOptionUsage(Database& db, Interaction& ui, const ShowRecords& records
                     },
                     {QStringLiteral("OPTION_USAGE")},
                     QStringLiteral("SYSTEM.COMBNETRPT"),
-                    {"CODE", "VALUE", "OPTYPE"}});
+                    {"CODE", "VALUE", "OPTYPE"},
+                    [](const QString& l) {
+                        return QStringLiteral(
+                                   "SELECT VALUE FROM SYSTEM.COMBNETRPT@%1 WHERE "
+                                   "OPTYPE NOT IN ('FX') and CODE<>'ZNWP'")
+                            .arg(l);
+                    },
+                    {"VALUE"}});
 }
 
 void EnsurePreviousDayTable(Database& db) {

@@ -681,7 +681,7 @@ class RecordLoader {
                     const QString text = utf8(v.p, v.len);
                     // Read as every other path reads a file's date.
                     const FieldReading<QDate> d = ReadDateText(
-                        t.dateChars < 0 ? text : text.left(t.dateChars), *t.dateReader);
+                        t.dateChars < 0 ? text : LeadingPart(text, t.dateChars), *t.dateReader);
                     if (!d) {
                         why = QStringLiteral("not a date %1 for column %2: %3")
                                   .arg(t.dateMask, t.column, QuotedField(text));

@@ -102,7 +102,7 @@ LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const
     job.rows = 100;
     job.fields = fields;
     // The trade date that the copy into the trade table reads from staged text: its first 11
-    // characters (SingleSideInsert). The layout reads every other field.
+    // characters once trimmed (SingleSideInsert). The layout reads every other field.
     job.dateChecks = {{QStringLiteral("TRADEDATE"), 11, QStringLiteral("dd Mon yyyy")}};
     job.layout = &layout;
     return job;
@@ -238,10 +238,10 @@ Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
             "orderno,orgclientid, clientcode,securityname,booktype,booktypename,mkt_type,"
             "openclosflag,netprice, trn_slno,imp_flag,tradestatus,BROKFLAG,TMID,buysellind,"
             "trn_brok,unit,ctclid)"
-            " select ?,tradeno,to_date(substr(tradedate,1,11),'dd Mon yyyy'),"
+            " select ?,tradeno,to_date(substr(trim(tradedate),1,11),'dd Mon yyyy'),"
             " nullif(trim(instrument_type),''),nullif(trim(symbol),''),"
             " to_date(expirydate,'dd MON yyyy'),nvl(%2,0),nvl(%3,'FX'),tradeprice,"
-            " nullif(substr(tradedate,13),''),%4,null,trim(userid),orderno,"
+            " nullif(substr(trim(tradedate),13),''),%4,null,trim(userid),orderno,"
             " nullif(trim(orgclientid),''),null,"
             // The contract name: instrument, symbol and the expiry as read, DDMONYYYY, as the
             // contract master names it whatever way the file writes the date ("25-JAN-30").

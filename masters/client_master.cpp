@@ -3,10 +3,12 @@
 #include <QSqlQuery>
 #include <cmath>
 
+#include "back_office_link.h"
 #include "database.h"
 #include "db_helpers.h"
 #include "figure_text.h"
 #include "oracle_values.h"
+#include "record_layout.h"
 
 namespace tv {
 
@@ -177,27 +179,82 @@ QList<QStringList> ClientList(Database& db, const QString& search, ClientListFil
     return rows;
 }
 
+namespace {
+
+// A client's row of the back office's party master as it is read: each value within the column
+// of ours it fills; a blank gives NULL.
+const RecordLayout& backOfficeBranches() {
+    const auto column = [](int position, const char* name) {
+        return TextField(position, QLatin1String(name),
+                         {QStringLiteral("PARTYMST"), QLatin1String(name)}, LayoutBlank::Null);
+    };
+    static const RecordLayout layout =
+        RecordLayout::WithTail(QStringLiteral("PARTYMST"), QChar(),
+                               {column(0, "PAR_CODE"), column(1, "BRANCHIND"),
+                                column(2, "GROUPCLIENT"), column(3, "MOBILENOS")});
+    return layout;
+}
+
+}  // namespace
+
 void UpdateBranchFromBackOffice(Database& db, const QMap<QString, QString>& links,
                                 const QString& currLink) {
-    if (currLink.isEmpty()) {
-        const QString fx = knownLink(links, QStringLiteral("FXDATA"));
-        for (const char* column : {"BRANCHIND", "GROUPCLIENT"}) {
-            db.exec(QStringLiteral(
-                        "UPDATE SYSADM.PARTYMST AS A SET %1 = (SELECT B.%1 FROM "
-                        "SYSADM.PARTYMST@%2 B WHERE B.PAR_CODE = A.PAR_CODE) WHERE A.%1 IS NULL")
-                        .arg(QLatin1String(column), fx));
+    const bool fromFxData = currLink.isEmpty();
+    // Attached before the transaction: SQLite cannot attach inside one.
+    const QString link =
+        OpenBackOfficeLink(db, knownLink(links, fromFxData ? kFxDataLink : currLink));
+    const QString table =
+        fromFxData ? QStringLiteral("SYSADM.PARTYMST") : QStringLiteral("SYSADM.CUPARTYMST");
+    const QString far = table + QLatin1Char('@') + link;
+    const RecordLayout& layout = backOfficeBranches();
+    QStringList columns;
+    for (const LayoutField& f : layout.fields()) columns << f.name;
+    // The party master behind FXDATA gives no mobile numbers, and none are taken from it.
+    QStringList read;
+    for (const QString& column : columns)
+        if (!fromFxData || column != QLatin1String("MOBILENOS")) read << column;
+    QStringList selected;
+    for (const QString& column : columns)
+        selected << (read.contains(column) ? QStringLiteral("B.") + column
+                                           : QStringLiteral("NULL"));
+    // Only our clients' rows are read; a client with several takes its first, as a look-up of
+    // its code would.
+    QMap<QString, QVariantList> found;
+    Transaction tx(db);
+    ReadBackOfficeRows(
+        db,
+        {link,
+         table,
+         QStringLiteral("SELECT %1 FROM %2 B WHERE B.PAR_CODE IN (SELECT PAR_CODE FROM "
+                        "SYSADM.PARTYMST)")
+             .arg(selected.join(QLatin1Char(',')), far),
+         {},
+         &layout,
+         {{far, read}}},
+        [&](const Record& r) {
+            const QString code = r.text(QStringLiteral("PAR_CODE"));
+            if (found.contains(code)) return;
+            QVariantList values;
+            for (const QString& column : columns.mid(1)) values << r.value(column);
+            found.insert(code, values);
+        });
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        const QVariantList& v = *it;
+        if (fromFxData) {
+            // Only what the client lacks is filled.
+            db.exec(QStringLiteral("UPDATE SYSADM.PARTYMST SET BRANCHIND = ? WHERE PAR_CODE = ? "
+                                   "AND BRANCHIND IS NULL"),
+                    {v.at(0), it.key()});
+            db.exec(QStringLiteral("UPDATE SYSADM.PARTYMST SET GROUPCLIENT = ? WHERE PAR_CODE = "
+                                   "? AND GROUPCLIENT IS NULL"),
+                    {v.at(1), it.key()});
+        } else {
+            db.exec(QStringLiteral("UPDATE SYSADM.PARTYMST SET BRANCHIND = ?, GROUPCLIENT = ?, "
+                                   "MOBILENOS = ? WHERE PAR_CODE = ?"),
+                    {v.at(0), v.at(1), v.at(2), it.key()});
         }
-        return;
     }
-    const QString link = knownLink(links, currLink);
-    const QString far = QStringLiteral("SYSADM.CUPARTYMST@") + link;
-    db.exec(QStringLiteral(
-                "UPDATE SYSADM.PARTYMST AS A SET "
-                "BRANCHIND = (SELECT B.BRANCHIND FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE), "
-                "GROUPCLIENT = (SELECT B.GROUPCLIENT FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE), "
-                "MOBILENOS = (SELECT B.MOBILENOS FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE) "
-                "WHERE EXISTS (SELECT 1 FROM %1 B WHERE B.PAR_CODE = A.PAR_CODE)")
-                .arg(far));
+    tx.commit();
 }
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "answering_work.h"
 #include "app_context.h"
 #include "client_master.h"
 #include "db_helpers.h"
@@ -246,9 +247,16 @@ void ClientMasterWindow::save() {
 }
 
 void ClientMasterWindow::updateFromBackOffice() {
-    UpdateBranchFromBackOffice(ctx().db(), ctx().settings().links(),
-                               ctx().session().settings.CurrLink);
-    ctx().ui().message(QStringLiteral(" Branch Updated...."));
+    RunGuarded(ctx().ui(), [this] {
+        // The windows answer while the back office is read, and Exit ends the update, rolled
+        // back; the message says only a finished update.
+        if (RunAnsweringWork(ctx(), this,
+                             QStringLiteral("the branches' update from the back office"), [this] {
+                                 UpdateBranchFromBackOffice(ctx().db(), ctx().settings().links(),
+                                                            ctx().session().settings.CurrLink);
+                             }))
+            ctx().ui().message(QStringLiteral(" Branch Updated...."));
+    });
 }
 
 }  // namespace tv

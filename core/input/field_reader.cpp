@@ -383,6 +383,14 @@ FieldReading<QString> ReadKeyText(const QString& text) {
     return r;
 }
 
+QString LeadingPart(const QString& text, int chars) {
+    const QString trimmed = text.trimmed();
+    if (chars <= 0 || trimmed.size() <= chars) return trimmed;
+    if (trimmed.at(chars).isSpace() || trimmed.at(chars - 1).isSpace())
+        return trimmed.left(chars).trimmed();
+    return trimmed;
+}
+
 QString RefusedFieldText(const QString& text, const QString& why) {
     return QStringLiteral("\"%1\" %2").arg(CutField(text), why);
 }

@@ -83,6 +83,12 @@ FieldReading<QDate> CheckDate(const QDate& date);
 // A key's text: without the blanks around it, never empty, no control character.
 FieldReading<QString> ReadKeyText(const QString& text);
 
+// The leading part of a field that holds its value and then another's (a trade date and its
+// time, "15 DEC 2026 10:15:02"): the field is trimmed before it is cut, and the part is its first
+// `chars` characters where a blank parts them from the rest. Otherwise the whole trimmed field,
+// for its reader to refuse: a value is never cut short ("2008-07-301" is no 2008-07-30).
+QString LeadingPart(const QString& text, int chars);
+
 // How a reading is named in a message: `"text" why`, the text cut and its control characters
 // written out.
 QString RefusedFieldText(const QString& text, const QString& why);

@@ -296,7 +296,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                 // Only the leading characters are the date where the field holds more; a refusal
                 // shows them.
                 const QString text =
-                    f.chars > 0 ? cell.toString().left(f.chars).trimmed() : cell.toString();
+                    f.chars > 0 ? LeadingPart(cell.toString(), f.chars) : cell.toString();
                 const FieldReading<QDate> r = ReadDateText(text, f.masks);
                 if (!r) {
                     const QString why = r.blank ? QStringLiteral("is empty") : r.why;

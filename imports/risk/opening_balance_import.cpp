@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "back_office_link.h"
 #include "database.h"
 #include "db_helpers.h"
 #include "import_text_file.h"
@@ -173,6 +174,21 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
         });
 }
 
+namespace {
+
+// A balance of the back office's ledger as it is read: the client and exchange within the
+// ledger's columns (a client never blank), the balance a number.
+const RecordLayout& backOfficeBalances() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("partytrn"), QChar(),
+        {TextField(0, QStringLiteral("PARTY_CD"), {kLedger, "PARTY_CD"}, LayoutBlank::Refused),
+         TextField(1, QStringLiteral("EXCHANGE"), {kLedger, "EXCHANGE"}, LayoutBlank::Null),
+         NumberField(2, QStringLiteral("BAL"), 0, 0)});
+    return layout;
+}
+
+}  // namespace
+
 int PullBackOfficeBalances(Database& db, const QString& link, const QString& backOffUser,
                            BalanceFileFormat clientMaster, bool includeMargin,
                            const QDate& workingDate, const LedgerProgress& progress) {
@@ -182,10 +198,10 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
                            "Parameters) is not set."));
     const QString owner = checkedIdentifier(
         backOffUser.trimmed().isEmpty() ? QStringLiteral("SYSADM") : backOffUser.trimmed());
-    const QString at = '@' + checkedIdentifier(link.trimmed());
     // A database cannot be attached inside a transaction: reach the back office first, so an
     // unreachable one fails before the ledger is touched.
-    db.attachLink(link.trimmed());
+    const QString name = OpenBackOfficeLink(db, link);
+    const QString at = QLatin1Char('@') + name;
 
     const QString master = clientMaster == BalanceFileFormat::Orbell ? QStringLiteral("CUPARTYMST")
                                                                      : QStringLiteral("partymst");
@@ -194,6 +210,13 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
                                : QStringLiteral(
                                      " AND (T.SCRIPCD IS NULL OR T.SCRIPCD NOT IN ('CDSMarg', "
                                      "'CDSMAR'))");
+    // The ledger's rows the balances are summed over.
+    const QString ledgerRows =
+        QStringLiteral(
+            "FROM %1.partytrn%2 T WHERE T.PARTY_CD IS NOT NULL AND T.WDATE <= ?%3 AND EXISTS "
+            "(SELECT 1 FROM %1.%4%2 B WHERE B.PAR_CODE = T.PARTY_CD AND B.GROUPCODE = 'Sundry "
+            "Debtors/Creditors')")
+            .arg(owner, at, margin, master);
     // Binary sums of decimal amounts are rounded, so that a ledger that nets to nothing is 0.
     const QString sql =
         QStringLiteral(
@@ -204,20 +227,39 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
             "WHERE B.PAR_CODE = A.PARTY_CD AND B.GROUPCODE = 'Sundry Debtors/Creditors' "
             "GROUP BY A.PARTY_CD, A.EXCHANGE HAVING ROUND(SUM(A.BAL), 9) <> 0")
             .arg(owner, at, margin, master);
+    const QString ledger = owner + QStringLiteral(".PARTYTRN");
+    const QString far = ledger + at;
+    const QVariantList binds{isoDateText(workingDate)};
 
     Transaction tx(db);
     db.exec(QStringLiteral("truncate table sysadm.partytrn"));
     deleting(progress);
+    // The amounts are summed over the link: each is read as a number first.
+    CheckBackOfficeFigures(db,
+                           {name,
+                            ledger,
+                            QStringLiteral("SELECT T.CREDIT, T.DEBIT ") + ledgerRows,
+                            binds,
+                            nullptr,
+                            {{far, {"PARTY_CD", "CREDIT", "DEBIT"}}}},
+                           {QStringLiteral("CREDIT"), QStringLiteral("DEBIT")});
     struct Row {
         QString client, exchange;
         double balance;
     };
     QList<Row> found;
-    {
-        Rows q = db.query(sql, {isoDateText(workingDate)});
-        while (q.next())
-            found.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
-    }
+    ReadBackOfficeRows(
+        db,
+        {name,
+         ledger,
+         sql,
+         binds,
+         &backOfficeBalances(),
+         {{far, {"PARTY_CD", "EXCHANGE", "CREDIT", "DEBIT"}}}},
+        [&](const Record& r) {
+            found.push_back({r.text(QStringLiteral("PARTY_CD")), r.text(QStringLiteral("EXCHANGE")),
+                             r.number(QStringLiteral("BAL"))});
+        });
     BalanceWriter writer(db);
     int rows = 0;
     for (const Row& r : found) {
@@ -234,11 +276,13 @@ namespace {
 // Runs one source; the outcome is shown as the window shows it. A file of which no line held a
 // balance has emptied the ledger: the message says so.
 template <class Run>
-bool runAndReport(Interaction& ui, const QString& path, Run&& run) {
+bool runAndReport(Database& db, Interaction& ui, const QString& path, Run&& run) {
     int rows = 0;
     try {
         rows = run();
     } catch (const std::exception& e) {
+        // Ended by the program's Exit: no failure of its own to tell.
+        db.rethrowWhatInterrupted();
         showFailure(ui, e);
         return false;
     }
@@ -255,21 +299,23 @@ bool runAndReport(Interaction& ui, const QString& path, Run&& run) {
 bool finimport(Database& db, Interaction& ui, const QString& path, const QString& dateText,
                const LedgerProgress& progress) {
     if (fileMissing(ui, path)) return false;
-    return runAndReport(
-        ui, path, [&] { return ImportOrbellBalances(db, path, entryDateOf(dateText), progress); });
+    return runAndReport(db, ui, path, [&] {
+        return ImportOrbellBalances(db, path, entryDateOf(dateText), progress);
+    });
 }
 
 bool finimport1(Database& db, Interaction& ui, const QString& path, const QString& dateText,
                 const LedgerProgress& progress) {
     if (fileMissing(ui, path)) return false;
-    return runAndReport(
-        ui, path, [&] { return ImportDravinBalances(db, path, entryDateOf(dateText), progress); });
+    return runAndReport(db, ui, path, [&] {
+        return ImportDravinBalances(db, path, entryDateOf(dateText), progress);
+    });
 }
 
 bool depositupd(Database& db, Interaction& ui, const QString& link, const QString& backOffUser,
                 BalanceFileFormat clientMaster, bool includeMargin, const QDate& workingDate,
                 const LedgerProgress& progress) {
-    return runAndReport(ui, QString(), [&] {
+    return runAndReport(db, ui, QString(), [&] {
         return PullBackOfficeBalances(db, link, backOffUser, clientMaster, includeMargin,
                                       workingDate, progress);
     });

@@ -15,12 +15,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "answering_work.h"
 #include "app_context.h"
 #include "date_box.h"
 #include "opening_balance_import.h"
 #include "oracle_values.h"
 
 namespace tv {
+
+namespace {
+const QString kBackOfficePull = QStringLiteral("the opening balances' pull from the back office");
+}  // namespace
 
 namespace {
 
@@ -162,7 +167,15 @@ void FinImpWindow::proceed() {
     r.currLink = session.settings.CurrLink;
     r.backOffUser = session.settings.BackOffUser;
     r.workingDate = workingDate(session);
-    RunOpeningBalanceImport(ctx_.db(), ctx_.ui(), r, progress());
+    if (!r.backOfficeLink) {
+        RunOpeningBalanceImport(ctx_.db(), ctx_.ui(), r, progress());
+        return;
+    }
+    // The windows answer while the back office is read, and Exit ends the pull, rolled back.
+    RunGuarded(ctx_.ui(), [&] {
+        RunAnsweringWork(ctx_, this, kBackOfficePull,
+                         [&] { RunOpeningBalanceImport(ctx_.db(), ctx_.ui(), r, progress()); });
+    });
 }
 
 void FinImpWindow::finimport() {
@@ -175,9 +188,14 @@ void FinImpWindow::finimport1() {
 
 void FinImpWindow::depositupd() {
     Session& session = ctx_.session();
-    tv::depositupd(ctx_.db(), ctx_.ui(), session.settings.CurrLink, session.settings.BackOffUser,
-                   Option1->isChecked() ? BalanceFileFormat::Dravin : BalanceFileFormat::Orbell,
-                   Check2->isChecked(), workingDate(session), progress());
+    RunGuarded(ctx_.ui(), [&] {
+        RunAnsweringWork(ctx_, this, kBackOfficePull, [&] {
+            tv::depositupd(
+                ctx_.db(), ctx_.ui(), session.settings.CurrLink, session.settings.BackOffUser,
+                Option1->isChecked() ? BalanceFileFormat::Dravin : BalanceFileFormat::Orbell,
+                Check2->isChecked(), workingDate(session), progress());
+        });
+    });
 }
 
 void FinImpWindow::browse() {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "back_office_link.h"
 #include "database.h"
 #include "db_helpers.h"
 #include "import_text_file.h"
@@ -54,6 +55,25 @@ int ImportTerminalIdFile(Database& db, const QString& path,
     return rows;
 }
 
+namespace {
+
+// The back office's map as it is copied: each value read as a file's field is, within the
+// column it fills, and kept as the back office writes it; a blank gives NULL.
+const RecordLayout& backOfficeTerminalIds() {
+    static const RecordLayout layout = [] {
+        QList<LayoutField> fields;
+        int position = 0;
+        for (const char* column : kCopiedColumns)
+            fields << TextField(position++, QLatin1String(column),
+                                {QStringLiteral("COBRANCHFILE"), QLatin1String(column)},
+                                LayoutBlank::Null);
+        return RecordLayout::WithTail(QStringLiteral("COBRANCHFILE"), QChar(), fields);
+    }();
+    return layout;
+}
+
+}  // namespace
+
 int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QString& currLink,
                                   const QString& proCurrLink) {
     const QString link = (proBackOffice ? proCurrLink : currLink).trimmed();
@@ -61,38 +81,37 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
         throw ImportError(
             proBackOffice ? QStringLiteral("The database link to the Pro back office is not set.")
                           : QStringLiteral("The database link to the back office is not set."));
-    const QString source =
-        QStringLiteral("SYSADM.%1@%2")
-            .arg(proBackOffice ? QStringLiteral("COBRANCHFILE") : QStringLiteral("CUBRANCHFILE"),
-                 checkedIdentifier(link));
     // Attaching is not possible inside a transaction; an unreachable link fails here, before
     // the map is touched.
-    db.attachLink(link);
-    const QStringList columns = [] {
-        QStringList c;
-        for (const char* name : kCopiedColumns) c << QLatin1String(name);
-        return c;
-    }();
-    const QMap<QString, ColumnInfo> widths = TableColumns(db, QStringLiteral("COBRANCHFILE"));
+    const QString name = OpenBackOfficeLink(db, link);
+    const QString table =
+        QStringLiteral("SYSADM.%1")
+            .arg(proBackOffice ? QStringLiteral("COBRANCHFILE") : QStringLiteral("CUBRANCHFILE"));
+    const QString far = table + QLatin1Char('@') + name;
+    const RecordLayout& layout = backOfficeTerminalIds();
+    QStringList columns;
+    for (const LayoutField& f : layout.fields()) columns << f.name;
+    const QString insert = QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (%1) VALUES (?%2)")
+                               .arg(columns.join(QStringLiteral(", ")),
+                                    QStringLiteral(", ?").repeated(columns.size() - 1));
 
     Transaction tx(db);
     db.exec(QStringLiteral(" TRUNCATE TABLE SYSADM.COBRANCHFILE "));
-    const int rows =
-        db.exec(QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (%1) SELECT %1 FROM %2")
-                    .arg(columns.join(QStringLiteral(", ")), source));
-    // A value wider than its column would be refused by the map's declared width.
-    for (const QString& column : columns) {
-        const int width = widths.value(column.toUpper()).length;
-        if (width <= 0) continue;
-        const QVariant wide = db.scalar(
-            QStringLiteral("SELECT %1 FROM SYSADM.COBRANCHFILE WHERE LENGTH(%1) > ?").arg(column),
-            {width});
-        if (!wide.isNull())
-            throw ImportError(QStringLiteral("%1: %2 is longer than the %3 characters of %4.")
-                                  .arg(source, QuotedField(wide.toString()))
-                                  .arg(width)
-                                  .arg(column));
-    }
+    int rows = 0;
+    ReadBackOfficeRows(
+        db,
+        {name,
+         table,
+         QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), far),
+         {},
+         &layout,
+         {{far, columns}}},
+        [&](const Record& r) {
+            QVariantList values;
+            for (const QString& column : columns) values << r.value(column);
+            db.exec(insert, values);
+            ++rows;
+        });
     tx.commit();
     return rows;
 }
@@ -120,6 +139,8 @@ bool RunTerminalIdCopy(Database& db, Interaction& ui, bool proBackOffice, const 
     try {
         CopyTerminalIdsFromBackOffice(db, proBackOffice, currLink, proCurrLink);
     } catch (const std::exception& e) {
+        // Ended by the program's Exit: no failure of its own to tell.
+        db.rethrowWhatInterrupted();
         ShowError(ui, e);
         return false;
     }

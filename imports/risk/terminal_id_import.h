@@ -22,7 +22,9 @@ int ImportTerminalIdFile(Database& db, const QString& path,
                          const std::function<void(int rows)>& onRow = {});
 
 // Copies every row of the currency back office's SYSADM.CUBRANCHFILE over `currLink`, or, for
-// the Pro back office, of its SYSADM.COBRANCHFILE over `proCurrLink`. The rows copied.
+// the Pro back office, of its SYSADM.COBRANCHFILE over `proCurrLink`, each value read as a
+// file's field and within its column (ReadBackOfficeRows). The rows copied; all or none. Throws
+// ImportError or DbError naming the link, the table, the row and the field.
 int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QString& currLink,
                                   const QString& proCurrLink);
 
@@ -32,7 +34,8 @@ bool RunTerminalIdFileImport(Database& db, Interaction& ui, const QString& path,
                              const std::function<void(int rows)>& onRow = {});
 
 // The window's "Update From BackOffice": the error box for a failure, " Userid Details Updated
-// From Back Office " when done.
+// From Back Office " when done. Run answering (RunAnsweringWork), an end the answer throws (the
+// program's Exit) passes on unsaid, the map as it was.
 bool RunTerminalIdCopy(Database& db, Interaction& ui, bool proBackOffice, const QString& currLink,
                        const QString& proCurrLink);
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "answering_work.h"
 #include "app_context.h"
 #include "terminal_id_import.h"
 
@@ -85,7 +86,13 @@ void FrmBrImpWindow::importFile() {
 
 void FrmBrImpWindow::copyFromBackOffice() {
     const SettingsGlobals& s = ctx_.session().settings;
-    RunTerminalIdCopy(ctx_.db(), ctx_.ui(), Check1->isChecked(), s.CurrLink, s.ProCurrLink);
+    const bool pro = Check1->isChecked();
+    // The windows answer while the back office is read, and Exit ends the copy, rolled back.
+    RunGuarded(ctx_.ui(), [&] {
+        RunAnsweringWork(
+            ctx_, this, QStringLiteral("the terminal ids' copy from the back office"),
+            [&] { RunTerminalIdCopy(ctx_.db(), ctx_.ui(), pro, s.CurrLink, s.ProCurrLink); });
+    });
 }
 
 void FrmBrImpWindow::browse() {

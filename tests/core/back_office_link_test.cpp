@@ -312,6 +312,84 @@ TEST_F(BackOfficeLinkTest, PulledValuesAreBoundedAndReadAsFields) {
     EXPECT_EQ(db->scalar("SELECT LENGTH(hex(zeroblob(2000000)))").toInt(), 4000000);
 }
 
+// A value of 1 MiB or less is read, also where the statement sorts and groups rows of them; one
+// byte more is refused at its row. A text that is not UTF-8 is refused, never read with
+// replacement characters; a refusal in the middle of the rows is an error, never their end.
+TEST_F(BackOfficeLinkTest, EachValueIsReadFromItsBytesUpToTheBound) {
+    constexpr int kMiB = 1024 * 1024;
+    // Rows 1..n of a view; `value` gives row I's name.
+    const auto rowsOf = [](const QString& name, int n, const QString& value) {
+        return QString(
+                   "CREATE VIEW %1 AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 "
+                   "FROM N WHERE I < %2) SELECT I, 'C' || I AS CODE, %3 AS NAME FROM N")
+            .arg(name)
+            .arg(n)
+            .arg(value);
+    };
+    const struct {
+        const char* view;
+        QString sql;
+        int rows;
+        int nameBytes;    // of each name, when read
+        QString refusal;  // empty: every row read
+    } cases[] = {
+        {"LESS", rowsOf("LESS", 3, QString("substr(hex(zeroblob(%1)), 2)").arg(kMiB / 2)), 3,
+         kMiB - 1, ""},
+        {"EXACT", rowsOf("EXACT", 3, QString("hex(zeroblob(%1))").arg(kMiB / 2)), 3, kMiB, ""},
+        {"PAST",
+         rowsOf(
+             "PAST", 600,
+             QString("CASE WHEN I = 500 THEN hex(zeroblob(%1)) || 'X' ELSE 'N' END").arg(kMiB / 2)),
+         0, 0, "table PAST row 500, field NAME: \"000"},
+        {"NOTUTF8",
+         rowsOf("NOTUTF8", 600, "CASE WHEN I = 500 THEN CAST(X'5A6FE9' AS TEXT) ELSE 'N' END"), 0,
+         0, "table NOTUTF8 row 500, field NAME: \"Zo"},
+        // A byte SQLite's own conversion would read as a character of its own.
+        {"LONE", rowsOf("LONE", 3, "CAST(X'41A9' AS TEXT)"), 0, 0,
+         "table LONE row 1, field NAME: "},
+    };
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bo-views");
+        c.setDatabaseName(QDir(dir.path()).filePath("bo.db"));
+        ASSERT_TRUE(c.open());
+        for (const auto& v : cases) ASSERT_TRUE(QSqlQuery(c).exec(v.sql)) << v.view;
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("bo-views");
+    const QString link = OpenBackOfficeLink(*db, "BOLINK");
+    static const RecordLayout layout = RecordLayout::WithTail(
+        "NAMES", QChar(), {KeyField(0, "CODE"), TextField(1, "NAME", 0, LayoutBlank::Null)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        const QString far = QString("%1@%2").arg(c.view, link);
+        QList<qsizetype> sizes;
+        QString refused;
+        try {
+            // Grouped and sorted: the engine keeps a row of them in one record.
+            ReadBackOfficeRows(
+                *db,
+                {link,
+                 c.view,
+                 "SELECT CODE, NAME, I FROM " + far + " GROUP BY I, CODE, NAME ORDER BY I",
+                 {},
+                 &layout,
+                 {{far, {"CODE", "NAME"}}}},
+                [&](const Record& r) { sizes << r.text("NAME").toUtf8().size(); });
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(refused, "");
+            EXPECT_EQ(sizes, QList<qsizetype>(c.rows, c.nameBytes));
+        } else {
+            EXPECT_TRUE(refused.contains(c.refusal)) << refused.toStdString();
+            EXPECT_TRUE(refused.contains(QString(c.view) == "PAST" ? "is longer than 1048576 bytes"
+                                                                   : "is not UTF-8 text"))
+                << refused.toStdString();
+        }
+    }
+}
+
 // What SQLite refuses of a back office's files is said in the program's words, naming the link
 // and what was refused: a write left unfinished by its owner's program (a hot journal), and
 // another user's write-ahead log left without its shared-memory file.

@@ -126,6 +126,99 @@ TEST_F(PreviousDayDataTest, AFailingPullChangesNothingAndNamesTheLinkAndStep) {
     EXPECT_TRUE(counts.isEmpty());
 }
 
+// Every value a pull stores is read as a file's field and within its column, and every far
+// figure it sums is read as a number before the sum: a refusal names the link, the table, the
+// row and the field, and the pull leaves the table as it was.
+TEST_F(PreviousDayDataTest, PulledValuesAreReadAsFieldsOrThePullChangesNothing) {
+    using PullFn = bool (*)(Database&, Interaction&, const ShowRecords&, const QString&);
+    const QString rows500 =
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 600) ";
+    const struct {
+        const char* what;
+        PullFn pull;
+        QString rows;     // the far rows, inserted after the tables are made
+        QString refusal;  // in the message
+    } cases[] = {
+        {"a margin that is no number", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1', 1, 0, 0, '2008-06-12'), ('A1', 'abc', 0, 0, "
+         "'2008-06-12')",
+         "table SYSADM.CUMARGIN row 2, field MARGIN: \"abc\" is not a number"},
+        {"a hexadecimal margin", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1', '0x10', 0, 0, '2008-06-12')",
+         "field MARGIN: \"0x10\" is not a number"},
+        {"a difference with a thousands comma", &UpdatePrevPL,
+         "INSERT INTO COMBNETRPT VALUES ('A1', '1,000', 0, 0, 0, 0, 0, 'FX', 0)",
+         "table COMBNETRPT row 1, field DIFF: \"1,000\" is not a number"},
+        {"a futures difference with letters after it", &UpdateFutMTM,
+         "INSERT INTO COMBNETRPT VALUES ('A1', '12abc', 0, 0, 0, 0, 0, 'FX', 0)",
+         "field DIFF: \"12abc\" is not a number"},
+        {"an option value that is no number", &UpdateOptionUsage,
+         "INSERT INTO COMBNETRPT VALUES ('A1', 0, 0, 0, 0, 0, 0, 'CE', 'abc')",
+         "field VALUE: \"abc\" is not a number"},
+        {"an interest limit that is no number", &UpdateIntLimit,
+         "INSERT INTO CHRG VALUES ('A1', 'abc')", "field FIXLIMIT: \"abc\" is not a number"},
+        {"a margin past NUMBER(14,2)", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1', 1e15, 0, 0, '2008-06-12')",
+         "table SYSADM.CUMARGIN row 1, field SPAN: "},
+        {"the least 64-bit margin", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1', -9223372036854775808, 0, 0, '2008-06-12')",
+         "field SPAN: \"-9223372036854775808\" is larger than"},
+        {"a difference near a NUMBER's end", &UpdatePrevPL,
+         "INSERT INTO COMBNETRPT VALUES ('A1', 9.99e125, 0, 0, 0, 0, 0, 'FX', 0)", "field PL: "},
+        {"a code of 20 characters", &UpdateIntLimit,
+         "INSERT INTO CHRG VALUES ('ABCDEFGHIJKLMNOPQRST', 5)",
+         "table CHRG row 1, field PCODE: \"ABCDEFGHIJKLMNOPQRST\" is longer than the 15 "
+         "characters of PCODE"},
+        {"a code of a megabyte", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES (substr(hex(zeroblob(500000)), 1, 1000000), 1, 0, 0, "
+         "'2008-06-12')",
+         "field CLIENTCD: \"000"},
+        {"a code that is not UTF-8", &UpdateFutMTM,
+         "INSERT INTO COMBNETRPT VALUES (CAST(X'5A6FE9' AS TEXT), 1, 0, 0, 0, 0, 0, 'FX', 0)",
+         "field CODE: \"Zo"},
+        {"a code past the bound at the 500th row", &UpdateIntLimit,
+         rows500 + "INSERT INTO CHRG SELECT CASE WHEN I = 500 THEN hex(zeroblob(600000)) ELSE "
+                   "'C' || I END, I FROM N",
+         "table CHRG row 500, field PCODE: "},
+        {"a code past the bound at the 500th client's margin", &UpdatePrevMargin,
+         rows500 + "INSERT INTO CUMARGIN SELECT 'C' || substr('00' || I, -3) || CASE WHEN I = "
+                   "500 THEN hex(zeroblob(600000)) ELSE '' END, 1, 0, 0, '2008-06-12' FROM N",
+         "table SYSADM.CUMARGIN row 500, field CLIENTCD: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A back office and an installation of the case's own: a link is attached once.
+        testing::TempInstall own;
+        const QString file = QDir(own.root()).filePath("bo.db");
+        ASSERT_EQ(testing::MakeSqliteFile(file, QStringList(kBackOfficeTables) << c.rows), "");
+        own.settings().setValue("links/BOCURR", file);
+        own.db().exec("INSERT INTO SYSADM.CLIENTSUMM_PD VALUES ('A1', 1, 2, 3, 4, 5, 6, 7, 8)");
+        const QString everything = "SELECT * FROM SYSADM.CLIENTSUMM_PD";
+        const QStringList before = testing::QueryRows(own.db(), everything);
+        EXPECT_FALSE(c.pull(own.db(), ui, records, "BOCURR"));
+        const QString shown = ui.takeEvents().join('\n');
+        EXPECT_TRUE(shown.startsWith("MESSAGE\tError\tthe back office of link BOCURR, "))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.refusal)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("nothing was changed")) << shown.toStdString();
+        EXPECT_EQ(testing::QueryRows(own.db(), everything), before);
+    }
+}
+
+// The figures are stored as the back office writes them, to the cent; a figure of a row the
+// pull leaves out (the account ZNWP) is not read.
+TEST_F(PreviousDayDataTest, ValidFiguresAreStoredExactly) {
+    makeBackOffice(QStringList(kBackOfficeTables)
+                   << "INSERT INTO CUMARGIN VALUES ('A1', '123456789012.34', ' 0.01 ', "
+                      "-99999999999.99, '2008-06-12')"
+                   << "INSERT INTO COMBNETRPT VALUES ('A1', '1e3', 0, 0, 0, 0, 0, 'FX', 0), "
+                      "('ZNWP', 'abc', 0, 0, 0, 0, 0, 'FX', 0)");
+    for (auto pull : {&UpdatePrevMargin, &UpdatePrevPL, &UpdateFutMTM})
+        EXPECT_TRUE(pull(install.db(), ui, records, "BOCURR"))
+            << ui.events().join('\n').toStdString();
+    EXPECT_EQ(table(), QStringList{"A1|123456789012.34|0.01|-99999999999.99|1000|-|-|-|1000"});
+}
+
 TEST_F(PreviousDayDataTest, APullIsNotLimitedTo32767Rows) {
     QStringList bo = kBackOfficeTables;
     bo << "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 33000) "

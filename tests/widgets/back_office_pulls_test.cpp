@@ -12,11 +12,14 @@
 #include "answering_work.h"
 #include "app_context.h"
 #include "bf_positions_backoffice.h"
+#include "client_master.h"
 #include "contract_master_import.h"
 #include "interaction.h"
 #include "main_commands.h"
+#include "opening_balance_import.h"
 #include "previous_day_data.h"
 #include "temp_install.h"
+#include "terminal_id_import.h"
 
 namespace tv {
 namespace {
@@ -75,6 +78,30 @@ TEST(BackOfficePulls, ExitEndsAPullOfAViewThatNeverEndsRolledBack) {
          "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN) VALUES ('A1', 12.5)",
          [](AppContext& c) { UpdatePrevMargin(c.db(), c.ui(), {}, "BOLINK"); },
          "SELECT CODE || ' ' || SPAN FROM SYSADM.CLIENTSUMM_PD"},
+        {"terminal ids",
+         {"CREATE VIEW CUBRANCHFILE AS " + kForever +
+          "'B' || I AS BRANCHCODE, 'C' AS CLIENTID, 'R' AS RECORDTYPE, '1' AS STATION, 'P' AS "
+          "PROCLIENT, 'NSE' AS EXCHANGE, 'X' AS CTCLID FROM N"},
+         "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE) VALUES ('NSE', 'KEPT')",
+         [](AppContext& c) { CopyTerminalIdsFromBackOffice(c.db(), false, "BOLINK", ""); },
+         "SELECT BRANCHCODE FROM SYSADM.COBRANCHFILE"},
+        {"opening balances",
+         {"CREATE VIEW partytrn AS " + kForever +
+              "'P' || I AS PARTY_CD, 'NSE' AS EXCHANGE, '2008-06-01' AS WDATE, 1 AS CREDIT, 0 AS "
+              "DEBIT, NULL AS SCRIPCD FROM N",
+          "CREATE TABLE CUPARTYMST (PAR_CODE, GROUPCODE)"},
+         "INSERT INTO SYSADM.PARTYTRN (PARTY_CD, EXCHANGE, CREDIT) VALUES ('KEPT', 'NSE', 1)",
+         [](AppContext& c) {
+             PullBackOfficeBalances(c.db(), "BOLINK", "SYSADM", BalanceFileFormat::Orbell, true,
+                                    QDate(2008, 6, 12), {});
+         },
+         "SELECT PARTY_CD FROM SYSADM.PARTYTRN"},
+        {"branches",
+         {"CREATE VIEW CUPARTYMST AS " + kForever +
+          "'C1' AS PAR_CODE, 'B' || I AS BRANCHIND, 'G' AS GROUPCLIENT, '9' AS MOBILENOS FROM N"},
+         "INSERT INTO SYSADM.PARTYMST (PAR_CODE, BRANCHIND) VALUES ('C1', 'KEPT')",
+         [](AppContext& c) { UpdateBranchFromBackOffice(c.db(), c.settings().links(), "BOLINK"); },
+         "SELECT PAR_CODE || ' ' || BRANCHIND FROM SYSADM.PARTYMST"},
     };
     for (const Case& c : cases) {
         testing::TempInstall install;
@@ -99,16 +126,32 @@ TEST(BackOfficePulls, ExitEndsAPullOfAViewThatNeverEndsRolledBack) {
 }
 
 // Every pull reads the back office as a file is read: a value of 800 MB is refused at once,
-// before memory is taken for it, naming the link, the table and the column; a text holding a
-// direction mark, an escape and a bell is refused naming the row besides, as every file import
-// refuses it. Either way the pull's table is as it was.
-TEST(BackOfficePulls, AValuePastTheBoundOrWithControlsIsRefusedNamingWhereItIs) {
-    // One row per view: a view over a table is read column by column where it names one.
-    const QStringList one = {"CREATE TABLE ONE (X)", "INSERT INTO ONE VALUES (1)"};
+// before memory is taken for it, naming the link, the table and the column; at the 500th row, a
+// text holding a direction mark, an escape and a bell, a text that is not UTF-8 and a value past
+// 1 MiB are refused naming the row besides, as every file import refuses them. Whatever the
+// pull, its table is as it was and the failure is told.
+TEST(BackOfficePulls, AValuePastTheBoundOrNotTextIsRefusedNamingWhereItIs) {
+    // 600 rows; a view over them gives row 500 the value under test, every other row a plain
+    // value of its own ("V001"...), which sorts in row order.
+    const QStringList rows = {"CREATE TABLE ONE (X)",
+                              "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N "
+                              "WHERE I < 600) INSERT INTO ONE SELECT I FROM N"};
+    const QString at500 =
+        "CASE WHEN X = 500 THEN 'V500' || %1 ELSE 'V' || substr('00' || X, -3) END";
     const auto shown = [](ScriptedInteraction& ui) { return ui.messages().join('\n'); };
+    const auto refusal = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->message();
+            if (const auto* i = dynamic_cast<const ImportError*>(&e)) return i->message();
+            return QString::fromStdString(e.what());
+        }
+        return QString();
+    };
     const struct Case {
         const char* pull;
-        QString view;  // %1: the value under test
+        QStringList views;  // %1: the value under test
         const char* table;
         const char* column;
         const char* before;
@@ -116,23 +159,21 @@ TEST(BackOfficePulls, AValuePastTheBoundOrWithControlsIsRefusedNamingWhereItIs) 
         const char* rows;
     } cases[] = {
         {"charges",
-         "CREATE VIEW CHRG AS SELECT %1 AS PCODE, 'NSE' AS EXC, 1 AS EXCHRG, 0 AS OTHCHRG, 0 AS "
-         "STAMP, 0 AS CHRG, 0 AS EXCHRG_OPT, 0 AS OTHCHRG_OPT, 0 AS STAMP_OPT FROM ONE",
-         "CHRG", "PCODE", "INSERT INTO SYSADM.PARTYMST (PAR_CODE, NSE_CHRG) VALUES ('C1', 4)",
-         [](AppContext& c, ScriptedInteraction&) {
-             try {
-                 UpdateCharges(c.db(), "BOLINK");
-             } catch (const DbError& e) {
-                 return e.message();
-             }
-             return QString();
+         {"CREATE VIEW CHRG AS SELECT %1 AS PCODE, 'NSE' AS EXC, 1 AS EXCHRG, 0 AS OTHCHRG, 0 AS "
+          "STAMP, 0 AS CHRG, 0 AS EXCHRG_OPT, 0 AS OTHCHRG_OPT, 0 AS STAMP_OPT FROM ONE"},
+         "CHRG",
+         "PCODE",
+         "INSERT INTO SYSADM.PARTYMST (PAR_CODE, NSE_CHRG) VALUES ('C1', 4)",
+         [refusal](AppContext& c, ScriptedInteraction&) {
+             return refusal([&] { UpdateCharges(c.db(), "BOLINK"); });
          },
          "SELECT PAR_CODE || ' ' || NSE_CHRG FROM SYSADM.PARTYMST"},
         {"contract master",
-         "CREATE VIEW CUCONTRACTS AS SELECT 'FUTCUR' AS INSTRUMENT_TYPE, 'USDINR' AS SYMBOL, "
-         "'2008-06-26' AS EXPIRYDATE, %1 AS CONTNAME, 1000 AS MKTLOT, 1 AS COMULTIPLIER, 'NSE' AS "
-         "EXCHANGE FROM ONE",
-         "SYSADM.CUCONTRACTS", "CONTNAME",
+         {"CREATE VIEW CUCONTRACTS AS SELECT 'FUTCUR' AS INSTRUMENT_TYPE, 'USDINR' AS SYMBOL, "
+          "'2008-06-26' AS EXPIRYDATE, %1 AS CONTNAME, 1000 AS MKTLOT, 1 AS COMULTIPLIER, 'NSE' "
+          "AS EXCHANGE FROM ONE"},
+         "SYSADM.CUCONTRACTS",
+         "CONTNAME",
          "INSERT INTO SYSADM.COCONTRACTS (CONTNAME, EXCHANGE) VALUES ('KEPT', 'NSE')",
          [shown](AppContext& c, ScriptedInteraction& ui) {
              UpdateContractsFromBackOffice(c.db(), c.ui(), "BOLINK");
@@ -140,11 +181,17 @@ TEST(BackOfficePulls, AValuePastTheBoundOrWithControlsIsRefusedNamingWhereItIs) 
          },
          "SELECT CONTNAME FROM SYSADM.COCONTRACTS"},
         {"brought-forward positions",
-         "CREATE VIEW CUTRNMAST AS SELECT 'C1' AS CLIENTCODE, 'FUTCUR' AS INSTRUMENT_TYPE, "
-         "'USDINR' AS SYMBOL, '2008-06-26' AS EXPIRYDATE, NULL AS OPTIONTYPE, NULL AS STRIKEPRICE, "
-         "%1 AS SECURITYNAME, 1 AS TRN_QTY, 1 AS MULTIPLIER, 'NSE' AS EXCHANGE, '2008-06-10' AS "
-         "TRADE_DATE, '11' AS TRADESTATUS FROM ONE",
-         "SYSADM.CUTRNMAST", "SECURITYNAME",
+         {"CREATE VIEW CUTRNMAST AS SELECT 'C1' AS CLIENTCODE, 'FUTCUR' AS INSTRUMENT_TYPE, "
+          "'USDINR' AS SYMBOL, '2008-06-26' AS EXPIRYDATE, NULL AS OPTIONTYPE, NULL AS "
+          "STRIKEPRICE, %1 AS SECURITYNAME, 1 AS TRN_QTY, 1 AS MULTIPLIER, 'NSE' AS EXCHANGE, "
+          "'2008-06-10' AS TRADE_DATE, '11' AS TRADESTATUS FROM ONE",
+          "CREATE TABLE CUCONTRACTS (CONTNAME, EXCHANGE, MKTLOT)",
+          "CREATE TABLE CUDAILYPRICE (WDATE, CONTNAME, EXCHANGE, OPTIONTYPE, STRIKEPRICE, "
+          "CLOSPRICE)",
+          "CREATE TABLE CUPARTYMST_fixes (PARTY_CD, EXCHANGE)",
+          "INSERT INTO CUPARTYMST_fixes VALUES ('C1', 'NSE')", "CREATE TABLE CUPARA (COMCMID)"},
+         "SYSADM.CUTRNMAST",
+         "SECURITYNAME",
          "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, SECURITYNAME, TRADESTATUS) VALUES ('C1', "
          "'KEPT', '13')",
          [shown](AppContext& c, ScriptedInteraction& ui) {
@@ -156,41 +203,90 @@ TEST(BackOfficePulls, AValuePastTheBoundOrWithControlsIsRefusedNamingWhereItIs) 
          },
          "SELECT CLIENTCODE || ' ' || SECURITYNAME FROM SYSADM.COTRNMAST"},
         {"previous day margin",
-         "CREATE VIEW CUMARGIN AS SELECT %1 AS CLIENTCD, 1 AS MARGIN, 1 AS INITMARGIN, 1 AS "
-         "MTMVALUE, '2008-06-12' AS WDATE FROM ONE",
-         "SYSADM.CUMARGIN", "CLIENTCD",
+         {"CREATE VIEW CUMARGIN AS SELECT %1 AS CLIENTCD, 1 AS MARGIN, 1 AS INITMARGIN, 1 AS "
+          "MTMVALUE, '2008-06-12' AS WDATE FROM ONE"},
+         "SYSADM.CUMARGIN",
+         "CLIENTCD",
          "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN) VALUES ('A1', 12.5)",
          [shown](AppContext& c, ScriptedInteraction& ui) {
              UpdatePrevMargin(c.db(), c.ui(), {}, "BOLINK");
              return shown(ui);
          },
          "SELECT CODE || ' ' || SPAN FROM SYSADM.CLIENTSUMM_PD"},
+        {"previous day interest limit",
+         {"CREATE VIEW CHRG AS SELECT %1 AS PCODE, X AS FIXLIMIT FROM ONE"},
+         "CHRG",
+         "PCODE",
+         "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, INT_LIMIT) VALUES ('A1', 12.5)",
+         [shown](AppContext& c, ScriptedInteraction& ui) {
+             UpdateIntLimit(c.db(), c.ui(), {}, "BOLINK");
+             return shown(ui);
+         },
+         "SELECT CODE || ' ' || INT_LIMIT FROM SYSADM.CLIENTSUMM_PD"},
+        {"terminal ids",
+         {"CREATE VIEW CUBRANCHFILE AS SELECT %1 AS BRANCHCODE, 'C' AS CLIENTID, 'R' AS "
+          "RECORDTYPE, '1' AS STATION, 'P' AS PROCLIENT, 'NSE' AS EXCHANGE, 'X' AS CTCLID FROM "
+          "ONE"},
+         "SYSADM.CUBRANCHFILE",
+         "BRANCHCODE",
+         "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE) VALUES ('NSE', 'KEPT')",
+         [refusal](AppContext& c, ScriptedInteraction&) {
+             return refusal([&] { CopyTerminalIdsFromBackOffice(c.db(), false, "BOLINK", ""); });
+         },
+         "SELECT EXCHANGE || ' ' || BRANCHCODE FROM SYSADM.COBRANCHFILE"},
+        {"opening balances",
+         {"CREATE VIEW partytrn AS SELECT %1 AS PARTY_CD, 'NSE' AS EXCHANGE, '2008-06-01' AS "
+          "WDATE, 1 AS CREDIT, 0 AS DEBIT, NULL AS SCRIPCD FROM ONE",
+          "CREATE VIEW CUPARTYMST AS SELECT %1 AS PAR_CODE, 'Sundry Debtors/Creditors' AS "
+          "GROUPCODE FROM ONE"},
+         "SYSADM.PARTYTRN",
+         "PARTY_CD",
+         "INSERT INTO SYSADM.PARTYTRN (PARTY_CD, EXCHANGE, CREDIT) VALUES ('KEPT', 'NSE', 1)",
+         [refusal](AppContext& c, ScriptedInteraction&) {
+             return refusal([&] {
+                 PullBackOfficeBalances(c.db(), "BOLINK", "SYSADM", BalanceFileFormat::Orbell, true,
+                                        QDate(2008, 6, 12), {});
+             });
+         },
+         "SELECT PARTY_CD || ' ' || CREDIT FROM SYSADM.PARTYTRN"},
+        {"branches",
+         {"CREATE VIEW CUPARTYMST AS SELECT 'C1' AS PAR_CODE, %1 AS BRANCHIND, 'G' AS "
+          "GROUPCLIENT, '9' AS MOBILENOS FROM ONE"},
+         "SYSADM.CUPARTYMST",
+         "BRANCHIND",
+         "INSERT INTO SYSADM.PARTYMST (PAR_CODE, BRANCHIND) VALUES ('C1', 'KEPT')",
+         [refusal](AppContext& c, ScriptedInteraction&) {
+             return refusal(
+                 [&] { UpdateBranchFromBackOffice(c.db(), c.settings().links(), "BOLINK"); });
+         },
+         "SELECT PAR_CODE || ' ' || BRANCHIND FROM SYSADM.PARTYMST"},
     };
     const struct {
         const char* value;
         const char* refusal;  // %1 the table, %2 the column
+        const char* why;
     } values[] = {
         {"hex(zeroblob(400000000))",
          "The back office of link BOLINK is not read: its table %1, column %2, holds a value "
-         "longer than 1048576 bytes, the most a value read from a back office may hold."},
+         "longer than 1048576 bytes, the most a value read from a back office may hold.",
+         ""},
         {"'ODD' || char(8238) || 'RLO' || char(27) || '[2J' || char(7)",
-         "the back office of link BOLINK, table %1 row 1, field %2: \"ODD"},
+         "the back office of link BOLINK, table %1 row 500, field %2: \"V500ODD",
+         "holds a control character"},
+        {"CAST(X'E9' AS TEXT)",
+         "the back office of link BOLINK, table %1 row 500, field %2: ", "is not UTF-8 text"},
+        {"hex(zeroblob(600000))",
+         "the back office of link BOLINK, table %1 row 500, field %2: \"V500000",
+         "is longer than 1048576 bytes, the most a value read from a back office may hold"},
     };
-    const QStringList far = {"CREATE TABLE CUCONTRACTS (CONTNAME, EXCHANGE, MKTLOT)",
-                             "CREATE TABLE CUDAILYPRICE (WDATE, CONTNAME, EXCHANGE, OPTIONTYPE, "
-                             "STRIKEPRICE, CLOSPRICE)",
-                             "CREATE TABLE CUPARTYMST_fixes (PARTY_CD, EXCHANGE)",
-                             "INSERT INTO CUPARTYMST_fixes VALUES ('C1', 'NSE')",
-                             "CREATE TABLE CUPARA (COMCMID)"};
     for (const Case& c : cases)
         for (const auto& v : values) {
             SCOPED_TRACE(std::string(c.pull) + ": " + v.value);
             testing::TempInstall install;
             const QString file = QDir(install.root()).filePath("bo.db");
-            QStringList backOffice = one;
-            // The positions' netting reads the other far tables too.
-            if (QString(c.table) == "SYSADM.CUTRNMAST") backOffice << far;
-            backOffice << c.view.arg(v.value);
+            QStringList backOffice = rows;
+            for (const QString& view : c.views)
+                backOffice << (view.contains("%1") ? view.arg(QString(at500).arg(v.value)) : view);
             ASSERT_EQ(testing::MakeSqliteFile(file, backOffice), "");
             install.settings().setValue("links/BOLINK", file);
             ScriptedInteraction ui;
@@ -201,6 +297,7 @@ TEST(BackOfficePulls, AValuePastTheBoundOrWithControlsIsRefusedNamingWhereItIs) 
             const QString message = c.run(ctx, ui);
             EXPECT_TRUE(message.contains(QString(v.refusal).arg(c.table, c.column)))
                 << message.toStdString();
+            EXPECT_TRUE(message.contains(v.why)) << message.toStdString();
             EXPECT_FALSE(message.contains(QChar(27)));
             EXPECT_EQ(testing::QueryRows(install.db(), c.rows), before);
         }

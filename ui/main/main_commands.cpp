@@ -53,6 +53,7 @@ int UpdateCharges(Database& db, const QString& currLink) {
     // Each client's charges by the column they set; a segment without a row keeps its charge.
     QMap<QString, QMap<QString, double>> charges;
     QSet<QString> seen;
+    const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYMST"));
     ReadBackOfficeRows(
         db,
         {link, QStringLiteral("CHRG"),
@@ -72,20 +73,28 @@ int UpdateCharges(Database& db, const QString& currLink) {
                                              "updated.")
                                   .arg(client, exchange));
             seen.insert(key);
-            const auto sum = [&r](QStringList names) {
+            const auto sum = [&](QStringList names, const QString& column) {
                 double total = 0;
                 for (const QString& name : names) total += r.numberOrBlank(name).value_or(0);
-                // As the NUMBER(14,2) columns keep it.
-                return OraRound(total, 2);
+                // As the client master's column keeps it, or refused at the row.
+                try {
+                    return limits.fit({column}, {OraRound(total, 2)}).value(0).toDouble();
+                } catch (const DbError& e) {
+                    r.line().refuseLine(QStringLiteral("the charges of %1 on %2 sum to more than "
+                                                       "%3 keeps (%4)")
+                                            .arg(client, exchange, column, e.message()));
+                }
             };
             const QStringList futures = {"EXCHRG", "OTHCHRG", "STAMP", "CHRG"};
             const QStringList options = {"EXCHRG_OPT", "OTHCHRG_OPT", "STAMP_OPT", "CHRG"};
             QMap<QString, double>& of = charges[client];
             if (exchange == QLatin1String("NSE")) {
-                of.insert(QStringLiteral("NSE_CHRG"), sum(futures));
-                of.insert(QStringLiteral("NSE_CHRG_OPT"), sum(options));
+                of.insert(QStringLiteral("NSE_CHRG"), sum(futures, QStringLiteral("NSE_CHRG")));
+                of.insert(QStringLiteral("NSE_CHRG_OPT"),
+                          sum(options, QStringLiteral("NSE_CHRG_OPT")));
             } else {
-                of.insert(exchange + QStringLiteral("_CHRG"), sum(futures));
+                of.insert(exchange + QStringLiteral("_CHRG"),
+                          sum(futures, exchange + QStringLiteral("_CHRG")));
             }
         });
     Transaction tx(db);

@@ -132,6 +132,38 @@ TEST(RecordLayout, RefusesAWorkbookErrorCellByName) {
     }
 }
 
+// A field is trimmed before it is cut, and never cut inside its value: a trade date with blanks
+// before it is its day, not a two-digit year; a date with more after it than a time is refused.
+TEST(RecordLayout, ALeadingDateIsTrimmedBeforeItIsCut) {
+    const RecordLayout trades = RecordLayout::WithTail(
+        "online", ',', {LeadingDateField(0, "TRADE_DATE", 11, {"DD MON YYYY"})});
+    const RecordLayout expiries =
+        RecordLayout::WithTail("far", ',', {LeadingDateField(0, "EXPIRYDATE", 10, {"YYYY-MM-DD"})});
+    const struct {
+        const RecordLayout& layout;
+        const char* text;
+        QDate day;  // null: refused
+    } cases[] = {
+        {trades, "  15 DEC 2026 10:15:02", QDate(2026, 12, 15)},
+        {trades, "15 DEC 2026 10:15:02 ", QDate(2026, 12, 15)},
+        {trades, "5 DEC 2026 10:15:02", QDate(2026, 12, 5)},
+        {trades, "15 DEC 202610:15:02", QDate()},
+        {expiries, " 2008-07-30", QDate(2008, 7, 30)},
+        {expiries, "2008-07-30 00:00:00", QDate(2008, 7, 30)},
+        {expiries, "2008-07-301", QDate()},
+        {expiries, "2008-07-30xyz", QDate()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            EXPECT_EQ(ReadRecord(c.layout, "t", 1, c.text).date(c.layout.fields()[0].name), c.day);
+        } catch (const FieldError& e) {
+            EXPECT_TRUE(c.day.isNull()) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("is not a date")) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(RecordLayout, ALeadingDateReadsItsCharactersOnly) {
     const RecordLayout layout = RecordLayout::WithTail(
         "online", ',', {LeadingDateField(0, "TRADE_DATE", 11, {"DD MON YYYY"})});

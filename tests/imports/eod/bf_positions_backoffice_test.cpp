@@ -55,13 +55,13 @@ class BackOfficePositionsTest : public ::testing::Test {
     // A trade row of the far trade table.
     static QString trade(const QString& table, const QString& client, const QString& contract,
                          const QString& expiry, const QString& option, const QString& strike,
-                         int qty, const QString& exchange, const QString& date = "2008-06-10",
-                         const QString& status = "11") {
+                         const QVariant& qty, const QString& exchange,
+                         const QString& date = "2008-06-10", const QString& status = "11") {
         return QString(
                    "INSERT INTO %1 VALUES ('%2', '%3', 'USDINR', '%4', %5, %6, '%7', %8, 1, "
                    "'%9', '%10', '%11')")
-            .arg(table, client, contract.left(6), expiry, option, strike, contract,
-                 QString::number(qty), exchange)
+            .arg(table, client, contract.left(6), expiry, option, strike, contract, qty.toString(),
+                 exchange)
             .arg(date, status);
     }
 
@@ -270,9 +270,9 @@ TEST_F(BackOfficeRebuildTest, AFailingLinkLeavesTheBroughtForwardRowsAsTheyWere)
              return UpdatePositionsFromBackOffice(install.db(), ui, settings,
                                                   {QDate(2008, 6, 13), QDate(2008, 6, 12), true});
          },
-         "checking the brought-forward positions read over the link LONGBO): value too large "
-         "for column SYSADM.COTRNMAST.CLIENTCODE (actual: 15, maximum: 10): 'CLIENT-TOO-LONG' "
-         "(the row of CLIENTCODE 'CLIENT-TOO-LONG'"},
+         "netting the back office's positions over the link LONGBO): the back office of link "
+         "LONGBO, table SYSADM.COTRNMAST row 1, field CLIENTCODE: \"CLIENT-TOO-LONG\" is longer "
+         "than the 10 characters of CLIENTCODE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,6 +338,67 @@ TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
         EXPECT_TRUE(shown[0].contains(c.named)) << shown[0].toStdString();
         EXPECT_EQ(rows("SELECT CLIENTCODE FROM SYSADM.COTRNMAST WHERE TRADESTATUS='13'"),
                   QStringList{"C1"});
+    }
+}
+
+// Units are divided into lots in whole numbers, never through a double; an expiry with a blank
+// before it is its day. A quantity that is no number, or an expiry with more after its day than a
+// time, is refused naming the row and the field, and the rows are as they were.
+TEST_F(BackOfficePositionsTest, LotsAreWholeAndFarFieldsAreReadBeforeTheyAreSummedOrCut) {
+    const QString big = "FUTCURUSDINR30JUL2008";
+    QStringList pro = backOfficeTables(false);
+    pro << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000), ('" + big + "', 'NSE', 1)"
+        << "INSERT INTO PARTYMST_fixes VALUES ('W1', 'NSE'), ('W2', 'NSE'), ('E1', 'NSE')"
+        << trade("COTRNMAST", "W1", kFut, "2008-06-26", "'FX'", "0", QString("1234567890123456000"),
+                 "NSE")
+        << trade("COTRNMAST", "W2", big, "2008-07-30", "'FX'", "0", QString("9007199254740993"),
+                 "NSE")
+        << trade("COTRNMAST", "E1", kFut, " 2008-06-26", "'FX'", "0", 1000, "NSE");
+    makeBackOffice("PROBO", pro);
+    const struct {
+        const char* link;
+        QString qty;
+        const char* expiry;
+        const char* refusal;
+    } cases[] = {
+        {"NOTNUMBER", "'abc'", "2008-06-26",
+         "table SYSADM.COTRNMAST row 1, field TRN_QTY: \"abc\" is not a number"},
+        {"HEXQTY", "'0x10'", "2008-06-26", "field TRN_QTY: \"0x10\" is not a number"},
+        {"COMMAQTY", "'1,000'", "2008-06-26", "field TRN_QTY: \"1,000\" is not a number"},
+        {"LONGDAY", "1000", "2008-06-261", "field EXPIRYDATE: \"2008-06-261\" is not a date"},
+        {"DAYANDMORE", "1000", "2008-06-26xyz",
+         "field EXPIRYDATE: \"2008-06-26xyz\" is not a date"},
+    };
+    for (const auto& c : cases)
+        makeBackOffice(c.link,
+                       backOfficeTables(false)
+                           << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
+                           << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE')"
+                           << trade("COTRNMAST", "C1", kFut, c.expiry, "'FX'", "0", 1000, "NSE")
+                           << "UPDATE COTRNMAST SET TRN_QTY=" + c.qty);
+    SettingsGlobals settings;
+    settings.ProCurrLink = "PROBO";
+    const BackOfficePositionJob job{QDate(2008, 6, 13), QDate(2008, 6, 12), true};
+    ASSERT_TRUE(UpdatePositionsFromBackOffice(install.db(), ui, settings, job))
+        << ui.events().join('\n').toStdString();
+    const QString sql =
+        "SELECT CLIENTCODE, TO_CHAR(EXPIRYDATE, 'YYYY-MM-DD'), UNIT FROM "
+        "SYSADM.COTRNMAST WHERE TRADESTATUS='13' ORDER BY CLIENTCODE";
+    const QStringList built{"E1|2008-06-26|1", "W1|2008-06-26|1234567890123456",
+                            "W2|2008-07-30|9007199254740993"};
+    EXPECT_EQ(rows(sql), built);
+    EXPECT_EQ(rows("SELECT TRN_QTY FROM SYSADM.COTRNMAST WHERE CLIENTCODE='W2'"),
+              QStringList{"9007199254740993"});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        settings.ProCurrLink = c.link;
+        ui.takeEvents();
+        EXPECT_FALSE(UpdatePositionsFromBackOffice(install.db(), ui, settings, job));
+        const QStringList shown = ui.messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(c.refusal)) << shown[0].toStdString();
+        EXPECT_EQ(rows(sql), built);
     }
 }
 

@@ -501,18 +501,27 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
                    {kFarTable,
                     "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','USDINR','2001-01-26',"
                     "'FUTCURUSDINR26JAN2001',1000,1,'NSE','X')",
-                    "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','EURINR','2030-01-29',"
+                    // An expiry with a blank before it, and one with a time after it: the day.
+                    "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','EURINR',' 2030-01-29',"
                     "'ODD NAME',3,2,'MCX','X')",
-                    "INSERT INTO CUCONTRACTS VALUES ('OPTCUR','JPYINR','2030-01-29',"
+                    "INSERT INTO CUCONTRACTS VALUES ('OPTCUR','JPYINR','2030-01-29 10:15:00',"
                     "'OPTCURJPYINR29JAN2030',100000,0.01,'BSE','X')"});
     makeBackOffice(dir.filePath("empty.db"), {kFarTable});
     makeBackOffice(dir.filePath("notable.db"), {"CREATE TABLE OTHER (A TEXT)"});
+    // Expiries with more after the day than a time: refused, never cut to the day.
+    for (const char* expiry : {"2008-07-301", "2008-07-30xyz"})
+        makeBackOffice(dir.filePath(QString(expiry) + ".db"),
+                       {kFarTable, QString("INSERT INTO CUCONTRACTS VALUES ('FUTCUR','USDINR','%1',"
+                                           "'FUTCURUSDINR30JUL2008',1000,1,'NSE','X')")
+                                       .arg(expiry)});
     for (const char* link : {"BOLINK", "EMPTYBO", "NOTABLE", "GONE"})
         install.settings().setValue(QString("links/") + link,
                                     dir.filePath(QString(link) == "BOLINK"    ? "bo.db"
                                                  : QString(link) == "EMPTYBO" ? "empty.db"
                                                  : QString(link) == "NOTABLE" ? "notable.db"
                                                                               : "gone.db"));
+    install.settings().setValue("links/LONGDAY", dir.filePath("2008-07-301.db"));
+    install.settings().setValue("links/DAYANDMORE", dir.filePath("2008-07-30xyz.db"));
     addContract("FUTCURUSDINR26JUN2008", "NSE", 1000, 1);
 
     struct Failure {
@@ -526,6 +535,9 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
         {"EMPTYBO", "EMPTYBO): the back office holds no contract"},
         {"BO'LINK",
          "BO'LINK): The back-office database link name \"BO'LINK\" is not a valid link name"},
+        {"LONGDAY",
+         "table SYSADM.CUCONTRACTS row 1, field EXPIRYDATE: \"2008-07-301\" is not a date"},
+        {"DAYANDMORE", "field EXPIRYDATE: \"2008-07-30xyz\" is not a date"},
     };
     for (const auto& f : failures) {
         EXPECT_FALSE(UpdateContractsFromBackOffice(install.db(), ui, f.link));
