@@ -1093,6 +1093,19 @@ QString inProgramsWords(const QString& message, const QString& sql) {
         m.hasMatch() && sql.contains('"' + m.captured(1).section('.', -1) + '"'))
         return QStringLiteral("ORA-00904: \"%1\": invalid identifier")
             .arg(m.captured(1).section('.', -1));
+    // A table of a database link is named as typed ([schema.]table@LINK), not as the engine
+    // reads it (LINK.table).
+    static const QRegularExpression noLinkedTable(
+        QStringLiteral(R"x(^no such table: ([A-Za-z][\w$#]*)\.([A-Za-z][\w$#]*)$)x"));
+    if (const auto m = noLinkedTable.match(message); m.hasMatch()) {
+        const QRegularExpression typed(
+            QStringLiteral(R"x((?:\b[A-Za-z][\w$#]*\.)?\b%1@%2\b)x")
+                .arg(QRegularExpression::escape(m.captured(2)),
+                     QRegularExpression::escape(m.captured(1))),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto t = typed.match(sql); t.hasMatch())
+            return QStringLiteral("The table or view %1 does not exist.").arg(t.captured(0));
+    }
     // A pseudo-column of Oracle's, or a function it calls without parentheses, that no table
     // has: Oracle's, not taken here.
     static const QSet<QString> oracleWords = {

@@ -20,7 +20,10 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
         std::optional<QList<Node>> tree;
         if (tokens) tree = buildTree(*tokens, error, work);
         if (tree) {
-            // The headings first, from the statement as typed.
+            // Oracle's shapes the engine reads otherwise, then the headings, from the
+            // statement as typed.
+            rewriteCompoundBranches(*tree);
+            if (arithmetic == Arithmetic::Decimal) rewriteGrandTotal(*tree);
             if (arithmetic == Arithmetic::Decimal) nameSelectItems(*tree);
             // Oracle's analytic forms before any rewrite writes the engine's own.
             if (arithmetic == Arithmetic::Decimal) rewriteAnalytic(*tree, error);
@@ -43,6 +46,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
             if (error.isEmpty()) rewriteRownum(*tree, error);
             rewriteNullOrder(*tree);
             if (arithmetic == Arithmetic::Decimal) rewriteCast(*tree);
+            groupLongConditions(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;

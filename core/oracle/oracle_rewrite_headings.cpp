@@ -120,6 +120,10 @@ void nameSelectItems(QList<Node>& tree) {
                     continue;
                 }
                 if (it->to <= it->from) continue;
+                // PRIOR x and CONNECT_BY_ROOT x alone are headed by the hierarchy's stage.
+                if (it->to - it->from == 2 && (isWord(seq[it->from], "PRIOR") ||
+                                               isWord(seq[it->from], "CONNECT_BY_ROOT")))
+                    continue;
                 static const QSet<QString> pseudoColumns = {
                     "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "CURRENT_TIMESTAMP",
                     "ROWNUM",  "USER",         "UID"};
@@ -127,6 +131,20 @@ void nameSelectItems(QList<Node>& tree) {
                 const bool pseudoColumn = it->to - it->from == 1 && !seq[it->from].group &&
                                           single.kind == Token::Word &&
                                           pseudoColumns.contains(single.text.toUpper());
+                // A column is headed by its name upper-cased: the engine heads a column of a
+                // sub-query in the FROM (and so its *) by the name as typed.
+                const Token& named = seq[it->to - 1].token;
+                if (!pseudoColumn && isColumn(seq, it->from, it->to) &&
+                    named.kind == Token::Word && named.text != named.text.toUpper()) {
+                    seq.insert(it->to, Node{Token{Token::QuotedId,
+                                                  '"' + named.text.toUpper() + '"',
+                                                  QStringLiteral(" ")},
+                                            false,
+                                            {},
+                                            {}});
+                    seq.insert(it->to, wordNode(QStringLiteral("AS")));
+                    continue;
+                }
                 if (!pseudoColumn && (isColumn(seq, it->from, it->to) ||
                                       namedAsTheEngineNames(seq, it->from, it->to)))
                     continue;

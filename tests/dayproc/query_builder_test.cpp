@@ -914,6 +914,8 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
         {"SELECT LENGTH(V) FROM SYSADM.WIDE@BO",
          "The query was stopped: it made a value longer than 65536 bytes"},
         {"SELECT N FROM SYSADM.NEXT@BO", "TV_NEXTVAL"},
+        {"SELECT COUNT(*) FROM SYSADM.NOTABLE@bo",
+         "The table or view SYSADM.NOTABLE@bo does not exist."},
     };
     for (const auto& c : refused) {
         const QList<QStringList> got = answer(c.sql);
