@@ -72,6 +72,16 @@ bool namedAsTheEngineNames(const QList<Node>& seq, int from, int to) {
 
 void nameSelectItems(QList<Node>& tree) {
     eachSequence(tree, [](QList<Node>& seq) {
+        // A WITH query's list of column names, WITH w (a, b) AS (...): each name not quoted
+        // upper-cased, as a select list's alias is.
+        if (!seq.isEmpty() && isWord(seq[0], "WITH"))
+            for (int k = 1; k + 2 < seq.size() && !isWord(seq[k], "SELECT"); ++k) {
+                if (!seq[k].group || !isWord(seq[k + 1], "AS") || !seq[k + 2].group) continue;
+                for (Node& name : seq[k].children)
+                    if (!name.group && name.token.kind == Token::Word)
+                        name.token = {Token::QuotedId, '"' + name.token.text.toUpper() + '"',
+                                      name.token.space};
+            }
         for (int s = 0; s < seq.size(); ++s) {
             if (!isWord(seq[s], "SELECT")) continue;
             int listStart = s + 1;

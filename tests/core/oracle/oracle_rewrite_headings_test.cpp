@@ -25,6 +25,8 @@ TEST_F(ColumnHeadings, AnUnnamedExpressionIsHeadedAsTyped) {
          "ID|CLIENT|SYMBOL|SIDE|TDATE|AMT|QTY|ID+0"},
         {"SELECT * FROM (SELECT id, t.client, \"QTY\" FROM TRD t)", "ID|CLIENT|QTY"},
         {"WITH w AS (SELECT amt, side s FROM TRD) SELECT w.*, w.amt FROM w", "AMT|S|AMT"},
+        {"WITH w (a, \"b\") AS (SELECT id, client FROM TRD) SELECT * FROM w WHERE a = 1",
+         "A|b"},
         {"SELECT MAX(tdate) last, MIN(id) first, 1 key, 2 nulls, 3 \"mixed\" FROM TRD",
          "LAST|FIRST|KEY|NULLS|mixed"},
     };
