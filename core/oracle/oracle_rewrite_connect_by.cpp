@@ -161,7 +161,8 @@ void replacePseudo(QList<Node>& nodes, Hierarchy& h, const QString& level, bool 
             if (!at) {
                 h.paths << atRoot;
                 h.pathSeps << sep;
-                h.pathSteps << textOf(withLevel(operand, QStringLiteral("(TV_CB_P.TV_CB_LEVEL + 1)")));
+                h.pathSteps << textOf(
+                    withLevel(operand, QStringLiteral("(TV_CB_P.TV_CB_LEVEL + 1)")));
                 at = int(h.paths.size());
             }
             put(k + 2, QStringLiteral("TV_CB_PATH%1").arg(at));

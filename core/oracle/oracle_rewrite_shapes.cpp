@@ -56,11 +56,11 @@ bool endsConditions(const Node& n) {
         n.token.text == QLatin1String(";"))
         return true;
     static const QSet<QString> words = {
-        "SELECT", "FROM",   "WHERE",  "GROUP",  "HAVING", "ORDER",     "UNION",  "INTERSECT",
-        "MINUS",  "EXCEPT", "ON",     "JOIN",   "USING",  "START",     "CONNECT", "WITH",
-        "CASE",   "WHEN",   "THEN",   "ELSE",   "END",    "SET",       "VALUES", "RETURNING",
-        "FETCH",  "OFFSET", "LIMIT",  "INTO",   "AS",     "PARTITION", "ROWS",   "RANGE",
-        "OVER",   "KEEP",   "WINDOW", "MODEL",  "PIVOT",  "UNPIVOT"};
+        "SELECT", "FROM",   "WHERE",  "GROUP", "HAVING", "ORDER",     "UNION",   "INTERSECT",
+        "MINUS",  "EXCEPT", "ON",     "JOIN",  "USING",  "START",     "CONNECT", "WITH",
+        "CASE",   "WHEN",   "THEN",   "ELSE",  "END",    "SET",       "VALUES",  "RETURNING",
+        "FETCH",  "OFFSET", "LIMIT",  "INTO",  "AS",     "PARTITION", "ROWS",    "RANGE",
+        "OVER",   "KEEP",   "WINDOW", "MODEL", "PIVOT",  "UNPIVOT"};
     return n.token.kind == Token::Word && words.contains(n.token.text.toUpper());
 }
 
@@ -95,8 +95,7 @@ QList<Node> gathered(QList<QList<Node>> parts) {
             // The run's first operator stays outside its group.
             QList<Node> inner = parts[k].mid(1);
             for (int j = k + 1; j < end; ++j) inner += parts[j];
-            const QString space =
-                inner.isEmpty() ? QStringLiteral(" ") : inner.first().token.space;
+            const QString space = inner.isEmpty() ? QStringLiteral(" ") : inner.first().token.space;
             next.append(QList<Node>{parts[k].first(), groupOf(inner, space)});
         }
         next.append(parts.last());
@@ -152,8 +151,8 @@ void rewriteCompoundBranches(QList<Node>& tree) {
             const QString space = seq[k].token.space;
             seq[k].token.space = QStringLiteral(" ");
             seq.insert(k, wordNode(QStringLiteral("FROM")));
-            seq.insert(k, Node{Token{Token::Op, QStringLiteral("*"), QStringLiteral(" ")}, false,
-                               {}, {}});
+            seq.insert(
+                k, Node{Token{Token::Op, QStringLiteral("*"), QStringLiteral(" ")}, false, {}, {}});
             seq.insert(k, wordNode(QStringLiteral("SELECT"), space));
             k += 3;
         }

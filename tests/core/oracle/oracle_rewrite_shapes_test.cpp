@@ -25,8 +25,8 @@ TEST_F(GrammarShapes, AParenthesisedBranchOfACompoundIsAQuery) {
         {"SELECT CLIENT FROM TRD UNION ALL (SELECT CLIENT FROM CLI WHERE CLIENT = 'C4') "
          "ORDER BY 1 DESC",
          "C4;C3;C2;C2;C1;C1"},
-        {"WITH W AS ((SELECT ID FROM TRD WHERE ID < 3) INTERSECT (SELECT ID FROM TRD WHERE ID > 1)) "
-         "SELECT * FROM W",
+        {"WITH W AS ((SELECT ID FROM TRD WHERE ID < 3) INTERSECT "
+         "(SELECT ID FROM TRD WHERE ID > 1)) SELECT * FROM W",
          "2"},
         {"SELECT COUNT(*) FROM (((SELECT ID FROM TRD) UNION (SELECT 9 FROM DUAL)))", "6"},
         {"SELECT ((SELECT MAX(ID) FROM TRD)) + 1 FROM DUAL", "6"},
@@ -54,8 +54,7 @@ TEST_F(GrammarShapes, LongFlatChainsOfConditionsAnswer) {
     } cases[] = {
         {"SELECT COUNT(*) FROM TRD WHERE " + chainOf("ID < %1 + 3", "AND", 1200), "2"},
         {"SELECT COUNT(*) FROM TRD WHERE " + chainOf("ID > %1 - 1200", "AND", 1200), "5"},
-        {"SELECT ID FROM TRD WHERE " + chainOf("ID = %1 + 4", "OR", 1500) + " ORDER BY ID",
-         "4;5"},
+        {"SELECT ID FROM TRD WHERE " + chainOf("ID = %1 + 4", "OR", 1500) + " ORDER BY ID", "4;5"},
         {"SELECT ID FROM TRD WHERE " +
              chainOf("ID BETWEEN %1 AND %1 + 1 AND SIDE = 'S'", "OR", 1100) + " ORDER BY ID",
          "2;5"},
@@ -67,7 +66,8 @@ TEST_F(GrammarShapes, LongFlatChainsOfConditionsAnswer) {
          "C1;C2;C3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(answer(c.sql).toStdString(), c.expected.toStdString()) << c.sql.left(90).toStdString();
+        EXPECT_EQ(answer(c.sql).toStdString(), c.expected.toStdString())
+            << c.sql.left(90).toStdString();
 }
 
 }  // namespace
