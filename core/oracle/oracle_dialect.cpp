@@ -20,11 +20,11 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
         std::optional<QList<Node>> tree;
         if (tokens) tree = buildTree(*tokens, error, work);
         if (tree) {
-            // Oracle's shapes the engine reads otherwise, then the headings, from the
-            // statement as typed.
+            // The headings first, from the statement as typed; then Oracle's shapes the
+            // engine reads otherwise.
+            if (arithmetic == Arithmetic::Decimal) nameSelectItems(*tree);
             rewriteCompoundBranches(*tree);
             if (arithmetic == Arithmetic::Decimal) rewriteGrandTotal(*tree);
-            if (arithmetic == Arithmetic::Decimal) nameSelectItems(*tree);
             // Oracle's analytic forms before any rewrite writes the engine's own.
             if (arithmetic == Arithmetic::Decimal) rewriteAnalytic(*tree, error);
             if (error.isEmpty()) rewriteTrimFrom(*tree, error);

@@ -248,6 +248,8 @@ TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
     } cases[] = {
         {"SELECT PAR_CODE FROM FROM SYSADM.PARTYMST",
          "The query's text is not understood at \"FROM\"."},
+        // Where the engine stops at a word the translation wrote, no place is named.
+        {"SELECT (SELECT 1 FROM) FROM SYSADM.PARTYMST", "The query's text is not understood."},
         {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE",
          "The query's text ends before its statement does."},
         {"SELECT * FROM SYSADM.PARTYMST PIVOT (COUNT(*) FOR PAR_CODE IN ('C1'))",

@@ -32,6 +32,8 @@ TEST_F(GrammarShapes, AParenthesisedBranchOfACompoundIsAQuery) {
         {"SELECT ((SELECT MAX(ID) FROM TRD)) + 1 FROM DUAL", "6"},
     });
     EXPECT_EQ(headings("SELECT * FROM ((SELECT 1 x FROM DUAL) UNION SELECT 2 FROM DUAL)"), "X");
+    EXPECT_EQ(headings("SELECT ((SELECT 1 FROM DUAL) MINUS SELECT 2 FROM DUAL) FROM DUAL"),
+              "((SELECT1FROMDUAL)MINUSSELECT2FROMDUAL)");
 }
 
 // GROUP BY () is the grand total, as GROUPING SETS (()) is: one row over all, even over no
