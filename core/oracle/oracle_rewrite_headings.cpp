@@ -4,8 +4,10 @@
 // expressions (1 + 2 becomes TV_PLUS(1, 2)), so each such item gets its heading as an alias
 // first, while the tree still holds the text typed. A column, a * and a single word keep the
 // engine's own heading, which is already Oracle's, except a pseudo-column the translation
-// writes otherwise (SYSDATE, ROWNUM, USER): it is headed by its name; an alias not quoted is
-// upper-cased, as Oracle reads a name.
+// writes otherwise (SYSDATE, ROWNUM, USER): it is headed by its name, and a column typed in
+// lower case, which the engine heads as typed in a sub-query (and so in a * over it): it gets
+// its name upper-cased as its alias. An alias not quoted, and a WITH query's listed column name,
+// is upper-cased, as Oracle reads a name.
 
 #include <QRegularExpression>
 #include <QSet>
