@@ -1131,7 +1131,7 @@ QString inProgramsWords(const QString& message, const QString& sql) {
         // A word the translation wrote for the engine (a sub-query's LIMIT, a CASE) is not
         // what the operator typed: the text is not understood, at no place named.
         if (QLatin1String(w.engine).startsWith(QLatin1String("^near ")) &&
-            !sql.contains(m.captured(1), Qt::CaseInsensitive))
+            !sql.contains(asWritten(m.captured(1)), Qt::CaseInsensitive))
             return QStringLiteral("The query's text is not understood.");
         QString out = QLatin1String(w.program);
         for (int k = 1; k <= m.lastCapturedIndex(); ++k) out = out.arg(asWritten(m.captured(k)));
