@@ -1097,6 +1097,19 @@ QString inProgramsWords(const QString& message, const QString& sql) {
         m.hasMatch() && sql.contains('"' + m.captured(1).section('.', -1) + '"'))
         return QStringLiteral("ORA-00904: \"%1\": invalid identifier")
             .arg(m.captured(1).section('.', -1));
+    // A table of a database link is named as typed ([schema.]table@LINK), not as the engine
+    // reads it (LINK.table).
+    static const QRegularExpression noLinkedTable(
+        QStringLiteral(R"x(^no such table: ([A-Za-z][\w$#]*)\.([A-Za-z][\w$#]*)$)x"));
+    if (const auto m = noLinkedTable.match(message); m.hasMatch()) {
+        const QRegularExpression typed(
+            QStringLiteral(R"x((?:\b[A-Za-z][\w$#]*\.)?\b%1@%2\b)x")
+                .arg(QRegularExpression::escape(m.captured(2)),
+                     QRegularExpression::escape(m.captured(1))),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto t = typed.match(sql); t.hasMatch())
+            return QStringLiteral("The table or view %1 does not exist.").arg(t.captured(0));
+    }
     // A pseudo-column of Oracle's, or a function it calls without parentheses, that no table
     // has: Oracle's, not taken here.
     static const QSet<QString> oracleWords = {
@@ -1119,6 +1132,11 @@ QString inProgramsWords(const QString& message, const QString& sql) {
             if (const QString form = untakenOracleForm(sql); !form.isEmpty())
                 return QStringLiteral("The query uses Oracle's %1, which is not taken here.")
                     .arg(form);
+        // A word the translation wrote for the engine (a sub-query's LIMIT, a CASE) is not
+        // what the operator typed: the text is not understood, at no place named.
+        if (QLatin1String(w.engine).startsWith(QLatin1String("^near ")) &&
+            !sql.contains(asWritten(m.captured(1)), Qt::CaseInsensitive))
+            return QStringLiteral("The query's text is not understood.");
         QString out = QLatin1String(w.program);
         for (int k = 1; k <= m.lastCapturedIndex(); ++k) out = out.arg(asWritten(m.captured(k)));
         return out;

@@ -338,11 +338,18 @@ QList<ExprRewriter::SelectItem> ExprRewriter::selectItems(const QList<Node>& seq
         if (end - start >= 2) {
             const Node& last = seq[end - 1];
             const Node& before = seq[end - 2];
+            // FIRST, LAST, KEY and NULLS are words of clauses here, but no reserved words of
+            // Oracle's: after an operand they are its alias.
+            static const QSet<QString> unreserved = {"FIRST", "LAST", "KEY", "NULLS"};
             const bool name =
                 !last.group &&
                 (last.token.kind == Token::Word || last.token.kind == Token::QuotedId) &&
-                !isKeyword(last.token.text);
-            const bool afterOperand = before.group || before.token.kind == Token::Word ||
+                (!isKeyword(last.token.text) ||
+                 unreserved.contains(last.token.text.toUpper()));
+            // CONNECT_BY_ROOT x and PRIOR x: x is the operand, no alias.
+            const bool unary = isWord(before, "CONNECT_BY_ROOT") || isWord(before, "PRIOR");
+            const bool afterOperand = before.group ||
+                                      (before.token.kind == Token::Word && !unary) ||
                                       before.token.kind == Token::Number ||
                                       before.token.kind == Token::String ||
                                       before.token.kind == Token::QuotedId;
@@ -610,7 +617,19 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
         }
         return false;
     };
+    // GROUP BY with nothing after it.
+    if (groupBy >= 0) {
+        bool empty = true;
+        for (int k = groupBy; k < groupEnd && empty; ++k)
+            empty = !seq[k].group && (seq[k].token.kind == Token::Other ||
+                                      seq[k].token.text == QLatin1String(";"));
+        if (empty) {
+            error = QStringLiteral("ORA-00936: missing expression (after GROUP BY)");
+            return;
+        }
+    }
     if (groupBy >= 0 && aliasAsColumn(groupBy, groupEnd, "GROUP BY")) return;
+    if (having >= 0 && aliasAsColumn(having, clauseAt(having), "HAVING")) return;
     if (groupBy >= 0 || hasAggregate(seq, listStart, listEnd)) {
         const QList<Grouped> grouped = groupedExpressions(seq, groupBy, groupEnd);
         auto refuse = [&](const char* code, int from, int to) {
@@ -626,8 +645,15 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
         // name the select list's columns.
         if (having >= 0)
             if (const QString c = ungroupedColumn(seq, having, clauseAt(having), grouped, {});
-                !c.isEmpty())
+                !c.isEmpty()) {
+                // A name no source of the query has is no column at all.
+                const QString column = c.section('.', -1);
+                if (known && !column.contains('"') && !known->contains(column)) {
+                    error = QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(column);
+                    return;
+                }
                 return refuse(ungrouped, having, clauseAt(having));
+            }
         QList<Grouped> listed = grouped;
         for (const SelectItem& item : items) listed << groupedExpression(seq, item.from, item.to);
         for (const auto& [from, to] : orderTerms)

@@ -20,8 +20,11 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
         std::optional<QList<Node>> tree;
         if (tokens) tree = buildTree(*tokens, error, work);
         if (tree) {
-            // The headings first, from the statement as typed.
+            // The headings first, from the statement as typed; then Oracle's shapes the
+            // engine reads otherwise.
             if (arithmetic == Arithmetic::Decimal) nameSelectItems(*tree);
+            rewriteCompoundBranches(*tree);
+            if (arithmetic == Arithmetic::Decimal) rewriteGrandTotal(*tree);
             // Oracle's analytic forms before any rewrite writes the engine's own.
             if (arithmetic == Arithmetic::Decimal) rewriteAnalytic(*tree, error);
             if (error.isEmpty()) rewriteTrimFrom(*tree, error);
@@ -43,6 +46,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
             if (error.isEmpty()) rewriteRownum(*tree, error);
             rewriteNullOrder(*tree);
             if (arithmetic == Arithmetic::Decimal) rewriteCast(*tree);
+            groupLongConditions(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;

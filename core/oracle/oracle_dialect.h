@@ -10,6 +10,9 @@
 //   oracle_statement.{h,cpp}     the statement's tokens (comments dropped, quoted literals kept
 //                                as written), the tree of its groups, the tables it names; the
 //                                work of one translation, its check and its nesting limit
+//   oracle_rewrite_shapes.cpp    shapes of Oracle's grammar the engine reads otherwise: a
+//                                parenthesised branch of a compound, GROUP BY (), a long flat
+//                                chain of AND or OR (gathered, just before the expressions)
 //   oracle_rewrite_headings.cpp  a typed query's unnamed expressions headed as typed (1+2)
 //   oracle_rewrite_windows.cpp   a typed query's ranking functions without ORDER BY, NTH_VALUE,
 //                                DISTINCT in an analytic aggregate; a RANGE frame over a date

@@ -172,6 +172,9 @@ class ExprRewriter {
         QStringList opens;
         QString text;
         bool concatOpen = false;  // a TV_CONCAT whose closing parenthesis is still to come
+        // That TV_CONCAT's operands after its first (which `text` holds): written when it
+        // closes, those past what one call takes gathered in calls of their own.
+        QStringList concatArgs;
         bool joined = false;
         // The first operand and each operator (+ - * /) with its right operand, while every
         // one is a call of TV_PLUS, TV_MINUS, TV_TIMES or TV_DIV in decimal: a long chain of
@@ -181,15 +184,17 @@ class ExprRewriter {
         bool foldable = true;
 
         void closeConcat() {
-            if (concatOpen) text += ')';
+            if (concatOpen) text += concatTail();
             concatOpen = false;
+            concatArgs.clear();
         }
+        QString concatTail() const;
         QString folded() const;
         QString body() const {
             QString out;
             for (auto it = opens.crbegin(); it != opens.crend(); ++it) out += *it;
             out += text;
-            if (concatOpen) out += ')';
+            if (concatOpen) out += concatTail();
             return out;
         }
         Expr finish() {

@@ -261,6 +261,9 @@ void ExprRewriter::pairCases(const QList<Node>& seq) {
         }
     }
     for (const Node* n : open) caseEnds_.insert(n, nullptr);
+    // A CASE without its END: Oracle's missing keyword.
+    if (decimal && !open.empty() && error.isEmpty())
+        error = QStringLiteral("ORA-00905: missing keyword (CASE without END)");
 }
 
 // A sequence of nodes as text; `types` gets the type of each comma-separated item that is

@@ -167,8 +167,7 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
             l.opens << QStringLiteral("TV_CONCAT(");
             l.concatOpen = true;
         }
-        l.text += QStringLiteral(", ") +
-                  (r.type == Type::Date ? QStringLiteral("TO_CHAR(") + rb + ')' : rb);
+        l.concatArgs << (r.type == Type::Date ? QStringLiteral("TO_CHAR(") + rb + ')' : rb);
         l.value.type = Type::Text;
         return;
     }
@@ -262,6 +261,26 @@ void ExprRewriter::addMonths(Chain& l, const Token& opToken, const Expr& r) {
     l.text += QStringLiteral(", ") + (op == QLatin1String("-") ? QStringLiteral("-") : QString()) +
               r.body.trimmed() + ')';
     l.value.type = Type::Date;
+}
+
+// ", b, c, ...)": the operands of a TV_CONCAT after its first and its closing parenthesis. The
+// engine takes at most 127 arguments a call, so a longer chain (|| joins left to right, and
+// TV_CONCAT(a, TV_CONCAT(b, c)) is a || b || c) has its operands gathered in calls of
+// kConcatArguments, those again until they fit one: nested as deep as the logarithm of its length.
+QString ExprRewriter::Chain::concatTail() const {
+    constexpr int kConcatArguments = 100;
+    QStringList args = concatArgs;
+    while (args.size() >= kConcatArguments) {
+        QStringList gathered;
+        for (int k = 0; k < args.size(); k += kConcatArguments) {
+            const QStringList part = args.mid(k, kConcatArguments);
+            gathered << (part.size() == 1 ? part.first()
+                                          : QStringLiteral("TV_CONCAT(") +
+                                                part.join(QStringLiteral(", ")) + ')');
+        }
+        args = gathered;
+    }
+    return QStringLiteral(", ") + args.join(QStringLiteral(", ")) + ')';
 }
 
 // TV_CHAIN(first, TV_STEPS(op, x, ...), ...): at most 63 steps a TV_STEPS and 126 of them a

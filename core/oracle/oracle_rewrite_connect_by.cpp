@@ -65,8 +65,9 @@ int operandEnd(const QList<Node>& seq, int k) {
 
 struct Hierarchy {
     QStringList priors;     // the operands of PRIOR, each the row's own value
-    QStringList paths;      // SYS_CONNECT_BY_PATH: "expr", "sep"
+    QStringList paths;      // SYS_CONNECT_BY_PATH: "expr" at a root, "sep"
     QStringList pathSeps;
+    QStringList pathSteps;  // "expr" at a row below its parent
     QStringList roots;      // CONNECT_BY_ROOT operands
     QStringList ups;        // PRIOR operands outside the CONNECT BY: the parent's values
     bool leaf = false, cycle = false;
@@ -75,6 +76,31 @@ struct Hierarchy {
 
 QString textOf(const QList<Node>& nodes) {
     return nodesText(nodes, 0, int(nodes.size()));
+}
+
+// `nodes` with LEVEL, in every group but a sub-query, written `level`.
+QList<Node> withLevel(QList<Node> nodes, const QString& level) {
+    for (int k = 0; k < nodes.size(); ++k) {
+        Node& n = nodes[k];
+        if (n.group) {
+            if (n.children.isEmpty() || !isWord(n.children.first(), "SELECT"))
+                n.children = withLevel(n.children, level);
+        } else if (isWord(n, "LEVEL") && !(k > 0 && isDot(nodes[k - 1])) &&
+                   !(k + 1 < nodes.size() && nodes[k + 1].group)) {
+            n = wordNode(level, n.token.space);
+        }
+    }
+    return nodes;
+}
+
+// The place of `text` in `list`, added when it is not there yet: one column of the tree for
+// each operand however often it is named (CONNECT_BY_ROOT x in the select list and the GROUP BY
+// is one value).
+int placeOf(QStringList& list, const QString& text) {
+    const qsizetype at = list.indexOf(text);
+    if (at >= 0) return int(at) + 1;
+    list << text;
+    return int(list.size());
 }
 
 // The pseudo-columns and PRIOR of `nodes`, in every group but a sub-query, as the tree's
@@ -107,13 +133,13 @@ void replacePseudo(QList<Node>& nodes, Hierarchy& h, const QString& level, bool 
                 put(e, QStringLiteral("TV_CB_P.TV_CB_K%1").arg(h.priors.size()));
             } else {
                 // The parent's value, a column of the tree (NULL for a root).
-                h.ups << nodesText(nodes, k + 1, e);
-                put(e, QStringLiteral("TV_CB_UP%1").arg(h.ups.size()));
+                const int at = placeOf(h.ups, nodesText(nodes, k + 1, e));
+                put(e, QStringLiteral("TV_CB_UP%1").arg(at));
             }
         } else if (isWord(n, "CONNECT_BY_ROOT")) {
             const int e = operandEnd(nodes, k + 1);
-            h.roots << nodesText(nodes, k + 1, e);
-            put(e, QStringLiteral("TV_CB_ROOT%1").arg(h.roots.size()));
+            const int at = placeOf(h.roots, nodesText(nodes, k + 1, e));
+            put(e, QStringLiteral("TV_CB_ROOT%1").arg(at));
         } else if (isWord(n, "SYS_CONNECT_BY_PATH") && k + 1 < nodes.size() &&
                    nodes[k + 1].group) {
             const QList<Node>& args = nodes[k + 1].children;
@@ -124,9 +150,22 @@ void replacePseudo(QList<Node>& nodes, Hierarchy& h, const QString& level, bool 
                 h.error = QStringLiteral("SYS_CONNECT_BY_PATH takes two arguments.");
                 return;
             }
-            h.paths << nodesText(args, 0, comma);
-            h.pathSeps << nodesText(args, comma + 1, int(args.size()));
-            put(k + 2, QStringLiteral("TV_CB_PATH%1").arg(h.paths.size()));
+            // LEVEL in the path's operand is the row's: 1 at a root, one past its parent's
+            // below.
+            const QList<Node> operand = args.mid(0, comma);
+            const QString atRoot = textOf(withLevel(operand, QStringLiteral("1")));
+            const QString sep = nodesText(args, comma + 1, int(args.size()));
+            int at = 0;
+            for (int j = 0; j < h.paths.size() && !at; ++j)
+                if (h.paths[j] == atRoot && h.pathSeps[j] == sep) at = j + 1;
+            if (!at) {
+                h.paths << atRoot;
+                h.pathSeps << sep;
+                h.pathSteps << textOf(
+                    withLevel(operand, QStringLiteral("(TV_CB_P.TV_CB_LEVEL + 1)")));
+                at = int(h.paths.size());
+            }
+            put(k + 2, QStringLiteral("TV_CB_PATH%1").arg(at));
         } else if (isWord(n, "CONNECT_BY_ISLEAF")) {
             h.leaf = true;
             put(k + 1, QStringLiteral("TV_CB_ISLEAF"));
@@ -304,7 +343,7 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
         anchor << QStringLiteral("%1 || %2 AS TV_CB_PATH%3").arg(h.pathSeps[k], h.paths[k]).arg(k + 1);
         step << QStringLiteral("TV_CB_P.TV_CB_PATH%1 || %2 || %3")
                     .arg(k + 1)
-                    .arg(h.pathSeps[k], h.paths[k]);
+                    .arg(h.pathSeps[k], h.pathSteps[k]);
         outer << QStringLiteral("TV_CB_H.TV_CB_PATH%1").arg(k + 1);
     }
     for (int k = 0; k < h.ups.size(); ++k) {

@@ -4,8 +4,10 @@
 // expressions (1 + 2 becomes TV_PLUS(1, 2)), so each such item gets its heading as an alias
 // first, while the tree still holds the text typed. A column, a * and a single word keep the
 // engine's own heading, which is already Oracle's, except a pseudo-column the translation
-// writes otherwise (SYSDATE, ROWNUM, USER): it is headed by its name; an alias not quoted is
-// upper-cased, as Oracle reads a name.
+// writes otherwise (SYSDATE, ROWNUM, USER): it is headed by its name, and a column typed in
+// lower case, which the engine heads as typed in a sub-query (and so in a * over it): it gets
+// its name upper-cased as its alias. An alias not quoted, and a WITH query's listed column name,
+// is upper-cased, as Oracle reads a name.
 
 #include <QRegularExpression>
 #include <QSet>
@@ -72,6 +74,16 @@ bool namedAsTheEngineNames(const QList<Node>& seq, int from, int to) {
 
 void nameSelectItems(QList<Node>& tree) {
     eachSequence(tree, [](QList<Node>& seq) {
+        // A WITH query's list of column names, WITH w (a, b) AS (...): each name not quoted
+        // upper-cased, as a select list's alias is.
+        if (!seq.isEmpty() && isWord(seq[0], "WITH"))
+            for (int k = 1; k + 2 < seq.size() && !isWord(seq[k], "SELECT"); ++k) {
+                if (!seq[k].group || !isWord(seq[k + 1], "AS") || !seq[k + 2].group) continue;
+                for (Node& name : seq[k].children)
+                    if (!name.group && name.token.kind == Token::Word)
+                        name.token = {Token::QuotedId, '"' + name.token.text.toUpper() + '"',
+                                      name.token.space};
+            }
         for (int s = 0; s < seq.size(); ++s) {
             if (!isWord(seq[s], "SELECT")) continue;
             int listStart = s + 1;
@@ -120,6 +132,10 @@ void nameSelectItems(QList<Node>& tree) {
                     continue;
                 }
                 if (it->to <= it->from) continue;
+                // PRIOR x and CONNECT_BY_ROOT x alone are headed by the hierarchy's stage.
+                if (it->to - it->from == 2 && (isWord(seq[it->from], "PRIOR") ||
+                                               isWord(seq[it->from], "CONNECT_BY_ROOT")))
+                    continue;
                 static const QSet<QString> pseudoColumns = {
                     "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "CURRENT_TIMESTAMP",
                     "ROWNUM",  "USER",         "UID"};
@@ -127,6 +143,20 @@ void nameSelectItems(QList<Node>& tree) {
                 const bool pseudoColumn = it->to - it->from == 1 && !seq[it->from].group &&
                                           single.kind == Token::Word &&
                                           pseudoColumns.contains(single.text.toUpper());
+                // A column is headed by its name upper-cased: the engine heads a column of a
+                // sub-query in the FROM (and so its *) by the name as typed.
+                const Token& named = seq[it->to - 1].token;
+                if (!pseudoColumn && isColumn(seq, it->from, it->to) &&
+                    named.kind == Token::Word && named.text != named.text.toUpper()) {
+                    seq.insert(it->to, Node{Token{Token::QuotedId,
+                                                  '"' + named.text.toUpper() + '"',
+                                                  QStringLiteral(" ")},
+                                            false,
+                                            {},
+                                            {}});
+                    seq.insert(it->to, wordNode(QStringLiteral("AS")));
+                    continue;
+                }
                 if (!pseudoColumn && (isColumn(seq, it->from, it->to) ||
                                       namedAsTheEngineNames(seq, it->from, it->to)))
                     continue;

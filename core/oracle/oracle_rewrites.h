@@ -15,6 +15,13 @@ namespace tv::oracle_sql {
 // oracle_rewrite_ddl.cpp: CREATE [OR REPLACE] PACKAGE [BODY] ...; false for any other statement.
 bool rewritePackage(const QString& sqlIn, Translation& t);
 
+// oracle_rewrite_shapes.cpp: a parenthesised branch of a compound as SELECT * FROM (query).
+void rewriteCompoundBranches(QList<Node>& tree);
+// oracle_rewrite_shapes.cpp: GROUP BY () as GROUPING SETS (()).
+void rewriteGrandTotal(QList<Node>& tree);
+// oracle_rewrite_shapes.cpp: a long flat chain of AND or OR gathered in parenthesised runs.
+void groupLongConditions(QList<Node>& tree);
+
 // oracle_rewrite_headings.cpp: each select list's unnamed expressions get Oracle's heading.
 void nameSelectItems(QList<Node>& tree);
 

@@ -9,7 +9,8 @@ namespace tv {
 namespace {
 
 // Through the operator's own bounded connection: a row generator a hundred thousand levels
-// deep, and a flat chain of a thousand terms over a trade's columns, each answer as Oracle's.
+// deep, and flat chains of a thousand terms over a trade's columns (+ and *, ||, AND, OR), each
+// answer as Oracle's.
 TEST(QueryBuilderLongForms, DeepGeneratorsAndLongChainsAnswer) {
     testing::TempInstall install;
     install.db().exec("CREATE TABLE SYSADM.TVQTY (TRN_QTY NUMBER, TRN_RATE NUMBER)");
@@ -28,6 +29,18 @@ TEST(QueryBuilderLongForms, DeepGeneratorsAndLongChainsAnswer) {
     out = b.run("SELECT " + terms.join(" + ") + " FROM SYSADM.TVQTY");
     ASSERT_TRUE(out.grid) << ui.messages().join('\n').toStdString();
     EXPECT_EQ(out.grid->rows, (QList<QStringList>{{"150"}, {""}}));
+
+    // Flat chains of ||, AND and OR past the engine's most arguments and depth.
+    QStringList texts, ands, ors;
+    for (int k = 0; k < 1200; ++k) {
+        texts << "K";
+        ands << QString("K < %1").arg(k + 2);
+        ors << QString("K = %1").arg(k + 1);
+    }
+    out = b.run("SELECT LENGTH(" + texts.join(" || ") + ") FROM SYSADM.TVONE WHERE " +
+                ands.join(" AND ") + " AND (" + ors.join(" OR ") + ")");
+    ASSERT_TRUE(out.grid) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(out.grid->rows, (QList<QStringList>{{"1200"}}));
 }
 
 }  // namespace

@@ -248,6 +248,8 @@ TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
     } cases[] = {
         {"SELECT PAR_CODE FROM FROM SYSADM.PARTYMST",
          "The query's text is not understood at \"FROM\"."},
+        // Where the engine stops at a word the translation wrote, no place is named.
+        {"SELECT (SELECT 1 FROM) FROM SYSADM.PARTYMST", "The query's text is not understood."},
         {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE",
          "The query's text ends before its statement does."},
         {"SELECT * FROM SYSADM.PARTYMST PIVOT (COUNT(*) FOR PAR_CODE IN ('C1'))",
@@ -919,6 +921,8 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
         {"SELECT LENGTH(V) FROM SYSADM.WIDE@BO",
          "The query was stopped: it made a value longer than 65536 bytes"},
         {"SELECT N FROM SYSADM.NEXT@BO", "TV_NEXTVAL"},
+        {"SELECT COUNT(*) FROM SYSADM.NOTABLE@bo",
+         "The table or view SYSADM.NOTABLE@bo does not exist."},
     };
     for (const auto& c : refused) {
         const QList<QStringList> got = answer(c.sql);

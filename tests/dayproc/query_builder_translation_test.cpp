@@ -84,10 +84,11 @@ TEST_F(QueryBuilderTranslationTest, TheTranslationStopsAsTheQueryDoes) {
               "time_limit_seconds in the settings).");
     EXPECT_EQ(refusal(stop), "The query was stopped by the operator.");
     EXPECT_EQ(refusal(exit), "The query was stopped: the program is ending.");
-    // Unwatched, the same text is translated to its end and refused by SQLite.
-    const QString unwatched = refusal({});
-    EXPECT_FALSE(unwatched.isEmpty());
-    EXPECT_FALSE(unwatched.contains("stopped")) << unwatched.toStdString();
+    // Unwatched, the same text is translated to its end and run, until its value of 220,000
+    // bytes passes what one value may hold.
+    EXPECT_EQ(refusal({}),
+              "The query was stopped: it made a value longer than 65536 bytes, the most one value "
+              "may hold.");
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ TEST_F(GroupByCheck, ColumnsOutsideTheGroupsAreRefusedAsOracleDoes) {
         {"SELECT CLIENT FROM TRD GROUP BY CLIENT ORDER BY AMT", "error: ORA-00979"},
         {"SELECT CLIENT FROM TRD GROUP BY CLIENT HAVING QTY > 1", "error: ORA-00979"},
         {"SELECT CLIENT, COUNT(*) FROM TRD", "error: ORA-00937"},
+        // Nothing to group by, and a name in HAVING that no source has, are other errors.
+        {"SELECT COUNT(*) FROM TRD GROUP BY", "error: ORA-00936: missing expression"},
+        {"SELECT CLIENT FROM TRD GROUP BY CLIENT HAVING NOSUCH > 1",
+         "error: ORA-00904: \"NOSUCH\": invalid identifier"},
+        {"SELECT CLIENT, COUNT(*) N FROM TRD GROUP BY CLIENT HAVING N > 1",
+         "error: ORA-00904: \"N\": invalid identifier"},
         {"SELECT CLIENT FROM TRD GROUP BY CLIENT UNION SELECT SYMBOL FROM TRD GROUP BY CLIENT",
          "error: ORA-00979"},
         // ORDER BY and HAVING on aggregates, aliases and grouped columns stand.

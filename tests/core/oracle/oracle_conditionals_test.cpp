@@ -91,5 +91,18 @@ TEST(OracleConditionals, NestedConditionals) {
     EXPECT_LT(deep.statements.join(' ').size(), 100000);
 }
 
+// A CASE without its END is Oracle's missing keyword, wherever the query goes on after it.
+TEST(OracleConditionals, ACaseWithoutItsEndIsAMissingKeyword) {
+    testing::TypedAnswers t(kTables);
+    t.check({
+        {"SELECT CASE 1 WHEN 1 THEN 2 FROM DUAL", "error: ORA-00905: missing keyword"},
+        {"SELECT CASE WHEN ID = 1 THEN 2 ELSE 3 X FROM T", "error: ORA-00905: missing keyword"},
+        {"SELECT CASE WHEN ID = 1 THEN CASE C WHEN 'AB' THEN 1 END FROM T",
+         "error: ORA-00905: missing keyword"},
+        {"SELECT CASE WHEN ID = 1 THEN CASE C WHEN 'AB' THEN 1 END END FROM T ORDER BY ID",
+         "1;;"},
+    });
+}
+
 }  // namespace
 }  // namespace tv

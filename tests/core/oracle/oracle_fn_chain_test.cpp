@@ -15,8 +15,8 @@ QString steps(const QString& step, int count) {
     return QString(' ' + step).repeated(count);
 }
 
-// A flat chain of + - * / of any length answers, worked out left to right as Oracle works it
-// (each step rounded to the digits a number keeps, dates and NULLs and errors as one operator
+// A flat chain of + - * / or || of any length answers, worked out left to right as Oracle works
+// it (each step rounded to the digits a number keeps, dates and NULLs and errors as one operator
 // gives them), however many terms it has.
 TEST(OperatorChains, LongFlatChainsAnswerLeftToRight) {
     TypedAnswers t({
@@ -37,6 +37,11 @@ TEST(OperatorChains, LongFlatChainsAnswerLeftToRight) {
         {"SELECT TO_CHAR(D" + steps("+ 1", 30) + ", 'YYYY-MM-DD') FROM TRN", "2024-03-01"},
         {"SELECT 2" + steps("* 1", 30) + " / Z FROM TRN", "error: divisor is equal to zero"},
         {"SELECT 7" + steps("- 1", 10000) + " FROM DUAL", "-9993"},
+        // || past the most arguments one call takes, NULLs skipped, numbers as Oracle writes them.
+        {"SELECT LENGTH(" + chain("'ab'", "||", 1000) + ") FROM DUAL", "2000"},
+        {"SELECT SUBSTR(" + chain("Q", "||", 300) + ", 1, 7) FROM TRN", ".1.1.1."},
+        {"SELECT " + chain("NULL", "||", 300) + " FROM DUAL", ""},
+        {"SELECT LENGTH(" + chain("'a'", "||", 20000) + ") FROM DUAL", "20000"},
     };
     for (const auto& c : cases) {
         const QString got = t.answer(c.sql);

@@ -38,6 +38,21 @@ TEST(OracleTranslation, DeepAndLongStatements) {
         for (int k = 1; k < count; ++k) out += ", " + t[k] + ')';
         return select(out);
     };
+    // TV_CONCAT(C0, ...): the engine takes at most 127 arguments a call, so the operands after
+    // the first are gathered in calls of a hundred, those again until they fit one call.
+    auto concatenated = [&](int count) {
+        QStringList args = terms(count);
+        const QString first = args.takeFirst();
+        while (args.size() >= 100) {
+            QStringList gathered;
+            for (int k = 0; k < args.size(); k += 100) {
+                const QStringList part = args.mid(k, 100);
+                gathered << (part.size() == 1 ? part[0] : "TV_CONCAT(" + part.join(", ") + ')');
+            }
+            args = gathered;
+        }
+        return select("TV_CONCAT(" + first + ", " + args.join(", ") + ')');
+    };
     const QString refused;  // the statement's nesting is refused
     const QString subQuery = nested(limit, "(SELECT ", "1", " FROM dual)");
     const QString caseLevels = nested(limit, "CASE WHEN C0 = 1 THEN ", "1", " END");
@@ -62,7 +77,9 @@ TEST(OracleTranslation, DeepAndLongStatements) {
          nested(limit / 2, "(CASE WHEN C0 = 1 THEN ", "1", " END)")},
         // Signs are no nesting here; SQLite judges them.
         {signs, signs},
-        {select(terms(110000).join(" || ")), select("TV_CONCAT(" + terms(110000).join(", ") + ')')},
+        {select(terms(110000).join(" || ")), concatenated(110000)},
+        {select(terms(101).join(" || ")), select("TV_CONCAT(C0, TV_CONCAT(" +
+                                                 terms(101).mid(1).join(", ") + "))")},
         {select(terms(40000).join(" / ")), leftNested("TV_DIV", 40000)},
         {select(terms(40000).join(" + ")), leftNested("TV_PLUS", 40000)},
         {select(terms(40000).join(" - ")), leftNested("TV_MINUS", 40000)},
