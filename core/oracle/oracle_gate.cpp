@@ -3,7 +3,7 @@
 // database never gets an answer. The words Oracle knows: its functions (oracle_builtin_names.cpp),
 // its type names in CAST, its operators and clauses, its reserved words. Refused, as Oracle
 // refuses them:
-//   a character Oracle does not read outside a literal (` [ ] { } % & | ! $ \)   ORA-00911
+//   a character Oracle does not read outside a literal (` [ ] { } % & | ! ^ ~ ...)  ORA-00911
 //   == << >>, IN (), a reserved word where an expression is wanted              ORA-00936
 //   IS followed by anything but [NOT] NULL (or NAN, INFINITE, ...)              ORA-00908
 //   a condition with no relational operator (WHERE ID, CASE WHEN 1 THEN),
@@ -16,7 +16,8 @@
 //   ORDER BY in a sub-query that stands for a value or a list (IN, = (...))     ORA-00907
 //   a reserved word as a select list's alias (ROWS, LEVEL)                      ORA-00923
 // A number followed at once by a name is a number and an alias (0x10 is 0 headed X10): the two
-// are written apart. The program's own statements never pass here.
+// are written apart; Oracle's ^= is written as the engine's !=. The program's own statements
+// never pass here.
 
 #include <QSet>
 #include <vector>
@@ -67,7 +68,7 @@ const QSet<QString>& notCalls() {
         "LAST",     "ASC",       "DESC",    "JOIN",    "OUTER",    "INNER",   "LEFT",
         "RIGHT",    "FULL",      "CROSS",   "NATURAL", "APPLY",    "MEMBER",  "SUBMULTISET",
         "WITH",     "DEFINE",    "PATTERN", "MATCH_RECOGNIZE", "AFTER", "SKIP", "PAST",
-        "BREADTH",  "DEPTH",     "SEARCH",  "CYCLE",   "INCLUDE",  "EXCLUDE", "NULL",
+        "BREADTH",  "DEPTH",     "SEARCH",  "CYCLE",   "INCLUDE",  "EXCLUDE", "NULL", "CONNECT_BY_ROOT",
         "WINDOW",   "ROWS",      "RANGE",   "GROUPS",  "FETCH",    "OFFSET",  "ROW"};
     return words;
 }
@@ -244,8 +245,15 @@ class Gate {
         refuse(QStringLiteral("ORA-00907: missing right parenthesis"), q, order, order + 2);
     }
 
-    // A number followed at once by a name: the name is an alias, written apart from it.
+    // A number followed at once by a name: the name is an alias, written apart from it. And
+    // Oracle's ^= is the engine's !=.
     static void spaceNumbers(QList<Node>& seq) {
+        for (int k = 0; k + 1 < seq.size(); ++k)
+            if (isOp(seq[k], "^") && isOp(seq[k + 1], "=") && seq[k + 1].token.space.isEmpty()) {
+                seq[k].token.text = QStringLiteral("!=");
+                seq[k].token.end = seq[k + 1].token.end;
+                seq.removeAt(k + 1);
+            }
         for (int k = 1; k < seq.size(); ++k)
             if (!seq[k].group && !seq[k - 1].group && seq[k - 1].token.kind == Token::Number &&
                 (seq[k].token.kind == Token::Word || seq[k].token.kind == Token::QuotedId) &&
@@ -275,8 +283,7 @@ class Gate {
             else if (t == QLatin1String("==") || t == QLatin1String("<<") ||
                      t == QLatin1String(">>"))
                 refuse(QStringLiteral("ORA-00936: missing expression"), seq, k, k + 1);
-            else if (t == QLatin1String("~") ||
-                     (t == QLatin1String("^") && !(k + 1 < seq.size() && isOp(seq[k + 1], "="))))
+            else if (t == QLatin1String("~") || t == QLatin1String("^"))
                 refuse(QStringLiteral("ORA-00911: invalid character"), seq, k, k + 1);
         }
     }
@@ -299,14 +306,14 @@ class Gate {
             } else if (u == QLatin1String("IN") && k + 1 < seq.size() && seq[k + 1].group &&
                        seq[k + 1].children.isEmpty()) {
                 refuse(QStringLiteral("ORA-00936: missing expression"), seq, k, k + 2);
-            } else if (u == QLatin1String("LIMIT") && k > 0 && k + 1 < seq.size() &&
-                       !isComma(seq[k + 1]) &&
-                       !(seq[k + 1].token.kind == Token::Word &&
-                         conditionEnds().contains(seq[k + 1].token.text.toUpper()))) {
-                // (LIMIT alone may be an alias; followed by a value it is the engine's clause.)
+            } else if (u == QLatin1String("LIMIT") && afterOperand(seq, k) &&
+                       k + 1 < seq.size() &&
+                       (seq[k + 1].group || seq[k + 1].token.kind == Token::Number ||
+                        seq[k + 1].token.kind == Token::Bind)) {
+                // (LIMIT may be a name; followed by a value it is the engine's clause.)
                 refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, k,
                        k + 2);
-            } else if (engineOperatorWords().contains(u) && k > 0) {
+            } else if (engineOperatorWords().contains(u) && afterOperand(seq, k)) {
                 // In a condition before its operator Oracle wants one; after a whole
                 // condition, a clause; in a select list, FROM (or it is an alias there).
                 const int c = conditionStart(seq, k);
@@ -325,6 +332,19 @@ class Gate {
                            k + 1);
             }
         }
+    }
+
+    // Whether node k follows an operand, where a name would be an alias and an operator word
+    // an operator; elsewhere a word is a name.
+    static bool afterOperand(const QList<Node>& seq, int k) {
+        if (k == 0) return false;
+        const Node& p = seq[k - 1];
+        if (p.group) return true;
+        if (p.token.kind == Token::Number || p.token.kind == Token::String ||
+            p.token.kind == Token::QuotedId || p.token.kind == Token::Bind)
+            return true;
+        return p.token.kind == Token::Word && !isKeyword(p.token.text) &&
+               !reservedWords().contains(p.token.text.toUpper());
     }
 
     // The start of the condition term that holds node k (after WHERE, HAVING, ON, WHEN, AND,

@@ -208,8 +208,17 @@ QString refusal(ReadOnlyQueryConnection& reader, const QString& sql, const Query
 }
 
 TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
-    ReadOnlyQueryConnection reader(install.dataFolder(), work());
-    // Oracle's as translated, SQLite's core and date functions, and the dictionary views.
+    // A typed query calls Oracle's functions only: the engine's are none of Oracle's names.
+    {
+        ReadOnlyQueryConnection typed(install.dataFolder(), work());
+        for (const char* name : {"SQLITE_VERSION", "ZEROBLOB", "FTS3_TOKENIZER", "LOAD_EXTENSION",
+                                 "JSON"})
+            EXPECT_EQ(refusal(typed, QString("SELECT %1('x') FROM SYSADM.PARTYMST").arg(name)),
+                      QString("ORA-00904: \"%1\": invalid identifier").arg(name));
+    }
+    // On a connection of the engine's arithmetic, whose statements are no typed queries: Oracle's
+    // as translated, SQLite's core and date functions, and the dictionary views.
+    ReadOnlyQueryConnection reader(install.dataFolder(), work(), Arithmetic::Binary);
     const QueryGrid offered = reader.run(
         "SELECT NVL(PAR_NAME, 'X'), DECODE(PAR_CODE, 'C1', 'ONE'), TO_CHAR(1.5), "
         "LPAD(PAR_CODE, 4, '0'), PAR_CODE || '-' || PAR_NAME, UPPER(LOWER(PAR_NAME)), "
@@ -439,12 +448,6 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
     } cases[] = {
         {"SELECT LENGTH(LPAD('x',999999999,'ab')) FROM SYSADM.PARTYMST", standard, pastStandard},
         {"SELECT RPAD('x',999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT ZEROBLOB(999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT PRINTF('%.*c', 999999999, 'x') FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT format('%999999999d', 1) FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT Printf('%.*c', 1001, 'x') FROM SYSADM.PARTYMST", small, pastSmall},
-        {"SELECT printf('%s%s', RPAD('a',600,'a'), RPAD('b',600,'b')) FROM SYSADM.PARTYMST", small,
-         pastSmall},
         {"SELECT REPLACE(RPAD('a',40000,'a'),'a','bb') FROM SYSADM.PARTYMST", standard,
          pastStandard},
         // Each piece within the bound, the whole past it.
@@ -452,6 +455,17 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
         {"SELECT REPLACE(RPAD('a',600,'a'),'a','bb') FROM SYSADM.PARTYMST", small, pastSmall},
         // 600 characters of two bytes each.
         {"SELECT LPAD('x',600,'\u00e9') FROM SYSADM.PARTYMST", small, pastSmall},
+    };
+    // The engine's own functions, which a typed query cannot call, on a connection of the
+    // engine's arithmetic: bounded as well.
+    ReadOnlyQueryConnection engine(install.dataFolder(), work(), Arithmetic::Binary);
+    const Case engineCases[] = {
+        {"SELECT ZEROBLOB(999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT PRINTF('%.*c', 999999999, 'x') FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT format('%999999999d', 1) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT Printf('%.*c', 1001, 'x') FROM SYSADM.PARTYMST", small, pastSmall},
+        {"SELECT printf('%s%s', RPAD('a',600,'a'), RPAD('b',600,'b')) FROM SYSADM.PARTYMST", small,
+         pastSmall},
         {"SELECT GROUP_CONCAT(RPAD(A.PAR_CODE,400,'-')) FROM SYSADM.PARTYMST A, "
          "SYSADM.PARTYMST B, SYSADM.PARTYMST C",
          small, pastSmall},
@@ -459,15 +473,23 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
     db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C2', 'TWO')");
     const qint64 before = peakMegabytes();
     for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql, c.watch), c.message) << c.sql;
+    for (const Case& c : engineCases)
+        EXPECT_EQ(refusal(engine, c.sql, c.watch), c.message) << c.sql;
     EXPECT_LT(peakMegabytes() - before, 50);
     // Up to the bound, values are made.
     EXPECT_EQ(reader
                   .run("SELECT LENGTH(LPAD('x',1000,'ab')), LENGTH(RPAD('a',500,'a') || "
-                       "RPAD('b',500,'b')), LENGTH(REPLACE(RPAD('a',500,'a'),'a','bb')), "
-                       "LENGTH(PRINTF('%.*c', 1000, 'x')) FROM SYSADM.PARTYMST WHERE PAR_CODE='C1'",
+                       "RPAD('b',500,'b')), LENGTH(REPLACE(RPAD('a',500,'a'),'a','bb')) "
+                       "FROM SYSADM.PARTYMST WHERE PAR_CODE='C1'",
                        small)
                   .rows,
-              (QList<QStringList>{{"1000", "1000", "1000", "1000"}}));
+              (QList<QStringList>{{"1000", "1000", "1000"}}));
+    EXPECT_EQ(engine
+                  .run("SELECT LENGTH(PRINTF('%.*c', 1000, 'x')) FROM SYSADM.PARTYMST WHERE "
+                       "PAR_CODE='C1'",
+                       small)
+                  .rows,
+              (QList<QStringList>{{"1000"}}));
 }
 
 TEST_F(QueryBuilderTest, AResultPastItsBoundStopsTheQueryWithAMessage) {
@@ -647,8 +669,10 @@ TEST_F(QueryBuilderTest, OneStatementAsSQLiteReadsIt) {
         const char* sql;
         QString outcome;
     } cases[] = {
-        {"SELECT 1 AS [a;b] FROM SYSADM.PARTYMST", "1 rows, last: 1"},
-        {"SELECT 1 AS `a;b` FROM SYSADM.PARTYMST", "1 rows, last: 1"},
+        // One statement, which a typed query then refuses as Oracle does: a bracket or a
+        // backtick is no character of Oracle's.
+        {"SELECT 1 AS [a;b] FROM SYSADM.PARTYMST", "ORA-00911: invalid character: ["},
+        {"SELECT 1 AS `a;b` FROM SYSADM.PARTYMST", "ORA-00911: invalid character: `"},
         {"SELECT 'a;b', \"PAR_CODE\" FROM SYSADM.PARTYMST", "1 rows, last: a;b C1"},
         {"SELECT 1 FROM SYSADM.PARTYMST /* ; SELECT 2 */ -- ; SELECT 3", "1 rows, last: 1"},
         {"SELECT 1 FROM SYSADM.PARTYMST; ;\n-- nothing more\n;", "1 rows, last: 1"},

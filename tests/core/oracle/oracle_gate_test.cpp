@@ -126,6 +126,7 @@ TEST(OracleGate, OraclesFormsBesideThemAnswer) {
          "1;3"},
         {"SELECT ID FROM O6_TRD WHERE SYM LIKE 'A%' AND QTY BETWEEN 5 AND 15 AND ID IN (1, 2)",
          "1"},
+        {"SELECT ID FROM O6_TRD WHERE QTY ^= 20 ORDER BY ID", "1;3"},
         {"SELECT ID FROM O6_TRD WHERE (QTY > 15) AND NOT (SYM = 'XYZ') AND EXISTS (SELECT 1 "
          "FROM DUAL)",
          "3"},
