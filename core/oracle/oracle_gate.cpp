@@ -9,6 +9,7 @@
 //   a condition with no relational operator (WHERE ID, CASE WHEN 1 THEN),
 //   a word in a condition where an operator is wanted (GLOB, NOTNULL, ...)     ORA-00920
 //   such a word after a whole condition or a clause (LIMIT 3, COLLATE NOCASE)  ORA-00933
+//   the engine's blob literal X'41' (a name, then a text): as its place says   ORA-00923 ...
 //   a call of a name that is none of Oracle's functions                        ORA-00904
 //   an aggregate of one argument given several (MAX(a, b))                      ORA-00909
 //   CAST to a name that is none of the types CAST takes                         ORA-00902
@@ -314,24 +315,34 @@ class Gate {
                 refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, k,
                        k + 2);
             } else if (engineOperatorWords().contains(u) && afterOperand(seq, k)) {
-                // In a condition before its operator Oracle wants one; after a whole
-                // condition, a clause; in a select list, FROM (or it is an alias there).
-                const int c = conditionStart(seq, k);
                 const bool last = k + 1 >= seq.size() || isComma(seq[k + 1]) ||
                                   isWord(seq[k + 1], "FROM");
-                if (c >= 0 && !relationalIn(seq, c, k))
-                    refuse(QStringLiteral("ORA-00920: invalid relational operator"), seq, k,
-                           k + 1);
-                else if (c < 0 && selectListAt(seq, k) && last && u != QLatin1String("COLLATE"))
-                    continue;
-                else if (c < 0 && selectListAt(seq, k))
-                    refuse(QStringLiteral("ORA-00923: FROM keyword not found where expected"),
-                           seq, k, k + 1);
-                else
-                    refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, k,
-                           k + 1);
+                if (last && u != QLatin1String("COLLATE") && conditionStart(seq, k) < 0 &&
+                    selectListAt(seq, k))
+                    continue;  // an alias
+                misplaced(seq, k, k + 1);
+            } else if (u == QLatin1String("X") && k + 1 < seq.size() && !seq[k + 1].group &&
+                       seq[k + 1].token.kind == Token::String &&
+                       seq[k + 1].token.space.isEmpty()) {
+                // The engine's blob literal X'..': to Oracle a name, then a text.
+                misplaced(seq, k + 1, k + 2, k);
             }
         }
+    }
+
+    // Nodes [from, to) where Oracle wants no more of the expression before them: in a condition
+    // before its operator, an operator; after a whole condition or a clause, the statement's
+    // end; in a select list, FROM. Named from `shown` (from by default).
+    void misplaced(const QList<Node>& seq, int from, int to, int shown = -1) {
+        if (shown < 0) shown = from;
+        const int c = conditionStart(seq, from);
+        if (c >= 0 && !relationalIn(seq, c, from))
+            refuse(QStringLiteral("ORA-00920: invalid relational operator"), seq, shown, to);
+        else if (c < 0 && selectListAt(seq, from))
+            refuse(QStringLiteral("ORA-00923: FROM keyword not found where expected"), seq, shown,
+                   to);
+        else
+            refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, shown, to);
     }
 
     // Whether node k follows an operand, where a name would be an alias and an operator word
