@@ -21,6 +21,7 @@
 // never pass here.
 
 #include <QSet>
+#include <tuple>
 #include <vector>
 
 #include "oracle_builtin_names.h"
@@ -539,34 +540,41 @@ class Gate {
         }
     }
 
+    // The terms of AND and OR in nodes [from, to) (a BETWEEN's AND is its own); a term in
+    // parentheses is read as a condition of its own, on a stack of its own.
     void condition(const QList<Node>& seq, int from, int to) {
-        int start = from, cases = 0;
-        bool between = false;
-        for (int k = from; k <= to && error_.isEmpty(); ++k) {
-            if (k < to) {
-                const Node& n = seq[k];
-                if (isWord(n, "CASE")) ++cases;
-                if (isWord(n, "END") && cases > 0) --cases;
-                if (cases > 0) continue;
-                if (isWord(n, "BETWEEN")) between = true;
-                const bool joint = isWord(n, "OR") || (isWord(n, "AND") && !between);
-                if (isWord(n, "AND") && between) between = false;
-                if (!joint) continue;
+        std::vector<std::tuple<const QList<Node>*, int, int>> open{{&seq, from, to}};
+        while (!open.empty() && error_.isEmpty()) {
+            const auto [list, b, e] = open.back();
+            open.pop_back();
+            int start = b, cases = 0;
+            bool between = false;
+            for (int k = b; k <= e && error_.isEmpty(); ++k) {
+                if (k < e) {
+                    const Node& n = (*list)[k];
+                    if (isWord(n, "CASE")) ++cases;
+                    if (isWord(n, "END") && cases > 0) --cases;
+                    if (cases > 0) continue;
+                    if (isWord(n, "BETWEEN")) between = true;
+                    const bool joint = isWord(n, "OR") || (isWord(n, "AND") && !between);
+                    if (isWord(n, "AND") && between) between = false;
+                    if (!joint) continue;
+                }
+                int from = start;
+                start = k + 1;
+                while (from < k && isWord((*list)[from], "NOT")) ++from;
+                if (from >= k) continue;  // nothing to compare: the engine names what is missing
+                const Node& first = (*list)[from];
+                if (k - from == 1 && first.group && !isQuery(first)) {
+                    open.push_back({&first.children, 0, int(first.children.size())});
+                    continue;
+                }
+                term(*list, from, k);
             }
-            term(seq, start, k);
-            start = k + 1;
         }
     }
 
     void term(const QList<Node>& seq, int from, int to) {
-        while (from < to && isWord(seq[from], "NOT")) ++from;
-        if (from >= to) return;  // nothing to compare: the engine names what is missing
-        if (to - from == 1 && seq[from].group && !isQuery(seq[from])) {
-            const QList<Node>& inner = seq[from].children;
-            // (a, b) alone is no condition either; (c1 AND c2) is read as one.
-            condition(inner, 0, int(inner.size()));
-            return;
-        }
         if (relationalIn(seq, from, to)) return;
         for (int k = from; k < to; ++k)
             if (!seq[k].group && seq[k].token.kind == Token::Word &&
