@@ -2,8 +2,10 @@
 // select list with a column outside its aggregates that GROUP BY does not name (ORA-00979,
 // ORA-00937 without GROUP BY), a select list's alias in WHERE or GROUP BY, a quoted name that
 // names none of the columns the query may name and a compound's ORDER BY naming other than its
-// first query's columns (ORA-00904), and a compound whose branches put a number and a text in
-// one column (ORA-01790). The columns of a sub-query in the FROM or of a query a WITH
+// first query's columns (ORA-00904), a compound whose branches put two of number, text and
+// date in one column (ORA-01790), an analytic call under GROUP BY whose arguments or window name
+// a column not grouped (ORA-00979), and an inline view's two columns of one name named by the
+// query around it (ORA-00918). The columns of a sub-query in the FROM or of a query a WITH
 // names are read from its select list, a view's from the catalogue; a table none of these gives
 // leaves the check out. "x" is an identifier, never a text.
 
