@@ -247,9 +247,23 @@ class Gate {
         refuse(QStringLiteral("ORA-00907: missing right parenthesis"), q, order, order + 2);
     }
 
-    // A number followed at once by a name: the name is an alias, written apart from it. And
-    // Oracle's ^= is the engine's !=.
+    // A number followed at once by a name: the name is an alias, written apart from it. An
+    // alias the engine would read as its operator (QTY GLOB) is written quoted. And Oracle's ^=
+    // is the engine's !=.
     static void spaceNumbers(QList<Node>& seq) {
+        for (int k = 1; k < seq.size(); ++k) {
+            const Node& n = seq[k];
+            if (n.group || n.token.kind != Token::Word ||
+                !engineOperatorWords().contains(n.token.text.toUpper()) ||
+                isWord(n, "COLLATE") || !afterOperand(seq, k))
+                continue;
+            const bool last =
+                k + 1 >= seq.size() || isComma(seq[k + 1]) || isWord(seq[k + 1], "FROM");
+            if (last && conditionStart(seq, k) < 0 && selectListAt(seq, k)) {
+                seq[k].token.kind = Token::QuotedId;
+                seq[k].token.text = '"' + n.token.text.toUpper() + '"';
+            }
+        }
         for (int k = 0; k + 1 < seq.size(); ++k)
             if (isOp(seq[k], "^") && isOp(seq[k + 1], "=") && seq[k + 1].token.space.isEmpty()) {
                 seq[k].token.text = QStringLiteral("!=");

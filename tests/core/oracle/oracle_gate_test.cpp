@@ -156,6 +156,7 @@ TEST(OracleGate, OraclesFormsBesideThemAnswer) {
          "1|1"},
         {"SELECT COUNT(*) FROM (SELECT ID, ID FROM O6_TRD)", "3"},
         {"SELECT COUNT(*) N, MAX(ID) \"ROWS\" FROM O6_TRD", "3|3"},
+        {"SELECT QTY NOTNULL, SYM GLOB FROM O6_TRD WHERE ID = 1", "10|ABC"},
         {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 2", "1;2"},
         {"SELECT SYM, SUM(SUM(QTY)) OVER (ORDER BY SYM), RANK() OVER (ORDER BY SUM(QTY)) "
          "FROM O6_TRD GROUP BY SYM ORDER BY SYM",
