@@ -25,7 +25,9 @@ void ExprRewriter::checkBranches(const QList<QList<Type>>& branches) {
         for (int k = 0; k < branches[0].size() && k < branches[b].size(); ++k) {
             const Type x = branches[0][k], y = branches[b][k];
             // Number, text and date are three families: no set operation mixes two.
-            auto family = [](Type t) { return t == Type::Number || t == Type::Text || t == Type::Date; };
+            auto family = [](Type t) {
+                return t == Type::Number || t == Type::Text || t == Type::Date;
+            };
             const bool clash = family(x) && family(y) && x != y;
             if (clash && error.isEmpty())
                 error = QStringLiteral(

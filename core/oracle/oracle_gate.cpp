@@ -35,79 +35,76 @@ namespace {
 // Oracle's reserved words: never a name, an alias or a function.
 const QSet<QString>& reservedWords() {
     static const QSet<QString> words = {
-        "ACCESS",  "ADD",        "ALL",       "ALTER",    "AND",       "ANY",       "AS",
-        "ASC",     "AUDIT",      "BETWEEN",   "BY",       "CHAR",      "CHECK",     "CLUSTER",
-        "COLUMN",  "COMMENT",    "COMPRESS",  "CONNECT",  "CREATE",    "CURRENT",   "DATE",
-        "DECIMAL", "DEFAULT",    "DELETE",    "DESC",     "DISTINCT",  "DROP",      "ELSE",
-        "EXCLUSIVE", "EXISTS",   "FILE",      "FLOAT",    "FOR",       "FROM",      "GRANT",
-        "GROUP",   "HAVING",     "IDENTIFIED", "IMMEDIATE", "IN",      "INCREMENT", "INDEX",
-        "INITIAL", "INSERT",     "INTEGER",   "INTERSECT", "INTO",     "IS",        "LEVEL",
-        "LIKE",    "LOCK",       "LONG",      "MAXEXTENTS", "MINUS",   "MLSLABEL",  "MODE",
-        "MODIFY",  "NOAUDIT",    "NOCOMPRESS", "NOT",     "NOWAIT",    "NULL",      "NUMBER",
-        "OF",      "OFFLINE",    "ON",        "ONLINE",   "OPTION",    "OR",        "ORDER",
-        "PCTFREE", "PRIOR",      "PUBLIC",    "RAW",      "RENAME",    "RESOURCE",  "REVOKE",
-        "ROW",     "ROWID",      "ROWNUM",    "ROWS",     "SELECT",    "SESSION",   "SET",
-        "SHARE",   "SIZE",       "SMALLINT",  "START",    "SUCCESSFUL", "SYNONYM",  "SYSDATE",
-        "TABLE",   "THEN",       "TO",        "TRIGGER",  "UID",       "UNION",     "UNIQUE",
-        "UPDATE",  "USER",       "VALIDATE",  "VALUES",   "VARCHAR",   "VARCHAR2",  "VIEW",
-        "WHENEVER", "WHERE",     "WITH"};
+        "ACCESS",    "ADD",     "ALL",        "ALTER",      "AND",        "ANY",       "AS",
+        "ASC",       "AUDIT",   "BETWEEN",    "BY",         "CHAR",       "CHECK",     "CLUSTER",
+        "COLUMN",    "COMMENT", "COMPRESS",   "CONNECT",    "CREATE",     "CURRENT",   "DATE",
+        "DECIMAL",   "DEFAULT", "DELETE",     "DESC",       "DISTINCT",   "DROP",      "ELSE",
+        "EXCLUSIVE", "EXISTS",  "FILE",       "FLOAT",      "FOR",        "FROM",      "GRANT",
+        "GROUP",     "HAVING",  "IDENTIFIED", "IMMEDIATE",  "IN",         "INCREMENT", "INDEX",
+        "INITIAL",   "INSERT",  "INTEGER",    "INTERSECT",  "INTO",       "IS",        "LEVEL",
+        "LIKE",      "LOCK",    "LONG",       "MAXEXTENTS", "MINUS",      "MLSLABEL",  "MODE",
+        "MODIFY",    "NOAUDIT", "NOCOMPRESS", "NOT",        "NOWAIT",     "NULL",      "NUMBER",
+        "OF",        "OFFLINE", "ON",         "ONLINE",     "OPTION",     "OR",        "ORDER",
+        "PCTFREE",   "PRIOR",   "PUBLIC",     "RAW",        "RENAME",     "RESOURCE",  "REVOKE",
+        "ROW",       "ROWID",   "ROWNUM",     "ROWS",       "SELECT",     "SESSION",   "SET",
+        "SHARE",     "SIZE",    "SMALLINT",   "START",      "SUCCESSFUL", "SYNONYM",   "SYSDATE",
+        "TABLE",     "THEN",    "TO",         "TRIGGER",    "UID",        "UNION",     "UNIQUE",
+        "UPDATE",    "USER",    "VALIDATE",   "VALUES",     "VARCHAR",    "VARCHAR2",  "VIEW",
+        "WHENEVER",  "WHERE",   "WITH"};
     return words;
 }
 
 // Words a parenthesis follows that are no calls: clauses, operators and Oracle's forms.
 const QSet<QString>& notCalls() {
-    static const QSet<QString> words = {
-        "ROLLUP",   "CUBE",      "SETS",    "OVER",    "KEEP",     "GROUP",   "VALUES",
-        "IN",       "EXISTS",    "ANY",     "SOME",    "ALL",      "TABLE",   "PIVOT",
-        "UNPIVOT",  "PRIOR",     "NOT",     "AND",     "OR",       "THEN",    "ELSE",
-        "WHEN",     "SELECT",    "WHERE",   "AS",      "ON",       "USING",   "BY",
-        "DISTINCT", "UNIQUE",    "LATERAL", "ONLY",    "SAMPLE",   "SEED",    "FROM",
-        "HAVING",   "UNION",     "MINUS",   "INTERSECT", "EXCEPT", "CASE",    "END",
-        "RETURN",   "WITHIN",    "FOR",     "LIKE",    "BETWEEN",  "IS",      "OF",
-        "DAY",      "MONTH",     "YEAR",    "HOUR",    "MINUTE",   "SECOND",  "TO",
-        "CONNECT",  "START",     "NOCYCLE", "PARTITION", "ORDER",  "INTO",    "SET",
-        "MEASURES", "DIMENSION", "MODEL",   "RULES",   "ESCAPE",   "NULLS",   "FIRST",
-        "LAST",     "ASC",       "DESC",    "JOIN",    "OUTER",    "INNER",   "LEFT",
-        "RIGHT",    "FULL",      "CROSS",   "NATURAL", "APPLY",    "MEMBER",  "SUBMULTISET",
-        "WITH",     "DEFINE",    "PATTERN", "MATCH_RECOGNIZE", "AFTER", "SKIP", "PAST",
-        "BREADTH",  "DEPTH",     "SEARCH",  "CYCLE",   "INCLUDE",  "EXCLUDE", "NULL", "CONNECT_BY_ROOT",
-        "WINDOW",   "ROWS",      "RANGE",   "GROUPS",  "FETCH",    "OFFSET",  "ROW"};
+    static const QSet<QString> words = [] {
+        const QStringList list =
+            QStringLiteral(
+                "ROLLUP CUBE SETS OVER KEEP GROUP VALUES IN EXISTS ANY SOME ALL TABLE PIVOT "
+                "UNPIVOT PRIOR NOT AND OR THEN ELSE WHEN SELECT WHERE AS ON USING BY DISTINCT "
+                "UNIQUE LATERAL ONLY SAMPLE SEED FROM HAVING UNION MINUS INTERSECT EXCEPT CASE "
+                "END RETURN WITHIN FOR LIKE BETWEEN IS OF DAY MONTH YEAR HOUR MINUTE SECOND TO "
+                "CONNECT START NOCYCLE PARTITION ORDER INTO SET MEASURES DIMENSION MODEL RULES "
+                "ESCAPE NULLS FIRST LAST ASC DESC JOIN OUTER INNER LEFT RIGHT FULL CROSS NATURAL "
+                "APPLY MEMBER SUBMULTISET WITH DEFINE PATTERN MATCH_RECOGNIZE AFTER SKIP PAST "
+                "BREADTH DEPTH SEARCH CYCLE INCLUDE EXCLUDE NULL CONNECT_BY_ROOT WINDOW ROWS "
+                "RANGE GROUPS FETCH OFFSET ROW")
+                .split(' ', Qt::SkipEmptyParts);
+        return QSet<QString>(list.begin(), list.end());
+    }();
     return words;
 }
 
 // The type names CAST takes (the first word of each).
 const QSet<QString>& castTypes() {
     static const QSet<QString> types = {
-        "NUMBER",   "NUMERIC",   "DECIMAL",      "DEC",           "INTEGER", "INT",
-        "SMALLINT", "FLOAT",     "REAL",         "DOUBLE",        "BINARY_FLOAT",
-        "BINARY_DOUBLE",         "CHAR",         "CHARACTER",     "VARCHAR2", "VARCHAR",
-        "NCHAR",    "NVARCHAR2", "NATIONAL",     "DATE",          "TIMESTAMP", "INTERVAL",
-        "RAW",      "ROWID",     "UROWID",       "CLOB",          "NCLOB"};
+        "NUMBER",   "NUMERIC", "DECIMAL", "DEC",          "INTEGER",       "INT",  "SMALLINT",
+        "FLOAT",    "REAL",    "DOUBLE",  "BINARY_FLOAT", "BINARY_DOUBLE", "CHAR", "CHARACTER",
+        "VARCHAR2", "VARCHAR", "NCHAR",   "NVARCHAR2",    "NATIONAL",      "DATE", "TIMESTAMP",
+        "INTERVAL", "RAW",     "ROWID",   "UROWID",       "CLOB",          "NCLOB"};
     return types;
 }
 
 // Aggregates of one argument (DISTINCT or ALL before it).
 const QSet<QString>& oneArgumentAggregates() {
-    static const QSet<QString> names = {"AVG",        "COUNT",       "MAX",      "MIN",
-                                        "SUM",        "STDDEV",      "STDDEV_POP", "STDDEV_SAMP",
-                                        "VARIANCE",   "VAR_POP",     "VAR_SAMP", "MEDIAN"};
+    static const QSet<QString> names = {"AVG",      "COUNT",   "MAX",        "MIN",
+                                        "SUM",      "STDDEV",  "STDDEV_POP", "STDDEV_SAMP",
+                                        "VARIANCE", "VAR_POP", "VAR_SAMP",   "MEDIAN"};
     return names;
 }
 
 // The engine's operator words Oracle has none of.
 const QSet<QString>& engineOperatorWords() {
-    static const QSet<QString> words = {"GLOB", "REGEXP", "MATCH", "NOTNULL", "ISNULL",
-                                        "COLLATE"};
+    static const QSet<QString> words = {"GLOB", "REGEXP", "MATCH", "NOTNULL", "ISNULL", "COLLATE"};
     return words;
 }
 
 // Clauses that end a condition.
 const QSet<QString>& conditionEnds() {
-    static const QSet<QString> words = {
-        "GROUP",  "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT",
-        "START",  "WINDOW", "FETCH", "OFFSET", "FOR",      "LIMIT", "THEN",   "JOIN",
-        "LEFT",   "RIGHT", "INNER",  "FULL",  "CROSS",     "NATURAL", "WHERE", "MODEL",
-        "RETURNING"};
+    static const QSet<QString> words = {"GROUP", "ORDER",   "HAVING",  "UNION", "INTERSECT",
+                                        "MINUS", "EXCEPT",  "CONNECT", "START", "WINDOW",
+                                        "FETCH", "OFFSET",  "FOR",     "LIMIT", "THEN",
+                                        "JOIN",  "LEFT",    "RIGHT",   "INNER", "FULL",
+                                        "CROSS", "NATURAL", "WHERE",   "MODEL", "RETURNING"};
     return words;
 }
 
@@ -128,9 +125,9 @@ bool isRelationalOp(const Node& n) {
 
 // Where a group stands in the sequence around it.
 enum class Place {
-    Statement,   // the statement itself, or a query in a FROM, a WITH, a compound
-    Value,       // where a value or a list is taken (IN, a comparison, a select list)
-    Arguments,   // a call's arguments
+    Statement,  // the statement itself, or a query in a FROM, a WITH, a compound
+    Value,      // where a value or a list is taken (IN, a comparison, a select list)
+    Arguments,  // a call's arguments
     Other,
 };
 
@@ -150,7 +147,7 @@ class Gate {
             open.pop_back();
             QList<Node>& seq = *o.seq;
             spaceNumbers(seq);
-            sequence(seq, o.call);
+            sequence(seq, o.place, o.call);
             if (!error_.isEmpty()) return;
             bool inFrom = false;
             int fromAt = -1;
@@ -189,6 +186,7 @@ class Gate {
   private:
     const QString& sql_;
     QString& error_;
+    Place place_ = Place::Statement;  // the sequence being read's
 
     void refuse(const QString& message, const QList<Node>& seq, int from, int to) {
         if (!error_.isEmpty()) return;
@@ -227,9 +225,9 @@ class Gate {
             (isWord(seq[k - 2], "UNION") || isWord(seq[k - 2], "INTERSECT") ||
              isWord(seq[k - 2], "MINUS") || isWord(seq[k - 2], "EXCEPT")))
             return false;
-        static const QSet<QString> value = {"IN",   "EXISTS", "ANY",   "SOME", "ALL",
-                                            "SELECT", "THEN", "ELSE",  "WHEN", "WHERE",
-                                            "HAVING", "AND",  "OR",    "NOT",  "CASE",
+        static const QSet<QString> value = {"IN",       "EXISTS",  "ANY",  "SOME", "ALL",
+                                            "SELECT",   "THEN",    "ELSE", "WHEN", "WHERE",
+                                            "HAVING",   "AND",     "OR",   "NOT",  "CASE",
                                             "DISTINCT", "BETWEEN", "LIKE", "PRIOR"};
         return value.contains(u);
     }
@@ -254,8 +252,8 @@ class Gate {
         for (int k = 1; k < seq.size(); ++k) {
             const Node& n = seq[k];
             if (n.group || n.token.kind != Token::Word ||
-                !engineOperatorWords().contains(n.token.text.toUpper()) ||
-                isWord(n, "COLLATE") || !afterOperand(seq, k))
+                !engineOperatorWords().contains(n.token.text.toUpper()) || isWord(n, "COLLATE") ||
+                !afterOperand(seq, k))
                 continue;
             const bool last =
                 k + 1 >= seq.size() || isComma(seq[k + 1]) || isWord(seq[k + 1], "FROM");
@@ -277,7 +275,8 @@ class Gate {
                 seq[k].token.space = QStringLiteral(" ");
     }
 
-    void sequence(const QList<Node>& seq, const QString& call) {
+    void sequence(const QList<Node>& seq, Place place, const QString& call) {
+        place_ = place;
         characters(seq);
         if (error_.isEmpty()) words(seq);
         if (error_.isEmpty()) calls(seq);
@@ -288,8 +287,8 @@ class Gate {
     }
 
     void characters(const QList<Node>& seq) {
-        static const QSet<QString> invalid = {"`", "[", "]", "{", "}", "%", "&",
-                                              "|", "!", "$", "\\", "#"};
+        static const QSet<QString> invalid = {"`", "[", "]", "{", "}",  "%",
+                                              "&", "|", "!", "$", "\\", "#"};
         for (int k = 0; k < seq.size() && error_.isEmpty(); ++k) {
             const Node& n = seq[k];
             if (n.group || n.token.kind != Token::Op) continue;
@@ -322,23 +321,20 @@ class Gate {
             } else if (u == QLatin1String("IN") && k + 1 < seq.size() && seq[k + 1].group &&
                        seq[k + 1].children.isEmpty()) {
                 refuse(QStringLiteral("ORA-00936: missing expression"), seq, k, k + 2);
-            } else if (u == QLatin1String("LIMIT") && afterOperand(seq, k) &&
-                       k + 1 < seq.size() &&
+            } else if (u == QLatin1String("LIMIT") && afterOperand(seq, k) && k + 1 < seq.size() &&
                        (seq[k + 1].group || seq[k + 1].token.kind == Token::Number ||
                         seq[k + 1].token.kind == Token::Bind)) {
                 // (LIMIT may be a name; followed by a value it is the engine's clause.)
-                refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, k,
-                       k + 2);
+                refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, k, k + 2);
             } else if (engineOperatorWords().contains(u) && afterOperand(seq, k)) {
-                const bool last = k + 1 >= seq.size() || isComma(seq[k + 1]) ||
-                                  isWord(seq[k + 1], "FROM");
+                const bool last =
+                    k + 1 >= seq.size() || isComma(seq[k + 1]) || isWord(seq[k + 1], "FROM");
                 if (last && u != QLatin1String("COLLATE") && conditionStart(seq, k) < 0 &&
                     selectListAt(seq, k))
                     continue;  // an alias
                 misplaced(seq, k, k + 1);
             } else if (u == QLatin1String("X") && k + 1 < seq.size() && !seq[k + 1].group &&
-                       seq[k + 1].token.kind == Token::String &&
-                       seq[k + 1].token.space.isEmpty()) {
+                       seq[k + 1].token.kind == Token::String && seq[k + 1].token.space.isEmpty()) {
                 // The engine's blob literal X'..': to Oracle a name, then a text.
                 misplaced(seq, k + 1, k + 2, k);
             }
@@ -350,7 +346,10 @@ class Gate {
     // end; in a select list, FROM. Named from `shown` (from by default).
     void misplaced(const QList<Node>& seq, int from, int to, int shown = -1) {
         if (shown < 0) shown = from;
-        const int c = conditionStart(seq, from);
+        int c = conditionStart(seq, from);
+        // Parentheses that are neither a query nor a call's arguments, with no clause before
+        // the word: a condition's (or an expression's) inside.
+        if (c == -2) c = place_ == Place::Other ? 0 : -1;
         if (c >= 0 && !relationalIn(seq, c, from))
             refuse(QStringLiteral("ORA-00920: invalid relational operator"), seq, shown, to);
         else if (c < 0 && selectListAt(seq, from))
@@ -374,17 +373,16 @@ class Gate {
     }
 
     // The start of the condition term that holds node k (after WHERE, HAVING, ON, WHEN, AND,
-    // OR, NOT), or -1 when k stands in no condition.
+    // OR, NOT); -1 when k stands in no condition, -2 when nothing before it in its sequence
+    // tells.
     static int conditionStart(const QList<Node>& seq, int k) {
-        static const QSet<QString> starts = {"WHERE", "HAVING", "ON",  "WHEN", "AND",
+        static const QSet<QString> starts = {"WHERE", "HAVING", "ON",   "WHEN", "AND",
                                              "OR",    "NOT",    "WITH", "BY"};
         for (int j = k - 1; j >= 0; --j) {
             const Node& n = seq[j];
             if (n.group || n.token.kind != Token::Word) continue;
             const QString u = n.token.text.toUpper();
-            if (u == QLatin1String("BY") &&
-                !(j > 0 && (isWord(seq[j - 1], "CONNECT"))))
-                return -1;
+            if (u == QLatin1String("BY") && !(j > 0 && (isWord(seq[j - 1], "CONNECT")))) return -1;
             if (u == QLatin1String("WITH") && !(j > 0 && isWord(seq[j - 1], "START"))) return -1;
             if (u == QLatin1String("ON")) {
                 bool joined = false;
@@ -396,7 +394,7 @@ class Gate {
                 u == QLatin1String("THEN") || u == QLatin1String("ELSE"))
                 return -1;
         }
-        return -1;
+        return -2;  // the sequence's start
     }
 
     static bool selectListAt(const QList<Node>& seq, int k) {
@@ -411,16 +409,18 @@ class Gate {
 
     // Whether nodes [from, to) hold a relational operator outside any CASE ... END.
     static bool relationalIn(const QList<Node>& seq, int from, int to) {
-        static const QSet<QString> words = {"LIKE",  "LIKEC",  "LIKE2",       "LIKE4",
-                                            "IN",    "BETWEEN", "IS",         "EXISTS",
-                                            "MEMBER", "SUBMULTISET", "REGEXP_LIKE",
-                                            "LNNVL", "JSON_EXISTS", "XMLEXISTS", "JSON_TEXTCONTAINS"};
+        static const QSet<QString> words = {
+            "LIKE",        "LIKEC", "LIKE2",       "LIKE4",     "IN",
+            "BETWEEN",     "IS",    "EXISTS",      "MEMBER",    "SUBMULTISET",
+            "REGEXP_LIKE", "LNNVL", "JSON_EXISTS", "XMLEXISTS", "JSON_TEXTCONTAINS"};
         int cases = 0;
         for (int k = from; k < to; ++k) {
             const Node& n = seq[k];
             if (n.group) continue;
-            if (isWord(n, "CASE")) ++cases;
-            else if (isWord(n, "END") && cases > 0) --cases;
+            if (isWord(n, "CASE"))
+                ++cases;
+            else if (isWord(n, "END") && cases > 0)
+                --cases;
             else if (cases == 0 && (isRelationalOp(n) || (n.token.kind == Token::Word &&
                                                           words.contains(n.token.text.toUpper()))))
                 return true;
@@ -442,17 +442,20 @@ class Gate {
             const QList<Node>& args = seq[k + 1].children;
             if (args.size() == 1 && isOp(args[0], "+")) continue;  // an outer join's column
             if (k > 0 && !seq[k - 1].group && seq[k - 1].token.text == QLatin1String("."))
-                continue;  // a package's or a schema's
+                continue;                                       // a package's or a schema's
             if (!selected && isWord(seq[0], "WITH")) continue;  // WITH q (a, b) AS (...)
             if (inFrom) continue;  // a table or a table function: the catalogue's to tell
             if (k > 0 && isWord(seq[k - 1], "AS")) continue;  // a type: CAST's, below
+            if (!isOracleBuiltinFunction(u) && afterOperand(seq, k)) {
+                misplaced(seq, k, k + 1);  // where Oracle reads an alias
+                return;
+            }
             if (!isOracleBuiltinFunction(u)) {
                 error_ = QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(u);
                 return;
             }
             if (oneArgumentAggregates().contains(u) &&
-                ExprRewriter::selectItems(seq[k + 1].children, 0,
-                                          int(seq[k + 1].children.size()))
+                ExprRewriter::selectItems(seq[k + 1].children, 0, int(seq[k + 1].children.size()))
                         .size() > 1)
                 refuse(QStringLiteral("ORA-00909: invalid number of arguments"), seq, k, k + 2);
         }
@@ -474,9 +477,9 @@ class Gate {
         for (int k = 0; k < seq.size() && error_.isEmpty(); ++k) {
             if (!isWord(seq[k], "JOIN")) continue;
             int b = k - 1;
-            while (b >= 0 && (isWord(seq[b], "LEFT") || isWord(seq[b], "RIGHT") ||
-                              isWord(seq[b], "FULL") || isWord(seq[b], "OUTER") ||
-                              isWord(seq[b], "INNER")))
+            while (b >= 0 &&
+                   (isWord(seq[b], "LEFT") || isWord(seq[b], "RIGHT") || isWord(seq[b], "FULL") ||
+                    isWord(seq[b], "OUTER") || isWord(seq[b], "INNER")))
                 --b;
             if (b >= 0 && (isWord(seq[b], "CROSS") || isWord(seq[b], "NATURAL"))) continue;
             int at = k + 1;
@@ -495,10 +498,11 @@ class Gate {
                 (seq[at].token.kind == Token::QuotedId ||
                  (seq[at].token.kind == Token::Word && !isKeyword(seq[at].token.text))))
                 ++at;
-            if (at < seq.size() && (isWord(seq[at], "ON") || isWord(seq[at], "USING") ||
-                                    isWord(seq[at], "PARTITION")))
+            if (at < seq.size() &&
+                (isWord(seq[at], "ON") || isWord(seq[at], "USING") || isWord(seq[at], "PARTITION")))
                 continue;
-            refuse(QStringLiteral("ORA-00905: missing keyword"), seq, k, std::min<int>(at, seq.size()));
+            refuse(QStringLiteral("ORA-00905: missing keyword"), seq, k,
+                   std::min<int>(at, seq.size()));
         }
     }
 
@@ -526,9 +530,8 @@ class Gate {
                 if (isWord(t, "CASE")) ++cases;
                 if (isWord(t, "END") && cases > 0) --cases;
                 if (cases == 0 && !t.group &&
-                    (isComma(t) ||
-                     (t.token.kind == Token::Word &&
-                      conditionEnds().contains(t.token.text.toUpper()))))
+                    (isComma(t) || (t.token.kind == Token::Word &&
+                                    conditionEnds().contains(t.token.text.toUpper()))))
                     break;
                 ++to;
             }

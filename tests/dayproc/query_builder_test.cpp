@@ -265,7 +265,7 @@ TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
         {"SELECT ORA_HASH(PAR_CODE) FROM SYSADM.PARTYMST",
          "Oracle's function ORA_HASH is not taken here."},
         {"SELECT NO_SUCH_FN(PAR_CODE) FROM SYSADM.PARTYMST",
-         "The function NO_SUCH_FN does not exist."},
+         "ORA-00904: \"NO_SUCH_FN\": invalid identifier"},
         {"SELECT NOSUCH FROM SYSADM.PARTYMST",
          "The column NOSUCH is in none of the query's tables."},
         {"SELECT * FROM SYSADM.NOSUCH", "The table or view SYSADM.NOSUCH does not exist."},
@@ -327,10 +327,9 @@ TEST_F(QueryBuilderTest, EveryKindOfEngineRefusalIsInTheProgramsWords) {
          "PAR_CODE)"},
         {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE COUNT(DISTINCT PAR_NAME) OVER () > 1",
          "The analytic function COUNT is used where it cannot stand."},
+        // The engine's FILTER stands where Oracle reads an alias, then wants FROM.
         {"SELECT UPPER(PAR_CODE) FILTER (WHERE 1) FROM SYSADM.PARTYMST",
-         "FILTER is taken only after a group function."},
-        {"SELECT 0x1FFFFFFFFFFFFFFFFFFFFF FROM SYSADM.PARTYMST",
-         "The number 0x1FFFFFFFFFFFFFFFFFFFFF is too large."},
+         "ORA-00923: FROM keyword not found where expected: FILTER"},
         {"WITH X AS (SELECT 1 FROM SYSADM.PARTYMST), X AS (SELECT 2 FROM SYSADM.PARTYMST) "
          "SELECT * FROM X",
          "The WITH query X is named twice."},
@@ -346,6 +345,9 @@ TEST_F(QueryBuilderTest, EveryKindOfEngineRefusalIsInTheProgramsWords) {
          "ORA-00904: \"x\": invalid identifier"},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql), c.message) << c.sql;
+    // A number followed at once by a name is Oracle's number and alias, never the engine's hex.
+    EXPECT_EQ(reader.run("SELECT 0x1FFFFFFFFFFFFFFFFFFFFF FROM SYSADM.PARTYMST").rows,
+              (QList<QStringList>{{"0"}}));
 }
 
 // The gateway password an older release kept in clear, and the login table's figures, by every
@@ -858,11 +860,18 @@ TEST_F(QueryBuilderTest, SortsAndSlowCallsStayWithinTheBoundsOfTheQuery) {
          "The query was stopped: its result came to more than 1 MB, the most a result may hold."},
         // No row comes back: only the checks inside the calls end them.
         {"SELECT 1 FROM SYSADM.PARTYMST WHERE " + likes.join(" OR "), tight, pastTime},
-        {"SELECT 1 FROM SYSADM.PARTYMST WHERE " + globs.join(" OR "), tight, pastTime},
     };
     const qint64 before = peakMegabytes();
     for (const Case& c : cases)
         EXPECT_EQ(outcome(reader, c.sql, c.watch), c.outcome) << c.sql.left(200).toStdString();
+    // The engine's GLOB, which a typed query cannot use, on a connection of the engine's
+    // arithmetic: its calls end at the checks inside them as well.
+    {
+        ReadOnlyQueryConnection engine(install.dataFolder(), work(), Arithmetic::Binary);
+        EXPECT_EQ(outcome(engine, "SELECT 1 FROM SYSADM.PARTYMST WHERE " + globs.join(" OR "),
+                          tight),
+                  pastTime);
+    }
 #ifndef __SANITIZE_ADDRESS__
     // Under AddressSanitizer freed memory waits in its quarantine: the peak says nothing there.
     EXPECT_LT(peakMegabytes() - before, 80);

@@ -26,8 +26,7 @@ TEST(OracleGate, TheEnginesOwnFormsGetOraclesErrors) {
     const Refused cases[] = {
         // Functions Oracle does not have; aggregates of one argument given two.
         {"SELECT MAX(ID, 2) FROM O6_TRD", "ORA-00909: invalid number of arguments: MAX(ID, 2)"},
-        {"SELECT MIN(QTY, 50) FROM O6_TRD",
-         "ORA-00909: invalid number of arguments: MIN(QTY, 50)"},
+        {"SELECT MIN(QTY, 50) FROM O6_TRD", "ORA-00909: invalid number of arguments: MIN(QTY, 50)"},
         {"select ifnull(qty, 0) from o6_trd", "ORA-00904: \"IFNULL\": invalid identifier"},
         {"SELECT ID FROM O6_TRD WHERE NVL(TYPEOF(QTY), 'x') = 'x'",
          "ORA-00904: \"TYPEOF\": invalid identifier"},
@@ -45,6 +44,10 @@ TEST(OracleGate, TheEnginesOwnFormsGetOraclesErrors) {
          "ORA-00920: invalid relational operator: NOTNULL"},
         {"SELECT ID FROM O6_TRD WHERE SYM GLOB 'A*'",
          "ORA-00920: invalid relational operator: GLOB"},
+        {"SELECT ID FROM O6_TRD WHERE QTY > 1 AND (SYM GLOB 'A*')",
+         "ORA-00920: invalid relational operator: GLOB"},
+        {"SELECT COUNT(*) FILTER (WHERE QTY > 1) FROM O6_TRD",
+         "ORA-00923: FROM keyword not found where expected: FILTER"},
         {"SELECT ID FROM O6_TRD WHERE SYM = 'abc' COLLATE NOCASE",
          "ORA-00933: SQL command not properly ended: COLLATE"},
         {"SELECT ID FROM O6_TRD ORDER BY SYM COLLATE NOCASE",
@@ -68,7 +71,8 @@ TEST(OracleGate, TheEnginesOwnFormsGetOraclesErrors) {
         // Joins without their condition; an empty list.
         {"SELECT COUNT(*) FROM O6_TRD A JOIN O6_TRD B WHERE A.ID = 1",
          "ORA-00905: missing keyword: JOIN O6_TRD B"},
-        {"SELECT COUNT(*) FROM O6_TRD A LEFT JOIN O6_TRD B", "ORA-00905: missing keyword: JOIN O6_TRD B"},
+        {"SELECT COUNT(*) FROM O6_TRD A LEFT JOIN O6_TRD B",
+         "ORA-00905: missing keyword: JOIN O6_TRD B"},
         {"SELECT ID FROM O6_TRD WHERE ID IN ()", "ORA-00936: missing expression: IN ()"},
         // Types that do not meet.
         {"SELECT NVL(TDATE, 0) FROM O6_TRD",
@@ -105,8 +109,7 @@ TEST(OracleGate, TheEnginesOwnFormsGetOraclesErrors) {
     // Every engine function the issue met, by the same list of Oracle's.
     for (const char* call : {"IFNULL(QTY, 0)", "IIF(QTY > 1, 1, 0)", "TYPEOF(QTY)", "HEX(QTY)",
                              "TOTAL(QTY)", "GROUP_CONCAT(SYM)", "STRFTIME('%Y', TDATE)",
-                             "JULIANDAY(TDATE)", "PRINTF('%d', QTY)", "UNICODE(SYM)",
-                             "CHAR(65)"}) {
+                             "JULIANDAY(TDATE)", "PRINTF('%d', QTY)", "UNICODE(SYM)", "CHAR(65)"}) {
         const QString name = QString(call).section('(', 0, 0);
         EXPECT_EQ(t.answer(QStringLiteral("SELECT %1 FROM O6_TRD").arg(call)),
                   QStringLiteral("error: ORA-00904: \"%1\": invalid identifier").arg(name));
@@ -117,8 +120,7 @@ TEST(OracleGate, TheEnginesOwnFormsGetOraclesErrors) {
 TEST(OracleGate, OraclesFormsBesideThemAnswer) {
     testing::TypedAnswers t(kTrades);
     t.check({
-        {"select nvl(qty, 0), greatest(id, 2), max(id) over () from o6_trd where id = 1",
-         "10|2|1"},
+        {"select nvl(qty, 0), greatest(id, 2), max(id) over () from o6_trd where id = 1", "10|2|1"},
         {"SELECT MAX(ID), MIN(QTY), COUNT(NVL(SETTLE, TDATE)), COUNT(NVL(SYM, 1)) FROM O6_TRD",
          "3|10|3|3"},
         {"SELECT CAST('7' AS NUMBER(3)), CAST(QTY AS CHAR(3)), CAST(QTY AS VARCHAR2(5)) "
@@ -181,8 +183,9 @@ TEST(OracleGate, TheProgramsOwnStatementsPassAsWritten) {
     QTemporaryDir dir;
     Database db(dir.filePath("ds"), {}, Database::OpenMode::Create);
     for (const char* sql : kTrades) db.exec(sql);
-    EXPECT_EQ(testing::typedAnswer(db, "SELECT IFNULL(SETTLE, 'none'), QTY == 30 FROM O6_TRD "
-                                       "WHERE ID = 3 LIMIT 1"),
+    EXPECT_EQ(testing::typedAnswer(db,
+                                   "SELECT IFNULL(SETTLE, 'none'), QTY == 30 FROM O6_TRD "
+                                   "WHERE ID = 3 LIMIT 1"),
               "none|1");
 }
 
