@@ -2,8 +2,10 @@
 // select list with a column outside its aggregates that GROUP BY does not name (ORA-00979,
 // ORA-00937 without GROUP BY), a select list's alias in WHERE or GROUP BY, a quoted name that
 // names none of the columns the query may name and a compound's ORDER BY naming other than its
-// first query's columns (ORA-00904), and a compound whose branches put a number and a text in
-// one column (ORA-01790). The columns of a sub-query in the FROM or of a query a WITH
+// first query's columns (ORA-00904), a compound whose branches put two of number, text and
+// date in one column (ORA-01790), an analytic call under GROUP BY whose arguments or window name
+// a column not grouped (ORA-00979), and an inline view's two columns of one name named by the
+// query around it (ORA-00918). The columns of a sub-query in the FROM or of a query a WITH
 // names are read from its select list, a view's from the catalogue; a table none of these gives
 // leaves the check out. "x" is an identifier, never a text.
 
@@ -22,8 +24,11 @@ void ExprRewriter::checkBranches(const QList<QList<Type>>& branches) {
     for (int b = 1; b < branches.size(); ++b)
         for (int k = 0; k < branches[0].size() && k < branches[b].size(); ++k) {
             const Type x = branches[0][k], y = branches[b][k];
-            const bool clash = (x == Type::Number && y == Type::Text) ||
-                               (x == Type::Text && y == Type::Number);
+            // Number, text and date are three families: no set operation mixes two.
+            auto family = [](Type t) {
+                return t == Type::Number || t == Type::Text || t == Type::Date;
+            };
+            const bool clash = family(x) && family(y) && x != y;
             if (clash && error.isEmpty())
                 error = QStringLiteral(
                             "ORA-01790: expression must have same datatype as corresponding "
@@ -154,12 +159,14 @@ QList<ExprRewriter::Grouped> ExprRewriter::groupedExpressions(const QList<Node>&
 // and the sub-queries, qualified as written; "" when there is none. A grouped expression stands
 // where its nodes do, and binds no looser than the operators around it: GROUP BY A + B covers
 // A + B - C's first two operands, not C - A + B's. A select list's name in `names` is covered.
-// Analytic functions are left to the engine.
+// An analytic function's arguments and window stand on the groups as the select list does.
 QString ExprRewriter::ungroupedColumn(const QList<Node>& seq, int from, int to,
                                       const QList<Grouped>& grouped, const QSet<QString>& names) {
     static const QSet<QString> notColumns = {
         "SYSDATE", "SYSTIMESTAMP", "ROWNUM", "NULL", "CURRENT_DATE", "CURRENT_TIMESTAMP",
-        "LOCALTIMESTAMP", "LEVEL", "TRUE", "FALSE", "CASE", "USER", "UID"};
+        "LOCALTIMESTAMP", "LEVEL", "TRUE", "FALSE", "CASE", "USER", "UID",
+        // a window's frame
+        "ROWS", "RANGE", "UNBOUNDED", "PRECEDING", "FOLLOWING", "CURRENT", "ROW"};
     QSet<QString> groupedNames;
     for (const Grouped& g : grouped) groupedNames.insert(g.keys.join(QString()));
     auto isGroupedColumn = [&](const QString& c) {
@@ -207,6 +214,15 @@ QString ExprRewriter::ungroupedColumn(const QList<Node>& seq, int from, int to,
                 continue;
             }
             const QString u = n.token.text.toUpper();
+            if (k + 2 < e && (*list)[k + 1].group && isWord((*list)[k + 2], "OVER")) {
+                // An analytic call works on the groups: its arguments and its window name
+                // grouped expressions or aggregates only.
+                open.push_back({&(*list)[k + 1].children, 0, int((*list)[k + 1].children.size())});
+                k += 3;
+                if (k < e && (*list)[k].group)
+                    open.push_back({&(*list)[k].children, 0, int((*list)[k].children.size())}), ++k;
+                continue;
+            }
             if (k + 1 < e && (*list)[k + 1].group) {  // a call
                 k += aggregateCall(u, (*list)[k + 1]) ? 2 : 1;
                 continue;
@@ -501,6 +517,96 @@ void ExprRewriter::checkWith(const QList<Node>& seq) {
     if (k < seq.size()) checkQuery(seq.mid(k));
 }
 
+namespace {
+
+// A query of the FROM whose select list names two columns alike, then named by the query
+// around it (by that name, or by a * that takes them all): Oracle's ORA-00918. The names of an
+// inline view's columns: each item's alias, or the column it is, or its text.
+QString ambiguousViewColumn(const QList<Node>& seq, int listStart, int listEnd, int fromAt,
+                            int fromEnd, int branchEnd) {
+    if (fromAt < 0) return {};
+    for (int k = fromAt + 1; k < fromEnd; ++k) {
+        const Node& view = seq[k];
+        if (!view.group || view.children.isEmpty() || !isWord(view.children[0], "SELECT"))
+            continue;
+        const QList<Node>& q = view.children;
+        int start = 1;
+        while (start < q.size() && (isWord(q[start], "DISTINCT") || isWord(q[start], "ALL") ||
+                                    isWord(q[start], "UNIQUE")))
+            ++start;
+        int end = start;
+        while (end < q.size() && !isWord(q[end], "FROM")) ++end;
+        QSet<QString> names, twice;
+        bool star = false;
+        for (const auto& item : ExprRewriter::selectItems(q, start, end)) {
+            const Node& last = q[item.to - 1];
+            QString name;
+            if (item.alias >= 0) {
+                const Token& t = q[item.alias].token;
+                name = t.kind == Token::QuotedId ? t.text.mid(1, t.text.size() - 2)
+                                                 : t.text.toUpper();
+            } else if (!last.group && last.token.text == QLatin1String("*")) {
+                star = true;
+            } else if (!last.group && last.token.kind == Token::Word &&
+                       (item.to - item.from == 1 ||
+                        q[item.to - 2].token.text == QLatin1String("."))) {
+                name = last.token.text.toUpper();
+            } else if (!last.group && last.token.kind == Token::QuotedId) {
+                name = last.token.text.mid(1, last.token.text.size() - 2);
+            } else {
+                for (int j = item.from; j < item.to; ++j) name += keyOf(q[j]);
+                name.remove(' ');
+            }
+            if (!name.isEmpty() && names.contains(name)) twice.insert(name);
+            names.insert(name);
+        }
+        if (star || twice.isEmpty()) continue;
+        QString alias;
+        int a = k + 1;
+        if (a < fromEnd && isWord(seq[a], "AS")) ++a;
+        if (a < fromEnd && !seq[a].group && seq[a].token.kind == Token::Word &&
+            !isKeyword(seq[a].token.text))
+            alias = seq[a].token.text.toUpper();
+        // The query around it: its select list's * (or the view's alias.*), and its names.
+        for (const auto& item : ExprRewriter::selectItems(seq, listStart, listEnd)) {
+            const Node& last = seq[item.to - 1];
+            if (last.group || last.token.text != QLatin1String("*")) continue;
+            if (item.to - item.from == 1) return QStringLiteral("*");
+            if (item.to - item.from == 3 && seq[item.from].token.text.toUpper() == alias)
+                return alias + QStringLiteral(".*");
+        }
+        std::vector<std::tuple<const QList<Node>*, int, int>> open{{&seq, 0, branchEnd}};
+        while (!open.empty()) {
+            const auto [list, b, e] = open.back();
+            open.pop_back();
+            for (int j = b; j < e; ++j) {
+                if (list == &seq && j > fromAt && j < fromEnd) continue;
+                const Node& n = (*list)[j];
+                if (n.group) {
+                    bool query = false;
+                    for (const Node& c : n.children) query = query || isWord(c, "SELECT");
+                    if (!query) open.push_back({&n.children, 0, int(n.children.size())});
+                    continue;
+                }
+                if (n.token.kind != Token::Word && n.token.kind != Token::QuotedId) continue;
+                if (j + 1 < e && (*list)[j + 1].group) continue;  // a call
+                if (j + 1 < e && (*list)[j + 1].token.text == QLatin1String(".")) continue;
+                const bool qualified = j > 0 && (*list)[j - 1].token.text == QLatin1String(".");
+                if (qualified && !(j > 1 && (*list)[j - 2].token.text.toUpper() == alias))
+                    continue;
+                if (!qualified && j > 0 && isWord((*list)[j - 1], "AS")) continue;
+                const QString name = n.token.kind == Token::QuotedId
+                                         ? n.token.text.mid(1, n.token.text.size() - 2)
+                                         : n.token.text.toUpper();
+                if (twice.contains(name)) return n.token.text;
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 void ExprRewriter::checkQuery(const QList<Node>& seq) {
     if (decimal && !seq.isEmpty() && isWord(seq[0], "WITH")) return checkWith(seq);
     if (!decimal || seq.isEmpty() || !isWord(seq[0], "SELECT")) return;
@@ -579,6 +685,12 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
         if (item.alias >= 0) aliasNames.insert(nameOf(seq[item.alias].token));
     checkUsingQualifiers(seq, fromAt, fromEnd, branchEnd);
     if (!error.isEmpty()) return;
+    if (const QString named =
+            ambiguousViewColumn(seq, listStart, listEnd, fromAt, fromEnd, branchEnd);
+        !named.isEmpty()) {
+        error = QStringLiteral("ORA-00918: column ambiguously defined: ") + named;
+        return;
+    }
     // A compound's ORDER BY names the first branch's columns (or their positions) only.
     if (branchEnd < seq.size())
         for (int k = branchEnd; k + 1 < seq.size(); ++k) {

@@ -107,6 +107,13 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
     if (inner.items.size() != inner.types.size()) return;
     const QStringList& items = inner.items;
     const QList<Type>& types = inner.types;
+    // NVL converts its second argument to the first's type: a date never meets a number.
+    if (upper == QLatin1String("NVL") && types.size() == 2) {
+        const Type a = types[0], b = types[1];
+        if ((a == Type::Date && b == Type::Number) || (a == Type::Number && b == Type::Date))
+            inconsistent(a, b, e.body);
+        return;
+    }
     if (upper == QLatin1String("COALESCE") || upper == QLatin1String("NULLIF")) {
         checkOneFamily(types, e.body);
         if (upper == QLatin1String("NULLIF")) nullifCompared(inner, e);

@@ -19,7 +19,10 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
         const auto tokens = tokenize(sqlIn, error, work);
         std::optional<QList<Node>> tree;
         if (tokens) tree = buildTree(*tokens, error, work);
-        if (tree) {
+        // A typed query speaks Oracle only: the engine's own forms are refused before any
+        // stage writes the engine's text.
+        if (tree && arithmetic == Arithmetic::Decimal) gateOracleLanguage(*tree, sqlIn, error);
+        if (tree && error.isEmpty()) {
             // The headings first, from the statement as typed; then Oracle's shapes the
             // engine reads otherwise.
             if (arithmetic == Arithmetic::Decimal) nameSelectItems(*tree);

@@ -10,6 +10,9 @@
 //   oracle_statement.{h,cpp}     the statement's tokens (comments dropped, quoted literals kept
 //                                as written), the tree of its groups, the tables it names; the
 //                                work of one translation, its check and its nesting limit
+//   oracle_gate.cpp              a typed query read by Oracle's grammar: what Oracle does not
+//                                take (the engine's functions, operators, clauses, characters,
+//                                type names) refused with Oracle's error before any rewrite
 //   oracle_rewrite_shapes.cpp    shapes of Oracle's grammar the engine reads otherwise: a
 //                                parenthesised branch of a compound, GROUP BY (), a long flat
 //                                chain of AND or OR (gathered, just before the expressions)

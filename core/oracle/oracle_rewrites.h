@@ -15,6 +15,9 @@ namespace tv::oracle_sql {
 // oracle_rewrite_ddl.cpp: CREATE [OR REPLACE] PACKAGE [BODY] ...; false for any other statement.
 bool rewritePackage(const QString& sqlIn, Translation& t);
 
+// oracle_gate.cpp: a typed query's text read by Oracle's grammar; what Oracle does not take is
+// refused in `error` with Oracle's error. `sql` is the statement as typed.
+void gateOracleLanguage(QList<Node>& tree, const QString& sql, QString& error);
 // oracle_rewrite_shapes.cpp: a parenthesised branch of a compound as SELECT * FROM (query).
 void rewriteCompoundBranches(QList<Node>& tree);
 // oracle_rewrite_shapes.cpp: GROUP BY () as GROUPING SETS (()).

@@ -347,6 +347,9 @@ TEST_F(BackOfficeLinkTest, EachValueIsReadFromItsBytesUpToTheBound) {
         // A byte SQLite's own conversion would read as a character of its own.
         {"LONE", rowsOf("LONE", 3, "CAST(X'41A9' AS TEXT)"), 0, 0,
          "table LONE row 1, field NAME: "},
+        // Binary data, even of bytes that spell a text, is no value of any column.
+        {"BLOB", rowsOf("BLOB", 600, "CASE WHEN I = 500 THEN X'41' ELSE 'N' END"), 0, 0,
+         "table BLOB row 500, field NAME: "},
     };
     {
         QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bo-views");

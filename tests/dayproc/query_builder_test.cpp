@@ -208,8 +208,17 @@ QString refusal(ReadOnlyQueryConnection& reader, const QString& sql, const Query
 }
 
 TEST_F(QueryBuilderTest, OnlyTheFunctionsTheDialectOffersAreCalled) {
-    ReadOnlyQueryConnection reader(install.dataFolder(), work());
-    // Oracle's as translated, SQLite's core and date functions, and the dictionary views.
+    // A typed query calls Oracle's functions only: the engine's are none of Oracle's names.
+    {
+        ReadOnlyQueryConnection typed(install.dataFolder(), work());
+        for (const char* name : {"SQLITE_VERSION", "ZEROBLOB", "FTS3_TOKENIZER", "LOAD_EXTENSION",
+                                 "JSON"})
+            EXPECT_EQ(refusal(typed, QString("SELECT %1('x') FROM SYSADM.PARTYMST").arg(name)),
+                      QString("ORA-00904: \"%1\": invalid identifier").arg(name));
+    }
+    // On a connection of the engine's arithmetic, whose statements are no typed queries: Oracle's
+    // as translated, SQLite's core and date functions, and the dictionary views.
+    ReadOnlyQueryConnection reader(install.dataFolder(), work(), Arithmetic::Binary);
     const QueryGrid offered = reader.run(
         "SELECT NVL(PAR_NAME, 'X'), DECODE(PAR_CODE, 'C1', 'ONE'), TO_CHAR(1.5), "
         "LPAD(PAR_CODE, 4, '0'), PAR_CODE || '-' || PAR_NAME, UPPER(LOWER(PAR_NAME)), "
@@ -258,7 +267,7 @@ TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
         {"SELECT ORA_HASH(PAR_CODE) FROM SYSADM.PARTYMST",
          "Oracle's function ORA_HASH is not taken here."},
         {"SELECT NO_SUCH_FN(PAR_CODE) FROM SYSADM.PARTYMST",
-         "The function NO_SUCH_FN does not exist."},
+         "ORA-00904: \"NO_SUCH_FN\": invalid identifier"},
         {"SELECT NOSUCH FROM SYSADM.PARTYMST",
          "The column NOSUCH is in none of the query's tables."},
         {"SELECT * FROM SYSADM.NOSUCH", "The table or view SYSADM.NOSUCH does not exist."},
@@ -320,10 +329,9 @@ TEST_F(QueryBuilderTest, EveryKindOfEngineRefusalIsInTheProgramsWords) {
          "PAR_CODE)"},
         {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE COUNT(DISTINCT PAR_NAME) OVER () > 1",
          "The analytic function COUNT is used where it cannot stand."},
+        // The engine's FILTER stands where Oracle reads an alias, then wants FROM.
         {"SELECT UPPER(PAR_CODE) FILTER (WHERE 1) FROM SYSADM.PARTYMST",
-         "FILTER is taken only after a group function."},
-        {"SELECT 0x1FFFFFFFFFFFFFFFFFFFFF FROM SYSADM.PARTYMST",
-         "The number 0x1FFFFFFFFFFFFFFFFFFFFF is too large."},
+         "ORA-00923: FROM keyword not found where expected: FILTER"},
         {"WITH X AS (SELECT 1 FROM SYSADM.PARTYMST), X AS (SELECT 2 FROM SYSADM.PARTYMST) "
          "SELECT * FROM X",
          "The WITH query X is named twice."},
@@ -339,6 +347,9 @@ TEST_F(QueryBuilderTest, EveryKindOfEngineRefusalIsInTheProgramsWords) {
          "ORA-00904: \"x\": invalid identifier"},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql), c.message) << c.sql;
+    // A number followed at once by a name is Oracle's number and alias, never the engine's hex.
+    EXPECT_EQ(reader.run("SELECT 0x1FFFFFFFFFFFFFFFFFFFFF FROM SYSADM.PARTYMST").rows,
+              (QList<QStringList>{{"0"}}));
 }
 
 // The gateway password an older release kept in clear, and the login table's figures, by every
@@ -441,12 +452,6 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
     } cases[] = {
         {"SELECT LENGTH(LPAD('x',999999999,'ab')) FROM SYSADM.PARTYMST", standard, pastStandard},
         {"SELECT RPAD('x',999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT ZEROBLOB(999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT PRINTF('%.*c', 999999999, 'x') FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT format('%999999999d', 1) FROM SYSADM.PARTYMST", standard, pastStandard},
-        {"SELECT Printf('%.*c', 1001, 'x') FROM SYSADM.PARTYMST", small, pastSmall},
-        {"SELECT printf('%s%s', RPAD('a',600,'a'), RPAD('b',600,'b')) FROM SYSADM.PARTYMST", small,
-         pastSmall},
         {"SELECT REPLACE(RPAD('a',40000,'a'),'a','bb') FROM SYSADM.PARTYMST", standard,
          pastStandard},
         // Each piece within the bound, the whole past it.
@@ -454,6 +459,17 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
         {"SELECT REPLACE(RPAD('a',600,'a'),'a','bb') FROM SYSADM.PARTYMST", small, pastSmall},
         // 600 characters of two bytes each.
         {"SELECT LPAD('x',600,'\u00e9') FROM SYSADM.PARTYMST", small, pastSmall},
+    };
+    // The engine's own functions, which a typed query cannot call, on a connection of the
+    // engine's arithmetic: bounded as well.
+    ReadOnlyQueryConnection engine(install.dataFolder(), work(), Arithmetic::Binary);
+    const Case engineCases[] = {
+        {"SELECT ZEROBLOB(999999999) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT PRINTF('%.*c', 999999999, 'x') FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT format('%999999999d', 1) FROM SYSADM.PARTYMST", standard, pastStandard},
+        {"SELECT Printf('%.*c', 1001, 'x') FROM SYSADM.PARTYMST", small, pastSmall},
+        {"SELECT printf('%s%s', RPAD('a',600,'a'), RPAD('b',600,'b')) FROM SYSADM.PARTYMST", small,
+         pastSmall},
         {"SELECT GROUP_CONCAT(RPAD(A.PAR_CODE,400,'-')) FROM SYSADM.PARTYMST A, "
          "SYSADM.PARTYMST B, SYSADM.PARTYMST C",
          small, pastSmall},
@@ -461,15 +477,23 @@ TEST_F(QueryBuilderTest, AValuePastItsBoundStopsTheQueryBeforeItTakesTheMemory) 
     db().exec("INSERT INTO SYSADM.PARTYMST (PAR_CODE, PAR_NAME) VALUES ('C2', 'TWO')");
     const qint64 before = peakMegabytes();
     for (const Case& c : cases) EXPECT_EQ(refusal(reader, c.sql, c.watch), c.message) << c.sql;
+    for (const Case& c : engineCases)
+        EXPECT_EQ(refusal(engine, c.sql, c.watch), c.message) << c.sql;
     EXPECT_LT(peakMegabytes() - before, 50);
     // Up to the bound, values are made.
     EXPECT_EQ(reader
                   .run("SELECT LENGTH(LPAD('x',1000,'ab')), LENGTH(RPAD('a',500,'a') || "
-                       "RPAD('b',500,'b')), LENGTH(REPLACE(RPAD('a',500,'a'),'a','bb')), "
-                       "LENGTH(PRINTF('%.*c', 1000, 'x')) FROM SYSADM.PARTYMST WHERE PAR_CODE='C1'",
+                       "RPAD('b',500,'b')), LENGTH(REPLACE(RPAD('a',500,'a'),'a','bb')) "
+                       "FROM SYSADM.PARTYMST WHERE PAR_CODE='C1'",
                        small)
                   .rows,
-              (QList<QStringList>{{"1000", "1000", "1000", "1000"}}));
+              (QList<QStringList>{{"1000", "1000", "1000"}}));
+    EXPECT_EQ(engine
+                  .run("SELECT LENGTH(PRINTF('%.*c', 1000, 'x')) FROM SYSADM.PARTYMST WHERE "
+                       "PAR_CODE='C1'",
+                       small)
+                  .rows,
+              (QList<QStringList>{{"1000"}}));
 }
 
 TEST_F(QueryBuilderTest, AResultPastItsBoundStopsTheQueryWithAMessage) {
@@ -649,8 +673,10 @@ TEST_F(QueryBuilderTest, OneStatementAsSQLiteReadsIt) {
         const char* sql;
         QString outcome;
     } cases[] = {
-        {"SELECT 1 AS [a;b] FROM SYSADM.PARTYMST", "1 rows, last: 1"},
-        {"SELECT 1 AS `a;b` FROM SYSADM.PARTYMST", "1 rows, last: 1"},
+        // One statement, which a typed query then refuses as Oracle does: a bracket or a
+        // backtick is no character of Oracle's.
+        {"SELECT 1 AS [a;b] FROM SYSADM.PARTYMST", "ORA-00911: invalid character: ["},
+        {"SELECT 1 AS `a;b` FROM SYSADM.PARTYMST", "ORA-00911: invalid character: `"},
         {"SELECT 'a;b', \"PAR_CODE\" FROM SYSADM.PARTYMST", "1 rows, last: a;b C1"},
         {"SELECT 1 FROM SYSADM.PARTYMST /* ; SELECT 2 */ -- ; SELECT 3", "1 rows, last: 1"},
         {"SELECT 1 FROM SYSADM.PARTYMST; ;\n-- nothing more\n;", "1 rows, last: 1"},
@@ -836,11 +862,18 @@ TEST_F(QueryBuilderTest, SortsAndSlowCallsStayWithinTheBoundsOfTheQuery) {
          "The query was stopped: its result came to more than 1 MB, the most a result may hold."},
         // No row comes back: only the checks inside the calls end them.
         {"SELECT 1 FROM SYSADM.PARTYMST WHERE " + likes.join(" OR "), tight, pastTime},
-        {"SELECT 1 FROM SYSADM.PARTYMST WHERE " + globs.join(" OR "), tight, pastTime},
     };
     const qint64 before = peakMegabytes();
     for (const Case& c : cases)
         EXPECT_EQ(outcome(reader, c.sql, c.watch), c.outcome) << c.sql.left(200).toStdString();
+    // The engine's GLOB, which a typed query cannot use, on a connection of the engine's
+    // arithmetic: its calls end at the checks inside them as well.
+    {
+        ReadOnlyQueryConnection engine(install.dataFolder(), work(), Arithmetic::Binary);
+        EXPECT_EQ(outcome(engine, "SELECT 1 FROM SYSADM.PARTYMST WHERE " + globs.join(" OR "),
+                          tight),
+                  pastTime);
+    }
 #ifndef __SANITIZE_ADDRESS__
     // Under AddressSanitizer freed memory waits in its quarantine: the peak says nothing there.
     EXPECT_LT(peakMegabytes() - before, 80);

@@ -15,7 +15,7 @@ TEST(QueryFunctions, TypedQueriesSpeakOracle) {
     ReadOnlyQueryConnection reader(install.dataFolder(), install.settings().workFolder());
     const QueryGrid grid = reader.run(
         "SELECT TRUNC(15.79, 1), MOD(-11, 4), CEIL(15.2), FLOOR(-15.2), POWER(2, 10), SQRT(16), "
-        "EXP(0), LN(1), LOG(10, 1000), TRUNC(SYSDATE) = DATE('now', 'localtime'), "
+        "EXP(0), LN(1), LOG(10, 1000), TRUNC(SYSDATE) = TO_DATE(TO_CHAR(SYSDATE, 'YYYYMMDD'), 'YYYYMMDD'), "
         "GREATEST(1, 3, 2), LEAST('b', 'a'), ADD_MONTHS(TO_DATE('31-01-2024', 'DD-MM-YYYY'), 1), "
         "LAST_DAY(TO_DATE('10-02-2023', 'DD-MM-YYYY')), "
         "MONTHS_BETWEEN(TO_DATE('31-03-2024', 'DD-MM-YYYY'), TO_DATE('29-02-2024', 'DD-MM-YYYY')), "
@@ -28,12 +28,12 @@ TEST(QueryFunctions, TypedQueriesSpeakOracle) {
               (QStringList{"15.7", "-3", "16", "-16", "1024", "4", "1", "0", "3", "1", "3", "a",
                            "2024-02-29", "2023-02-28", "1", "2009-10-20", "Y", "One Two", "A",
                            "65", "   1,234.50", "2304.25", "ne two"}));
-    // The sequence function stays out: it writes.
+    // The sequence function stays out: it writes, and it is none of Oracle's names.
     try {
         reader.run("SELECT TV_NEXTVAL('X') FROM SYSADM.PARTYMST");
         ADD_FAILURE() << "TV_NEXTVAL was called";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.message().toUpper(), "THE FUNCTION TV_NEXTVAL CANNOT BE USED IN A QUERY.");
+        EXPECT_EQ(e.message(), "ORA-00904: \"TV_NEXTVAL\": invalid identifier");
     }
 }
 
