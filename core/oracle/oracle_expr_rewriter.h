@@ -111,12 +111,24 @@ class ExprRewriter {
     QList<Listed> listed_;
     // A [qualifier.]column's CHAR length (charLength).
     QHash<QString, int> paddedBy_;
+    // What a column operand names, found in the FROM of its own query or of one around it:
+    // its type, its CHAR length as a table declares it (charLength), and the query's column
+    // where a query in a FROM gives it.
+    struct Resolved {
+        Type type = Type::Unknown;
+        int chars = 0;
+        const Listed* derived = nullptr;
+    };
     // The columns that the queries in a FROM (a sub-query, a WITH's query) give the query
-    // around them, by the alias they are known by and by name; one scope per sequence being
-    // written, innermost last, so that a correlated name finds an outer query's.
+    // around them, by the alias they are known by and by name, and the tables that FROM names
+    // itself; one scope per sequence being written, innermost last, so that a correlated name
+    // finds an outer query's.
     struct Scope {
         QHash<QString, QList<Listed>> byAlias;
         QHash<QString, Listed> byColumn;
+        QList<TableRef> tables;
+        // [qualifier.]column -> what it names here, nullopt where this FROM has no such column.
+        QHash<QString, std::optional<Resolved>> resolved;
     };
     std::vector<Scope> scopes_;
     // The WITH query whose own sequence is being written (emitApart), else empty.
@@ -229,8 +241,11 @@ class ExprRewriter {
         QString alias;
     };
     QList<Source> fromSources(Nodes seq) const;
-    Scope scopeOf(Nodes seq);
+    Scope scopeOf(const QList<Node>& seq);
     const Listed* derivedColumn(const QStringList& name) const;
+    std::optional<Resolved> resolveColumn(const QStringList& name);
+    std::optional<Resolved> resolveIn(Scope& scope, const QString& qualifier,
+                                      const QString& column);
     Emitted emitApart(Nodes seq);
     void emitCaseBodies(const QList<Node>& seq);
     Emitted takeEmitted(const Node& node);

@@ -73,7 +73,7 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
         }
         if (!o.scoped) {
             o.scoped = true;
-            if (!o.early.isEmpty()) scopes_.back() = scopeOf(*o.seq);
+            scopes_.back() = scopeOf(*o.seq);
         }
         if (o.next < o.seq->size()) {
             const int at = o.next++;
@@ -176,9 +176,14 @@ QList<ExprRewriter::Source> ExprRewriter::fromSources(Nodes seq) const {
     return out;
 }
 
-// The columns the queries of a sequence's FROM give it, written already.
-ExprRewriter::Scope ExprRewriter::scopeOf(Nodes seq) {
+// The columns the queries of a sequence's FROM give it, written already, and the tables it
+// names (a WITH's query named there is one of the queries).
+ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
     Scope scope;
+    collectOwnTables(seq, scope.tables);
+    scope.tables.removeIf([this](const TableRef& ref) {
+        return !ref.table.contains('.') && withQueries_.contains(ref.table);
+    });
     for (const Source& source : fromSources(seq)) {
         QList<Listed> columns;
         if (source.at >= 0) {

@@ -512,7 +512,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
     }
     // A worked-out number of a sub-query in the FROM may hold more digits than a double.
     if (decimal && !e.name.isEmpty()) {
-        const Listed* derived = derivedColumn({e.name.last()});
+        const Listed* derived = derivedOf(e);
         if (derived && derived->number && typed(e) == Type::Number) e.computed = true;
     }
     if (!e.name.isEmpty()) readPadded(e, seq, int(&node - seq.data()));

@@ -86,6 +86,23 @@ Type declaredType(const QString& declared) {
     return Type::Unknown;
 }
 
+namespace {
+
+// The length a column declared CHAR(n) (or NCHAR(n); CHAR is CHAR(1)) holds; 0 for any other.
+int declaredChars(const QString& declared) {
+    const QString type = declared.section('(', 0, 0).trimmed().toUpper();
+    if (type != QLatin1String("CHAR") && type != QLatin1String("NCHAR") &&
+        type != QLatin1String("CHARACTER"))
+        return 0;
+    // CHAR(5), CHAR(5 CHAR), CHAR(5 BYTE): the first number.
+    bool ok = false;
+    const int n =
+        declared.section('(', 1).section(')', 0, 0).trimmed().section(' ', 0, 0).toInt(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
+}  // namespace
+
 // A text literal as blank-padded comparison sees it: its trailing blanks go (one stays of a
 // text of blanks only).
 QString ExprRewriter::unpadded(const QString& quoted) {
@@ -129,10 +146,83 @@ int ExprRewriter::charsOf(const Expr& e) {
 // The column of a query in a FROM that a column operand names, where no table of the statement
 // declares it.
 const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
-    if (e.name.isEmpty() || e.computed || e.type != Type::Unknown ||
-        declaredColumnType(e) != Type::Unknown)
-        return nullptr;
+    if (e.name.isEmpty() || e.computed || e.type != Type::Unknown) return nullptr;
+    if (const auto r = resolveColumn(e.name)) return r->derived;
+    if (declaredColumnType(e) != Type::Unknown) return nullptr;
     return derivedColumn(e.name);
+}
+
+// What a column operand names: looked for in the FROM of the query it stands in, then in the
+// FROM of each query around it, so that a query's column takes the type of the expression that
+// makes it whatever the tables of other queries call their columns. Nullopt where no FROM gives
+// it by name (a column a * brings, a table the catalogue does not know).
+std::optional<ExprRewriter::Resolved> ExprRewriter::resolveColumn(const QStringList& name) {
+    if (name.isEmpty()) return std::nullopt;
+    const QString& column = name.last();
+    const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+    for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
+        if (s->tables.isEmpty() && s->byAlias.isEmpty() && s->byColumn.isEmpty()) continue;
+        const QString key = qualifier + '.' + column;
+        auto cached = s->resolved.constFind(key);
+        if (cached == s->resolved.constEnd())
+            cached = s->resolved.insert(key, resolveIn(*s, qualifier, column));
+        if (*cached) return *cached;
+    }
+    return std::nullopt;
+}
+
+// `column` in one FROM: the tables that have it and the queries that give it agree on its type
+// (a column of tables that disagree is typed as stored), and a CHAR's length (-1 where CHARs of
+// different lengths meet).
+std::optional<ExprRewriter::Resolved> ExprRewriter::resolveIn(Scope& scope,
+                                                              const QString& qualifier,
+                                                              const QString& column) {
+    Resolved r;
+    int found = 0;
+    bool allChar = true;
+    auto add = [&](Type t, int chars) {
+        if (found++ == 0) {
+            r.type = t;
+            r.chars = chars;
+            return;
+        }
+        if (r.type != t) r.type = Type::Unknown;
+        if (r.chars != chars) r.chars = r.chars != 0 && chars != 0 ? -1 : 0;
+    };
+    for (const TableRef& ref : scope.tables) {
+        if (!qualifier.isEmpty() && qualifier != ref.alias && qualifier != ref.table &&
+            qualifier != ref.table.section('.', -1))
+            continue;
+        const QString declared = columnsOfTable(ref.table).value(column);
+        if (declared.isEmpty()) continue;
+        const int chars = declaredChars(declared);
+        allChar = allChar && chars != 0;
+        add(declaredType(declared), chars);
+    }
+    if (!allChar) r.chars = 0;
+    const int ofTables = found;
+    const Listed* derived = nullptr;
+    if (qualifier.isEmpty()) {
+        if (const auto c = scope.byColumn.constFind(column); c != scope.byColumn.constEnd())
+            derived = &*c;
+    } else if (const auto v = scope.byAlias.constFind(qualifier); v != scope.byAlias.constEnd()) {
+        for (const Listed& c : *v)
+            if (c.name == column) derived = &c;
+    }
+    if (derived) {
+        const Type t = derived->number ? Type::Number : derived->type;
+        if (ofTables == 0) {
+            r = {t, 0, derived};
+            ++found;
+        } else {
+            // A table's column and a query's of one name: Oracle's ambiguity; typed only where
+            // they agree, and read as stored.
+            add(t, 0);
+            r.chars = 0;
+        }
+    }
+    if (found == 0) return std::nullopt;
+    return r;
 }
 
 // The length of a typed query's column declared CHAR(n) (or NCHAR(n); CHAR is CHAR(1)) in every
@@ -140,6 +230,7 @@ const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
 // different lengths.
 int ExprRewriter::charLength(const Expr& e) {
     if (!decimal || e.name.isEmpty() || e.computed || e.type != Type::Unknown) return 0;
+    if (const auto r = resolveColumn(e.name)) return r->derived ? 0 : r->chars;
     const QString column = e.name.last();
     const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
     const QString key = qualifier + '.' + column;
@@ -322,6 +413,7 @@ const QHash<QString, QString>& ExprRewriter::columnsOfTable(const QString& table
 // of many tables and many columns takes time linear in their numbers.
 Type ExprRewriter::typed(const Expr& e) {
     if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
+    if (const auto r = resolveColumn(e.name)) return r->type;
     const Type declared = declaredColumnType(e);
     if (declared != Type::Unknown) return declared;
     // Not a table's: the column of a query in a FROM, typed as its select list gave it.
