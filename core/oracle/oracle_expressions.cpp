@@ -294,8 +294,9 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     QList<QList<int>> branchChars;
     QList<int> selectChars;
     bool selectList = false;
-    // The select list's items (a compound's first branch's): an ORDER BY may name them.
-    bool listing = query;
+    // The select list's items (a compound's first branch's): an ORDER BY may name them, and
+    // a query around this one reads them (after a WITH's queries too).
+    bool listing = selecting;
     QList<Listed> listed;
     // A compound's ORDER BY: where it starts in `out`, and each term naming a column, by the
     // column and the term's text in `out`.
@@ -611,13 +612,13 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     QList<Type> columnTypes;
     QList<int> columnChars;
     setOperationColumns(branches, branchChars, columnTypes, columnChars);
-    if (compound && query) {
+    if (compound && selecting) {
         // The compound's columns, by its first branch's names, of the types of all.
         for (int k = 0; k < listed.size(); ++k)
             listed[k] = {listed[k].name, {}, false, listed[k].star, columnTypes.value(k),
                          columnChars.value(k)};
     }
-    listed_ = query ? std::move(listed) : QList<Listed>{};
+    listed_ = selecting ? std::move(listed) : QList<Listed>{};
     if (types && selecting && !branches.isEmpty()) *types = columnTypes;
     if (chars && selecting && !branches.isEmpty()) *chars = columnChars;
     checkBranches(branches);
