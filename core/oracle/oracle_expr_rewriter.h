@@ -63,6 +63,11 @@ class ExprRewriter {
     };
     static QList<SelectItem> selectItems(const QList<Node>& seq, int from, int to);
 
+    // The column types of the query emitStatement wrote last, in their order, as a table
+    // would declare them (CHAR(3), VARCHAR2, NUMBER, DATE; "" where not known); empty where a *
+    // stands among them, whose columns are not counted here.
+    QStringList listedDeclarations() const;
+
     // `message` with each expression it quotes as written for the engine (TV_TIMES(A, B),
     // DATE('2024-01-01')) given as the operator typed it (A * B, DATE '2024-01-01').
     QString inTypedWords(QString message) const;
@@ -89,6 +94,7 @@ class ExprRewriter {
         QList<Type> results;  // a CASE body's: the types of its THEN and ELSE results
         QList<Listed> columns;  // a query's select list (a compound's named by its first)
         QList<int> chars;       // each item's CHAR length (charsOf), as `types`
+        QList<bool> stamps;     // whether each item is a TIMESTAMP, as `types`
     };
     // By the group, or by the CASE whose body it is; taken when used.
     QHash<const Node*, Emitted> emitted_;
@@ -160,6 +166,10 @@ class ExprRewriter {
         bool computed = false, negated = false;
         QString lower;
         bool padded = false;  // a CHAR column, compared blank-padded with text literals
+        // A TIMESTAMP among the operand and the bound so far; where the lower bound stands.
+        bool stamped = false;
+        int lowerStart = 0, lowerEnd = 0;
+        Type lowerType = Type::Unknown;
     };
 
     // --- oracle_checks.cpp's own
@@ -251,7 +261,8 @@ class ExprRewriter {
     Emitted takeEmitted(const Node& node);
     void pairCases(const QList<Node>& seq);
     QString emitSequence(Nodes seq, QList<Type>* types = nullptr, QStringList* items = nullptr,
-                         QList<Type>* results = nullptr, QList<int>* chars = nullptr);
+                         QList<Type>* results = nullptr, QList<int>* chars = nullptr,
+                         QList<bool>* stamps = nullptr);
     template <typename Term>
     void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                               const QList<Listed>& listed,
@@ -266,6 +277,7 @@ class ExprRewriter {
     // --- oracle_types.cpp ---------------------------------------------------------------------
     static QString unpadded(const QString& quoted);
     static QString withoutPadding(const QString& body, const Expr& e);
+    static QString instantKey(const QString& body, Type type);
     bool padded(const Expr& e);
     int charsOf(const Expr& e);
     const Listed* derivedOf(const Expr& e);

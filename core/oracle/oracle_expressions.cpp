@@ -229,7 +229,7 @@ const ExprRewriter::Listed* ExprRewriter::derivedColumn(const QStringList& name)
 ExprRewriter::Emitted ExprRewriter::emitApart(Nodes seq) {
     const QString outer = std::exchange(error, QString());
     Emitted e;
-    e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars);
+    e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars, &e.stamps);
     e.columns = std::exchange(listed_, {});
     e.error = std::exchange(error, outer);
     return e;
@@ -271,11 +271,13 @@ void ExprRewriter::pairCases(const QList<Node>& seq) {
 // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
 // one expression (Unknown otherwise), of a query's select list; `items` each item's text.
 QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* items,
-                                   QList<Type>* results, QList<int>* chars) {
+                                   QList<Type>* results, QList<int>* chars,
+                                   QList<bool>* stamps) {
     QString out;
     int i = 0;
     Type itemType = Type::Unknown;
     int itemChars = 0;
+    bool itemStamp = false;
     int itemParts = 0;
     int itemStart = 0;
     Pending last;
@@ -309,6 +311,16 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     // An analytic function's window: where its ORDER BY key stands in `out`, and its type, for
     // a RANGE frame's offsets.
     const bool window = windows_.contains(seq.data());
+    // A simple CASE's operand and WHEN values, where they stand in `out`: a TIMESTAMP among
+    // DATEs there is compared as the instant it is, as = compares it.
+    const bool simpleCase = decimal && caseBodies_.contains(seq.data()) && seq.size() > 0 &&
+                            !isWord(seq[0], "WHEN");
+    struct Compared {
+        int start = 0, end = 0;
+        Type type = Type::Unknown;
+        bool stamp = false;
+    };
+    QList<Compared> compared;
     int keyStart = 0, keyEnd = 0, keys = 0;
     Type keyType = Type::Unknown;
     auto endItem = [&] {
@@ -333,6 +345,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             if (listing && selectList) listed.append(Listed{});
             if (types && !selecting) types->append(itemParts == 1 ? itemType : Type::Unknown);
             if (chars && !selecting) chars->append(itemParts == 1 ? itemChars : 0);
+            if (stamps && !selecting) stamps->append(itemParts == 1 && itemStamp);
             if (items) items->append(out.mid(itemStart).trimmed());
             endItem();
             itemParts = 0;
@@ -377,6 +390,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             // Under decimal arithmetic a column is typed by its declaration.
             itemType = decimal ? typed(*e) : e->type;
             itemChars = charsOf(*e);
+            itemStamp = e->timestamp;
             if (listing && selectList && !listed.isEmpty()) {
                 Listed& item = listed.last();
                 const bool star = !e->name.isEmpty() && e->name.last() == QLatin1String("*");
@@ -426,16 +440,11 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                 if (last.expr.timestamp || e->timestamp) {
                     // A TIMESTAMP beside a date or another TIMESTAMP: compared as instants,
                     // whatever digits of a second each text holds.
-                    QString l = out.mid(last.bodyStart, last.end - last.bodyStart);
-                    if (left == Type::Text) l = QStringLiteral("TV_AS_DATE(") + l + ')';
-                    l = QStringLiteral("TV_DATE_KEY(") + l + ')';
+                    const QString l = instantKey(
+                        out.mid(last.bodyStart, last.end - last.bodyStart), left);
                     out.replace(last.bodyStart, last.end - last.bodyStart, l);
                     last.end = last.bodyStart + int(l.size());
-                    e->body = QStringLiteral("TV_DATE_KEY(") +
-                              (right == Type::Text
-                                   ? QStringLiteral("TV_AS_DATE(") + e->body.trimmed() + ')'
-                                   : e->body.trimmed()) +
-                              ')';
+                    e->body = instantKey(e->body, right);
                 } else if (left == Type::Date && right == Type::Text)
                     e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
                 else if (left == Type::Text && right == Type::Date && last.assignment)
@@ -494,6 +503,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             out += e->lead;
             const int bodyStart = static_cast<int>(out.size());
             out += e->body;
+            if (simpleCase && (termStart == 0 || isWord(seq[termStart - 1], "WHEN")))
+                compared.append({bodyStart, int(out.size()), typed(*e), e->timestamp});
             if (window && orderBy) {
                 keyStart = bodyStart;
                 keyEnd = int(out.size());
@@ -529,6 +540,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                        last.negated,
                        {},
                        padded(last.expr)};
+            between.stamped = last.expr.timestamp;
             last = {};
             out += emitNode(node);
             ++i;
@@ -605,6 +617,14 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     }
     if (types && !selecting) types->append(itemParts == 1 ? itemType : Type::Unknown);
     if (chars && !selecting) chars->append(itemParts == 1 ? itemChars : 0);
+    if (stamps && !selecting) stamps->append(itemParts == 1 && itemStamp);
+    bool instants = false;
+    for (const Compared& c : compared) instants = instants || c.stamp;
+    for (const Compared& c : compared)
+        instants = instants && c.type != Type::Number && c.type != Type::Interval;
+    for (auto c = compared.crbegin(); instants && c != compared.crend(); ++c)
+        out.replace(c->start, c->end - c->start,
+                    instantKey(out.mid(c->start, c->end - c->start), c->type));
     if (items) items->append(out.mid(itemStart).trimmed());
     endSelectList();
     if (compoundOrder >= 0 && error.isEmpty())

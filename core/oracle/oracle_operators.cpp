@@ -406,6 +406,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.fixedChar = upper == QLatin1String("TV_CAST_TEXT") && inner.items.size() == 3 &&
                           inner.items[2] == QLatin1String("1");
             if (e.fixedChar) e.charWidth = inner.items[1].toInt();
+            // A CHAR(n) column as this layer reads it (a view's query as the engine keeps it).
+            if (upper == QLatin1String("TV_PAD") && inner.items.size() == 2) {
+                e.type = Type::Text;
+                e.fixedChar = true;
+                e.charWidth = inner.items[1].toInt();
+            }
             // MIN, MAX and the window functions that return a row's value give a CHAR as one.
             static const QSet<QString> ofTheArgument = {"MIN", "MAX",         "LAG",
                                                         "LEAD", "FIRST_VALUE", "LAST_VALUE"};

@@ -103,6 +103,21 @@ int declaredChars(const QString& declared) {
 
 }  // namespace
 
+QStringList ExprRewriter::listedDeclarations() const {
+    QStringList out;
+    for (const Listed& c : listed_) {
+        if (c.star) return {};
+        const Type t = c.number ? Type::Number : c.type;
+        out << (t == Type::Number ? QStringLiteral("NUMBER")
+                : t == Type::Date ? QStringLiteral("DATE")
+                : t == Type::Text && c.chars > 0
+                    ? QStringLiteral("CHAR(%1)").arg(c.chars)
+                : t == Type::Text && c.chars == 0 ? QStringLiteral("VARCHAR2")
+                                                  : QString());
+    }
+    return out;
+}
+
 // A text literal as blank-padded comparison sees it: its trailing blanks go (one stays of a
 // text of blanks only).
 QString ExprRewriter::unpadded(const QString& quoted) {
@@ -289,6 +304,14 @@ void ExprRewriter::keepHeader(Expr& e) {
     e.body += QStringLiteral(" AS \"") + name + '"';
 }
 
+// A DATE or a TIMESTAMP (a text read as a date) as the instant it is, whatever digits of a
+// second each holds: the form in which a DATE and a TIMESTAMP compare.
+QString ExprRewriter::instantKey(const QString& body, Type type) {
+    const QString value = body.trimmed();
+    return QStringLiteral("TV_DATE_KEY(") +
+           (type == Type::Text ? QStringLiteral("TV_AS_DATE(") + value + ')' : value) + ')';
+}
+
 // One bound of a BETWEEN, converted as a comparison with its left operand converts it; after
 // the upper bound, under decimal arithmetic where an operand is worked out, the whole is
 // TV_CMP's: (TV_CMP(L, lo) >= 0 AND TV_CMP(L, hi) <= 0).
@@ -318,7 +341,24 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
     if (b.stage == 1) {
         out += e.lead + e.body;
         b.lower = e.body.trimmed();
+        b.lowerEnd = int(out.size());
+        b.lowerStart = b.lowerEnd - int(e.body.size());
+        b.lowerType = b.left == Type::Date && t == Type::Text ? Type::Date : t;
+        b.stamped = b.stamped || e.timestamp;
         b.stage = 2;
+        return;
+    }
+    if ((b.stamped || e.timestamp) && b.left != Type::Number && b.left != Type::Interval &&
+        t != Type::Number && b.lowerType != Type::Number) {
+        // A TIMESTAMP beside a DATE: each of the three as the instant it is (a bound that is a
+        // text is read as a date already where the operand is one).
+        e.body = instantKey(e.body, b.left == Type::Date ? Type::Date : t);
+        const QString lower = out.mid(b.lowerStart, b.lowerEnd - b.lowerStart);
+        out.replace(b.lowerStart, lower.size(), instantKey(lower, b.lowerType));
+        const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
+        out.replace(b.leftStart, left.size(), instantKey(left, b.left));
+        out += e.lead + e.body;
+        b = {};
         return;
     }
     if ((decimal && b.computed && b.left != Type::Text && b.left != Type::Date &&
@@ -366,18 +406,27 @@ bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const
     bool padIn = padded(left.expr) && !found->items.isEmpty();
     for (const QString& item : found->items)
         padIn = padIn && item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
+    // A TIMESTAMP beside a DATE: each compared as the instant it is.
+    bool stamped = left.expr.timestamp || found->stamps.contains(true);
+    stamped = stamped && lt != Type::Number && lt != Type::Interval && !toNumber &&
+              !types.contains(Type::Number) && !types.contains(Type::Interval);
     if (!(toNumber && types.contains(Type::Text)) && !(toDate && types.contains(Type::Text)) &&
-        !(toNumber && lt == Type::Text) && !padIn)
+        !(toNumber && lt == Type::Text) && !padIn && !stamped)
         return false;
     const Emitted inner = takeEmitted(list);
     if (inner.items.size() != inner.types.size()) return false;
     QStringList parts;
     for (int k = 0; k < inner.items.size(); ++k)
-        parts << (padIn                          ? unpadded(inner.items[k])
+        parts << (stamped ? instantKey(inner.items[k], inner.types[k])
+                  : padIn ? unpadded(inner.items[k])
                   : inner.types[k] == Type::Text ? (toNumber ? QStringLiteral("TO_NUMBER(")
                                                              : QStringLiteral("TV_AS_DATE(")) +
                                                        inner.items[k] + ')'
                                                  : inner.items[k]);
+    if (stamped) {
+        const QString l = out.mid(left.bodyStart, left.end - left.bodyStart);
+        out.replace(left.bodyStart, l.size(), instantKey(l, lt));
+    }
     if (padIn) {
         out.insert(left.end, ')');
         out.insert(left.bodyStart, QStringLiteral("RTRIM("));
