@@ -141,6 +141,9 @@ class ExprRewriter {
     QString writingWith_;
     // The statement's WITH queries written so far, their columns.
     QHash<QString, QList<Listed>> withQueries_;
+    // The groups of several values read as operands (a row value, each row of an IN list),
+    // what they hold: IN compares them pair by pair.
+    QHash<const Node*, Emitted> rowValues_;
     // The contents of groups that hold column names, not values (USING (a, b)).
     QSet<const Node*> namesOnly_;
     // The contents of analytic functions' windows (OVER (...)).
@@ -156,6 +159,7 @@ class ExprRewriter {
         Expr expr;
         bool assignment = false;  // the column an UPDATE's SET gives a value
         bool negated = false;     // NOT before BETWEEN, IN or LIKE
+        const Node* node = nullptr;  // the one node it was written from, where it is one
     };
     // A BETWEEN under way: its left operand and its bounds, by the stage reached (1: the
     // lower bound is next, 2: AND, 3: the upper bound).
@@ -286,6 +290,8 @@ class ExprRewriter {
     void keepHeader(Expr& e);
     void emitBound(QString& out, Between& b, Expr& e);
     bool emitInList(QString& out, Pending& left, const Node& in, const Node& list);
+    bool emitRowIn(QString& out, Pending& left, const Emitted& row, const Node& in,
+                   const Node& list);
     bool decimalComparison(const Expr& l, Type lt, const Expr& r, Type rt) const;
     const QHash<QString, QString>& columnsOfTable(const QString& table);
     Type typed(const Expr& e);

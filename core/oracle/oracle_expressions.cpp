@@ -513,6 +513,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             }
             last = {true,  bodyStart, static_cast<int>(out.size()), e->type,
                     false, *e,        target && !last.comparison};
+            if (i == termStart + 1) last.node = &seq[termStart];
             target = false;
             continue;
         }

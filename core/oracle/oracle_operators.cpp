@@ -292,6 +292,8 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
     if (node.group) {
         const Emitted inner = takeEmitted(node);
         e.body = node.token.text + inner.text + node.close.space + node.close.text;
+        if (inner.items.size() > 1 && inner.types.size() == inner.items.size())
+            rowValues_.insert(&node, inner);
         bool limited = false;
         for (const Node& n : node.children) limited = limited || isWord(n, "LIMIT");
         if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT"))

@@ -379,6 +379,8 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
 // operand beside numbers), a text beside a date as a date. False when nothing is converted:
 // the list is written as it stands.
 bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const Node& list) {
+    if (const auto row = rowValues_.constFind(left.node); left.node && row != rowValues_.constEnd())
+        return emitRowIn(out, left, *row, in, list);
     const auto found = emitted_.constFind(&list);
     if (found == emitted_.constEnd()) return false;
     if (!list.children.isEmpty() &&
@@ -437,6 +439,111 @@ bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const
     }
     out += in.token.space + in.token.text + list.token.space + list.token.text +
            parts.join(QStringLiteral(", ")) + list.close.text;
+    return true;
+}
+
+// `(a, b) IN (query)` and `(a, b) IN ((x, y), ...)`: each pair compared as = compares it (CHAR
+// values blank-padded, a text beside a number read as a number, beside a date as a date, a
+// TIMESTAMP beside a DATE as an instant), a position converted alike for every row; a query's
+// values through a WITH of their own. False when nothing is converted.
+bool ExprRewriter::emitRowIn(QString& out, Pending& left, const Emitted& row, const Node& in,
+                             const Node& list) {
+    const auto found = emitted_.constFind(&list);
+    const int n = int(row.items.size());
+    if (found == emitted_.constEnd() || row.types.size() != n || row.chars.size() != n ||
+        row.stamps.size() != n)
+        return false;
+    auto literal = [](const QString& item) {
+        return item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
+    };
+    struct Value {
+        QString item;
+        Type type = Type::Unknown;
+        int chars = 0;
+        bool stamp = false;
+    };
+    const bool query = !list.children.isEmpty() &&
+                       (isWord(list.children[0], "SELECT") || isWord(list.children[0], "WITH"));
+    QList<QList<Value>> rows;
+    if (query) {
+        if (found->types.size() != n || found->chars.size() != n) return false;
+        QList<Value> columns;
+        for (int k = 0; k < n; ++k)
+            columns.append({QStringLiteral("TV_V%1").arg(k + 1), found->types[k], found->chars[k]});
+        rows.append(columns);
+    } else {
+        for (const Node& c : list.children) {
+            if (isComma(c)) continue;
+            const auto r = rowValues_.constFind(&c);
+            if (!c.group || r == rowValues_.constEnd() || r->items.size() != n ||
+                r->chars.size() != n || r->stamps.size() != n)
+                return false;
+            QList<Value> values;
+            for (int k = 0; k < n; ++k)
+                values.append({r->items[k], r->types[k], r->chars[k], r->stamps[k]});
+            rows.append(values);
+        }
+        if (rows.isEmpty()) return false;
+    }
+    QStringList lefts;
+    QList<QStringList> rights(rows.size());
+    bool changed = false;
+    for (int k = 0; k < n; ++k) {
+        const Type lt = row.types[k];
+        bool pad = row.chars[k] != 0, stamp = row.stamps[k], numbers = false, texts = false;
+        for (const QList<Value>& r : rows) {
+            pad = pad && r[k].chars != 0;
+            stamp = stamp || r[k].stamp;
+            numbers = numbers || r[k].type == Type::Number || r[k].type == Type::Interval;
+            texts = texts || r[k].type == Type::Text;
+        }
+        stamp = stamp && !numbers && lt != Type::Number && lt != Type::Interval;
+        const bool leftNumber = decimal && lt == Type::Text && numbers;
+        const bool leftDate = lt == Type::Text && !pad && !stamp && !numbers;
+        QString l = row.items[k];
+        if (pad)
+            l = literal(l) ? unpadded(l) : QStringLiteral("RTRIM(") + l + ')';
+        else if (stamp)
+            l = instantKey(l, lt);
+        else if (leftNumber)
+            l = QStringLiteral("TO_NUMBER(") + l + ')';
+        lefts << l;
+        changed = changed || l != row.items[k];
+        for (int r = 0; r < rows.size(); ++r) {
+            const Value& v = rows[r][k];
+            QString item = v.item;
+            if (pad)
+                item = literal(item) ? unpadded(item) : QStringLiteral("RTRIM(") + item + ')';
+            else if (stamp)
+                item = instantKey(item, lt == Type::Date ? v.type : Type::Date);
+            else if (v.type == Type::Text && decimal && (lt == Type::Number || leftNumber))
+                item = QStringLiteral("TO_NUMBER(") + item + ')';
+            else if (v.type == Type::Text && lt == Type::Date)
+                item = QStringLiteral("TV_AS_DATE(") + item + ')';
+            else if (v.type == Type::Date && leftDate)
+                lefts[k] = QStringLiteral("TV_AS_DATE(") + row.items[k] + ')';
+            rights[r] << item;
+            changed = changed || item != v.item || lefts[k] != row.items[k];
+        }
+    }
+    if (!changed) return false;
+    const Emitted inner = takeEmitted(list);
+    out.replace(left.bodyStart, left.end - left.bodyStart,
+                '(' + lefts.join(QStringLiteral(", ")) + ')');
+    QString values;
+    if (query) {
+        QStringList names;
+        for (int k = 0; k < n; ++k) names << QStringLiteral("TV_V%1").arg(k + 1);
+        values = QStringLiteral("WITH TV_IN(%1) AS (%2) SELECT %3 FROM TV_IN")
+                     .arg(names.join(QStringLiteral(", ")), inner.text,
+                          rights[0].join(QStringLiteral(", ")));
+    } else {
+        QStringList tuples;
+        for (const QStringList& r : rights) tuples << '(' + r.join(QStringLiteral(", ")) + ')';
+        values = tuples.join(QStringLiteral(", "));
+    }
+    out += in.token.space + in.token.text + list.token.space + list.token.text + values +
+           list.close.text;
     return true;
 }
 
