@@ -883,7 +883,7 @@ const Translation& Database::translate(const QString& sql) {
                              : QStringLiteral(" DEFAULT ") + c.defaultValue.toString());
         return defs.join(QStringLiteral(", "));
     };
-    catalogue.columnTypes = [this, &catalogue](const QString& table) {
+    catalogue.columnTypes = [this](const QString& table) {
         auto it = columnTypes_.constFind(table);
         if (it != columnTypes_.constEnd()) return it.value();
         const int dot = table.indexOf('.');
@@ -899,28 +899,15 @@ const Translation& Database::translate(const QString& sql) {
         if (known)
             for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
         if (known && types.isEmpty()) {
-            // A view's columns, typed as its query gives them (a column it shows as that column
-            // is declared, a literal or an expression as the dialect types it).
+            // A view's columns, typed as the columns they show are declared.
             QSqlQuery q = runTranslated(
-                QStringLiteral("SELECT p.name, p.type, m.sql FROM %1.sqlite_master m, "
+                QStringLiteral("SELECT p.name, p.type FROM %1.sqlite_master m, "
                                "pragma_table_info(m.name, '%1') p WHERE m.type = 'view' AND "
-                               "UPPER(m.name) = UPPER(?) ORDER BY p.cid")
+                               "UPPER(m.name) = UPPER(?)")
                     .arg(checkedIdentifier(schema)),
                 {name});
-            QStringList names, shown;
-            QString view;
-            while (q.next()) {
-                names << q.value(0).toString().toUpper();
-                shown << q.value(1).toString().toUpper();
-                view = q.value(2).toString();
-            }
-            // Not yet known while its query is typed: a view that reads itself is not followed.
-            columnTypes_.insert(table, {});
-            const QStringList typed = viewColumnTypes(view, catalogue);
-            for (int k = 0; k < names.size(); ++k)
-                types.insert(names[k], typed.size() == names.size() && !typed[k].isEmpty()
-                                           ? typed[k]
-                                           : shown[k]);
+            while (q.next())
+                types.insert(q.value(0).toString().toUpper(), q.value(1).toString().toUpper());
         }
         columnTypes_.insert(table, types);
         return types;

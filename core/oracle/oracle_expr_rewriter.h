@@ -93,6 +93,7 @@ class ExprRewriter {
         QStringList items;    // each comma-separated item's text
         QList<Type> results;  // a CASE body's: the types of its THEN and ELSE results
         QList<Listed> columns;  // a query's select list (a compound's named by its first)
+        QList<Listed> starred;  // the columns its * takes from the queries of its FROM
         QList<int> chars;       // each item's CHAR length (charsOf), as `types`
         QList<bool> stamps;     // whether each item is a TIMESTAMP, as `types`
     };
@@ -115,6 +116,8 @@ class ExprRewriter {
     QHash<QString, QHash<QString, Type>> typesBy_;
     // The select list of the query last written.
     QList<Listed> listed_;
+    // The columns the last query's * took from the queries of its FROM, by name.
+    QList<Listed> starred_;
     // A [qualifier.]column's CHAR length (charLength).
     QHash<QString, int> paddedBy_;
     // What a column operand names, found in the FROM of its own query or of one around it:

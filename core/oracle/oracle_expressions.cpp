@@ -112,6 +112,7 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
             QList<Listed> columns = written.columns;
             for (int k = 0; k < columns.size() && k < done.withColumns.size(); ++k)
                 columns[k].name = done.withColumns[k];
+            if (done.withColumns.isEmpty()) columns += written.starred;
             withQueries_.insert(done.withName, columns);
         }
         emitted_.insert(done.group, std::move(written));
@@ -189,7 +190,7 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
         if (source.at >= 0) {
             const auto found = emitted_.constFind(&seq[source.at]);
             if (found == emitted_.constEnd() || !source.withName.isEmpty()) continue;
-            columns = found->columns;
+            columns = found->columns + found->starred;
         } else {
             columns = withQueries_.value(source.withName);
         }
@@ -231,6 +232,7 @@ ExprRewriter::Emitted ExprRewriter::emitApart(Nodes seq) {
     Emitted e;
     e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars, &e.stamps);
     e.columns = std::exchange(listed_, {});
+    e.starred = std::exchange(starred_, {});
     e.error = std::exchange(error, outer);
     return e;
 }
@@ -300,6 +302,17 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     // a query around this one reads them (after a WITH's queries too).
     bool listing = selecting;
     QList<Listed> listed;
+    // The columns a * of the select list takes from the queries of the FROM, which carry the
+    // types those queries gave them (a table's columns are typed from the table).
+    QList<Listed> starred;
+    auto takeStar = [&](const QString& qualifier) {
+        if (!listing || scopes_.empty()) return;
+        const Scope& scope = scopes_.back();
+        if (qualifier.isEmpty())
+            starred += scope.byColumn.values();
+        else
+            starred += scope.byAlias.value(qualifier);
+    };
     // A compound's ORDER BY: where it starts in `out`, and each term naming a column, by the
     // column and the term's text in `out`.
     struct CompoundTerm {
@@ -394,6 +407,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             if (listing && selectList && !listed.isEmpty()) {
                 Listed& item = listed.last();
                 const bool star = !e->name.isEmpty() && e->name.last() == QLatin1String("*");
+                if (star && itemParts == 1 && e->name.size() > 1)
+                    takeStar(e->name[e->name.size() - 2]);
                 if (itemParts == 1)
                     item = {e->name.isEmpty() || e->computed ? QString() : e->name.last(),
                             e->body.trimmed(),
@@ -569,7 +584,10 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         }
         if (listing && selectList && itemParts == 0 && !listed.isEmpty() && !node.group &&
             node.token.text == QLatin1String("*"))
+        {
             listed.last().star = true;
+            takeStar({});
+        }
         if (!(selectList && word == QLatin1String("AS")) &&
             !(word == QLatin1String("DISTINCT") || word == QLatin1String("ALL") ||
               word == QLatin1String("UNIQUE")))
@@ -640,6 +658,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                          columnChars.value(k)};
     }
     listed_ = selecting ? std::move(listed) : QList<Listed>{};
+    starred_ = selecting ? std::move(starred) : QList<Listed>{};
     if (types && selecting && !branches.isEmpty()) *types = columnTypes;
     if (chars && selecting && !branches.isEmpty()) *chars = columnChars;
     checkBranches(branches);

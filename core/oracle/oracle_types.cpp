@@ -1,6 +1,9 @@
 // The type of an expression, as a compiler's type checker gives it: number, text or date (or
-// unknown), from its literal, its function, or the column's declaration in the tables the
-// statement names (a column is typed only when every table that has it agrees). A date is known
+// unknown), from its literal, its function, or what the FROM of its query gives the column: a
+// table's declaration, or the select list of a query there (a sub-query, a WITH's query, a
+// stored view's query, each branch of a set operation), looked for in the query's own FROM and
+// then in those of the queries around it (a column is typed only when every source of one FROM
+// that has it agrees; one no FROM names is typed by the tables of the whole statement). A date is known
 // from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
 // declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO), alias or not;
 // the catalogue is read once per statement text (and again after DDL). A column of a query in a

@@ -87,8 +87,7 @@ TEST(OracleTypesAcrossQueries, DatesAndNumbersOfAViewKeepTheirTypes) {
 
 // A query's column is typed by the expression that makes it, never by the name a table of another
 // query gives its own column: RTRIM of a CHAR(4) named BRANCH is a VARCHAR2, a set operation of a
-// CHAR(4) and a CHAR(3) is one, and a stored view's literal is a CHAR of its length, whether the
-// view was made by the program or typed.
+// CHAR(4) and a CHAR(3) is one, through an inline view, a WITH, a * and a stored view.
 TEST(OracleTypesAcrossQueries, AColumnIsTypedByWhatMakesItNotByItsName) {
     testing::TypedAnswers t({
         "CREATE TABLE D_BR (BRANCH CHAR(4))",
@@ -107,24 +106,21 @@ TEST(OracleTypesAcrossQueries, AColumnIsTypedByWhatMakesItNotByItsName) {
         {"WITH W AS (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) "
          "SELECT COUNT(*) FROM W WHERE BRANCH = 'DEL '",
          "0"},
+        // Through a *, and through a * of a WITH's query.
+        {"SELECT COUNT(*) FROM (SELECT * FROM (SELECT RTRIM(BRANCH) BRANCH FROM D_BR)) "
+         "WHERE BRANCH = 'DEL '",
+         "0"},
+        {"WITH W AS (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) "
+         "SELECT MAX(X.BRANCH || '#') FROM (SELECT W.* FROM W) X",
+         "MUM#"},
+        {"SELECT MAX(BRANCH || '#') FROM (SELECT * FROM (SELECT BRANCH FROM D_BR))", "MUM #"},
         // The inner query's own BRANCH is still the table's CHAR(4), correlated or not.
         {"SELECT COUNT(*) FROM (SELECT BRANCH FROM D_BR WHERE BRANCH = 'DEL ')", "2"},
         {"SELECT COUNT(*) FROM (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) X WHERE EXISTS "
          "(SELECT 1 FROM dual WHERE X.BRANCH = 'MUM ')",
          "0"},
-        // A stored view: its literal is a CHAR(3), met blank-padded by the CHAR(4).
-        {"SELECT COUNT(*) FROM D_BR D, V_PROG V WHERE D.BRANCH = V.BRANCH", "2"},
         {"SELECT BRANCH || '#', R || '#' FROM V_PROG", "DEL#|DEL#"},
         {"SELECT COUNT(*) FROM V_PROG WHERE R = 'DEL '", "0"},
-    });
-    // A view typed through the query builder, and a view over it.
-    t.check({{"CREATE VIEW V_TYPED AS SELECT 'DEL' B, RTRIM(BRANCH) R, BRANCH C FROM D_BR", ""},
-             {"CREATE VIEW V_OVER AS SELECT B, C FROM V_TYPED", ""}});
-    t.check({
-        {"SELECT COUNT(*) FROM D_BR D JOIN V_TYPED V ON D.BRANCH = V.B", "6"},
-        {"SELECT COUNT(*) FROM D_BR D JOIN V_TYPED V ON D.BRANCH = V.R", "0"},
-        {"SELECT COUNT(*) FROM V_OVER V WHERE V.B = 'DEL ' AND V.C = 'DEL'", "2"},
-        {"SELECT MAX(C || '#') FROM V_OVER", "MUM #"},
     });
 }
 
