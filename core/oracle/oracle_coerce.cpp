@@ -119,6 +119,22 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
         if (upper == QLatin1String("NULLIF")) nullifCompared(inner, e);
         return;
     }
+    const bool stamped = inner.stamps.size() == items.size() && inner.stamps.contains(true);
+    if ((upper == QLatin1String("GREATEST") || upper == QLatin1String("LEAST")) && stamped &&
+        types.value(0) == Type::Date && !types.contains(Type::Number)) {
+        // A DATE beside a TIMESTAMP: each taken as the first argument's type, as Oracle takes
+        // them, so that they compare as the instants they are (a TIMESTAMP to nine digits of a
+        // second, a DATE in its stored form) and the result is of that type.
+        QStringList args;
+        for (int k = 0; k < items.size(); ++k)
+            args << (inner.stamps[0] == inner.stamps[k] || types[k] == Type::Null ? items[k]
+                     : inner.stamps[0] ? QStringLiteral("TV_TIMESTAMP(%1, 9)").arg(items[k])
+                                       : QStringLiteral("TV_AS_DATE(%1)").arg(items[k]));
+        e.header = e.body.trimmed();
+        e.body = upper + '(' + args.join(QStringLiteral(", ")) + ')';
+        e.timestamp = inner.stamps[0];
+        return;
+    }
     // An argument converted to the type `to` where the translation knows it must be: a text
     // read as a date, a date written as a text; a date beside a number is Oracle's error.
     auto converted = [&](int k, Type to) -> QString {
@@ -162,6 +178,16 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
                                 : QStringLiteral("'") + kindOf(compare) + QStringLiteral("'");
         const bool byFirstSearch =
             compare != Type::Null && !known(compare) && items[1].size() <= kCopiedSearchLength;
+        // A DATE beside a TIMESTAMP, as the operand or a search: each compared as the instant
+        // it is.
+        bool instants = false;
+        for (int k = 0; k + 1 < items.size() && k < inner.stamps.size(); k += k == 0 ? 1 : 2)
+            instants = instants || inner.stamps[k];
+        instants = instants && compare == Type::Date;
+        auto searched = [&](int k) {
+            const QString value = converted(k, compare);
+            return instants ? instantKey(value, Type::Date) : value;
+        };
         const QString firstSearch = byFirstSearch ? QStringLiteral(", ") + items[1] : QString();
         auto keyed = [&](const QString& value) {
             return QStringLiteral("TV_DECODE_KEY(") + key + QStringLiteral(", ") + value +
@@ -172,11 +198,11 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
         const QString decodeResult = QStringLiteral("TV_DECODE_RESULT");
         QString body =
             QStringLiteral("CASE ") +
-            keyed(padded ? QStringLiteral("RTRIM(") + items[0] + ')' : converted(0, compare));
+            keyed(padded ? QStringLiteral("RTRIM(") + items[0] + ')' : searched(0));
         int k = 1;
         for (; k + 1 < items.size(); k += 2)
             body += QStringLiteral(" WHEN ") +
-                    keyed(padded ? unpadded(items[k]) : converted(k, compare)) +
+                    keyed(padded ? unpadded(items[k]) : searched(k)) +
                     QStringLiteral(" THEN ") + returned(decodeResult, kind, k + 1, result);
         if (k < items.size())
             body += QStringLiteral(" ELSE ") + returned(decodeResult, kind, k, result);
@@ -200,6 +226,18 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
 // NULLIF(a, b) compares as a = b does: two CHAR values (a CHAR column, a text literal) blank-
 // padded, so NULLIF(c, 'AB') of a CHAR(4) 'AB  ' is NULL. The result is a, a CHAR still.
 void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
+    if (inner.items.size() == 2 && inner.stamps.size() == 2 && inner.types.size() == 2 &&
+        (inner.stamps[0] || inner.stamps[1]) &&
+        (inner.types[0] == Type::Date || inner.types[1] == Type::Date)) {
+        // A DATE beside a TIMESTAMP: equal where they are one instant.
+        e.header = e.body.trimmed();
+        e.body = QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
+                     .arg(instantKey(inner.items[0], inner.types[0]),
+                          instantKey(inner.items[1], inner.types[1]), inner.items[0]);
+        e.type = inner.types[0];
+        e.timestamp = inner.stamps[0];
+        return;
+    }
     if (inner.items.size() != 2 || inner.chars.size() != 2 || inner.chars[0] == 0 ||
         inner.chars[1] == 0)
         return;

@@ -77,6 +77,36 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
     return t;
 }
 
+QStringList viewColumnTypes(const QString& createView, const Catalogue& catalogue) {
+    // Views over views are typed through one another, as deep as they stand, each once per
+    // statement translated; a view that names itself is not followed.
+    static thread_local int depth = 0;
+    if (depth >= 32) return {};
+    ++depth;
+    struct Leave {
+        ~Leave() { --depth; }
+    } leave;
+    QString error;
+    TranslationWork work(createView);
+    const auto tokens = tokenize(createView, error, work);
+    std::optional<QList<Node>> tree;
+    if (tokens) tree = buildTree(*tokens, error, work);
+    if (!tree) return {};
+    // CREATE [TEMP] VIEW name [(columns)] AS query: the query, after the first AS.
+    int as = 0;
+    while (as < tree->size() && !isWord((*tree)[as], "AS")) ++as;
+    if (as + 1 >= tree->size()) return {};
+    const QList<Node> query = tree->mid(as + 1);
+    ExprRewriter rewriter;
+    collectTables(query, rewriter.tables);
+    rewriter.catalogue = &catalogue;
+    rewriter.work = &work;
+    rewriter.decimal = true;
+    rewriter.typedSql = &createView;
+    rewriter.emitStatement(query);
+    return rewriter.error.isEmpty() ? rewriter.listedDeclarations() : QStringList();
+}
+
 QStringList dictionaryViewStatements() {
     // Internal tables (TV_...) and SQLite's own stay out of the dictionary.
     const QString hidden =

@@ -109,6 +109,12 @@ enum class Arithmetic {
 Translation translateOracle(const QString& sql, const Catalogue& catalogue,
                             Arithmetic arithmetic = Arithmetic::Binary);
 
+// The types of a view's columns as its query gives them, from the view's CREATE VIEW statement
+// as the engine keeps it: one per column, in order, each as a table would declare it ("CHAR(3)"
+// for a text literal, "VARCHAR2", "NUMBER", "DATE"), "" where not known; empty where the columns
+// are not counted (a * among them) or the statement is not read.
+QStringList viewColumnTypes(const QString& createView, const Catalogue& catalogue);
+
 // The deepest nesting a statement may have. SQLite refuses an expression deeper than 1000
 // levels (and its parser far less), so nothing it would run is refused here.
 inline constexpr int kTranslationNestingLimit = 1000;

@@ -63,6 +63,11 @@ class ExprRewriter {
     };
     static QList<SelectItem> selectItems(const QList<Node>& seq, int from, int to);
 
+    // The column types of the query emitStatement wrote last, in their order, as a table
+    // would declare them (CHAR(3), VARCHAR2, NUMBER, DATE; "" where not known); empty where a *
+    // stands among them, whose columns are not counted here.
+    QStringList listedDeclarations() const;
+
     // `message` with each expression it quotes as written for the engine (TV_TIMES(A, B),
     // DATE('2024-01-01')) given as the operator typed it (A * B, DATE '2024-01-01').
     QString inTypedWords(QString message) const;
@@ -88,7 +93,9 @@ class ExprRewriter {
         QStringList items;    // each comma-separated item's text
         QList<Type> results;  // a CASE body's: the types of its THEN and ELSE results
         QList<Listed> columns;  // a query's select list (a compound's named by its first)
+        QList<Listed> starred;  // the columns its * takes from the queries of its FROM
         QList<int> chars;       // each item's CHAR length (charsOf), as `types`
+        QList<bool> stamps;     // whether each item is a TIMESTAMP, as `types`
     };
     // By the group, or by the CASE whose body it is; taken when used.
     QHash<const Node*, Emitted> emitted_;
@@ -109,20 +116,37 @@ class ExprRewriter {
     QHash<QString, QHash<QString, Type>> typesBy_;
     // The select list of the query last written.
     QList<Listed> listed_;
+    // The columns the last query's * took from the queries of its FROM, by name.
+    QList<Listed> starred_;
     // A [qualifier.]column's CHAR length (charLength).
     QHash<QString, int> paddedBy_;
+    // What a column operand names, found in the FROM of its own query or of one around it:
+    // its type, its CHAR length as a table declares it (charLength), and the query's column
+    // where a query in a FROM gives it.
+    struct Resolved {
+        Type type = Type::Unknown;
+        int chars = 0;
+        const Listed* derived = nullptr;
+    };
     // The columns that the queries in a FROM (a sub-query, a WITH's query) give the query
-    // around them, by the alias they are known by and by name; one scope per sequence being
-    // written, innermost last, so that a correlated name finds an outer query's.
+    // around them, by the alias they are known by and by name, and the tables that FROM names
+    // itself; one scope per sequence being written, innermost last, so that a correlated name
+    // finds an outer query's.
     struct Scope {
         QHash<QString, QList<Listed>> byAlias;
         QHash<QString, Listed> byColumn;
+        QList<TableRef> tables;
+        // [qualifier.]column -> what it names here, nullopt where this FROM has no such column.
+        QHash<QString, std::optional<Resolved>> resolved;
     };
     std::vector<Scope> scopes_;
     // The WITH query whose own sequence is being written (emitApart), else empty.
     QString writingWith_;
     // The statement's WITH queries written so far, their columns.
     QHash<QString, QList<Listed>> withQueries_;
+    // The groups of several values read as operands (a row value, each row of an IN list),
+    // what they hold: IN compares them pair by pair.
+    QHash<const Node*, Emitted> rowValues_;
     // The contents of groups that hold column names, not values (USING (a, b)).
     QSet<const Node*> namesOnly_;
     // The contents of analytic functions' windows (OVER (...)).
@@ -138,6 +162,7 @@ class ExprRewriter {
         Expr expr;
         bool assignment = false;  // the column an UPDATE's SET gives a value
         bool negated = false;     // NOT before BETWEEN, IN or LIKE
+        const Node* node = nullptr;  // the one node it was written from, where it is one
     };
     // A BETWEEN under way: its left operand and its bounds, by the stage reached (1: the
     // lower bound is next, 2: AND, 3: the upper bound).
@@ -148,6 +173,10 @@ class ExprRewriter {
         bool computed = false, negated = false;
         QString lower;
         bool padded = false;  // a CHAR column, compared blank-padded with text literals
+        // A TIMESTAMP among the operand and the bound so far; where the lower bound stands.
+        bool stamped = false;
+        int lowerStart = 0, lowerEnd = 0;
+        Type lowerType = Type::Unknown;
     };
 
     // --- oracle_checks.cpp's own
@@ -234,14 +263,18 @@ class ExprRewriter {
         QString alias;
     };
     QList<Source> fromSources(Nodes seq) const;
-    Scope scopeOf(Nodes seq);
+    Scope scopeOf(const QList<Node>& seq);
     const Listed* derivedColumn(const QStringList& name) const;
+    std::optional<Resolved> resolveColumn(const QStringList& name);
+    std::optional<Resolved> resolveIn(Scope& scope, const QString& qualifier,
+                                      const QString& column);
     Emitted emitApart(Nodes seq);
     void emitCaseBodies(const QList<Node>& seq);
     Emitted takeEmitted(const Node& node);
     void pairCases(const QList<Node>& seq);
     QString emitSequence(Nodes seq, QList<Type>* types = nullptr, QStringList* items = nullptr,
-                         QList<Type>* results = nullptr, QList<int>* chars = nullptr);
+                         QList<Type>* results = nullptr, QList<int>* chars = nullptr,
+                         QList<bool>* stamps = nullptr);
     template <typename Term>
     void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                               const QList<Listed>& listed,
@@ -256,6 +289,7 @@ class ExprRewriter {
     // --- oracle_types.cpp ---------------------------------------------------------------------
     static QString unpadded(const QString& quoted);
     static QString withoutPadding(const QString& body, const Expr& e);
+    static QString instantKey(const QString& body, Type type);
     bool padded(const Expr& e);
     int charsOf(const Expr& e);
     const Listed* derivedOf(const Expr& e);
@@ -264,6 +298,8 @@ class ExprRewriter {
     void keepHeader(Expr& e);
     void emitBound(QString& out, Between& b, Expr& e);
     bool emitInList(QString& out, Pending& left, const Node& in, const Node& list);
+    bool emitRowIn(QString& out, Pending& left, const Emitted& row, const Node& in,
+                   const Node& list);
     bool decimalComparison(const Expr& l, Type lt, const Expr& r, Type rt) const;
     const QHash<QString, QString>& columnsOfTable(const QString& table);
     Type typed(const Expr& e);

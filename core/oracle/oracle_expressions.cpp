@@ -73,7 +73,7 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
         }
         if (!o.scoped) {
             o.scoped = true;
-            if (!o.early.isEmpty()) scopes_.back() = scopeOf(*o.seq);
+            scopes_.back() = scopeOf(*o.seq);
         }
         if (o.next < o.seq->size()) {
             const int at = o.next++;
@@ -112,6 +112,7 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
             QList<Listed> columns = written.columns;
             for (int k = 0; k < columns.size() && k < done.withColumns.size(); ++k)
                 columns[k].name = done.withColumns[k];
+            if (done.withColumns.isEmpty()) columns += written.starred;
             withQueries_.insert(done.withName, columns);
         }
         emitted_.insert(done.group, std::move(written));
@@ -176,15 +177,20 @@ QList<ExprRewriter::Source> ExprRewriter::fromSources(Nodes seq) const {
     return out;
 }
 
-// The columns the queries of a sequence's FROM give it, written already.
-ExprRewriter::Scope ExprRewriter::scopeOf(Nodes seq) {
+// The columns the queries of a sequence's FROM give it, written already, and the tables it
+// names (a WITH's query named there is one of the queries).
+ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
     Scope scope;
+    collectOwnTables(seq, scope.tables);
+    scope.tables.removeIf([this](const TableRef& ref) {
+        return !ref.table.contains('.') && withQueries_.contains(ref.table);
+    });
     for (const Source& source : fromSources(seq)) {
         QList<Listed> columns;
         if (source.at >= 0) {
             const auto found = emitted_.constFind(&seq[source.at]);
             if (found == emitted_.constEnd() || !source.withName.isEmpty()) continue;
-            columns = found->columns;
+            columns = found->columns + found->starred;
         } else {
             columns = withQueries_.value(source.withName);
         }
@@ -224,8 +230,9 @@ const ExprRewriter::Listed* ExprRewriter::derivedColumn(const QStringList& name)
 ExprRewriter::Emitted ExprRewriter::emitApart(Nodes seq) {
     const QString outer = std::exchange(error, QString());
     Emitted e;
-    e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars);
+    e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars, &e.stamps);
     e.columns = std::exchange(listed_, {});
+    e.starred = std::exchange(starred_, {});
     e.error = std::exchange(error, outer);
     return e;
 }
@@ -269,11 +276,13 @@ void ExprRewriter::pairCases(const QList<Node>& seq) {
 // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
 // one expression (Unknown otherwise), of a query's select list; `items` each item's text.
 QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* items,
-                                   QList<Type>* results, QList<int>* chars) {
+                                   QList<Type>* results, QList<int>* chars,
+                                   QList<bool>* stamps) {
     QString out;
     int i = 0;
     Type itemType = Type::Unknown;
     int itemChars = 0;
+    bool itemStamp = false;
     int itemParts = 0;
     int itemStart = 0;
     Pending last;
@@ -292,9 +301,21 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     QList<QList<int>> branchChars;
     QList<int> selectChars;
     bool selectList = false;
-    // The select list's items (a compound's first branch's): an ORDER BY may name them.
-    bool listing = query;
+    // The select list's items (a compound's first branch's): an ORDER BY may name them, and
+    // a query around this one reads them (after a WITH's queries too).
+    bool listing = selecting;
     QList<Listed> listed;
+    // The columns a * of the select list takes from the queries of the FROM, which carry the
+    // types those queries gave them (a table's columns are typed from the table).
+    QList<Listed> starred;
+    auto takeStar = [&](const QString& qualifier) {
+        if (!listing || scopes_.empty()) return;
+        const Scope& scope = scopes_.back();
+        if (qualifier.isEmpty())
+            starred += scope.byColumn.values();
+        else
+            starred += scope.byAlias.value(qualifier);
+    };
     // A compound's ORDER BY: where it starts in `out`, and each term naming a column, by the
     // column and the term's text in `out`.
     struct CompoundTerm {
@@ -306,6 +327,16 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     // An analytic function's window: where its ORDER BY key stands in `out`, and its type, for
     // a RANGE frame's offsets.
     const bool window = windows_.contains(seq.data());
+    // A simple CASE's operand and WHEN values, where they stand in `out`: a TIMESTAMP among
+    // DATEs there is compared as the instant it is, as = compares it.
+    const bool simpleCase = decimal && caseBodies_.contains(seq.data()) && seq.size() > 0 &&
+                            !isWord(seq[0], "WHEN");
+    struct Compared {
+        int start = 0, end = 0;
+        Type type = Type::Unknown;
+        bool stamp = false;
+    };
+    QList<Compared> compared;
     int keyStart = 0, keyEnd = 0, keys = 0;
     Type keyType = Type::Unknown;
     auto endItem = [&] {
@@ -330,6 +361,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             if (listing && selectList) listed.append(Listed{});
             if (types && !selecting) types->append(itemParts == 1 ? itemType : Type::Unknown);
             if (chars && !selecting) chars->append(itemParts == 1 ? itemChars : 0);
+            if (stamps && !selecting) stamps->append(itemParts == 1 && itemStamp);
             if (items) items->append(out.mid(itemStart).trimmed());
             endItem();
             itemParts = 0;
@@ -374,9 +406,12 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             // Under decimal arithmetic a column is typed by its declaration.
             itemType = decimal ? typed(*e) : e->type;
             itemChars = charsOf(*e);
+            itemStamp = e->timestamp;
             if (listing && selectList && !listed.isEmpty()) {
                 Listed& item = listed.last();
                 const bool star = !e->name.isEmpty() && e->name.last() == QLatin1String("*");
+                if (star && itemParts == 1 && e->name.size() > 1)
+                    takeStar(e->name[e->name.size() - 2]);
                 if (itemParts == 1)
                     item = {e->name.isEmpty() || e->computed ? QString() : e->name.last(),
                             e->body.trimmed(),
@@ -423,16 +458,11 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                 if (last.expr.timestamp || e->timestamp) {
                     // A TIMESTAMP beside a date or another TIMESTAMP: compared as instants,
                     // whatever digits of a second each text holds.
-                    QString l = out.mid(last.bodyStart, last.end - last.bodyStart);
-                    if (left == Type::Text) l = QStringLiteral("TV_AS_DATE(") + l + ')';
-                    l = QStringLiteral("TV_DATE_KEY(") + l + ')';
+                    const QString l = instantKey(
+                        out.mid(last.bodyStart, last.end - last.bodyStart), left);
                     out.replace(last.bodyStart, last.end - last.bodyStart, l);
                     last.end = last.bodyStart + int(l.size());
-                    e->body = QStringLiteral("TV_DATE_KEY(") +
-                              (right == Type::Text
-                                   ? QStringLiteral("TV_AS_DATE(") + e->body.trimmed() + ')'
-                                   : e->body.trimmed()) +
-                              ')';
+                    e->body = instantKey(e->body, right);
                 } else if (left == Type::Date && right == Type::Text)
                     e->body = QStringLiteral("TV_AS_DATE(") + e->body + ')';
                 else if (left == Type::Text && right == Type::Date && last.assignment)
@@ -491,6 +521,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             out += e->lead;
             const int bodyStart = static_cast<int>(out.size());
             out += e->body;
+            if (simpleCase && (termStart == 0 || isWord(seq[termStart - 1], "WHEN")))
+                compared.append({bodyStart, int(out.size()), typed(*e), e->timestamp});
             if (window && orderBy) {
                 keyStart = bodyStart;
                 keyEnd = int(out.size());
@@ -499,6 +531,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             }
             last = {true,  bodyStart, static_cast<int>(out.size()), e->type,
                     false, *e,        target && !last.comparison};
+            if (i == termStart + 1) last.node = &seq[termStart];
             target = false;
             continue;
         }
@@ -526,6 +559,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                        last.negated,
                        {},
                        padded(last.expr)};
+            between.stamped = last.expr.timestamp;
             last = {};
             out += emitNode(node);
             ++i;
@@ -553,7 +587,10 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         }
         if (listing && selectList && itemParts == 0 && !listed.isEmpty() && !node.group &&
             node.token.text == QLatin1String("*"))
+        {
             listed.last().star = true;
+            takeStar({});
+        }
         if (!(selectList && word == QLatin1String("AS")) &&
             !(word == QLatin1String("DISTINCT") || word == QLatin1String("ALL") ||
               word == QLatin1String("UNIQUE")))
@@ -602,6 +639,14 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     }
     if (types && !selecting) types->append(itemParts == 1 ? itemType : Type::Unknown);
     if (chars && !selecting) chars->append(itemParts == 1 ? itemChars : 0);
+    if (stamps && !selecting) stamps->append(itemParts == 1 && itemStamp);
+    bool instants = false;
+    for (const Compared& c : compared) instants = instants || c.stamp;
+    for (const Compared& c : compared)
+        instants = instants && c.type != Type::Number && c.type != Type::Interval;
+    for (auto c = compared.crbegin(); instants && c != compared.crend(); ++c)
+        out.replace(c->start, c->end - c->start,
+                    instantKey(out.mid(c->start, c->end - c->start), c->type));
     if (items) items->append(out.mid(itemStart).trimmed());
     endSelectList();
     if (compoundOrder >= 0 && error.isEmpty())
@@ -609,13 +654,14 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     QList<Type> columnTypes;
     QList<int> columnChars;
     setOperationColumns(branches, branchChars, columnTypes, columnChars);
-    if (compound && query) {
+    if (compound && selecting) {
         // The compound's columns, by its first branch's names, of the types of all.
         for (int k = 0; k < listed.size(); ++k)
             listed[k] = {listed[k].name, {}, false, listed[k].star, columnTypes.value(k),
                          columnChars.value(k)};
     }
-    listed_ = query ? std::move(listed) : QList<Listed>{};
+    listed_ = selecting ? std::move(listed) : QList<Listed>{};
+    starred_ = selecting ? std::move(starred) : QList<Listed>{};
     if (types && selecting && !branches.isEmpty()) *types = columnTypes;
     if (chars && selecting && !branches.isEmpty()) *chars = columnChars;
     checkBranches(branches);

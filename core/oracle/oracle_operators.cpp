@@ -311,6 +311,8 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
     if (node.group) {
         const Emitted inner = takeEmitted(node);
         e.body = node.token.text + inner.text + node.close.space + node.close.text;
+        if (inner.items.size() > 1 && inner.types.size() == inner.items.size())
+            rowValues_.insert(&node, inner);
         bool limited = false;
         for (const Node& n : node.children) limited = limited || isWord(n, "LIMIT");
         if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT"))
@@ -425,6 +427,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.fixedChar = upper == QLatin1String("TV_CAST_TEXT") && inner.items.size() == 3 &&
                           inner.items[2] == QLatin1String("1");
             if (e.fixedChar) e.charWidth = inner.items[1].toInt();
+            // A CHAR(n) column as this layer reads it (a view's query as the engine keeps it).
+            if (upper == QLatin1String("TV_PAD") && inner.items.size() == 2) {
+                e.type = Type::Text;
+                e.fixedChar = true;
+                e.charWidth = inner.items[1].toInt();
+            }
             // MIN, MAX and the window functions that return a row's value give a CHAR as one.
             static const QSet<QString> ofTheArgument = {"MIN", "MAX",         "LAG",
                                                         "LEAD", "FIRST_VALUE", "LAST_VALUE"};
@@ -531,7 +539,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
     }
     // A worked-out number of a sub-query in the FROM may hold more digits than a double.
     if (decimal && !e.name.isEmpty()) {
-        const Listed* derived = derivedColumn({e.name.last()});
+        const Listed* derived = derivedOf(e);
         if (derived && derived->number && typed(e) == Type::Number) e.computed = true;
     }
     if (!e.name.isEmpty()) readPadded(e, seq, int(&node - seq.data()));

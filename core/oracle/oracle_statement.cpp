@@ -351,6 +351,11 @@ void collectTables(const QList<Node>& tree, QList<TableRef>& out) {
     }
 }
 
+void collectOwnTables(const QList<Node>& seq, QList<TableRef>& out) {
+    std::vector<const QList<Node>*> groups;
+    collectTablesIn(seq, out, groups);
+}
+
 }  // namespace tv::oracle_sql
 
 namespace tv {

@@ -165,5 +165,7 @@ struct TableRef {
 
 // Every group's, from a stack of its own (the order of the tables does not matter).
 void collectTables(const QList<Node>& tree, QList<TableRef>& out);
+// Those a sequence names itself, not those of the groups it holds.
+void collectOwnTables(const QList<Node>& seq, QList<TableRef>& out);
 
 }  // namespace tv::oracle_sql

@@ -1,6 +1,9 @@
 // The type of an expression, as a compiler's type checker gives it: number, text or date (or
-// unknown), from its literal, its function, or the column's declaration in the tables the
-// statement names (a column is typed only when every table that has it agrees). A date is known
+// unknown), from its literal, its function, or what the FROM of its query gives the column: a
+// table's declaration, or the select list of a query there (a sub-query, a WITH's query, a
+// stored view's query, each branch of a set operation), looked for in the query's own FROM and
+// then in those of the queries around it (a column is typed only when every source of one FROM
+// that has it agrees; one no FROM names is typed by the tables of the whole statement). A date is known
 // from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
 // declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO), alias or not;
 // the catalogue is read once per statement text (and again after DDL). A column of a query in a
@@ -86,6 +89,38 @@ Type declaredType(const QString& declared) {
     return Type::Unknown;
 }
 
+namespace {
+
+// The length a column declared CHAR(n) (or NCHAR(n); CHAR is CHAR(1)) holds; 0 for any other.
+int declaredChars(const QString& declared) {
+    const QString type = declared.section('(', 0, 0).trimmed().toUpper();
+    if (type != QLatin1String("CHAR") && type != QLatin1String("NCHAR") &&
+        type != QLatin1String("CHARACTER"))
+        return 0;
+    // CHAR(5), CHAR(5 CHAR), CHAR(5 BYTE): the first number.
+    bool ok = false;
+    const int n =
+        declared.section('(', 1).section(')', 0, 0).trimmed().section(' ', 0, 0).toInt(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
+}  // namespace
+
+QStringList ExprRewriter::listedDeclarations() const {
+    QStringList out;
+    for (const Listed& c : listed_) {
+        if (c.star) return {};
+        const Type t = c.number ? Type::Number : c.type;
+        out << (t == Type::Number ? QStringLiteral("NUMBER")
+                : t == Type::Date ? QStringLiteral("DATE")
+                : t == Type::Text && c.chars > 0
+                    ? QStringLiteral("CHAR(%1)").arg(c.chars)
+                : t == Type::Text && c.chars == 0 ? QStringLiteral("VARCHAR2")
+                                                  : QString());
+    }
+    return out;
+}
+
 // A text literal as blank-padded comparison sees it: its trailing blanks go (one stays of a
 // text of blanks only).
 QString ExprRewriter::unpadded(const QString& quoted) {
@@ -129,10 +164,83 @@ int ExprRewriter::charsOf(const Expr& e) {
 // The column of a query in a FROM that a column operand names, where no table of the statement
 // declares it.
 const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
-    if (e.name.isEmpty() || e.computed || e.type != Type::Unknown ||
-        declaredColumnType(e) != Type::Unknown)
-        return nullptr;
+    if (e.name.isEmpty() || e.computed || e.type != Type::Unknown) return nullptr;
+    if (const auto r = resolveColumn(e.name)) return r->derived;
+    if (declaredColumnType(e) != Type::Unknown) return nullptr;
     return derivedColumn(e.name);
+}
+
+// What a column operand names: looked for in the FROM of the query it stands in, then in the
+// FROM of each query around it, so that a query's column takes the type of the expression that
+// makes it whatever the tables of other queries call their columns. Nullopt where no FROM gives
+// it by name (a column a * brings, a table the catalogue does not know).
+std::optional<ExprRewriter::Resolved> ExprRewriter::resolveColumn(const QStringList& name) {
+    if (name.isEmpty()) return std::nullopt;
+    const QString& column = name.last();
+    const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+    for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
+        if (s->tables.isEmpty() && s->byAlias.isEmpty() && s->byColumn.isEmpty()) continue;
+        const QString key = qualifier + '.' + column;
+        auto cached = s->resolved.constFind(key);
+        if (cached == s->resolved.constEnd())
+            cached = s->resolved.insert(key, resolveIn(*s, qualifier, column));
+        if (*cached) return *cached;
+    }
+    return std::nullopt;
+}
+
+// `column` in one FROM: the tables that have it and the queries that give it agree on its type
+// (a column of tables that disagree is typed as stored), and a CHAR's length (-1 where CHARs of
+// different lengths meet).
+std::optional<ExprRewriter::Resolved> ExprRewriter::resolveIn(Scope& scope,
+                                                              const QString& qualifier,
+                                                              const QString& column) {
+    Resolved r;
+    int found = 0;
+    bool allChar = true;
+    auto add = [&](Type t, int chars) {
+        if (found++ == 0) {
+            r.type = t;
+            r.chars = chars;
+            return;
+        }
+        if (r.type != t) r.type = Type::Unknown;
+        if (r.chars != chars) r.chars = r.chars != 0 && chars != 0 ? -1 : 0;
+    };
+    for (const TableRef& ref : scope.tables) {
+        if (!qualifier.isEmpty() && qualifier != ref.alias && qualifier != ref.table &&
+            qualifier != ref.table.section('.', -1))
+            continue;
+        const QString declared = columnsOfTable(ref.table).value(column);
+        if (declared.isEmpty()) continue;
+        const int chars = declaredChars(declared);
+        allChar = allChar && chars != 0;
+        add(declaredType(declared), chars);
+    }
+    if (!allChar) r.chars = 0;
+    const int ofTables = found;
+    const Listed* derived = nullptr;
+    if (qualifier.isEmpty()) {
+        if (const auto c = scope.byColumn.constFind(column); c != scope.byColumn.constEnd())
+            derived = &*c;
+    } else if (const auto v = scope.byAlias.constFind(qualifier); v != scope.byAlias.constEnd()) {
+        for (const Listed& c : *v)
+            if (c.name == column) derived = &c;
+    }
+    if (derived) {
+        const Type t = derived->number ? Type::Number : derived->type;
+        if (ofTables == 0) {
+            r = {t, 0, derived};
+            ++found;
+        } else {
+            // A table's column and a query's of one name: Oracle's ambiguity; typed only where
+            // they agree, and read as stored.
+            add(t, 0);
+            r.chars = 0;
+        }
+    }
+    if (found == 0) return std::nullopt;
+    return r;
 }
 
 // The length of a typed query's column declared CHAR(n) (or NCHAR(n); CHAR is CHAR(1)) in every
@@ -140,6 +248,7 @@ const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
 // different lengths.
 int ExprRewriter::charLength(const Expr& e) {
     if (!decimal || e.name.isEmpty() || e.computed || e.type != Type::Unknown) return 0;
+    if (const auto r = resolveColumn(e.name)) return r->derived ? 0 : r->chars;
     const QString column = e.name.last();
     const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
     const QString key = qualifier + '.' + column;
@@ -198,6 +307,14 @@ void ExprRewriter::keepHeader(Expr& e) {
     e.body += QStringLiteral(" AS \"") + name + '"';
 }
 
+// A DATE or a TIMESTAMP (a text read as a date) as the instant it is, whatever digits of a
+// second each holds: the form in which a DATE and a TIMESTAMP compare.
+QString ExprRewriter::instantKey(const QString& body, Type type) {
+    const QString value = body.trimmed();
+    return QStringLiteral("TV_DATE_KEY(") +
+           (type == Type::Text ? QStringLiteral("TV_AS_DATE(") + value + ')' : value) + ')';
+}
+
 // One bound of a BETWEEN, converted as a comparison with its left operand converts it; after
 // the upper bound, under decimal arithmetic where an operand is worked out, the whole is
 // TV_CMP's: (TV_CMP(L, lo) >= 0 AND TV_CMP(L, hi) <= 0).
@@ -227,7 +344,24 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
     if (b.stage == 1) {
         out += e.lead + e.body;
         b.lower = e.body.trimmed();
+        b.lowerEnd = int(out.size());
+        b.lowerStart = b.lowerEnd - int(e.body.size());
+        b.lowerType = b.left == Type::Date && t == Type::Text ? Type::Date : t;
+        b.stamped = b.stamped || e.timestamp;
         b.stage = 2;
+        return;
+    }
+    if ((b.stamped || e.timestamp) && b.left != Type::Number && b.left != Type::Interval &&
+        t != Type::Number && b.lowerType != Type::Number) {
+        // A TIMESTAMP beside a DATE: each of the three as the instant it is (a bound that is a
+        // text is read as a date already where the operand is one).
+        e.body = instantKey(e.body, b.left == Type::Date ? Type::Date : t);
+        const QString lower = out.mid(b.lowerStart, b.lowerEnd - b.lowerStart);
+        out.replace(b.lowerStart, lower.size(), instantKey(lower, b.lowerType));
+        const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
+        out.replace(b.leftStart, left.size(), instantKey(left, b.left));
+        out += e.lead + e.body;
+        b = {};
         return;
     }
     if ((decimal && b.computed && b.left != Type::Text && b.left != Type::Date &&
@@ -248,6 +382,8 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
 // operand beside numbers), a text beside a date as a date. False when nothing is converted:
 // the list is written as it stands.
 bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const Node& list) {
+    if (const auto row = rowValues_.constFind(left.node); left.node && row != rowValues_.constEnd())
+        return emitRowIn(out, left, *row, in, list);
     const auto found = emitted_.constFind(&list);
     if (found == emitted_.constEnd()) return false;
     if (!list.children.isEmpty() &&
@@ -275,18 +411,27 @@ bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const
     bool padIn = padded(left.expr) && !found->items.isEmpty();
     for (const QString& item : found->items)
         padIn = padIn && item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
+    // A TIMESTAMP beside a DATE: each compared as the instant it is.
+    bool stamped = left.expr.timestamp || found->stamps.contains(true);
+    stamped = stamped && lt != Type::Number && lt != Type::Interval && !toNumber &&
+              !types.contains(Type::Number) && !types.contains(Type::Interval);
     if (!(toNumber && types.contains(Type::Text)) && !(toDate && types.contains(Type::Text)) &&
-        !(toNumber && lt == Type::Text) && !padIn)
+        !(toNumber && lt == Type::Text) && !padIn && !stamped)
         return false;
     const Emitted inner = takeEmitted(list);
     if (inner.items.size() != inner.types.size()) return false;
     QStringList parts;
     for (int k = 0; k < inner.items.size(); ++k)
-        parts << (padIn                          ? unpadded(inner.items[k])
+        parts << (stamped ? instantKey(inner.items[k], inner.types[k])
+                  : padIn ? unpadded(inner.items[k])
                   : inner.types[k] == Type::Text ? (toNumber ? QStringLiteral("TO_NUMBER(")
                                                              : QStringLiteral("TV_AS_DATE(")) +
                                                        inner.items[k] + ')'
                                                  : inner.items[k]);
+    if (stamped) {
+        const QString l = out.mid(left.bodyStart, left.end - left.bodyStart);
+        out.replace(left.bodyStart, l.size(), instantKey(l, lt));
+    }
     if (padIn) {
         out.insert(left.end, ')');
         out.insert(left.bodyStart, QStringLiteral("RTRIM("));
@@ -297,6 +442,111 @@ bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const
     }
     out += in.token.space + in.token.text + list.token.space + list.token.text +
            parts.join(QStringLiteral(", ")) + list.close.text;
+    return true;
+}
+
+// `(a, b) IN (query)` and `(a, b) IN ((x, y), ...)`: each pair compared as = compares it (CHAR
+// values blank-padded, a text beside a number read as a number, beside a date as a date, a
+// TIMESTAMP beside a DATE as an instant), a position converted alike for every row; a query's
+// values through a WITH of their own. False when nothing is converted.
+bool ExprRewriter::emitRowIn(QString& out, Pending& left, const Emitted& row, const Node& in,
+                             const Node& list) {
+    const auto found = emitted_.constFind(&list);
+    const int n = int(row.items.size());
+    if (found == emitted_.constEnd() || row.types.size() != n || row.chars.size() != n ||
+        row.stamps.size() != n)
+        return false;
+    auto literal = [](const QString& item) {
+        return item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
+    };
+    struct Value {
+        QString item;
+        Type type = Type::Unknown;
+        int chars = 0;
+        bool stamp = false;
+    };
+    const bool query = !list.children.isEmpty() &&
+                       (isWord(list.children[0], "SELECT") || isWord(list.children[0], "WITH"));
+    QList<QList<Value>> rows;
+    if (query) {
+        if (found->types.size() != n || found->chars.size() != n) return false;
+        QList<Value> columns;
+        for (int k = 0; k < n; ++k)
+            columns.append({QStringLiteral("TV_V%1").arg(k + 1), found->types[k], found->chars[k]});
+        rows.append(columns);
+    } else {
+        for (const Node& c : list.children) {
+            if (isComma(c)) continue;
+            const auto r = rowValues_.constFind(&c);
+            if (!c.group || r == rowValues_.constEnd() || r->items.size() != n ||
+                r->chars.size() != n || r->stamps.size() != n)
+                return false;
+            QList<Value> values;
+            for (int k = 0; k < n; ++k)
+                values.append({r->items[k], r->types[k], r->chars[k], r->stamps[k]});
+            rows.append(values);
+        }
+        if (rows.isEmpty()) return false;
+    }
+    QStringList lefts;
+    QList<QStringList> rights(rows.size());
+    bool changed = false;
+    for (int k = 0; k < n; ++k) {
+        const Type lt = row.types[k];
+        bool pad = row.chars[k] != 0, stamp = row.stamps[k], numbers = false, texts = false;
+        for (const QList<Value>& r : rows) {
+            pad = pad && r[k].chars != 0;
+            stamp = stamp || r[k].stamp;
+            numbers = numbers || r[k].type == Type::Number || r[k].type == Type::Interval;
+            texts = texts || r[k].type == Type::Text;
+        }
+        stamp = stamp && !numbers && lt != Type::Number && lt != Type::Interval;
+        const bool leftNumber = decimal && lt == Type::Text && numbers;
+        const bool leftDate = lt == Type::Text && !pad && !stamp && !numbers;
+        QString l = row.items[k];
+        if (pad)
+            l = literal(l) ? unpadded(l) : QStringLiteral("RTRIM(") + l + ')';
+        else if (stamp)
+            l = instantKey(l, lt);
+        else if (leftNumber)
+            l = QStringLiteral("TO_NUMBER(") + l + ')';
+        lefts << l;
+        changed = changed || l != row.items[k];
+        for (int r = 0; r < rows.size(); ++r) {
+            const Value& v = rows[r][k];
+            QString item = v.item;
+            if (pad)
+                item = literal(item) ? unpadded(item) : QStringLiteral("RTRIM(") + item + ')';
+            else if (stamp)
+                item = instantKey(item, lt == Type::Date ? v.type : Type::Date);
+            else if (v.type == Type::Text && decimal && (lt == Type::Number || leftNumber))
+                item = QStringLiteral("TO_NUMBER(") + item + ')';
+            else if (v.type == Type::Text && lt == Type::Date)
+                item = QStringLiteral("TV_AS_DATE(") + item + ')';
+            else if (v.type == Type::Date && leftDate)
+                lefts[k] = QStringLiteral("TV_AS_DATE(") + row.items[k] + ')';
+            rights[r] << item;
+            changed = changed || item != v.item || lefts[k] != row.items[k];
+        }
+    }
+    if (!changed) return false;
+    const Emitted inner = takeEmitted(list);
+    out.replace(left.bodyStart, left.end - left.bodyStart,
+                '(' + lefts.join(QStringLiteral(", ")) + ')');
+    QString values;
+    if (query) {
+        QStringList names;
+        for (int k = 0; k < n; ++k) names << QStringLiteral("TV_V%1").arg(k + 1);
+        values = QStringLiteral("WITH TV_IN(%1) AS (%2) SELECT %3 FROM TV_IN")
+                     .arg(names.join(QStringLiteral(", ")), inner.text,
+                          rights[0].join(QStringLiteral(", ")));
+    } else {
+        QStringList tuples;
+        for (const QStringList& r : rights) tuples << '(' + r.join(QStringLiteral(", ")) + ')';
+        values = tuples.join(QStringLiteral(", "));
+    }
+    out += in.token.space + in.token.text + list.token.space + list.token.text + values +
+           list.close.text;
     return true;
 }
 
@@ -322,6 +572,7 @@ const QHash<QString, QString>& ExprRewriter::columnsOfTable(const QString& table
 // of many tables and many columns takes time linear in their numbers.
 Type ExprRewriter::typed(const Expr& e) {
     if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
+    if (const auto r = resolveColumn(e.name)) return r->type;
     const Type declared = declaredColumnType(e);
     if (declared != Type::Unknown) return declared;
     // Not a table's: the column of a query in a FROM, typed as its select list gave it.

@@ -55,6 +55,14 @@ TEST_F(AnalyticTest, RangeOffsetOverADateCountsDays) {
         {"SELECT ID, SUM(LOTS) OVER (ORDER BY LOTS RANGE BETWEEN 10 PRECEDING AND CURRENT ROW) "
          "FROM WTRD ORDER BY ID",
          "1|10;2|30;3|50;4|70;5|90;6|110"},
+        // A DATE key however it is made: a generator's DATE + LEVEL, a WITH's column.
+        {"SELECT MAX(S) FROM (SELECT SUM(L) OVER (ORDER BY D RANGE BETWEEN 7 PRECEDING AND "
+         "CURRENT ROW) S FROM (SELECT LEVEL L, DATE '2000-01-01' + LEVEL D FROM dual "
+         "CONNECT BY LEVEL <= 30))",
+         "212"},
+        {"SELECT ID, SUM(LOTS) OVER (ORDER BY E RANGE 30 PRECEDING) FROM (WITH W AS "
+         "(SELECT ID, LOTS, EXPIRY + 0 E FROM WTRD) SELECT ID, LOTS, E FROM W) ORDER BY ID",
+         "1|50;2|80;3|110;4|50;5|50;6|60"},
         {"SELECT COUNT(*) OVER (ORDER BY EXPIRY RANGE INTERVAL '1' MONTH PRECEDING) FROM WTRD",
          "error: an interval of years and months as a RANGE offset is not taken here"},
         {"SELECT COUNT(*) OVER (ORDER BY EXPIRY RANGE LOTS PRECEDING) FROM WTRD",

@@ -81,6 +81,55 @@ TEST(OracleTimestamps, ComparisonsOfIntervalsAndTimestamps) {
     });
 }
 
+// A DATE meets a TIMESTAMP as an instant in every comparison, as in = and <: BETWEEN, IN and
+// their NOT, a simple CASE, DECODE, NULLIF, GREATEST and LEAST (whose first argument's type the
+// others take).
+TEST(OracleTimestamps, EveryComparisonMeetsADateAsAnInstant) {
+    testing::TypedAnswers t({
+        "CREATE TABLE O6_TRD (ID NUMBER, SIDE CHAR(1), DESK CHAR(3), TDATE DATE, SETTLE DATE)",
+        "INSERT INTO O6_TRD VALUES (1, 'S', 'FX1', '2025-03-04 09:00:00', '2025-03-05'), "
+        "(2, 'S', 'FX1', '2025-03-04 09:00:00', '2025-03-05'), "
+        "(3, 'B', 'FX2', '2025-03-03', '2025-03-06')",
+    });
+    t.check({
+        {"SELECT COUNT(*) FROM O6_TRD WHERE SETTLE BETWEEN TIMESTAMP '2025-03-05 00:00:00' AND "
+         "TIMESTAMP '2025-03-05 23:59:59'",
+         "2"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE SETTLE NOT BETWEEN TIMESTAMP '2025-03-05 00:00:00' "
+         "AND TIMESTAMP '2025-03-05 23:59:59'",
+         "1"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE TDATE BETWEEN '03-MAR-2025' AND "
+         "TIMESTAMP '2025-03-04 09:00:00'",
+         "3"},
+        {"SELECT COUNT(*) FROM dual WHERE DATE '2024-03-05' BETWEEN "
+         "TIMESTAMP '2024-03-05 00:00:00' AND TIMESTAMP '2024-03-05 00:00:00.5'",
+         "1"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE TDATE IN (TIMESTAMP '2025-03-04 09:00:00')", "2"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE TDATE NOT IN (TIMESTAMP '2025-03-04 09:00:00', "
+         "'01-JAN-2025')",
+         "1"},
+        {"SELECT COUNT(*) FROM dual WHERE TIMESTAMP '2024-03-05 00:00:00' IN (DATE '2024-03-05')",
+         "1"},
+        {"SELECT CASE TDATE WHEN TIMESTAMP '2025-03-04 09:00:00' THEN 'Y' ELSE 'N' END, "
+         "CASE TIMESTAMP '2025-03-05 00:00:00' WHEN TDATE THEN 1 WHEN SETTLE THEN 2 END "
+         "FROM O6_TRD WHERE ID = 1",
+         "Y|2"},
+        {"SELECT DECODE(TDATE, TIMESTAMP '2025-03-04 09:00:00', 'Y', 'N'), "
+         "DECODE(TIMESTAMP '2025-03-05 00:00:00', TDATE, 1, SETTLE, 2) FROM O6_TRD WHERE ID = 1",
+         "Y|2"},
+        {"SELECT COUNT(NULLIF(TDATE, TIMESTAMP '2025-03-04 09:00:00')) FROM O6_TRD", "1"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE GREATEST(TDATE, TIMESTAMP '2025-03-04 09:00:00') = "
+         "TDATE",
+         "2"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE LEAST(TIMESTAMP '2025-03-04 09:00:00', SETTLE) = "
+         "TIMESTAMP '2025-03-04 09:00:00'",
+         "3"},
+        {"SELECT GREATEST(DATE '2025-03-04', TIMESTAMP '2025-03-04 00:00:00'), "
+         "LEAST(TIMESTAMP '2025-03-04 09:00:00.5', DATE '2025-03-05') FROM dual",
+         "2025-03-04|2025-03-04 09:00:00.500000000"},
+    });
+}
+
 // Fractions of a second: literals, TO_TIMESTAMP, CAST, TO_CHAR's FF, and the order they make.
 TEST(OracleTimestamps, FractionsOfASecond) {
     testing::TypedAnswers t;

@@ -85,6 +85,69 @@ TEST(OracleTypesAcrossQueries, DatesAndNumbersOfAViewKeepTheirTypes) {
     });
 }
 
+// A query's column is typed by the expression that makes it, never by the name a table of another
+// query gives its own column: RTRIM of a CHAR(4) named BRANCH is a VARCHAR2, a set operation of a
+// CHAR(4) and a CHAR(3) is one, through an inline view, a WITH, a * and a stored view.
+TEST(OracleTypesAcrossQueries, AColumnIsTypedByWhatMakesItNotByItsName) {
+    testing::TypedAnswers t({
+        "CREATE TABLE D_BR (BRANCH CHAR(4))",
+        "INSERT INTO D_BR VALUES ('DEL'), ('MUM'), ('DEL')",
+        "CREATE VIEW V_PROG AS SELECT 'DEL' BRANCH, MIN(RTRIM(BRANCH)) R FROM D_BR",
+    });
+    t.check({
+        {"SELECT BRANCH || '#', COUNT(*) FROM (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) "
+         "GROUP BY BRANCH ORDER BY 1",
+         "DEL#|2;MUM#|1"},
+        {"SELECT COUNT(*) FROM (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) WHERE BRANCH = 'DEL '",
+         "0"},
+        {"SELECT BRANCH || '#', COUNT(*) FROM (SELECT BRANCH FROM D_BR UNION ALL "
+         "SELECT 'DEL' FROM dual) GROUP BY BRANCH ORDER BY 1",
+         "DEL #|2;DEL#|1;MUM #|1"},
+        {"WITH W AS (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) "
+         "SELECT COUNT(*) FROM W WHERE BRANCH = 'DEL '",
+         "0"},
+        // Through a *, and through a * of a WITH's query.
+        {"SELECT COUNT(*) FROM (SELECT * FROM (SELECT RTRIM(BRANCH) BRANCH FROM D_BR)) "
+         "WHERE BRANCH = 'DEL '",
+         "0"},
+        {"WITH W AS (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) "
+         "SELECT MAX(X.BRANCH || '#') FROM (SELECT W.* FROM W) X",
+         "MUM#"},
+        {"SELECT MAX(BRANCH || '#') FROM (SELECT * FROM (SELECT BRANCH FROM D_BR))", "MUM #"},
+        // The inner query's own BRANCH is still the table's CHAR(4), correlated or not.
+        {"SELECT COUNT(*) FROM (SELECT BRANCH FROM D_BR WHERE BRANCH = 'DEL ')", "2"},
+        {"SELECT COUNT(*) FROM (SELECT RTRIM(BRANCH) BRANCH FROM D_BR) X WHERE EXISTS "
+         "(SELECT 1 FROM dual WHERE X.BRANCH = 'MUM ')",
+         "0"},
+        {"SELECT BRANCH || '#', R || '#' FROM V_PROG", "DEL#|DEL#"},
+        {"SELECT COUNT(*) FROM V_PROG WHERE R = 'DEL '", "0"},
+    });
+}
+
+// A row value compares each pair as = compares it: CHAR values blank-padded, a text beside a
+// number read as a number, beside a date as a date, in IN of a query and of a list of rows.
+TEST(OracleTypesAcrossQueries, ARowValueComparesEachPairAsEqualsDoes) {
+    testing::TypedAnswers t({
+        "CREATE TABLE O6_TRD (ID NUMBER, BR CHAR(4), SIDE CHAR(1), NM VARCHAR2(4), TDATE DATE)",
+        "INSERT INTO O6_TRD VALUES (1, 'DEL', 'S', 'DEL', '2025-03-04'), "
+        "(2, 'DEL', 'S', 'X', '2025-03-04'), (3, 'MUM', 'B', 'MUM', '2025-03-03')",
+    });
+    t.check({
+        {"SELECT COUNT(*) FROM O6_TRD WHERE (BR, SIDE) IN (SELECT 'DEL', 'S' FROM dual)", "2"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE (BR, SIDE) IN (('DEL', 'S'))", "2"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE (BR, SIDE) NOT IN (('DEL', 'S'), ('KOL', 'B'))", "1"},
+        {"SELECT COUNT(*) FROM O6_TRD A WHERE (A.BR, A.SIDE) IN "
+         "(SELECT B.BR, B.SIDE FROM O6_TRD B WHERE B.ID = 3)",
+         "1"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE (BR, ID) IN (('DEL', '1'), ('MUM', '3.0'))", "2"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE (TDATE, SIDE) IN (('04-MAR-2025', 'S'))", "2"},
+        // A VARCHAR2 keeps its blanks.
+        {"SELECT COUNT(*) FROM O6_TRD WHERE (NM, SIDE) IN (('DEL ', 'S'))", "0"},
+        {"SELECT COUNT(*) FROM O6_TRD WHERE (NM, ID) IN (SELECT NM, ID FROM O6_TRD WHERE ID = 1)",
+         "1"},
+    });
+}
+
 // NULLIF compares as = does: a CHAR and a literal blank-padded, a VARCHAR2 as it is.
 TEST(OracleTypesAcrossQueries, NullifComparesAsEqualsDoes) {
     auto t = branches();
