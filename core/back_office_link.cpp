@@ -135,6 +135,10 @@ bool pastTheBound(const DbError& e) {
 QVariant cellOf(const RowCursor& rows, int i, QString* why) {
     if (rows.isNull(i)) return {};
     if (rows.isReal(i)) return rows.number(i);
+    if (rows.isBlob(i)) {
+        *why = QStringLiteral("is binary data");
+        return {};
+    }
     const QByteArrayView bytes = rows.text(i);
     if (bytes.size() > kBackOfficeValueBytes) {
         *why = QStringLiteral("is longer than %1 bytes%2")

@@ -332,6 +332,10 @@ bool RowCursor::isReal(int column) const {
     return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_FLOAT;
 }
 
+bool RowCursor::isBlob(int column) const {
+    return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_BLOB;
+}
+
 bool RowCursor::isNull(int column) const {
     return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_NULL;
 }

@@ -451,6 +451,8 @@ class RowCursor {
     QString columnName(int column) const;
     // True when the value is a floating-point number (SQLite's REAL).
     bool isReal(int column) const;
+    // True when the value is binary data (SQLite's BLOB), which no column of the program holds.
+    bool isBlob(int column) const;
     // The statement again from its start with other values: a statement that writes is run
     // once per rebind and next().
     void rebind(const QVariantList& binds);
