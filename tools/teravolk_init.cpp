@@ -22,6 +22,7 @@
 #include "demo_data.h"
 #include "installation_lock.h"
 #include "installer.h"
+#include "no_core_files.h"
 #include "owner_only.h"
 #include "settings.h"
 
