@@ -313,6 +313,13 @@ TEST(TeravolkInit, OperatorModesNeedAnInstallationAndAreListed) {
     for (const char* mode :
          {"--company", "--demo-day", "--add-user", "--set-password", "--remove-user"})
         EXPECT_TRUE(text.contains(mode)) << mode;
+    // A password is offered only from standard input, and the help says why; none is shown as
+    // the option's own value.
+    for (const char* mode : {"--company NAME --user ID --password - [--demo]\n",
+                             "--add-user ID --password -\n", "--set-password ID --password -\n"})
+        EXPECT_TRUE(text.contains(mode)) << mode;
+    EXPECT_TRUE(text.contains("process list")) << text.toStdString();
+    EXPECT_FALSE(text.contains("PASSWORD")) << text.toStdString();
 }
 
 // Every program of the installation leaves no core file: each is caught while it waits (the init
