@@ -262,7 +262,8 @@ bool isSecret(const QString& key) {
 // [section] nor a key=value; 0 when there is none. With Secrets::Leave the secrets' lines are
 // passed over without a copy of them being made: only the bytes of the file, which the caller
 // wipes, held them.
-std::vector<IniLine> parseIni(QByteArrayView data, int* bad, InstallationSettings::Secrets secrets) {
+std::vector<IniLine> parseIni(QByteArrayView data, int* bad,
+                              InstallationSettings::Secrets secrets) {
     std::vector<IniLine> lines;
     *bad = 0;
     QString section;
@@ -335,7 +336,8 @@ std::vector<IniLine> parseIni(QByteArrayView data, int* bad, InstallationSetting
             line.kind = IniLine::Entry;
             line.section = section;
             line.key = fullKey(
-                section, unescapedKey(data.sliced(content, equals - content).trimmed().toByteArray()));
+                section,
+                unescapedKey(data.sliced(content, equals - content).trimmed().toByteArray()));
             if (secrets == InstallationSettings::Secrets::Leave && isSecret(line.key)) continue;
             line.value = data.sliced(equals + 1, end - equals - 1).toByteArray();
         }

@@ -519,11 +519,13 @@ std::optional<Target> parseTarget(const QByteArray& wire) {
 QString refusalText(const QString& host, int status) {
     QString why;
     if (status >= 300 && status <= 399)
-        why = QStringLiteral(": it sends the request elsewhere, which is not followed; check \"SMS "
-                             "IPin\" in the SMS gateway settings");
+        why = QStringLiteral(
+            ": it sends the request elsewhere, which is not followed; check \"SMS "
+            "IPin\" in the SMS gateway settings");
     else if (status >= 400 && status <= 499)
-        why = QStringLiteral(": it did not take the request; check the user id, password, sender "
-                             "and \"SMS IPin\" in the SMS gateway settings");
+        why = QStringLiteral(
+            ": it did not take the request; check the user id, password, sender "
+            "and \"SMS IPin\" in the SMS gateway settings");
     else if (status >= 500 && status <= 599)
         why = QStringLiteral(": it failed on its side; the message may be sent again later");
     return QStringLiteral("The SMS gateway %1 refused the message (HTTP status %2)%3.")

@@ -413,9 +413,12 @@ TEST(InstallationSettings, ReadWithoutTheSecretsHoldsNoneAndKeepsThemInTheFile) 
     ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
     f.close();
     ASSERT_TRUE(QFile::setPermissions(file, kOwnerOnly));
-    const QStringList secrets = {"secrets/default_login_password", "secrets/drop_tables_code",
+    const QStringList secrets = {"secrets/default_login_password",
+                                 "secrets/drop_tables_code",
                                  "secrets/sms_gateway_password_50494e4e41434c45",
-                                 "Secrets/other", "secrets/loose", "secrets/escaped",
+                                 "Secrets/other",
+                                 "secrets/loose",
+                                 "secrets/escaped",
                                  "secrets/sub/key"};
     const InstallationSettings all(file, InstallationSettings::Missing::Refuse);
     for (const QString& key : secrets) EXPECT_NE(all.value(key), "") << key.toStdString();

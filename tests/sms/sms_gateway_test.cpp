@@ -425,11 +425,13 @@ TEST(HttpGet, ARefusalTellsItsStatusAndNothingTheGatewayWrote) {
     const qint64 endless = 256LL * 1024 * 1024;
     const QString from = "The SMS gateway 127.0.0.1 ";
     const QString redirected =
-        from + "refused the message (HTTP status %1): it sends the request elsewhere, which "
-               "is not followed; check \"SMS IPin\" in the SMS gateway settings.";
+        from +
+        "refused the message (HTTP status %1): it sends the request elsewhere, which "
+        "is not followed; check \"SMS IPin\" in the SMS gateway settings.";
     const QString refused =
-        from + "refused the message (HTTP status %1): it did not take the request; check the "
-               "user id, password, sender and \"SMS IPin\" in the SMS gateway settings.";
+        from +
+        "refused the message (HTTP status %1): it did not take the request; check the "
+        "user id, password, sender and \"SMS IPin\" in the SMS gateway settings.";
     const QString failed = from +
                            "refused the message (HTTP status %1): it failed on its side; the "
                            "message may be sent again later.";

@@ -66,10 +66,11 @@ std::optional<bool> memoryHolds(qint64 pid, const QList<QByteArray>& needles) {
         const quint64 end = range.value(1).toULongLong(nullptr, 16);
         QByteArray carried;
         while (at < end && !found) {
-            const ssize_t n = ::pread(mem, chunk.data(), size_t(std::min<quint64>(chunk.size(), end - at)),
-                                      off_t(at));
+            const quint64 want = std::min<quint64>(quint64(chunk.size()), end - at);
+            const ssize_t n = ::pread(mem, chunk.data(), size_t(want), off_t(at));
             if (n <= 0) break;
-            const QByteArray seen = carried + QByteArrayView(chunk.constData(), n);
+            QByteArray seen = carried;
+            seen.append(chunk.constData(), n);
             for (const QByteArray& needle : needles) found = found || seen.contains(needle);
             carried = seen.right(longest - 1);
             at += quint64(n);
@@ -91,23 +92,23 @@ TEST(TeravolkLrate, HoldsNoSecretWhileItWaits) {
     install.settings().setValue("secrets/sms_gateway_password_50494e4e41434c45", secrets[2]);
     QList<QByteArray> forms;
     for (const QString& s : secrets)
-        forms << s.toUtf8()
-              << QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        forms << s.toUtf8() << QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
     Database& db = install.db();
     db.exec("INSERT INTO SYSADM.SECUCDS (TOKEN, RATE) VALUES (4242, 80)");
 
     Transaction tx(db);
     db.exec("UPDATE SYSADM.SECUCDS SET RATE = 81 WHERE TOKEN = 4242");
     QProcess writer;
-    writer.start(LRATE_PROGRAM, {"--config", install.configFile(), "4242", "82.5", "C", "83",
-                                 "82", "82.25", "1000", "82", "86400"});
+    writer.start(LRATE_PROGRAM, {"--config", install.configFile(), "4242", "82.5", "C", "83", "82",
+                                 "82.25", "1000", "82", "86400"});
     ASSERT_TRUE(writer.waitForStarted(10000));
     // Its settings are read once it has the database open.
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(writer.processId()));
     const QString folder = QDir(install.dataFolder()).canonicalPath();
     bool opened = false;
     for (QDeadlineTimer deadline(30000); !opened && !deadline.hasExpired();) {
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        for (const QFileInfo& fd :
+             fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
             opened = opened || fd.symLinkTarget().startsWith(folder + '/');
         if (!opened && writer.waitForFinished(20)) break;
     }
