@@ -1,7 +1,6 @@
 #include "owner_only.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -62,11 +61,6 @@ std::optional<qint64> FolderFreeBytes(const QString& folder) {
     struct statvfs fs {};
     if (::statvfs(encoded(folder).constData(), &fs) != 0) return std::nullopt;
     return qint64(fs.f_bavail) * qint64(fs.f_frsize);
-}
-
-void NoCoreFiles() {
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
 }
 
 QString DiskFullText(const QString& folder) {

@@ -32,10 +32,6 @@ inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
 // others share. False when it cannot be made.
 bool MakeOwnerOnlyFolder(const QString& folder);
 
-// The process's memory holds the gateway's password and the operators' passwords as typed: a
-// crash must not leave them in a core file. Called first thing by every program that holds them.
-void NoCoreFiles();
-
 // What a full disk is told by: the folder written to, that its disk is full, and its free space
 // ("The disk of the folder /x is full (12 KB free): make room on it and try again.").
 QString DiskFullText(const QString& folder);

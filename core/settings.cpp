@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
@@ -253,9 +254,17 @@ QString fullKey(const QString& section, const QString& key) {
     return section.isEmpty() ? key : section + QLatin1Char('/') + key;
 }
 
+// Whether `key` is one of the installation's secrets, in whatever spelling of the section.
+bool isSecret(const QString& key) {
+    return key.startsWith(QLatin1String("secrets/"), Qt::CaseInsensitive);
+}
+
 // The file as lines. `bad` is the first line (from 1) that is neither blank, a comment, a
-// [section] nor a key=value; 0 when there is none.
-std::vector<IniLine> parseIni(const QByteArray& data, int* bad) {
+// [section] nor a key=value; 0 when there is none. With Secrets::Leave the secrets' lines are
+// passed over without a copy of them being made: only the bytes of the file, which the caller
+// wipes, held them.
+std::vector<IniLine> parseIni(QByteArrayView data, int* bad,
+                              InstallationSettings::Secrets secrets) {
     std::vector<IniLine> lines;
     *bad = 0;
     QString section;
@@ -303,8 +312,8 @@ std::vector<IniLine> parseIni(const QByteArray& data, int* bad) {
         }
         pos = i;
         IniLine line;
-        line.raw = data.mid(start, pos - start);
-        const QByteArray text = data.mid(content, end - content).trimmed();
+        // Views of the file's bytes: a line is copied only once it is known to be kept.
+        const QByteArrayView text = data.sliced(content, end - content).trimmed();
         if (comment || text.isEmpty()) {
             // blank or a comment
         } else if (text.startsWith('[')) {
@@ -312,13 +321,13 @@ std::vector<IniLine> parseIni(const QByteArray& data, int* bad) {
             if (close < 0) {
                 if (!*bad) *bad = lineNumber;
             } else {
-                const QByteArray name = text.mid(1, close - 1).trimmed();
+                const QByteArrayView name = text.sliced(1, close - 1).trimmed();
                 if (name.compare("general", Qt::CaseInsensitive) == 0)
                     section.clear();
                 else if (name.compare("%general", Qt::CaseInsensitive) == 0)
-                    section = QString::fromLatin1(name.mid(1));
+                    section = QString::fromLatin1(name.sliced(1));
                 else
-                    section = unescapedKey(name);
+                    section = unescapedKey(name.toByteArray());
                 line.kind = IniLine::Section;
                 line.section = section;
             }
@@ -327,9 +336,13 @@ std::vector<IniLine> parseIni(const QByteArray& data, int* bad) {
         } else {
             line.kind = IniLine::Entry;
             line.section = section;
-            line.key = fullKey(section, unescapedKey(data.mid(content, equals - content).trimmed()));
-            line.value = data.mid(equals + 1, end - equals - 1);
+            line.key = fullKey(
+                section,
+                unescapedKey(data.sliced(content, equals - content).trimmed().toByteArray()));
+            if (secrets == InstallationSettings::Secrets::Leave && isSecret(line.key)) continue;
+            line.value = data.sliced(equals + 1, end - equals - 1).toByteArray();
         }
+        line.raw = data.sliced(start, pos - start).toByteArray();
         lines.push_back(std::move(line));
     }
     return lines;
@@ -464,8 +477,10 @@ CheckedFolder settingsFolder(const QString& file) {
 }
 
 // Opens `file` without following a link, checks what was opened and reads it as the settings.
-// Throws SettingsError naming the file when it is refused.
-void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true) {
+// Throws SettingsError naming the file when it is refused. With Secrets::Leave no secret is kept
+// in `o`, and none is left in the memory the file was read into.
+void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true,
+                  InstallationSettings::Secrets secrets = InstallationSettings::Secrets::Read) {
     // Every folder on the way first: the file is opened in the last one, which no one else can
     // change, so the name then stays the file that is checked.
     const CheckedFolder folder = settingsFolder(file);
@@ -510,6 +525,8 @@ void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true
                 .arg(file)
                 .arg(kMaxSettingsBytes));
     QByteArray data(qsizetype(o.st.st_size) + 1, Qt::Uninitialized);
+    // The file's bytes are wiped once read as lines, before their memory is given back.
+    const auto wipe = qScopeGuard([&data] { explicit_bzero(data.data(), size_t(data.size())); });
     qsizetype got = 0;
     while (got < data.size()) {
         const ssize_t r = ::read(o.fd, data.data() + got, size_t(data.size() - got));
@@ -523,14 +540,14 @@ void openSettings(const QString& file, OpenedSettings& o, bool mustBeOurs = true
     if (got > o.st.st_size)
         throw SettingsError(
             QStringLiteral("The settings file %1 grew while it was read; it is not used.").arg(file));
-    data.truncate(got);
+    QByteArrayView text(data.constData(), got);
     // Text is read as its file is written: a UTF-8 file may begin with its byte-order mark.
-    if (data.startsWith(kUtf8Bom)) {
+    if (text.startsWith(kUtf8Bom)) {
         o.bom = true;
-        data.remove(0, qsizetype(sizeof kUtf8Bom) - 1);
+        text = text.sliced(qsizetype(sizeof kUtf8Bom) - 1);
     }
     int bad = 0;
-    o.setLines(parseIni(data, &bad));
+    o.setLines(parseIni(text, &bad, secrets));
     if (!mustBeOurs) return;
     if (bad)
         throw SettingsError(QStringLiteral("%1 is not a settings file: its line %2 is neither a "
@@ -645,7 +662,7 @@ QString InstallationSettings::defaultFile() {
         .filePath(QStringLiteral("teravolk/teravolk.ini"));
 }
 
-InstallationSettings::InstallationSettings(const QString& file, Missing missing)
+InstallationSettings::InstallationSettings(const QString& file, Missing missing, Secrets secrets)
     : file_(QFileInfo(file).absoluteFilePath()) {
     struct stat st {};
     // Anything standing at the name, even a dangling link, is checked rather than written over.
@@ -657,7 +674,7 @@ InstallationSettings::InstallationSettings(const QString& file, Missing missing)
         writeDefaults();
     }
     OpenedSettings o;
-    openSettings(file_, o);
+    openSettings(file_, o, true, secrets);
     // The settings hold the installation's secrets: only their owner may read them. Wider
     // rights are narrowed on the file that was read as the settings (never a link's target),
     // and the operator is told once per file.
@@ -695,9 +712,11 @@ InstallationSettings::InstallationSettings(const QString& file, Missing missing)
     }
 }
 
-InstallationSettings InstallationSettings::forRun(const std::optional<QString>& configFile) {
+InstallationSettings InstallationSettings::forRun(const std::optional<QString>& configFile,
+                                                  Secrets secrets) {
     InstallationSettings settings =
-        configFile ? InstallationSettings(*configFile, Missing::Refuse) : InstallationSettings();
+        configFile ? InstallationSettings(*configFile, Missing::Refuse, secrets)
+                   : InstallationSettings(defaultFile(), Missing::Create, secrets);
     // Without it the database, and the lock on it, would be looked for in the current folder.
     if (settings.dataSourceFolder().isEmpty())
         throw SettingsError(QStringLiteral("The settings file %1 names no folder for the data "

@@ -52,6 +52,10 @@ class InstallationSettings {
         Refuse,  // a SettingsError: a name the operator gave is mistyped, not a new installation
     };
 
+    // What a run reads of the file: every value, or every value but the [secrets], for a tool
+    // that needs none of them and so never holds them (nor leaves them in a core file).
+    enum class Secrets { Read, Leave };
+
     // Reads `file`. Throws SettingsError when it is refused: missing (with Missing::Refuse), a
     // link or not a plain file, another user's, writable by others or in a folder others may
     // change, or not this program's settings (empty, or not an INI file with its sections).
@@ -59,14 +63,16 @@ class InstallationSettings {
     // settings. Its folders, when it is made, are the owner's alone. A [query]
     // time_limit_seconds outside its limits is said on standard error and in notes().
     explicit InstallationSettings(const QString& file = defaultFile(),
-                                  Missing missing = Missing::Create);
+                                  Missing missing = Missing::Create,
+                                  Secrets secrets = Secrets::Read);
 
     // The settings a program or tool runs with: the file given with --config, which must exist,
     // or else the default file, made with the defaults on first start. Throws SettingsError, also
     // when they name no folder for the data source, and when a link of [links] takes the name of
     // a schema of the database (SYSTEM, SYSADM, TEMP, MAIN) or is given twice (in any case, or
     // in two [links] sections), naming it.
-    static InstallationSettings forRun(const std::optional<QString>& configFile);
+    static InstallationSettings forRun(const std::optional<QString>& configFile,
+                                       Secrets secrets = Secrets::Read);
 
     // Why `file` cannot be the installation's settings; empty when it can.
     static QString refusalOf(const QString& file);

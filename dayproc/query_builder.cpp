@@ -356,7 +356,9 @@ QueryGrid readTyped(RowCursor& rows, ReaderState& s) {
     };
     QueryGrid grid;
     const int columns = rows.columnCount();
-    for (int c = 0; c < columns; ++c) grid.headers << rows.columnName(c);
+    // A heading may be a back office's column name: its control and bidi characters are written
+    // out, as a message box writes them, so that none hides or reorders the grid's headings.
+    for (int c = 0; c < columns; ++c) grid.headers << VisibleText(rows.columnName(c));
     qint64 held = 0;
     while (rows.next()) {
         if (grid.rows.size() >= watch.maxResultRows) stop(ReaderState::Stop::ResultRows);
@@ -1233,6 +1235,8 @@ QueryGrid BrowseTable(Database& db, const QString& table, const QString& selecti
         grid.headers.removeAt(c);
         for (QStringList& row : grid.rows) row.removeAt(c);
     }
+    // Shown as a typed query's headings are.
+    for (QString& heading : grid.headers) heading = VisibleText(heading);
     return grid;
 }
 

@@ -336,126 +336,12 @@ QString redact(const QString& text, const QList<PasswordChar>& chars, const Pass
     return out;
 }
 
-// The text with what an echo may have encoded decoded: HTML's character references, the escapes
-// of JSON and script (a backslash, then u and four hex digits, x and two, or a sign), full-width
-// and other compatibility forms folded (NFKC) and the invisible format characters (a soft hyphen, a
-// zero-width blank) dropped. A few rounds, so that an escape written inside another ("&amp;#71;")
-// is read too.
-QString decodedEcho(QString text) {
-    static const QRegularExpression reference(
-        QStringLiteral(R"(&#(?:[xX]([0-9A-Fa-f]{1,6})|([0-9]{1,7}));?|&(amp|lt|gt|quot|apos);)"));
-    static const QRegularExpression escape(
-        QStringLiteral(R"(\\(?:u([0-9A-Fa-f]{4})|x([0-9A-Fa-f]{2})|([\\/"'])))"));
-    const auto replaceAll = [](const QString& in, const QRegularExpression& re,
-                               const std::function<QString(const QRegularExpressionMatch&)>& by) {
-        QString out;
-        qsizetype last = 0;
-        for (auto it = re.globalMatch(in); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            out += QStringView(in).sliced(last, m.capturedStart() - last);
-            out += by(m);
-            last = m.capturedEnd();
-        }
-        out += QStringView(in).sliced(last);
-        return out;
-    };
-    const auto codePoint = [](uint cp) {
-        const char32_t c = cp <= 0x10FFFF ? cp : 0xFFFD;
-        return QString::fromUcs4(&c, 1);
-    };
-    for (int round = 0; round < 4; ++round) {
-        QString next = replaceAll(text, reference, [&](const QRegularExpressionMatch& m) {
-            if (m.capturedLength(1)) return codePoint(m.captured(1).toUInt(nullptr, 16));
-            if (m.capturedLength(2)) return codePoint(m.captured(2).toUInt());
-            static const QHash<QString, QString> named{
-                {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
-            return named.value(m.captured(3));
-        });
-        // Each JSON escape is one UTF-16 unit: the two halves of a pair join side by side.
-        next = replaceAll(next, escape, [](const QRegularExpressionMatch& m) {
-            if (m.capturedLength(1)) return QString(QChar(m.captured(1).toUShort(nullptr, 16)));
-            if (m.capturedLength(2)) return QString(QChar(m.captured(2).toUShort(nullptr, 16)));
-            return m.captured(3);
-        });
-        next = next.normalized(QString::NormalizationForm_KC);
-        next.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
-        if (next == text) break;
-        text = next;
-    }
-    return text;
-}
-
-// The texts that the runs of hex digits and of base64 in `text` decode to, read from each place
-// a run's encoding may be aligned (a run may be joined to a word before it), as UTF-8 and as
-// Latin-1 (this without its NULs, for UTF-16's bytes).
-QStringList decodedRuns(const QString& text) {
-    QStringList out;
-    const auto add = [&out](const QByteArray& bytes) {
-        if (bytes.isEmpty()) return;
-        out << QString::fromUtf8(bytes);
-        QByteArray latin1 = bytes;
-        latin1.removeIf([](char c) { return c == '\0'; });
-        out << QString::fromLatin1(latin1);
-    };
-    const auto isHex = [](QChar c) { return hexValue(c) >= 0; };
-    const auto isBase64 = [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-               c == u'+' || c == u'/' || c == u'-' || c == u'_';
-    };
-    for (qsizetype at = 0; at < text.size();) {
-        if (!isBase64(text[at])) {
-            ++at;
-            continue;
-        }
-        qsizetype end = at;
-        while (end < text.size() && isBase64(text[end])) ++end;
-        const QString run = text.sliced(at, end - at);
-        at = end;
-        // Hex: within the run, each stretch of hex digits, from both parities.
-        for (qsizetype h = 0; h < run.size();) {
-            if (!isHex(run[h])) {
-                ++h;
-                continue;
-            }
-            qsizetype e = h;
-            while (e < run.size() && isHex(run[e])) ++e;
-            for (qsizetype from = h; from < std::min(e - 1, h + 2); ++from)
-                add(QByteArray::fromHex(run.sliced(from, (e - from) & ~qsizetype(1)).toLatin1()));
-            h = e;
-        }
-        if (run.size() < 4) continue;
-        QByteArray base64 = run.toLatin1();
-        base64.replace('-', '+').replace('_', '/');
-        for (qsizetype from = 0; from < 4 && from + 4 <= base64.size(); ++from) {
-            const QByteArray piece = base64.sliced(from, (base64.size() - from) & ~qsizetype(3));
-            add(QByteArray::fromBase64(piece));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 QString RedactPassword(const QString& text, const QString& password) {
     if (password.isEmpty()) return text;
     const QList<PasswordChar> chars = passwordChars(password);
     return redact(text, chars, PasswordStarts(chars), true);
-}
-
-bool EchoesPassword(const QString& text, const QString& password) {
-    if (password.isEmpty()) return false;
-    const QList<PasswordChar> chars = passwordChars(password);
-    const PasswordStarts starts(chars);
-    const auto shows = [&](const QString& view) {
-        return redact(view, chars, starts, false) != view;
-    };
-    const QString decoded = decodedEcho(text);
-    for (const QString& view : {text, decoded}) {
-        if (shows(view)) return true;
-        for (const QString& run : decodedRuns(view))
-            if (shows(run) || shows(decodedEcho(run))) return true;
-    }
-    return false;
 }
 
 std::optional<QString> GatewayPasswordRefusal(const QString& gateway, const QString& password) {
@@ -627,22 +513,25 @@ std::optional<Target> parseTarget(const QByteArray& wire) {
     return t;
 }
 
-// The gateway's text as a message shows it: without the password (taken out before the text is
-// cut, so that no part of it is left), control characters as blanks, at most kShownAnswerChars.
-// A text that echoes the password in an encoding is not shown beyond its first `statusChars`
-// (the status): a run of it cannot be told apart from the rest to be masked.
-QString shownAnswer(const QByteArray& answer, const QString& password, qsizetype statusChars = 0) {
-    QString text = RedactPassword(QString::fromUtf8(answer), password);
-    if (EchoesPassword(text, password))
-        return QStringLiteral(
-                   "\"%1\" (the rest of the gateway's answer is not shown: it holds "
-                   "the password in an encoded form)")
-            .arg(text.left(statusChars));
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    if (text.size() > kShownAnswerChars)
-        text = text.left(kShownAnswerChars) + QStringLiteral("...");
-    return QStringLiteral("\"%1\"").arg(text);
+// What a status not in the 2xx class tells the operator, in the program's words: the gateway's
+// reason and body are its own text, which may hold anything (the request echoed, the password in
+// some encoding), so none of it is shown.
+QString refusalText(const QString& host, int status) {
+    QString why;
+    if (status >= 300 && status <= 399)
+        why = QStringLiteral(
+            ": it sends the request elsewhere, which is not followed; check \"SMS "
+            "IPin\" in the SMS gateway settings");
+    else if (status >= 400 && status <= 499)
+        why = QStringLiteral(
+            ": it did not take the request; check the user id, password, sender "
+            "and \"SMS IPin\" in the SMS gateway settings");
+    else if (status >= 500 && status <= 599)
+        why = QStringLiteral(": it failed on its side; the message may be sent again later");
+    return QStringLiteral("The SMS gateway %1 refused the message (HTTP status %2)%3.")
+        .arg(host)
+        .arg(status)
+        .arg(why);
 }
 
 enum class Waited { Done, TimedOut, Stopped };
@@ -768,10 +657,9 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
             socket->abort();
             result.error = QStringLiteral(
                                "The SMS gateway %1 gave no HTTP answer: its first line runs past "
-                               "%2 bytes: %3")
+                               "%2 bytes.")
                                .arg(target->host)
-                               .arg(kGatewayAnswerLimit)
-                               .arg(shownAnswer(head, password));
+                               .arg(kGatewayAnswerLimit);
             return result;
         }
         if (const auto ended = await([&] { return socket->bytesAvailable() > 0; })) return *ended;
@@ -797,16 +685,12 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
     static const QRegularExpression form(QStringLiteral(R"(^HTTP/1\.[0-9] ([0-9]{3})(?: |$))"));
     const QRegularExpressionMatch status = form.match(QString::fromLatin1(statusLine));
     if (!status.hasMatch()) {
-        result.error = QStringLiteral("The SMS gateway %1 gave no HTTP answer: %2")
-                           .arg(target->host, shownAnswer(statusLine.trimmed(), password));
+        result.error = QStringLiteral("The SMS gateway %1 gave no HTTP answer.").arg(target->host);
         return result;
     }
     result.status = status.captured(1).toInt();
     result.accepted = result.status >= 200 && result.status <= 299;
-    if (!result.accepted)
-        result.error = QStringLiteral("The SMS gateway %1 refused the message: %2")
-                           .arg(target->host,
-                                shownAnswer(statusLine.mid(status.capturedStart(1)), password, 3));
+    if (!result.accepted) result.error = refusalText(target->host, result.status);
     return result;
 }
 

@@ -61,12 +61,6 @@ QString BuildSMSRequest(const QString& smsPrefix, const QString& gateway, const 
 // whatever the password's length: it cannot fail, and warns of nothing.
 QString RedactPassword(const QString& text, const QString& password);
 
-// Whether `text` shows the password, or a piece of it as RedactPassword masks, in a form an echo
-// may have encoded it in: HTML character references, JSON or script escapes, full-width
-// letters, invisible separators between its letters, the hex of its bytes, or base64 (of it
-// alone or of "user:password"). Where it does, the text cannot be shown masked.
-bool EchoesPassword(const QString& text, const QString& password);
-
 // A piece of the password this long or longer is masked wherever it stands; a shorter one cannot
 // be told from ordinary text, and is masked only as the value of a "pass" key.
 inline constexpr int kMaskedPieceChars = 3;
@@ -124,7 +118,7 @@ QString GatewayPassword(const InstallationSettings& settings, const QString& gat
 struct HttpResult {
     bool accepted = false;  // the gateway answered with a 2xx status
     int status = 0;         // the HTTP status, 0 when none came
-    QString error;          // why it was not accepted, with no password in it
+    QString error;          // why it was not accepted, in the program's words
     bool stopped = false;   // the caller ended the wait: what became of the message is not known
 };
 
@@ -132,8 +126,6 @@ struct HttpResult {
 inline constexpr int kGatewayTimeoutMs = 30000;
 // The most of a gateway's answer that is read: its status line must end within it.
 inline constexpr qsizetype kGatewayAnswerLimit = 4096;
-// The most of a gateway's text that a message shows.
-inline constexpr qsizetype kShownAnswerChars = 200;
 
 // One HTTP GET of `address`. Only what cannot stand in an address (blanks, line breaks, other
 // control characters and characters outside ASCII, and " ` ^ { | }), what would end it ("#")
@@ -145,8 +137,10 @@ inline constexpr qsizetype kShownAnswerChars = 200;
 // LetEventLoopRun counts them), so that the windows answer; after each turn `stopRequested`
 // (when given) is asked, and true abandons the request there (HttpResult::stopped). It ends when
 // the gateway answers or `timeoutMs` has passed. Only the status line is read, up to
-// kGatewayAnswerLimit bytes; an error shows at most kShownAnswerChars of the gateway's text, and
-// no part of `password`.
+// kGatewayAnswerLimit bytes, and only its status is taken: an error tells the status and the
+// program's own text, never the reason, headers or body, which the gateway writes (and may fill
+// with the request, the password in any encoding among it). An address shown has no part of
+// `password`.
 HttpResult HttpGet(const QString& address, const QString& password,
                    int timeoutMs = kGatewayTimeoutMs,
                    const std::function<bool()>& stopRequested = {});

@@ -22,6 +22,7 @@
 #include "demo_data.h"
 #include "installation_lock.h"
 #include "installer.h"
+#include "no_core_files.h"
 #include "owner_only.h"
 #include "settings.h"
 
@@ -155,16 +156,19 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Creates the database of the TERAVOLK data source, or keeps its operators.\n\n"
         "Modes:\n"
-        "  --company NAME --user ID --password PASSWORD [--demo]\n"
+        "  --company NAME --user ID --password - [--demo]\n"
         "                  makes a new installation's database with its first operator\n"
         "  --demo-day      brings a demo installation's day to today\n"
-        "  --add-user ID --password PASSWORD\n"
+        "  --add-user ID --password -\n"
         "                  adds an operator to an existing installation\n"
-        "  --set-password ID --password PASSWORD\n"
+        "  --set-password ID --password -\n"
         "                  gives an operator a new password\n"
         "  --remove-user ID\n"
         "                  removes an operator (never the last one)\n"
-        "Each takes --config FILE for settings other than the default ones."));
+        "Each takes --config FILE for settings other than the default ones.\n\n"
+        "--password - reads the password from standard input, its first line (typed at a\n"
+        "terminal, it is not shown): a password written on the command line would show in the\n"
+        "process list to every user of the machine, and stay in the shell's history."));
     parser.addHelpOption();
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The firm's name."),
                                      QStringLiteral("NAME"));
@@ -172,10 +176,10 @@ int main(int argc, char** argv) {
         QStringLiteral("user"),
         QStringLiteral("The operator's user id: ASCII letters, digits, _, - and . only."),
         QStringLiteral("ID"));
-    const QCommandLineOption password(QStringLiteral("password"),
-                                      QStringLiteral("The operator's password; - reads it "
-                                                     "from standard input (one line)."),
-                                      QStringLiteral("PASSWORD"));
+    // Offered only as "--password -", in the modes above: a password given as the value itself
+    // is still taken (the demo's scripts give the demo's), but not listed.
+    QCommandLineOption password(QStringLiteral("password"), QString(), QStringLiteral("PASSWORD"));
+    password.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("The installation settings file."),
                                     QStringLiteral("FILE"));

@@ -15,6 +15,7 @@
 #include "database.h"
 #include "field_reader.h"
 #include "live_rate.h"
+#include "no_core_files.h"
 #include "settings.h"
 
 namespace {
@@ -51,6 +52,8 @@ int fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // It may wait long for the database; a crash meanwhile leaves nothing of its memory.
+    tv::NoCoreFiles();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -89,8 +92,10 @@ int main(int argc, char** argv) {
     try {
         // A --config that names no settings file is refused: defaults made there would send the
         // rate to the default installation.
+        // A rate needs the data source and its links, never a secret: none is read.
         const tv::InstallationSettings settings = tv::InstallationSettings::forRun(
-            parser.isSet(config) ? std::optional(parser.value(config)) : std::nullopt);
+            parser.isSet(config) ? std::optional(parser.value(config)) : std::nullopt,
+            tv::InstallationSettings::Secrets::Leave);
         const QString folder = settings.dataSourceFolder();
         if (folder.isEmpty())
             return fail(QStringLiteral("The settings %1 name no folder for the data source %2.")

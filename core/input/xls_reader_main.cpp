@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "no_core_files.h"
 #include "xls_reply.h"
 
 namespace {
@@ -34,9 +35,8 @@ constexpr bool kLimitAddressSpace = true;
 constexpr rlim_t kAddressSpace = rlim_t(1536) * 1024 * 1024;
 
 void limitResources() {
-    // A crash on a damaged file is expected here: no core file for it.
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
+    // A crash on a damaged file is expected here, and the workbook is a client's: no core file.
+    tv::NoCoreFiles();
     if (kLimitAddressSpace) {
         const rlimit space{kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &space);

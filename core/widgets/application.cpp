@@ -2,7 +2,7 @@
 
 #include "db_helpers.h"
 #include "interaction.h"
-#include "owner_only.h"
+#include "no_core_files.h"
 
 namespace tv {
 

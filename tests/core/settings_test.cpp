@@ -394,6 +394,50 @@ TEST(InstallationSettings, AByteOrderMarkAndRepeatedKeysAreReadAsQtReadsThem) {
     EXPECT_EQ(next.value("secrets/drop_tables_code"), "K3y");
 }
 
+// A tool that needs no secret reads the settings without them, in whatever spelling the file
+// gives their keys; every other value reads as it does with them, and a value it stores leaves
+// the secrets in the file as they were.
+TEST(InstallationSettings, ReadWithoutTheSecretsHoldsNoneAndKeepsThemInTheFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("teravolk.ini");
+    const QByteArray text =
+        "\xEF\xBB\xBF[datasources]\nTERAVOLK=/data\n"
+        "[secrets]\ndefault_login_password=Open1\ndrop_tables_code=\"Dr;op2\"\n"
+        "sms_gateway_password_50494e4e41434c45=Gw\\\nCont3\n"
+        "[links]\nBO=/bo\n"
+        "[Secrets]\nother=Upper4\n"
+        "[General]\nsecrets\\loose=Loose5\nsecrets%2Fescaped=Esc6\n"
+        "[secrets\\sub]\nkey=Sub7\n"
+        "[query]\ntime_limit_seconds=30\n";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    f.close();
+    ASSERT_TRUE(QFile::setPermissions(file, kOwnerOnly));
+    const QStringList secrets = {"secrets/default_login_password",
+                                 "secrets/drop_tables_code",
+                                 "secrets/sms_gateway_password_50494e4e41434c45",
+                                 "Secrets/other",
+                                 "secrets/loose",
+                                 "secrets/escaped",
+                                 "secrets/sub/key"};
+    const InstallationSettings all(file, InstallationSettings::Missing::Refuse);
+    for (const QString& key : secrets) EXPECT_NE(all.value(key), "") << key.toStdString();
+
+    InstallationSettings without(file, InstallationSettings::Missing::Refuse,
+                                 InstallationSettings::Secrets::Leave);
+    for (const QString& key : secrets) EXPECT_EQ(without.value(key), "") << key.toStdString();
+    EXPECT_EQ(without.defaultLoginPassword(), "");
+    EXPECT_EQ(without.dataSourceFolder(), "/data");
+    EXPECT_EQ(without.links(), (QMap<QString, QString>{{"BO", "/bo"}}));
+    EXPECT_EQ(without.queryTimeLimitSeconds(), 30);
+
+    without.setValue("links/BO", "/bo2");
+    const InstallationSettings after(file, InstallationSettings::Missing::Refuse);
+    for (const QString& key : secrets)
+        EXPECT_EQ(after.value(key), all.value(key)) << key.toStdString();
+    EXPECT_EQ(after.value("links/BO"), "/bo2");
+}
+
 // TERAVOLK= and work= may be given relative to the settings file, wherever the program starts.
 TEST(InstallationSettings, RelativeFoldersAreReadAgainstTheSettingsFolder) {
     QTemporaryDir dir;

@@ -1011,5 +1011,37 @@ TEST_F(QueryBuilderTest, AQueryWaitingForALinksLockSeesStopAndExit) {
     EXPECT_EQ(done.grid->rows, (QList<QStringList>{{"1"}}));
 }
 
+// A column name, a back office's or a table's, is shown in the grid's heading as a message box
+// shows a text: its control and bidi characters written out, so that none hides a heading or
+// reorders the headings after it.
+TEST_F(QueryBuilderTest, HeadingsShowControlAndBidiCharactersWrittenOut) {
+    const struct {
+        QString name, heading;
+    } cases[] = {
+        {"PLAIN", "PLAIN"},
+        {QStringLiteral("A\u202EB"), "A\\u202eB"},  // right-to-left override
+        {QStringLiteral("C\u2066D"), "C\\u2066D"},  // left-to-right isolate
+        {QStringLiteral("E\u200FF"), "E\\u200fF"},  // right-to-left mark
+        {"G\aH", "G\\x07H"},
+        {"I\x1bJ", "I\\x1bJ"},
+        {QStringLiteral("K\u0085L"), "K\\x85L"},
+    };
+    QStringList columns, headings;
+    for (const auto& c : cases) {
+        columns << '"' + c.name + "\" TEXT";
+        headings << c.heading;
+    }
+    const QString file = QDir(install.root()).filePath("bo.db");
+    ASSERT_EQ(testing::MakeSqliteFile(file, {"CREATE TABLE ODD (" + columns.join(", ") + ")"}), "");
+    install.settings().setValue("links/BO", file);
+    QueryBuilder b(db(), ui, work(), install.settings().links());
+    const QueryBuilder::RunOutcome typed = b.run("SELECT * FROM SYSADM.ODD@BO");
+    ASSERT_TRUE(typed.grid) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(typed.grid->headers, headings);
+
+    db().exec("CREATE TABLE SYSADM.ODD (" + columns.join(", ") + ")");
+    EXPECT_EQ(BrowseTable(db(), "ODD", "Rows").headers, headings);
+}
+
 }  // namespace
 }  // namespace tv

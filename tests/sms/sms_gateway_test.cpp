@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "loopback_gateway.h"
@@ -402,38 +403,79 @@ class FloodingGateway : public QThread {
     std::atomic<qint64> sent_ = 0;
 };
 
-// A gateway's answer is read only up to a bound, and a message shows only the start of it.
-TEST(HttpGet, ReadsABoundedAnswerAndShowsAShortMessage) {
+// Only the status of a gateway's answer is taken, read up to a bound: a refusal tells the status
+// in the program's words, and nothing the gateway wrote (its reason, headers or body) shows in
+// it, whatever that holds: the request echoed, the password in any encoding.
+TEST(HttpGet, ARefusalTellsItsStatusAndNothingTheGatewayWrote) {
+    const QByteArray pw = "GwS3cr&t";
+    const QByteArray echo = "GET /send?username=broker1&pass=GwS3cr%26t&senderid=TVOLK";
+    const auto each = [&pw](const std::function<QByteArray(char)>& form) {
+        QByteArray out;
+        for (const char c : pw) out += form(c);
+        return out;
+    };
+    const QByteArray entities = each([](char c) { return "&#" + QByteArray::number(c) + ';'; });
+    const QByteArray json = each([](char c) { return "\\u00" + QByteArray::number(c, 16); });
+    const QByteArray fullWidth = [&pw] {
+        QString out;
+        for (const char c : pw) out += QChar(c - 0x21 + 0xFF01);
+        return out.toUtf8();
+    }();
+    const QByteArray softHyphens = each([](char c) { return QByteArray(1, c) + "\xC2\xAD"; });
     const qint64 endless = 256LL * 1024 * 1024;
+    const QString from = "The SMS gateway 127.0.0.1 ";
+    const QString redirected =
+        from +
+        "refused the message (HTTP status %1): it sends the request elsewhere, which "
+        "is not followed; check \"SMS IPin\" in the SMS gateway settings.";
+    const QString refused =
+        from +
+        "refused the message (HTTP status %1): it did not take the request; check the "
+        "user id, password, sender and \"SMS IPin\" in the SMS gateway settings.";
+    const QString failed = from +
+                           "refused the message (HTTP status %1): it failed on its side; the "
+                           "message may be sent again later.";
+    const QString noAnswer = from + "gave no HTTP answer.";
     const struct {
         QByteArray head;
         char fill;
         qint64 fillBytes;
         QByteArray tail;
-        bool accepted;
-        QString error;  // how the message starts
+        int status;     // 0: none taken
+        QString error;  // empty: accepted
     } cases[] = {
-        // A status line that never ends.
-        {"HTTP/1.1 200 ", 'A', endless, "", false,
-         "The SMS gateway 127.0.0.1 gave no HTTP answer: its first line runs past 4096 bytes: "
-         "\"HTTP/1.1 200 AAAA"},
-        // A refusal with a 5 MB reason.
-        {"HTTP/1.1 500 ", 'X', 5 * 1024 * 1024, "\r\n\r\n", false,
-         "The SMS gateway 127.0.0.1 gave no HTTP answer: its first line runs past 4096 bytes"},
-        // A refusal whose reason fits the bound but not a message box, echoing the password.
-        {"HTTP/1.1 503 pass=Pw9 ", 'Y', 3000, "\r\n\r\n", false,
-         "The SMS gateway 127.0.0.1 refused the message: \"503 pass=**** YYYY"},
-        // An endless body after a good status line.
-        {"HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n", 'Z', endless, "", true, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n", 'Z', endless, "", 200, ""},
+        {"HTTP/1.1 202 " + echo + "\r\n\r\n" + pw, ' ', 0, "", 202, ""},
+        {"HTTP/1.1 302 Found\r\nLocation: http://x/?pass=" + pw + "\r\n\r\n", ' ', 0, "", 302,
+         redirected.arg(302)},
+        {"HTTP/1.1 400 " + echo + "\r\n\r\n" + echo, ' ', 0, "", 400, refused.arg(400)},
+        {"HTTP/1.1 401 bad login " + entities + "\r\n\r\n", ' ', 0, "", 401, refused.arg(401)},
+        {"HTTP/1.1 403 Forbidden\r\n\r\n{\"pass\":\"" + json + "\"}", ' ', 0, "", 403,
+         refused.arg(403)},
+        {"HTTP/1.1 404 key " + pw.toHex() + "\r\n\r\n", ' ', 0, "", 404, refused.arg(404)},
+        {"HTTP/1.1 407 Basic " + QByteArray("broker1:" + pw).toBase64() + "\r\n\r\n", ' ', 0, "",
+         407, refused.arg(407)},
+        {"HTTP/1.1 422 " + fullWidth + " " + softHyphens + "\r\n\r\n", ' ', 0, "", 422,
+         refused.arg(422)},
+        {"HTTP/1.1 429 pass=Gw", ' ', 0, "", 429, refused.arg(429)},  // closed after the line
+        {"HTTP/1.1 500 " + pw, 'X', 3000, "\r\n\r\n", 500, failed.arg(500)},
+        {"HTTP/1.1 503 ", 'X', 5 * 1024 * 1024, "\r\n\r\n", 0,
+         noAnswer.chopped(1) + ": its first line runs past 4096 bytes."},
+        {"HTTP/1.1 200 ", 'A', endless, "", 0,
+         noAnswer.chopped(1) + ": its first line runs past 4096 bytes."},
+        {"ECHO " + echo + "\r\n\r\n", ' ', 0, "", 0, noAnswer},
+        {"<html>" + pw + "</html>", ' ', 0, "", 0, noAnswer},
+        {"", ' ', 0, "", 0, from + "closed the connection without an answer."},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.head.left(60).toStdString());
         FloodingGateway gateway(c.head, c.fill, c.fillBytes, c.tail);
-        const HttpResult r = HttpGet(gateway.base() + "pass=Pw9", "Pw9", 20000);
-        EXPECT_EQ(r.accepted, c.accepted) << c.head.toStdString();
-        EXPECT_EQ(r.error.left(c.error.size()), c.error) << r.error.left(300).toStdString();
-        EXPECT_LE(r.error.size(), 400) << c.head.toStdString();
-        EXPECT_FALSE(r.error.contains("Pw9"));
+        const QString password = QString::fromLatin1(pw);
+        const HttpResult r = HttpGet(gateway.base() + "pass=" + password, password, 20000);
         gateway.wait();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.accepted, c.error.isEmpty());
+        EXPECT_EQ(r.error, c.error);
         // From an endless answer, the client took a little and hung up.
         if (c.fillBytes == endless) {
             EXPECT_LT(gateway.sent(), 64 * 1024 * 1024);
@@ -441,11 +483,10 @@ TEST(HttpGet, ReadsABoundedAnswerAndShowsAShortMessage) {
     }
 }
 
-// What a request reports shows no part of the password, whatever the address it was given or the
-// answer that came: an address without a path after its host (whose host would run into the
-// password) is refused before anything is looked up, and a gateway's echo of the request, cut
-// anywhere, is masked.
-TEST(HttpGet, NoPartOfThePasswordShowsWhateverTheAddressOrAnswer) {
+// What a request reports shows no part of the password, whatever the address it was given: an
+// address without a path after its host (whose host would run into the password) is refused
+// before anything is looked up.
+TEST(HttpGet, NoPartOfThePasswordShowsWhateverTheAddress) {
     const QString pw = "Sec/r%t&9";
     // A piece of three characters or more, as typed or percent-encoded, in any letter case; or
     // a value after a pass key that is not the mask.
@@ -474,90 +515,6 @@ TEST(HttpGet, NoPartOfThePasswordShowsWhateverTheAddressOrAnswer) {
             << r.error.toStdString();
         EXPECT_FALSE(showsPassword(r.error)) << r.error.toStdString();
     }
-    const QByteArray answers[] = {
-        "HTTP/1.1 400 GET /send?username=broker1&pass=Sec",
-        "HTTP/1.1 400 pass=Se",
-        "HTTP/1.1 400 PASS%3DSEC%2FR",
-        "HTTP/1.1 400 bad value r%25t%269&senderid=TVOLK",
-        "HTTP/1.1 400 wrong password Sec/r",
-        "HTTP/1.1 400 Sec%252Fr%2525t",
-        "HTTP/1.1 400 " + QByteArray(190, 'x') + "pass=Sec/r%25t%269",
-        "ECHO /send?username=broker1&pass=Sec/r%25t%26",
-    };
-    for (const QByteArray& answer : answers) {
-        FloodingGateway gateway(answer + "\r\n\r\n", ' ', 0);
-        const HttpResult r = HttpGet(request(gateway.base()), pw, 20000);
-        gateway.wait();
-        EXPECT_FALSE(r.accepted) << answer.toStdString();
-        EXPECT_TRUE(r.error.contains("127.0.0.1")) << r.error.toStdString();
-        EXPECT_FALSE(showsPassword(r.error)) << r.error.toStdString();
-    }
-}
-
-// A gateway may echo the password in an encoding the mask cannot see through: the answer is then
-// not shown beyond its status. Texts without such an echo are shown as they were.
-TEST(EchoesPassword, SeesThePasswordThroughEachEncodingOfAnEcho) {
-    const QString pw = "GwS3cr&t";
-    const auto each = [](const QString& text, const std::function<QString(QChar)>& form) {
-        QString out;
-        for (const QChar c : text) out += form(c);
-        return out;
-    };
-    const auto between = [](const QString& text, QChar separator) {
-        return QStringList(text.split(QString(), Qt::SkipEmptyParts)).join(separator);
-    };
-    const auto fullWidth = [](QChar c) { return QChar(c.unicode() - 0x21 + 0xFF01); };
-    const struct {
-        const char* form;
-        QString text;
-    } echoes[] = {
-        {"entities", each(pw, [](QChar c) { return QString("&#%1;").arg(int(c.unicode())); })},
-        {"hex entities",
-         each(pw, [](QChar c) { return QString("&#x%1").arg(int(c.unicode()), 0, 16); })},
-        {"entities escaped", "pass=&amp;#71;&amp;#119;&amp;#83;&amp;#51;"},
-        {"JSON",
-         "{\"pass\":\"" +
-             each(pw,
-                  [](QChar c) { return QString("\\u%1").arg(int(c.unicode()), 4, 16, QChar('0')); }) +
-             "\"}"},
-        {"hex", "key " + QString::fromLatin1(pw.toUtf8().toHex())},
-        {"HEX joined to a word", "bad" + QString::fromLatin1(pw.toUtf8().toHex().toUpper())},
-        {"hex of UTF-16",
-         QString::fromLatin1(
-             QByteArray(reinterpret_cast<const char*>(pw.utf16()), pw.size() * 2).toHex())},
-        {"base64", QString::fromLatin1(pw.toUtf8().toBase64())},
-        {"basic auth",
-         "Basic " + QString::fromLatin1(QByteArray("broker1:" + pw.toUtf8()).toBase64())},
-        {"basic auth, other user",
-         "auth=" + QString::fromLatin1(
-                       QByteArray("ab:" + pw.toUtf8()).toBase64(QByteArray::Base64UrlEncoding))},
-        {"full-width", "bad " + each(pw, fullWidth)},
-        {"soft hyphens", between(pw, QChar(0xAD))},
-        {"zero-width blanks", "wrong: " + between(pw, QChar(0x200B))},
-        {"a piece, as entities", "&#83;&#51;&#99;&#114;"},
-        {"a piece, full-width", each("cr&t", fullWidth)},
-    };
-    for (const auto& e : echoes) {
-        EXPECT_EQ(RedactPassword(e.text, pw), e.text) << e.form << ": masks cannot see it";
-        EXPECT_TRUE(EchoesPassword(e.text, pw)) << e.form << ": " << e.text.toStdString();
-    }
-    for (const QString& plain :
-         {QString("Unauthorized"), QString("invalid sender TVOLK for broker1"),
-          QString("id 4f2a9c deadbeef &#65;&#66; \\u0041"),
-          QString::fromLatin1(QByteArray("broker1:wrong").toBase64()),
-          QString("S3") + QChar(0x200B) + "x"})
-        EXPECT_FALSE(EchoesPassword(plain, pw)) << plain.toStdString();
-
-    // The refusal keeps its status and says why the rest is not shown.
-    const QByteArray refusal =
-        "HTTP/1.1 401 bad login &#71;&#119;&#83;&#51;&#99;&#114;&#38;&#116;\r\n\r\n";
-    FloodingGateway gateway(refusal, ' ', 0);
-    const HttpResult r = HttpGet(gateway.base() + "pass=x", pw, 20000);
-    gateway.wait();
-    EXPECT_EQ(r.status, 401);
-    EXPECT_EQ(r.error,
-              "The SMS gateway 127.0.0.1 refused the message: \"401\" (the rest of the gateway's "
-              "answer is not shown: it holds the password in an encoded form)");
 }
 
 // The base address the settings window saves: an http or https address of a host (and port),

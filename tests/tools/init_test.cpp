@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -311,18 +313,34 @@ TEST(TeravolkInit, OperatorModesNeedAnInstallationAndAreListed) {
     for (const char* mode :
          {"--company", "--demo-day", "--add-user", "--set-password", "--remove-user"})
         EXPECT_TRUE(text.contains(mode)) << mode;
+    // A password is offered only from standard input, and the help says why; none is shown as
+    // the option's own value.
+    for (const char* mode : {"--company NAME --user ID --password - [--demo]\n",
+                             "--add-user ID --password -\n", "--set-password ID --password -\n"})
+        EXPECT_TRUE(text.contains(mode)) << mode;
+    EXPECT_TRUE(text.contains("process list")) << text.toStdString();
+    EXPECT_FALSE(text.contains("PASSWORD")) << text.toStdString();
 }
 
-// The programs that hold passwords leave no core file: each is caught while it waits (the init for
-// the password on its input, the driver in a wait step) and its limit read from /proc.
-TEST(TeravolkInit, ProgramsHoldingPasswordsLeaveNoCoreFile) {
+// Every program of the installation leaves no core file: each is caught while it waits (the init
+// for the password on its input, the driver in a wait step, the live-rate tool for a write the
+// test holds, the workbook reader opening a FIFO no one writes) and its limit read from /proc.
+TEST(TeravolkInit, EveryProgramLeavesNoCoreFile) {
     testing::TempInstall install;
+    const QString fifo = QDir(install.root()).filePath("book.xls");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Transaction held(install.db());
+    install.db().exec("INSERT INTO SYSADM.SECUCDS (TOKEN, RATE) VALUES (4242, 80)");
     const struct {
         const char* program;
         QStringList args;
     } cases[] = {
         {INIT_PROGRAM, {"--config", install.configFile(), "--add-user", "BOB", "--password", "-"}},
         {DRIVE_PROGRAM, {"--config", install.configFile(), "wait:60000"}},
+        {LRATE_PROGRAM,
+         {"--config", install.configFile(), "4242", "82.5", "C", "83", "82", "82.25", "1000", "82",
+          "86400"}},
+        {TEST_XLS_READER, {fifo}},
     };
     for (const auto& c : cases) {
         QProcess p;

@@ -1,11 +1,18 @@
 // teravolk-lrate beside the program: a rate sent while the program holds a short write
 // transaction waits for it and is stored.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
+#include <optional>
 
 #include "database.h"
 #include "temp_install.h"
@@ -31,6 +38,92 @@ TEST(TeravolkLrate, WaitsForTheProgramsTransactionAndStoresTheRate) {
     ASSERT_TRUE(writer.waitForFinished(60000));
     EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
     EXPECT_EQ(db.scalar("SELECT RATE FROM SYSADM.SECUCDS WHERE TOKEN = 4242").toDouble(), 82.5);
+}
+
+// Whether any of `needles` stands in the readable memory of the process `pid`; nullopt when its
+// memory cannot be read.
+std::optional<bool> memoryHolds(qint64 pid, const QList<QByteArray>& needles) {
+    const int mem = ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/mem").constData(),
+                           O_RDONLY | O_CLOEXEC);
+    if (mem < 0) return std::nullopt;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        ::close(mem);
+        return std::nullopt;
+    }
+    qsizetype longest = 0;
+    for (const QByteArray& n : needles) longest = std::max(longest, n.size());
+    bool found = false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        // "start-end perms offset dev inode [path]"
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || !fields[1].startsWith('r') || line.contains("[vvar]") ||
+            line.contains("[vsyscall]"))
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        quint64 at = range.value(0).toULongLong(nullptr, 16);
+        const quint64 end = range.value(1).toULongLong(nullptr, 16);
+        QByteArray carried;
+        while (at < end && !found) {
+            const quint64 want = std::min<quint64>(quint64(chunk.size()), end - at);
+            const ssize_t n = ::pread(mem, chunk.data(), size_t(want), off_t(at));
+            if (n <= 0) break;
+            QByteArray seen = carried;
+            seen.append(chunk.constData(), n);
+            for (const QByteArray& needle : needles) found = found || seen.contains(needle);
+            carried = seen.right(longest - 1);
+            at += quint64(n);
+        }
+        if (found) break;
+    }
+    ::close(mem);
+    return found;
+}
+
+// The tool needs none of the installation's secrets: while it waits for the database, with its
+// settings read, none of them stands anywhere in its memory, in any of the forms it could hold
+// them in (the file's bytes, Qt's text).
+TEST(TeravolkLrate, HoldsNoSecretWhileItWaits) {
+    testing::TempInstall install;
+    const QStringList secrets = {"Zq7LoginWord", "Zq7DropCode", "Zq7GatewayWord"};
+    install.settings().setValue("secrets/default_login_password", secrets[0]);
+    install.settings().setValue("secrets/drop_tables_code", secrets[1]);
+    install.settings().setValue("secrets/sms_gateway_password_50494e4e41434c45", secrets[2]);
+    QList<QByteArray> forms;
+    for (const QString& s : secrets)
+        forms << s.toUtf8() << QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    Database& db = install.db();
+    db.exec("INSERT INTO SYSADM.SECUCDS (TOKEN, RATE) VALUES (4242, 80)");
+
+    Transaction tx(db);
+    db.exec("UPDATE SYSADM.SECUCDS SET RATE = 81 WHERE TOKEN = 4242");
+    QProcess writer;
+    writer.start(LRATE_PROGRAM, {"--config", install.configFile(), "4242", "82.5", "C", "83", "82",
+                                 "82.25", "1000", "82", "86400"});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    // Its settings are read once it has the database open.
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(writer.processId()));
+    const QString folder = QDir(install.dataFolder()).canonicalPath();
+    bool opened = false;
+    for (QDeadlineTimer deadline(30000); !opened && !deadline.hasExpired();) {
+        for (const QFileInfo& fd :
+             fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            opened = opened || fd.symLinkTarget().startsWith(folder + '/');
+        if (!opened && writer.waitForFinished(20)) break;
+    }
+    if (!opened) {
+        writer.kill();
+        writer.waitForFinished(10000);
+        GTEST_SKIP() << "the tool's open files cannot be seen: "
+                     << writer.readAllStandardError().toStdString();
+    }
+    const std::optional<bool> holds = memoryHolds(writer.processId(), forms);
+    tx.commit();
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    if (!holds) GTEST_SKIP() << "the tool's memory cannot be read here";
+    EXPECT_FALSE(*holds);
 }
 
 // A rate for a token no contract holds (as once a full data refresh has emptied the token table)
