@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "catalogue_reads.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -226,6 +228,21 @@ ColumnInfo parseDeclaredType(const QString& name, const QString& declaredType) {
         c.scale = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
     }
     return c;
+}
+
+namespace {
+thread_local int viewDefinitionsRead = 0;
+// While it stands, the program reads views' definitions for a translation.
+struct ViewDefinitionsRead {
+    ViewDefinitionsRead() { ++viewDefinitionsRead; }
+    ~ViewDefinitionsRead() { --viewDefinitionsRead; }
+    ViewDefinitionsRead(const ViewDefinitionsRead&) = delete;
+    ViewDefinitionsRead& operator=(const ViewDefinitionsRead&) = delete;
+};
+}  // namespace
+
+bool ReadingViewDefinitions() {
+    return viewDefinitionsRead > 0;
 }
 
 Rows::Rows(Database& db, QSqlQuery query, QString sql)
@@ -916,7 +933,7 @@ const Translation& Database::translate(const QString& sql) {
                              : QStringLiteral(" DEFAULT ") + c.defaultValue.toString());
         return defs.join(QStringLiteral(", "));
     };
-    catalogue.columnTypes = [this](const QString& table) {
+    catalogue.columnTypes = [this, &catalogue](const QString& table) {
         auto it = columnTypes_.constFind(table);
         if (it != columnTypes_.constEnd()) return it.value();
         const int dot = table.indexOf('.');
@@ -932,15 +949,31 @@ const Translation& Database::translate(const QString& sql) {
         if (known)
             for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
         if (known && types.isEmpty()) {
-            // A view's columns, typed as the columns they show are declared.
-            Rows q = runTranslated(
-                QStringLiteral("SELECT p.name, p.type FROM %1.sqlite_master m, "
-                               "pragma_table_info(m.name, '%1') p WHERE m.type = 'view' AND "
-                               "UPPER(m.name) = UPPER(?)")
-                    .arg(checkedIdentifier(schema)),
-                {name});
-            while (q.next())
-                types.insert(q.value(0).toString().toUpper(), q.value(1).toString().toUpper());
+            // A view's columns, typed as its query gives them (a column it shows as that column
+            // is declared, a literal or an expression as the dialect types it).
+            QStringList names, shown;
+            QString view;
+            {
+                const ViewDefinitionsRead reading;
+                Rows q = runTranslated(
+                    QStringLiteral("SELECT p.name, p.type, m.sql FROM %1.sqlite_master m, "
+                                   "pragma_table_info(m.name, '%1') p WHERE m.type = 'view' AND "
+                                   "UPPER(m.name) = UPPER(?) ORDER BY p.cid")
+                        .arg(checkedIdentifier(schema)),
+                    {name});
+                while (q.next()) {
+                    names << q.value(0).toString().toUpper();
+                    shown << q.value(1).toString().toUpper();
+                    view = q.value(2).toString();
+                }
+            }
+            // Not yet known while its query is typed: a view that reads itself is not followed.
+            columnTypes_.insert(table, {});
+            const QStringList typed = viewColumnTypes(view, catalogue);
+            for (int k = 0; k < names.size(); ++k)
+                types.insert(names[k], typed.size() == names.size() && !typed[k].isEmpty()
+                                           ? typed[k]
+                                           : shown[k]);
         }
         columnTypes_.insert(table, types);
         return types;
@@ -1042,7 +1075,13 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
         ~Finish() { q.finish(); }
     } finish{q};
     if (!q.exec()) throw failure(q.lastError(), text);
-    Rows rows(*this, q, text);
+    // The prepared query is lent to the rows while they are read, and kept again after.
+    Rows rows(*this, std::move(q), text);
+    struct GiveBack {
+        QSqlQuery& slot;
+        Rows& rows;
+        ~GiveBack() { slot = std::move(rows.query_); }
+    } giveBack{q, rows};
     use(rows);
 }
 

@@ -104,6 +104,10 @@ class Database;
 class Rows {
   public:
     Rows(Database& db, QSqlQuery query, QString sql);
+    Rows(Rows&&) = default;
+    Rows& operator=(Rows&&) = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
 
     bool next();
     QVariant value(int column) const { return query_.value(column); }
@@ -117,6 +121,7 @@ class Rows {
     void finish() { query_.finish(); }
 
   private:
+    friend class Database;
     Database* db_;
     QSqlQuery query_;
     QString sql_;

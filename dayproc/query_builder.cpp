@@ -1,5 +1,7 @@
 #include "query_builder.h"
 
+#include "catalogue_reads.h"
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -506,7 +508,10 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
             const QString table = QString::fromUtf8(a1 ? a1 : "");
             const QString column = QString::fromUtf8(a2 ? a2 : "");
             if (hiddenTable(a1) || hiddenColumn(table, column)) return SQLITE_DENY;
-            if (catalogueDefinition(table, column) && !static_cast<ReaderState*>(state)->inspecting)
+            // The program's own look at the definitions: at what a query's compiled program
+            // reads, and at a view's query to type its columns.
+            if (catalogueDefinition(table, column) && !static_cast<ReaderState*>(state)->inspecting &&
+                !ReadingViewDefinitions())
                 return SQLITE_DENY;
             // SQLite's virtual tables live in the connection's own schema main (dbstat among
             // them, which tells every table's rows and size): of main only "dual" and the

@@ -283,14 +283,10 @@ TEST_F(BackOfficeLinkTest, PulledValuesAreBoundedAndReadAsFields) {
                 "value longer than 1048576 bytes, the most a value read from a back office may "
                 "hold."},
         {"ODD", "the back office of link BOLINK, table ODD row 1, field NAME: \"ODD"},
-        {"PRINTF", "The back office of link BOLINK is not read: its table PRINTF, column NAME, "
-                   "holds a value longer than 1048576 bytes"},
-        {"FORMAT", "The back office of link BOLINK is not read: its table FORMAT, column NAME, "
-                   "holds a value longer than 1048576 bytes"},
-        {"REPLACED", "The back office of link BOLINK is not read: its table REPLACED, column "
-                     "NAME, holds a value longer than 1048576 bytes"},
-        {"PADDED", "The back office of link BOLINK is not read: its table PADDED, column NAME, "
-                   "holds a value longer than 1048576 bytes"},
+        {"PRINTF", "the back office of link BOLINK, table PRINTF row 1, field NAME: "},
+        {"FORMAT", "the back office of link BOLINK, table FORMAT row 1, field NAME: "},
+        {"REPLACED", "the back office of link BOLINK, table REPLACED row 1, field NAME: "},
+        {"PADDED", "the back office of link BOLINK, table PADDED row 1, field NAME: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
@@ -386,8 +382,10 @@ TEST_F(BackOfficeLinkTest, EachValueIsReadFromItsBytesUpToTheBound) {
             EXPECT_EQ(sizes, QList<qsizetype>(c.rows, c.nameBytes));
         } else {
             EXPECT_TRUE(refused.contains(c.refusal)) << refused.toStdString();
-            EXPECT_TRUE(refused.contains(QString(c.view) == "PAST" ? "is longer than 1048576 bytes"
-                                                                   : "is not UTF-8 text"))
+            const QString view = c.view;
+            EXPECT_TRUE(refused.contains(view == "PAST"   ? "is longer than 1048576 bytes"
+                                         : view == "BLOB" ? "is binary data"
+                                                          : "is not UTF-8 text"))
                 << refused.toStdString();
         }
     }

@@ -921,6 +921,34 @@ TEST_F(QueryBuilderTest, TheProgramsExitStopsAQueryAtOnceWithoutAMessage) {
 // A typed query reads TABLE@LINK as Oracle reads a database link: through the link the pulls
 // use, the file attached read only as it was checked, under the typed query's own bounds; only
 // the links of the installation settings are reached.
+// A stored view's column is typed by the query that makes it, not by its name: its literal is a
+// CHAR, compared blank-padded with a CHAR column, and its trimmed text is no CHAR. The program
+// reads the view's definition to type it; a typed query still may not.
+TEST_F(QueryBuilderTest, AStoredViewsColumnsTakeTheTypesOfWhatMakesThem) {
+    db().exec("CREATE TABLE SYSADM.D_BR (BRANCH CHAR(4))");
+    db().exec("INSERT INTO SYSADM.D_BR VALUES ('DEL'), ('MUM'), ('DEL')");
+    db().exec("CREATE VIEW SYSADM.V_LIT AS SELECT DISTINCT 'DEL' AS BRANCH FROM SYSADM.D_BR");
+    db().exec("CREATE VIEW SYSADM.V_TRIM AS SELECT RTRIM(BRANCH) AS BRANCH FROM SYSADM.D_BR");
+    QueryBuilder b(db(), ui, work());
+    const auto answer = [&](const QString& sql) {
+        ui.takeEvents();
+        const QueryBuilder::RunOutcome out = b.run(sql);
+        return out.grid ? out.grid->rows : QList<QStringList>{{ui.messages().join('\n')}};
+    };
+    const struct {
+        const char* sql;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM SYSADM.D_BR D, SYSADM.V_LIT V WHERE D.BRANCH = V.BRANCH", {{"2"}}},
+        {"SELECT COUNT(*) FROM SYSADM.V_TRIM WHERE BRANCH = 'DEL '", {{"0"}}},
+        {"SELECT BRANCH || '#' FROM SYSADM.V_TRIM WHERE ROWNUM = 1", {{"DEL#"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(answer(c.sql), c.rows) << c.sql;
+    EXPECT_EQ(answer("SELECT SQL FROM SYSADM.SQLITE_MASTER"),
+              (QList<QStringList>{{"MESSAGE\tTERAVOLK\tThe query reads SYSADM.sqlite_master.sql, "
+                                   "which no query may read."}}));
+}
+
 TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
     const QString file = QDir(install.root()).filePath("bo.db");
     ASSERT_EQ(testing::MakeSqliteFile(

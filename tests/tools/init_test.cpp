@@ -59,8 +59,8 @@ TEST(TeravolkInit, TheCompanyNameIsReadAsItsColumnKeepsIt) {
     } refused[] = {
         {QString(101, 'A'), "is longer than the 100 characters of PARA.COMPANY"},
         {QString(100000, 'A'), "is longer than the 100 characters of PARA.COMPANY"},
-        {"ACME‮XF", "holds a control character"},
-        {"ACME⁧FX", "holds a control character"},
+        {"ACME\u202eXF", "holds a control character"},
+        {"ACME\u2067FX", "holds a control character"},
         {"ACME", "holds a control character"},
         {"AC	ME", "holds a control character"},
     };

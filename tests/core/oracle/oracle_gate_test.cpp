@@ -169,7 +169,7 @@ TEST(OracleGate, OraclesFormsBesideThemAnswer) {
 // A number followed at once by a name is the number and an alias; an exponent stays a number.
 TEST(OracleGate, ANumberFollowedByANameIsANumberAndAnAlias) {
     testing::TypedAnswers t(kTrades);
-    QSqlQuery q = t.db.query("SELECT 0x10, TO_CHAR(1E5), 2.5e-1 FROM DUAL");
+    auto q = t.db.query("SELECT 0x10, TO_CHAR(1E5), 2.5e-1 FROM DUAL");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "0");
     EXPECT_EQ(q.record().fieldName(0), "X10");

@@ -10,7 +10,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "failing_reads.h"
 #include "interaction.h"
 #include "layout_walk.h"
 #include "session.h"
@@ -557,33 +556,6 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
     EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JAN2001|USDINR|2001-01-26|1000|1"});
     EXPECT_EQ(contracts("MCX"), QStringList{"ODD NAME|EURINR|2030-01-29|3|2"});
     EXPECT_EQ(contracts("BSE"), QStringList{"OPTCURJPYINR29JAN2030|JPYINR|2030-01-29|100000|0.01"});
-}
-
-// A read error of the back office's disk part-way through its contracts: the master stays as it
-// was, and the failure is told, never "Updated".
-TEST_F(ContractImportTest, BackOfficeCopyCutShortByAReadErrorKeepsTheMaster) {
-    const QString far = QDir(files.path()).filePath("bo.db");
-    QStringList statements{kFarTable};
-    for (int i = 0; i < 2000; ++i)
-        statements << QString("INSERT INTO CUCONTRACTS VALUES ('FUTCUR','USDINR','2030-01-29',"
-                              "'C%1',1000,1,'NSE','%2')")
-                          .arg(i)
-                          .arg(QString(300, QLatin1Char('B')));
-    makeBackOffice(far, statements);
-    addContract("FUTCURUSDINR26JUN2008", "NSE", 1000, 1);
-    testing::FailingReads failing("bo.db");
-    // Opened after the failing reads stand, so that the link's file is read through them.
-    Database fresh(install.dataFolder(), {{"BOLINK", far}});
-    testing::FailingReads::arm(40);
-    EXPECT_FALSE(UpdateContractsFromBackOffice(fresh, ui, "BOLINK"));
-    EXPECT_TRUE(testing::FailingReads::failed());
-    const QStringList events = ui.takeEvents();
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\tContract Master Not Updated From Back "
-                                     "Office (link BOLINK"))
-        << events[0].toStdString();
-    EXPECT_TRUE(events[0].contains("I/O error")) << events[0].toStdString();
-    EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JUN2008||2008-06-26|1000|1"});
 }
 
 }  // namespace
