@@ -7,9 +7,12 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <stdexcept>
 
 #include "back_office_files.h"
 #include "database.h"
+#include "figure_text.h"
+#include "schema_columns.h"
 #include "text_lines.h"
 
 namespace tv {
@@ -243,6 +246,172 @@ void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
                           .arg(kPastTheBound),
                       e.sql());
     }
+}
+
+const QStringList& BackOfficeDateMasks() {
+    static const QStringList masks = {QStringLiteral("YYYY-MM-DD"),
+                                      QStringLiteral("YYYY-MM-DD HH24:MI:SS"),
+                                      QStringLiteral("DD-MM-YYYY"), QStringLiteral("DD-MON-YYYY"),
+                                      QStringLiteral("DD-MM-YYYY HH24:MI:SS")};
+    return masks;
+}
+
+LayoutField BackOfficeDateField(int position, const QString& name, LayoutBlank blank) {
+    return DateField(position, name, BackOfficeDateMasks(), blank);
+}
+
+namespace {
+
+// The type a working table declares for a field: its target column's, else its kind's.
+QString workingType(const LayoutField& f) {
+    if (!f.into.column.isEmpty()) return DeclaredColumn(f.into.table, f.into.column).declaredType;
+    switch (f.kind) {
+        case LayoutKind::Number:
+            if (f.precision == 0) return QStringLiteral("NUMBER");
+            return QStringLiteral("NUMBER(%1,%2)").arg(f.precision).arg(f.scale);
+        case LayoutKind::Whole:
+            return f.precision == 0 ? QStringLiteral("NUMBER")
+                                    : QStringLiteral("NUMBER(%1)").arg(f.precision);
+        case LayoutKind::Date:
+            return QStringLiteral("DATE");
+        case LayoutKind::Key:
+        case LayoutKind::Text:
+        case LayoutKind::OneOf:
+            break;
+    }
+    return QStringLiteral("VARCHAR2(%1)").arg(f.width > 0 ? f.width : 4000);
+}
+
+// A name of the program's own for the working table of a far table, not yet taken on the
+// connection.
+QString workingName(Database& db, const QString& table) {
+    QString base = QStringLiteral("TV_FAR_") + table.section(QLatin1Char('.'), -1).toUpper();
+    for (QChar& c : base)
+        if (!(c.isDigit() || (c >= u'A' && c <= u'Z') || c == u'_')) c = u'_';
+    base.truncate(26);
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base : QStringLiteral("%1_%2").arg(base).arg(n);
+        if (!db.hasRow(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE UPPER(name) = ?"),
+                       {name}))
+            return name;
+    }
+}
+
+}  // namespace
+
+FarTable::FarTable(Database& db, const QString& link, const QString& table,
+                   const RecordLayout& layout)
+    : db_(db), link_(link), table_(table), layout_(&layout) {
+    QStringList columns;
+    QStringList declared;
+    for (qsizetype i = 0; i < layout.fields().size(); ++i) {
+        const LayoutField& f = layout.fields()[i];
+        if (f.position != i)
+            throw std::logic_error(QStringLiteral("far table %1: field %2 out of place")
+                                       .arg(table, f.name)
+                                       .toStdString());
+        const QString column = checkedIdentifier(f.name).toUpper();
+        columns << column;
+        declared << column + QLatin1Char(' ') + workingType(f);
+    }
+    name_ = QStringLiteral("temp.") + workingName(db, table);
+    db.exec(QStringLiteral("CREATE TABLE %1 (TV_ROW NUMBER, %2)")
+                .arg(name_, declared.join(QStringLiteral(", "))));
+    try {
+        const QString far = QStringLiteral("%1@%2").arg(table, link);
+        RowCursor insert(db, QStringLiteral("INSERT INTO %1 (TV_ROW,%2) VALUES (?%3)")
+                                 .arg(name_, columns.join(QLatin1Char(',')),
+                                      QStringLiteral(",?").repeated(columns.size())));
+        ReadBackOfficeRows(
+            db,
+            {link,
+             table,
+             QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), far),
+             {},
+             &layout,
+             {{far, columns}}},
+            [&](const Record& r) {
+                QVariantList values{++rows_};
+                for (const LayoutField& f : layout.fields()) values << r.value(f.name);
+                insert.rebind(values);
+                insert.next();
+            });
+    } catch (...) {
+        try {
+            db.exec(QStringLiteral("DROP TABLE ") + name_);
+        } catch (const DbError&) {
+            // The table is the connection's own: it goes with the connection.
+        }
+        throw;
+    }
+}
+
+FarTable::~FarTable() {
+    try {
+        db_.exec(QStringLiteral("DROP TABLE ") + name_);
+    } catch (const DbError&) {
+        // Made in a transaction that rolls back, it goes with it; else with the connection.
+    }
+}
+
+QString FarTable::source() const {
+    return QStringLiteral("the back office of link %1, table %2").arg(link_, table_);
+}
+
+void FarTable::refuse(const QString& what, const QString& shown, const QString& why) const {
+    throw DbError(QStringLiteral("%1, %2: %3").arg(source(), what, RefusedFieldText(shown, why)));
+}
+
+QVariant FarTable::figure(const QVariant& value, const QString& what,
+                          const LayoutColumn& target) const {
+    if (value.isNull()) return {};
+    const ColumnInfo& c = DeclaredColumn(target.table, target.column);
+    switch (value.typeId()) {
+        case QMetaType::Double: {
+            const FieldReading<double> r = CheckNumber(value.toDouble(), c.precision, c.scale);
+            if (!r) refuse(what, figureCellText(value), r.why);
+            return *r.value;
+        }
+        case QMetaType::Int:
+        case QMetaType::LongLong: {
+            // A whole number is kept as it is; a double would cut it to 53 bits.
+            const QString text = QString::number(value.toLongLong());
+            const FieldReading<QVariant> r = ReadFigureText(text, c.precision, c.scale);
+            if (!r) refuse(what, text, r.why);
+            return value.toLongLong();
+        }
+        default: {
+            // A sum written out in decimal.
+            const FieldReading<QVariant> r = ReadFigureText(value.toString(), c.precision, c.scale);
+            if (!r) refuse(what, value.toString(), r.blank ? QStringLiteral("is empty") : r.why);
+            return *r.value;
+        }
+    }
+}
+
+void FarTable::rethrow(const DbError& error) const {
+    db_.rethrowWhatInterrupted();
+    if (error.message() != QLatin1String("integer overflow")) throw error;
+    // Only whole numbers overflow, and only where the magnitudes of a column's whole numbers
+    // together reach 2^63.
+    QStringList past;
+    for (const LayoutField& f : layout_->fields()) {
+        if (f.kind != LayoutKind::Number && f.kind != LayoutKind::Whole) continue;
+        const double magnitude =
+            db_.scalar(QStringLiteral("SELECT TOTAL(ABS(%1 * 1.0)) FROM %2 WHERE typeof(%1) = "
+                                      "'integer'")
+                           .arg(f.name, name_))
+                .toDouble();
+        if (magnitude >= 9223372036854775807.0) past << f.name;
+    }
+    const QString where = past.isEmpty() ? QString()
+                          : past.size() == 1
+                              ? QStringLiteral(", column %1").arg(past.front())
+                              : QStringLiteral(", columns %1").arg(past.join(QStringLiteral(", ")));
+    throw DbError(QStringLiteral("%1%2: its values make a sum larger than a whole number of 64 "
+                                 "bits holds")
+                      .arg(source(), where),
+                  error.sql());
 }
 
 void CheckBackOfficeFigures(Database& db, const BackOfficeRows& rows, const QStringList& figures,

@@ -16,6 +16,7 @@
 namespace tv {
 
 class Database;
+class DbError;
 
 enum class BackOffice {
     Currency,  // the currency back office: CurrLink
@@ -99,6 +100,75 @@ struct BackOfficeRows {
 // steps.
 void ReadBackOfficeRows(Database& db, const BackOfficeRows& rows,
                         const std::function<void(const Record&)>& take);
+
+// The forms in which a back office writes a date: 'YYYY-MM-DD', 'YYYY-MM-DD HH24:MI:SS',
+// 'DD-MM-YYYY', 'DD-MON-YYYY' and 'DD-MM-YYYY HH24:MI:SS', blanks around passed over; the time
+// of day, where one is written, is no part of the day read.
+const QStringList& BackOfficeDateMasks();
+// A far date field, read under those forms.
+LayoutField BackOfficeDateField(int position, const QString& name,
+                                LayoutBlank blank = LayoutBlank::Refused);
+
+// A far table read whole into a working table of the operator's database, as a foreign-data
+// wrapper hands the executor typed tuples: the back office's values pass the field reader before
+// any statement compares, groups or sums them, so that a value written otherwise than a
+// statement expects ("01-07-2008" for a date, "1.0" for 1, "K1 " for a client) is read as what it
+// is, or refused by name, and never gives other rows under success. A pull reads each far table
+// it needs into one of these, then runs its filters by day, its latest day, its netting and its
+// sums over the working tables only.
+//
+// The working table lives in the connection's TEMP schema under a name the program owns
+// (TV_FAR_...), made in the transaction under way, if any, so that a failure takes it back with
+// the rest of the pull; it is dropped when the object goes.
+class FarTable {
+  public:
+    // Reads every row of `table` over `link` (as OpenBackOfficeLink returned it; the table as the
+    // back office names it, "SYSADM.CUMARGIN", "COMBNETRPT") with one plain statement of the
+    // layout's columns: SELECT c1, c2, ... FROM table@link, no filter, no function. The layout
+    // holds one field per column read, named as the far table names the column and placed at
+    // positions 0, 1, ... in order; each row is read by it (ReadBackOfficeRows: bounded, UTF-8,
+    // no control character, each field as its kind) into the working table, whose columns take
+    // the fields' names and the types of their targets: a field that fills a column the type
+    // that column declares, a number NUMBER(p,s), a whole number NUMBER(p), a date DATE (stored as
+    // 'yyyy-mm-dd'), a key or a text VARCHAR2. Its column TV_ROW holds each row's number as read
+    // (from 1), for the messages of the statements over it. Throws DbError as ReadBackOfficeRows
+    // does, naming the link, the table, the row and the column.
+    FarTable(Database& db, const QString& link, const QString& table, const RecordLayout& layout);
+    ~FarTable();
+    FarTable(const FarTable&) = delete;
+    FarTable& operator=(const FarTable&) = delete;
+
+    // The working table as statements name it ("temp.TV_FAR_CUMARGIN").
+    const QString& name() const { return name_; }
+    const QString& link() const { return link_; }
+    const QString& table() const { return table_; }
+    // The rows read.
+    qint64 rows() const { return rows_; }
+    // "the back office of link BO, table SYSADM.CUMARGIN", as the refusals begin.
+    QString source() const;
+
+    // A figure a statement made of the working table's values (a column's sum, a row's value),
+    // as the column `target` keeps it: rounded to its scale, refused past its precision or past
+    // what a number keeps exactly, naming the link, the table and `what` ("column MARGIN, the
+    // sum of client A1"; "row 3, field FIXLIMIT"). NULL stays NULL. Throws DbError.
+    QVariant figure(const QVariant& value, const QString& what, const LayoutColumn& target) const;
+    // Refuses `what` of the far table in the words of the field reader:
+    //   the back office of link BO, table T, column MARGIN, the sum of client A1: "1E+15" is ...
+    [[noreturn]] void refuse(const QString& what, const QString& shown, const QString& why) const;
+    // Throws again the failure of a statement over the working table, told in the program's
+    // words where it is one of its values': a sum past what 64 bits hold (SQLite's "integer
+    // overflow") names the link, the table and the columns whose whole numbers make it. Any other
+    // failure as it is.
+    [[noreturn]] void rethrow(const DbError& error) const;
+
+  private:
+    Database& db_;
+    QString link_;
+    QString table_;
+    const RecordLayout* layout_;
+    QString name_;
+    qint64 rows_ = 0;
+};
 
 // Reads every figure a statement over a back office is about to sum, as a number field, before
 // the sum is taken: a sum over the link reads a text that is no number ("abc", "0x10",

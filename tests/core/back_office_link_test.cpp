@@ -5,16 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -531,6 +531,188 @@ TEST_F(BackOfficeLinkTest, AFailedReadOfItsFileIsToldAsAnErrorOfItsDisk) {
         }
         EXPECT_EQ(linked.scalar("SELECT COUNT(*) FROM T@DISK").toInt(), 2000);
     }
+}
+
+// A far table of a small back office, read into a working table by one layout of every kind: a
+// key that fills a column (so taking its type), a number, a whole number, a date, a text.
+class FarTableTest : public ::testing::Test {
+  protected:
+    static const RecordLayout& layout() {
+        static const RecordLayout l =
+            RecordLayout::WithTail("T", QChar(),
+                                   {KeyField(0, "CODE", {"CLIENTSUMM_PD", "CODE"}),
+                                    NumberField(1, "N", 0, 0, LayoutSign::Any, LayoutBlank::Null),
+                                    WholeField(2, "W", 0, LayoutSign::Any, LayoutBlank::Null),
+                                    BackOfficeDateField(3, "D", LayoutBlank::Null),
+                                    TextField(4, "TXT", 0, LayoutBlank::Null)});
+        return l;
+    }
+
+    // The back office holds `tables`, each made of `rows` (VALUES lists of CODE, N, W, D, TXT).
+    void makeBackOffice(const QList<std::pair<QString, QString>>& tables) {
+        const QString file = QDir(dir.path()).filePath("far.db");
+        QStringList statements;
+        for (const auto& [table, rows] : tables)
+            statements << QString("CREATE TABLE %1 (CODE, N, W, D, TXT)").arg(table)
+                       << QString("INSERT INTO %1 VALUES %2").arg(table, rows);
+        ASSERT_EQ(testing::MakeSqliteFile(file, statements), "");
+        db = std::make_unique<Database>(QDir(dir.path()).filePath("ds"),
+                                        QMap<QString, QString>{{"BO", file}},
+                                        Database::OpenMode::Create);
+        link = OpenBackOfficeLink(*db, "BO");
+    }
+
+    QStringList workingTables() {
+        return testing::QueryRows(*db,
+                                  "SELECT name FROM temp.sqlite_master WHERE type = 'table' "
+                                  "AND name LIKE 'TV_FAR%' ORDER BY name");
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    QString link;
+};
+
+// Every form in which a back office writes one value is stored as that one value, typed as its
+// target: a key without the blanks around it, a number as its number, a date as its day. So a
+// statement over the working table groups them as one.
+TEST_F(FarTableTest, EachFormOfAValueIsStoredAsThatValue) {
+    const QString nbsp = QString(QChar(0xa0));
+    makeBackOffice({{"SAME",
+                     "('K1', 1, 1000, '2008-06-25', 'a'), (' K1 ', '1.0', '1E3', '2008-06-25 "
+                     "00:00:00', NULL), "
+                     "('K1' || char(9), '+1', ' 1000 ', ' 2008-06-25', ''), ('" +
+                         nbsp +
+                         "K1', '1E0', 1000.0, "
+                         "'25-06-2008', 'b'), ('K1', 1.0, '+1000', '25-JUN-2008', 'c'), "
+                         "('K1', ' 1', 1000, '25-06-2008 10:30:00', 'd'), "
+                         // No value: NULL in every column that takes it.
+                         "('K2', NULL, '', '  ', NULL)"}});
+    {
+        const FarTable far(*db, link, "SYSADM.SAME", layout());
+        EXPECT_EQ(far.name(), "temp.TV_FAR_SAME");
+        EXPECT_EQ(far.rows(), 7);
+        EXPECT_EQ(testing::QueryRows(*db,
+                                     "SELECT CODE, N, W, D, COUNT(*), MIN(TV_ROW), MAX(TV_ROW) "
+                                     "FROM temp.TV_FAR_SAME GROUP BY CODE, N, W, D ORDER BY CODE",
+                                     -1, "|"),
+                  (QStringList{"K1|1|1000|2008-06-25|6|1|6", "K2|-|-|-|1|7|7"}));
+        QStringList declared;
+        for (const ColumnInfo& c : db->columns("TEMP", "TV_FAR_SAME"))
+            declared << c.name + " " + c.declaredType;
+        EXPECT_EQ(declared, (QStringList{"TV_ROW NUMBER", "CODE VARCHAR2(15)", "N NUMBER",
+                                         "W NUMBER", "D DATE", "TXT VARCHAR2(4000)"}));
+        // A second read of the same table, while the first stands, has a name of its own.
+        const FarTable again(*db, link, "SYSADM.SAME", layout());
+        EXPECT_EQ(again.name(), "temp.TV_FAR_SAME_2");
+    }
+    EXPECT_TRUE(workingTables().isEmpty());
+
+    // Made in a transaction, it goes with the transaction's rollback.
+    {
+        Transaction tx(*db);
+        const FarTable far(*db, link, "SAME", layout());
+        EXPECT_EQ(workingTables(), QStringList{"TV_FAR_SAME"});
+    }
+    EXPECT_TRUE(workingTables().isEmpty());
+}
+
+// A value that is not of its field's kind is refused at its far row, naming the link, the table,
+// the row and the column, and no working table is left.
+TEST_F(FarTableTest, AValueNotOfItsKindIsRefusedAtItsRow) {
+    const struct {
+        const char* table;
+        const char* value;  // at row 2 of 3, in the place of `column`
+        const char* column;
+        const char* refusal;
+    } cases[] = {
+        {"N_WORD", "'abc'", "N", "field N: \"abc\" is not a number"},
+        {"N_HEX", "'0x10'", "N", "field N: \"0x10\" is not a number"},
+        {"N_COMMA", "'1,000'", "N", "field N: \"1,000\" is not a number"},
+        {"N_TAIL", "'12abc'", "N", "field N: \"12abc\" is not a number"},
+        {"W_POINT", "'.5'", "W", "field W: \".5\" is not a whole number"},
+        {"W_EXP", "'15e-1'", "W", "field W: \"15e-1\" is not a whole number"},
+        {"W_REAL", "1000.5", "W", "field W: \"1000.5\" is not a whole number"},
+        {"D_WORD", "'soon'", "D", "field D: \"soon\" is not a date"},
+        {"D_DAYNO", "39630", "D", "field D: \"39630\" is not a date"},
+        {"D_REAL", "39630.5", "D", "field D: \"39630.5\" is not a date"},
+        {"D_NODAY", "'31-06-2008'", "D", "field D: \"31-06-2008\" is not a date"},
+        {"D_LONG", "'2008-06-251'", "D", "field D: \"2008-06-251\" is not a date"},
+        {"K_BLANK", "'   '", "CODE", "field CODE: \"   \" is empty"},
+        {"K_NULL", "NULL", "CODE", "field CODE: \"\" is empty"},
+        {"K_TAB", "'K' || char(9) || '1'", "CODE",
+         "field CODE: \"K\t1\" holds a control character"},
+        {"K_WIDE", "'ABCDEFGHIJKLMNOP'", "CODE",
+         "field CODE: \"ABCDEFGHIJKLMNOP\" is longer than the 15 characters of CODE"},
+        {"T_BELL", "'a' || char(7)", "TXT", "field TXT: \"a\\x07\" holds a control character"},
+    };
+    QList<std::pair<QString, QString>> tables;
+    for (const auto& c : cases) {
+        QStringList row{"'K2'", "2", "2", "'2008-06-25'", "'x'"};
+        row[QStringList{"CODE", "N", "W", "D", "TXT"}.indexOf(c.column)] = c.value;
+        tables.append({c.table, "('K1', 1, 1, '2008-06-24', 'x'), (" + row.join(", ") +
+                                    "), ('K3', 3, 3, '2008-06-26', 'x')"});
+    }
+    makeBackOffice(tables);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        try {
+            const FarTable far(*db, link, c.table, layout());
+            ADD_FAILURE() << "read " << far.rows() << " rows";
+        } catch (const DbError& e) {
+            const QString expected =
+                QString("the back office of link BO, table %1 row 2, %2").arg(c.table, c.refusal);
+            EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
+        }
+        EXPECT_TRUE(workingTables().isEmpty());
+    }
+}
+
+// What a statement makes of the working table's values is held to its target column and to 64
+// bits, refused naming the link, the table and the column.
+TEST_F(FarTableTest, FiguresMadeOfTheValuesAreHeldToTheirColumns) {
+    makeBackOffice({{"SUMS",
+                     "('K1', 1e15, 9223372036854775807, NULL, NULL), "
+                     "('K1', 0.004, 1, NULL, NULL), ('K2', 123.456, -5, NULL, NULL)"}});
+    const FarTable far(*db, link, "SYSADM.SUMS", layout());
+    const LayoutColumn span{"CLIENTSUMM_PD", "SPAN"};
+    const auto refusal = [&](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return QString("(none)");
+    };
+    EXPECT_EQ(refusal([&] {
+                  try {
+                      testing::QueryRows(
+                          *db, "SELECT CODE, SUM(W) FROM " + far.name() + " GROUP BY CODE");
+                  } catch (const DbError& e) {
+                      far.rethrow(e);
+                  }
+              }),
+              "the back office of link BO, table SYSADM.SUMS, column W: its values make a sum "
+              "larger than a whole number of 64 bits holds");
+    EXPECT_EQ(refusal([&] {
+                  far.figure(db->scalar("SELECT SUM(N) FROM " + far.name() + " WHERE CODE='K1'"),
+                             "column N, the sum of client K1", span);
+              }),
+              "the back office of link BO, table SYSADM.SUMS, column N, the sum of client K1: "
+              "\"1000000000000000\" is larger than a NUMBER(14,2) column takes");
+    EXPECT_EQ(far.figure(123.456, "", span), QVariant(123.46));
+    EXPECT_EQ(far.figure(QVariant(), "", span), QVariant());
+    EXPECT_EQ(far.figure(qint64(9007199254740993), "", {"COTRNMAST", "TRN_QTY"}),
+              QVariant(qint64(9007199254740993)));
+    EXPECT_EQ(refusal([&] {
+                  far.figure(qint64(1) << 40, "column W", {"COTRNMAST", "UNIT"});
+              }),
+              "(none)");
+    EXPECT_EQ(refusal([&] {
+                  far.figure("12345678901234567", "column W", {"COTRNMAST", "UNIT"});
+              }),
+              "the back office of link BO, table SYSADM.SUMS, column W: \"12345678901234567\" is "
+              "larger than a NUMBER(16) column takes");
 }
 
 }  // namespace
