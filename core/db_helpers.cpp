@@ -109,7 +109,7 @@ QVariantList ColumnLimits::fit(const QStringList& columns, const QVariantList& v
                    v.typeId() != QMetaType::QDateTime) {
             const double number = v.toDouble();
             if (beyondPrecision(*found, number)) refuseNumber(column, numberText(number));
-            const double stored = found->precision > 0         ? OraRound(number, found->scale)
+            const double stored = found->precision > 0 ? RoundForColumn(number, found->scale)
                                   : std::fabs(number) < 1e-130 ? 0.0
                                                                : number;
             if (stored != number) kept[i] = stored;

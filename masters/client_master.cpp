@@ -181,8 +181,8 @@ QList<QStringList> ClientList(Database& db, const QString& search, ClientListFil
 
 namespace {
 
-// A client's row of the back office's party master as it is read: each value within the column
-// of ours it fills; a blank gives NULL.
+// A client's row of the back office's party master as it is written into ours: each value
+// within the column of ours it fills; a blank gives NULL.
 const RecordLayout& backOfficeBranches() {
     const auto column = [](int position, const char* name) {
         return TextField(position, QLatin1String(name),
@@ -195,6 +195,23 @@ const RecordLayout& backOfficeBranches() {
     return layout;
 }
 
+// The back office's party master as it is read, every row of it, before any is matched with
+// our clients: the code trimmed as a file's key is (a blank is none), the rest as written. The
+// party master behind FXDATA gives no mobile numbers, and none are read from it.
+const RecordLayout& backOfficeParties(bool withMobiles) {
+    const auto read = [](bool mobiles) {
+        LayoutField code = KeyField(0, QStringLiteral("PAR_CODE"));
+        code.blank = LayoutBlank::Null;
+        QList<LayoutField> fields = {code};
+        for (const char* name : {"BRANCHIND", "GROUPCLIENT", "MOBILENOS"})
+            if (mobiles || QLatin1String(name) != QLatin1String("MOBILENOS"))
+                fields << TextField(int(fields.size()), QLatin1String(name), 0, LayoutBlank::Null);
+        return RecordLayout::WithTail(QStringLiteral("PARTYMST"), QChar(), fields);
+    };
+    static const RecordLayout withMobile = read(true), withoutMobile = read(false);
+    return withMobiles ? withMobile : withoutMobile;
+}
+
 }  // namespace
 
 void UpdateBranchFromBackOffice(Database& db, const QMap<QString, QString>& links,
@@ -205,39 +222,35 @@ void UpdateBranchFromBackOffice(Database& db, const QMap<QString, QString>& link
         OpenBackOfficeLink(db, knownLink(links, fromFxData ? kFxDataLink : currLink));
     const QString table =
         fromFxData ? QStringLiteral("SYSADM.PARTYMST") : QStringLiteral("SYSADM.CUPARTYMST");
-    const QString far = table + QLatin1Char('@') + link;
-    const RecordLayout& layout = backOfficeBranches();
-    QStringList columns;
-    for (const LayoutField& f : layout.fields()) columns << f.name;
-    // The party master behind FXDATA gives no mobile numbers, and none are taken from it.
-    QStringList read;
-    for (const QString& column : columns)
-        if (!fromFxData || column != QLatin1String("MOBILENOS")) read << column;
-    QStringList selected;
-    for (const QString& column : columns)
-        selected << (read.contains(column) ? QStringLiteral("B.") + column
-                                           : QStringLiteral("NULL"));
-    // Only our clients' rows are read; a client with several takes its first, as a look-up of
-    // its code would.
-    QMap<QString, QVariantList> found;
     Transaction tx(db);
-    ReadBackOfficeRows(
-        db,
-        {link,
-         table,
-         QStringLiteral("SELECT %1 FROM %2 B WHERE B.PAR_CODE IN (SELECT PAR_CODE FROM "
-                        "SYSADM.PARTYMST)")
-             .arg(selected.join(QLatin1Char(',')), far),
-         {},
-         &layout,
-         {{far, read}}},
-        [&](const Record& r) {
+    const FarTable parties(db, link, table, backOfficeParties(!fromFxData));
+    const RecordLayout& layout = backOfficeBranches();
+    // Only our clients' rows are taken; a client with several takes its first, as a look-up of
+    // its code would. Each is held to the columns it fills, refused naming its far row.
+    QMap<QString, QVariantList> found;
+    try {
+        Rows q =
+            db.query(QStringLiteral("SELECT TV_ROW, PAR_CODE, BRANCHIND, GROUPCLIENT, %1 "
+                                    "FROM %2 WHERE PAR_CODE IN (SELECT PAR_CODE FROM "
+                                    "SYSADM.PARTYMST) ORDER BY TV_ROW")
+                         .arg(fromFxData ? QStringLiteral("NULL") : QStringLiteral("MOBILENOS"),
+                              parties.name()));
+        while (q.next()) {
+            const Record r(layout,
+                           FieldLine(parties.source(), q.value(0).toLongLong(),
+                                     QVariantList{q.value(1), q.value(2), q.value(3), q.value(4)},
+                                     QStringLiteral("row")));
             const QString code = r.text(QStringLiteral("PAR_CODE"));
-            if (found.contains(code)) return;
-            QVariantList values;
-            for (const QString& column : columns.mid(1)) values << r.value(column);
-            found.insert(code, values);
-        });
+            if (found.contains(code)) continue;
+            found.insert(
+                code, {r.value(QStringLiteral("BRANCHIND")), r.value(QStringLiteral("GROUPCLIENT")),
+                       r.value(QStringLiteral("MOBILENOS"))});
+        }
+    } catch (const FieldError& e) {
+        throw DbError(e.message());
+    } catch (const DbError& e) {
+        parties.rethrow(e);
+    }
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
         const QVariantList& v = *it;
         if (fromFxData) {

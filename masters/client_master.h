@@ -64,9 +64,10 @@ QList<QStringList> ClientList(Database& db, const QString& search, ClientListFil
 // without a branch (group) take the one of their row in the party master behind the link FXDATA.
 // With `currLink` set: every client with a row in that link's SYSADM.CUPARTYMST takes its
 // branch, group and mobile number; a client without one keeps its own. The link must be one of
-// the installation's `links`; throws DbError otherwise and on any database failure. Every value
-// is read as a file's field and within its column (ReadBackOfficeRows); the clients are updated
-// in one transaction, all or none.
+// the installation's `links`; throws DbError otherwise and on any database failure. Every row
+// of the party master is read as a file's fields (FarTable), the code trimmed, before any is
+// matched with our clients, and what a client takes is held to our columns; the clients are
+// updated in one transaction, all or none.
 void UpdateBranchFromBackOffice(Database& db, const QMap<QString, QString>& links,
                                 const QString& currLink);
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -641,10 +642,25 @@ bool FitsPrecision(double rounded, int precision, int scale) {
     return precision == 0 || std::fabs(rounded) < std::pow(10.0, precision - scale);
 }
 
+double RoundForColumn(double value, int scale) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    // The shortest decimal form that reads back as the value: its digits and the exponent of
+    // the first, so the decimals it writes are digits - 1 - exponent.
+    char buf[40];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char* e = std::find(buf, written.ptr, 'e');
+    int digits = 0;
+    for (const char* c = buf; c != e; ++c) digits += *c >= '0' && *c <= '9';
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+    if (digits - 1 - exponent <= scale) return value;
+    return OraRound(value, scale);
+}
+
 std::optional<double> NumberForColumn(double value, int precision, int scale) {
     if (!std::isfinite(value)) return std::nullopt;
     if (precision == 0) return value;
-    const double rounded = OraRound(value, scale);
+    const double rounded = RoundForColumn(value, scale);
     if (!FitsPrecision(rounded, precision, scale)) return std::nullopt;
     return rounded;
 }

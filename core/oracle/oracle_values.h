@@ -35,8 +35,13 @@ std::optional<double> parseNumber(const QString& text);
 // message can say so rather than call it no number.
 std::optional<double> parseNumber(const QString& text, bool* tooLarge);
 
+// A number rounded to `scale` decimals as a NUMBER column keeps it: a value whose shortest
+// decimal form already ends there is kept as it stands (12345678901234.56 at 2, of which
+// OraRound's 15 digits would lose one); any other is rounded as OraRound rounds it.
+double RoundForColumn(double value, int scale);
+
 // A number as a NUMBER(precision, scale) column keeps it, as the database checks it: rounded to
-// the scale (OraRound), nullopt when it is not finite or its magnitude, so rounded, reaches
+// the scale (RoundForColumn), nullopt when it is not finite or its magnitude, so rounded, reaches
 // 10^(precision - scale). A NUMBER without precision (0) keeps any finite value as it stands.
 std::optional<double> NumberForColumn(double value, int precision, int scale);
 // The precision part of that check on a value already at the column's scale.

@@ -273,8 +273,10 @@ int PurgeRolledExpiry(Database& db, const SettingsGlobals& settings, const QStri
 
 namespace {
 
-// The back office's contracts as they are copied: each value read as a file's field is, and
-// kept as the back office writes it; a blank gives NULL, as the copy always stored it.
+// The back office's contracts as they are copied: each value read as a file's field is, within
+// the column it fills; the type, symbol, name and exchange a contract is looked up by trimmed as
+// the files' keys are, the rest kept as the back office writes it; a blank gives NULL, as the
+// copy always stored it.
 const RecordLayout& backOfficeContracts() {
     const auto contracts = [](const char* column) {
         return LayoutColumn{QStringLiteral("COCONTRACTS"), QLatin1String(column)};
@@ -283,18 +285,18 @@ const RecordLayout& backOfficeContracts() {
         f.blank = LayoutBlank::Null;
         return f;
     };
-    // A date as the back office keeps it, with or without a time after it.
-    LayoutField expiry =
-        orNull(LeadingDateField(2, QStringLiteral("EXPIRYDATE"), 10, {QStringLiteral("YYYY-MM-DD")}));
+    const auto key = [&](int position, const char* column) {
+        return orNull(KeyField(position, QLatin1String(column), contracts(column)));
+    };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("CUCONTRACTS"), QChar(),
-        {TextField(0, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE"), LayoutBlank::Null),
-         TextField(1, "SYMBOL", contracts("SYMBOL"), LayoutBlank::Null), expiry,
-         TextField(3, "CONTNAME", contracts("CONTNAME"), LayoutBlank::Null),
+        {key(0, "INSTRUMENT_TYPE"), key(1, "SYMBOL"),
+         BackOfficeDateField(2, QStringLiteral("EXPIRYDATE"), LayoutBlank::Null),
+         key(3, "CONTNAME"),
          WholeField(4, "MKTLOT", contracts("MKTLOT"), LayoutSign::Any, LayoutBlank::Null),
          NumberField(5, "COMULTIPLIER", contracts("COMULTIPLIER"), LayoutSign::Any,
                      LayoutBlank::Null),
-         TextField(6, "EXCHANGE", contracts("EXCHANGE"), LayoutBlank::Null)});
+         key(6, "EXCHANGE")});
     return layout;
 }
 
@@ -315,27 +317,13 @@ bool UpdateContractsFromBackOffice(Database& db, Interaction& ui, const QString&
         Transaction tx(db);
         db.exec(QStringLiteral("TRUNCATE TABLE SYSADM.COCONTRACTS"));
         const RecordLayout& layout = backOfficeContracts();
+        const FarTable far(db, name, QStringLiteral("SYSADM.CUCONTRACTS"), layout);
+        if (far.rows() == 0) throw DbError(QStringLiteral("the back office holds no contract"));
         QStringList columns;
         for (const LayoutField& f : layout.fields()) columns << f.name;
-        const QString far = QStringLiteral("SYSADM.CUCONTRACTS@") + name;
-        const QString insert = QStringLiteral("insert into sysadm.cocontracts(%1) values (?%2)")
-                                   .arg(columns.join(QLatin1Char(',')),
-                                        QStringLiteral(",?").repeated(columns.size() - 1));
-        int copied = 0;
-        ReadBackOfficeRows(
-            db,
-            {name, QStringLiteral("SYSADM.CUCONTRACTS"),
-             QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), far),
-             {}, &layout, {{far, columns}}},
-            [&](const Record& r) {
-                QVariantList values;
-                for (const QString& column : columns) values << r.value(column);
-                db.exec(insert, values);
-                ++copied;
-            });
-        if (copied == 0) return refuse(QStringLiteral("the back office holds no contract"));
-        ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COCONTRACTS"))
-            .checkStored(db, QStringLiteral("1=1"));
+        db.exec(QStringLiteral("insert into sysadm.cocontracts(%1) select %1 from %2 order by "
+                               "TV_ROW")
+                    .arg(columns.join(QLatin1Char(',')), far.name()));
         tx.commit();
     } catch (const DbError& e) {
         // Ended by the program's Exit: no failure of its own to tell.

@@ -1,6 +1,7 @@
 #include "opening_balance_import.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <optional>
 
 #include "back_office_link.h"
@@ -27,10 +28,17 @@ class BalanceWriter {
         : db_(db), limits_(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN")) {}
 
     // A balance goes into exactly one amount column: in the client's favour as CREDIT, owed as
-    // DEBIT. The columns keep two decimals.
-    void insert(const QString& client, const QString& exchange, const QDate& date, double balance) {
-        const double credit = balance > 0 ? OraRound(balance, 2) : 0.0;
-        const double debit = balance < 0 ? OraRound(-balance, 2) : 0.0;
+    // DEBIT, as the column keeps it; a whole number no double holds is kept whole.
+    void insert(const QString& client, const QString& exchange, const QDate& date,
+                const QVariant& balance) {
+        QVariant credit = 0.0;
+        QVariant debit = 0.0;
+        if (balance.typeId() == QMetaType::LongLong) {
+            const qint64 whole = balance.toLongLong();
+            (whole > 0 ? credit : debit) = whole > 0 ? whole : -whole;
+        } else if (const double figure = balance.toDouble(); figure != 0) {
+            (figure > 0 ? credit : debit) = std::fabs(figure);
+        }
         const QString iso = isoDateText(date);
         // A balance beyond what the amount columns keep is refused, never stored cut.
         db_.exec(kInsert,
@@ -176,14 +184,31 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
 
 namespace {
 
-// A balance of the back office's ledger as it is read: the client and exchange within the
-// ledger's columns (a client never blank), the balance a number.
-const RecordLayout& backOfficeBalances() {
+// A code of the back office, compared or grouped by: trimmed, as a file's key is; a blank is no
+// code.
+LayoutField farCode(int position, const char* name) {
+    LayoutField f = KeyField(position, QLatin1String(name));
+    f.blank = LayoutBlank::Null;
+    return f;
+}
+
+// The back office's ledger as it is read, every row of it, before any is filtered or summed.
+const RecordLayout& backOfficeLedger() {
+    const auto amount = [](int position, const char* name) {
+        return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any, LayoutBlank::Null);
+    };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("partytrn"), QChar(),
-        {TextField(0, QStringLiteral("PARTY_CD"), {kLedger, "PARTY_CD"}, LayoutBlank::Refused),
-         TextField(1, QStringLiteral("EXCHANGE"), {kLedger, "EXCHANGE"}, LayoutBlank::Null),
-         NumberField(2, QStringLiteral("BAL"), 0, 0)});
+        {farCode(0, "PARTY_CD"), farCode(1, "EXCHANGE"), amount(2, "CREDIT"), amount(3, "DEBIT"),
+         BackOfficeDateField(4, QStringLiteral("WDATE"), LayoutBlank::Null),
+         farCode(5, "SCRIPCD")});
+    return layout;
+}
+
+// The back office's client master as it is read: a client's code and account group.
+const RecordLayout& backOfficeClients() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("partymst"), QChar(), {farCode(0, "PAR_CODE"), farCode(1, "GROUPCODE")});
     return layout;
 }
 
@@ -201,65 +226,48 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
     // A database cannot be attached inside a transaction: reach the back office first, so an
     // unreachable one fails before the ledger is touched.
     const QString name = OpenBackOfficeLink(db, link);
-    const QString at = QLatin1Char('@') + name;
-
     const QString master = clientMaster == BalanceFileFormat::Orbell ? QStringLiteral("CUPARTYMST")
-                                                                     : QStringLiteral("partymst");
+                                                                     : QStringLiteral("PARTYMST");
+
+    Transaction tx(db);
+    db.exec(QStringLiteral("truncate table sysadm.partytrn"));
+    deleting(progress);
+    const FarTable ledger(db, name, owner + QStringLiteral(".PARTYTRN"), backOfficeLedger());
+    const FarTable clients(db, name, owner + QLatin1Char('.') + master, backOfficeClients());
     const QString margin = includeMargin
                                ? QString()
                                : QStringLiteral(
                                      " AND (T.SCRIPCD IS NULL OR T.SCRIPCD NOT IN ('CDSMarg', "
                                      "'CDSMAR'))");
-    // The ledger's rows the balances are summed over.
-    const QString ledgerRows =
-        QStringLiteral(
-            "FROM %1.partytrn%2 T WHERE T.PARTY_CD IS NOT NULL AND T.WDATE <= ?%3 AND EXISTS "
-            "(SELECT 1 FROM %1.%4%2 B WHERE B.PAR_CODE = T.PARTY_CD AND B.GROUPCODE = 'Sundry "
-            "Debtors/Creditors')")
-            .arg(owner, at, margin, master);
-    // Binary sums of decimal amounts are rounded, so that a ledger that nets to nothing is 0.
     const QString sql =
         QStringLiteral(
-            "SELECT A.PARTY_CD, A.EXCHANGE, ROUND(SUM(A.BAL), 9) AS BAL FROM "
+            "SELECT A.PARTY_CD, A.EXCHANGE, SUM(A.BAL) FROM "
             "(SELECT T.PARTY_CD, T.EXCHANGE, SUM(NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0)) AS BAL "
-            "FROM %1.partytrn%2 T WHERE T.PARTY_CD IS NOT NULL AND T.WDATE <= ?%3 "
-            "GROUP BY T.PARTY_CD, T.EXCHANGE) A, %1.%4%2 B "
+            "FROM %1 T WHERE T.PARTY_CD IS NOT NULL AND T.WDATE <= TO_DATE(?, 'YYYY-MM-DD')%2 "
+            "GROUP BY T.PARTY_CD, T.EXCHANGE) A, %3 B "
             "WHERE B.PAR_CODE = A.PARTY_CD AND B.GROUPCODE = 'Sundry Debtors/Creditors' "
-            "GROUP BY A.PARTY_CD, A.EXCHANGE HAVING ROUND(SUM(A.BAL), 9) <> 0")
-            .arg(owner, at, margin, master);
-    const QString ledger = owner + QStringLiteral(".PARTYTRN");
-    const QString far = ledger + at;
-    const QVariantList binds{isoDateText(workingDate)};
-
-    Transaction tx(db);
-    db.exec(QStringLiteral("truncate table sysadm.partytrn"));
-    deleting(progress);
-    // The amounts are summed over the link: each is read as a number first.
-    CheckBackOfficeFigures(db,
-                           {name,
-                            ledger,
-                            QStringLiteral("SELECT T.CREDIT, T.DEBIT ") + ledgerRows,
-                            binds,
-                            nullptr,
-                            {{far, {"PARTY_CD", "CREDIT", "DEBIT"}}}},
-                           {QStringLiteral("CREDIT"), QStringLiteral("DEBIT")});
+            "GROUP BY A.PARTY_CD, A.EXCHANGE HAVING SUM(A.BAL) <> 0")
+            .arg(ledger.name(), margin, clients.name());
     struct Row {
         QString client, exchange;
-        double balance;
+        QVariant balance;
     };
     QList<Row> found;
-    ReadBackOfficeRows(
-        db,
-        {name,
-         ledger,
-         sql,
-         binds,
-         &backOfficeBalances(),
-         {{far, {"PARTY_CD", "EXCHANGE", "CREDIT", "DEBIT"}}}},
-        [&](const Record& r) {
-            found.push_back({r.text(QStringLiteral("PARTY_CD")), r.text(QStringLiteral("EXCHANGE")),
-                             r.number(QStringLiteral("BAL"))});
-        });
+    try {
+        Rows q = db.query(sql, {isoDateText(workingDate)});
+        while (q.next()) {
+            const QString client = q.value(0).toString();
+            const QString exchange = q.value(1).toString();
+            found.push_back(
+                {client, exchange,
+                 ledger.figure(
+                     q.value(2),
+                     QStringLiteral("the balance of client %1 on %2").arg(client, exchange),
+                     {kLedger, QStringLiteral("CREDIT")})});
+        }
+    } catch (const DbError& e) {
+        ledger.rethrow(e);
+    }
     BalanceWriter writer(db);
     int rows = 0;
     for (const Row& r : found) {

@@ -37,9 +37,9 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
 
 // The back-office pull: balances up to the working date of clients of the group "Sundry
 // Debtors/Creditors", from the ledger `partytrn` and the client master (CUPARTYMST for an Orbell
-// back office, partymst for a Dravin one) of schema `backOffUser` over link `link`. Every
-// amount summed is read as a number first, and every value stored as a file's field
-// (ReadBackOfficeRows); the ledger is replaced whole or left as it was.
+// back office, partymst for a Dravin one) of schema `backOffUser` over link `link`. Every row
+// of both is read as a file's fields first (FarTable: codes trimmed, dates as dates, amounts as
+// numbers), then filtered and summed; the ledger is replaced whole or left as it was.
 int PullBackOfficeBalances(Database& db, const QString& link, const QString& backOffUser,
                            BalanceFileFormat clientMaster, bool includeMargin,
                            const QDate& workingDate, const LedgerProgress& progress);

@@ -58,15 +58,23 @@ int ImportTerminalIdFile(Database& db, const QString& path,
 namespace {
 
 // The back office's map as it is copied: each value read as a file's field is, within the
-// column it fills, and kept as the back office writes it; a blank gives NULL.
+// column it fills; the exchange and the user id the map is searched by are trimmed as the
+// file's are, the rest kept as the back office writes it; a blank gives NULL.
 const RecordLayout& backOfficeTerminalIds() {
     static const RecordLayout layout = [] {
+        const RecordLayout& file = TerminalIdLayout();
         QList<LayoutField> fields;
         int position = 0;
-        for (const char* column : kCopiedColumns)
-            fields << TextField(position++, QLatin1String(column),
-                                {QStringLiteral("COBRANCHFILE"), QLatin1String(column)},
-                                LayoutBlank::Null);
+        for (const char* name : kCopiedColumns) {
+            const LayoutColumn column{QStringLiteral("COBRANCHFILE"), QLatin1String(name)};
+            LayoutField f =
+                file.has(column.column) && file.field(column.column).kind == LayoutKind::Key
+                    ? KeyField(position, column.column, column)
+                    : TextField(position, column.column, column);
+            f.blank = LayoutBlank::Null;
+            fields << f;
+            ++position;
+        }
         return RecordLayout::WithTail(QStringLiteral("COBRANCHFILE"), QChar(), fields);
     }();
     return layout;
@@ -87,33 +95,16 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
     const QString table =
         QStringLiteral("SYSADM.%1")
             .arg(proBackOffice ? QStringLiteral("COBRANCHFILE") : QStringLiteral("CUBRANCHFILE"));
-    const QString far = table + QLatin1Char('@') + name;
-    const RecordLayout& layout = backOfficeTerminalIds();
     QStringList columns;
-    for (const LayoutField& f : layout.fields()) columns << f.name;
-    const QString insert = QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (%1) VALUES (?%2)")
-                               .arg(columns.join(QStringLiteral(", ")),
-                                    QStringLiteral(", ?").repeated(columns.size() - 1));
+    for (const char* column : kCopiedColumns) columns << QLatin1String(column);
 
     Transaction tx(db);
     db.exec(QStringLiteral(" TRUNCATE TABLE SYSADM.COBRANCHFILE "));
-    int rows = 0;
-    ReadBackOfficeRows(
-        db,
-        {name,
-         table,
-         QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), far),
-         {},
-         &layout,
-         {{far, columns}}},
-        [&](const Record& r) {
-            QVariantList values;
-            for (const QString& column : columns) values << r.value(column);
-            db.exec(insert, values);
-            ++rows;
-        });
+    const FarTable far(db, name, table, backOfficeTerminalIds());
+    db.exec(QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (%1) SELECT %1 FROM %2 ORDER BY TV_ROW")
+                .arg(columns.join(QStringLiteral(", ")), far.name()));
     tx.commit();
-    return rows;
+    return int(far.rows());
 }
 
 bool RunTerminalIdFileImport(Database& db, Interaction& ui, const QString& path,

@@ -23,8 +23,9 @@ int ImportTerminalIdFile(Database& db, const QString& path,
 
 // Copies every row of the currency back office's SYSADM.CUBRANCHFILE over `currLink`, or, for
 // the Pro back office, of its SYSADM.COBRANCHFILE over `proCurrLink`, each value read as a
-// file's field and within its column (ReadBackOfficeRows). The rows copied; all or none. Throws
-// ImportError or DbError naming the link, the table, the row and the field.
+// file's field and within its column (FarTable), the exchange and the user id trimmed as the
+// file's are. The rows copied; all or none. Throws ImportError or DbError naming the link, the
+// table, the row and the field.
 int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QString& currLink,
                                   const QString& proCurrLink);
 

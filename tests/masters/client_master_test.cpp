@@ -306,6 +306,26 @@ TEST_F(ClientMasterTest, BackOfficeUpdateOverCurrLinkReplacesWhatItFinds) {
               (QStringList{"A1|NB1||999", "A2|KEEP|KEEPG|222"}));
 }
 
+// The back office's party codes are read as keys, trimmed, before they are matched with ours:
+// a blank or a no-break space around a code still finds the client, over either link.
+TEST_F(ClientMasterTest, BackOfficeCodesAreTrimmedBeforeTheyAreMatched) {
+    addClient("A1", "A", "OLD", "OLDG", "111");
+    addClient("A2", "B", "OLD", "OLDG", "222");
+    addClient("A3", "C", {}, {}, "333");
+    makeLink("BOCURR", "CUPARTYMST", "PAR_CODE, BRANCHIND, GROUPCLIENT, MOBILENOS",
+             {{" A1", "NB1", "NG1", "999"}, {"A2" + QString(QChar(0xA0)), "NB2", "NG2", "888"}});
+    makeLink("FXDATA", "PARTYMST", "PAR_CODE, BRANCHIND, GROUPCLIENT", {{"A3 ", "FB3", "FG3"}});
+    install.db().exec("UPDATE SYSADM.PARAMETER SET CURR_LINK = 'BOCURR'");
+    EXPECT_EQ(drive({"call:LoadSettings", "open:ClientMaster", "click:Command4"}).mid(1),
+              QStringList{"MESSAGE\tTERAVOLK\t Branch Updated...."});
+    install.db().exec("UPDATE SYSADM.PARAMETER SET CURR_LINK = NULL");
+    EXPECT_EQ(drive({"call:LoadSettings", "open:ClientMaster", "click:Command4"}).mid(1),
+              QStringList{"MESSAGE\tTERAVOLK\t Branch Updated...."});
+    EXPECT_EQ(rows("SELECT PAR_CODE, BRANCHIND, GROUPCLIENT, MOBILENOS FROM SYSADM.PARTYMST "
+                   "ORDER BY PAR_CODE"),
+              (QStringList{"A1|NB1|NG1|999", "A2|NB2|NG2|888", "A3|FB3|FG3|333"}));
+}
+
 TEST_F(ClientMasterTest, ALinkNotInTheInstallationIsRefused) {
     addClient("A1", "A", "OLD", "OLDG", "111");
     for (const char* link : {"NOLINK", "SYSADM"}) {

@@ -202,21 +202,27 @@ TEST(MainWindowQueryBuilder, NoRefreshRunsWhileItIsOpenAndTheCountdownRunsAfter)
 
 class UpdateCharges : public MainWindowCommands {
   protected:
-    // The back office's charges table behind link BOLINK.
+    // The back office's charges table behind `link`, which the program's connection knows
+    // once it opens.
+    void makeLink(const QStringList& rows, const QString& link) {
+        const QString file = QDir(install.root()).filePath(link + ".db");
+        QStringList made = {
+            "CREATE TABLE CHRG (PCODE TEXT, EXC TEXT, EXCHRG NUMBER, OTHCHRG NUMBER, "
+            "STAMP NUMBER, CHRG NUMBER, EXCHRG_OPT NUMBER, OTHCHRG_OPT NUMBER, STAMP_OPT NUMBER)"};
+        for (const QString& row : rows) made << "INSERT INTO CHRG VALUES (" + row + ")";
+        ASSERT_EQ(testing::MakeSqliteFile(file, made), "");
+        install.settings().setValue("links/" + link, file);
+    }
+
+    // The charges table behind BOLINK, the link the settings name, and two clients with charges.
     void makeBackOffice(const QStringList& rows) {
-        const QString file = QDir(install.root()).filePath("bo.db");
-        {
-            Database maker(QDir(install.root()).filePath("bo_maker"), {},
-                           Database::OpenMode::Create);
-            maker.exec("ATTACH DATABASE ? AS BO", {file});
-            maker.exec(
-                "CREATE TABLE BO.CHRG (PCODE TEXT, EXC TEXT, EXCHRG NUMBER, OTHCHRG NUMBER, "
-                "STAMP NUMBER, CHRG NUMBER, EXCHRG_OPT NUMBER, OTHCHRG_OPT NUMBER, "
-                "STAMP_OPT NUMBER)");
-            for (const QString& row : rows) maker.exec("INSERT INTO BO.CHRG VALUES (" + row + ")");
-        }
-        install.settings().setValue("links/BOLINK", file);
-        ctx.session().settings.CurrLink = "BOLINK";
+        makeLink(rows, "BOLINK");
+        useLink("BOLINK");
+    }
+
+    void useLink(const QString& link) {
+        ctx.session().settings.CurrLink = link;
+        install.db().exec("DELETE FROM SYSADM.PARTYMST");
         install.db().exec(
             "INSERT INTO SYSADM.PARTYMST (PAR_CODE, NSE_CHRG, MCX_CHRG, USE_CHRG, "
             "NSE_CHRG_OPT) VALUES ('C1', 1, 2, 3, 4), ('C2', 1, 2, 3, 4)");
@@ -234,8 +240,63 @@ TEST_F(UpdateCharges, ClientsTakeTheBackOfficesChargesPerSegment) {
                     "'C1', 'MCX', 3, 0, 0, 0, 9, 9, 9", "'C9', 'USE', 7, 7, 7, 7, 7, 7, 7"});
     window->Command5->click();
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tTERAVOLK\t Charges Updated Successfully ....."});
-    // The option charges add the futures' CHRG; a segment without a row keeps its charge.
-    EXPECT_EQ(charges(), (QStringList{"C1|3.75|3|3|0.85", "C2|1|2|3|4"}));
+    // The option charges add the futures' CHRG; a segment the back office gives no row for is
+    // no charge of the client's.
+    EXPECT_EQ(charges(), (QStringList{"C1|3.75|3|NULL|0.85", "C2|NULL|NULL|NULL|NULL"}));
+}
+
+// The back office's codes are read as a file's keys are, trimmed, before any is matched: a blank
+// or a no-break space around a client's code or an exchange does not lose the client's charges.
+// A text that is not UTF-8, two rows that are one client's on one exchange once trimmed, or
+// charges that sum past their column are refused by name, and nothing changes.
+TEST_F(UpdateCharges, TheBackOfficesCodesAreReadAsKeysBeforeTheyAreMatched) {
+    const struct Case {
+        QStringList rows;      // PCODE, EXC and the charges
+        const char* expected;  // C1's charges after; C2 has none
+        const char* refusal;   // the message's part, where the update is refused
+    } cases[] = {
+        {{"'C1', 'NSE ', 1, 0, 0, 0, 0, 0, 0", "'C1', ' MCX', 0, 2, 0, 0, 0, 0, 0"},
+         "C1|1|2|NULL|0",
+         nullptr},
+        {{"'C1', 'MCX' || char(160), 0, 2, 0, 0, 0, 0, 0", "' C1', 'USE', 0, 0, 3, 0, 0, 0, 0"},
+         "C1|NULL|2|3|NULL",
+         nullptr},
+        {{"'C1 ', 'NSE', 1, 0, 0, 0.5, 0, 0, 0"}, "C1|1.5|NULL|NULL|0.5", nullptr},
+        // Another segment's row, and one of no client, set nothing.
+        {{"'C1', 'BSE', 1, 0, 0, 0, 0, 0, 0", "' ', 'NSE', 1, 0, 0, 0, 0, 0, 0"},
+         "C1|NULL|NULL|NULL|NULL",
+         nullptr},
+        {{"'C1', 'NSE', 1, 0, 0, 0, 0, 0, 0",
+          "'C1', CAST(X'4E5345E9' AS TEXT), 1, 0, 0, 0, 0, 0, 0"},
+         "C1|1|2|3|4",
+         "the back office of link BOLINK5, table CHRG row 2, field EXC: "},
+        {{"'C1', 'NSE', 1, 0, 0, 0, 0, 0, 0", "'C1 ', 'NSE', 2, 0, 0, 0, 0, 0, 0"},
+         "C1|1|2|3|4",
+         "more than one row for client C1 on NSE"},
+        {{"'C1', 'MCX', 999999999999, 0.5, 0.25, 0.25, 0, 0, 0"},
+         "C1|1|2|3|4",
+         "the back office of link BOLINK7, table CHRG, the charges of client C1 on MCX: "
+         "\"1000000000000\" is larger than a NUMBER(14,2) column takes"},
+    };
+    int n = 0;
+    for (const Case& c : cases) makeLink(c.rows, QString("BOLINK%1").arg(++n));
+    n = 0;
+    for (const Case& c : cases) {
+        const QString link = QString("BOLINK%1").arg(++n);
+        SCOPED_TRACE(link.toStdString());
+        useLink(link);
+        window->Command5->click();
+        const QStringList shown = ui.takeEvents();
+        ASSERT_EQ(shown.size(), 1);
+        if (c.refusal) {
+            EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t")) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(c.refusal)) << shown[0].toStdString();
+            EXPECT_EQ(charges(), (QStringList{c.expected, "C2|1|2|3|4"}));
+        } else {
+            EXPECT_EQ(shown[0], "MESSAGE\tTERAVOLK\t Charges Updated Successfully .....");
+            EXPECT_EQ(charges(), (QStringList{c.expected, "C2|NULL|NULL|NULL|NULL"}));
+        }
+    }
 }
 
 TEST_F(UpdateCharges, TwoRowsForOneClientAndSegmentUpdateNothing) {

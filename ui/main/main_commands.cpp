@@ -2,12 +2,10 @@
 
 #include <QFileInfo>
 #include <QMap>
-#include <QSet>
 
 #include "back_office_link.h"
 #include "database.h"
 #include "db_helpers.h"
-#include "oracle_values.h"
 #include "record_layout.h"
 #include "settings.h"
 
@@ -26,19 +24,23 @@ void StoreClosingData(Database& db) {
 
 namespace {
 
-// The back office's charges of a client on an exchange, as they are read: every charge is a
-// number, or blank (none).
+// The back office's charges table as it is read, every row of it: the client and the exchange
+// trimmed as a file's keys are (a blank is none), every charge a number or blank.
 const RecordLayout& backOfficeCharges() {
+    const auto code = [](int position, const char* name) {
+        LayoutField f = KeyField(position, QLatin1String(name));
+        f.blank = LayoutBlank::Null;
+        return f;
+    };
     const auto charge = [](int position, const char* name) {
         return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any,
                            LayoutBlank::Null);
     };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("CHRG"), QChar(),
-        {TextField(0, QStringLiteral("PCODE"), 0, LayoutBlank::Null),
-         TextField(1, QStringLiteral("EXC")), charge(2, "EXCHRG"), charge(3, "OTHCHRG"),
-         charge(4, "STAMP"), charge(5, "CHRG"), charge(6, "EXCHRG_OPT"),
-         charge(7, "OTHCHRG_OPT"), charge(8, "STAMP_OPT")});
+        {code(0, "PCODE"), code(1, "EXC"), charge(2, "EXCHRG"), charge(3, "OTHCHRG"),
+         charge(4, "STAMP"), charge(5, "CHRG"), charge(6, "EXCHRG_OPT"), charge(7, "OTHCHRG_OPT"),
+         charge(8, "STAMP_OPT")});
     return layout;
 }
 
@@ -46,59 +48,47 @@ const RecordLayout& backOfficeCharges() {
 
 int UpdateCharges(Database& db, const QString& currLink) {
     const QString link = OpenBackOfficeLink(db, currLink);
-    const QString chrg = QStringLiteral("CHRG@") + link;
-    const RecordLayout& layout = backOfficeCharges();
-    QStringList columns;
-    for (const LayoutField& f : layout.fields()) columns << f.name;
-    // Each client's charges by the column they set; a segment without a row keeps its charge.
-    QMap<QString, QMap<QString, double>> charges;
-    QSet<QString> seen;
-    const ColumnLimits limits(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYMST"));
-    ReadBackOfficeRows(
-        db,
-        {link, QStringLiteral("CHRG"),
-         QStringLiteral("SELECT %1 FROM %2 WHERE EXC IN ('NSE','MCX','USE')")
-             .arg(columns.join(QLatin1Char(',')), chrg),
-         {}, &layout, {{chrg, columns}}},
-        [&](const Record& r) {
-            const QString client = r.text(QStringLiteral("PCODE"));
-            const QString exchange = r.text(QStringLiteral("EXC"));
-            // A row of no client sets no client's charges.
-            if (r.isBlank(QStringLiteral("PCODE"))) return;
+    Transaction tx(db);
+    const FarTable chrg(db, link, QStringLiteral("CHRG"), backOfficeCharges());
+    // Each client's charges by the column they set; the options add the futures' CHRG.
+    QMap<QString, QMap<QString, QVariant>> charges;
+    try {
+        Rows q = db.query(
+            QStringLiteral(
+                "SELECT C.PCODE, C.EXC, NVL(C.EXCHRG,0)+NVL(C.OTHCHRG,0)+NVL(C.STAMP,0)+"
+                "NVL(C.CHRG,0), NVL(C.EXCHRG_OPT,0)+NVL(C.OTHCHRG_OPT,0)+NVL(C.STAMP_OPT,0)+"
+                "NVL(C.CHRG,0), (SELECT COUNT(*) FROM %1 D WHERE D.PCODE = C.PCODE AND D.EXC = "
+                "C.EXC) FROM %1 C WHERE C.EXC IN ('NSE','MCX','USE') AND C.PCODE IN (SELECT "
+                "PAR_CODE FROM SYSADM.PARTYMST)")
+                .arg(chrg.name()));
+        while (q.next()) {
+            const QString client = q.value(0).toString();
+            const QString exchange = q.value(1).toString();
             // Two rows for one client and exchange would make the charge depend on row order.
-            const QString key = client + QLatin1Char('\n') + exchange;
-            if (seen.contains(key))
+            if (q.value(4).toLongLong() > 1)
                 throw DbError(QStringLiteral("The back office's charges table CHRG holds more "
                                              "than one row for client %1 on %2; no charges were "
                                              "updated.")
                                   .arg(client, exchange));
-            seen.insert(key);
-            const auto sum = [&](QStringList names, const QString& column) {
-                double total = 0;
-                for (const QString& name : names) total += r.numberOrBlank(name).value_or(0);
-                // As the client master's column keeps it, or refused at the row.
-                try {
-                    return limits.fit({column}, {OraRound(total, 2)}).value(0).toDouble();
-                } catch (const DbError& e) {
-                    r.line().refuseLine(QStringLiteral("the charges of %1 on %2 sum to more than "
-                                                       "%3 keeps (%4)")
-                                            .arg(client, exchange, column, e.message()));
-                }
+            const auto held = [&](int i, const QString& column) {
+                return chrg.figure(
+                    q.value(i),
+                    QStringLiteral("the charges of client %1 on %2").arg(client, exchange),
+                    {QStringLiteral("PARTYMST"), column});
             };
-            const QStringList futures = {"EXCHRG", "OTHCHRG", "STAMP", "CHRG"};
-            const QStringList options = {"EXCHRG_OPT", "OTHCHRG_OPT", "STAMP_OPT", "CHRG"};
-            QMap<QString, double>& of = charges[client];
-            if (exchange == QLatin1String("NSE")) {
-                of.insert(QStringLiteral("NSE_CHRG"), sum(futures, QStringLiteral("NSE_CHRG")));
-                of.insert(QStringLiteral("NSE_CHRG_OPT"),
-                          sum(options, QStringLiteral("NSE_CHRG_OPT")));
-            } else {
-                of.insert(exchange + QStringLiteral("_CHRG"),
-                          sum(futures, exchange + QStringLiteral("_CHRG")));
-            }
-        });
-    Transaction tx(db);
-    int updated = 0;
+            QMap<QString, QVariant>& of = charges[client];
+            of.insert(exchange + QStringLiteral("_CHRG"),
+                      held(2, exchange + QStringLiteral("_CHRG")));
+            if (exchange == QLatin1String("NSE"))
+                of.insert(QStringLiteral("NSE_CHRG_OPT"), held(3, QStringLiteral("NSE_CHRG_OPT")));
+        }
+    } catch (const DbError& e) {
+        chrg.rethrow(e);
+    }
+    // A charge the back office no longer gives is not the client's.
+    db.exec(
+        QStringLiteral("UPDATE SYSADM.PARTYMST SET NSE_CHRG=NULL, MCX_CHRG=NULL, "
+                       "USE_CHRG=NULL, NSE_CHRG_OPT=NULL"));
     for (auto it = charges.cbegin(); it != charges.cend(); ++it) {
         QStringList set;
         QVariantList values;
@@ -107,12 +97,12 @@ int UpdateCharges(Database& db, const QString& currLink) {
             values << c.value();
         }
         values << it.key();
-        updated += db.exec(QStringLiteral("UPDATE SYSADM.PARTYMST SET %1 WHERE PAR_CODE=?")
-                               .arg(set.join(QLatin1Char(','))),
-                           values);
+        db.exec(QStringLiteral("UPDATE SYSADM.PARTYMST SET %1 WHERE PAR_CODE=?")
+                    .arg(set.join(QLatin1Char(','))),
+                values);
     }
     tx.commit();
-    return updated;
+    return int(charges.size());
 }
 
 ProgramStarter DetachedStarter() {

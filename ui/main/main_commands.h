@@ -20,11 +20,13 @@ class InstallationSettings;
 void StoreClosingData(Database& db);
 
 // Sets each client's NSE, MCX and USE charges and its NSE option charges in SYSADM.PARTYMST
-// from the back office's CHRG table over the database link `currLink`. A charge for which the
-// back office has no row of that client and exchange keeps its stored value. Throws DbError
-// when the link cannot be used or CHRG holds two rows for one client and exchange. Returns the
-// number of clients updated. Run answering (RunAnsweringWork), an end the answer throws (the
-// program's Exit) passes on, nothing changed.
+// from the back office's CHRG table over the database link `currLink`, every row of it read as
+// a file's fields first (the codes trimmed). A charge for which the back office has no row of
+// that client and exchange becomes NULL. Throws DbError when the link cannot be used, a value
+// is refused (naming the row and the column), a charge is more than its column keeps, or CHRG
+// holds two rows for one client and exchange. Returns the number of clients given charges. Run
+// answering (RunAnsweringWork), an end the answer throws (the program's Exit) passes on, nothing
+// changed.
 int UpdateCharges(Database& db, const QString& currLink);
 
 // The installation setting naming the companion broadcast reader (an absolute path).

@@ -217,6 +217,9 @@ TEST(NumberForColumn, RoundsToTheScaleAndRefusesBeyondThePrecision) {
         {99999999.9999999, 14, 6, std::nullopt},  // rounds to 10^8
         {-123456789, 14, 6, std::nullopt},
         {123.456, 5, 2, 123.46},
+        // Already at the scale: kept to its sixteenth digit.
+        {12345678901234.56, 18, 2, 12345678901234.56},
+        {1234567890123.456, 18, 2, 1234567890123.46},
         {999.994, 5, 2, 999.99},
         {999.995, 5, 2, std::nullopt},
         {1234.5, 4, -2, 1200},

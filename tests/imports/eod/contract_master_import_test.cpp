@@ -504,7 +504,10 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
                     "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','EURINR',' 2030-01-29',"
                     "'ODD NAME',3,2,'MCX','X')",
                     "INSERT INTO CUCONTRACTS VALUES ('OPTCUR','JPYINR','2030-01-29 10:15:00',"
-                    "'OPTCURJPYINR29JAN2030',100000,0.01,'BSE','X')"});
+                    "'OPTCURJPYINR29JAN2030',100000,0.01,'BSE','X')",
+                    // Blanks around the keys a contract is looked up by: trimmed, as a file's.
+                    "INSERT INTO CUCONTRACTS VALUES (' FUTCUR','GBPINR ','2030-02-26',"
+                    "' FUTCURGBPINR26FEB2030 ',1000,1,'NSE' || char(160),'X')"});
     makeBackOffice(dir.filePath("empty.db"), {kFarTable});
     makeBackOffice(dir.filePath("notable.db"), {"CREATE TABLE OTHER (A TEXT)"});
     // Expiries with more after the day than a time: refused, never cut to the day.
@@ -553,7 +556,8 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
     EXPECT_TRUE(UpdateContractsFromBackOffice(install.db(), ui, "bolink"));
     EXPECT_EQ(ui.takeEvents(),
               QStringList{"MESSAGE\tTERAVOLK\tContract Master Updated From Back Office"});
-    EXPECT_EQ(contracts("NSE"), QStringList{"FUTCURUSDINR26JAN2001|USDINR|2001-01-26|1000|1"});
+    EXPECT_EQ(contracts("NSE"), (QStringList{"FUTCURGBPINR26FEB2030|GBPINR|2030-02-26|1000|1",
+                                             "FUTCURUSDINR26JAN2001|USDINR|2001-01-26|1000|1"}));
     EXPECT_EQ(contracts("MCX"), QStringList{"ODD NAME|EURINR|2030-01-29|3|2"});
     EXPECT_EQ(contracts("BSE"), QStringList{"OPTCURJPYINR29JAN2030|JPYINR|2030-01-29|100000|0.01"});
 }

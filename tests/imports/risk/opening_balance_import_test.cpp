@@ -223,6 +223,84 @@ TEST_F(BackOfficePullTest, AnUnreachableLinkLeavesTheLedger) {
     EXPECT_EQ(ledger(), QStringList{"OLD1|NSE|2026-01-02|10|0|O|2026-01-02"});
 }
 
+// The back office's ledger and client master are read as a file is before anything is compared
+// or summed: a date that is no date is refused naming the link, the table, the row and the
+// column; a blank around a client's code, an exchange, a scrip code or an account group is
+// trimmed as a file's key is; and each amount is the figure written, to the last digit.
+TEST_F(OpeningBalanceTest, TheBackOfficeIsReadAsFieldsBeforeItIsComparedOrSummed) {
+    const QString partytrn =
+        "CREATE TABLE partytrn (EXCHANGE TEXT, PARTY_CD TEXT, CREDIT NUMBER, DEBIT NUMBER, "
+        "WDATE DATE, SCRIPCD TEXT)";
+    const QStringList clients = {"CREATE TABLE CUPARTYMST (PAR_CODE TEXT, GROUPCODE TEXT)",
+                                 "INSERT INTO CUPARTYMST VALUES ('A1', 'Sundry "
+                                 "Debtors/Creditors'), ('B1', 'Sundry Debtors/Creditors'), ('B2', "
+                                 "'Sundry Debtors/Creditors'), ('B3', 'Sundry Debtors/Creditors')"};
+    const struct Case {
+        const char* name;
+        QStringList backOffice;  // made besides the client master above
+        QStringList expected;    // the ledger after: client, exchange, credit, debit
+        const char* refusal;     // the error's part, where the pull is refused
+    } cases[] = {
+        {"a future debit's date written dd-mm-yyyy, and today's written with a time",
+         {partytrn,
+          "INSERT INTO partytrn VALUES ('NSE', 'A1', 100, 0, '2026-03-01', NULL), "
+          "('NSE', 'A1', 0, 40, '06-01-2099', NULL), ('NSE', 'A1', 0, 1, "
+          "'05-03-2026 00:00:00', NULL)"},
+         {"A1|NSE|99|0"},
+         nullptr},
+        {"a date that is no date",
+         {partytrn,
+          "INSERT INTO partytrn VALUES ('NSE', 'A1', 100, 0, '2026-03-01', NULL), "
+          "('NSE', 'A1', 0, 40, '2026-02-30', NULL)"},
+         {},
+         "the back office of link L2, table SYSADM.PARTYTRN row 2, field WDATE: \"2026-02-30\" "
+         "is not a date"},
+        {"codes with blanks around them",
+         {partytrn,
+          "INSERT INTO partytrn VALUES ('NSE ', ' A1', 100, 0, '2026-03-01', NULL), "
+          "('NSE', 'A1 ', 50, NULL, '2026-03-02', NULL), (' MCXSE', 'A1', 0, 20, '2026-03-02', "
+          "NULL), ('NSE', 'A1', 0, 30, '2026-03-02', 'CDSMAR '), ('USE', 'B1' || char(160), 5, "
+          "0, '2026-03-02', NULL)",
+          "UPDATE CUPARTYMST SET PAR_CODE = ' B1', GROUPCODE = 'Sundry Debtors/Creditors ' "
+          "WHERE PAR_CODE = 'B1'"},
+         {"A1|MCX|0|20", "A1|NSE|150|0", "B1|USE|5|0"},
+         nullptr},
+        {"amounts of sixteen digits and past 2^53",
+         {partytrn,
+          "INSERT INTO partytrn VALUES ('NSE', 'B1', 1234567890123456, 0, '2026-03-01', "
+          "NULL), ('NSE', 'B2', '12345678901234.56', 0, '2026-03-01', NULL), ('NSE', "
+          "'B3', 9007199254740993, 0, '2026-03-01', NULL)"},
+         {"B1|NSE|1234567890123456|0", "B2|NSE|12345678901234.56|0", "B3|NSE|9007199254740993|0"},
+         nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        makeRawLink(QString("L%1").arg(++n), clients + c.backOffice);
+    }
+    earlierLedger();
+    n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool pulled = depositupd(db(), ui, QString("L%1").arg(++n), "SYSADM",
+                                       BalanceFileFormat::Orbell, false, QDate(2026, 3, 5), {});
+        const QStringList shown = ui.takeEvents();
+        ASSERT_EQ(shown.size(), 1);
+        if (c.refusal) {
+            EXPECT_FALSE(pulled);
+            EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t")) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(c.refusal)) << shown[0].toStdString();
+            EXPECT_EQ(ledger(), QStringList{"OLD1|NSE|2026-01-02|10|0|O|2026-01-02"});
+            continue;
+        }
+        EXPECT_TRUE(pulled) << shown[0].toStdString();
+        EXPECT_EQ(rows("SELECT PARTY_CD, EXCHANGE, CREDIT, DEBIT FROM SYSADM.PARTYTRN ORDER BY "
+                       "PARTY_CD, EXCHANGE"),
+                  c.expected);
+        db().exec("DELETE FROM SYSADM.PARTYTRN");
+        earlierLedger();
+    }
+}
+
 TEST_F(BackOfficePullTest, TheWindowRunsTheChosenSource) {
     startupChecks();
     const QString dravin = writeFile("dravin.txt", "D1|a|b|-12.5\n");

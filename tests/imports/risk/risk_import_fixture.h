@@ -3,6 +3,8 @@
 // What the ledger, terminal-id and client-margin import tests share: a throw-away installation
 // with back-office link databases, and files written into its folder.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
@@ -37,6 +39,16 @@ class RiskImportFixture {
             for (QString s : statements)
                 maker.exec(s.replace(QStringLiteral("BO:"), QStringLiteral("BO.")));
         }
+        install.settings().setValue(QStringLiteral("links/") + link, file);
+        return file;
+    }
+
+    // The same, made by SQLite itself: a back office may hold what no statement of the program
+    // writes (a text that is not UTF-8, a date in another form).
+    QString makeRawLink(const QString& link, const QStringList& statements) {
+        const QString file = QDir(install.root()).filePath(link + QStringLiteral(".link.db"));
+        const QString failed = MakeSqliteFile(file, statements);
+        if (!failed.isEmpty()) ADD_FAILURE() << failed.toStdString();
         install.settings().setValue(QStringLiteral("links/") + link, file);
         return file;
     }

@@ -24,6 +24,9 @@ class TerminalIdImportTest : public ::testing::Test, public testing::RiskImportF
         makeLink("WIDELINK", {"CREATE TABLE BO:CUBRANCHFILE " + table,
                               "INSERT INTO BO:CUBRANCHFILE VALUES ('U1', 'C1', NULL, '1234', "
                               "'P1', 'NSE', '1')"});
+        makeRawLink("BLANKLINK", {"CREATE TABLE CUBRANCHFILE " + table,
+                                  "INSERT INTO CUBRANCHFILE VALUES (' U3 ', 'C3', 'A', '1', "
+                                  "'P3', 'NSE' || char(160), '3')"});
         db().exec(
             "INSERT INTO SYSADM.COBRANCHFILE (EXCHANGE, BRANCHCODE, CLIENTID) VALUES "
             "('NSE', 'OLD', 'OLDC')");
@@ -105,9 +108,11 @@ TEST_F(TerminalIdImportTest, TheCopyReadsTheBackOfficeTheCheckBoxChooses) {
     EXPECT_EQ(map(), (QStringList{"NSE|U14CHARSUSERID|C1|NULL|1|P1|111", "MCX|U2|C2|A|2|P2|222"}));
     EXPECT_TRUE(RunTerminalIdCopy(db(), ui, true, "curlink", "PROLINK"));
     EXPECT_EQ(map(), QStringList{"USE|PU1|PC1|V|9|PP1|333"});
+    // The exchange and the user id the map is searched by are trimmed, as a file's are.
+    EXPECT_TRUE(RunTerminalIdCopy(db(), ui, false, "BLANKLINK", ""));
+    EXPECT_EQ(map(), QStringList{"NSE|U3|C3|A|1|P3|3"});
     EXPECT_EQ(ui.takeEvents(),
-              (QStringList{"MESSAGE\tTERAVOLK\t Userid Details Updated From Back Office ",
-                           "MESSAGE\tTERAVOLK\t Userid Details Updated From Back Office "}));
+              QStringList(3, "MESSAGE\tTERAVOLK\t Userid Details Updated From Back Office "));
 }
 
 TEST_F(TerminalIdImportTest, AFailedCopyKeepsTheOldMap) {
