@@ -239,6 +239,8 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
                                : QStringLiteral(
                                      " AND (T.SCRIPCD IS NULL OR T.SCRIPCD NOT IN ('CDSMarg', "
                                      "'CDSMAR'))");
+    // A balance is kept at two decimals: one the amount columns keep as 0 is no balance, and
+    // writes no row.
     const QString sql =
         QStringLiteral(
             "SELECT A.PARTY_CD, A.EXCHANGE, SUM(A.BAL) FROM "
@@ -246,7 +248,7 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
             "FROM %1 T WHERE T.PARTY_CD IS NOT NULL AND T.WDATE <= TO_DATE(?, 'YYYY-MM-DD')%2 "
             "GROUP BY T.PARTY_CD, T.EXCHANGE) A, %3 B "
             "WHERE B.PAR_CODE = A.PARTY_CD AND B.GROUPCODE = 'Sundry Debtors/Creditors' "
-            "GROUP BY A.PARTY_CD, A.EXCHANGE HAVING SUM(A.BAL) <> 0")
+            "GROUP BY A.PARTY_CD, A.EXCHANGE HAVING ROUND(SUM(A.BAL), 2) <> 0")
             .arg(ledger.name(), margin, clients.name());
     struct Row {
         QString client, exchange;

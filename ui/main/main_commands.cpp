@@ -57,15 +57,15 @@ int UpdateCharges(Database& db, const QString& currLink) {
             QStringLiteral(
                 "SELECT C.PCODE, C.EXC, NVL(C.EXCHRG,0)+NVL(C.OTHCHRG,0)+NVL(C.STAMP,0)+"
                 "NVL(C.CHRG,0), NVL(C.EXCHRG_OPT,0)+NVL(C.OTHCHRG_OPT,0)+NVL(C.STAMP_OPT,0)+"
-                "NVL(C.CHRG,0), (SELECT COUNT(*) FROM %1 D WHERE D.PCODE = C.PCODE AND D.EXC = "
-                "C.EXC) FROM %1 C WHERE C.EXC IN ('NSE','MCX','USE') AND C.PCODE IN (SELECT "
-                "PAR_CODE FROM SYSADM.PARTYMST)")
+                "NVL(C.CHRG,0) FROM %1 C WHERE C.EXC IN ('NSE','MCX','USE') AND C.PCODE IN "
+                "(SELECT PAR_CODE FROM SYSADM.PARTYMST)")
                 .arg(chrg.name()));
         while (q.next()) {
             const QString client = q.value(0).toString();
             const QString exchange = q.value(1).toString();
+            QMap<QString, QVariant>& of = charges[client];
             // Two rows for one client and exchange would make the charge depend on row order.
-            if (q.value(4).toLongLong() > 1)
+            if (of.contains(exchange + QStringLiteral("_CHRG")))
                 throw DbError(QStringLiteral("The back office's charges table CHRG holds more "
                                              "than one row for client %1 on %2; no charges were "
                                              "updated.")
@@ -76,7 +76,6 @@ int UpdateCharges(Database& db, const QString& currLink) {
                     QStringLiteral("the charges of client %1 on %2").arg(client, exchange),
                     {QStringLiteral("PARTYMST"), column});
             };
-            QMap<QString, QVariant>& of = charges[client];
             of.insert(exchange + QStringLiteral("_CHRG"),
                       held(2, exchange + QStringLiteral("_CHRG")));
             if (exchange == QLatin1String("NSE"))

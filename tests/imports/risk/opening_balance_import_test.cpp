@@ -265,6 +265,13 @@ TEST_F(OpeningBalanceTest, TheBackOfficeIsReadAsFieldsBeforeItIsComparedOrSummed
           "WHERE PAR_CODE = 'B1'"},
          {"A1|MCX|0|20", "A1|NSE|150|0", "B1|USE|5|0"},
          nullptr},
+        {"a ledger that nets to nothing in decimals",
+         {partytrn,
+          "INSERT INTO partytrn VALUES ('NSE', 'A1', 0.1, 0, '2026-03-01', NULL), "
+          "('NSE', 'A1', 0.2, 0, '2026-03-01', NULL), ('NSE', 'A1', 0, 0.3, "
+          "'2026-03-01', NULL)"},
+         {},
+         nullptr},
         {"amounts of sixteen digits and past 2^53",
          {partytrn,
           "INSERT INTO partytrn VALUES ('NSE', 'B1', 1234567890123456, 0, '2026-03-01', "
