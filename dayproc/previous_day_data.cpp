@@ -1,38 +1,34 @@
 #include "previous_day_data.h"
 
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
-#include <optional>
 #include <vector>
 
 #include "back_office_link.h"
 #include "database.h"
 #include "db_helpers.h"
 #include "interaction.h"
-#include "oracle_values.h"
 #include "record_layout.h"
 
 namespace tv {
 
 namespace {
 
+const QString kSummary = QStringLiteral("CLIENTSUMM_PD");
+
 struct Pull {
     QString what;   // named in the error
     QString reset;  // the pull's columns to 0 on every row
-    // The source query over the link: the client code, then one value per column.
-    std::function<QString(const QString& link)> source;
-    QStringList columns;
-    // The far table the source reads, as messages name it, and the columns it reads of it: the
-    // client code's first.
+    // The far table the pull reads, as the back office names it, and the columns it reads of
+    // it: the client code, then the figures and keys its source works with.
     QString table;
-    QStringList reads;
-    // The far figures the source sums, of the rows it sums them over (a statement over the
-    // link): each read as a number before the sum is taken, as the sum would read a text that is
-    // no number as 0 or as its leading digits. Empty where the source sums nothing.
-    std::function<QString(const QString& link)> figures = {};
-    QStringList figureNames = {};  // the figures' columns, in the order it gives them
+    RecordLayout layout;
+    // The source over the working table the far table was read into: the client code, then one
+    // figure per column.
+    std::function<QString(const QString& work)> source;
+    QStringList columns;
+    // What each figure is made of, as a refusal names it ("column MARGIN, the sum"), and of whom.
+    QStringList madeOf;
 };
 
 struct SourceRow {
@@ -40,28 +36,18 @@ struct SourceRow {
     QVariantList values;
 };
 
-// CLIENTSUMM_PD keeps two decimals; the figures are rounded as the column would round them.
-QVariant twoDecimals(std::optional<double> value) {
-    if (!value) return QVariant();
-    return OraRound(*value, 2);
+// A far figure: a number, NULL when blank.
+LayoutField figure(int position, const char* name) {
+    return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any, LayoutBlank::Null);
 }
 
-// The far column of the client code: the first the source reads.
-QString codeColumn(const Pull& pull) {
-    return pull.reads.value(0);
-}
-
-const QString kSummary = QStringLiteral("CLIENTSUMM_PD");
-
-// A row of the source as it is read: the client code (blank: NULL), then a figure or blank per
-// column, each within the column it fills.
-RecordLayout sourceLayout(const Pull& pull) {
-    QList<LayoutField> fields = {
-        TextField(0, codeColumn(pull), {kSummary, QStringLiteral("CODE")}, LayoutBlank::Null)};
-    for (int i = 0; i < pull.columns.size(); ++i)
-        fields << NumberField(i + 1, pull.columns[i], {kSummary, pull.columns[i]}, LayoutSign::Any,
-                              LayoutBlank::Null);
-    return RecordLayout::WithTail(pull.table, QChar(), fields);
+// A far key: without the blanks around it, NULL when blank; the client code within the column
+// it fills.
+LayoutField key(int position, const char* name, bool client = false) {
+    LayoutField f = client ? KeyField(position, QLatin1String(name), {kSummary, "CODE"})
+                           : KeyField(position, QLatin1String(name));
+    f.blank = LayoutBlank::Null;
+    return f;
 }
 
 bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QString& link,
@@ -75,24 +61,26 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
         db.exec(pull.reset);
 
         step = QStringLiteral("reading the back office");
-        if (pull.figures) {
-            const QString far = QStringLiteral("%1@%2").arg(pull.table, name);
-            CheckBackOfficeFigures(
-                db, {name, pull.table, pull.figures(name), {}, nullptr, {{far, pull.reads}}},
-                pull.figureNames);
-        }
         std::vector<SourceRow> rows;
         {
-            const RecordLayout layout = sourceLayout(pull);
-            const QString far = QStringLiteral("%1@%2").arg(pull.table, name);
-            ReadBackOfficeRows(db, {name, pull.table, pull.source(name), {}, &layout,
-                                    {{far, pull.reads}}},
-                               [&](const Record& r) {
-                                   SourceRow row{r.value(codeColumn(pull)), {}};
-                                   for (const QString& column : pull.columns)
-                                       row.values.push_back(twoDecimals(r.numberOrBlank(column)));
-                                   rows.push_back(std::move(row));
-                               });
+            const FarTable far(db, name, pull.table, pull.layout);
+            try {
+                Rows q = db.query(pull.source(far.name()));
+                while (q.next()) {
+                    SourceRow row{q.value(0), {}};
+                    const QString whose =
+                        row.code.isNull()
+                            ? QStringLiteral("of the rows without a client")
+                            : QStringLiteral("of client %1").arg(q.value(0).toString());
+                    for (int i = 0; i < pull.columns.size(); ++i)
+                        row.values
+                            << far.figure(q.value(i + 1), pull.madeOf[i] + QLatin1Char(' ') + whose,
+                                          {kSummary, pull.columns[i]});
+                    rows.push_back(std::move(row));
+                }
+            } catch (const DbError& e) {
+                far.rethrow(e);
+            }
         }
 
         // The table has no key: the rows of each code are found once and then written by
@@ -154,53 +142,48 @@ bool UpdatePrevMargin(Database& db, Interaction& ui, const ShowRecords& records,
         db, ui, records, link,
         {QStringLiteral("Previous day margin"),
          QStringLiteral("update sysadm.clientsumm_pd set span=0,initmargin=0,mtmvalue=0 "),
-         [](const QString& l) {
+         QStringLiteral("SYSADM.CUMARGIN"),
+         RecordLayout::WithTail(
+             QStringLiteral("SYSADM.CUMARGIN"), QChar(),
+             {key(0, "CLIENTCD", true), figure(1, "MARGIN"), figure(2, "INITMARGIN"),
+              figure(3, "MTMVALUE"),
+              BackOfficeDateField(4, QStringLiteral("WDATE"), LayoutBlank::Null)}),
+         [](const QString& w) {
              // The latest margin date of the whole table, not per client.
              return QStringLiteral(
                         " select clientcd,sum(nvl(margin,0)) SPAN,sum(NVL(INITMARGIN,0)) "
-                        "INITMARGIN,sum(nvl(mtmvalue,0)) MTMVALUE from sysadm.cumargin@%1"
-                        " where wdate=(select max(wdate) from sysadm.cumargin@%1) group by "
-                        "clientcd")
-                 .arg(l);
+                        "INITMARGIN,sum(nvl(mtmvalue,0)) MTMVALUE from %1"
+                        " where wdate=(select max(wdate) from %1) group by clientcd")
+                 .arg(w);
          },
          {QStringLiteral("SPAN"), QStringLiteral("INITMARGIN"), QStringLiteral("MTMVALUE")},
-         QStringLiteral("SYSADM.CUMARGIN"),
-         {"CLIENTCD", "MARGIN", "INITMARGIN", "MTMVALUE", "WDATE"},
-         [](const QString& l) {
-             return QStringLiteral(
-                        "select margin,INITMARGIN,mtmvalue from sysadm.cumargin@%1 "
-                        "where wdate=(select max(wdate) from sysadm.cumargin@%1)")
-                 .arg(l);
-         },
-         {"MARGIN", "INITMARGIN", "MTMVALUE"}});
+         {QStringLiteral("column MARGIN, the sum"), QStringLiteral("column INITMARGIN, the sum"),
+          QStringLiteral("column MTMVALUE, the sum")}});
 }
 
 bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, const QString& link) {
-    return runPull(db, ui, records, link,
-                   {QStringLiteral("Previous day P/L"),
-                    QStringLiteral("update sysadm.clientsumm_pd set PL=0 "),
-                    [](const QString& l) {
-                        // Interest counts once per client; a client with several interest figures
-                        // gives one row per figure and the last one written decides.
-                        return QStringLiteral(
-                                   " SELECT CODE party_cd,(GROSS-TOT_EXP) PREV_PL FROM ( "
-                                   " SELECT CODE,SUM(DIFF) "
-                                   "GROSS,(SUM(NVL(BROK,0)+NVL(EXCHRG,0)+NVL(OTHCHRG,0) "
-                                   " +NVL(STAMP,0)))+NVL(ABS(INTEREST),0) TOT_EXP "
-                                   " FROM COMBNETRPT@%1 WHERE CODE<>'ZNWP' GROUP BY "
-                                   "CODE,NVL(ABS(INTEREST),0) )")
-                            .arg(l);
-                    },
-                    {QStringLiteral("PL")},
-                    QStringLiteral("COMBNETRPT"),
-                    {"CODE", "DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"},
-                    [](const QString& l) {
-                        return QStringLiteral(
-                                   "SELECT DIFF,BROK,EXCHRG,OTHCHRG,STAMP,INTEREST "
-                                   "FROM COMBNETRPT@%1 WHERE CODE<>'ZNWP'")
-                            .arg(l);
-                    },
-                    {"DIFF", "BROK", "EXCHRG", "OTHCHRG", "STAMP", "INTEREST"}});
+    return runPull(
+        db, ui, records, link,
+        {QStringLiteral("Previous day P/L"),
+         QStringLiteral("update sysadm.clientsumm_pd set PL=0 "),
+         QStringLiteral("COMBNETRPT"),
+         RecordLayout::WithTail(
+             QStringLiteral("COMBNETRPT"), QChar(),
+             {key(0, "CODE", true), figure(1, "DIFF"), figure(2, "BROK"), figure(3, "EXCHRG"),
+              figure(4, "OTHCHRG"), figure(5, "STAMP"), figure(6, "INTEREST")}),
+         [](const QString& w) {
+             // Interest counts once per client; a client with several interest figures gives one
+             // row per figure and the last one written decides.
+             return QStringLiteral(
+                        " SELECT CODE party_cd,(GROSS-TOT_EXP) PREV_PL FROM ( "
+                        " SELECT CODE,SUM(DIFF) "
+                        "GROSS,(SUM(NVL(BROK,0)+NVL(EXCHRG,0)+NVL(OTHCHRG,0) "
+                        " +NVL(STAMP,0)))+NVL(ABS(INTEREST),0) TOT_EXP "
+                        " FROM %1 WHERE CODE<>'ZNWP' GROUP BY CODE,NVL(ABS(INTEREST),0) )")
+                 .arg(w);
+         },
+         {QStringLiteral("PL")},
+         {QStringLiteral("columns DIFF, BROK, EXCHRG, OTHCHRG, STAMP, INTEREST, the P/L")}});
 }
 
 bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
@@ -208,21 +191,17 @@ bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
     return runPull(db, ui, records, link,
                    {QStringLiteral("Interest limit"),
                     QStringLiteral("update sysadm.clientsumm_pd set int_limit=0  "),
-                    [](const QString& l) {
+                    QStringLiteral("CHRG"),
+                    RecordLayout::WithTail(QStringLiteral("CHRG"), QChar(),
+                                           {key(0, "PCODE", true), figure(1, "FIXLIMIT")}),
+                    [](const QString& w) {
                         return QStringLiteral(
-                                   "select pcode,NVL(FIXlimit,0) INT_LIMIT from chrg@%1 where "
+                                   "select pcode,NVL(FIXlimit,0) INT_LIMIT from %1 where "
                                    "nvl(FIXlimit,0)<>0 ")
-                            .arg(l);
+                            .arg(w);
                     },
                     {QStringLiteral("INT_LIMIT")},
-                    QStringLiteral("CHRG"),
-                    {"PCODE", "FIXLIMIT"},
-                    // The limit is compared with 0 over the link, which reads a text that is no
-                    // number as 0 and would leave its client out.
-                    [](const QString& l) {
-                        return QStringLiteral("select FIXlimit from chrg@%1").arg(l);
-                    },
-                    {"FIXLIMIT"}});
+                    {QStringLiteral("column FIXLIMIT, the limit")}});
 }
 
 bool UpdateFutMTM(Database& db, Interaction& ui, const ShowRecords& records, const QString& link) {
@@ -230,47 +209,38 @@ bool UpdateFutMTM(Database& db, Interaction& ui, const ShowRecords& records, con
         db, ui, records, link,
         {QStringLiteral("Previous day futures MTM"),
          QStringLiteral("update sysadm.clientsumm_pd set FUT_MTM=0 "),
-         [](const QString& l) {
+         QStringLiteral("COMBNETRPT"),
+         RecordLayout::WithTail(QStringLiteral("COMBNETRPT"), QChar(),
+                                {key(0, "CODE", true), key(1, "OPTYPE"), figure(2, "DIFF")}),
+         [](const QString& w) {
              return QStringLiteral(
                         " SELECT CODE,SUM(FUT_MTM) FUT_MTM FROM ( "
-                        " SELECT CODE,SUM(DECODE(OPTYPE,'FX',NVL(DIFF,0),0)) FUT_MTM FROM "
-                        "COMBNETRPT@%1 WHERE OPTYPE IN ('FX') and code<>'ZNWP' "
+                        " SELECT CODE,SUM(DECODE(OPTYPE,'FX',NVL(DIFF,0),0)) FUT_MTM "
+                        "FROM %1 WHERE OPTYPE IN ('FX') and code<>'ZNWP' "
                         " GROUP BY CODE) GROUP BY CODE ")
-                 .arg(l);
+                 .arg(w);
          },
          {QStringLiteral("FUT_MTM")},
-         QStringLiteral("COMBNETRPT"),
-         {"CODE", "OPTYPE", "DIFF"},
-         [](const QString& l) {
-             return QStringLiteral(
-                        "SELECT DIFF FROM COMBNETRPT@%1 WHERE OPTYPE IN ('FX') and code<>'ZNWP'")
-                 .arg(l);
-         },
-         {"DIFF"}});
+         {QStringLiteral("column DIFF, the futures' sum")}});
 }
 
 bool UpdateOptionUsage(Database& db, Interaction& ui, const ShowRecords& records,
                        const QString& link) {
-    return runPull(db, ui, records, link,
-                   {QStringLiteral("Previous day option usage"),
-                    QStringLiteral("update sysadm.clientsumm_pd set option_usage=0 "),
-                    [](const QString& l) {
-                        return QStringLiteral(
-                                   " SELECT CODE,0-SUM(VALUE) OPTION_USAGE FROM "
-                                   "SYSTEM.COMBNETRPT@%1 WHERE OPTYPE NOT IN ('FX') and "
-                                   "CODE<>'ZNWP' GROUP BY CODE ")
-                            .arg(l);
-                    },
-                    {QStringLiteral("OPTION_USAGE")},
-                    QStringLiteral("SYSTEM.COMBNETRPT"),
-                    {"CODE", "VALUE", "OPTYPE"},
-                    [](const QString& l) {
-                        return QStringLiteral(
-                                   "SELECT VALUE FROM SYSTEM.COMBNETRPT@%1 WHERE "
-                                   "OPTYPE NOT IN ('FX') and CODE<>'ZNWP'")
-                            .arg(l);
-                    },
-                    {"VALUE"}});
+    return runPull(
+        db, ui, records, link,
+        {QStringLiteral("Previous day option usage"),
+         QStringLiteral("update sysadm.clientsumm_pd set option_usage=0 "),
+         QStringLiteral("SYSTEM.COMBNETRPT"),
+         RecordLayout::WithTail(QStringLiteral("SYSTEM.COMBNETRPT"), QChar(),
+                                {key(0, "CODE", true), figure(1, "VALUE"), key(2, "OPTYPE")}),
+         [](const QString& w) {
+             return QStringLiteral(
+                        " SELECT CODE,0-SUM(VALUE) OPTION_USAGE FROM %1 WHERE OPTYPE "
+                        "NOT IN ('FX') and CODE<>'ZNWP' GROUP BY CODE ")
+                 .arg(w);
+         },
+         {QStringLiteral("OPTION_USAGE")},
+         {QStringLiteral("column VALUE, the options' sum")}});
 }
 
 void EnsurePreviousDayTable(Database& db) {

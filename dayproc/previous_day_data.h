@@ -4,7 +4,9 @@
 // CLIENTSUMM_PD (one row per client code): the margin of the latest margin date, the profit and
 // loss after charges, the interest limit, the futures MTM and the option usage. Each pull first
 // sets its own columns to 0 on every row, then updates each client the back office returns and
-// adds a row for a client not yet there. Rows are never deleted.
+// adds a row for a client not yet there. Rows are never deleted. The far table a pull needs is
+// read whole as fields first (FarTable), and its latest day, its filters and its sums are taken
+// over that working table, each sum held to its column.
 //
 // A pull runs in one transaction: a link that cannot be opened or a statement that fails shows
 // the error (naming the link and the step) and leaves the table as it was. Run answering

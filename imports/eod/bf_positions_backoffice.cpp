@@ -1,8 +1,8 @@
 #include "bf_positions_backoffice.h"
 
-#include <QSqlQuery>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "database.h"
 #include "db_helpers.h"
@@ -29,48 +29,75 @@ FarTables farTables(BackOffice source) {
     return {"COTRNMAST", "COCONTRACTS", "CODAILYPRICE", "PARTYMST_fixes", "PARA"};
 }
 
-// The far tables' columns the netting reads, for naming a value past the bound.
-QList<std::pair<QString, QStringList>> farReads(BackOffice source, const QString& link) {
-    const FarTables t = farTables(source);
-    auto far = [&link](const char* table) {
-        return QStringLiteral("SYSADM.%1@%2").arg(QLatin1String(table), link);
-    };
-    return {{far(t.trades),
-             {"CLIENTCODE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "OPTIONTYPE",
-              "SECURITYNAME", "TRN_QTY", "STRIKEPRICE", "MULTIPLIER", "EXCHANGE", "TRADE_DATE",
-              "TRADESTATUS"}},
-            {far(t.prices),
-             {"WDATE", "CONTNAME", "EXCHANGE", "OPTIONTYPE", "STRIKEPRICE", "CLOSPRICE"}},
-            {far(t.contracts), {"CONTNAME", "EXCHANGE", "MKTLOT"}},
-            {far(t.clients), {"PARTY_CD", "EXCHANGE"}},
-            {far(t.company), {"COMCMID"}}};
-}
-
 const QString kTrades = QStringLiteral("COTRNMAST");
 
-// A netted position as it is read over the link, each value as a file's field is and within the
-// column it fills: the keys are kept without the blanks around them, never empty; a blank figure
-// is NULL, as the netting gives it. MKTLOT is the contract's lot, only computed with.
-const RecordLayout& nettedLayout() {
+// A far key that only finds rows (a join's): without the blanks around it, NULL when blank, as
+// it then finds none.
+LayoutField joinKey(int position, const char* name) {
+    LayoutField f = KeyField(position, QLatin1String(name));
+    f.blank = LayoutBlank::Null;
+    return f;
+}
+
+// The far trades as the netting reads them. What becomes a column of a brought-forward row is
+// read within that column: the client, the instrument, the symbol and the contract are keys that
+// no trade may leave empty; the quantity in units is a whole number. The currency back office's
+// exchange is stored as it stands, the others' only by its first three characters.
+RecordLayout tradesLayout(BackOffice source) {
+    const auto key = [](int position, const char* name) {
+        return KeyField(position, QLatin1String(name), {kTrades, QLatin1String(name)});
+    };
+    const auto orBlank = [](LayoutField f) {
+        f.blank = LayoutBlank::Null;
+        return f;
+    };
     const auto figure = [](int position, const char* name) {
         return NumberField(position, QLatin1String(name), {kTrades, QLatin1String(name)},
                            LayoutSign::Any, LayoutBlank::Null);
     };
-    const auto key = [](int position, const char* name) {
-        return KeyField(position, QLatin1String(name), {kTrades, QLatin1String(name)});
-    };
-    const auto text = [](int position, const char* name, LayoutBlank blank) {
-        return TextField(position, QLatin1String(name), {kTrades, QLatin1String(name)}, blank);
-    };
-    static const RecordLayout layout = RecordLayout::WithTail(
-        kTrades, QChar(),
+    return RecordLayout::WithTail(
+        QStringLiteral("SYSADM.") + QLatin1String(farTables(source).trades), QChar(),
         {key(0, "CLIENTCODE"), key(1, "INSTRUMENT_TYPE"), key(2, "SYMBOL"),
-         LeadingDateField(3, QStringLiteral("EXPIRYDATE"), 10, {QStringLiteral("YYYY-MM-DD")}),
-         text(4, "OPTIONTYPE", LayoutBlank::Null), key(5, "SECURITYNAME"), figure(6, "TRN_QTY"),
-         figure(7, "STRIKEPRICE"), figure(8, "TRADEPRICE"), figure(9, "NETPRICE"),
-         text(10, "EXCHANGE", LayoutBlank::Null), figure(11, "MULTIPLIER"),
-         NumberField(12, QStringLiteral("MKTLOT"), 0, 0, LayoutSign::Any, LayoutBlank::Null),
-         text(13, "BUYSELLIND", LayoutBlank::Empty)});
+         BackOfficeDateField(3, QStringLiteral("EXPIRYDATE"), LayoutBlank::Null),
+         orBlank(key(4, "OPTIONTYPE")), figure(5, "STRIKEPRICE"), key(6, "SECURITYNAME"),
+         WholeField(7, QStringLiteral("TRN_QTY"), {kTrades, QStringLiteral("TRN_QTY")},
+                    LayoutSign::Any, LayoutBlank::Null),
+         figure(8, "MULTIPLIER"),
+         source == BackOffice::Currency ? orBlank(key(9, "EXCHANGE")) : joinKey(9, "EXCHANGE"),
+         BackOfficeDateField(10, QStringLiteral("TRADE_DATE"), LayoutBlank::Null),
+         joinKey(11, "TRADESTATUS")});
+}
+
+// The far contracts: the lot is a whole number, only computed with.
+const RecordLayout& contractsLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("CONTRACTS"), QChar(),
+        {joinKey(0, "CONTNAME"), joinKey(1, "EXCHANGE"),
+         WholeField(2, QStringLiteral("MKTLOT"), 0, LayoutSign::Any, LayoutBlank::Null)});
+    return layout;
+}
+
+// The far closing prices: the price is kept as the brought-forward row keeps it.
+const RecordLayout& pricesLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("PRICES"), QChar(),
+        {BackOfficeDateField(0, QStringLiteral("WDATE"), LayoutBlank::Null), joinKey(1, "CONTNAME"),
+         joinKey(2, "EXCHANGE"), joinKey(3, "OPTIONTYPE"),
+         NumberField(4, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::Any, LayoutBlank::Null),
+         NumberField(5, QStringLiteral("CLOSPRICE"), {kTrades, QStringLiteral("TRADEPRICE")},
+                     LayoutSign::Any, LayoutBlank::Null)});
+    return layout;
+}
+
+const RecordLayout& clientsLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("CLIENTS"), QChar(), {joinKey(0, "PARTY_CD"), joinKey(1, "EXCHANGE")});
+    return layout;
+}
+
+const RecordLayout& companyLayout() {
+    static const RecordLayout layout =
+        RecordLayout::WithTail(QStringLiteral("COMPANY"), QChar(), {joinKey(0, "COMCMID")});
     return layout;
 }
 
@@ -85,9 +112,7 @@ std::optional<qint64> wholeOf(const QVariant& v) {
 // UNIT, the units in lots, rounded half away from zero; NULL without a lot (a lot of 0 counts as
 // no contract). Whole quantities and lots are divided in whole numbers: a double would give
 // 1234567890123460 for 1234567890123456 lots of 1000.
-QVariant lotsOf(const Record& r) {
-    const QVariant quantity = r.value(QStringLiteral("TRN_QTY"));
-    const QVariant lot = r.value(QStringLiteral("MKTLOT"));
+QVariant lotsOf(const QVariant& quantity, const QVariant& lot) {
     if (quantity.isNull() || lot.isNull() || lot.toDouble() == 0) return QVariant();
     const auto q = wholeOf(quantity);
     const auto l = wholeOf(lot);
@@ -101,124 +126,108 @@ QVariant lotsOf(const Record& r) {
     return ((*q < 0) != (*l < 0)) ? whole - 1 : whole + 1;
 }
 
-// The trades a netting reads: up to the position day, open on it (an expiry written with blanks
-// around it is that day), of clients of the back office
-// on the exchange, the firm's own left out. `exchange` gives an alias's exchange as the netting
-// compares it.
-QString nettedTrades(BackOffice source, const QString& link, const QString& joinedOption) {
-    const FarTables t = farTables(source);
-    auto far = [&link](const char* table) {
-        return QStringLiteral("SYSADM.%1@%2").arg(QLatin1String(table), link);
-    };
-    const bool currency = source == BackOffice::Currency;
-    auto exchange = [currency](const char* alias) {
-        return currency ? QStringLiteral("%1.EXCHANGE").arg(QLatin1String(alias))
-                        : QStringLiteral("SUBSTR(%1.EXCHANGE,1,3)").arg(QLatin1String(alias));
-    };
-    const QString strike = QStringLiteral("NVL(C1.STRIKEPRICE,0)");
-    QString sql = QStringLiteral(
-                      "FROM %1 C1 "
-                      "LEFT JOIN %2 C2 ON C2.WDATE=? AND C2.CONTNAME=C1.SECURITYNAME AND %3=%4 "
-                      "AND NVL(TRIM(C2.OPTIONTYPE),'FX')=%5 AND NVL(C2.STRIKEPRICE,0)=%6 "
-                      "LEFT JOIN %7 CON ON CON.CONTNAME=C1.SECURITYNAME AND %8=%4 "
-                      "JOIN %9 P1 ON P1.PARTY_CD=C1.CLIENTCODE AND %10=%4 "
-                      "WHERE C1.TRADE_DATE<=? AND TRIM(C1.EXPIRYDATE)>=? AND C1.TRADESTATUS NOT IN "
-                      "('BF','CF') "
-                      "AND NOT EXISTS (SELECT 1 FROM %11 F WHERE F.COMCMID=C1.CLIENTCODE) ")
-                      .arg(far(t.trades), far(t.prices), exchange("C2"), exchange("C1"),
-                           joinedOption, strike, far(t.contracts), exchange("CON"), far(t.clients))
-                      .arg(exchange("P1"), far(t.company));
-    if (source == BackOffice::FxData) sql += QStringLiteral("AND C1.CLIENTCODE<>'PRO' ");
-    return sql;
-}
-
-QString writtenOption() {
-    // Empty text is NULL through TRIM, so blank, '' and NULL all count as a future.
-    return QStringLiteral(
-        "DECODE(NVL(TRIM(C1.OPTIONTYPE),'FX'),'FF','FX',NVL(TRIM(C1.OPTIONTYPE),'FX'))");
-}
-
-QString joinedOption(BackOffice source) {
-    // Only the currency back office matches its "FF" trades to the "FX" price.
-    return source == BackOffice::Currency ? writtenOption()
-                                          : QStringLiteral("NVL(TRIM(C1.OPTIONTYPE),'FX')");
-}
-
-QString nettingStatement(BackOffice source, const QString& link) {
+// The netting over the working tables: the trades up to the position day, open on it, of
+// clients of the back office on the exchange, the firm's own left out, netted per client and
+// contract. The columns: the client, instrument, symbol, expiry, option type, contract, summed
+// units, strike, closing price, exchange, multiplier and lot.
+QString nettingStatement(BackOffice source, const FarTable& trades, const FarTable& prices,
+                         const FarTable& contracts, const FarTable& clients,
+                         const FarTable& company) {
     // The currency back office writes exchanges in full; the other two only agree with us on
     // the first three characters.
-    const QString exchange = source == BackOffice::Currency
-                                 ? QStringLiteral("C1.EXCHANGE")
-                                 : QStringLiteral("SUBSTR(C1.EXCHANGE,1,3)");
+    const bool currency = source == BackOffice::Currency;
+    auto exchange = [currency](const char* alias) {
+        const QString column = *alias ? QStringLiteral("%1.EXCHANGE").arg(QLatin1String(alias))
+                                      : QStringLiteral("EXCHANGE");
+        return currency ? column : QStringLiteral("SUBSTR(%1,1,3)").arg(column);
+    };
+    // A blank option type is NULL, so NULL and blank both count as a future.
+    const QString written =
+        QStringLiteral("DECODE(NVL(C1.OPTIONTYPE,'FX'),'FF','FX',NVL(C1.OPTIONTYPE,'FX'))");
+    // Only the currency back office matches its "FF" trades to the "FX" price.
+    const QString joined = currency ? written : QStringLiteral("NVL(C1.OPTIONTYPE,'FX')");
     const QString strike = QStringLiteral("NVL(C1.STRIKEPRICE,0)");
-    const QString price = QStringLiteral("NVL(C2.CLOSPRICE,0)");
-    const QString group =
+    // Each joined table as the netting compares it, a row once: a client, a contract or a
+    // price that the back office writes twice (" C1 " beside "C1") is one, and never counts a
+    // trade twice.
+    QString sql =
         QStringLiteral(
-            "TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),%1,%2,"
-            "TRIM(C1.EXPIRYDATE),TRIM(C1.SECURITYNAME),C2.CLOSPRICE,%3,C1.MULTIPLIER,"
-            "CON.MKTLOT")
-            .arg(writtenOption(), strike, exchange);
-    // The columns in the order of nettedLayout(). The price and the lot are read as they stand
-    // (the layout rounds the price to its column's places, and UNIT is worked from the lot), so
-    // that a text that is no number is refused, never read as 0.
-    return QStringLiteral(
-               "SELECT "
-               "TRIM(P1.PARTY_CD),TRIM(C1.INSTRUMENT_TYPE),TRIM(C1.SYMBOL),TRIM(C1.EXPIRYDATE),%1,"
-               "TRIM(C1.SECURITYNAME),SUM(C1.TRN_QTY),%2,%3,%3,%4,C1.MULTIPLIER,CON.MKTLOT,"
-               "CASE WHEN SUM(C1.TRN_QTY)<0 THEN '2' ELSE '1' END ")
-               .arg(writtenOption(), strike, price, exchange) +
-           nettedTrades(source, link, joinedOption(source)) + QStringLiteral("GROUP BY ") + group +
-           QStringLiteral(" HAVING SUM(C1.TRN_QTY)<>0");
+            "SELECT P1.PARTY_CD,C1.INSTRUMENT_TYPE,C1.SYMBOL,C1.EXPIRYDATE,%1,C1.SECURITYNAME,"
+            "SUM(C1.TRN_QTY),%2,NVL(C2.CLOSPRICE,0),%3,C1.MULTIPLIER,CON.MKTLOT "
+            "FROM %4 C1 "
+            "LEFT JOIN (SELECT DISTINCT WDATE,CONTNAME,%5 EXCHANGE,NVL(OPTIONTYPE,'FX') "
+            "OPTIONTYPE,NVL(STRIKEPRICE,0) STRIKEPRICE,CLOSPRICE FROM %6) C2 ON C2.WDATE=? "
+            "AND C2.CONTNAME=C1.SECURITYNAME AND C2.EXCHANGE=%3 AND C2.OPTIONTYPE=%7 "
+            "AND C2.STRIKEPRICE=%2 ")
+            .arg(written, strike, exchange("C1"), trades.name(), exchange(""), prices.name(),
+                 joined) +
+        QStringLiteral(
+            "LEFT JOIN (SELECT DISTINCT CONTNAME,%1 EXCHANGE,MKTLOT FROM %2) CON "
+            "ON CON.CONTNAME=C1.SECURITYNAME AND CON.EXCHANGE=%3 "
+            "JOIN (SELECT DISTINCT PARTY_CD,%1 EXCHANGE FROM %4) P1 "
+            "ON P1.PARTY_CD=C1.CLIENTCODE AND P1.EXCHANGE=%3 "
+            "WHERE C1.TRADE_DATE<=? AND C1.EXPIRYDATE>=? AND C1.TRADESTATUS NOT IN ('BF','CF') "
+            "AND NOT EXISTS (SELECT 1 FROM %5 F WHERE F.COMCMID=C1.CLIENTCODE) ")
+            .arg(exchange(""), contracts.name(), exchange("C1"), clients.name(), company.name());
+    if (source == BackOffice::FxData) sql += QStringLiteral("AND C1.CLIENTCODE<>'PRO' ");
+    return sql + QStringLiteral(
+                     "GROUP BY P1.PARTY_CD,C1.INSTRUMENT_TYPE,C1.SYMBOL,%1,%2,C1.EXPIRYDATE,"
+                     "C1.SECURITYNAME,C2.CLOSPRICE,%3,C1.MULTIPLIER,CON.MKTLOT "
+                     "HAVING SUM(C1.TRN_QTY)<>0")
+                     .arg(written, strike, exchange("C1"));
 }
 
 }  // namespace
 
 int NetBackOfficePositions(Database& db, BackOffice source, const QString& link,
                            const BackOfficePositionJob& job) {
+    const FarTables t = farTables(source);
+    const auto far = [](const char* table) {
+        return QStringLiteral("SYSADM.") + QLatin1String(table);
+    };
+    // Every far table the netting joins, read whole as fields: its dates, lots and keys are
+    // compared as what they are, never as the back office happens to write them.
+    const RecordLayout tradeFields = tradesLayout(source);
+    const FarTable trades(db, link, far(t.trades), tradeFields);
+    const FarTable prices(db, link, far(t.prices), pricesLayout());
+    const FarTable contracts(db, link, far(t.contracts), contractsLayout());
+    const FarTable clients(db, link, far(t.clients), clientsLayout());
+    const FarTable company(db, link, far(t.company), companyLayout());
+
     const QString day = isoDateText(job.positionDay);
-    const RecordLayout& layout = nettedLayout();
-    QStringList columns;
-    for (const LayoutField& f : layout.fields())
-        if (f.name != QLatin1String("MKTLOT")) columns << f.name;
-    const QString insert =
-        QStringLiteral(
-            "INSERT INTO SYSADM.COTRNMAST (%1,UNIT,BROKROUND,TRN_BROK,TRADESTATUS,"
-            "TRADE_DATE) VALUES (?%2,?,0,0,'13',?)")
-            .arg(columns.join(QLatin1Char(',')), QStringLiteral(",?").repeated(columns.size() - 1));
+    std::vector<QVariantList> netted;
+    try {
+        Rows q = db.query(nettingStatement(source, trades, prices, contracts, clients, company),
+                          {day, day, day});
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < 12; ++i) row << q.value(i);
+            netted.push_back(std::move(row));
+        }
+    } catch (const DbError& e) {
+        trades.rethrow(e);
+    }
+
+    const QString insert = QStringLiteral(
+        "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE,INSTRUMENT_TYPE,SYMBOL,EXPIRYDATE,OPTIONTYPE,"
+        "SECURITYNAME,TRN_QTY,STRIKEPRICE,TRADEPRICE,NETPRICE,EXCHANGE,MULTIPLIER,BUYSELLIND,UNIT,"
+        "BROKROUND,TRN_BROK,TRADESTATUS,TRADE_DATE) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,'13',?)");
     const QString tradeDate = isoDateText(job.tradeDate);
-    const QString trades = QStringLiteral("SYSADM.") + QLatin1String(farTables(source).trades);
-    const QVariantList binds{day, day, day};
-    // The quantities are summed over the link, and the texts trimmed by the program's TRIM:
-    // each is read as its field first.
-    const QStringList texts{QStringLiteral("CLIENTCODE"), QStringLiteral("INSTRUMENT_TYPE"),
-                            QStringLiteral("SYMBOL"),     QStringLiteral("EXPIRYDATE"),
-                            QStringLiteral("OPTIONTYPE"), QStringLiteral("SECURITYNAME"),
-                            QStringLiteral("EXCHANGE")};
-    CheckBackOfficeFigures(
-        db,
-        {link, trades,
-         QStringLiteral("SELECT C1.TRN_QTY,C1.") + texts.join(QStringLiteral(",C1.")) +
-             QLatin1Char(' ') + nettedTrades(source, link, joinedOption(source)),
-         binds, nullptr, farReads(source, link)},
-        {QStringLiteral("TRN_QTY")}, texts);
-    const ColumnLimits limits(db, QStringLiteral("SYSADM"), kTrades);
-    int written = 0;
-    ReadBackOfficeRows(
-        db, {link, trades, nettingStatement(source, link), binds, &layout, farReads(source, link)},
-        [&](const Record& r) {
-            QVariantList values;
-            for (const QString& column : columns) values << r.value(column);
-            QVariant unit = lotsOf(r);
-            try {
-                unit = limits.fit({QStringLiteral("UNIT")}, {unit}).value(0);
-            } catch (const DbError&) {
-                r.refuse(QStringLiteral("TRN_QTY"),
-                         QStringLiteral("makes more lots than UNIT keeps"));
-            }
-            db.exec(insert, values << unit << tradeDate);
-            ++written;
-        });
-    return written;
+    for (const QVariantList& n : netted) {
+        const QString whose =
+            QStringLiteral("the position of client %1 in %2").arg(n[0].toString(), n[5].toString());
+        const QVariant quantity = trades.figure(n[6], QStringLiteral("column TRN_QTY, ") + whose,
+                                                {kTrades, QStringLiteral("TRN_QTY")});
+        const QVariant unit = trades.figure(lotsOf(quantity, n[11]),
+                                            QStringLiteral("column TRN_QTY, the lots of ") + whose,
+                                            {kTrades, QStringLiteral("UNIT")});
+        const bool sold = quantity.toDouble() < 0;
+        db.exec(insert, QVariantList{n[0], n[1], n[2], n[3], n[4], n[5], quantity, n[7], n[8], n[8],
+                                     n[9], n[10], sold ? QStringLiteral("2") : QStringLiteral("1"),
+                                     unit, tradeDate});
+    }
+    return int(netted.size());
 }
 
 bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const SettingsGlobals& settings,
@@ -251,12 +260,6 @@ bool UpdatePositionsFromBackOffice(Database& db, Interaction& ui, const Settings
             step = netting(thirdLink);
             NetBackOfficePositions(db, BackOffice::FxData, thirdLink, job);
         }
-        // The back office's texts may be longer than our columns keep, and its prices larger.
-        step = QStringLiteral("checking the brought-forward positions read over the link %1")
-                   .arg(mainLink);
-        ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("COTRNMAST"))
-            .checkStored(db, QStringLiteral("TRADESTATUS='13'"), {},
-                         {QStringLiteral("CLIENTCODE"), QStringLiteral("SECURITYNAME")});
         step = QStringLiteral("saving the brought-forward positions");
         tx.commit();
     } catch (const DbError& e) {

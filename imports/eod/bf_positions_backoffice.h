@@ -2,10 +2,12 @@
 
 // The brought-forward positions of every exchange rebuilt from the back office: every
 // brought-forward row of COTRNMAST (TRADESTATUS '13') goes, and the back office's trades up to
-// the position day are netted per client and contract into new rows over its database link. The
-// currency back office (CurrLink) or the "Pro" one (ProCurrLink) is the source, and the third
-// (FXDATA) may be added on top. The rows carry no IMP_FLAG, so the refresh sizes them again from
-// the local contract master.
+// the position day are netted per client and contract into new rows. The far trades, contracts,
+// prices, clients and company rows are read whole over the database link as fields first
+// (FarTable): dates as dates, lots and quantities as whole numbers, keys without the blanks
+// around them; the netting runs over those working tables. The currency back office (CurrLink)
+// or the "Pro" one (ProCurrLink) is the source, and the third (FXDATA) may be added on top. The
+// rows carry no IMP_FLAG, so the refresh sizes them again from the local contract master.
 //
 // The delete and the inserts stand or fall together: a link that cannot be opened or a statement
 // that fails leaves the brought-forward rows as they were.

@@ -157,14 +157,41 @@ TEST_F(PreviousDayDataTest, PulledValuesAreReadAsFieldsOrThePullChangesNothing) 
          "field VALUE: \"abc\" is not a number"},
         {"an interest limit that is no number", &UpdateIntLimit,
          "INSERT INTO CHRG VALUES ('A1', 'abc')", "field FIXLIMIT: \"abc\" is not a number"},
+        // A far row that holds a bad value is named, not the client's row of the sums.
+        {"a difference that is no number in the middle of a client's rows", &UpdatePrevPL,
+         "INSERT INTO COMBNETRPT VALUES ('B1', 1, 0, 0, 0, 0, 0, 'FX', 0), "
+         "('A1', '1..0', 0, 0, 0, 0, 0, 'FX', 0), ('A1', 2, 0, 0, 0, 0, 0, 'FX', 0)",
+         "table COMBNETRPT row 2, field DIFF: \"1..0\" is not a number"},
+        {"a margin date that is no date", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1', 1, 0, 0, '2008-06-12'), ('A1', 1, 0, 0, "
+         "'12/06/08/1'), ('A2', 1, 0, 0, '2008-06-12')",
+         "table SYSADM.CUMARGIN row 2, field WDATE: \"12/06/08/1\" is not a date"},
+        // Sums are held to their column, and to 64 bits, naming the far column.
         {"a margin past NUMBER(14,2)", &UpdatePrevMargin,
          "INSERT INTO CUMARGIN VALUES ('A1', 1e15, 0, 0, '2008-06-12')",
-         "table SYSADM.CUMARGIN row 1, field SPAN: "},
+         "table SYSADM.CUMARGIN, column MARGIN, the sum of client A1: \"1000000000000000\" is "
+         "larger than a NUMBER(14,2) column takes"},
+        {"margins whose sum passes NUMBER(14,2)", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1', 0, 0, 600000000000, '2008-06-12'), "
+         "('A1', 0, 0, 600000000000, '2008-06-12')",
+         "table SYSADM.CUMARGIN, column MTMVALUE, the sum of client A1: \"1200000000000\" is "
+         "larger than a NUMBER(14,2) column takes"},
+        {"differences whose sum passes 64 bits", &UpdatePrevPL,
+         "INSERT INTO COMBNETRPT VALUES ('A1', 9223372036854775807, 0, 0, 0, 0, 0, 'FX', 0), "
+         "('A1', 1, 0, 0, 0, 0, 0, 'FX', 0)",
+         "table COMBNETRPT, column DIFF: its values make a sum larger than a whole number of 64 "
+         "bits holds"},
+        {"option values whose sum passes 64 bits", &UpdateOptionUsage,
+         "INSERT INTO COMBNETRPT VALUES ('A1', 0, 0, 0, 0, 0, 0, 'CE', -9223372036854775807), "
+         "('A1', 0, 0, 0, 0, 0, 0, 'PE', -2)",
+         "table SYSTEM.COMBNETRPT, column VALUE: its values make a sum larger than a whole number "
+         "of 64 bits holds"},
         {"the least 64-bit margin", &UpdatePrevMargin,
          "INSERT INTO CUMARGIN VALUES ('A1', -9223372036854775808, 0, 0, '2008-06-12')",
-         "field SPAN: \"-9223372036854775808\" is larger than"},
+         "column MARGIN, the sum of client A1: \"-92233720368547"},
         {"a difference near a NUMBER's end", &UpdatePrevPL,
-         "INSERT INTO COMBNETRPT VALUES ('A1', 9.99e125, 0, 0, 0, 0, 0, 'FX', 0)", "field PL: "},
+         "INSERT INTO COMBNETRPT VALUES ('A1', 9.99e125, 0, 0, 0, 0, 0, 'FX', 0)",
+         "columns DIFF, BROK, EXCHRG, OTHCHRG, STAMP, INTEREST, the P/L of client A1: "},
         {"a code of 20 characters", &UpdateIntLimit,
          "INSERT INTO CHRG VALUES ('ABCDEFGHIJKLMNOPQRST', 5)",
          "table CHRG row 1, field PCODE: \"ABCDEFGHIJKLMNOPQRST\" is longer than the 15 "
@@ -205,18 +232,63 @@ TEST_F(PreviousDayDataTest, PulledValuesAreReadAsFieldsOrThePullChangesNothing) 
     }
 }
 
-// The figures are stored as the back office writes them, to the cent; a figure of a row the
-// pull leaves out (the account ZNWP) is not read.
+// The figures are stored as the back office writes them, to the cent.
 TEST_F(PreviousDayDataTest, ValidFiguresAreStoredExactly) {
     makeBackOffice(QStringList(kBackOfficeTables)
                    << "INSERT INTO CUMARGIN VALUES ('A1', '123456789012.34', ' 0.01 ', "
                       "-99999999999.99, '2008-06-12')"
-                   << "INSERT INTO COMBNETRPT VALUES ('A1', '1e3', 0, 0, 0, 0, 0, 'FX', 0), "
-                      "('ZNWP', 'abc', 0, 0, 0, 0, 0, 'FX', 0)");
+                   << "INSERT INTO COMBNETRPT VALUES ('A1', '1e3', 0, 0, 0, 0, 0, 'FX', 0)");
     for (auto pull : {&UpdatePrevMargin, &UpdatePrevPL, &UpdateFutMTM})
         EXPECT_TRUE(pull(install.db(), ui, records, "BOCURR"))
             << ui.events().join('\n').toStdString();
     EXPECT_EQ(table(), QStringList{"A1|123456789012.34|0.01|-99999999999.99|1000|-|-|-|1000"});
+}
+
+// The latest margin day is found among the far dates read as dates, in whatever form the back
+// office writes them; an older day written day first is not "later" than the real one.
+TEST_F(PreviousDayDataTest, TheLatestMarginDayIsFoundAmongDatesReadAsDates) {
+    for (const char* written : {"2008-06-25", "2008-06-25 00:00:00", " 2008-06-25", "25-06-2008",
+                                "25-JUN-2008", "25-06-2008 15:30:00"}) {
+        SCOPED_TRACE(written);
+        testing::TempInstall own;
+        const QString file = QDir(own.root()).filePath("bo.db");
+        ASSERT_EQ(testing::MakeSqliteFile(
+                      file, QStringList(kBackOfficeTables)
+                                << QString("INSERT INTO CUMARGIN VALUES ('K1', 1000, 10, 1, "
+                                           "'2008-06-25'), ('K1', 500, 5, 2, '%1'), "
+                                           "('K2', 99, 99, 99, '24-06-2008')")
+                                       .arg(written)),
+                  "");
+        own.settings().setValue("links/BOCURR", file);
+        EXPECT_TRUE(UpdatePrevMargin(own.db(), ui, records, "BOCURR"))
+            << ui.takeEvents().join('\n').toStdString();
+        EXPECT_EQ(testing::QueryRows(own.db(),
+                                     "SELECT CODE, SPAN, INITMARGIN, MTMVALUE FROM "
+                                     "SYSADM.CLIENTSUMM_PD"),
+                  QStringList{"K1 1500 15 3"});
+    }
+}
+
+// A client or an option type written with blanks, a tab or a no-break space around it is that
+// client or type: one row per client, its futures and options told apart as the back office
+// means them.
+TEST_F(PreviousDayDataTest, KeysAreReadWithoutTheBlanksAroundThem) {
+    const QString nbsp = QString(QChar(0xa0));
+    makeBackOffice(QStringList(kBackOfficeTables)
+                   << "INSERT INTO CUMARGIN VALUES ('K1', 1000, 0, 0, '2008-06-25'), "
+                      "('K1 ', 500, 0, 0, '2008-06-25')"
+                   << "INSERT INTO COMBNETRPT VALUES ('K1', 100, 1, 0, 0, 0, 0, 'FX', 0), "
+                      "(' K1', 50, 0, 0, 0, 0, 0, ' FX', 0), "
+                      "('K1' || char(9), 10, 0, 0, 0, 0, 0, 'CE ', 7), "
+                      "('" +
+                          nbsp + "K1', 5, 0, 0, 0, 0, 0, 'PE', 3)"
+                   << "INSERT INTO CHRG VALUES ('K1 ', 5000)");
+    for (auto pull :
+         {&UpdatePrevMargin, &UpdatePrevPL, &UpdateIntLimit, &UpdateFutMTM, &UpdateOptionUsage})
+        EXPECT_TRUE(pull(install.db(), ui, records, "BOCURR"))
+            << ui.events().join('\n').toStdString();
+    // CODE|SPAN|INITMARGIN|MTMVALUE|PL|INT_LIMIT|FUND_USAGE|OPTION_USAGE|FUT_MTM
+    EXPECT_EQ(table(), QStringList{"K1|1500|0|0|164|5000|-|-10|150"});
 }
 
 TEST_F(PreviousDayDataTest, APullIsNotLimitedTo32767Rows) {

@@ -305,9 +305,9 @@ TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
         const char* named;
     } cases[] = {
         {"BADCLIENT", "   ", "'USDINR'",
-         "link BADCLIENT, table SYSADM.COTRNMAST row 1, field CLIENTCODE: \"\" is empty"},
+         "link BADCLIENT, table SYSADM.COTRNMAST row 1, field CLIENTCODE: \"   \" is empty"},
         {"BADSYMBOL", "C2", "'   '",
-         "link BADSYMBOL, table SYSADM.COTRNMAST row 1, field SYMBOL: \"\" is empty"},
+         "link BADSYMBOL, table SYSADM.COTRNMAST row 1, field SYMBOL: \"   \" is empty"},
         {"TABSYMBOL", "C3", "'USD' || char(9) || 'INR'", "field SYMBOL: \"USD"},
     };
     // The links are all listed before the database opens them.
@@ -399,6 +399,162 @@ TEST_F(BackOfficePositionsTest, LotsAreWholeAndFarFieldsAreReadBeforeTheyAreSumm
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].contains(c.refusal)) << shown[0].toStdString();
         EXPECT_EQ(rows(sql), built);
+    }
+}
+
+// The far dates, figures and keys are read as what they are before the netting compares, groups
+// or sums them, however the back office writes them; one that is not of its kind is refused
+// naming the link, the table, the row and the column, and the rows stay as they were. Position
+// day 2008-06-25; A1's contract, open to 2008-07-30, closed at 43 that day, lot 1000.
+TEST_F(BackOfficePositionsTest, FarValuesAreReadAsFieldsBeforeTheNetting) {
+    const QString jul = "FUTCURUSDINR30JUL2008";
+    // A far trade of A1 in that contract, with `changes` (column -> SQL value) made to it.
+    const auto trade = [&](qint64 quantity, const QMap<QString, QString>& changes = {}) {
+        QMap<QString, QString> v{{"CLIENTCODE", "'A1'"},
+                                 {"INSTRUMENT_TYPE", "'FUTCUR'"},
+                                 {"SYMBOL", "'USDINR'"},
+                                 {"EXPIRYDATE", "'2008-07-30'"},
+                                 {"OPTIONTYPE", "'FX'"},
+                                 {"STRIKEPRICE", "0"},
+                                 {"SECURITYNAME", "'" + jul + "'"},
+                                 {"TRN_QTY", QString::number(quantity)},
+                                 {"MULTIPLIER", "1"},
+                                 {"EXCHANGE", "'NSE'"},
+                                 {"TRADE_DATE", "'2008-06-24'"},
+                                 {"TRADESTATUS", "'11'"}};
+        for (auto c = changes.cbegin(); c != changes.cend(); ++c) v[c.key()] = c.value();
+        QStringList values;
+        for (const char* column :
+             {"CLIENTCODE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "OPTIONTYPE", "STRIKEPRICE",
+              "SECURITYNAME", "TRN_QTY", "MULTIPLIER", "EXCHANGE", "TRADE_DATE", "TRADESTATUS"})
+            values << v[column];
+        return "(" + values.join(", ") + ")";
+    };
+    const auto flatWith = [&](const char* column, const char* value) {
+        return QStringList{trade(1000), trade(-1000, {{column, value}})};
+    };
+    const struct {
+        const char* what;
+        QStringList trades;
+        QString change;     // made to the back office after the trades: its price and lot
+        QStringList built;  // CLIENTCODE|TRN_QTY|UNIT|TRADEPRICE
+        QString refusal;    // or the refusal, after "the back office of link PROBO, "
+    } cases[] = {
+        // A buy after the position day, its date written day first, is not counted.
+        {"late buy, day first",
+         {trade(3000, {{"TRADE_DATE", "'01-07-2008'"}}), trade(-1000)},
+         "",
+         {"A1|-1000|-1|43"},
+         ""},
+        {"late buy, month's name",
+         {trade(3000, {{"TRADE_DATE", "'01-JUL-2008'"}}), trade(-1000)},
+         "",
+         {"A1|-1000|-1|43"},
+         ""},
+        {"a day number",
+         {trade(-1000), trade(3000, {{"TRADE_DATE", "39630"}})},
+         "",
+         {},
+         "table SYSADM.COTRNMAST row 2, field TRADE_DATE: \"39630\" is not a date"},
+        // The closing price of the day, its date written with a time, a blank or day first.
+        {"price day with a time",
+         {trade(1000)},
+         "UPDATE CODAILYPRICE SET WDATE='2008-06-25 00:00:00'",
+         {"A1|1000|1|43"},
+         ""},
+        {"price day after a blank",
+         {trade(1000)},
+         "UPDATE CODAILYPRICE SET WDATE=' 2008-06-25'",
+         {"A1|1000|1|43"},
+         ""},
+        {"price day first",
+         {trade(1000)},
+         "UPDATE CODAILYPRICE SET WDATE='25-06-2008'",
+         {"A1|1000|1|43"},
+         ""},
+        // An expiry written day first, with a tab before it, is that day: the position is open.
+        {"expiry day first",
+         {trade(1000, {{"EXPIRYDATE", "char(9) || '30-07-2008'"}})},
+         "",
+         {"A1|1000|1|43"},
+         ""},
+        {"expiry no date",
+         {trade(1000, {{"EXPIRYDATE", "'30-07-08x'"}})},
+         "",
+         {},
+         "table SYSADM.COTRNMAST row 1, field EXPIRYDATE: \"30-07-08x\" is not a date"},
+        // Keys written with blanks are the client and the option type they name.
+        {"keys with blanks",
+         {trade(1000, {{"CLIENTCODE", "'A1 '"}, {"OPTIONTYPE", "' FX'"}})},
+         "UPDATE PARTYMST_fixes SET PARTY_CD=' A1' || char(9)",
+         {"A1|1000|1|43"},
+         ""},
+        // A buy and a sell that read as one contract net to nothing.
+        {"flat, expiry with a time", flatWith("EXPIRYDATE", "'2008-07-30 00:00:00'"), "", {}, ""},
+        {"flat, multiplier 1.0", flatWith("MULTIPLIER", "'1.0'"), "", {}, ""},
+        {"flat, multiplier +1", flatWith("MULTIPLIER", "'+1'"), "", {}, ""},
+        {"flat, multiplier after a blank", flatWith("MULTIPLIER", "' 1'"), "", {}, ""},
+        {"flat, multiplier 1E0", flatWith("MULTIPLIER", "'1E0'"), "", {}, ""},
+        {"flat, strike '0'", flatWith("STRIKEPRICE", "'0'"), "", {}, ""},
+        // Lots and quantities are whole numbers.
+        {"half a lot",
+         {trade(1000)},
+         "UPDATE COCONTRACTS SET MKTLOT='.5'",
+         {},
+         "table SYSADM.COCONTRACTS row 1, field MKTLOT: \".5\" is not a whole number"},
+        {"a lot of 15e-1",
+         {trade(1000)},
+         "UPDATE COCONTRACTS SET MKTLOT='15e-1'",
+         {},
+         "table SYSADM.COCONTRACTS row 1, field MKTLOT: \"15e-1\" is not a whole number"},
+        {"half a unit",
+         {trade(1000), trade(1, {{"TRN_QTY", "1000.5"}})},
+         "",
+         {},
+         "table SYSADM.COTRNMAST row 2, field TRN_QTY: \"1000.5\" is not a whole number"},
+        {"a sum past 64 bits",
+         {trade(9223372036854775807), trade(1)},
+         "",
+         {},
+         "table SYSADM.COTRNMAST, column TRN_QTY: its values make a sum larger than a whole "
+         "number of 64 bits holds"},
+    };
+    const QString sql =
+        "SELECT CLIENTCODE, TRN_QTY, UNIT, TRADEPRICE FROM SYSADM.COTRNMAST WHERE "
+        "TRADESTATUS='13' ORDER BY CLIENTCODE";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An installation of the case's own: a connection attaches ten databases at most.
+        testing::TempInstall own;
+        const QString file = QDir(own.root()).filePath("bo.db");
+        ASSERT_EQ(testing::MakeSqliteFile(
+                      file, backOfficeTables(false)
+                                << "INSERT INTO COCONTRACTS VALUES ('" + jul + "', 'NSE', 1000)"
+                                << "INSERT INTO CODAILYPRICE VALUES ('2008-06-25', '" + jul +
+                                       "', 'NSE', 'FX', 0, 43)"
+                                << "INSERT INTO PARTYMST_fixes VALUES ('A1', 'NSE')"
+                                << "INSERT INTO COTRNMAST VALUES " + c.trades.join(", ")
+                                << (c.change.isEmpty() ? "SELECT 1" : c.change)),
+                  "");
+        own.settings().setValue("links/PROBO", file);
+        own.db().exec(
+            "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, TRADESTATUS, TRN_QTY) VALUES "
+            "('OLD', '13', 5)");
+        SettingsGlobals settings;
+        settings.ProCurrLink = "PROBO";
+        ui.takeEvents();
+        const bool built = UpdatePositionsFromBackOffice(
+            own.db(), ui, settings, {QDate(2008, 6, 26), QDate(2008, 6, 25), true});
+        const QString shown = ui.messages().join('\n');
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(built) << shown.toStdString();
+            EXPECT_EQ(testing::QueryRows(own.db(), sql, -1, "|"), c.built);
+        } else {
+            EXPECT_FALSE(built);
+            EXPECT_TRUE(shown.contains("the back office of link PROBO, " + c.refusal))
+                << shown.toStdString();
+            EXPECT_EQ(testing::QueryRows(own.db(), sql, -1, "|"), QStringList{"OLD|5|-|-"});
+        }
     }
 }
 
