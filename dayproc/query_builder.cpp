@@ -956,6 +956,7 @@ QString asWritten(const QString& name) {
         {"TV_TIMESTAMP", "TIMESTAMP"},
         {"TV_DSINTERVAL", "INTERVAL"},
         {"TV_DATE_KEY", "a comparison"},
+        {"TV_DATE_VALUE", "a date"},
         {"TV_TRIM", "TRIM"},
         {"TV_REQUIRE", "a sub-query"},
         {"TV_DECODE_KEY", "DECODE"},

@@ -644,7 +644,7 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
     std::optional<QSet<QString>> known =
         fromAt < 0 ? QSet<QString>() : sourceColumns(seq, fromAt + 1, fromEnd, 0);
     if (known) {
-        const QHash<QString, Type> all = columnTypesFor(QString());
+        const auto all = columnTypesFor(QString());
         for (auto it = all.keyBegin(); it != all.keyEnd(); ++it) known->insert(*it);
         QSet<QString> named = *known + listedNames_;
         checkQuotedNames(seq, fromAt, fromEnd, aliasAt, named);

@@ -17,7 +17,8 @@
 //       ORA-00932 naming the type expected and the one met (the engine's COALESCE and CASE
 //       evaluate only what they return already)
 //   a date compared with a number (= < > BETWEEN...) -> ORA-00932
-//   a date summed or averaged (SUM, AVG, VARIANCE, STDDEV...) -> ORA-00932
+//   a date summed or averaged (SUM, AVG, VARIANCE, STDDEV...), an interval given where a
+//       number is wanted (ROUND, TRUNC, ABS, MOD..., VARIANCE, STDDEV)   -> ORA-00932
 
 #include <QSet>
 
@@ -253,21 +254,34 @@ void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
     e.charWidth = std::max(inner.chars[0], 0);
 }
 
-// An aggregate that works on numbers only, given a date: Oracle's ORA-00932, where SQLite would
-// read the date's text as a number.
-void ExprRewriter::checkNumberAggregate(const QString& upper, const Emitted& inner,
-                                        const Expr& e) {
-    static const QSet<QString> numbersOnly = {
-        "SUM",          "AVG",        "VARIANCE",        "VAR_POP",        "VAR_SAMP",
-        "STDDEV",       "STDDEV_POP", "STDDEV_SAMP",     "TV_SUM_DISTINCT", "TV_AVG_DISTINCT"};
-    if (inner.types.size() != 1 || inner.types[0] != Type::Date || !numbersOnly.contains(upper))
+// A function that works on numbers only, given a date or an interval: Oracle's ORA-00932, where
+// SQLite would read the value's text as a number (ROUND and TRUNC take a date as one). Oracle's
+// SUM and AVG of intervals are not taken here.
+void ExprRewriter::checkNumberArguments(const QString& upper, const Emitted& inner, const Expr& e) {
+    static const QSet<QString> aggregates = {
+        "SUM",    "AVG",        "VARIANCE",    "VAR_POP",         "VAR_SAMP",
+        "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "TV_SUM_DISTINCT", "TV_AVG_DISTINCT"};
+    static const QSet<QString> numbers = {"ROUND", "TRUNC", "ABS",      "CEIL", "FLOOR",
+                                          "MOD",   "POWER", "SQRT",     "EXP",  "LN",
+                                          "LOG",   "SIGN",  "REMAINDER"};
+    if (numbers.contains(upper)) {
+        for (const Type t : inner.types)
+            if (t == Type::Interval) return inconsistent(Type::Number, t, e.body);
         return;
+    }
+    if (inner.types.size() != 1 || !aggregates.contains(upper)) return;
+    const Type t = inner.types[0];
     // DISTINCT in an analytic aggregate, as typed.
     const bool distinct = upper.endsWith(QLatin1String("_DISTINCT"));
-    inconsistent(Type::Number, Type::Date,
-                 distinct ? upper.mid(3, upper.size() - 12) + QStringLiteral("(DISTINCT ") +
-                                inner.text.trimmed() + ')'
-                          : e.body);
+    const QString written = distinct ? upper.mid(3, upper.size() - 12) +
+                                           QStringLiteral("(DISTINCT ") + inner.text.trimmed() + ')'
+                                     : e.body.trimmed();
+    const bool sum = upper.contains(QLatin1String("SUM")) || upper.contains(QLatin1String("AVG"));
+    if (t == Type::Interval && sum && error.isEmpty())
+        error =
+            QStringLiteral("A sum or an average of intervals is not taken here: %1").arg(written);
+    else if (t == Type::Date || t == Type::Interval)
+        inconsistent(Type::Number, t, written);
 }
 
 // The type of a few nodes as written, where they are one literal, column or call (the

@@ -102,7 +102,8 @@ enum class Arithmetic {
     // apply them (oracle_operators.cpp, oracle_types.cpp, oracle_expressions.cpp,
     // oracle_checks.cpp, oracle_rewrite_calls.cpp; the functions' in oracle_fn_*.cpp). GROUP BY
     // and DISTINCT need no translation: a decimal has one form (a whole number, a double of at
-    // most 15 digits, or its text), so equal decimals are equal values and different ones differ.
+    // most 15 digits, or its text), so equal decimals are equal values and different ones differ;
+    // so has a DATE, its column read in its stored form whatever text holds it (oracle_types.cpp).
     Decimal,
 };
 

@@ -82,7 +82,14 @@ class ExprRewriter {
         bool number = false;
         bool star = false;  // * or t.*: the columns of a table, however many
         Type type = Type::Unknown;
-        int chars = 0;  // a CHAR column's length (charsOf)
+        int chars = 0;   // a CHAR column's length (charsOf)
+        int stamp = -1;  // a TIMESTAMP's digits of a second; -1 for any other value
+    };
+    // A select list's item that is one expression: where it stands in the text written (its
+    // heading after it), and a TIMESTAMP's digits of a second (-1 for any other value).
+    struct ListedAt {
+        int start = -1, end = -1;
+        int stamp = -1;
     };
     // A sequence nested in the statement, written: its text, the types of its items and the
     // first error met in it, which becomes the statement's where the sequence stands.
@@ -112,8 +119,6 @@ class ExprRewriter {
     // The tables a qualifier may name (by alias, name or qualified name), as indexes into
     // `tables`; made on the first column typed.
     std::optional<QHash<QString, QList<int>>> tablesNamed_;
-    // Column -> type, by qualifier ("" for a column without one).
-    QHash<QString, QHash<QString, Type>> typesBy_;
     // The select list of the query last written.
     QList<Listed> listed_;
     // The columns the last query's * took from the queries of its FROM, by name.
@@ -127,7 +132,11 @@ class ExprRewriter {
         Type type = Type::Unknown;
         int chars = 0;
         const Listed* derived = nullptr;
+        int stamp = -1;  // a TIMESTAMP's digits of a second (Listed::stamp)
     };
+    // Column -> what the tables of the statement declare it, by qualifier ("" for a column
+    // without one).
+    QHash<QString, QHash<QString, Resolved>> typesBy_;
     // The columns that the queries in a FROM (a sub-query, a WITH's query) give the query
     // around them, by the alias they are known by and by name, and the tables that FROM names
     // itself; one scope per sequence being written, innermost last, so that a correlated name
@@ -232,6 +241,7 @@ class ExprRewriter {
             e.lead = value.lead;
             e.type = value.type;
             e.timestamp = value.timestamp;
+            e.stampDigits = value.stampDigits;
             e.body = foldable && steps.size() >= kChainFoldedFrom ? folded() : body();
             e.computed = true;
             return e;
@@ -279,6 +289,10 @@ class ExprRewriter {
     void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                               const QList<Listed>& listed,
                               const QList<QList<Type>>& branches) const;
+    template <typename Term>
+    QList<int> stampedColumns(QString& out, const QList<QList<Type>>& branches,
+                              const QList<QList<ListedAt>>& selected, int& orderAt,
+                              QList<Term>& terms);
     static void setOperationColumns(const QList<QList<Type>>& branches,
                                     const QList<QList<int>>& branchChars, QList<Type>& types,
                                     QList<int>& chars);
@@ -295,6 +309,9 @@ class ExprRewriter {
     const Listed* derivedOf(const Expr& e);
     int charLength(const Expr& e);
     void readPadded(Expr& e, Nodes seq, int at);
+    void readInstant(Expr& e, Nodes seq);
+    static void readAs(Expr& e, const QString& body);
+    Resolved columnRead(const Expr& e);
     void keepHeader(Expr& e);
     void emitBound(QString& out, Between& b, Expr& e);
     bool emitInList(QString& out, Pending& left, const Node& in, const Node& list);
@@ -303,8 +320,8 @@ class ExprRewriter {
     bool decimalComparison(const Expr& l, Type lt, const Expr& r, Type rt) const;
     const QHash<QString, QString>& columnsOfTable(const QString& table);
     Type typed(const Expr& e);
-    Type declaredColumnType(const Expr& e);
-    QHash<QString, Type> columnTypesFor(const QString& qualifier);
+    Resolved declaredColumn(const Expr& e);
+    QHash<QString, Resolved> columnTypesFor(const QString& qualifier);
 
     // --- oracle_operators.cpp -----------------------------------------------------------------
     static int precedence(const Node& node);
@@ -325,7 +342,7 @@ class ExprRewriter {
     void checkOneFamily(const QList<Type>& types, const QString& written);
     void coerceCall(const QString& upper, const Emitted& inner, Expr& e);
     void nullifCompared(const Emitted& inner, Expr& e);
-    void checkNumberAggregate(const QString& upper, const Emitted& inner, const Expr& e);
+    void checkNumberArguments(const QString& upper, const Emitted& inner, const Expr& e);
     Type writtenType(Nodes seg);
     void checkSimpleCase(Nodes body, const QString& written);
 

@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -200,7 +201,8 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
             auto known = scope.byColumn.find(c.name);
             if (known == scope.byColumn.end())
                 scope.byColumn.insert(c.name, c);
-            else if (known->type != c.type || known->chars != c.chars || known->number != c.number)
+            else if (known->type != c.type || known->chars != c.chars ||
+                     known->number != c.number || known->stamp != c.stamp)
                 *known = Listed{c.name, {}};  // queries that disagree
         }
     }
@@ -300,6 +302,10 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     QList<Type> selectTypes;
     QList<QList<int>> branchChars;
     QList<int> selectChars;
+    // Each branch's select list, where its items stand.
+    QList<QList<ListedAt>> branchSelected;
+    QList<ListedAt> selected;
+    ListedAt itemSelected;
     bool selectList = false;
     // The select list's items (a compound's first branch's): an ORDER BY may name them, and
     // a query around this one reads them (after a WITH's queries too).
@@ -343,6 +349,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         if (!selectList) return;
         selectTypes.append(itemParts == 1 ? itemType : Type::Unknown);
         selectChars.append(itemParts == 1 ? itemChars : 0);
+        selected.append(itemParts == 1 ? itemSelected : ListedAt{});
+        itemSelected = {};
     };
     auto endSelectList = [&] {
         if (!selectList) return;
@@ -351,6 +359,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         selectTypes.clear();
         branchChars.append(selectChars);
         selectChars.clear();
+        branchSelected.append(selected);
+        selected.clear();
         selectList = false;
         if (compound) listing = false;
     };
@@ -397,12 +407,21 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                          notScalarAfter().contains(seq[i - 1].token.text.toUpper()));
         if (auto e = parseExpression(seq, i)) {
             ++itemParts;
+            int heading = 0;  // the length of the heading keepHeader writes after the item
             if (selectList && itemParts == 1 &&
-                (i >= seq.size() || isComma(seq[i]) || isWord(seq[i], "FROM")))
+                (i >= seq.size() || isComma(seq[i]) || isWord(seq[i], "FROM"))) {
+                heading = int(e->body.size());
                 keepHeader(*e);
-            // A name in an ORDER BY may be a select list's alias: as written (a CHAR column
-            // orders the same padded or not).
-            if (orderBy && e->fixedChar && e->name.size() == 1) e->body = e->header;
+                heading = int(e->body.size()) - heading;
+            }
+            // A name in an ORDER BY may be a select list's alias, and a compound's names only
+            // its columns: as written where it may be one (a CHAR column orders the same padded
+            // or not; a DATE of the select list is read there already).
+            if (orderBy && e->name.size() == 1 && !e->header.isEmpty() &&
+                (e->fixedChar || compound ||
+                 std::any_of(listed.cbegin(), listed.cend(),
+                             [&](const Listed& l) { return l.name == e->name[0]; })))
+                e->body = e->header;
             // Under decimal arithmetic a column is typed by its declaration.
             itemType = decimal ? typed(*e) : e->type;
             itemChars = charsOf(*e);
@@ -418,7 +437,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                             decimal && e->computed && itemType == Type::Number,
                             star,
                             itemType,
-                            itemChars};
+                            itemChars,
+                            e->timestamp ? e->stampDigits : -1};
                 else
                     item = {};
             }
@@ -523,6 +543,9 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             out += e->body;
             if (simpleCase && (termStart == 0 || isWord(seq[termStart - 1], "WHEN")))
                 compared.append({bodyStart, int(out.size()), typed(*e), e->timestamp});
+            if (selectList && itemParts == 1)
+                itemSelected = {bodyStart, int(out.size()) - heading,
+                                e->timestamp ? e->stampDigits : -1};
             if (window && orderBy) {
                 keyStart = bodyStart;
                 keyEnd = int(out.size());
@@ -649,6 +672,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     instantKey(out.mid(c->start, c->end - c->start), c->type));
     if (items) items->append(out.mid(itemStart).trimmed());
     endSelectList();
+    const QList<int> columnStamps =
+        stampedColumns(out, branches, branchSelected, compoundOrder, compoundTerms);
     if (compoundOrder >= 0 && error.isEmpty())
         orderCompoundByValue(out, compoundOrder, compoundTerms, listed, branches);
     QList<Type> columnTypes;
@@ -657,13 +682,23 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     if (compound && selecting) {
         // The compound's columns, by its first branch's names, of the types of all.
         for (int k = 0; k < listed.size(); ++k)
-            listed[k] = {listed[k].name, {}, false, listed[k].star, columnTypes.value(k),
-                         columnChars.value(k)};
+            listed[k] = {listed[k].name,
+                         {},
+                         false,
+                         listed[k].star,
+                         columnTypes.value(k),
+                         columnChars.value(k),
+                         columnStamps.value(k, -1)};
     }
     listed_ = selecting ? std::move(listed) : QList<Listed>{};
     starred_ = selecting ? std::move(starred) : QList<Listed>{};
     if (types && selecting && !branches.isEmpty()) *types = columnTypes;
     if (chars && selecting && !branches.isEmpty()) *chars = columnChars;
+    if (stamps && selecting && !branches.isEmpty()) {
+        stamps->clear();
+        for (int k = 0; k < columnTypes.size(); ++k)
+            stamps->append(columnTypes[k] == Type::Date && columnStamps.value(k, -1) >= 0);
+    }
     checkBranches(branches);
     return out;
 }
@@ -709,6 +744,40 @@ void ExprRewriter::orderCompoundByValue(QString& out, int orderAt, const QList<T
                         QStringLiteral("TV_ORDER_KEY(\"%1\")").arg(names[t->column]));
     out = QStringLiteral("SELECT * FROM (") + out.left(orderAt) + QStringLiteral(" )") +
           out.mid(orderAt);
+}
+
+// Each column's TIMESTAMP digits of a second (-1 where it is none): a set operation's column
+// where a TIMESTAMP meets a DATE, or TIMESTAMPs of different digits meet, is a TIMESTAMP of the
+// most digits, as Oracle types it, and each branch's value is written as one, so that UNION,
+// INTERSECT and MINUS meet one instant as one value and it is shown as the column's type. The
+// compound's ORDER BY, after the branches, moves with what is written.
+template <typename Term>
+QList<int> ExprRewriter::stampedColumns(QString& out, const QList<QList<Type>>& branches,
+                                        const QList<QList<ListedAt>>& selected, int& orderAt,
+                                        QList<Term>& terms) {
+    QList<int> stamps;
+    for (const QList<ListedAt>& branch : selected)
+        for (int k = 0; k < branch.size(); ++k) {
+            if (stamps.size() <= k) stamps.append(-1);
+            stamps[k] = std::max(stamps[k], branch[k].stamp);
+        }
+    if (selected.size() < 2) return stamps;
+    int grown = 0;
+    for (int b = int(selected.size()) - 1; b >= 0; --b)
+        for (int k = int(selected[b].size()) - 1; k >= 0; --k) {
+            const ListedAt& item = selected[b][k];
+            if (stamps[k] < 0 || item.start < 0 || item.stamp == stamps[k] ||
+                b >= branches.size() || branches[b].value(k) != Type::Date)
+                continue;
+            const QString value = QStringLiteral("TV_TIMESTAMP(%1, %2)")
+                                      .arg(out.mid(item.start, item.end - item.start))
+                                      .arg(stamps[k]);
+            grown += int(value.size()) - (item.end - item.start);
+            out.replace(item.start, item.end - item.start, value);
+        }
+    if (orderAt >= 0) orderAt += grown;
+    for (Term& t : terms) t.start += grown, t.end += grown;
+    return stamps;
 }
 
 // The type of each column of a query's branches: the first branch's that is known (NULL takes

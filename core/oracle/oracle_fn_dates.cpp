@@ -22,6 +22,7 @@
 // TV_EXTRACT(date, field) for EXTRACT(field FROM date).
 
 #include <QDateTime>
+#include <cstring>
 #include <memory>
 
 #include "db_helpers.h"
@@ -500,6 +501,52 @@ void fnDateKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
         }
         if (const auto stored = parseIsoDateTime(text)) {
             resultText(ctx, isoDateTimeText(*stored));
+            return;
+        }
+    }
+    copyValue(ctx, argv[0]);
+}
+
+namespace {
+
+// "yyyy-mm-dd" of a real day at p.
+bool storedDay(const char* p) {
+    auto digits = [p](int from, int to) {
+        int n = 0;
+        for (int k = from; k < to; ++k) {
+            if (p[k] < '0' || p[k] > '9') return -1;
+            n = n * 10 + (p[k] - '0');
+        }
+        return n;
+    };
+    if (p[4] != '-' || p[7] != '-') return false;
+    const int y = digits(0, 4), m = digits(5, 7), d = digits(8, 10);
+    return y > 0 && m > 0 && d > 0 && QDate::isValid(y, m, d);
+}
+
+}  // namespace
+
+// TV_DATE_VALUE(value): a DATE column's value as Oracle holds a DATE, whatever text its writer
+// left there: the stored form (the day, its time where that is not midnight), a fraction of a
+// second left out, so that one instant is one value wherever it is compared, grouped or
+// ordered. Any other value as it is.
+void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int n = sqlite3_value_bytes(argv[0]);
+        // The stored form itself, as nearly every value is, read without a conversion.
+        if (n == 10 && storedDay(p)) return copyValue(ctx, argv[0]);
+        if (n == 19 && storedDay(p) && std::memcmp(p + 10, " 00:00:00", 9) == 0) {
+            sqlite3_result_text(ctx, p, 10, SQLITE_TRANSIENT);
+            return;
+        }
+        const QString text = argText(argv[0]);
+        if (const auto stored = parseIsoDateTime(text)) {
+            resultText(ctx, isoDateTimeText(*stored));
+            return;
+        }
+        if (const auto stamp = parseOracleTimestamp(text.trimmed())) {
+            resultText(ctx, isoDateTimeText(stamp->date, stamp->time));
             return;
         }
     }

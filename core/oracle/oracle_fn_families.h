@@ -107,6 +107,7 @@ void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDayToSecond(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDateKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDateValue(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // The first element of a date format model that is not translated, or empty (TO_DATE also

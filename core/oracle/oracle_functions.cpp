@@ -55,6 +55,7 @@ const OracleFunction kOracleFunctions[] = {
     {"TV_TIMESTAMP", 2, fnTimestamp, true},
     {"TV_DSINTERVAL", 1, fnDayToSecond, true},
     {"TV_DATE_KEY", 1, fnDateKey, true},
+    {"TV_DATE_VALUE", 1, fnDateValue, true},
     {"MONTHS_BETWEEN", 2, fnMonthsBetween, true},
     {"NEXT_DAY", 2, fnNextDay, true},
     {"INITCAP", 1, fnInitcap, true},

@@ -10,6 +10,9 @@
 //   ''                                   -> NULL (Oracle's empty text)
 //   d + or - an interval of years and months (TV_MONTHS(n), oracle_rewrite_datetime.cpp)
 //                                        -> TV_ADD_INTERVAL(d, n or -n); anywhere else refused
+//   a TIMESTAMP - a DATE or a TIMESTAMP (either way round)
+//                                        -> TV_MINUS(TV_TIMESTAMP(a, 9), b): an INTERVAL DAY TO
+//                                           SECOND whatever digits of a second the two hold
 //   an INTERVAL DAY TO SECOND (TV_DSINTERVAL, or a TIMESTAMP's difference) +, -, * or /
 //                                        -> TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, typed an
 //                                           interval (a date +/- one a date, a TIMESTAMP's
@@ -173,6 +176,8 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
     }
     const bool interval = lt == Type::Interval || r.type == Type::Interval;
     const bool stamp = l.value.timestamp || r.timestamp;
+    // The digits of a second of the TIMESTAMP a datetime's arithmetic keeps.
+    const int digits = l.value.timestamp ? l.value.stampDigits : r.stampDigits;
     l.value.timestamp = false;
     if (interval && op != QLatin1String("%")) {
         // An INTERVAL DAY TO SECOND: +/- another or a date, times or divided by a number;
@@ -193,6 +198,7 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
         else
             l.value.type = Type::Unknown;
         l.value.timestamp = dated && stamp;
+        l.value.stampDigits = digits;
         return;
     }
     if (op == QLatin1String("*") || op == QLatin1String("/") || op == QLatin1String("%")) {
@@ -224,12 +230,21 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
         refuse(QStringLiteral("a date subtracted from a number"), l.body(), r, op);
         return;
     }
+    if (!plus && stamp && lt == Type::Date && r.type == Type::Date) {
+        // A TIMESTAMP's difference is an interval whatever digits of a second the two hold
+        // (a TIMESTAMP(0) holds none): the first as one of nine digits.
+        l.closeConcat();
+        l.opens << QStringLiteral("TV_MINUS(TV_TIMESTAMP(");
+        l.text += QStringLiteral(", 9), ") + rb + ')';
+        l.foldable = false;
+        l.value.type = Type::Interval;
+        return;
+    }
     wrap(plus ? QStringLiteral("TV_PLUS") : QStringLiteral("TV_MINUS"));
     if (numeric(lt) && numeric(r.type))
         l.value.type = Type::Number;
     else if (lt == Type::Date && r.type == Type::Date)
-        // A TIMESTAMP's difference is an interval (DATE - DATE stays the days).
-        l.value.type = stamp ? Type::Interval : Type::Number;
+        l.value.type = Type::Number;  // DATE - DATE: the days between
     else if ((lt == Type::Date && numeric(r.type)) ||
              (plus && numeric(lt) && r.type == Type::Date))
         l.value.type = Type::Date;
@@ -326,6 +341,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                                       : inner.text,
                               e.body);
         if (inner.types.size() == 1) e.type = inner.types[0];
+        // A TIMESTAMP that the group gives (a sub-query's column, an expression in parentheses).
+        if (inner.stamps.size() == 1 && inner.stamps[0]) {
+            e.timestamp = true;
+            if (inner.columns.size() == 1 && inner.columns[0].stamp >= 0)
+                e.stampDigits = inner.columns[0].stamp;
+        }
         // A CHAR that the group gives (a sub-query's column, a literal in parentheses) stays one.
         if (inner.chars.size() == 1 && inner.chars[0] != 0) {
             e.fixedChar = true;
@@ -422,6 +443,10 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.computed = true;
             e.timestamp =
                 upper == QLatin1String("TV_TIMESTAMP") || upper == QLatin1String("TO_TIMESTAMP");
+            bool digits = false;
+            if (upper == QLatin1String("TV_TIMESTAMP") && inner.items.size() == 2)
+                e.stampDigits = std::clamp(inner.items[1].toInt(&digits), 0, 9);
+            if (!digits) e.stampDigits = 9;
             i += 2;
             // CAST(x AS CHAR(n)): a CHAR value.
             e.fixedChar = upper == QLatin1String("TV_CAST_TEXT") && inner.items.size() == 3 &&
@@ -433,7 +458,8 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                 e.fixedChar = true;
                 e.charWidth = inner.items[1].toInt();
             }
-            // MIN, MAX and the window functions that return a row's value give a CHAR as one.
+            // MIN, MAX and the window functions that return a row's value give a CHAR or a
+            // TIMESTAMP as one.
             static const QSet<QString> ofTheArgument = {"MIN", "MAX",         "LAG",
                                                         "LEAD", "FIRST_VALUE", "LAST_VALUE"};
             if (decimal && !inner.chars.isEmpty() && inner.chars[0] != 0 &&
@@ -442,12 +468,18 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                 e.fixedChar = true;
                 e.charWidth = std::max(inner.chars[0], 0);
             }
+            // NVL and COALESCE give any of theirs, a TIMESTAMP among them compared as one.
+            static const QSet<QString> ofAnArgument = {"NVL", "COALESCE"};
+            if (decimal && e.type == Type::Date &&
+                ((ofTheArgument.contains(upper) && inner.stamps.value(0)) ||
+                 (ofAnArgument.contains(upper) && inner.stamps.contains(true))))
+                e.timestamp = true;
             if (upper == QLatin1String("TV_MONTHS")) {
                 e.body = inner.text;
                 e.months = true;
                 return e;
             }
-            if (decimal) checkNumberAggregate(upper, inner, e);
+            if (decimal) checkNumberArguments(upper, inner, e);
             if (decimal) coerceCall(upper, inner, e);
             if (decimal && upper == QLatin1String("NVL") && inner.types.size() == 2 &&
                 inner.items.size() == 2 && inner.types[0] == Type::Number &&
@@ -518,6 +550,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.body = it->first;
             e.type = it->second;
             e.timestamp = it->first == kTimestampNow;
+            e.stampDigits = 6;
             ++i;
             return e;
         }
@@ -542,7 +575,10 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         const Listed* derived = derivedOf(e);
         if (derived && derived->number && typed(e) == Type::Number) e.computed = true;
     }
-    if (!e.name.isEmpty()) readPadded(e, seq, int(&node - seq.data()));
+    if (!e.name.isEmpty()) {
+        readPadded(e, seq, int(&node - seq.data()));
+        readInstant(e, seq);
+    }
     return e;
 }
 

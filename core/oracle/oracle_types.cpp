@@ -3,14 +3,20 @@
 // table's declaration, or the select list of a query there (a sub-query, a WITH's query, a
 // stored view's query, each branch of a set operation), looked for in the query's own FROM and
 // then in those of the queries around it (a column is typed only when every source of one FROM
-// that has it agrees; one no FROM names is typed by the tables of the whole statement). A date is known
-// from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
+// that has it agrees; one no FROM names is typed by the tables of the whole statement). A date is
+// known from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
 // declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO), alias or not;
 // the catalogue is read once per statement text (and again after DDL). A column of a query in a
 // FROM (a sub-query, a WITH's query, a set operation) has the type its select list gave it, a
-// CHAR's length included, as has the value of a scalar or IN sub-query. A column whose type is
-// not known here (of a linked table, named in two tables with different types) is a date for
-// + and - by its value only, and is joined or compared as it is stored.
+// CHAR's length included (and a TIMESTAMP's digits of a second), as has the value of a scalar
+// or IN sub-query. A column whose type is not known here (of a linked table, named in two tables
+// with different types) is a date for + and - by its value only, and is joined or compared as it
+// is stored.
+// In a typed query a table's DATE column is read as Oracle holds a DATE (TV_DATE_VALUE: its
+// stored form, whatever text its writer left), and a TIMESTAMP(n) column as a TIMESTAMP of n
+// digits, so that one instant is one value in every comparison, group, DISTINCT, set operation,
+// ORDER BY, MIN and MAX; a TIMESTAMP beside a DATE is compared as the instant each is
+// (TV_DATE_KEY), and a set operation's column where they meet is a TIMESTAMP in every branch.
 // The conversions Oracle makes where an operator meets two types:
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
 //   (=, <, BETWEEN, IN), LIKE on a date     format DD-MON-YYYY, or the stored form); LIKE
@@ -27,6 +33,7 @@
 // to 9999. A CASE's WHEN value compares as SQLite does.
 
 #include <QSet>
+#include <algorithm>
 
 #include "oracle_expr_rewriter.h"
 
@@ -89,6 +96,14 @@ Type declaredType(const QString& declared) {
     return Type::Unknown;
 }
 
+int declaredStampDigits(const QString& declared) {
+    if (!declared.section('(', 0, 0).trimmed().toUpper().startsWith(QLatin1String("TIMESTAMP")))
+        return -1;
+    bool ok = false;
+    const int n = declared.section('(', 1).section(')', 0, 0).trimmed().toInt(&ok);
+    return ok && n >= 0 && n <= 9 ? n : 6;
+}
+
 namespace {
 
 // The length a column declared CHAR(n) (or NCHAR(n); CHAR is CHAR(1)) holds; 0 for any other.
@@ -111,10 +126,10 @@ QStringList ExprRewriter::listedDeclarations() const {
     for (const Listed& c : listed_) {
         if (c.star) return {};
         const Type t = c.number ? Type::Number : c.type;
-        out << (t == Type::Number ? QStringLiteral("NUMBER")
-                : t == Type::Date ? QStringLiteral("DATE")
-                : t == Type::Text && c.chars > 0
-                    ? QStringLiteral("CHAR(%1)").arg(c.chars)
+        out << (t == Type::Number                 ? QStringLiteral("NUMBER")
+                : t == Type::Date && c.stamp >= 0 ? QStringLiteral("TIMESTAMP(%1)").arg(c.stamp)
+                : t == Type::Date                 ? QStringLiteral("DATE")
+                : t == Type::Text && c.chars > 0  ? QStringLiteral("CHAR(%1)").arg(c.chars)
                 : t == Type::Text && c.chars == 0 ? QStringLiteral("VARCHAR2")
                                                   : QString());
     }
@@ -166,7 +181,7 @@ int ExprRewriter::charsOf(const Expr& e) {
 const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
     if (e.name.isEmpty() || e.computed || e.type != Type::Unknown) return nullptr;
     if (const auto r = resolveColumn(e.name)) return r->derived;
-    if (declaredColumnType(e) != Type::Unknown) return nullptr;
+    if (declaredColumn(e).type != Type::Unknown) return nullptr;
     return derivedColumn(e.name);
 }
 
@@ -198,13 +213,16 @@ std::optional<ExprRewriter::Resolved> ExprRewriter::resolveIn(Scope& scope,
     Resolved r;
     int found = 0;
     bool allChar = true;
-    auto add = [&](Type t, int chars) {
+    auto add = [&](Type t, int chars, int stamp) {
         if (found++ == 0) {
             r.type = t;
             r.chars = chars;
+            r.stamp = stamp;
             return;
         }
-        if (r.type != t) r.type = Type::Unknown;
+        // A DATE beside a TIMESTAMP is neither; TIMESTAMPs keep the most digits of either.
+        if (r.type != t || (r.stamp < 0) != (stamp < 0)) r.type = Type::Unknown;
+        r.stamp = std::max(r.stamp, stamp);
         if (r.chars != chars) r.chars = r.chars != 0 && chars != 0 ? -1 : 0;
     };
     for (const TableRef& ref : scope.tables) {
@@ -215,7 +233,7 @@ std::optional<ExprRewriter::Resolved> ExprRewriter::resolveIn(Scope& scope,
         if (declared.isEmpty()) continue;
         const int chars = declaredChars(declared);
         allChar = allChar && chars != 0;
-        add(declaredType(declared), chars);
+        add(declaredType(declared), chars, declaredStampDigits(declared));
     }
     if (!allChar) r.chars = 0;
     const int ofTables = found;
@@ -230,12 +248,12 @@ std::optional<ExprRewriter::Resolved> ExprRewriter::resolveIn(Scope& scope,
     if (derived) {
         const Type t = derived->number ? Type::Number : derived->type;
         if (ofTables == 0) {
-            r = {t, 0, derived};
+            r = {t, 0, derived, derived->stamp};
             ++found;
         } else {
             // A table's column and a query's of one name: Oracle's ambiguity; typed only where
             // they agree, and read as stored.
-            add(t, 0);
+            add(t, 0, derived->stamp);
             r.chars = 0;
         }
     }
@@ -289,12 +307,35 @@ void ExprRewriter::readPadded(Expr& e, Nodes seq, int at) {
         e.body = QStringLiteral("RTRIM(%1)").arg(e.body);
         return;
     }
-    // Headed by its name as Oracle reads it: upper-cased unless quoted.
-    e.header = e.body.section('.', -1).trimmed();
-    if (!e.header.startsWith('"')) e.header = e.header.toUpper();
-    e.body = QStringLiteral("TV_PAD(%1, %2)").arg(e.body, QString::number(length));
+    readAs(e, QStringLiteral("TV_PAD(%1, %2)").arg(e.body, QString::number(length)));
     e.fixedChar = true;
     e.charWidth = length;
+}
+
+// A DATE or a TIMESTAMP column where a value is read in a typed query: as Oracle holds it, a
+// DATE in its stored form whatever text its writer left (TV_DATE_VALUE), a TIMESTAMP(n) to its n
+// digits of a second, so that one instant is one value wherever it is compared, grouped,
+// de-duplicated or ordered, and a TIMESTAMP's difference is an interval by its value too. A
+// query's column is read as its query gave it. Not in a list of names (USING (c)).
+void ExprRewriter::readInstant(Expr& e, Nodes seq) {
+    if (!decimal || namesOnly_.contains(seq.data()) || e.name.last() == QLatin1String("*")) return;
+    const Resolved c = columnRead(e);
+    if (c.type != Type::Date) return;
+    if (c.stamp >= 0) {
+        e.timestamp = true;
+        e.stampDigits = c.stamp;
+    }
+    if (c.derived) return;
+    readAs(e, c.stamp >= 0 ? QStringLiteral("TV_TIMESTAMP(%1, %2)").arg(e.body).arg(c.stamp)
+                           : QStringLiteral("TV_DATE_VALUE(%1)").arg(e.body));
+}
+
+// A column read through the layer's own call: headed by its name as Oracle reads it
+// (upper-cased unless quoted), which a select list keeps (keepHeader).
+void ExprRewriter::readAs(Expr& e, const QString& body) {
+    e.header = e.body.section('.', -1).trimmed();
+    if (!e.header.startsWith('"')) e.header = e.header.toUpper();
+    e.body = body;
 }
 
 // A select list's item rewritten into the layer's own call keeps the header it has as written
@@ -389,16 +430,24 @@ bool ExprRewriter::emitInList(QString& out, Pending& left, const Node& in, const
     if (!list.children.isEmpty() &&
         (isWord(list.children[0], "SELECT") || isWord(list.children[0], "WITH"))) {
         // A CHAR beside a query's CHAR column: compared blank-padded, each of the query's
-        // values without its trailing blanks.
-        if (found->chars.size() != 1 || found->chars[0] == 0 || charsOf(left.expr) == 0)
-            return false;
+        // values without its trailing blanks; a DATE beside a query's TIMESTAMP (or the
+        // other way round): each as the instant it is.
+        const Type lt = left.type == Type::Unknown ? typed(left.expr) : left.type;
+        const bool padIn =
+            found->chars.size() == 1 && found->chars[0] != 0 && charsOf(left.expr) != 0;
+        const bool stamped = found->types.size() == 1 && found->stamps.size() == 1 &&
+                             (left.expr.timestamp || found->stamps[0]) &&
+                             (lt == Type::Date || lt == Type::Text) &&
+                             found->types[0] == Type::Date;
+        if (!padIn && !stamped) return false;
         const Emitted inner = takeEmitted(list);
-        const QString l =
-            withoutPadding(out.mid(left.bodyStart, left.end - left.bodyStart), left.expr);
-        out.replace(left.bodyStart, left.end - left.bodyStart, l);
+        const QString l = out.mid(left.bodyStart, left.end - left.bodyStart);
+        out.replace(left.bodyStart, left.end - left.bodyStart,
+                    padIn ? withoutPadding(l, left.expr) : instantKey(l, lt));
         out += in.token.space + in.token.text + list.token.space + list.token.text +
-               QStringLiteral("WITH TV_IN(TV_V) AS (%1) SELECT RTRIM(TV_V) FROM TV_IN")
-                   .arg(inner.text) +
+               QStringLiteral("WITH TV_IN(TV_V) AS (%1) SELECT %2 FROM TV_IN")
+                   .arg(inner.text, padIn ? QStringLiteral("RTRIM(TV_V)")
+                                          : instantKey(QStringLiteral("TV_V"), Type::Date)) +
                list.close.text;
         return true;
     }
@@ -469,10 +518,12 @@ bool ExprRewriter::emitRowIn(QString& out, Pending& left, const Emitted& row, co
                        (isWord(list.children[0], "SELECT") || isWord(list.children[0], "WITH"));
     QList<QList<Value>> rows;
     if (query) {
-        if (found->types.size() != n || found->chars.size() != n) return false;
+        if (found->types.size() != n || found->chars.size() != n || found->stamps.size() != n)
+            return false;
         QList<Value> columns;
         for (int k = 0; k < n; ++k)
-            columns.append({QStringLiteral("TV_V%1").arg(k + 1), found->types[k], found->chars[k]});
+            columns.append({QStringLiteral("TV_V%1").arg(k + 1), found->types[k], found->chars[k],
+                            found->stamps[k]});
         rows.append(columns);
     } else {
         for (const Node& c : list.children) {
@@ -572,23 +623,30 @@ const QHash<QString, QString>& ExprRewriter::columnsOfTable(const QString& table
 // of many tables and many columns takes time linear in their numbers.
 Type ExprRewriter::typed(const Expr& e) {
     if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
-    if (const auto r = resolveColumn(e.name)) return r->type;
-    const Type declared = declaredColumnType(e);
-    if (declared != Type::Unknown) return declared;
-    // Not a table's: the column of a query in a FROM, typed as its select list gave it.
-    if (const Listed* c = derivedColumn(e.name)) return c->number ? Type::Number : c->type;
-    return Type::Unknown;
+    return columnRead(e).type;
 }
 
-Type ExprRewriter::declaredColumnType(const Expr& e) {
+// What a column operand reads: its type and a TIMESTAMP's digits, from the FROM that gives it,
+// else from the tables the statement names, else from the column of a query in a FROM (typed
+// as its select list gave it); with that query's column where one gives it.
+ExprRewriter::Resolved ExprRewriter::columnRead(const Expr& e) {
+    if (const auto r = resolveColumn(e.name)) return *r;
+    const Resolved declared = declaredColumn(e);
+    if (declared.type != Type::Unknown) return declared;
+    if (const Listed* c = derivedColumn(e.name))
+        return {c->number ? Type::Number : c->type, 0, c, c->stamp};
+    return {};
+}
+
+ExprRewriter::Resolved ExprRewriter::declaredColumn(const Expr& e) {
     const QString column = e.name.last();
     const QString qualifier = e.name.size() > 1 ? e.name[e.name.size() - 2] : QString();
     auto it = typesBy_.find(qualifier);
     if (it == typesBy_.end()) it = typesBy_.insert(qualifier, columnTypesFor(qualifier));
-    return it.value().value(column, Type::Unknown);
+    return it.value().value(column);
 }
 
-QHash<QString, Type> ExprRewriter::columnTypesFor(const QString& qualifier) {
+QHash<QString, ExprRewriter::Resolved> ExprRewriter::columnTypesFor(const QString& qualifier) {
     if (!tablesNamed_) {
         tablesNamed_.emplace();
         for (int k = 0; k < tables.size(); ++k) {
@@ -603,7 +661,7 @@ QHash<QString, Type> ExprRewriter::columnTypesFor(const QString& qualifier) {
         for (int k = 0; k < tables.size(); ++k) refs.append(k);
     else
         refs = tablesNamed_->value(qualifier);
-    QHash<QString, Type> out;
+    QHash<QString, Resolved> out;
     QSet<QString> seen;
     for (const int k : refs) {
         const QString& table = tables[k].table;
@@ -611,12 +669,15 @@ QHash<QString, Type> ExprRewriter::columnTypesFor(const QString& qualifier) {
         seen.insert(table);
         const auto& cols = columnsOfTable(table);
         for (auto c = cols.constBegin(); c != cols.constEnd(); ++c) {
-            const Type t = declaredType(c.value());
+            const Resolved declared{declaredType(c.value()), 0, nullptr,
+                                    declaredStampDigits(c.value())};
             auto o = out.find(c.key());
             if (o == out.end())
-                out.insert(c.key(), t);
-            else if (o.value() != t)
-                o.value() = Type::Unknown;  // tables that disagree
+                out.insert(c.key(), declared);
+            else if (o->type != declared.type || (o->stamp < 0) != (declared.stamp < 0))
+                *o = {};  // tables that disagree
+            else
+                o->stamp = std::max(o->stamp, declared.stamp);
         }
     }
     return out;

@@ -27,6 +27,7 @@ struct Expr {
     // A TIMESTAMP (its text holds a fraction of a second): compared with a date as the instant
     // it is (TV_DATE_KEY).
     bool timestamp = false;
+    int stampDigits = 9;  // a TIMESTAMP's digits of a second (its precision), where known
     // A CHAR value (a CHAR(n) column read padded to n, a CAST AS CHAR): compared blank-padded
     // with another CHAR or a text literal.
     bool fixedChar = false;
@@ -45,5 +46,8 @@ inline bool numeric(Type t) {
 
 // The type of a column declared so ("DATE", "NUMBER(12,2)", "VARCHAR2(10)").
 Type declaredType(const QString& declared);
+// The digits of a second of a column declared TIMESTAMP[(n)] (6 where n is not given); -1 for
+// a column declared otherwise.
+int declaredStampDigits(const QString& declared);
 
 }  // namespace tv::oracle_sql

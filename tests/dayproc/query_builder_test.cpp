@@ -949,6 +949,37 @@ TEST_F(QueryBuilderTest, AStoredViewsColumnsTakeTheTypesOfWhatMakesThem) {
                                    "which no query may read."}}));
 }
 
+// A trade's date is one instant however its writer held it (the day alone, or at midnight as
+// a back office leaves it): through the query builder's own connection it is compared, grouped
+// and shown as the DATE it is, meets a TIMESTAMP made from it as that instant, and a
+// TIMESTAMP's difference from it is an interval.
+TEST_F(QueryBuilderTest, ATradeDateIsOneInstantHoweverItIsHeld) {
+    db().exec("INSERT INTO SYSADM.COTRNMAST (EXCHANGE, TRADENO, TRADE_DATE) VALUES "
+              "('NSE', 1, '2024-01-31'), ('NSE', 2, '2024-01-31 00:00:00'), "
+              "('NSE', 3, '2024-02-01 10:20:30')");
+    QueryBuilder b(db(), ui, work());
+    const struct {
+        const char* sql;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM SYSADM.COTRNMAST WHERE TRADE_DATE = DATE '2024-01-31'", {{"2"}}},
+        {"SELECT TRADE_DATE, COUNT(*) FROM SYSADM.COTRNMAST GROUP BY TRADE_DATE "
+         "ORDER BY TRADE_DATE",
+         {{"2024-01-31", "2"}, {"2024-02-01 10:20:30", "1"}}},
+        {"SELECT COUNT(*) FROM (SELECT TRADE_DATE D, CAST(TRADE_DATE AS TIMESTAMP) TS "
+         "FROM SYSADM.COTRNMAST) WHERE D = TS",
+         {{"3"}}},
+        {"SELECT TS - D FROM (SELECT TRADE_DATE D, TO_TIMESTAMP('2024-02-01 10:20:30.5', "
+         "'YYYY-MM-DD HH24:MI:SS.FF') TS FROM SYSADM.COTRNMAST WHERE TRADENO = 2)",
+         {{"+01 10:20:30.500000"}}},
+    };
+    for (const auto& c : cases) {
+        const QueryBuilder::RunOutcome out = b.run(c.sql);
+        ASSERT_TRUE(out.grid) << c.sql << ui.messages().join('\n').toStdString();
+        EXPECT_EQ(out.grid->rows, c.rows) << c.sql;
+    }
+}
+
 TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
     const QString file = QDir(install.root()).filePath("bo.db");
     ASSERT_EQ(testing::MakeSqliteFile(
