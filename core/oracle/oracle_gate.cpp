@@ -26,8 +26,9 @@
 //   a reserved word as a select list's alias (ROWS, LEVEL)                      ORA-00923
 // Oracle's LATERAL, CROSS APPLY and OUTER APPLY (a query in the FROM that names the tables
 // before it) are refused by name: the engine has no such query. A number followed at once by a
-// name is a number and an alias (0x10 is 0 headed X10): the two are written apart; Oracle's ^=
-// is written as the engine's !=. The program's own statements never pass here.
+// name is a number and an alias (0x10 is 0 headed X10): the two are written apart, but for F or
+// D, which make Oracle's BINARY_FLOAT or BINARY_DOUBLE literal (1.5F); Oracle's ^= is written
+// as the engine's !=. The program's own statements never pass here.
 
 #include <QSet>
 #include <tuple>
@@ -279,11 +280,21 @@ class Gate {
                 seq[k].token.end = seq[k + 1].token.end;
                 seq.removeAt(k + 1);
             }
-        for (int k = 1; k < seq.size(); ++k)
-            if (!seq[k].group && !seq[k - 1].group && seq[k - 1].token.kind == Token::Number &&
-                (seq[k].token.kind == Token::Word || seq[k].token.kind == Token::QuotedId) &&
-                seq[k].token.space.isEmpty())
-                seq[k].token.space = QStringLiteral(" ");
+        for (int k = 1; k < seq.size(); ++k) {
+            if (seq[k].group || seq[k - 1].group || seq[k - 1].token.kind != Token::Number ||
+                !(seq[k].token.kind == Token::Word || seq[k].token.kind == Token::QuotedId) ||
+                !seq[k].token.space.isEmpty())
+                continue;
+            if (isWord(seq[k], "F") || isWord(seq[k], "D")) {
+                // Oracle's BINARY_FLOAT and BINARY_DOUBLE literals (1.5F, 2D): one number,
+                // headed as typed (oracle_rewrite_headings.cpp writes its value).
+                seq[k - 1].token.text += seq[k].token.text;
+                seq[k - 1].token.end = seq[k].token.end;
+                seq.removeAt(k--);
+                continue;
+            }
+            seq[k].token.space = QStringLiteral(" ");
+        }
     }
 
     void sequence(const QList<Node>& seq, Place place, const QString& call) {

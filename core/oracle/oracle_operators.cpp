@@ -420,8 +420,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                      args.close.space + args.close.text;
             e.type = functionType(upper, inner.types);
             e.computed = true;
-            e.timestamp =
-                upper == QLatin1String("TV_TIMESTAMP") || upper == QLatin1String("TO_TIMESTAMP");
+            // (TV_DEFAULT_TO_TIMESTAMP: TO_TIMESTAMP with DEFAULT ... ON CONVERSION ERROR.)
+            const QString converted = upper.startsWith(QLatin1String(kConversionDefaultPrefix))
+                                          ? upper.mid(qstrlen(kConversionDefaultPrefix))
+                                          : upper;
+            e.timestamp = converted == QLatin1String("TV_TIMESTAMP") ||
+                          converted == QLatin1String("TO_TIMESTAMP");
             i += 2;
             // CAST(x AS CHAR(n)): a CHAR value.
             e.fixedChar = upper == QLatin1String("TV_CAST_TEXT") && inner.items.size() == 3 &&

@@ -1000,6 +1000,49 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
     EXPECT_EQ(QDir(install.root()).entryList({"bo.db*"}, QDir::Files), QStringList{"bo.db"});
 }
 
+// A back office's columns, declared in its file in any case, are headed as Oracle heads a name
+// not quoted, however the query reaches them (a *, a view's *, the name typed); an alias keeps
+// its own heading. The forms the dialect writes as its own functions run on the query's
+// connection: a conversion with its default, a hierarchy's path.
+TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
+    const QString file = QDir(install.root()).filePath("bo.db");
+    ASSERT_EQ(
+        testing::MakeSqliteFile(file, {"CREATE TABLE clients (code TEXT, lot NUMBER, "
+                                       "\"Branch\" TEXT, up TEXT)",
+                                       "INSERT INTO clients VALUES ('C1', '10', 'DEL', NULL), "
+                                       "('C2', 'x', 'MUM', 'C1')"}),
+        "");
+    install.settings().setValue("links/BO", file);
+    QueryBuilder b(db(), ui, work(), install.settings().links());
+    const auto shown = [&](const QString& sql) {
+        ui.takeEvents();
+        const QueryBuilder::RunOutcome out = b.run(sql);
+        if (!out.grid) return ui.messages().join('\n');
+        QStringList rows{out.grid->headers.join('|')};
+        for (const QStringList& row : out.grid->rows) rows << row.join('|');
+        return rows.join(';');
+    };
+    const struct {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"SELECT * FROM SYSADM.CLIENTS@BO WHERE CODE = 'C1'", "CODE|LOT|BRANCH|UP;C1|10|DEL|"},
+        {"SELECT C.* FROM SYSADM.CLIENTS@BO C WHERE CODE = 'C1'", "CODE|LOT|BRANCH|UP;C1|10|DEL|"},
+        {"SELECT * FROM (SELECT code, Branch FROM SYSADM.CLIENTS@BO) WHERE CODE = 'C1'",
+         "CODE|BRANCH;C1|DEL"},
+        {"SELECT CODE, \"Branch\", lot \"Lots\", up AS parent FROM SYSADM.CLIENTS@BO "
+         "WHERE CODE = 'C2'",
+         "CODE|BRANCH|Lots|PARENT;C2|MUM|x|C1"},
+        {"SELECT CODE, TO_NUMBER(LOT DEFAULT -1 ON CONVERSION ERROR) N FROM SYSADM.CLIENTS@BO "
+         "ORDER BY CODE",
+         "CODE|N;C1|10;C2|-1"},
+        {"SELECT SYS_CONNECT_BY_PATH(PAR_CODE, '/') P FROM SYSADM.PARTYMST START WITH PAR_CODE = "
+         "'C1' CONNECT BY PRIOR PAR_CODE = PAR_NAME",
+         "P;/C1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(c.sql), c.shown) << c.sql;
+}
+
 // The back office's owner writing its file holds its lock (BEGIN EXCLUSIVE): a typed query over
 // the link waits for it as it works, letting the operator's events in, so the operator's Stop
 // and the program's Exit end it at once. Had the wait not been watched, it would have ended at
