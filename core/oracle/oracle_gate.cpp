@@ -725,8 +725,7 @@ class Gate {
         if (to <= from) return false;
         const Node& last = seq[to - 1];
         if (last.group) return false;
-        if (last.token.kind == Token::Op)
-            return last.token.text != QLatin1String(")") && last.token.text != QLatin1String(";");
+        if (last.token.kind == Token::Op) return last.token.text != QLatin1String(";");
         return isWord(last, "PRIOR") || isWord(last, "NOT");
     }
 

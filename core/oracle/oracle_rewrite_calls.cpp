@@ -216,13 +216,11 @@ bool rewriteOneCast(QList<Node>& seq, int i, QString& error) {
         out << read("TO_TIMESTAMP") << token(Token::Comma, QStringLiteral(","))
             << token(Token::Number, sizes.value(0, QStringLiteral("6")));
     } else {
-        if (!defaultValue.isEmpty() || !mask.isEmpty()) {
+        if (!defaultValue.isEmpty() || !mask.isEmpty())
             error = QStringLiteral("CAST to %1 with %2 is not taken here.")
                         .arg(type, defaultValue.isEmpty()
                                        ? QStringLiteral("a format")
                                        : QStringLiteral("DEFAULT ... ON CONVERSION ERROR"));
-            return false;
-        }
         return false;
     }
     if (!castDefault.isEmpty()) out << commaNode() << castDefault;

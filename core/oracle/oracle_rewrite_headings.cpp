@@ -13,8 +13,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "oracle_expr_rewriter.h"
@@ -85,8 +83,9 @@ bool binaryLiteral(const Token& t) {
 QString binaryLiteralValue(const QString& text) {
     const QString digits = text.chopped(1);
     if (text.back().toUpper() == 'D') return digits;
-    const float value = std::strtof(digits.toLatin1().constData(), nullptr);
-    return std::isfinite(value) ? QString::number(double(value), 'g', 9) : digits;
+    bool ok = false;  // false past a float's range too: the number stands as written
+    const float value = digits.toFloat(&ok);
+    return ok ? QString::number(double(value), 'g', 9) : digits;
 }
 
 }  // namespace
