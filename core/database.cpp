@@ -345,6 +345,12 @@ QString RowCursor::columnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(static_cast<sqlite3_stmt*>(stmt_), column));
 }
 
+std::pair<QString, QString> RowCursor::columnOrigin(int column) const {
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    return {QString::fromUtf8(sqlite3_column_database_name(stmt, column)),
+            QString::fromUtf8(sqlite3_column_origin_name(stmt, column))};
+}
+
 bool RowCursor::isReal(int column) const {
     return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_FLOAT;
 }

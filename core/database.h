@@ -59,6 +59,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "back_office_files.h"
@@ -454,6 +455,9 @@ class RowCursor {
     bool next();
     int columnCount() const;
     QString columnName(int column) const;
+    // The attached database (main, temp, SYSADM, a link's name) and the column a result column
+    // reads as it is declared there; empty for a value worked out.
+    std::pair<QString, QString> columnOrigin(int column) const;
     // True when the value is a floating-point number (SQLite's REAL).
     bool isReal(int column) const;
     // True when the value is binary data (SQLite's BLOB), which no column of the program holds.

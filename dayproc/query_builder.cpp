@@ -360,7 +360,14 @@ QueryGrid readTyped(RowCursor& rows, ReaderState& s) {
     const int columns = rows.columnCount();
     // A heading may be a back office's column name: its control and bidi characters are written
     // out, as a message box writes them, so that none hides or reorders the grid's headings.
-    for (int c = 0; c < columns; ++c) grid.headers << VisibleText(rows.columnName(c));
+    // Such a column, headed by the engine as the back office's file declares it (in lower case,
+    // say), is headed as Oracle names a column not quoted: upper-cased.
+    for (int c = 0; c < columns; ++c) {
+        QString heading = rows.columnName(c);
+        const auto [schema, column] = rows.columnOrigin(c);
+        if (s.links.contains(schema.toUpper()) && heading == column) heading = heading.toUpper();
+        grid.headers << VisibleText(heading);
+    }
     qint64 held = 0;
     while (rows.next()) {
         if (grid.rows.size() >= watch.maxResultRows) stop(ReaderState::Stop::ResultRows);
@@ -970,9 +977,13 @@ QString asWritten(const QString& name) {
         {"TV_COUNT_DISTINCT", "COUNT"},
         {"TV_SUM_DISTINCT", "SUM"},
         {"TV_AVG_DISTINCT", "AVG"},
+        {"TV_PATH_PART", "SYS_CONNECT_BY_PATH"},
     };
     const QString upper = name.toUpper();
     if (const auto it = written.constFind(upper); it != written.constEnd()) return *it;
+    // A conversion with DEFAULT ... ON CONVERSION ERROR (TV_DEFAULT_TO_NUMBER).
+    if (upper.startsWith(QLatin1String(kConversionDefaultPrefix)))
+        return asWritten(upper.mid(qstrlen(kConversionDefaultPrefix)));
     if (upper.startsWith(QLatin1String("TV_KEEP_"))) return QStringLiteral("KEEP");
     return name;
 }

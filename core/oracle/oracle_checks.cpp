@@ -1,13 +1,15 @@
 // Oracle's checks of a typed query, which SQLite would answer where Oracle raises an error: a
 // select list with a column outside its aggregates that GROUP BY does not name (ORA-00979,
 // ORA-00937 without GROUP BY), a select list's alias in WHERE or GROUP BY, a quoted name that
-// names none of the columns the query may name and a compound's ORDER BY naming other than its
-// first query's columns (ORA-00904), a compound whose branches put two of number, text and
-// date in one column (ORA-01790), an analytic call under GROUP BY whose arguments or window name
-// a column not grouped (ORA-00979), and an inline view's two columns of one name named by the
-// query around it (ORA-00918). The columns of a sub-query in the FROM or of a query a WITH
-// names are read from its select list, a view's from the catalogue; a table none of these gives
-// leaves the check out. "x" is an identifier, never a text.
+// names none of the columns the query may name, the engine's OID, and a compound's ORDER BY
+// naming other than its first query's columns (ORA-00904), a compound whose branches put two of
+// number, text and date in one column (ORA-01790), an analytic call under GROUP BY whose
+// arguments or window name a column not grouped (ORA-00979), a qualified column of a USING or
+// NATURAL join (ORA-25154, ORA-25155), and an inline view's two columns of one name named by the
+// query around it (ORA-00918). A compound's columns are named by its first query; a later one's
+// aliases name nothing. The columns of a sub-query in the FROM or of a query a WITH names are
+// read from its select list, a view's from the catalogue; a table none of these gives leaves
+// the check out. "x" is an identifier, never a text.
 
 #include <QSet>
 #include <algorithm>
@@ -279,16 +281,36 @@ void ExprRewriter::checkBranchesAfter(const QList<Node>& seq, int at) {
     }
 }
 
-// A column a join's USING names is the join's, no table's: qualified, it is Oracle's ORA-25154.
+// A column a join's USING names, or one a NATURAL join compares, is the join's, no table's:
+// qualified, it is Oracle's ORA-25154 or ORA-25155. A NATURAL join's columns are those its two
+// sides share, where the catalogue or their select lists tell them.
 void ExprRewriter::checkUsingQualifiers(const QList<Node>& seq, int fromAt, int fromEnd,
                                         int branchEnd) {
-    QSet<QString> using_;
-    for (int k = std::max(fromAt, 0); k + 1 < fromEnd; ++k)
-        if (isWord(seq[k], "USING") && seq[k + 1].group)
+    QSet<QString> using_, natural;
+    auto tableEnd = [&](int k) {  // the end of the table that starts at k
+        while (k < fromEnd && !isComma(seq[k]) && !isWord(seq[k], "JOIN") &&
+               !isWord(seq[k], "NATURAL") && !isWord(seq[k], "ON") && !isWord(seq[k], "USING") &&
+               !isWord(seq[k], "LEFT") && !isWord(seq[k], "RIGHT") && !isWord(seq[k], "FULL") &&
+               !isWord(seq[k], "INNER") && !isWord(seq[k], "CROSS"))
+            ++k;
+        return k;
+    };
+    int leftStart = fromAt + 1;  // the joins before a NATURAL one are its left side
+    for (int k = std::max(fromAt, 0); k < fromEnd; ++k) {
+        if (isComma(seq[k])) leftStart = k + 1;
+        if (k + 1 < fromEnd && isWord(seq[k], "USING") && seq[k + 1].group)
             for (const Node& c : seq[k + 1].children)
                 if (!c.group && (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
                     using_.insert(nameOf(c.token));
-    if (using_.isEmpty()) return;
+        if (!isWord(seq[k], "NATURAL")) continue;
+        int join = k + 1;
+        while (join < fromEnd && !isWord(seq[join], "JOIN")) ++join;
+        if (join >= fromEnd) continue;
+        const auto left = sourceColumns(seq, leftStart, k, 0);
+        const auto right = sourceColumns(seq, join + 1, tableEnd(join + 1), 0);
+        if (left && right) natural.unite(QSet<QString>(*left).intersect(*right));
+    }
+    if (using_.isEmpty() && natural.isEmpty()) return;
     std::vector<std::tuple<const QList<Node>*, int, int>> open{{&seq, 0, branchEnd}};
     while (!open.empty() && error.isEmpty()) {
         const auto [list, b, e] = open.back();
@@ -299,15 +321,20 @@ void ExprRewriter::checkUsingQualifiers(const QList<Node>& seq, int fromAt, int 
                 if (!isSubquery(n)) open.push_back({&n.children, 0, int(n.children.size())});
                 continue;
             }
-            if (k + 2 < e && !(*list)[k + 1].group &&
-                (*list)[k + 1].token.text == QLatin1String(".") && !(*list)[k + 2].group &&
-                using_.contains(nameOf((*list)[k + 2].token)) &&
-                (n.token.kind == Token::Word || n.token.kind == Token::QuotedId)) {
+            if (!(k + 2 < e && !(*list)[k + 1].group &&
+                  (*list)[k + 1].token.text == QLatin1String(".") && !(*list)[k + 2].group &&
+                  (n.token.kind == Token::Word || n.token.kind == Token::QuotedId)))
+                continue;
+            const QString column = nameOf((*list)[k + 2].token);
+            if (using_.contains(column))
                 error = QStringLiteral(
                             "ORA-25154: column part of USING clause cannot have qualifier: %1")
                             .arg(nodesText(*list, k, k + 3));
-                return;
-            }
+            else if (natural.contains(column))
+                error = QStringLiteral(
+                            "ORA-25155: column used in NATURAL join cannot have qualifier: %1")
+                            .arg(nodesText(*list, k, k + 3));
+            if (!error.isEmpty()) return;
         }
     }
 }
@@ -462,28 +489,41 @@ std::optional<QSet<QString>> ExprRewriter::queryColumns(const QList<Node>& seq, 
 }
 
 // A quoted name is an identifier, as Oracle reads it: one that names no column the query
-// may name is Oracle's invalid identifier, never a text. Its sources' nodes [fromAt,
-// fromEnd) and the select list's aliases are passed over; groups that are no sub-queries
-// (a call's arguments) are looked into.
-void ExprRewriter::checkQuotedNames(const QList<Node>& seq, int fromAt, int fromEnd,
-                                    const QSet<int>& aliasAt, const QSet<QString>& known) {
+// may name is Oracle's invalid identifier, never a text. So is the engine's own name of a row's
+// number, OID, which is no name of Oracle's (Oracle has ROWID; _ROWID_ is no name at all, the
+// gate's): unless a source has such a column, only the ORDER BY may name it, as an alias of the
+// select list. The query's nodes up to `end` (a compound's first branch) are read; its sources'
+// nodes [fromAt, fromEnd) and the select list's aliases are passed over; groups that are no
+// sub-queries (a call's arguments) are looked into. `known`: the sources' columns.
+void ExprRewriter::checkNames(const QList<Node>& seq, int end, int fromAt, int fromEnd,
+                              const QSet<int>& aliasAt, const QSet<QString>& known) {
+    const QSet<QString> named = known + listedNames_;
+    int orderBy = end;
+    for (int k = std::max(fromEnd, 0); k + 1 < end && orderBy == end; ++k)
+        if (isWord(seq[k], "ORDER") && isWord(seq[k + 1], "BY")) orderBy = k;
+    QSet<QString> aliases;
+    for (int at : aliasAt) aliases.insert(nameOf(seq[at].token));
     std::vector<std::pair<const QList<Node>*, bool>> open{{&seq, true}};
     while (!open.empty() && error.isEmpty()) {
         const auto [list, top] = open.back();
         open.pop_back();
-        for (int k = 0; k < list->size(); ++k) {
+        for (int k = 0; k < (top ? end : list->size()); ++k) {
             if (top && fromAt >= 0 && k > fromAt && k < fromEnd) continue;
             const Node& n = (*list)[k];
             if (n.group) {
                 if (!isSubquery(n)) open.push_back({&n.children, false});
                 continue;
             }
-            if (n.token.kind != Token::QuotedId || (top && aliasAt.contains(k))) continue;
+            const bool quoted = n.token.kind == Token::QuotedId;
+            if (!(quoted || isWord(n, "OID")) || (top && aliasAt.contains(k))) continue;
             if (k > 0 && isWord((*list)[k - 1], "AS")) continue;
-            if (k + 1 < list->size() && (*list)[k + 1].token.text == QLatin1String("."))
-                continue;  // a table's name or alias
+            if (k + 1 < list->size() &&
+                ((*list)[k + 1].group || (*list)[k + 1].token.text == QLatin1String(".")))
+                continue;  // a call, a table's name or alias
             const QString name = nameOf(n.token);
-            if (!known.contains(name))
+            const bool ordering = top && k > orderBy;
+            if (quoted ? !named.contains(name)
+                       : !known.contains(name) && !(ordering && aliases.contains(name)))
                 error = QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name);
         }
     }
@@ -643,14 +683,8 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
     // a source's are.
     std::optional<QSet<QString>> known =
         fromAt < 0 ? QSet<QString>() : sourceColumns(seq, fromAt + 1, fromEnd, 0);
-    if (known) {
-        const auto all = columnTypesFor(QString());
-        for (auto it = all.keyBegin(); it != all.keyEnd(); ++it) known->insert(*it);
-        QSet<QString> named = *known + listedNames_;
-        checkQuotedNames(seq, fromAt, fromEnd, aliasAt, named);
-        if (!error.isEmpty()) return;
-    }
-    // A compound's later branches are queries of their own; its ORDER BY orders the compound.
+    // A compound's later branches are queries of their own, whose aliases name nothing (the
+    // first branch names the columns); its ORDER BY orders the compound.
     int branchEnd = int(seq.size());
     for (int k = listEnd; k < seq.size(); ++k)
         if (isWord(seq[k], "UNION") || isWord(seq[k], "INTERSECT") || isWord(seq[k], "EXCEPT") ||
@@ -658,6 +692,12 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
             branchEnd = k;
             break;
         }
+    if (known) {
+        const auto all = columnTypesFor(QString());
+        for (auto it = all.keyBegin(); it != all.keyEnd(); ++it) known->insert(*it);
+        checkNames(seq, branchEnd, fromAt, fromEnd, aliasAt, *known);
+        if (!error.isEmpty()) return;
+    }
     checkBranchesAfter(seq, branchEnd);
     if (!error.isEmpty()) return;
     int groupBy = -1, groupEnd = -1, having = -1;

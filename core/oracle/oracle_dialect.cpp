@@ -48,7 +48,8 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
             if (error.isEmpty()) rewriteKeep(*tree, error);
             if (error.isEmpty()) rewriteRownum(*tree, error);
             rewriteNullOrder(*tree);
-            if (arithmetic == Arithmetic::Decimal) rewriteCast(*tree);
+            if (error.isEmpty() && arithmetic == Arithmetic::Decimal)
+                rewriteConversions(*tree, error);
             groupLongConditions(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);

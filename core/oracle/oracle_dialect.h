@@ -21,7 +21,9 @@
 //                                DISTINCT in an analytic aggregate; a RANGE frame over a date
 //   oracle_rewrite_grouping.cpp  ROLLUP, CUBE, GROUPING SETS, GROUPING; nested aggregates;
 //                                LISTAGG, RATIO_TO_REPORT; ROWNUM inside an aggregate
-//   oracle_rewrite_calls.cpp     TRIM([LEADING|TRAILING|BOTH] [c] FROM s), CAST(x AS type)
+//   oracle_rewrite_calls.cpp     TRIM([LEADING|TRAILING|BOTH] [c] FROM s), CAST(x AS type),
+//                                DEFAULT d ON CONVERSION ERROR in CAST, TO_NUMBER, TO_DATE and
+//                                TO_TIMESTAMP
 //   oracle_rewrite_datetime.cpp  DATE and TIMESTAMP literals, INTERVAL, EXTRACT(f FROM d)
 //   oracle_rewrite_order.cpp     Oracle's NULLS places in every ORDER BY, KEEP (DENSE_RANK ...)
 //   oracle_rewrite_rownum.cpp    ROWNUM, in the WHERE, the select list or the ORDER BY
@@ -43,9 +45,11 @@
 //
 // Registered functions (Oracle semantics), registerOracleFunctions and registerDecimalFunctions
 // (oracle_functions.h), by family, each file saying what its functions do:
-//   oracle_functions.cpp        the tables that register them all; oracleFunctionNames()
+//   oracle_functions.cpp        the tables that register them all; oracleFunctionNames(); a
+//                               conversion with DEFAULT ... ON CONVERSION ERROR (TV_DEFAULT_)
 //   oracle_fn_args.{h,cpp}      how every argument is read and every result given
-//   oracle_fn_general.cpp       NVL, NVL2, DECODE, GREATEST, LEAST, TV_NEXTVAL, TV_REQUIRE
+//   oracle_fn_general.cpp       NVL, NVL2, DECODE, GREATEST, LEAST, TV_NEXTVAL, TV_REQUIRE,
+//                               TV_PATH_PART (SYS_CONNECT_BY_PATH's ORA-30004)
 //   oracle_fn_coerce.cpp        TV_DECODE_KEY, TV_DECODE_RESULT, TV_NVL2_RESULT (the values of
 //                               typed queries' DECODE and NVL2), TV_PAD
 //   oracle_fn_arithmetic.cpp    TV_PLUS, TV_MINUS, TV_TIMES, TV_DIV, TV_CMP

@@ -366,8 +366,8 @@ class ExprRewriter {
                                                int depth);
     std::optional<QSet<QString>> queryColumns(const QList<Node>& seq, int depth,
                                               bool aliasesOnly = false);
-    void checkQuotedNames(const QList<Node>& seq, int fromAt, int fromEnd, const QSet<int>& aliasAt,
-                          const QSet<QString>& known);
+    void checkNames(const QList<Node>& seq, int end, int fromAt, int fromEnd,
+                    const QSet<int>& aliasAt, const QSet<QString>& known);
     void checkWith(const QList<Node>& seq);
     void checkQuery(const QList<Node>& seq);
 };

@@ -54,6 +54,26 @@ void resultError(sqlite3_context* ctx, const QString& message) {
     sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
+namespace {
+thread_local ConversionTrap* standingTrap = nullptr;
+}  // namespace
+
+ConversionTrap::ConversionTrap() : outer_(standingTrap) {
+    standingTrap = this;
+}
+
+ConversionTrap::~ConversionTrap() {
+    standingTrap = outer_;
+}
+
+void resultConversionError(sqlite3_context* ctx, const QString& message) {
+    if (standingTrap) {
+        standingTrap->failed_ = true;
+        return;
+    }
+    resultError(ctx, message);
+}
+
 bool anyNull(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
         if (isNull(argv[i])) {
@@ -203,7 +223,8 @@ std::optional<DateTimeParts> dateValue(sqlite3_context* ctx, sqlite3_value* v,
     auto dt = isNumeric(v) ? std::nullopt : dateArg(v);
     if (!dt && !isNumeric(v)) dt = parseDateMask(text.trimmed(), QStringLiteral("DD-MON-YYYY"));
     if (!dt) {
-        resultError(ctx, QStringLiteral("%1: not a date: '%2'").arg(QLatin1String(function), text));
+        resultConversionError(
+            ctx, QStringLiteral("%1: not a date: '%2'").arg(QLatin1String(function), text));
         return std::nullopt;
     }
     return DateTimeParts{dt->date(), dt->time()};
@@ -252,8 +273,8 @@ std::optional<OraNumber> decimalArg(sqlite3_context* ctx, sqlite3_value* v, cons
         return std::nullopt;
     }
     if (auto n = OraNumber::parse(text)) return n;
-    resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%2' (%1)")
-                         .arg(QLatin1String(function), argText(v)));
+    resultConversionError(ctx, QStringLiteral("ORA-01722: invalid number: '%2' (%1)")
+                                   .arg(QLatin1String(function), argText(v)));
     return std::nullopt;
 }
 

@@ -43,6 +43,26 @@ void resultText(sqlite3_context* ctx, const QString& s);
 void resultNumber(sqlite3_context* ctx, double v);
 void resultError(sqlite3_context* ctx, const QString& message);
 
+// A value that does not convert (a text that is no number, or no date under its format):
+// Oracle's error, or, while a ConversionTrap stands, no result and the trap told, so that a
+// call with DEFAULT ... ON CONVERSION ERROR converts its default instead.
+void resultConversionError(sqlite3_context* ctx, const QString& message);
+
+// Catches the conversion errors of the calls made while it stands on the thread.
+class ConversionTrap {
+  public:
+    ConversionTrap();
+    ~ConversionTrap();
+    ConversionTrap(const ConversionTrap&) = delete;
+    ConversionTrap& operator=(const ConversionTrap&) = delete;
+    bool failed() const { return failed_; }
+
+  private:
+    friend void resultConversionError(sqlite3_context*, const QString&);
+    ConversionTrap* outer_;
+    bool failed_ = false;
+};
+
 inline void copyValue(sqlite3_context* ctx, sqlite3_value* v) {
     sqlite3_result_value(ctx, v);
 }

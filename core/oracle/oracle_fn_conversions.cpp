@@ -131,8 +131,8 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool decimal
         const QString text = valueText(argv[0]);
         const auto n = readNumberUnderMask(text, *mask);
         if (!n)
-            resultError(ctx, QStringLiteral("invalid number for the format %1: '%2'")
-                                 .arg(maskText, text));
+            resultConversionError(
+                ctx, QStringLiteral("invalid number for the format %1: '%2'").arg(maskText, text));
         else if (decimal)
             resultDecimal(ctx, n, "TO_NUMBER");
         else if (const auto whole = n->isInteger() ? n->toInt64() : std::nullopt)
@@ -148,7 +148,7 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool decimal
     const QString text = argText(argv[0]);
     auto n = parseNumber(text);
     if (!n) {
-        resultError(ctx, QStringLiteral("invalid number: '%1'").arg(text));
+        resultConversionError(ctx, QStringLiteral("invalid number: '%1'").arg(text));
         return;
     }
     // A whole number that 64 bits hold keeps every digit.
@@ -181,7 +181,8 @@ void fnDecimalToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const auto n = OraNumber::parse(text);
     if (!n) {
-        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(argText(argv[0])));
+        resultConversionError(
+            ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(argText(argv[0])));
         return;
     }
     if (n->precision() > n->digitsKept()) {

@@ -129,7 +129,8 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, DateReading re
     const auto dt = mask->parseParts(text, true, reading, &why);
     if (!dt) {
         const QString format = argc > 1 ? argText(argv[1]) : QStringLiteral("DD-MON-YYYY");
-        resultError(ctx, why.isEmpty() ? QStringLiteral("not a valid date for the format %1: '%2'")
+        resultConversionError(ctx, why.isEmpty()
+                                       ? QStringLiteral("not a valid date for the format %1: '%2'")
                                              .arg(CutField(format), CutField(text))
                                        : QStringLiteral("%1: '%2' under the format %3")
                                              .arg(why, CutField(text), CutField(format)));
@@ -175,8 +176,8 @@ void asDate(sqlite3_context* ctx, sqlite3_value** argv, DateReading reading) {
     static const DateMask defaultFormat(QStringLiteral("DD-MON-YYYY"));
     const auto dt = defaultFormat.parseParts(text.trimmed(), true, reading);
     if (!dt) {
-        resultError(ctx,
-                    QStringLiteral("not a valid date for the format DD-MON-YYYY: '%1'").arg(text));
+        resultConversionError(
+            ctx, QStringLiteral("not a valid date for the format DD-MON-YYYY: '%1'").arg(text));
         return;
     }
     resultText(ctx, isoDateTimeText(dt->date, dt->time));
@@ -444,7 +445,8 @@ void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QString why;
     const auto dt = DateMask(maskText).parseParts(text, true, DateReading::Oracle, &why);
     if (!dt) {
-        resultError(ctx, why.isEmpty() ? QStringLiteral("TO_TIMESTAMP: not a valid timestamp for "
+        resultConversionError(ctx, why.isEmpty()
+                                       ? QStringLiteral("TO_TIMESTAMP: not a valid timestamp for "
                                                         "the format %1: '%2'")
                                              .arg(CutField(maskText), CutField(text))
                                        : QStringLiteral("%1: '%2' under the format %3")

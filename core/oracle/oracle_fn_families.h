@@ -29,6 +29,7 @@ void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnRequire(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnPathPart(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // --- oracle_fn_arithmetic.cpp: the operators + - * / and the comparison of numbers ------------
 void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv);

@@ -1,8 +1,8 @@
 // Oracle's general functions: NVL, NVL2 and DECODE (NULL matches NULL; a number beside a text
 // reads the text as a number), GREATEST and LEAST (NULL when any argument is; the first argument
 // decides whether they compare as numbers or as text), and the layer's own TV_NEXTVAL(name), a
-// sequence's next value, and TV_REQUIRE(condition, message), which fails with the message when
-// the condition is 0 or NULL.
+// sequence's next value, TV_REQUIRE(condition, message), which fails with the message when
+// the condition is 0 or NULL, and TV_PATH_PART(part, sep), a row's part of SYS_CONNECT_BY_PATH.
 
 #include "oracle_dialect.h"
 #include "oracle_fn_args.h"
@@ -139,6 +139,19 @@ void fnRequire(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     sqlite3_result_int(ctx, 1);
+}
+
+// TV_PATH_PART(part, sep): a row's part of a hierarchy's path, its separator and then its value
+// as text, as it stands; Oracle's ORA-30004 where the value holds the separator, which would
+// make the path read otherwise.
+void fnPathPart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString sep = argText(argv[1]);
+    if (!sep.isEmpty() && argText(argv[0]).indexOf(sep, sep.size()) >= 0) {
+        resultError(ctx, QStringLiteral("ORA-30004: when using SYS_CONNECT_BY_PATH function, "
+                                        "cannot have separator as part of column value"));
+        return;
+    }
+    copyValue(ctx, argv[0]);
 }
 
 }  // namespace tv::oracle_fn

@@ -7,7 +7,9 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
+#include "oracle_fn_args.h"
 #include "oracle_fn_families.h"
 
 // Oracle's functions on a connection: one table of each set, by name, arity and whether a call
@@ -81,6 +83,7 @@ const OracleFunction kOracleFunctions[] = {
     {"RPAD", 3, fnRpad, true},
     {"TV_NEXTVAL", 1, fnNextval, false},
     {"TV_REQUIRE", 2, fnRequire, false},
+    {"TV_PATH_PART", 2, fnPathPart, true},
     {"TV_UNITS", -1, fnUnits, true},
     {"TV_PLUS", 2, fnPlus, true},
     {"TV_AS_DATE", 1, fnAsDate, true},
@@ -226,14 +229,60 @@ const std::pair<const char*, KeepAggregate> kKeepAggregates[] = {
 
 // Every function runs through here: no exception may pass through SQLite's own frames. Memory
 // running out is SQLite's out-of-memory error; anything else fails the call with its text.
-void callOracleFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+template <typename Call>
+void guarded(sqlite3_context* ctx, Call call) {
     try {
-        static_cast<const OracleFunction*>(sqlite3_user_data(ctx))->fn(ctx, argc, argv);
+        call();
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
+}
+
+void callOracleFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        static_cast<const OracleFunction*>(sqlite3_user_data(ctx))->fn(ctx, argc, argv);
+    });
+}
+
+// A conversion with DEFAULT d ON CONVERSION ERROR, d its last argument: the conversion of the
+// first, or where that does not convert, of d in its place (an error where d does not either).
+// The other arguments keep their places, so a mask read once per statement stays the mask's.
+void callWithDefault(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        const auto* f = static_cast<const OracleFunction*>(sqlite3_user_data(ctx));
+        {
+            ConversionTrap trap;
+            f->fn(ctx, argc - 1, argv);
+            if (!trap.failed()) return;
+        }
+        std::vector<sqlite3_value*> args(argv, argv + argc - 1);
+        args[0] = argv[argc - 1];
+        f->fn(ctx, argc - 1, args.data());
+    });
+}
+
+// The conversions that take DEFAULT ... ON CONVERSION ERROR, of each arity, as the connection
+// with decimal arithmetic has them: its own where it has one, else the connection's.
+std::vector<const OracleFunction*> conversionsWithDefault() {
+    std::vector<const OracleFunction*> out;
+    for (const char* name : kConversionsWithDefault) {
+        for (const OracleFunction& f : kDecimalFunctions)
+            if (qstrcmp(f.name, name) == 0) out.push_back(&f);
+        for (const OracleFunction& f : kOracleFunctions) {
+            if (qstrcmp(f.name, name) != 0) continue;
+            bool replaced = false;
+            for (const OracleFunction& d : kDecimalFunctions)
+                replaced = replaced || (qstrcmp(d.name, name) == 0 && d.args == f.args);
+            if (!replaced) out.push_back(&f);
+        }
+    }
+    return out;
+}
+
+QByteArray withDefaultName(const OracleFunction& f) {
+    return QByteArray(kConversionDefaultPrefix) + f.name;
 }
 
 template <size_t N>
@@ -315,6 +364,11 @@ void registerDecimalFunctions(sqlite3* db) {
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    fnNthValueStep, fnNthValueFinal, fnNthValueValue,
                                    fnNthValueInverse, nullptr);
+    for (const OracleFunction* f : conversionsWithDefault())
+        sqlite3_create_function_v2(db, withDefaultName(*f).constData(), f->args + 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   const_cast<OracleFunction*>(f), callWithDefault, nullptr,
+                                   nullptr, nullptr);
 }
 
 QStringList oracleFunctionNames() {
@@ -328,6 +382,9 @@ QStringList oracleFunctionNames() {
     for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
     names << QLatin1String(kListagg) << QLatin1String(kUser) << QLatin1String(kUid)
           << QLatin1String(kNthValue);
+    for (const OracleFunction* f : conversionsWithDefault())
+        if (const QString name = QString::fromLatin1(withDefaultName(*f)); !names.contains(name))
+            names << name;
     return names;
 }
 

@@ -21,7 +21,15 @@ void registerOracleFunctions(sqlite3* db);
 // double when it has at most 15 significant digits, or else its text with every digit (the 39
 // or 40 a number keeps, rounded halves away from zero past them: 1/3 is forty threes). A result
 // past Oracle's range is an error.
+// And, for Oracle's DEFAULT d ON CONVERSION ERROR, TV_DEFAULT_ before the name of each
+// conversion that takes it (kConversionsWithDefault), with the default after its arguments:
+// TV_DEFAULT_TO_NUMBER(x, mask, d) is TO_NUMBER(x, mask), or, where x does not convert,
+// TO_NUMBER(d, mask).
 void registerDecimalFunctions(sqlite3* db);
+
+inline constexpr const char* kConversionDefaultPrefix = "TV_DEFAULT_";
+inline constexpr const char* kConversionsWithDefault[] = {
+    "TO_NUMBER", "TO_DATE", "TO_TIMESTAMP", "TV_CAST_NUMBER", "TV_AS_DATE", "TV_TIMESTAMP"};
 
 // The operator logged in, as USER (`name`) and UID (`number`) of a typed query on `db` give
 // them (TV_USER(), TV_UID()); until it is set they refuse, naming what is missing.

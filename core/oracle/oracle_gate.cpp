@@ -3,12 +3,20 @@
 // database never gets an answer. The words Oracle knows: its functions (oracle_builtin_names.cpp),
 // its type names in CAST, its operators and clauses, its reserved words. Refused, as Oracle
 // refuses them:
-//   a character Oracle does not read outside a literal (` [ ] { } % & | ! ^ ~ ...)  ORA-00911
-//   == << >>, IN (), a reserved word where an expression is wanted              ORA-00936
+//   a character Oracle does not read outside a literal (` [ ] { } % & | ! ^ ~ ...),
+//   the engine's parameters ? and @x, a name starting with _ (_ROWID_)          ORA-00911
+//   Oracle's parameters :x and :1, which a typed query binds nothing to         ORA-01008
+//   a quoted name holding a double quote; an empty one               ORA-03001; ORA-01741
+//   == << >>, IN (), a reserved word where an expression is wanted,
+//   a condition, an ORDER BY or a select list's item with nothing in it, or a
+//   condition ending with an operator or PRIOR that has no operand after it     ORA-00936
 //   IS followed by anything but [NOT] NULL (or NAN, INFINITE, ...)              ORA-00908
+//   EXISTS without a parenthesis after it                                       ORA-00906
 //   a condition with no relational operator (WHERE ID, CASE WHEN 1 THEN),
 //   a word in a condition where an operator is wanted (GLOB, NOTNULL, ...)     ORA-00920
-//   such a word after a whole condition or a clause (LIMIT 3, COLLATE NOCASE)  ORA-00933
+//   such a word after a whole condition or a clause (LIMIT 3, LIMIT -1,
+//   COLLATE NOCASE, NOT INDEXED, INDEXED BY), ON or USING after a CROSS or
+//   NATURAL JOIN                                                                ORA-00933
 //   the engine's blob literal X'41' (a name, then a text): as its place says   ORA-00923 ...
 //   a call of a name that is none of Oracle's functions                        ORA-00904
 //   an aggregate of one argument given several (MAX(a, b))                      ORA-00909
@@ -16,9 +24,11 @@
 //   [INNER|LEFT|RIGHT|FULL] JOIN without ON or USING                            ORA-00905
 //   ORDER BY in a sub-query that stands for a value or a list (IN, = (...))     ORA-00907
 //   a reserved word as a select list's alias (ROWS, LEVEL)                      ORA-00923
-// A number followed at once by a name is a number and an alias (0x10 is 0 headed X10): the two
-// are written apart; Oracle's ^= is written as the engine's !=. The program's own statements
-// never pass here.
+// Oracle's LATERAL, CROSS APPLY and OUTER APPLY (a query in the FROM that names the tables
+// before it) are refused by name: the engine has no such query. A number followed at once by a
+// name is a number and an alias (0x10 is 0 headed X10): the two are written apart, but for F or
+// D, which make Oracle's BINARY_FLOAT or BINARY_DOUBLE literal (1.5F); Oracle's ^= is written
+// as the engine's !=. The program's own statements never pass here.
 
 #include <QSet>
 #include <tuple>
@@ -246,13 +256,15 @@ class Gate {
     }
 
     // A number followed at once by a name: the name is an alias, written apart from it. An
-    // alias the engine would read as its operator (QTY GLOB) is written quoted. And Oracle's ^=
-    // is the engine's !=.
+    // alias the engine would read as its operator or clause (QTY GLOB, QTY LIMIT) is written
+    // quoted. And Oracle's ^= is the engine's !=.
     static void spaceNumbers(QList<Node>& seq) {
         for (int k = 1; k < seq.size(); ++k) {
             const Node& n = seq[k];
-            if (n.group || n.token.kind != Token::Word ||
-                !engineOperatorWords().contains(n.token.text.toUpper()) || isWord(n, "COLLATE") ||
+            // The engine's words for its clauses LIMIT and INDEXED BY are free names to Oracle.
+            const bool engineWord = engineOperatorWords().contains(n.token.text.toUpper()) ||
+                                    isWord(n, "LIMIT") || isWord(n, "INDEXED");
+            if (n.group || n.token.kind != Token::Word || !engineWord || isWord(n, "COLLATE") ||
                 !afterOperand(seq, k))
                 continue;
             const bool last =
@@ -268,11 +280,21 @@ class Gate {
                 seq[k].token.end = seq[k + 1].token.end;
                 seq.removeAt(k + 1);
             }
-        for (int k = 1; k < seq.size(); ++k)
-            if (!seq[k].group && !seq[k - 1].group && seq[k - 1].token.kind == Token::Number &&
-                (seq[k].token.kind == Token::Word || seq[k].token.kind == Token::QuotedId) &&
-                seq[k].token.space.isEmpty())
-                seq[k].token.space = QStringLiteral(" ");
+        for (int k = 1; k < seq.size(); ++k) {
+            if (seq[k].group || seq[k - 1].group || seq[k - 1].token.kind != Token::Number ||
+                !(seq[k].token.kind == Token::Word || seq[k].token.kind == Token::QuotedId) ||
+                !seq[k].token.space.isEmpty())
+                continue;
+            if (isWord(seq[k], "F") || isWord(seq[k], "D")) {
+                // Oracle's BINARY_FLOAT and BINARY_DOUBLE literals (1.5F, 2D): one number,
+                // headed as typed (oracle_rewrite_headings.cpp writes its value).
+                seq[k - 1].token.text += seq[k].token.text;
+                seq[k - 1].token.end = seq[k].token.end;
+                seq.removeAt(k--);
+                continue;
+            }
+            seq[k].token.space = QStringLiteral(" ");
+        }
     }
 
     void sequence(const QList<Node>& seq, Place place, const QString& call) {
@@ -291,8 +313,17 @@ class Gate {
                                               "&", "|", "!", "$", "\\", "#"};
         for (int k = 0; k < seq.size() && error_.isEmpty(); ++k) {
             const Node& n = seq[k];
-            if (n.group || n.token.kind != Token::Op) continue;
+            if (n.group) continue;
             const QString& t = n.token.text;
+            if (n.token.kind == Token::Bind ||
+                (n.token.kind == Token::Op && t == QLatin1String(":")))
+                bind(seq, k);
+            else if (n.token.kind == Token::Word && t.startsWith('_'))
+                // A name starts with a letter: the engine's _ROWID_ is no name of Oracle's.
+                refuse(QStringLiteral("ORA-00911: invalid character"), seq, k, k + 1);
+            else if (n.token.kind == Token::QuotedId)
+                quotedName(seq, k);
+            if (n.token.kind != Token::Op) continue;
             if (invalid.contains(t))
                 refuse(QStringLiteral("ORA-00911: invalid character"), seq, k, k + 1);
             else if (t == QLatin1String("==") || t == QLatin1String("<<") ||
@@ -300,7 +331,39 @@ class Gate {
                 refuse(QStringLiteral("ORA-00936: missing expression"), seq, k, k + 1);
             else if (t == QLatin1String("~") || t == QLatin1String("^"))
                 refuse(QStringLiteral("ORA-00911: invalid character"), seq, k, k + 1);
+            else if (t == QLatin1String("@") &&
+                     !(k > 0 && !seq[k - 1].group &&
+                       (seq[k - 1].token.kind == Token::QuotedId ||
+                        (seq[k - 1].token.kind == Token::Word &&
+                         !isKeyword(seq[k - 1].token.text) &&
+                         !reservedWords().contains(seq[k - 1].token.text.toUpper())))))
+                // A link stands after a table's name; alone, @x is the engine's parameter.
+                refuse(QStringLiteral("ORA-00911: invalid character"), seq, k, k + 1);
         }
+    }
+
+    // A parameter: the engine's ?, ?1 are no characters of Oracle's; Oracle's :name and :1 want
+    // a value bound, and a typed query binds none.
+    void bind(const QList<Node>& seq, int k) {
+        const QString& t = seq[k].token.text;
+        if (t.startsWith('?'))
+            refuse(QStringLiteral("ORA-00911: invalid character"), seq, k, k + 1);
+        else if (t.size() > 1 ||
+                 (k + 1 < seq.size() && !seq[k + 1].group && seq[k + 1].token.space.isEmpty() &&
+                  (seq[k + 1].token.kind == Token::Number || seq[k + 1].token.kind == Token::Word)))
+            refuse(QStringLiteral("ORA-01008: not all variables bound"), seq, k,
+                   t.size() > 1 ? k + 1 : k + 2);
+        else
+            refuse(QStringLiteral("ORA-00911: invalid character"), seq, k, k + 1);
+    }
+
+    // A quoted name holds no double quote (the engine reads "" inside as one) and is not empty.
+    void quotedName(const QList<Node>& seq, int k) {
+        const QString& t = seq[k].token.text;
+        if (t.size() <= 2)
+            refuse(QStringLiteral("ORA-01741: illegal zero-length identifier"), seq, k, k + 1);
+        else if (t.mid(1, t.size() - 2).contains('"'))
+            refuse(QStringLiteral("ORA-03001: unimplemented feature"), seq, k, k + 1);
     }
 
     // IS, IN (), LIMIT and the engine's operator words.
@@ -322,10 +385,29 @@ class Gate {
                        seq[k + 1].children.isEmpty()) {
                 refuse(QStringLiteral("ORA-00936: missing expression"), seq, k, k + 2);
             } else if (u == QLatin1String("LIMIT") && afterOperand(seq, k) && k + 1 < seq.size() &&
-                       (seq[k + 1].group || seq[k + 1].token.kind == Token::Number ||
-                        seq[k + 1].token.kind == Token::Bind)) {
+                       startsOperand(seq[k + 1])) {
                 // (LIMIT may be a name; followed by a value it is the engine's clause.)
-                refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, k, k + 2);
+                const bool sign = seq[k + 1].token.kind == Token::Op && k + 2 < seq.size();
+                refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, k,
+                       sign ? k + 3 : k + 2);
+            } else if (u == QLatin1String("INDEXED") &&
+                       ((k > 0 && isWord(seq[k - 1], "NOT")) ||
+                        (k + 1 < seq.size() && isWord(seq[k + 1], "BY")))) {
+                // The engine's NOT INDEXED and INDEXED BY after a table.
+                const bool by = !(k > 0 && isWord(seq[k - 1], "NOT"));
+                refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq,
+                       by ? k : k - 1, by ? std::min<int>(k + 3, seq.size()) : k + 1);
+            } else if (u == QLatin1String("BY") && k > 0 &&
+                       (isWord(seq[k - 1], "ORDER") || isWord(seq[k - 1], "SIBLINGS") ||
+                        isWord(seq[k - 1], "PARTITION")) &&
+                       (k + 1 >= seq.size() || isComma(seq[k + 1]) ||
+                        seq[k + 1].token.kind == Token::Other ||
+                        (!seq[k + 1].group && seq[k + 1].token.kind == Token::Word &&
+                         conditionEnds().contains(seq[k + 1].token.text.toUpper())))) {
+                refuse(QStringLiteral("ORA-00936: missing expression"), seq, k - 1, k + 1);
+            } else if (u == QLatin1String("EXISTS") && !(k + 1 < seq.size() && seq[k + 1].group)) {
+                refuse(QStringLiteral("ORA-00906: missing left parenthesis"), seq, k,
+                       std::min<int>(k + 2, seq.size()));
             } else if (engineOperatorWords().contains(u) && afterOperand(seq, k)) {
                 const bool last =
                     k + 1 >= seq.size() || isComma(seq[k + 1]) || isWord(seq[k + 1], "FROM");
@@ -370,6 +452,25 @@ class Gate {
             return true;
         return p.token.kind == Token::Word && !isKeyword(p.token.text) &&
                !reservedWords().contains(p.token.text.toUpper());
+    }
+
+    // Whether a node can start an operand: a value, a name, a sign.
+    static bool startsOperand(const Node& n) {
+        if (n.group) return true;
+        switch (n.token.kind) {
+            case Token::Number:
+            case Token::String:
+            case Token::QuotedId:
+            case Token::Bind:
+                return true;
+            case Token::Op:
+                return n.token.text == QLatin1String("-") || n.token.text == QLatin1String("+");
+            case Token::Word:
+                return !isKeyword(n.token.text) &&
+                       !reservedWords().contains(n.token.text.toUpper());
+            default:
+                return false;
+        }
     }
 
     // The start of the condition term that holds node k (after WHERE, HAVING, ON, WHEN, AND,
@@ -472,16 +573,28 @@ class Gate {
             refuse(QStringLiteral("ORA-00902: invalid datatype"), args, as + 1, as + 2);
     }
 
-    // Each JOIN but a CROSS or NATURAL one has its ON or USING after the table it joins.
+    // Each JOIN but a CROSS or NATURAL one has its ON or USING after the table it joins, and
+    // those two have none. A query in the FROM that names the tables before it (LATERAL, CROSS
+    // APPLY, OUTER APPLY) is Oracle's, but the engine has no such query: refused by name.
     void joins(const QList<Node>& seq) {
         for (int k = 0; k < seq.size() && error_.isEmpty(); ++k) {
+            if (isWord(seq[k], "APPLY") && k > 0 &&
+                (isWord(seq[k - 1], "CROSS") || isWord(seq[k - 1], "OUTER"))) {
+                untaken(seq[k - 1].token.text.toUpper() + QStringLiteral(" APPLY"));
+                return;
+            }
+            if (isWord(seq[k], "LATERAL") && k + 1 < seq.size() && seq[k + 1].group) {
+                untaken(QStringLiteral("LATERAL"));
+                return;
+            }
             if (!isWord(seq[k], "JOIN")) continue;
             int b = k - 1;
             while (b >= 0 &&
                    (isWord(seq[b], "LEFT") || isWord(seq[b], "RIGHT") || isWord(seq[b], "FULL") ||
                     isWord(seq[b], "OUTER") || isWord(seq[b], "INNER")))
                 --b;
-            if (b >= 0 && (isWord(seq[b], "CROSS") || isWord(seq[b], "NATURAL"))) continue;
+            const bool conditioned =
+                !(b >= 0 && (isWord(seq[b], "CROSS") || isWord(seq[b], "NATURAL")));
             int at = k + 1;
             if (at < seq.size() && isWord(seq[at], "LATERAL")) ++at;
             if (at < seq.size() && seq[at].group) {
@@ -498,12 +611,22 @@ class Gate {
                 (seq[at].token.kind == Token::QuotedId ||
                  (seq[at].token.kind == Token::Word && !isKeyword(seq[at].token.text))))
                 ++at;
-            if (at < seq.size() &&
-                (isWord(seq[at], "ON") || isWord(seq[at], "USING") || isWord(seq[at], "PARTITION")))
+            const bool condition =
+                at < seq.size() && (isWord(seq[at], "ON") || isWord(seq[at], "USING"));
+            if (!conditioned) {
+                if (condition)
+                    refuse(QStringLiteral("ORA-00933: SQL command not properly ended"), seq, at,
+                           at + 1);
                 continue;
+            }
+            if (condition || (at < seq.size() && isWord(seq[at], "PARTITION"))) continue;
             refuse(QStringLiteral("ORA-00905: missing keyword"), seq, k,
                    std::min<int>(at, seq.size()));
         }
+    }
+
+    void untaken(const QString& form) {
+        if (error_.isEmpty()) error_ = QStringLiteral("Oracle's %1 is not taken here.").arg(form);
     }
 
     // Each condition (after WHERE, HAVING, ON, START WITH, CONNECT BY, a searched CASE's WHEN)
@@ -580,7 +703,13 @@ class Gate {
                 int from = start;
                 start = k + 1;
                 while (from < k && isWord((*list)[from], "NOT")) ++from;
-                if (from >= k) continue;  // nothing to compare: the engine names what is missing
+                if (from >= k || endsWithoutOperand(*list, from, k)) {
+                    // Nothing to compare (named by the word before it), or an operator with
+                    // nothing after it.
+                    refuse(QStringLiteral("ORA-00936: missing expression"), *list,
+                           from >= k ? std::max(from - 1, 0) : from, k);
+                    continue;
+                }
                 const Node& first = (*list)[from];
                 if (k - from == 1 && first.group && !isQuery(first)) {
                     open.push_back({&first.children, 0, int(first.children.size())});
@@ -589,6 +718,15 @@ class Gate {
                 term(*list, from, k);
             }
         }
+    }
+
+    // Whether nodes [from, to) end with an operator or PRIOR that wants an operand after it.
+    static bool endsWithoutOperand(const QList<Node>& seq, int from, int to) {
+        if (to <= from) return false;
+        const Node& last = seq[to - 1];
+        if (last.group) return false;
+        if (last.token.kind == Token::Op) return last.token.text != QLatin1String(";");
+        return isWord(last, "PRIOR") || isWord(last, "NOT");
     }
 
     void term(const QList<Node>& seq, int from, int to) {
@@ -611,6 +749,11 @@ class Gate {
         int listEnd = listStart;
         while (listEnd < seq.size() && !isWord(seq[listEnd], "FROM")) ++listEnd;
         for (const auto& item : ExprRewriter::selectItems(seq, listStart, listEnd)) {
+            if (item.from >= item.to) {  // named by what follows: a comma, FROM
+                const int at = std::min<int>(item.to, seq.size() - 1);
+                refuse(QStringLiteral("ORA-00936: missing expression"), seq, at, at + 1);
+                return;
+            }
             if (item.alias < 0) continue;
             const Token& t = seq[item.alias].token;
             if (t.kind == Token::Word && reservedWords().contains(t.text.toUpper())) {

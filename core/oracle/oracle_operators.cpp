@@ -441,8 +441,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                      args.close.space + args.close.text;
             e.type = functionType(upper, inner.types);
             e.computed = true;
-            e.timestamp =
-                upper == QLatin1String("TV_TIMESTAMP") || upper == QLatin1String("TO_TIMESTAMP");
+            // (TV_DEFAULT_TO_TIMESTAMP: TO_TIMESTAMP with DEFAULT ... ON CONVERSION ERROR.)
+            const QString converted = upper.startsWith(QLatin1String(kConversionDefaultPrefix))
+                                          ? upper.mid(qstrlen(kConversionDefaultPrefix))
+                                          : upper;
+            e.timestamp = converted == QLatin1String("TV_TIMESTAMP") ||
+                          converted == QLatin1String("TO_TIMESTAMP");
             bool digits = false;
             if (upper == QLatin1String("TV_TIMESTAMP") && inner.items.size() == 2)
                 e.stampDigits = std::clamp(inner.items[1].toInt(&digits), 0, 9);

@@ -1,13 +1,21 @@
 // Oracle's calls written with keywords inside their parentheses:
 //   TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> TV_TRIM(s, c, 'side'): c must be one character
 //                                               (a blank when left out)
-//   CAST(x AS type), in a typed query          -> TV_CAST_NUMBER(x, precision, scale) to a number
+//   CAST(x AS type [DEFAULT d ON CONVERSION ERROR] [, mask [, nls]]), in a typed query
+//                                            -> TV_CAST_NUMBER(x, precision, scale) to a number
 //                                               type (a negative scale rounds to tens, hundreds),
 //                                               TV_CAST_TEXT(x, length, padded) to a text type,
-//                                               TV_AS_DATE(x) to DATE or TIMESTAMP
+//                                               TV_AS_DATE(x) to DATE, TV_TIMESTAMP(x, n) to
+//                                               TIMESTAMP; x under a mask read by TO_NUMBER,
+//                                               TO_DATE or TO_TIMESTAMP
+//   TO_NUMBER|TO_DATE|TO_TIMESTAMP(x DEFAULT d ON CONVERSION ERROR [, mask [, nls]]), in a typed
+//   query                                    -> TV_DEFAULT_TO_NUMBER(x [, mask [, nls]], d): d
+//                                               converted where x does not convert
 // (EXTRACT(f FROM d) is oracle_rewrite_datetime.cpp's.)
 
 #include <QSet>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "oracle_rewrites.h"
@@ -63,71 +71,212 @@ void rewriteTrimFrom(QList<Node>& tree, QString& error) {
     }
 }
 
-// Oracle's CAST(x AS type), for a typed query: to a number type TV_CAST_NUMBER(x, precision,
-// scale), which rounds to the scale and checks the precision; to a text type TV_CAST_TEXT(x,
-// length, padded), which writes a number as Oracle does and pads a CHAR; to DATE or TIMESTAMP
-// TV_AS_DATE(x), to TIMESTAMP[(n)] TV_TIMESTAMP(x, n or 6). Other types stay SQLite's CAST. In
-// every group, from a stack of its own.
-void rewriteCast(QList<Node>& tree) {
-    auto token = [](Token::Kind kind, const QString& text) {
-        return Node{Token{kind, text, QStringLiteral(" ")}, false, {}, {}};
+namespace {
+
+Node token(Token::Kind kind, const QString& text) {
+    return Node{Token{kind, text, QStringLiteral(" ")}, false, {}, {}};
+}
+
+// Oracle's DEFAULT d ON CONVERSION ERROR at nodes [at, ..) of a call's arguments: d's nodes, and
+// `end` set past ERROR; nullopt where the clause does not stand there, and an error where d is
+// no literal (Oracle takes a literal or a bound value, and a typed query binds none).
+std::optional<QList<Node>> conversionDefault(const QList<Node>& args, int at, int& end,
+                                             QString& error) {
+    if (at >= args.size() || !isWord(args[at], "DEFAULT")) return std::nullopt;
+    int on = at + 1;
+    while (on < args.size() && !isComma(args[on]) && !isWord(args[on], "ON")) ++on;
+    if (!(on + 2 < args.size() && isWord(args[on + 1], "CONVERSION") &&
+          isWord(args[on + 2], "ERROR")))
+        return std::nullopt;
+    const QList<Node> value = args.mid(at + 1, on - at - 1);
+    const bool sign =
+        value.size() == 2 && !value[0].group && value[0].token.kind == Token::Op &&
+        (value[0].token.text == QLatin1String("-") || value[0].token.text == QLatin1String("+"));
+    const Node* literal = value.size() == 1 ? &value[0] : sign ? &value[1] : nullptr;
+    const bool taken =
+        literal && !literal->group &&
+        (literal->token.kind == Token::Number ||
+         (!sign && (literal->token.kind == Token::String || isWord(*literal, "NULL"))));
+    if (!taken) {
+        error = QStringLiteral("ORA-43907: This argument must be a literal or bind variable: %1")
+                    .arg(nodesText(value, 0, int(value.size())));
+        return std::nullopt;
+    }
+    end = on + 3;
+    return value;
+}
+
+// The function that converts with a default: TV_DEFAULT_TO_NUMBER for TO_NUMBER.
+QString withDefault(const QString& function) {
+    return QLatin1String(kConversionDefaultPrefix) + function;
+}
+
+// A call of `function` on `args`, with `defaultValue` after them where there is one.
+QList<Node> call(const QString& function, QList<Node> args, const QList<Node>& defaultValue) {
+    if (!defaultValue.isEmpty()) args << commaNode() << defaultValue;
+    return {wordNode(function), Node{Token{Token::Open, QStringLiteral("("), {}}, true, args,
+                                     Token{Token::Close, QStringLiteral(")"), {}}}};
+}
+
+// CAST(x AS type [DEFAULT d ON CONVERSION ERROR] [, mask [, nls]]) as the conversions write it;
+// false where CAST stays the engine's (a type the translation leaves to it).
+bool rewriteOneCast(QList<Node>& seq, int i, QString& error) {
+    QList<Node>& args = seq[i + 1].children;
+    int as = -1;
+    for (int k = 0; k < args.size() && !isComma(args[k]); ++k)
+        if (isWord(args[k], "AS")) as = k;
+    if (as < 1 || as + 1 >= args.size() || args[as + 1].group) return false;
+    const QString type = args[as + 1].token.text.toUpper();
+    int at = as + 2;
+    if (type == QLatin1String("DOUBLE") && at < args.size() && isWord(args[at], "PRECISION")) ++at;
+    QStringList sizes;
+    if (at < args.size() && args[at].group) {
+        // A scale may be negative: NUMBER(6,-2) keeps hundreds.
+        QString sign;
+        for (const Node& n : args[at].children) {
+            if (!n.group && n.token.kind == Token::Number) sizes << sign + n.token.text;
+            sign = !n.group && n.token.text == QLatin1String("-") ? QStringLiteral("-") : QString();
+        }
+        ++at;
+    }
+    int end = at;
+    const QList<Node> defaultValue =
+        conversionDefault(args, at, end, error).value_or(QList<Node>());
+    if (!error.isEmpty()) return false;
+    // The mask and NLS parameters after a comma, as TO_NUMBER, TO_DATE and TO_TIMESTAMP take them.
+    QList<Node> mask;
+    if (end < args.size() && isComma(args[end])) mask = args.mid(end);
+    static const QSet<QString> numbers = {"NUMBER",  "NUMERIC", "DECIMAL", "DEC",
+                                          "INTEGER", "INT",     "SMALLINT"};
+    // Oracle's binary numbers, held here as its NUMBER, of any precision.
+    static const QSet<QString> binaryNumbers = {"FLOAT", "REAL", "DOUBLE", "BINARY_FLOAT",
+                                                "BINARY_DOUBLE"};
+    static const QSet<QString> texts = {"VARCHAR2", "VARCHAR", "CHAR", "NCHAR", "NVARCHAR2"};
+    const QList<Node> x = args.mid(0, as);
+    // x read under its mask where one is given: the conversion named, with the default.
+    auto read = [&](const char* function) {
+        return mask.isEmpty() ? x
+                              : call(defaultValue.isEmpty() ? QLatin1String(function)
+                                                            : withDefault(QLatin1String(function)),
+                                     x + mask, defaultValue);
     };
-    eachSequence(tree, [&token](QList<Node>& seq) {
-        for (int i = 0; i + 1 < seq.size(); ++i) {
-            if (!isWord(seq[i], "CAST") || !seq[i + 1].group) continue;
-            QList<Node>& args = seq[i + 1].children;
-            int as = -1;
-            for (int k = 0; k < args.size(); ++k)
-                if (isWord(args[k], "AS")) as = k;
-            if (as < 1 || as + 1 >= args.size() || args[as + 1].group) continue;
-            const QString type = args[as + 1].token.text.toUpper();
-            QStringList sizes;
-            if (as + 2 < args.size() && args[as + 2].group) {
-                // A scale may be negative: NUMBER(6,-2) keeps hundreds.
-                QString sign;
-                for (const Node& n : args[as + 2].children) {
-                    if (!n.group && n.token.kind == Token::Number) sizes << sign + n.token.text;
-                    sign = !n.group && n.token.text == QLatin1String("-") ? QStringLiteral("-")
-                                                                          : QString();
-                }
-            }
-            static const QSet<QString> numbers = {"NUMBER",  "NUMERIC", "DECIMAL", "DEC",
-                                                  "INTEGER", "INT",     "SMALLINT"};
-            static const QSet<QString> texts = {"VARCHAR2", "VARCHAR", "CHAR", "NCHAR",
-                                                "NVARCHAR2"};
-            QList<Node> out = args.mid(0, as);
-            QString function;
-            if (numbers.contains(type)) {
-                const bool whole = type.startsWith(QLatin1String("INT")) || type == "SMALLINT";
-                function = QStringLiteral("TV_CAST_NUMBER");
-                out << token(Token::Comma, QStringLiteral(","))
-                    << token(Token::Number, whole ? QStringLiteral("38") : sizes.value(0, "0"))
-                    << token(Token::Comma, QStringLiteral(","))
-                    << token(Token::Word, whole               ? QStringLiteral("0")
-                                          : sizes.size() > 1  ? sizes[1]
-                                          : sizes.size() == 1 ? QStringLiteral("0")
-                                                              : QStringLiteral("NULL"));
-            } else if (texts.contains(type)) {
-                function = QStringLiteral("TV_CAST_TEXT");
-                const bool padded = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
-                out << token(Token::Comma, QStringLiteral(","))
-                    << token(Token::Number, sizes.value(0, padded ? "1" : "0"))
-                    << token(Token::Comma, QStringLiteral(","))
-                    << token(Token::Number, padded ? QStringLiteral("1") : QStringLiteral("0"));
-            } else if (type == QLatin1String("DATE")) {
-                function = QStringLiteral("TV_AS_DATE");
-            } else if (type == QLatin1String("TIMESTAMP")) {
-                // Six digits of a second unless written.
-                function = QStringLiteral("TV_TIMESTAMP");
-                out << token(Token::Comma, QStringLiteral(","))
-                    << token(Token::Number, sizes.value(0, QStringLiteral("6")));
-            } else {
+    // The default goes with the mask's reading, or else with the cast itself.
+    const QList<Node> castDefault = mask.isEmpty() ? defaultValue : QList<Node>();
+    QList<Node> out;
+    QString function;
+    if (numbers.contains(type) || binaryNumbers.contains(type)) {
+        const bool whole = type.startsWith(QLatin1String("INT")) || type == "SMALLINT";
+        const bool binary = binaryNumbers.contains(type);
+        function = QStringLiteral("TV_CAST_NUMBER");
+        out << read("TO_NUMBER") << token(Token::Comma, QStringLiteral(","))
+            << token(Token::Number, whole    ? QStringLiteral("38")
+                                    : binary ? QStringLiteral("0")
+                                             : sizes.value(0, "0"))
+            << token(Token::Comma, QStringLiteral(","))
+            << token(Token::Word, whole                          ? QStringLiteral("0")
+                                  : !binary && sizes.size() > 1  ? sizes[1]
+                                  : !binary && sizes.size() == 1 ? QStringLiteral("0")
+                                                                 : QStringLiteral("NULL"));
+    } else if (texts.contains(type)) {
+        // Oracle converts to a text without an error to take a default for.
+        if (!defaultValue.isEmpty()) {
+            error = QStringLiteral(
+                        "ORA-43928: Conversion error handling is not allowed here: "
+                        "CAST to %1")
+                        .arg(type);
+            return false;
+        }
+        if (!mask.isEmpty()) {
+            error = QStringLiteral("CAST to %1 with a format is not taken here.").arg(type);
+            return false;
+        }
+        function = QStringLiteral("TV_CAST_TEXT");
+        const bool padded = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
+        out << x << token(Token::Comma, QStringLiteral(","))
+            << token(Token::Number, sizes.value(0, padded ? "1" : "0"))
+            << token(Token::Comma, QStringLiteral(","))
+            << token(Token::Number, padded ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (type == QLatin1String("DATE")) {
+        if (!mask.isEmpty()) {
+            seq.remove(i, 2);
+            const QList<Node> date = read("TO_DATE");
+            for (int k = int(date.size()) - 1; k >= 0; --k) seq.insert(i, date[k]);
+            return true;
+        }
+        function = QStringLiteral("TV_AS_DATE");
+        out << x;
+    } else if (type == QLatin1String("TIMESTAMP")) {
+        // TO_TIMESTAMP takes no NLS parameters here: a second comma is theirs.
+        if (std::count_if(mask.cbegin(), mask.cend(), isComma) > 1) {
+            error = QStringLiteral("CAST to TIMESTAMP with NLS parameters is not taken here.");
+            return false;
+        }
+        // Six digits of a second unless written.
+        function = QStringLiteral("TV_TIMESTAMP");
+        out << read("TO_TIMESTAMP") << token(Token::Comma, QStringLiteral(","))
+            << token(Token::Number, sizes.value(0, QStringLiteral("6")));
+    } else {
+        if (!defaultValue.isEmpty() || !mask.isEmpty())
+            error = QStringLiteral("CAST to %1 with %2 is not taken here.")
+                        .arg(type, defaultValue.isEmpty()
+                                       ? QStringLiteral("a format")
+                                       : QStringLiteral("DEFAULT ... ON CONVERSION ERROR"));
+        return false;
+    }
+    if (!castDefault.isEmpty()) out << commaNode() << castDefault;
+    args = std::move(out);
+    seq[i].token.text = castDefault.isEmpty() ? function : withDefault(function);
+    return true;
+}
+
+}  // namespace
+
+// Oracle's conversions written with keywords inside their parentheses, for a typed query. Each
+// sequence's calls, from a stack of its own:
+// - CAST(x AS type): to a number type TV_CAST_NUMBER(x, precision, scale), which rounds to the
+//   scale and checks the precision (a binary number, FLOAT or BINARY_DOUBLE, as a NUMBER of any
+//   precision); to a text type TV_CAST_TEXT(x, length, padded), which writes a number as Oracle
+//   does and pads a CHAR; to DATE TV_AS_DATE(x), to TIMESTAMP[(n)] TV_TIMESTAMP(x, n or 6). With
+//   a mask (CAST(x AS DATE, 'DD/MM/YYYY')) x is read by TO_NUMBER, TO_DATE or TO_TIMESTAMP under
+//   it. Other types stay SQLite's CAST.
+// - DEFAULT d ON CONVERSION ERROR after TO_NUMBER's, TO_DATE's or TO_TIMESTAMP's first argument,
+//   or after CAST's type: the conversion with TV_DEFAULT_ before its name and d after its
+//   arguments (oracle_functions.h), d a literal (ORA-43907 for any other). A CAST to a text
+//   takes none (ORA-43928); Oracle's other conversions that take one are not taken here, and in
+//   any other call the clause is Oracle's syntax error.
+void rewriteConversions(QList<Node>& tree, QString& error) {
+    static const QSet<QString> untaken = {"TO_BINARY_DOUBLE", "TO_BINARY_FLOAT", "TO_DSINTERVAL",
+                                          "TO_YMINTERVAL", "TO_TIMESTAMP_TZ"};
+    eachSequence(tree, [&](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size() && error.isEmpty(); ++i) {
+            if (seq[i].group || seq[i].token.kind != Token::Word || !seq[i + 1].group) continue;
+            const QString name = seq[i].token.text.toUpper();
+            if (name == QLatin1String("CAST")) {
+                rewriteOneCast(seq, i, error);
                 continue;
             }
-            args = std::move(out);
-            seq[i].token.text = function;
+            QList<Node>& args = seq[i + 1].children;
+            int dflt = 0;
+            while (dflt < args.size() && !isComma(args[dflt]) && !isWord(args[dflt], "DEFAULT"))
+                ++dflt;
+            int end = dflt;
+            const auto value = conversionDefault(args, dflt, end, error);
+            if (!value) continue;
+            if (name == QLatin1String("TO_NUMBER") || name == QLatin1String("TO_DATE") ||
+                name == QLatin1String("TO_TIMESTAMP")) {
+                const QList<Node> x = args.mid(0, dflt);
+                const QList<Node> rest = args.mid(end);
+                args = x + rest;
+                args << commaNode() << *value;
+                seq[i].token.text = withDefault(name);
+            } else if (untaken.contains(name)) {
+                error = QStringLiteral("Oracle's function %1 is not taken here.").arg(name);
+            } else {
+                error = QStringLiteral("ORA-00907: missing right parenthesis: %1")
+                            .arg(nodesText(args, dflt, end));
+            }
         }
-        return true;
+        return error.isEmpty();
     });
 }
 

@@ -19,7 +19,9 @@
 // PRIOR values are those of one of its ancestors closes a loop: ORA-01436, or under NOCYCLE the
 // row is left out. The WHERE filters the rows after the tree is built, as Oracle's does; an
 // ORDER BY of the query orders them instead of the tree. A hierarchy over more than one table,
-// a sub-query or a compound is refused by name.
+// a sub-query or a compound is refused by name. A path's value holding its separator is
+// Oracle's ORA-30004 (TV_PATH_PART), and a path outside the select list and the ORDER BY
+// ORA-30002.
 
 #include <QSet>
 
@@ -176,6 +178,19 @@ void replacePseudo(QList<Node>& nodes, Hierarchy& h, const QString& level, bool 
     }
 }
 
+// Whether `nodes` call SYS_CONNECT_BY_PATH outside a sub-query.
+bool callsPath(const QList<Node>& nodes) {
+    for (int k = 0; k < nodes.size(); ++k) {
+        const Node& n = nodes[k];
+        if (n.group && !(!n.children.isEmpty() && isWord(n.children.first(), "SELECT")) &&
+            callsPath(n.children))
+            return true;
+        if (isWord(n, "SYS_CONNECT_BY_PATH") && k + 1 < nodes.size() && nodes[k + 1].group)
+            return true;
+    }
+    return false;
+}
+
 bool isAggregateCall(const QList<Node>& seq, int k) {
     static const QSet<QString> aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV",
                                              "VARIANCE", "MEDIAN", "LISTAGG", "GROUP_CONCAT"};
@@ -253,6 +268,15 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
     const bool nocycle = c0 < end && isWord(seq[c0], "NOCYCLE");
     if (nocycle) ++c0;
     QList<Node> connectBy = seq.mid(c0, clauseEnd(connect) - c0);
+    // The path stands in the select list and the ORDER BY only.
+    int order = rest;
+    while (order < end && !isWord(seq[order], "ORDER")) ++order;
+    if (callsPath(seq.mid(from, hierarchy - from)) || callsPath(connectBy) ||
+        (start >= 0 && callsPath(seq.mid(start, clauseEnd(start) - start))) ||
+        callsPath(seq.mid(rest, order - rest))) {
+        error = QStringLiteral("ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here");
+        return;
+    }
     replacePseudo(connectBy, h, QStringLiteral("(TV_CB_P.TV_CB_LEVEL + 1)"), true);
     QList<Node> startWith;
     if (start >= 0) {
@@ -275,6 +299,7 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
     QList<Node> list = seq.mid(1, from - 1);
     QList<Node> filter;
     if (where >= 0) filter = seq.mid(where + 1, hierarchy - where - 1);
+
     const QString levelColumn = QStringLiteral("TV_CB_LEVEL");
     if (!h.ups.isEmpty()) {
         error = QStringLiteral("PRIOR in the START WITH is not taken here.");
@@ -340,8 +365,11 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
         step << h.priors[k];
     }
     for (int k = 0; k < h.paths.size(); ++k) {
-        anchor << QStringLiteral("%1 || %2 AS TV_CB_PATH%3").arg(h.pathSeps[k], h.paths[k]).arg(k + 1);
-        step << QStringLiteral("TV_CB_P.TV_CB_PATH%1 || %2 || %3")
+        // Each row's part checked for the separator as Oracle writes it (ORA-30004).
+        anchor << QStringLiteral("TV_PATH_PART(%1 || %2, %1) AS TV_CB_PATH%3")
+                      .arg(h.pathSeps[k], h.paths[k])
+                      .arg(k + 1);
+        step << QStringLiteral("TV_CB_P.TV_CB_PATH%1 || TV_PATH_PART(%2 || %3, %2)")
                     .arg(k + 1)
                     .arg(h.pathSeps[k], h.pathSteps[k]);
         outer << QStringLiteral("TV_CB_H.TV_CB_PATH%1").arg(k + 1);

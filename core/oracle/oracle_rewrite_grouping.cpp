@@ -14,7 +14,8 @@
 //   AGG(... ROWNUM ...) over one table -> the table read through a sub-query that numbers its
 //       rows as the WHERE lets them pass: FROM (SELECT t.*, ROWNUM AS TV_ROWNUM FROM t WHERE ...)
 // A form of these that is not taken (LISTAGG's ON OVERFLOW TRUNCATE or DISTINCT, an aggregate
-// beside nested ones, more than kMostGroupingSets sets) refuses the statement, naming it.
+// beside nested ones, more than kMostGroupingSets sets) refuses the statement, naming it;
+// aggregates nested without GROUP BY (ORA-00978) or three deep (ORA-00935) are Oracle's errors.
 
 #include <QSet>
 #include <algorithm>
@@ -282,7 +283,22 @@ bool columnOutsideAggregates(const QList<Node>& seq) {
     return false;
 }
 
+// How deep aggregates nest in `seq`, its sub-queries aside: 1 in SUM(x), 2 in MAX(SUM(x)).
+int aggregateDepth(const QList<Node>& seq) {
+    int deepest = 0;
+    for (int k = 0; k < seq.size(); ++k)
+        if (seq[k].group && !isSubquery(seq[k]))
+            deepest = std::max(deepest, aggregateDepth(seq[k].children) +
+                                            (k > 0 && aggregateAt(seq, k - 1) ? 1 : 0));
+    return deepest;
+}
+
 void rewriteNestedAggregates(QList<Node>& seq, QString& error) {
+    // An aggregate of the groups' aggregates is as deep as Oracle nests them.
+    if (!seq.isEmpty() && isWord(seq[0], "SELECT") && aggregateDepth(seq) > 2) {
+        error = QStringLiteral("ORA-00935: group function is nested too deeply");
+        return;
+    }
     const Clauses c = clausesOf(seq, 0);
     if (c.select < 0 || c.from < 0 || c.end != seq.size()) return;
     const int listEnd = c.from;

@@ -7,7 +7,9 @@
 // writes otherwise (SYSDATE, ROWNUM, USER): it is headed by its name, and a column typed in
 // lower case, which the engine heads as typed in a sub-query (and so in a * over it): it gets
 // its name upper-cased as its alias. An alias not quoted, and a WITH query's listed column name,
-// is upper-cased, as Oracle reads a name.
+// is upper-cased, as Oracle reads a name. A BINARY_FLOAT or BINARY_DOUBLE literal (1.5F, 2D) is
+// headed as typed (1.5F), then written as the number it is (a BINARY_FLOAT's rounded to a
+// float).
 
 #include <QRegularExpression>
 #include <QSet>
@@ -68,6 +70,22 @@ bool namedAsTheEngineNames(const QList<Node>& seq, int from, int to) {
             return true;
     }
     return false;
+}
+
+// Oracle's BINARY_FLOAT or BINARY_DOUBLE literal, a number ending with F or D (the gate's).
+bool binaryLiteral(const Token& t) {
+    return t.kind == Token::Number && !t.text.isEmpty() &&
+           QStringLiteral("FfDd").contains(t.text.back());
+}
+
+// Its value as a number literal: a BINARY_DOUBLE's as written, a BINARY_FLOAT's rounded to a
+// float, written to the nine digits Oracle shows of one (0.1F is 0.100000001).
+QString binaryLiteralValue(const QString& text) {
+    const QString digits = text.chopped(1);
+    if (text.back().toUpper() == 'D') return digits;
+    bool ok = false;  // false past a float's range too: the number stands as written
+    const float value = digits.toFloat(&ok);
+    return ok ? QString::number(double(value), 'g', 9) : digits;
 }
 
 }  // namespace
@@ -162,10 +180,12 @@ void nameSelectItems(QList<Node>& tree) {
                     continue;
                 // A single word keeps its heading; so does a number, unless it has more digits
                 // than a double keeps, which the translation writes as its text.
-                const bool word = it->to - it->from == 1 && !seq[it->from].group &&
-                                  single.kind != Token::String &&
-                                  !(single.kind == Token::Number &&
-                                    single.text.count(QRegularExpression(QStringLiteral("[0-9]"))) > 15);
+                const bool word =
+                    it->to - it->from == 1 && !seq[it->from].group &&
+                    single.kind != Token::String &&
+                    !(single.kind == Token::Number &&
+                      (single.text.count(QRegularExpression(QStringLiteral("[0-9]"))) > 15 ||
+                       binaryLiteral(single)));
                 if (word && !pseudoColumn) continue;
                 const QString heading = headingOf(seq, it->from, it->to);
                 seq.insert(it->to, Node{Token{Token::QuotedId,
@@ -178,6 +198,9 @@ void nameSelectItems(QList<Node>& tree) {
             }
             s = listEnd - 1;
         }
+        // Headed as typed, a BINARY_FLOAT or BINARY_DOUBLE literal is the number it is.
+        for (Node& n : seq)
+            if (!n.group && binaryLiteral(n.token)) n.token.text = binaryLiteralValue(n.token.text);
         return true;
     });
 }

@@ -9,6 +9,8 @@
 //                                          MIN|MAX(DISTINCT x) -> MIN|MAX(x), the same value;
 //                                          DISTINCT beside an ORDER BY in w is ORA-30487, in any
 //                                          other analytic aggregate it is refused by name
+//   LISTAGG, MEDIAN, RATIO_TO_REPORT, PERCENTILE_CONT|DISC (and any WITHIN GROUP form) OVER (w)
+//       with an ORDER BY in w, whose window is a partition only -> ORA-30487
 // And in every statement, as its expressions are written (ExprRewriter::emitDateRange): a RANGE
 // frame's offset over a date key is a number of days, a fraction of one too:
 //   ORDER BY d RANGE ... n PRECEDING    -> ORDER BY unixepoch(d) RANGE ... <n days in seconds>
@@ -29,6 +31,9 @@ namespace tv::oracle_sql {
 void rewriteAnalytic(QList<Node>& tree, QString& error) {
     static const QSet<QString> ranked = {"RANK",      "DENSE_RANK", "ROW_NUMBER", "PERCENT_RANK",
                                          "CUME_DIST", "NTILE",      "LAG",        "LEAD"};
+    // Analytic functions whose window is a partition only (OVER ([PARTITION BY ...])).
+    static const QSet<QString> partitioned = {"LISTAGG", "MEDIAN", "RATIO_TO_REPORT",
+                                              "PERCENTILE_CONT", "PERCENTILE_DISC"};
     eachSequence(tree, [&error](QList<Node>& seq) {
         for (int k = 0; k + 1 < seq.size(); ++k) {
             if (seq[k].group || seq[k].token.kind != Token::Word || !seq[k + 1].group) continue;
@@ -47,11 +52,19 @@ void rewriteAnalytic(QList<Node>& tree, QString& error) {
                     break;
                 over += 2;
             }
+            // LISTAGG(...) WITHIN GROUP (ORDER BY ...) OVER (...), and the like.
+            const bool within = over + 2 < seq.size() && isWord(seq[over], "WITHIN") &&
+                                isWord(seq[over + 1], "GROUP") && seq[over + 2].group;
+            if (within) over += 3;
             if (!(over + 1 < seq.size() && isWord(seq[over], "OVER") && seq[over + 1].group))
                 continue;
             bool ordered = false;
             for (const Node& n : seq[over + 1].children) ordered = ordered || isWord(n, "ORDER");
             const QString written = nodesText(seq, k, over + 2);
+            if (ordered && (partitioned.contains(name) || within)) {
+                error = QStringLiteral("ORA-30487: ORDER BY not allowed here: ") + written;
+                return false;
+            }
             if (ranked.contains(name) && !ordered) {
                 error = QStringLiteral(
                             "ORA-30485: missing ORDER BY expression in the window "

@@ -40,6 +40,9 @@
 namespace tv::oracle_sql {
 
 Type functionType(const QString& name, const QList<Type>& args) {
+    // A conversion with DEFAULT ... ON CONVERSION ERROR gives the conversion's type.
+    if (name.startsWith(QLatin1String(kConversionDefaultPrefix), Qt::CaseInsensitive))
+        return functionType(name.mid(qstrlen(kConversionDefaultPrefix)), args);
     static const QSet<QString> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY",  "NEXT_DAY",
                                         "DATE",    "DATETIME",   "TV_AS_DATE"};
     static const QSet<QString> numbers = {
@@ -51,9 +54,9 @@ Type functionType(const QString& name, const QList<Type>& args) {
         "TV_KEEP_SUM", "TV_KEEP_AVG", "TV_KEEP_COUNT", "TV_EXTRACT", "TV_CAST_NUMBER",
         "REGEXP_INSTR", "REGEXP_COUNT"};
     static const QSet<QString> texts = {
-        "TO_CHAR", "SUBSTR", "UPPER",     "LOWER", "TRIM",    "LTRIM",   "RTRIM",       "REPLACE",
-        "LPAD",    "RPAD",   "TV_CONCAT", "CHR",   "INITCAP", "TV_TRIM", "TV_CAST_TEXT",
-        "REGEXP_SUBSTR", "REGEXP_REPLACE"};
+        "TO_CHAR", "SUBSTR",  "UPPER",        "LOWER",         "TRIM",           "LTRIM",
+        "RTRIM",   "REPLACE", "LPAD",         "RPAD",          "TV_CONCAT",      "CHR",
+        "INITCAP", "TV_TRIM", "TV_CAST_TEXT", "REGEXP_SUBSTR", "REGEXP_REPLACE", "TV_PATH_PART"};
     static const QSet<QString> likeFirst = {
         "TRUNC", "ROUND", "MAX",         "MIN",        "GREATEST",    "LEAST",
         "LAG",   "LEAD",  "FIRST_VALUE", "LAST_VALUE", "TV_KEEP_MIN", "TV_KEEP_MAX"};

@@ -18,6 +18,11 @@ class OracleFormsTest : public ::testing::Test {
             "INSERT INTO SYSADM.T VALUES (1, 'A', 10, '2024-05-06 10:30:15'), "
             "(2, 'A', 20, '2024-01-31'), (3, 'A', 20, NULL), (4, 'B', NULL, '1999-12-31'), "
             "(5, 'B', 5, '2024-02-29'), (6, 'B', 7, '2024-03-01')");
+        // Texts a conversion reads: a number, none, a date, NULL.
+        db.exec("CREATE TABLE SYSADM.TXT (ID NUMBER, S VARCHAR2(20))");
+        db.exec(
+            "INSERT INTO SYSADM.TXT VALUES (1, '12.5'), (2, 'x'), (3, '2024-03-05'), "
+            "(4, NULL)");
         db.useDecimalArithmetic();
     }
 
@@ -161,6 +166,82 @@ TEST_F(OracleFormsTest, DatesOfYearsOneTo9999) {
     Database own(dir.filePath("own"), {}, Database::OpenMode::Create);
     EXPECT_EQ(own.scalar("SELECT TO_DATE('05-03-26', 'DD-MM-YYYY') FROM dual").toString(),
               "2026-03-05");
+}
+
+// DEFAULT d ON CONVERSION ERROR: where the value does not convert, the default does, under the
+// same mask; a value that converts, and NULL, are as ever. The default is a literal; one that
+// does not convert either, a mask that is none, and a CAST to a text are Oracle's errors; the
+// clause in any other call is Oracle's syntax error.
+TEST_F(OracleFormsTest, ConversionsTakeADefaultOnConversionError) {
+    check({
+        {"SELECT TO_NUMBER(S DEFAULT 0 ON CONVERSION ERROR) FROM SYSADM.TXT ORDER BY ID",
+         "12.5|0|0|NULL"},
+        {"SELECT TO_NUMBER(S DEFAULT '-1' ON CONVERSION ERROR, '99.9'), "
+         "TO_NUMBER(S DEFAULT -1 ON CONVERSION ERROR, '99.9', 'NLS_NUMERIC_CHARACTERS = ''.,''') "
+         "FROM SYSADM.TXT ORDER BY ID",
+         "12.5 12.5|-1 -1|-1 -1|NULL NULL"},
+        {"SELECT TO_DATE(S DEFAULT '01-01-2020' ON CONVERSION ERROR, 'YYYY-MM-DD') FROM "
+         "SYSADM.TXT ORDER BY ID",
+         "error: not a valid date"},
+        {"SELECT TO_DATE(S DEFAULT '2020-01-01' ON CONVERSION ERROR, 'YYYY-MM-DD'), "
+         "TO_DATE(S DEFAULT NULL ON CONVERSION ERROR, 'YYYY-MM-DD', "
+         "'NLS_DATE_LANGUAGE = AMERICAN'), TO_DATE(S DEFAULT '05-MAR-2024' ON CONVERSION ERROR) "
+         "FROM SYSADM.TXT ORDER BY ID",
+         "2020-01-01 NULL 2024-03-05|2020-01-01 NULL 2024-03-05|2024-03-05 2024-03-05 "
+         "2024-03-05|NULL NULL NULL"},
+        {"SELECT TO_TIMESTAMP(S DEFAULT '2020-01-01 10:00' ON CONVERSION ERROR, "
+         "'YYYY-MM-DD HH24:MI') FROM SYSADM.TXT WHERE ID = 2",
+         "2020-01-01 10:00:00.000000000"},
+        {"SELECT CAST(S AS NUMBER(5,1) DEFAULT 0 ON CONVERSION ERROR), "
+         "CAST(S AS BINARY_DOUBLE DEFAULT '-1' ON CONVERSION ERROR), "
+         "CAST(S AS DATE DEFAULT '2020-01-01' ON CONVERSION ERROR, 'YYYY-MM-DD') "
+         "FROM SYSADM.TXT ORDER BY ID",
+         "12.5 12.5 2020-01-01|0 -1 2020-01-01|0 -1 2024-03-05|NULL NULL NULL"},
+        {"SELECT CAST('x' AS DATE DEFAULT '01-JAN-2020' ON CONVERSION ERROR), "
+         "CAST('x' AS TIMESTAMP(3) DEFAULT '01-JAN-2020' ON CONVERSION ERROR) FROM dual",
+         "2020-01-01 2020-01-01 00:00:00.000"},
+        // CAST under a mask, and to a binary number, reads as Oracle's conversions do.
+        {"SELECT CAST('1,234.5' AS NUMBER, '9,999.9'), CAST('05/03/2024' AS DATE, 'DD/MM/YYYY'), "
+         "CAST('2.5' AS BINARY_FLOAT), CAST('3' AS DOUBLE PRECISION) FROM dual",
+         "1234.5 2024-03-05 2.5 3"},
+        {"SELECT CAST('x' AS BINARY_DOUBLE) FROM dual", "error: ORA-01722: invalid number"},
+        {"SELECT TO_NUMBER(S DEFAULT 'none' ON CONVERSION ERROR) FROM SYSADM.TXT",
+         "error: ORA-01722: invalid number: 'none'"},
+        {"SELECT TO_NUMBER(S DEFAULT 0 ON CONVERSION ERROR, 'XX9') FROM SYSADM.TXT",
+         "error: TO_NUMBER: invalid number format model"},
+        {"SELECT CAST('12345' AS NUMBER(3) DEFAULT 0 ON CONVERSION ERROR) FROM dual",
+         "error: ORA-01438"},
+        {"SELECT TO_NUMBER(S DEFAULT ID ON CONVERSION ERROR) FROM SYSADM.TXT",
+         "error: ORA-43907: This argument must be a literal or bind variable: ID"},
+        {"SELECT TO_DATE(S DEFAULT SYSDATE ON CONVERSION ERROR) FROM SYSADM.TXT",
+         "error: ORA-43907"},
+        {"SELECT CAST(S AS VARCHAR2(5) DEFAULT 'a' ON CONVERSION ERROR) FROM SYSADM.TXT",
+         "error: ORA-43928: Conversion error handling is not allowed here"},
+        {"SELECT TO_CHAR(ID DEFAULT 'a' ON CONVERSION ERROR) FROM SYSADM.TXT",
+         "error: ORA-00907: missing right parenthesis"},
+        {"SELECT TO_BINARY_DOUBLE(S DEFAULT 0 ON CONVERSION ERROR) FROM SYSADM.TXT",
+         "error: Oracle's function TO_BINARY_DOUBLE is not taken here."},
+    });
+}
+
+// Oracle's BINARY_FLOAT and BINARY_DOUBLE literals: the number (a BINARY_FLOAT's as a float
+// holds it), headed as typed, in any place a number stands.
+TEST_F(OracleFormsTest, BinaryFloatAndDoubleLiterals) {
+    Rows q = db.query("SELECT 1d, 1f AS X, 1.5F, 2D, 0.1f, .5d, 1e3D, 2.5E-1f, 1d + 1 FROM dual");
+    QStringList headings, values;
+    ASSERT_TRUE(q.next());
+    for (int c = 0; c < q.record().count(); ++c) {
+        headings << q.record().fieldName(c);
+        values << q.value(c).toString();
+    }
+    EXPECT_EQ(headings.join(' '), "1D X 1.5F 2D 0.1F .5D 1E3D 2.5E-1F 1D+1");
+    EXPECT_EQ(values.join(' '), "1 1 1.5 2 0.100000001 0.5 1000 0.25 2");
+    check({
+        {"SELECT ID FROM SYSADM.T WHERE V = 20D ORDER BY ID", "2|3"},
+        {"SELECT (SELECT 5f FROM dual) * 2 FROM dual", "10"},
+        // Only F and D end a number: any other name after one is its alias.
+        {"SELECT 1fx FROM dual", "1"},
+    });
 }
 
 }  // namespace

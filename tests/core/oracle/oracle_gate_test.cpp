@@ -116,6 +116,74 @@ TEST(OracleGate, TheEnginesOwnFormsGetOraclesErrors) {
     }
 }
 
+// What the engine reads but Oracle's grammar lacks, each with its siblings: the engine's
+// parameters, names and clauses, a quoted name holding a quote, a clause or an operand that
+// is missing, a join's condition where none is taken; and Oracle's forms of a query in the
+// FROM that names the tables before it, which the engine has no query for, refused by name.
+TEST(OracleGate, WhatOraclesGrammarLacksGetsOraclesError) {
+    testing::TypedAnswers t(kTrades);
+    const Refused cases[] = {
+        {"SELECT ID FROM O6_TRD ORDER BY 1 LIMIT -1",
+         "ORA-00933: SQL command not properly ended: LIMIT -1"},
+        {"SELECT ID FROM O6_TRD ORDER BY 1 LIMIT QTY",
+         "ORA-00933: SQL command not properly ended: LIMIT QTY"},
+        {"SELECT ID FROM O6_TRD NOT INDEXED",
+         "ORA-00933: SQL command not properly ended: NOT INDEXED"},
+        {"SELECT ID FROM O6_TRD INDEXED BY X",
+         "ORA-00933: SQL command not properly ended: INDEXED BY X"},
+        {"SELECT COUNT(*) FROM O6_TRD A NATURAL JOIN O6_TRD B ON A.ID = B.ID",
+         "ORA-00933: SQL command not properly ended: ON"},
+        {"SELECT COUNT(*) FROM O6_TRD A CROSS JOIN O6_TRD B USING (ID)",
+         "ORA-00933: SQL command not properly ended: USING"},
+        {"SELECT _rowid_ FROM O6_TRD", "ORA-00911: invalid character: _rowid_"},
+        {"SELECT ID FROM O6_TRD WHERE ID = ?", "ORA-00911: invalid character: ?"},
+        {"SELECT ?1 FROM O6_TRD", "ORA-00911: invalid character: ?1"},
+        {"SELECT @X FROM O6_TRD", "ORA-00911: invalid character: @"},
+        {"SELECT ID FROM O6_TRD WHERE ID = :ID", "ORA-01008: not all variables bound: :ID"},
+        {"SELECT :1 FROM O6_TRD", "ORA-01008: not all variables bound: :1"},
+        {"SELECT 1 \"x\"\" FROM t --\" FROM O6_TRD",
+         "ORA-03001: unimplemented feature: \"x\"\" FROM t --\""},
+        {"SELECT \"I\"\"D\" FROM O6_TRD", "ORA-03001: unimplemented feature: \"I\"\"D\""},
+        {"SELECT 1 \"\" FROM O6_TRD", "ORA-01741: illegal zero-length identifier: \"\""},
+        {"SELECT ID FROM O6_TRD WHERE NOT 1", "ORA-00920: invalid relational operator: 1"},
+        {"SELECT ID FROM O6_TRD WHERE EXISTS SELECT 1 FROM DUAL",
+         "ORA-00906: missing left parenthesis: EXISTS SELECT"},
+        // An operand or a clause's content missing.
+        {"SELECT ID FROM O6_TRD START WITH ID = 1 CONNECT BY PRIOR",
+         "ORA-00936: missing expression: PRIOR"},
+        {"SELECT ID FROM O6_TRD CONNECT BY PRIOR ID =",
+         "ORA-00936: missing expression: PRIOR ID ="},
+        {"SELECT ID FROM O6_TRD WHERE", "ORA-00936: missing expression: WHERE"},
+        {"SELECT ID FROM O6_TRD WHERE ID = 1 AND", "ORA-00936: missing expression: AND"},
+        {"SELECT ID FROM O6_TRD WHERE NOT", "ORA-00936: missing expression: NOT"},
+        {"SELECT ID FROM O6_TRD WHERE ID = 1 OR (QTY > 1 AND)",
+         "ORA-00936: missing expression: AND"},
+        {"SELECT ID FROM O6_TRD ORDER BY", "ORA-00936: missing expression: ORDER BY"},
+        {"SELECT FROM O6_TRD", "ORA-00936: missing expression: FROM"},
+        {"SELECT ID, FROM O6_TRD", "ORA-00936: missing expression: FROM"},
+        // Oracle's, not taken.
+        {"SELECT * FROM O6_TRD A CROSS APPLY (SELECT B.QTY FROM O6_TRD B WHERE B.ID = A.ID)",
+         "Oracle's CROSS APPLY is not taken here."},
+        {"SELECT * FROM O6_TRD A OUTER APPLY (SELECT B.QTY FROM O6_TRD B WHERE B.ID = A.ID)",
+         "Oracle's OUTER APPLY is not taken here."},
+        {"SELECT * FROM O6_TRD A, LATERAL (SELECT B.QTY FROM O6_TRD B WHERE B.ID = A.ID)",
+         "Oracle's LATERAL is not taken here."},
+        {"SELECT * FROM O6_TRD A CROSS JOIN LATERAL (SELECT B.QTY FROM O6_TRD B WHERE B.ID = A.ID)",
+         "Oracle's LATERAL is not taken here."},
+    };
+    for (const Refused& c : cases)
+        EXPECT_EQ(t.answer(c.sql).toStdString(), std::string("error: ") + c.message) << c.sql;
+    // Their neighbours of Oracle's grammar answer.
+    t.check({
+        {"SELECT ID LIMIT, QTY INDEXED FROM O6_TRD WHERE ID = 1", "1|10"},
+        {"SELECT COUNT(*) FROM O6_TRD A NATURAL JOIN O6_TRD B WHERE ID = 1", "1"},
+        {"SELECT COUNT(*) FROM O6_TRD A CROSS JOIN O6_TRD B WHERE A.ID = B.ID", "3"},
+        {"SELECT \"ID\" \"An Id\" FROM O6_TRD WHERE ID = 1", "1"},
+        {"SELECT ID FROM O6_TRD WHERE NOT EXISTS (SELECT 1 FROM DUAL WHERE 1 = 0) AND ID = 2", "2"},
+        {"SELECT ID FROM O6_TRD WHERE QTY = - 10 OR QTY = +20", "2"},
+    });
+}
+
 // Oracle's own forms beside each refused one still answer.
 TEST(OracleGate, OraclesFormsBesideThemAnswer) {
     testing::TypedAnswers t(kTrades);
