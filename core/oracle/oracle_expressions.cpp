@@ -291,8 +291,10 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     const bool query = seq.size() > 0 && isWord(seq[0], "SELECT");
     // A query after its WITH's queries: typed by its select list as a query is.
     const bool selecting = query || (seq.size() > 0 && isWord(seq[0], "WITH"));
+    // (Only a query is one: a CASE's body, read apart, is no compound, and is not read again
+    // for each CASE around it.)
     bool compound = false;
-    for (int k = 0; k < seq.size(); ++k)
+    for (int k = 0; selecting && k < seq.size(); ++k)
         if (isWord(seq[k], "UNION") || isWord(seq[k], "INTERSECT") ||
             isWord(seq[k], "EXCEPT") || isWord(seq[k], "MINUS"))
             compound = true;
