@@ -229,11 +229,15 @@ void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
     if (inner.items.size() == 2 && inner.stamps.size() == 2 && inner.types.size() == 2 &&
         (inner.stamps[0] || inner.stamps[1]) &&
         (inner.types[0] == Type::Date || inner.types[1] == Type::Date)) {
-        // A DATE beside a TIMESTAMP: equal where they are one instant.
+        // A DATE beside a TIMESTAMP: equal where they are one instant (a first argument that
+        // is a text read as a date is read twice).
         e.header = e.body.trimmed();
-        e.body = QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
-                     .arg(instantKey(inner.items[0], inner.types[0]),
-                          instantKey(inner.items[1], inner.types[1]), inner.items[0]);
+        e.body = inner.types[0] == Type::Date
+                     ? QStringLiteral("TV_NULLIF(%1, %2, 'I')")
+                           .arg(inner.items[0], instantKey(inner.items[1], inner.types[1]))
+                     : QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
+                           .arg(instantKey(inner.items[0], inner.types[0]),
+                                instantKey(inner.items[1], inner.types[1]), inner.items[0]);
         e.type = inner.types[0];
         e.timestamp = inner.stamps[0];
         return;
@@ -241,13 +245,8 @@ void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
     if (inner.items.size() != 2 || inner.chars.size() != 2 || inner.chars[0] == 0 ||
         inner.chars[1] == 0)
         return;
-    auto side = [](const QString& item) {
-        const bool literal = item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
-        return literal ? unpadded(item) : QStringLiteral("RTRIM(") + item + ')';
-    };
     e.header = e.body.trimmed();
-    e.body = QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
-                 .arg(side(inner.items[0]), side(inner.items[1]), inner.items[0]);
+    e.body = QStringLiteral("TV_NULLIF(%1, %2, 'P')").arg(inner.items[0], inner.items[1]);
     e.type = Type::Text;
     e.fixedChar = true;
     e.charWidth = std::max(inner.chars[0], 0);

@@ -138,6 +138,9 @@ class ExprRewriter {
         QList<TableRef> tables;
         // [qualifier.]column -> what it names here, nullopt where this FROM has no such column.
         QHash<QString, std::optional<Resolved>> resolved;
+        // [qualifier.]column -> what it names from this FROM outward, so that a name is looked
+        // for once through the queries around, not again from each query nested in them.
+        QHash<QString, std::optional<Resolved>> outward;
     };
     std::vector<Scope> scopes_;
     // The WITH query whose own sequence is being written (emitApart), else empty.
@@ -318,6 +321,7 @@ class ExprRewriter {
     static bool computedText(const QString& item);
     static QString negatedNumberText(const QString& quoted);
     std::optional<Expr> parseCase(Nodes seq, int& i);
+    static bool oneRow(const QList<Node>& query);
 
     // --- oracle_coerce.cpp ---------------------------------------------------------------------
     void inconsistent(Type expected, Type got, const QString& written);

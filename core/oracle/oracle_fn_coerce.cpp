@@ -10,6 +10,9 @@
 //     (Z a first result that is NULL: text)
 //   TV_NVL2_RESULT('r', value) is NVL2's result returned as expr2's kind `r`
 //   TV_PAD(text, n) is a CHAR(n) column's value, padded with blanks to n
+//   TV_NULLIF(a, b, 'P') is NULLIF(a, b) of two CHAR values, compared blank-padded (their
+//     trailing blanks left out); TV_NULLIF(a, key, 'I') of a DATE or TIMESTAMP a and the key
+//     TV_DATE_KEY gives the other, compared as instants: a read once, NULL where they are equal
 // A text that is no number where a number is wanted is Oracle's ORA-01722, named by the
 // function typed.
 
@@ -87,6 +90,26 @@ void fnCharPadded(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int length = sqlite3_value_int(argv[1]);
     if (text.size() >= length) return copyValue(ctx, argv[0]);
     resultText(ctx, text.leftJustified(length, ' '));
+}
+
+void fnNullif(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) return copyValue(ctx, argv[0]);
+    const QString a = valueText(argv[0]), b = valueText(argv[1]);
+    bool equal = false;
+    if (kindArg(argv[2]) == 'P') {
+        auto unpadded = [](const QString& text) {
+            qsizetype end = text.size();
+            while (end > 0 && text[end - 1] == ' ') --end;
+            return QStringView(text).left(end);
+        };
+        equal = unpadded(a) == unpadded(b);
+    } else {
+        equal = instantKeyText(a).value_or(a) == b;
+    }
+    if (equal)
+        sqlite3_result_null(ctx);
+    else
+        copyValue(ctx, argv[0]);
 }
 
 }  // namespace tv::oracle_fn

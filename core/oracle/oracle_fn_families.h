@@ -20,6 +20,7 @@ void fnDecodeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecodeResult(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNvl2Result(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnCharPadded(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnNullif(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // --- oracle_fn_general.cpp: NULL handling, DECODE, GREATEST and LEAST, the layer's own --------
 void fnNvl(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -29,6 +30,17 @@ void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnRequire(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// TV_ONE_ROW(x): the one value of a scalar sub-query's rows (NULL over none); a second row is
+// Oracle's ORA-01427.
+void fnOneRowStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnOneRowFinal(sqlite3_context* ctx);
+// TV_ALL(c) and TV_ANY(c): a quantified comparison's value over the comparisons c of the
+// sub-query's rows (1, 0 or NULL each): ALL false where one is false, else unknown where one
+// is, else true (over no rows too); ANY the other way about.
+void fnAllStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnAnyStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnAllFinal(sqlite3_context* ctx);
+void fnAnyFinal(sqlite3_context* ctx);
 
 // --- oracle_fn_arithmetic.cpp: the operators + - * / and the comparison of numbers ------------
 void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -40,6 +52,7 @@ void fnDecimalTimes(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalCompare(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDecimalBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // --- oracle_fn_chain.cpp: a long chain of + - * / worked out left to right -------------------
 void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -107,6 +120,8 @@ void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDayToSecond(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDateKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// The key TV_DATE_KEY gives a DATE's or a TIMESTAMP's text; nullopt for a text that is neither.
+std::optional<QString> instantKeyText(const QString& text);
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // The first element of a date format model that is not translated, or empty (TO_DATE also

@@ -1,8 +1,9 @@
 // Oracle's general functions: NVL, NVL2 and DECODE (NULL matches NULL; a number beside a text
 // reads the text as a number), GREATEST and LEAST (NULL when any argument is; the first argument
 // decides whether they compare as numbers or as text), and the layer's own TV_NEXTVAL(name), a
-// sequence's next value, and TV_REQUIRE(condition, message), which fails with the message when
-// the condition is 0 or NULL.
+// sequence's next value, TV_REQUIRE(condition, message), which fails with the message when
+// the condition is 0 or NULL, and the aggregates the translation writes for a sub-query's rows:
+// TV_ONE_ROW (a scalar sub-query's one value) and TV_ALL, TV_ANY (a quantified comparison).
 
 #include "oracle_dialect.h"
 #include "oracle_fn_args.h"
@@ -139,6 +140,80 @@ void fnRequire(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     sqlite3_result_int(ctx, 1);
+}
+
+namespace {
+
+// TV_ONE_ROW's state, in SQLite's slot for it (zeroed when made).
+struct OneRow {
+    sqlite3_value* value;
+    int rows;
+};
+
+OneRow* oneRow(sqlite3_context* ctx, bool make) {
+    return static_cast<OneRow*>(sqlite3_aggregate_context(ctx, make ? int(sizeof(OneRow)) : 0));
+}
+
+}  // namespace
+
+void fnOneRowStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OneRow* s = oneRow(ctx, true);
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    if (++s->rows > 1) {
+        resultError(ctx,
+                    QStringLiteral("ORA-01427: single-row subquery returns more than one row"));
+        return;
+    }
+    s->value = sqlite3_value_dup(argv[0]);
+    if (!s->value && !isNull(argv[0])) sqlite3_result_error_nomem(ctx);
+}
+
+void fnOneRowFinal(sqlite3_context* ctx) {
+    OneRow* s = oneRow(ctx, false);
+    if (!s || !s->value) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, s->value);
+    sqlite3_value_free(s->value);
+    s->value = nullptr;
+}
+
+namespace {
+
+// TV_ALL's and TV_ANY's state: whether a comparison gave the deciding answer (false for ALL,
+// true for ANY), and whether one was unknown.
+struct Quantified {
+    bool decided;
+    bool unknown;
+};
+
+void quantifiedStep(sqlite3_context* ctx, sqlite3_value* compared, bool all) {
+    auto* s = static_cast<Quantified*>(sqlite3_aggregate_context(ctx, int(sizeof(Quantified))));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    if (isNull(compared))
+        s->unknown = true;
+    else if ((sqlite3_value_double(compared) != 0.0) != all)
+        s->decided = true;
+}
+
+void quantifiedFinal(sqlite3_context* ctx, bool all) {
+    const auto* s = static_cast<Quantified*>(sqlite3_aggregate_context(ctx, 0));
+    if (s && s->decided) return sqlite3_result_int(ctx, all ? 0 : 1);
+    if (s && s->unknown) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, all ? 1 : 0);
+}
+
+}  // namespace
+
+void fnAllStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    quantifiedStep(ctx, argv[0], true);
+}
+void fnAnyStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    quantifiedStep(ctx, argv[0], false);
+}
+void fnAllFinal(sqlite3_context* ctx) {
+    quantifiedFinal(ctx, true);
+}
+void fnAnyFinal(sqlite3_context* ctx) {
+    quantifiedFinal(ctx, false);
 }
 
 }  // namespace tv::oracle_fn

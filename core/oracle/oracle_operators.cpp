@@ -313,18 +313,14 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         e.body = node.token.text + inner.text + node.close.space + node.close.text;
         if (inner.items.size() > 1 && inner.types.size() == inner.items.size())
             rowValues_.insert(&node, inner);
-        bool limited = false;
-        for (const Node& n : node.children) limited = limited || isWord(n, "LIMIT");
-        if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT"))
-            // Oracle's error for a second row, where SQLite would take the first; a query
-            // with a bound of its own (ROWNUM) is asked for its second row from outside.
+        if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT") &&
+            !oneRow(node.children))
+            // Oracle's error for a second row, where SQLite would take the first: the rows
+            // gathered by TV_ONE_ROW, the query written once.
             e.body = QStringLiteral(
-                         "(CASE WHEN EXISTS(%1 LIMIT 1 OFFSET 1) THEN TV_REQUIRE(0, "
-                         "'ORA-01427: single-row subquery returns more than one row') "
-                         "ELSE %2 END)")
-                         .arg(limited ? QStringLiteral("SELECT 1 FROM (%1)").arg(inner.text)
-                                      : inner.text,
-                              e.body);
+                         "(WITH TV_ROWS(TV_V) AS (%1) SELECT TV_ONE_ROW(TV_V) FROM "
+                         "TV_ROWS)")
+                         .arg(inner.text);
         if (inner.types.size() == 1) e.type = inner.types[0];
         // A CHAR that the group gives (a sub-query's column, a literal in parentheses) stays one.
         if (inner.chars.size() == 1 && inner.chars[0] != 0) {
@@ -544,6 +540,19 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
     }
     if (!e.name.isEmpty()) readPadded(e, seq, int(&node - seq.data()));
     return e;
+}
+
+// A query that gives one row whatever its tables hold: a group function's without GROUP BY (a
+// HAVING may leave it none), one query and not a compound.
+bool ExprRewriter::oneRow(const QList<Node>& query) {
+    int listEnd = 1;
+    while (listEnd < query.size() && !isWord(query[listEnd], "FROM")) ++listEnd;
+    for (int k = listEnd; k < query.size(); ++k)
+        if (isWord(query[k], "GROUP") || isWord(query[k], "UNION") ||
+            isWord(query[k], "INTERSECT") || isWord(query[k], "MINUS") ||
+            isWord(query[k], "EXCEPT"))
+            return false;
+    return hasAggregate(query, 1, listEnd);
 }
 
 // A number literal under decimal arithmetic: one of at most 15 significant digits, or a

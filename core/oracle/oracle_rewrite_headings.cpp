@@ -70,10 +70,72 @@ bool namedAsTheEngineNames(const QList<Node>& seq, int from, int to) {
     return false;
 }
 
+// The queries that stand for a value or a list in an expression (a scalar sub-query, IN, EXISTS,
+// ANY, ALL, a function's argument), by the place of their SELECT as typed: no one sees their
+// columns' headings, and a heading of each of them, which holds the text of all those nested in
+// it, would make the written text grow with the square of their depth. A query in a FROM, a
+// WITH's, a compound's branch and the statement keep theirs: a query around them names their
+// columns.
+QSet<int> queriesForValues(const QList<Node>& tree) {
+    static const QSet<QString> valueAfter = {
+        "IN",   "EXISTS", "ANY",   "SOME",   "SELECT", "DISTINCT", "UNIQUE", "THEN",
+        "ELSE", "WHEN",   "WHERE", "HAVING", "AND",    "OR",       "NOT",    "BETWEEN",
+        "LIKE", "CASE",   "ON",    "BY",     "PRIOR",  "RETURN",   "END"};
+    QSet<int> out;
+    // Each sequence with whether it stands in an expression (a call's arguments, a group in
+    // an expression), where a query at its start or after a comma gives a value.
+    std::vector<std::pair<const QList<Node>*, bool>> open{{&tree, false}};
+    while (!open.empty()) {
+        const auto [seq, inExpression] = open.back();
+        open.pop_back();
+        if (!translationGoesOn(seq->size())) break;
+        bool inFrom = false;
+        for (int k = 0; k < seq->size(); ++k) {
+            const Node& n = (*seq)[k];
+            if (!n.group) {
+                if (isWord(n, "FROM") || isWord(n, "JOIN"))
+                    inFrom = true;
+                else if (n.token.kind == Token::Word && isKeyword(n.token.text) && !isWord(n, "AS"))
+                    inFrom = false;
+                continue;
+            }
+            const Node* prev = k > 0 ? &(*seq)[k - 1] : nullptr;
+            bool value = false;
+            if (!prev) {
+                value = inExpression;
+            } else if (prev->group) {
+                value = false;
+            } else if (prev->token.kind == Token::Op) {
+                value = prev->token.text != QLatin1String("@") &&
+                        prev->token.text != QLatin1String(".");
+            } else if (prev->token.kind == Token::Comma) {
+                value = !inFrom && (inExpression || isWord((*seq)[0], "SELECT"));
+            } else if (prev->token.kind == Token::Word) {
+                const bool setAll =
+                    isWord(*prev, "ALL") && k >= 2 &&
+                    ((*seq)[k - 2].group || isWord((*seq)[k - 2], "UNION") ||
+                     isWord((*seq)[k - 2], "INTERSECT") || isWord((*seq)[k - 2], "MINUS") ||
+                     isWord((*seq)[k - 2], "EXCEPT"));
+                // A word that is no keyword before a group: a call, whose arguments are values.
+                const bool call = !isKeyword(prev->token.text) && !inFrom;
+                value = call || (!setAll && (isWord(*prev, "ALL") ||
+                                             valueAfter.contains(prev->token.text.toUpper())));
+            }
+            const bool query = !n.children.isEmpty() && isWord(n.children[0], "SELECT");
+            if (query && value && n.children[0].token.at >= 0) out.insert(n.children[0].token.at);
+            open.push_back({&n.children, value && !query});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void nameSelectItems(QList<Node>& tree) {
-    eachSequence(tree, [](QList<Node>& seq) {
+    const QSet<int> forValues = queriesForValues(tree);
+    eachSequence(tree, [&forValues](QList<Node>& seq) {
+        if (!seq.isEmpty() && seq[0].token.at >= 0 && forValues.contains(seq[0].token.at))
+            return true;
         // A WITH query's list of column names, WITH w (a, b) AS (...): each name not quoted
         // upper-cased, as a select list's alias is.
         if (!seq.isEmpty() && isWord(seq[0], "WITH"))

@@ -3,8 +3,8 @@
 // table's declaration, or the select list of a query there (a sub-query, a WITH's query, a
 // stored view's query, each branch of a set operation), looked for in the query's own FROM and
 // then in those of the queries around it (a column is typed only when every source of one FROM
-// that has it agrees; one no FROM names is typed by the tables of the whole statement). A date is known
-// from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
+// that has it agrees; one no FROM names is typed by the tables of the whole statement). A date is
+// known from its function (TO_DATE, SYSDATE, TRUNC/ROUND/MAX/MIN/NVL of a date) or from a column
 // declared DATE in a table the statement names (after FROM, JOIN, UPDATE, INTO), alias or not;
 // the catalogue is read once per statement text (and again after DDL). A column of a query in a
 // FROM (a sub-query, a WITH's query, a set operation) has the type its select list gave it, a
@@ -20,11 +20,11 @@
 // and, in a typed query: a number compared (=, <, BETWEEN, IN) with a text reads the text as a
 // number (TO_NUMBER: 'abc' is an invalid number); LIKE reads a number as TO_CHAR writes it; a
 // comparison (= <> != < > <= >=) of numbers where one side is worked out (an operator's result,
-// a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and so a BETWEEN of such
-// numbers, and so an interval's comparison and BETWEEN; two CHAR values (a text literal is one,
-// and so is a CHAR column, or a sub-query's CHAR) compare blank-padded (RTRIM of each; an IN
-// query's values through a WITH of their own); a text compared with a date is read with years 1
-// to 9999. A CASE's WHEN value compares as SQLite does.
+// a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and a BETWEEN of such numbers
+// (and an interval's comparison and BETWEEN) -> TV_BETWEEN(x, low, high); two CHAR values (a
+// text literal is one, and so is a CHAR column, or a sub-query's CHAR) compare blank-padded
+// (RTRIM of each; an IN query's values through a WITH of their own); a text compared with a
+// date is read with years 1 to 9999. A CASE's WHEN value compares as SQLite does.
 
 #include <QSet>
 
@@ -165,9 +165,9 @@ int ExprRewriter::charsOf(const Expr& e) {
 // declares it.
 const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
     if (e.name.isEmpty() || e.computed || e.type != Type::Unknown) return nullptr;
+    // (A query's column that no FROM gives by name is no query's: resolveColumn looked.)
     if (const auto r = resolveColumn(e.name)) return r->derived;
-    if (declaredColumnType(e) != Type::Unknown) return nullptr;
-    return derivedColumn(e.name);
+    return nullptr;
 }
 
 // What a column operand names: looked for in the FROM of the query it stands in, then in the
@@ -178,15 +178,26 @@ std::optional<ExprRewriter::Resolved> ExprRewriter::resolveColumn(const QStringL
     if (name.isEmpty()) return std::nullopt;
     const QString& column = name.last();
     const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+    const QString key = qualifier + '.' + column;
+    std::optional<Resolved> found;
+    std::vector<Scope*> passed;
     for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
         if (s->tables.isEmpty() && s->byAlias.isEmpty() && s->byColumn.isEmpty()) continue;
-        const QString key = qualifier + '.' + column;
+        if (const auto out = s->outward.constFind(key); out != s->outward.constEnd()) {
+            found = *out;
+            break;
+        }
+        passed.push_back(&*s);
         auto cached = s->resolved.constFind(key);
         if (cached == s->resolved.constEnd())
             cached = s->resolved.insert(key, resolveIn(*s, qualifier, column));
-        if (*cached) return *cached;
+        if (*cached) {
+            found = *cached;
+            break;
+        }
     }
-    return std::nullopt;
+    for (Scope* s : passed) s->outward.insert(key, found);
+    return found;
 }
 
 // `column` in one FROM: the tables that have it and the queries that give it agree on its type
@@ -317,7 +328,7 @@ QString ExprRewriter::instantKey(const QString& body, Type type) {
 
 // One bound of a BETWEEN, converted as a comparison with its left operand converts it; after
 // the upper bound, under decimal arithmetic where an operand is worked out, the whole is
-// TV_CMP's: (TV_CMP(L, lo) >= 0 AND TV_CMP(L, hi) <= 0).
+// TV_BETWEEN(L, lo, hi), which compares as TV_CMP does, L written once.
 void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
     const Type t = typed(e);
     if (!checkComparable(b.left, t, out.mid(b.leftStart) + e.lead + e.body)) return;
@@ -369,7 +380,7 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
         (decimal && b.left == Type::Interval)) {
         const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
         out.truncate(b.leftStart);
-        out += QStringLiteral("%1(TV_CMP(%2, %3) >= 0 AND TV_CMP(%2, %4) <= 0)")
+        out += QStringLiteral("%1TV_BETWEEN(%2, %3, %4)")
                    .arg(b.negated ? QStringLiteral("NOT ") : QString(), left, b.lower,
                         e.body.trimmed());
     } else {
@@ -573,11 +584,8 @@ const QHash<QString, QString>& ExprRewriter::columnsOfTable(const QString& table
 Type ExprRewriter::typed(const Expr& e) {
     if (e.name.isEmpty() || e.type != Type::Unknown) return e.type;
     if (const auto r = resolveColumn(e.name)) return r->type;
-    const Type declared = declaredColumnType(e);
-    if (declared != Type::Unknown) return declared;
-    // Not a table's: the column of a query in a FROM, typed as its select list gave it.
-    if (const Listed* c = derivedColumn(e.name)) return c->number ? Type::Number : c->type;
-    return Type::Unknown;
+    // No FROM around gives it by name: typed by the statement's tables that have it.
+    return declaredColumnType(e);
 }
 
 Type ExprRewriter::declaredColumnType(const Expr& e) {
