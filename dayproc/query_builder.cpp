@@ -563,6 +563,9 @@ class Prepared {
   public:
     Prepared(sqlite3* db, QByteArrayView sql) {
         rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
+        // The engine's words, which the query's message is made of (the EXPLAIN of a query
+        // nests one level deeper than the query, and may be refused where the query was not).
+        if (rc_ != SQLITE_OK) failure_ = QString::fromUtf8(sqlite3_errmsg(db));
     }
     ~Prepared() { sqlite3_finalize(st_); }
     Prepared(const Prepared&) = delete;
@@ -572,7 +575,8 @@ class Prepared {
     // The next row: false after the last one. A failure to prepare or to step (the watch
     // stopped it) throws, so no check ends early without saying so.
     bool step() const {
-        if (!st_) throw DbError(QString::fromUtf8(sqlite3_errstr(rc_)));
+        if (!st_)
+            throw DbError(failure_.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc_)) : failure_);
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -585,6 +589,7 @@ class Prepared {
   private:
     sqlite3_stmt* st_ = nullptr;
     int rc_ = SQLITE_OK;
+    QString failure_;
 };
 
 // True when SQLite reads more than one statement in `sql`: after the first statement its

@@ -150,24 +150,39 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
         l.opens << function + '(';
         l.text += QStringLiteral(", ") + rb + ')';
         l.steps.append({op[0], rb});
+        l.pureConcat = false;
     };
     auto append = [&] {
         l.closeConcat();
         l.text += opToken.space + op + r.lead + r.body;
         l.foldable = false;
+        l.appended = true;
+        l.pureConcat = false;
     };
     if (op == QLatin1String("||")) {
         l.foldable = false;
         if (!l.concatOpen) {
-            // A date joins the text in the default date format, as Oracle writes it.
-            if (lt == Type::Date) {
+            const bool first = l.pureConcat && l.opens.isEmpty();
+            if (first && !l.value.concatOperands.isEmpty()) {
+                // (a || b) || c: the concatenation in parentheses goes on.
+                l.text = l.value.concatOperands.first();
+                l.concatArgs = l.value.concatOperands.mid(1);
+            } else if (lt == Type::Date) {
+                // A date joins the text in the default date format, as Oracle writes it.
                 l.opens << QStringLiteral("TO_CHAR(");
                 l.text += ')';
             }
+            l.concatFirst = l.opens.isEmpty() ? l.text : QStringLiteral("TO_CHAR(") + l.text;
+            l.pureConcat = first;
             l.opens << QStringLiteral("TV_CONCAT(");
             l.concatOpen = true;
         }
-        l.concatArgs << (r.type == Type::Date ? QStringLiteral("TO_CHAR(") + rb + ')' : rb);
+        l.value.concatOperands.clear();
+        // a || (b || c) is a || b || c.
+        if (!r.concatOperands.isEmpty())
+            l.concatArgs << r.concatOperands;
+        else
+            l.concatArgs << (r.type == Type::Date ? QStringLiteral("TO_CHAR(") + rb + ')' : rb);
         l.value.type = Type::Text;
         return;
     }
@@ -257,6 +272,7 @@ void ExprRewriter::addMonths(Chain& l, const Token& opToken, const Expr& r) {
     l.value.body.clear();
     l.joined = true;
     l.closeConcat();
+    l.pureConcat = false;
     l.opens << QStringLiteral("TV_ADD_INTERVAL(");
     l.text += QStringLiteral(", ") + (op == QLatin1String("-") ? QStringLiteral("-") : QString()) +
               r.body.trimmed() + ')';
@@ -313,14 +329,27 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         e.body = node.token.text + inner.text + node.close.space + node.close.text;
         if (inner.items.size() > 1 && inner.types.size() == inner.items.size())
             rowValues_.insert(&node, inner);
-        if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT") &&
-            !oneRow(node.children))
-            // Oracle's error for a second row, where SQLite would take the first: the rows
-            // gathered by TV_ONE_ROW, the query written once.
+        const bool query = !node.children.isEmpty() &&
+                           (isWord(node.children[0], "SELECT") || isWord(node.children[0], "WITH"));
+        // Oracle's error for a second row, where SQLite would take the first: the rows
+        // gathered by TV_ONE_ROW, the query written once.
+        const bool oneValue =
+            scalarPlace_ && query && isWord(node.children[0], "SELECT") && !oneRow(node.children);
+        if (hoisting_ && query && inner.lowest >= inner.scopeAt &&
+            (scalarPlace_ || tablePlace_ || rowsPlace_))
+            e.body = hoisted(inner, oneValue);
+        else if (oneValue)
             e.body = QStringLiteral(
                          "(WITH TV_ROWS(TV_V) AS (%1) SELECT TV_ONE_ROW(TV_V) FROM "
                          "TV_ROWS)")
                          .arg(inner.text);
+        // Parentheses around one call, where a value is taken, nest it a level deeper for the
+        // engine's parser and tell it nothing: the call stands without them.
+        if (decimal && scalarPlace_ && inner.call) {
+            e.body = inner.text.trimmed();
+            e.call = true;
+            e.concatOperands = inner.concatOperands;
+        }
         if (inner.types.size() == 1) e.type = inner.types[0];
         // A CHAR that the group gives (a sub-query's column, a literal in parentheses) stays one.
         if (inner.chars.size() == 1 && inner.chars[0] != 0) {
@@ -416,6 +445,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                      args.close.space + args.close.text;
             e.type = functionType(upper, inner.types);
             e.computed = true;
+            e.call = true;
             e.timestamp =
                 upper == QLatin1String("TV_TIMESTAMP") || upper == QLatin1String("TO_TIMESTAMP");
             i += 2;
@@ -472,6 +502,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                 seq[i].token.text.toUpper() == QLatin1String("OVER")) {
                 const Node& over = seq[i];
                 const Node& window = seq[i + 1];
+                e.call = false;
                 if (window.group) {
                     const Emitted clause = takeEmitted(window);
                     e.body += over.token.space + over.token.text + window.token.space +
@@ -533,6 +564,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         if (!e.name.isEmpty()) e.name << seq[i + 1].token.text.toUpper();
         i += 2;
     }
+    if (namingColumns_ && !namesOnly_.contains(seq.data())) noteReference(e.name);
     // A worked-out number of a sub-query in the FROM may hold more digits than a double.
     if (decimal && !e.name.isEmpty()) {
         const Listed* derived = derivedOf(e);
@@ -624,8 +656,37 @@ std::optional<Expr> ExprRewriter::parseCase(Nodes seq, int& i) {
                         .arg(name(e.type), name(t), e.body.trimmed());
         }
     }
+    if (decimal) {
+        const QString swapped = lastNested(body);
+        if (!swapped.isEmpty())
+            e.body = seq[i].token.text + ' ' + swapped + end->token.space + end->token.text;
+    }
     i += int(end - &seq[i]) + 1;
     return e;
+}
+
+// CASE WHEN c THEN r [ELSE d] END whose result r is a conditional of its own (and d none) as
+// WHEN (c) IS NOT TRUE THEN d ELSE r (without CASE and END): the same value, only the branch
+// returned evaluated, the nested conditional last, where the engine's parser takes one nested
+// deepest. Empty for any other body.
+QString ExprRewriter::lastNested(const Emitted& body) {
+    const auto& w = body.caseWords;
+    if (w.size() < 2 || w.size() > 3 || w[0].first != 'W' || w[1].first != 'T' ||
+        (w.size() == 3 && w[2].first != 'E') || !body.text.left(w[0].second).trimmed().isEmpty())
+        return {};
+    const QString& text = body.text;
+    auto conditional = [](const QString& item) {
+        return item.startsWith(QLatin1String("CASE "), Qt::CaseInsensitive) &&
+               item.endsWith(QLatin1String("END"), Qt::CaseInsensitive);
+    };
+    const int thenEnd = w.size() == 3 ? w[2].second : int(text.size());
+    const QString condition = text.mid(w[0].second + 4, w[1].second - w[0].second - 4).trimmed();
+    const QString result = text.mid(w[1].second + 4, thenEnd - w[1].second - 4).trimmed();
+    const QString otherwise =
+        w.size() == 3 ? text.mid(w[2].second + 4).trimmed() : QStringLiteral("NULL");
+    if (!conditional(result) || conditional(otherwise)) return {};
+    return QStringLiteral("WHEN (%1) IS NOT TRUE THEN %2 ELSE %3")
+        .arg(condition, otherwise, result);
 }
 
 }  // namespace tv::oracle_sql
