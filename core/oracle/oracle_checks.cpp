@@ -47,6 +47,7 @@ void ExprRewriter::checkQueries(const QList<Node>& tree) {
     for (std::vector<const QList<Node>*> open{&tree}; !open.empty();) {
         const QList<Node>* seq = open.back();
         open.pop_back();
+        if (!translationGoesOn(seq->size())) return;
         for (const Node& n : *seq)
             if (n.group) open.push_back(&n.children);
         if (const auto names = queryColumns(*seq, kColumnDepth, true))
@@ -56,6 +57,7 @@ void ExprRewriter::checkQueries(const QList<Node>& tree) {
     while (!seqs.empty() && error.isEmpty()) {
         const QList<Node>* seq = seqs.back();
         seqs.pop_back();
+        if (!translationGoesOn(seq->size())) return;
         for (const Node& n : *seq)
             if (n.group) seqs.push_back(&n.children);
         checkQuery(*seq);

@@ -143,7 +143,7 @@ class Gate {
             QString call;  // the function whose arguments these are
         };
         std::vector<Open> open{{&tree, Place::Statement, {}}};
-        while (!open.empty() && error_.isEmpty()) {
+        while (!open.empty() && error_.isEmpty() && translationGoesOn()) {
             Open o = open.back();
             open.pop_back();
             QList<Node>& seq = *o.seq;
@@ -300,13 +300,16 @@ class Gate {
 
     void sequence(const QList<Node>& seq, Place place, const QString& call) {
         place_ = place;
-        characters(seq);
-        if (error_.isEmpty()) words(seq);
-        if (error_.isEmpty()) calls(seq);
-        if (error_.isEmpty() && call == QLatin1String("CAST")) castType(seq);
-        if (error_.isEmpty()) joins(seq);
-        if (error_.isEmpty()) conditions(seq);
-        if (error_.isEmpty()) aliases(seq);
+        // Each reading of the sequence counts as the translation's work, so that a long one is
+        // stopped between readings.
+        auto goesOn = [&] { return error_.isEmpty() && translationGoesOn(seq.size()); };
+        if (goesOn()) characters(seq);
+        if (goesOn()) words(seq);
+        if (goesOn()) calls(seq);
+        if (goesOn() && call == QLatin1String("CAST")) castType(seq);
+        if (goesOn()) joins(seq);
+        if (goesOn()) conditions(seq);
+        if (goesOn()) aliases(seq);
     }
 
     void characters(const QList<Node>& seq) {

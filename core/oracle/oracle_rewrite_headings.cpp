@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <vector>
 
 #include "oracle_expr_rewriter.h"
@@ -29,12 +30,13 @@ QString headingOf(const QList<Node>& seq, int from, int to) {
         const Node* group;
     };
     std::vector<Open> open{{&seq, from, to, nullptr}};
-    while (!open.empty()) {
+    while (!open.empty() && translationGoesOn()) {
         Open& o = open.back();
         if (o.next < o.end) {
             const Node& n = (*o.seq)[o.next++];
-            out += n.token.kind == Token::QuotedId ? n.token.text : n.token.text.toUpper();
-            out.remove(' ');
+            // Each token's blanks left out as it is added, not the whole heading's again.
+            QString piece = n.token.kind == Token::QuotedId ? n.token.text : n.token.text.toUpper();
+            out += piece.remove(' ');
             if (n.group) open.push_back({&n.children, 0, int(n.children.size()), &n});
             continue;
         }
@@ -146,6 +148,8 @@ void nameSelectItems(QList<Node>& tree) {
                         name.token = {Token::QuotedId, '"' + name.token.text.toUpper() + '"',
                                       name.token.space};
             }
+        // The headings to add: where each goes, and its name.
+        QList<std::pair<int, QString>> headed;
         for (int s = 0; s < seq.size(); ++s) {
             if (!isWord(seq[s], "SELECT")) continue;
             int listStart = s + 1;
@@ -210,13 +214,7 @@ void nameSelectItems(QList<Node>& tree) {
                 const Token& named = seq[it->to - 1].token;
                 if (!pseudoColumn && isColumn(seq, it->from, it->to) &&
                     named.kind == Token::Word && named.text != named.text.toUpper()) {
-                    seq.insert(it->to, Node{Token{Token::QuotedId,
-                                                  '"' + named.text.toUpper() + '"',
-                                                  QStringLiteral(" ")},
-                                            false,
-                                            {},
-                                            {}});
-                    seq.insert(it->to, wordNode(QStringLiteral("AS")));
+                    headed.append({it->to, named.text.toUpper()});
                     continue;
                 }
                 if (!pseudoColumn && (isColumn(seq, it->from, it->to) ||
@@ -229,17 +227,28 @@ void nameSelectItems(QList<Node>& tree) {
                                   !(single.kind == Token::Number &&
                                     single.text.count(QRegularExpression(QStringLiteral("[0-9]"))) > 15);
                 if (word && !pseudoColumn) continue;
-                const QString heading = headingOf(seq, it->from, it->to);
-                seq.insert(it->to, Node{Token{Token::QuotedId,
-                                              '"' + QString(heading).replace('"', "\"\"") + '"',
-                                              QStringLiteral(" ")},
-                                        false,
-                                        {},
-                                        {}});
-                seq.insert(it->to, wordNode(QStringLiteral("AS")));
+                headed.append({it->to, QString(headingOf(seq, it->from, it->to))
+                                           .replace('"', QLatin1String("\"\""))});
             }
             s = listEnd - 1;
         }
+        // Each AS "heading" after its item, the sequence made once (an insertion for each
+        // item would move the rest of the list each time).
+        if (headed.isEmpty()) return true;
+        std::sort(headed.begin(), headed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<Node> out;
+        out.reserve(seq.size() + 2 * headed.size());
+        int from = 0;
+        for (const auto& [at, name] : headed) {
+            out.append(seq.mid(from, at - from));
+            out.append(wordNode(QStringLiteral("AS")));
+            out.append(
+                Node{Token{Token::QuotedId, '"' + name + '"', QStringLiteral(" ")}, false, {}, {}});
+            from = at;
+        }
+        out.append(seq.mid(from));
+        seq = std::move(out);
         return true;
     });
 }
