@@ -987,6 +987,8 @@ QString asWritten(const QString& name) {
         {"TV_BETWEEN", "BETWEEN"},
         {"TV_ALL", "ALL"},
         {"TV_ANY", "ANY"},
+        {"TV_QUANTIFIED", "ALL or ANY"},
+        {"TV_EXTREMES", "ALL or ANY"},
         {"TV_DECODE_KEY", "DECODE"},
         {"TV_DECODE_RESULT", "DECODE"},
         {"TV_NVL2_RESULT", "NVL2"},

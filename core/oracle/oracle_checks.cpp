@@ -69,11 +69,11 @@ namespace {
 // Oracle's aggregates, and the translation's own that stand for them.
 const QSet<QString>& aggregateNames() {
     static const QSet<QString> names = {
-        "COUNT",       "SUM",           "AVG",         "MIN",         "MAX",
-        "STDDEV",      "VARIANCE",      "STDDEV_POP",  "STDDEV_SAMP", "VAR_POP",
-        "VAR_SAMP",    "MEDIAN",        "LISTAGG",     "TV_LISTAGG",  "GROUP_CONCAT",
-        "TOTAL",       "STRING_AGG",    "TV_KEEP_MIN", "TV_KEEP_MAX", "TV_KEEP_SUM",
-        "TV_KEEP_AVG", "TV_KEEP_COUNT", "TV_ONE_ROW",  "TV_ALL",      "TV_ANY"};
+        "COUNT",       "SUM",         "AVG",          "MIN",           "MAX",        "STDDEV",
+        "VARIANCE",    "STDDEV_POP",  "STDDEV_SAMP",  "VAR_POP",       "VAR_SAMP",   "MEDIAN",
+        "LISTAGG",     "TV_LISTAGG",  "GROUP_CONCAT", "TOTAL",         "STRING_AGG", "TV_KEEP_MIN",
+        "TV_KEEP_MAX", "TV_KEEP_SUM", "TV_KEEP_AVG",  "TV_KEEP_COUNT", "TV_ONE_ROW", "TV_ALL",
+        "TV_ANY",      "TV_EXTREMES"};
     return names;
 }
 

@@ -423,8 +423,6 @@ void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDecimal(ctx, OraNumber::divide(a, b), "/");
 }
 
-namespace {
-
 // -1, 0 or 1 as a is below, at or above b, numbers as decimals (two intervals as intervals);
 // two texts that are no numbers compare as texts, a number and such a text is Oracle's invalid
 // number. Nullopt for a NULL (`failed` unset) or an error, which is the call's result then.
@@ -458,8 +456,6 @@ std::optional<int> decimalCompare(sqlite3_context* ctx, sqlite3_value* x, sqlite
     }
     return OraNumber::compare(a, b);
 }
-
-}  // namespace
 
 // TV_CMP(a, b): -1, 0 or 1 as a is below, at or above b (decimalCompare).
 void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -41,6 +41,12 @@ void fnAllStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnAnyStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnAllFinal(sqlite3_context* ctx);
 void fnAnyFinal(sqlite3_context* ctx);
+// TV_EXTREMES(v): the rows of a sub-query as a quantified comparison of a group function needs
+// them (how many, how many values, the least and the greatest value); TV_QUANTIFIED(x, op,
+// 'ALL'|'ANY', extremes) that comparison's value, x read once.
+void fnExtremesStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnExtremesFinal(sqlite3_context* ctx);
+void fnQuantified(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // --- oracle_fn_arithmetic.cpp: the operators + - * / and the comparison of numbers ------------
 void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -53,6 +59,10 @@ void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalCompare(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// TV_CMP's comparison: -1, 0 or 1; nullopt for a NULL, or for an error (`failed` set), which is
+// then the call's result.
+std::optional<int> decimalCompare(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y,
+                                  bool& failed);
 
 // --- oracle_fn_chain.cpp: a long chain of + - * / worked out left to right -------------------
 void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv);

@@ -80,6 +80,7 @@ const OracleFunction kOracleFunctions[] = {
     {"RPAD", 3, fnRpad, true},
     {"TV_NEXTVAL", 1, fnNextval, false},
     {"TV_REQUIRE", 2, fnRequire, false},
+    {"TV_QUANTIFIED", 4, fnQuantified, true},
     {"TV_UNITS", -1, fnUnits, true},
     {"TV_PLUS", 2, fnPlus, true},
     {"TV_AS_DATE", 1, fnAsDate, true},
@@ -223,6 +224,7 @@ struct RowsAggregate {
 const RowsAggregate kQuantifiedAggregates[] = {
     {"TV_ALL", fnAllStep, fnAllFinal},
     {"TV_ANY", fnAnyStep, fnAnyFinal},
+    {"TV_EXTREMES", fnExtremesStep, fnExtremesFinal},
 };
 const RowsAggregate kOneRow = {"TV_ONE_ROW", fnOneRowStep, fnOneRowFinal};
 

@@ -12,8 +12,8 @@
 // The sub-query's one column is named TV_ANY_V so that the comparison can reach it whatever the
 // sub-query calls it. Where x holds a group function (in a HAVING), x stays outside the
 // sub-query: it is compared with the rows' least or greatest value, their counts deciding the
-// unknown and the empty cases alike. A sub-query selecting * beside another operator than = or <>
-// is refused by name.
+// unknown and the empty cases alike (TV_QUANTIFIED over TV_EXTREMES). A sub-query selecting *
+// beside another operator than = or <> is refused by name.
 
 #include <QSet>
 #include <algorithm>
@@ -145,34 +145,22 @@ bool holdsAggregate(const QList<Node>& nodes) {
 }
 
 // `left op ANY|ALL (query)` where `left` holds a group function (a HAVING's), which the engine
-// cannot take inside the sub-query: by the rows' count, their count of values and their least
-// and greatest value, with the same three values as row by row.
+// cannot take inside the sub-query: TV_QUANTIFIED(left, 'op', 'ALL'|'ANY', (SELECT
+// TV_EXTREMES(TV_ANY_Q.TV_ANY_V) FROM (query) TV_ANY_Q)), decided by the rows' count, their
+// count of values and their least and greatest value, with the same three values as row by
+// row; left and the query each written once.
 QList<Node> overExtremes(const QList<Node>& left, const QString& op, bool all, const Node& right) {
-    const QString x = QStringLiteral("(%1)").arg(nodesText(left, 0, int(left.size())));
-    const QString query = nodesText(right.children, 0, int(right.children.size()));
-    auto over = [&](const char* f) {
-        return QStringLiteral("(SELECT %1(TV_ANY_Q.%2) FROM (%3) TV_ANY_Q)")
-            .arg(QLatin1String(f), kValue, query);
-    };
-    const QString count = QStringLiteral("(SELECT COUNT(*) FROM (%1) TV_ANY_Q)").arg(query);
-    const bool above = op.startsWith('>');
-    QString holds;
-    if (op == QLatin1String("<>"))
-        holds = QStringLiteral("(%1 <> %2 OR %1 <> %3)").arg(x, over("MIN"), over("MAX"));
-    else if (op == QLatin1String("="))
-        holds = QStringLiteral("(%1 = %2 AND %1 = %3)").arg(x, over("MIN"), over("MAX"));
-    else
-        holds = QStringLiteral("%1 %2 %3").arg(x, op, over(above != all ? "MIN" : "MAX"));
-    const QString text =
-        all ? QStringLiteral("((CASE WHEN %1 = 0 THEN 1 WHEN %2 IS NULL THEN NULL WHEN NOT (%3) "
-                             "THEN 0 WHEN %4 < %1 THEN NULL ELSE 1 END) = 1)")
-                  .arg(count, x, holds, over("COUNT"))
-            : QStringLiteral("((CASE WHEN %1 = 0 THEN 0 WHEN %3 THEN 1 WHEN %2 IS NULL OR %4 < %1 "
-                             "THEN NULL ELSE 0 END) = 1)")
-                  .arg(count, x, holds, over("COUNT"));
-    QString unused;
-    TranslationWork work(text);
-    return *buildTree(*tokenize(text, unused, work), unused, work);
+    const QList<Node> value{wordNode(QStringLiteral("TV_ANY_Q"), {}),
+                            Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}},
+                            wordNode(kValue, {})};
+    const Node rows =
+        groupNode({wordNode(QStringLiteral("SELECT"), {}), wordNode(QStringLiteral("TV_EXTREMES")),
+                   groupNode(value), wordNode(QStringLiteral("FROM")), groupNode(right.children),
+                   wordNode(QStringLiteral("TV_ANY_Q"))});
+    QList<Node> args = withSpace(left);
+    args << commaNode() << stringNode(op) << commaNode()
+         << stringNode(all ? QStringLiteral("ALL") : QStringLiteral("ANY")) << commaNode() << rows;
+    return {wordNode(QStringLiteral("TV_QUANTIFIED")), groupNode(args)};
 }
 
 // The comparison `left op ANY|ALL (right)` as the engine takes it; empty with `error` set when

@@ -26,6 +26,7 @@ TEST(OracleTranslation, WorkAndTextGrowWithTheTextNotWithTheDepth) {
         {"CASE WHEN %1 NOT BETWEEN 3 AND 4 THEN 1 ELSE 0 END", "1", "SELECT %1 FROM dual"},
         {"CASE WHEN %1 > ALL (SELECT 0 FROM dual) THEN 1 ELSE 0 END", "1", "SELECT %1 FROM dual"},
         {"CASE WHEN %1 > ANY (0, -1) THEN 1 ELSE 0 END", "1", "SELECT %1 FROM dual"},
+        {"SELECT K FROM T GROUP BY K HAVING SUM(K) > ALL (%1)", "SELECT 0 FROM dual", "%1"},
         {"CASE WHEN %1 LIKE '1%' THEN 1 ELSE 0 END", "1", "SELECT %1 FROM dual"},
         {"CASE WHEN %1 IN (1, 2) THEN 1 ELSE 0 END", "1", "SELECT %1 FROM dual"},
         {"DECODE(%1, 1, 1, 0)", "1", "SELECT %1 FROM dual"},
@@ -62,7 +63,8 @@ using WrittenOnceTest = OracleFormsFixture;
 // What is written once keeps Oracle's answers: a scalar sub-query's second row is ORA-01427
 // wherever it stands (uncorrelated, correlated, under a group function's one row none is asked
 // for), and only where the branch holding it is taken; BETWEEN and NOT BETWEEN of a worked-out
-// value with a NULL bound unknown; ANY and ALL over a list with x worked out; NULLIF of CHARs
+// value with a NULL bound unknown; ANY and ALL over a list with x worked out, and of a group
+// function beside a sub-query's texts, nested, or a text no number; NULLIF of CHARs
 // blank-padded; a DECODE or a CASE whose result nests another, with a NULL condition; a
 // concatenation nested in another; WITH queries of the statement beside the sub-queries that
 // name them.
@@ -92,6 +94,16 @@ TEST_F(WrittenOnceTest, OperandsWrittenOnceKeepOraclesAnswers) {
         {"SELECT ID FROM SYSADM.TRADE WHERE QTY * 2 + 1 > ALL (200, '400') ORDER BY ID", "2;3"},
         {"SELECT ID FROM SYSADM.TRADE WHERE QTY * 2 + 1 < ANY (150, NULL) ORDER BY ID", "4"},
         {"SELECT COUNT(*) FROM SYSADM.TRADE WHERE NOT (QTY * 2 > ALL (1, NULL))", "0"},
+        {"SELECT CLIENT FROM SYSADM.TRADE GROUP BY CLIENT HAVING MAX(SIDE) >= ALL (SELECT SIDE "
+         "FROM SYSADM.TRADE WHERE CLIENT = 'C1') ORDER BY CLIENT",
+         "C1;"},
+        {"SELECT CLIENT FROM SYSADM.TRADE GROUP BY CLIENT HAVING COUNT(*) > ANY (SELECT K FROM "
+         "SYSADM.PARA GROUP BY K HAVING SUM(K) < ALL (SELECT QTY FROM SYSADM.TRADE WHERE QTY > "
+         "0)) ORDER BY CLIENT",
+         "C1"},
+        {"SELECT CLIENT FROM SYSADM.TRADE GROUP BY CLIENT HAVING COUNT(*) = ALL (SELECT 'x' FROM "
+         "dual)",
+         "error: ORA-01722"},
         {"SELECT NULLIF(NULLIF(CAST('AB' AS CHAR(4)), 'X'), 'AB  ') FROM dual", ""},
         {"SELECT NULLIF(NULLIF(CAST('AB' AS CHAR(4)), 'AB'), 'X') FROM dual", ""},
         {"SELECT NULLIF(NULLIF(CAST('AB' AS CHAR(4)), 'X'), 'Y') || '#' FROM dual", "AB  #"},
