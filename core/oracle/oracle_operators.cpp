@@ -333,8 +333,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                            (isWord(node.children[0], "SELECT") || isWord(node.children[0], "WITH"));
         // Oracle's error for a second row, where SQLite would take the first: the rows
         // gathered by TV_ONE_ROW, the query written once.
-        const bool oneValue =
-            scalarPlace_ && query && isWord(node.children[0], "SELECT") && !oneRow(node.children);
+        const bool oneValue = scalarPlace_ && query && !oneRow(node.children);
         if (hoisting_ && query && inner.lowest >= inner.scopeAt &&
             (scalarPlace_ || tablePlace_ || rowsPlace_))
             e.body = hoisted(inner, oneValue);
@@ -575,16 +574,19 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
 }
 
 // A query that gives one row whatever its tables hold: a group function's without GROUP BY (a
-// HAVING may leave it none), one query and not a compound.
+// HAVING may leave it none), one query and not a compound (after its WITH's queries, if any).
 bool ExprRewriter::oneRow(const QList<Node>& query) {
-    int listEnd = 1;
+    // After a WITH's queries, the query it makes.
+    int select = 0;
+    while (select < query.size() && !isWord(query[select], "SELECT")) ++select;
+    int listEnd = select + 1;
     while (listEnd < query.size() && !isWord(query[listEnd], "FROM")) ++listEnd;
     for (int k = listEnd; k < query.size(); ++k)
         if (isWord(query[k], "GROUP") || isWord(query[k], "UNION") ||
             isWord(query[k], "INTERSECT") || isWord(query[k], "MINUS") ||
             isWord(query[k], "EXCEPT"))
             return false;
-    return hasAggregate(query, 1, listEnd);
+    return select < query.size() && hasAggregate(query, select + 1, listEnd);
 }
 
 // A number literal under decimal arithmetic: one of at most 15 significant digits, or a

@@ -77,6 +77,9 @@ TEST_F(WrittenOnceTest, OperandsWrittenOnceKeepOraclesAnswers) {
          "FROM dual",
          "7"},
         {"SELECT CASE WHEN 1 = 0 THEN (SELECT ID FROM SYSADM.TRADE) ELSE 5 END FROM dual", "5"},
+        {"SELECT (WITH W AS (SELECT ID FROM SYSADM.TRADE) SELECT ID FROM W) FROM dual",
+         "error: ORA-01427"},
+        {"SELECT (WITH W AS (SELECT ID FROM SYSADM.TRADE) SELECT MAX(ID) FROM W) FROM dual", "5"},
         {"SELECT C.CODE, (SELECT T.ID FROM SYSADM.TRADE T WHERE T.CLIENT = C.CODE) FROM "
          "SYSADM.CLIENT C WHERE C.CODE = 'C2'",
          "C2|3"},
