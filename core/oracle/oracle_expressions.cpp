@@ -6,7 +6,12 @@
 // them: in a typed query an ORDER BY term of a worked-out number (a select list's alias or
 // position naming one too, and a sub-query's column in the FROM that holds one) goes by
 // TV_ORDER_KEY, whose order is the numbers' whatever their digits; a compound's ORDER BY by its
-// number column's key outside it.
+// number column's key outside it. Each sequence is written once, and taken whole: no operand is
+// written twice, so the text grows with what was typed, not with its depth. A typed query's
+// sub-query that names nothing of the queries around it (a value, the rows of IN or EXISTS, a
+// FROM's query) is written once as a WITH query at the statement's head, named where it stood:
+// the engine's parser, whose stack is small, reads it at the WITH's level however deep it was
+// typed.
 
 #include <QRegularExpression>
 #include <QSet>

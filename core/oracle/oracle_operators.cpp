@@ -19,9 +19,13 @@
 // before a worked-out operand -> TV_MINUS(0, x), a number literal of more than 15 significant
 // digits -> its text (one past what a number keeps, or past Oracle's range, refuses the statement);
 // NVL(number, text) reads the text as a number; MIN and MAX of a worked-out number go by
-// TV_ORDER_KEY; a sub-query where one value is taken fails on a second row (ORA-01427), under
-// a ROWNUM bound of its own too (elsewhere it gives the first, as SQLite's); a CASE whose
-// results are a number and a text is Oracle's ORA-00932; the pseudo-column CURRENT_DATE ->
+// TV_ORDER_KEY; a sub-query where one value is taken fails on a second row (ORA-01427: TV_ONE_ROW
+// over its rows, none asked of a group function's one row), under a ROWNUM bound of its own too
+// (elsewhere it gives the first, as SQLite's); a CASE whose results are a number and a text is
+// Oracle's ORA-00932. So that the engine's parser, whose stack is small, reads deep nesting: no
+// parentheses around one call where a value is taken, a || (b || c) one TV_CONCAT, and a CASE
+// whose one result is a conditional of its own written with that one last (WHEN (c) IS NOT
+// TRUE THEN other ELSE nested). The pseudo-column CURRENT_DATE ->
 // SYSDATE, SYSTIMESTAMP and CURRENT_TIMESTAMP -> the clock's TIMESTAMP, USER and UID -> TV_USER(),
 // TV_UID() (setOracleUser). Each expression written otherwise is remembered with the nodes it
 // came from, so that a refusal quotes the operator's text for it (inTypedWords).
