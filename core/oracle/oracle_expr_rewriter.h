@@ -342,6 +342,7 @@ class ExprRewriter {
                                     QList<int>& chars);
     static const QSet<QString>& notScalarAfter();
     bool ticked();
+    static QString apart(const QString& out, const QString& lead);
     QString emitNode(const Node& node);
 
     // --- oracle_types.cpp ---------------------------------------------------------------------

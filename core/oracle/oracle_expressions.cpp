@@ -640,7 +640,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                 // A number past a double's digits is held as its text: sorted by its key.
                 e->body = QStringLiteral("TV_ORDER_KEY(") + e->body.trimmed() + ')';
             if (expressions++ == 0) only = *e;
-            out += e->lead;
+            out += apart(out, e->lead);
             const int bodyStart = static_cast<int>(out.size());
             out += e->body;
             if (simpleCase && (termStart == 0 || isWord(seq[termStart - 1], "WHEN")))
@@ -872,6 +872,17 @@ const QSet<QString>& ExprRewriter::notScalarAfter() {
         "FROM",   "JOIN",  "IN",        "EXISTS", "ANY",  "SOME",  "ALL",  "UNION",
         "EXCEPT", "MINUS", "INTERSECT", "AS",     "INTO", "TABLE", "WITH", "USING"};
     return words;
+}
+
+// The whitespace to write before an expression after `out`: as typed, or one blank where none was
+// typed after a word (WHERE(x)), so that what is written in its place (a call for the group)
+// stays apart from the word.
+QString ExprRewriter::apart(const QString& out, const QString& lead) {
+    if (!lead.isEmpty() || out.isEmpty()) return lead;
+    const QChar last = out.back();
+    return last.isLetterOrNumber() || last == '_' || last == '$' || last == '#'
+               ? QStringLiteral(" ")
+               : lead;
 }
 
 // Counts a node looked at; false, with the error set, once the translation is to stop.

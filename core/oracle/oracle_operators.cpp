@@ -353,6 +353,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.call = true;
             e.concatOperands = inner.concatOperands;
         }
+        // Without its parentheses, what stands in the group's place keeps apart from the words
+        // around it (THEN(a + b), FROM(query)x).
+        if (!e.body.startsWith('(')) {
+            if (e.lead.isEmpty()) e.lead = QStringLiteral(" ");
+            if (!e.body.endsWith(')')) e.body += ' ';
+        }
         if (inner.types.size() == 1) e.type = inner.types[0];
         // A CHAR that the group gives (a sub-query's column, a literal in parentheses) stays one.
         if (inner.chars.size() == 1 && inner.chars[0] != 0) {

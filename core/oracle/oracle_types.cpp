@@ -353,7 +353,7 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
     }
     b.computed = b.computed || e.computed;
     if (b.stage == 1) {
-        out += e.lead + e.body;
+        out += apart(out, e.lead) + e.body;
         b.lower = e.body.trimmed();
         b.lowerEnd = int(out.size());
         b.lowerStart = b.lowerEnd - int(e.body.size());
@@ -371,7 +371,7 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
         out.replace(b.lowerStart, lower.size(), instantKey(lower, b.lowerType));
         const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
         out.replace(b.leftStart, left.size(), instantKey(left, b.left));
-        out += e.lead + e.body;
+        out += apart(out, e.lead) + e.body;
         b = {};
         return;
     }
@@ -384,7 +384,7 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
                    .arg(b.negated ? QStringLiteral("NOT ") : QString(), left, b.lower,
                         e.body.trimmed());
     } else {
-        out += e.lead + e.body;
+        out += apart(out, e.lead) + e.body;
     }
     b = {};
 }

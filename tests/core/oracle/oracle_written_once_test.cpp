@@ -125,6 +125,10 @@ TEST_F(WrittenOnceTest, OperandsWrittenOnceKeepOraclesAnswers) {
          "ORDER BY ID",
          "<C1-B>;<-S>"},
         {"SELECT ((QTY + 1) * 2) - 3 FROM SYSADM.TRADE WHERE ID = 1", "199"},
+        // Parentheses no longer written keep what stood in them apart from the words around.
+        {"SELECT CASE WHEN(CLIENT||'a')='C1a' THEN(1+2) ELSE(3+4) END FROM(SELECT CLIENT FROM "
+         "SYSADM.TRADE WHERE ID IN(1,3))X ORDER BY 1",
+         "3;7"},
         {"WITH W AS (SELECT CODE FROM SYSADM.CLIENT) SELECT (SELECT COUNT(*) FROM W), "
          "(SELECT MAX(ID) FROM SYSADM.TRADE WHERE CLIENT IN (SELECT CODE FROM W)) FROM dual",
          "3|3"},
