@@ -59,12 +59,6 @@ bool numberLiteral(const QString& item) {
     return ok;
 }
 
-// A conditional as the translation writes it: CASE ... END.
-bool conditional(const QString& item) {
-    return item.startsWith(QLatin1String("CASE "), Qt::CaseInsensitive) &&
-           item.endsWith(QLatin1String("END"), Qt::CaseInsensitive);
-}
-
 // One text literal ('a', 'it''s'), nothing after its closing quote.
 bool textLiteral(const QString& item) {
     if (item.size() < 2 || !item.startsWith('\'') || !item.endsWith('\'')) return false;
@@ -159,10 +153,11 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
     // calls around CASEs), and a kind that converts nothing are returned as they stand.
     auto returned = [&](const QString& function, QChar kind, int k, Type to) -> QString {
         const QString item = converted(k, to);
-        const bool asItStands =
-            item.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ||
-            !(kind == 'N' || kind == 'T' || kind == 'Z') || (types[k] == to && conditional(item)) ||
-            (kind == 'N' && numberLiteral(item)) || (kind != 'N' && textLiteral(item));
+        const bool asItStands = item.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ||
+                                !(kind == 'N' || kind == 'T' || kind == 'Z') ||
+                                (types[k] == to && conditionalText(item)) ||
+                                (kind == 'N' && numberLiteral(item)) ||
+                                (kind != 'N' && textLiteral(item));
         if (asItStands) return item;
         return function + '(' + item + QStringLiteral(", '") + kind + QStringLiteral("')");
     };
@@ -211,7 +206,7 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
             const QString found = returned(decodeResult, kind, 2, result);
             const QString otherwise = items.size() == 4 ? returned(decodeResult, kind, 3, result)
                                                         : QStringLiteral("NULL");
-            if (conditional(found) && !conditional(otherwise)) {
+            if (conditionalText(found) && !conditionalText(otherwise)) {
                 e.body = QStringLiteral("CASE WHEN %1 <> %2 THEN %3 ELSE %4 END")
                              .arg(operand, keyed(padded ? unpadded(items[1]) : searched(1)),
                                   otherwise, found);
@@ -236,7 +231,7 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
         e.header = e.body.trimmed();
         // A conditional needs no parentheses before IS NULL (each would nest one level more).
         const QString tested =
-            conditional(items[0]) ? items[0] : QStringLiteral("(") + items[0] + ')';
+            conditionalText(items[0]) ? items[0] : QStringLiteral("(") + items[0] + ')';
         e.body = QStringLiteral("CASE WHEN ") + tested + QStringLiteral(" IS NULL THEN ") +
                  returned(nvl2Result, kind, 2, result) + QStringLiteral(" ELSE ") +
                  returned(nvl2Result, kind, 1, result) + QStringLiteral(" END");

@@ -16,62 +16,58 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
     {
         QString error;
         TranslationWork work(sqlIn);
+        // Every stage counts its work; once the check stops it, each ends where it is.
         const TranslationWork::Counting counting(work);
         const auto tokens = tokenize(sqlIn, error, work);
         std::optional<QList<Node>> tree;
         if (tokens) tree = buildTree(*tokens, error, work);
-        // Each stage counts its work (TranslationWork::Counting); one the check stops ends
-        // where it is, and no stage runs after it.
-        auto goesOn = [&] {
-            if (work.stopped() && error.isEmpty()) error = kTranslationStopped;
-            return tree && error.isEmpty();
-        };
-        const bool decimal = arithmetic == Arithmetic::Decimal;
         // A typed query speaks Oracle only: the engine's own forms are refused before any
         // stage writes the engine's text.
-        if (goesOn() && decimal) gateOracleLanguage(*tree, sqlIn, error);
-        // The headings first, from the statement as typed; then Oracle's shapes the engine
-        // reads otherwise.
-        if (goesOn() && decimal) nameSelectItems(*tree);
-        if (goesOn()) rewriteCompoundBranches(*tree);
-        if (goesOn() && decimal) rewriteGrandTotal(*tree);
-        // Oracle's analytic forms before any rewrite writes the engine's own.
-        if (goesOn() && decimal) rewriteAnalytic(*tree, error);
-        if (goesOn()) rewriteTrimFrom(*tree, error);
-        // Oracle's forms of joins, comparisons, hierarchies and row limits, as the engine's; the
-        // grouping sets over the joins as written, and the row limit over the groups.
-        if (goesOn()) rewriteOuterJoins(*tree, catalogue, error);
-        if (goesOn()) rewriteQuantified(*tree, error);
-        if (goesOn()) rewriteConnectBy(*tree, catalogue, error);
-        if (goesOn() && decimal) rewriteGrouping(*tree, error);
-        if (goesOn()) rewriteFetch(*tree, error);
-        if (goesOn()) {
-            QList<TableRef> named;
-            collectTables(*tree, named);
-            rewriteExtract(*tree, named, catalogue, error);
-        }
-        if (goesOn()) rewriteDatetimeLiterals(*tree, error);
-        if (goesOn()) placeNullsInWindows(*tree);
-        if (goesOn()) rewriteKeep(*tree, error);
-        if (goesOn()) rewriteRownum(*tree, error);
-        if (goesOn()) rewriteNullOrder(*tree);
-        if (goesOn() && decimal) rewriteCast(*tree);
-        if (goesOn()) groupLongConditions(*tree);
-        if (goesOn()) {
+        if (tree && arithmetic == Arithmetic::Decimal) gateOracleLanguage(*tree, sqlIn, error);
+        if (tree && error.isEmpty()) {
+            // The headings first, from the statement as typed; then Oracle's shapes the
+            // engine reads otherwise.
+            if (arithmetic == Arithmetic::Decimal) nameSelectItems(*tree);
+            rewriteCompoundBranches(*tree);
+            if (arithmetic == Arithmetic::Decimal) rewriteGrandTotal(*tree);
+            // Oracle's analytic forms before any rewrite writes the engine's own.
+            if (arithmetic == Arithmetic::Decimal) rewriteAnalytic(*tree, error);
+            if (error.isEmpty()) rewriteTrimFrom(*tree, error);
+            // Oracle's forms of joins, comparisons, hierarchies and row limits, as the engine's;
+            // the grouping sets over the joins as written, and the row limit over the groups.
+            if (error.isEmpty()) rewriteOuterJoins(*tree, catalogue, error);
+            if (error.isEmpty()) rewriteQuantified(*tree, error);
+            if (error.isEmpty()) rewriteConnectBy(*tree, catalogue, error);
+            if (error.isEmpty() && arithmetic == Arithmetic::Decimal) rewriteGrouping(*tree, error);
+            if (error.isEmpty()) rewriteFetch(*tree, error);
+            if (error.isEmpty()) {
+                QList<TableRef> named;
+                collectTables(*tree, named);
+                rewriteExtract(*tree, named, catalogue, error);
+            }
+            if (error.isEmpty()) rewriteDatetimeLiterals(*tree, error);
+            placeNullsInWindows(*tree);
+            if (error.isEmpty()) rewriteKeep(*tree, error);
+            if (error.isEmpty()) rewriteRownum(*tree, error);
+            rewriteNullOrder(*tree);
+            if (arithmetic == Arithmetic::Decimal) rewriteCast(*tree);
+            groupLongConditions(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);
             rewriter.catalogue = &catalogue;
             rewriter.work = &work;
-            rewriter.decimal = decimal;
+            rewriter.decimal = arithmetic == Arithmetic::Decimal;
             rewriter.typedSql = &sqlIn;
-            rewriter.checkQueries(*tree);
-            error = rewriter.error;
-            if (goesOn()) {
+            if (error.isEmpty()) {
+                rewriter.checkQueries(*tree);
+                error = rewriter.error;
+            }
+            if (error.isEmpty()) {
                 rewritten = rewriter.emitStatement(*tree);
                 error = rewriter.inTypedWords(rewriter.error);
             }
-            goesOn();
         }
+        if (work.stopped()) error = kTranslationStopped;
         if (!error.isEmpty()) {
             t.error = error;
             return t;

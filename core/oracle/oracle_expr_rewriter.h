@@ -378,6 +378,7 @@ class ExprRewriter {
     static QString negatedNumberText(const QString& quoted);
     std::optional<Expr> parseCase(Nodes seq, int& i);
     static QString lastNested(const Emitted& body);
+    static bool conditionalText(const QString& written);
     static bool oneRow(const QList<Node>& query);
 
     // --- oracle_coerce.cpp ---------------------------------------------------------------------

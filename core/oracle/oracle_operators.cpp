@@ -583,6 +583,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
     return e;
 }
 
+// A conditional as the translation writes it: CASE ... END.
+bool ExprRewriter::conditionalText(const QString& written) {
+    return written.startsWith(QLatin1String("CASE "), Qt::CaseInsensitive) &&
+           written.endsWith(QLatin1String("END"), Qt::CaseInsensitive);
+}
+
 // A query that gives one row whatever its tables hold: a group function's without GROUP BY (a
 // HAVING may leave it none), one query and not a compound (after its WITH's queries, if any).
 bool ExprRewriter::oneRow(const QList<Node>& query) {
@@ -687,16 +693,12 @@ QString ExprRewriter::lastNested(const Emitted& body) {
         (w.size() == 3 && w[2].first != 'E') || !body.text.left(w[0].second).trimmed().isEmpty())
         return {};
     const QString& text = body.text;
-    auto conditional = [](const QString& item) {
-        return item.startsWith(QLatin1String("CASE "), Qt::CaseInsensitive) &&
-               item.endsWith(QLatin1String("END"), Qt::CaseInsensitive);
-    };
     const int thenEnd = w.size() == 3 ? w[2].second : int(text.size());
     const QString condition = text.mid(w[0].second + 4, w[1].second - w[0].second - 4).trimmed();
     const QString result = text.mid(w[1].second + 4, thenEnd - w[1].second - 4).trimmed();
     const QString otherwise =
         w.size() == 3 ? text.mid(w[2].second + 4).trimmed() : QStringLiteral("NULL");
-    if (!conditional(result) || conditional(otherwise)) return {};
+    if (!conditionalText(result) || conditionalText(otherwise)) return {};
     return QStringLiteral("WHEN (%1) IS NOT TRUE THEN %2 ELSE %3")
         .arg(condition, otherwise, result);
 }
