@@ -148,6 +148,7 @@ class Gate {
             open.pop_back();
             QList<Node>& seq = *o.seq;
             spaceNumbers(seq);
+            caseEnds_.remove(&seq);  // read before, from around it: ^= may have become one node
             sequence(seq, o.place, o.call);
             if (!error_.isEmpty()) return;
             bool inFrom = false;
