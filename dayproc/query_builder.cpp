@@ -1,7 +1,6 @@
 #include "query_builder.h"
 
-#include "catalogue_reads.h"
-
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <cstring>
 #include <optional>
 
+#include "catalogue_reads.h"
 #include "database.h"
 #include "figure_text.h"
 #include "interaction.h"
@@ -107,7 +107,7 @@ struct ReadOnlyQueryConnection::TempFiles {
 };
 
 struct ReadOnlyQueryConnection::State {
-    enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes };
+    enum class Stop { None, TimeLimit, Operator, Exit, ResultRows, ResultBytes, Memory };
 
     QString deniedFunction;  // the function the authorizer refused last
     // The back-office links of the installation, which the connection attaches itself (as the
@@ -122,6 +122,9 @@ struct ReadOnlyQueryConnection::State {
     qint64 lastYieldMs = 0;
     Stop stop = Stop::None;
     HeapBound heap;
+    // What the program's heap held when the query's translation began: the translation's own
+    // memory (its tokens, its tree, the text it writes) counts against the query's bound.
+    qint64 heapBefore = 0;
 };
 
 namespace {
@@ -570,6 +573,9 @@ class Prepared {
   public:
     Prepared(sqlite3* db, QByteArrayView sql) {
         rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
+        // The engine's words, which the query's message is made of (the EXPLAIN of a query
+        // nests one level deeper than the query, and may be refused where the query was not).
+        if (rc_ != SQLITE_OK) failure_ = QString::fromUtf8(sqlite3_errmsg(db));
     }
     ~Prepared() { sqlite3_finalize(st_); }
     Prepared(const Prepared&) = delete;
@@ -579,7 +585,8 @@ class Prepared {
     // The next row: false after the last one. A failure to prepare or to step (the watch
     // stopped it) throws, so no check ends early without saying so.
     bool step() const {
-        if (!st_) throw DbError(QString::fromUtf8(sqlite3_errstr(rc_)));
+        if (!st_)
+            throw DbError(failure_.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc_)) : failure_);
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -592,6 +599,7 @@ class Prepared {
   private:
     sqlite3_stmt* st_ = nullptr;
     int rc_ = SQLITE_OK;
+    QString failure_;
 };
 
 // True when SQLite reads more than one statement in `sql`: after the first statement its
@@ -909,6 +917,23 @@ int watchProgress(void* p) {
     return 0;
 }
 
+// The bytes the program's heap holds now, its mapped blocks included (glibc's count).
+qint64 heapHeld() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// Asked now and then while a typed query is translated: as while it runs (watchProgress), and
+// past the query's memory bound by what the translation took.
+int watchTranslation(void* p) {
+    auto* s = static_cast<ReaderState*>(p);
+    if (s->watch && heapHeld() - s->heapBefore > s->watch->maxMemoryBytes) {
+        s->stop = ReaderState::Stop::Memory;
+        return 1;
+    }
+    return watchProgress(p);
+}
+
 // A size as the messages give it: whole megabytes as such, anything else in bytes.
 QString sizeText(qint64 bytes) {
     constexpr qint64 kMegabyte = 1024 * 1024;
@@ -966,6 +991,12 @@ QString asWritten(const QString& name) {
         {"TV_DATE_VALUE", "a date"},
         {"TV_TRIM", "TRIM"},
         {"TV_REQUIRE", "a sub-query"},
+        {"TV_ONE_ROW", "a sub-query"},
+        {"TV_BETWEEN", "BETWEEN"},
+        {"TV_ALL", "ALL"},
+        {"TV_ANY", "ANY"},
+        {"TV_QUANTIFIED", "ALL or ANY"},
+        {"TV_EXTREMES", "ALL or ANY"},
         {"TV_DECODE_KEY", "DECODE"},
         {"TV_DECODE_RESULT", "DECODE"},
         {"TV_NVL2_RESULT", "NVL2"},
@@ -1337,6 +1368,11 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
     } unwatch{raw, *db_, s, *temp_};
     const QString outOfMemory =
         QStringLiteral("The query was stopped: its result needs more memory than there is.");
+    const QString pastMemoryBound =
+        QStringLiteral(
+            "The query was stopped: it needed more than %1 of memory, the most a "
+            "query may use.")
+            .arg(sizeText(watch.maxMemoryBytes));
     try {
         // Read straight from SQLite: a driver's query holds a whole row before it is counted.
         // The text's translation counts against the time limit and answers Stop and the exit
@@ -1346,7 +1382,8 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
         std::optional<RowCursor> rows;
         const QSet<sqlite3_stmt*> before = statementsOf(raw);
         {
-            const TranslationCheck translating(sql, watchProgress, &s);
+            s.heapBefore = heapHeld();
+            const TranslationCheck translating(sql, watchTranslation, &s);
             rows.emplace(*db_, sql);
         }
         if (rows->columnCount() == 0)
@@ -1390,6 +1427,8 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                                              "%1, the most a result may hold.")
                                   .arg(sizeText(watch.maxResultBytes)),
                               sql);
+            case State::Stop::Memory:
+                throw DbError(pastMemoryBound, sql);
             case State::Stop::None:
                 break;
         }
@@ -1420,10 +1459,7 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                               .arg(sizeText(watch.maxValueBytes)),
                           sql);
         if (e.message() == QLatin1String(sqlite3_errstr(SQLITE_NOMEM)))
-            throw DbError(QStringLiteral("The query was stopped: it needed more than %1 of "
-                                         "memory, the most a query may use.")
-                              .arg(sizeText(watch.maxMemoryBytes)),
-                          sql);
+            throw DbError(pastMemoryBound, sql);
         if (!s.deniedFunction.isEmpty())
             throw DbError(
                 QStringLiteral("The function %1 cannot be used in a query.").arg(s.deniedFunction),

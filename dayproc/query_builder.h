@@ -85,7 +85,8 @@ struct QueryWatch {
     // Counted as the result holds its values: two bytes a character, and each value's own.
     qint64 maxResultBytes = kQueryResultBytes;
     // SQLite's heap limit while the query works (it is the process's: it is lifted while the
-    // operator's events run meanwhile, and set back as it was when the query ends).
+    // operator's events run meanwhile, and set back as it was when the query ends), and the most
+    // the translation of its text may take of the program's heap.
     qint64 maxMemoryBytes = kQueryMemoryBytes;
     // What the query's temporary files may hold at once: a write past it is refused before it
     // takes the room.
@@ -121,7 +122,8 @@ class ReadOnlyQueryConnection {
     // when its program would read one no query may read, and naming the cause when the query
     // was stopped: the time limit, the operator, the program's exit, a value past its bound, a
     // result past its bound, memory past its bound or memory that ran out, temporary files past
-    // their bound, or a full disk of the work folder.
+    // their bound, or a full disk of the work folder. The translation of the text counts against
+    // the same time limit and memory bound, and answers Stop and the exit as the steps do.
     QueryGrid run(const QString& sql, const QueryWatch& watch = {});
 
     struct State;

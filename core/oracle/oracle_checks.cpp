@@ -49,6 +49,7 @@ void ExprRewriter::checkQueries(const QList<Node>& tree) {
     for (std::vector<const QList<Node>*> open{&tree}; !open.empty();) {
         const QList<Node>* seq = open.back();
         open.pop_back();
+        if (!translationGoesOn(seq->size())) return;
         for (const Node& n : *seq)
             if (n.group) open.push_back(&n.children);
         if (const auto names = queryColumns(*seq, kColumnDepth, true))
@@ -58,6 +59,7 @@ void ExprRewriter::checkQueries(const QList<Node>& tree) {
     while (!seqs.empty() && error.isEmpty()) {
         const QList<Node>* seq = seqs.back();
         seqs.pop_back();
+        if (!translationGoesOn(seq->size())) return;
         for (const Node& n : *seq)
             if (n.group) seqs.push_back(&n.children);
         checkQuery(*seq);
@@ -69,11 +71,11 @@ namespace {
 // Oracle's aggregates, and the translation's own that stand for them.
 const QSet<QString>& aggregateNames() {
     static const QSet<QString> names = {
-        "COUNT",       "SUM",         "AVG",         "MIN",          "MAX",
-        "STDDEV",      "VARIANCE",    "STDDEV_POP",  "STDDEV_SAMP",  "VAR_POP",
-        "VAR_SAMP",    "MEDIAN",      "LISTAGG",     "TV_LISTAGG",   "GROUP_CONCAT",
-        "TOTAL",       "STRING_AGG",  "TV_KEEP_MIN", "TV_KEEP_MAX",  "TV_KEEP_SUM",
-        "TV_KEEP_AVG", "TV_KEEP_COUNT"};
+        "COUNT",       "SUM",         "AVG",          "MIN",           "MAX",        "STDDEV",
+        "VARIANCE",    "STDDEV_POP",  "STDDEV_SAMP",  "VAR_POP",       "VAR_SAMP",   "MEDIAN",
+        "LISTAGG",     "TV_LISTAGG",  "GROUP_CONCAT", "TOTAL",         "STRING_AGG", "TV_KEEP_MIN",
+        "TV_KEEP_MAX", "TV_KEEP_SUM", "TV_KEEP_AVG",  "TV_KEEP_COUNT", "TV_ONE_ROW", "TV_ALL",
+        "TV_ANY",      "TV_EXTREMES"};
     return names;
 }
 

@@ -4,15 +4,17 @@
 // the searches up to the one that matches and the result returned are evaluated (a guard such
 // as DECODE(B, 0, NULL, A / B) divides only where B is not 0); the conversions wrap each branch:
 //   DECODE(expr, search, result, ..., default)
-//       -> CASE TV_DECODE_KEY('c', expr) WHEN TV_DECODE_KEY('c', search)
-//          THEN TV_DECODE_RESULT('r', result) ... ELSE TV_DECODE_RESULT('r', default) END:
+//       -> CASE TV_DECODE_KEY(expr, 'c') WHEN TV_DECODE_KEY(search, 'c')
+//          THEN TV_DECODE_RESULT(result, 'r') ... ELSE TV_DECODE_RESULT(default, 'r') END
+//          (one search whose result is a conditional: CASE WHEN key <> key THEN default ELSE
+//          result END, the nested one last):
 //       every search and expr compared as the first search's type, the result returned as the
 //       first result's (a text where the first result is NULL); a date beside a text is read
 //       as a date, or written in the default format, where the translation knows it; a date
 //       beside a number is ORA-00932 (oracle_fn_coerce.cpp does the rest, on the values)
 //   NVL2(expr1, expr2, expr3)
-//       -> CASE WHEN (expr1) IS NULL THEN TV_NVL2_RESULT('r', expr3)
-//          ELSE TV_NVL2_RESULT('r', expr2) END: the result as expr2's type
+//       -> CASE WHEN (expr1) IS NULL THEN TV_NVL2_RESULT(expr3, 'r')
+//          ELSE TV_NVL2_RESULT(expr2, 'r') END: the result as expr2's type
 //   COALESCE, NULLIF, a simple CASE's operand and its WHEN values -> one type family, or
 //       ORA-00932 naming the type expected and the one met (the engine's COALESCE and CASE
 //       evaluate only what they return already)
@@ -152,15 +154,13 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
     // calls around CASEs), and a kind that converts nothing are returned as they stand.
     auto returned = [&](const QString& function, QChar kind, int k, Type to) -> QString {
         const QString item = converted(k, to);
-        const bool conditional = types[k] == to &&
-                                 item.startsWith(QLatin1String("CASE "), Qt::CaseInsensitive) &&
-                                 item.endsWith(QLatin1String("END"), Qt::CaseInsensitive);
         const bool asItStands = item.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ||
-                                !(kind == 'N' || kind == 'T' || kind == 'Z') || conditional ||
+                                !(kind == 'N' || kind == 'T' || kind == 'Z') ||
+                                (types[k] == to && conditionalText(item)) ||
                                 (kind == 'N' && numberLiteral(item)) ||
                                 (kind != 'N' && textLiteral(item));
         if (asItStands) return item;
-        return function + QStringLiteral("('") + kind + QStringLiteral("', ") + item + ')';
+        return function + '(' + item + QStringLiteral(", '") + kind + QStringLiteral("')");
     };
     if (upper == QLatin1String("DECODE") && items.size() >= 3) {
         const Type compare = types[1];
@@ -191,15 +191,30 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
         };
         const QString firstSearch = byFirstSearch ? QStringLiteral(", ") + items[1] : QString();
         auto keyed = [&](const QString& value) {
-            return QStringLiteral("TV_DECODE_KEY(") + key + QStringLiteral(", ") + value +
+            return QStringLiteral("TV_DECODE_KEY(") + value + QStringLiteral(", ") + key +
                    firstSearch + ')';
         };
         const QChar kind = result == Type::Null ? QChar('Z') : QChar(kindOf(result));
         if (result == Type::Null) result = Type::Text;
         const QString decodeResult = QStringLiteral("TV_DECODE_RESULT");
-        QString body =
-            QStringLiteral("CASE ") +
+        const QString operand =
             keyed(padded ? QStringLiteral("RTRIM(") + items[0] + ')' : searched(0));
+        e.header = e.body.trimmed();
+        e.type = known(result) ? result : Type::Unknown;
+        if (items.size() <= 4) {
+            // One search whose result is a conditional of its own: the result goes last (ELSE),
+            // where the engine's parser takes one nested deepest. Keys are never NULL.
+            const QString found = returned(decodeResult, kind, 2, result);
+            const QString otherwise = items.size() == 4 ? returned(decodeResult, kind, 3, result)
+                                                        : QStringLiteral("NULL");
+            if (conditionalText(found) && !conditionalText(otherwise)) {
+                e.body = QStringLiteral("CASE WHEN %1 <> %2 THEN %3 ELSE %4 END")
+                             .arg(operand, keyed(padded ? unpadded(items[1]) : searched(1)),
+                                  otherwise, found);
+                return;
+            }
+        }
+        QString body = QStringLiteral("CASE ") + operand;
         int k = 1;
         for (; k + 1 < items.size(); k += 2)
             body += QStringLiteral(" WHEN ") +
@@ -207,9 +222,7 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
                     QStringLiteral(" THEN ") + returned(decodeResult, kind, k + 1, result);
         if (k < items.size())
             body += QStringLiteral(" ELSE ") + returned(decodeResult, kind, k, result);
-        e.header = e.body.trimmed();
         e.body = body + QStringLiteral(" END");
-        e.type = known(result) ? result : Type::Unknown;
         return;
     }
     if (upper == QLatin1String("NVL2") && items.size() == 3) {
@@ -217,7 +230,10 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
         const QChar kind = kindOf(result);
         const QString nvl2Result = QStringLiteral("TV_NVL2_RESULT");
         e.header = e.body.trimmed();
-        e.body = QStringLiteral("CASE WHEN (") + items[0] + QStringLiteral(") IS NULL THEN ") +
+        // A conditional needs no parentheses before IS NULL (each would nest one level more).
+        const QString tested =
+            conditionalText(items[0]) ? items[0] : QStringLiteral("(") + items[0] + ')';
+        e.body = QStringLiteral("CASE WHEN ") + tested + QStringLiteral(" IS NULL THEN ") +
                  returned(nvl2Result, kind, 2, result) + QStringLiteral(" ELSE ") +
                  returned(nvl2Result, kind, 1, result) + QStringLiteral(" END");
         e.type = known(result) ? result : Type::Unknown;
@@ -230,11 +246,15 @@ void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
     if (inner.items.size() == 2 && inner.stamps.size() == 2 && inner.types.size() == 2 &&
         (inner.stamps[0] || inner.stamps[1]) &&
         (inner.types[0] == Type::Date || inner.types[1] == Type::Date)) {
-        // A DATE beside a TIMESTAMP: equal where they are one instant.
+        // A DATE beside a TIMESTAMP: equal where they are one instant (a first argument that
+        // is a text read as a date is read twice).
         e.header = e.body.trimmed();
-        e.body = QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
-                     .arg(instantKey(inner.items[0], inner.types[0]),
-                          instantKey(inner.items[1], inner.types[1]), inner.items[0]);
+        e.body = inner.types[0] == Type::Date
+                     ? QStringLiteral("TV_NULLIF(%1, %2, 'I')")
+                           .arg(inner.items[0], instantKey(inner.items[1], inner.types[1]))
+                     : QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
+                           .arg(instantKey(inner.items[0], inner.types[0]),
+                                instantKey(inner.items[1], inner.types[1]), inner.items[0]);
         e.type = inner.types[0];
         e.timestamp = inner.stamps[0];
         return;
@@ -242,13 +262,8 @@ void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
     if (inner.items.size() != 2 || inner.chars.size() != 2 || inner.chars[0] == 0 ||
         inner.chars[1] == 0)
         return;
-    auto side = [](const QString& item) {
-        const bool literal = item.size() > 1 && item.startsWith('\'') && item.endsWith('\'');
-        return literal ? unpadded(item) : QStringLiteral("RTRIM(") + item + ')';
-    };
     e.header = e.body.trimmed();
-    e.body = QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)")
-                 .arg(side(inner.items[0]), side(inner.items[1]), inner.items[0]);
+    e.body = QStringLiteral("TV_NULLIF(%1, %2, 'P')").arg(inner.items[0], inner.items[1]);
     e.type = Type::Text;
     e.fixedChar = true;
     e.charWidth = std::max(inner.chars[0], 0);

@@ -16,6 +16,8 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
     {
         QString error;
         TranslationWork work(sqlIn);
+        // Every stage counts its work; once the check stops it, each ends where it is.
+        const TranslationWork::Counting counting(work);
         const auto tokens = tokenize(sqlIn, error, work);
         std::optional<QList<Node>> tree;
         if (tokens) tree = buildTree(*tokens, error, work);
@@ -66,6 +68,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
                 error = rewriter.inTypedWords(rewriter.error);
             }
         }
+        if (work.stopped()) error = kTranslationStopped;
         if (!error.isEmpty()) {
             t.error = error;
             return t;
@@ -89,6 +92,7 @@ QStringList viewColumnTypes(const QString& createView, const Catalogue& catalogu
     } leave;
     QString error;
     TranslationWork work(createView);
+    const TranslationWork::Counting counting(work);
     const auto tokens = tokenize(createView, error, work);
     std::optional<QList<Node>> tree;
     if (tokens) tree = buildTree(*tokens, error, work);

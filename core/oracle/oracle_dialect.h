@@ -29,7 +29,9 @@
 //   oracle_rewrite_rownum.cpp    ROWNUM, in the WHERE, the select list or the ORDER BY
 //   oracle_expr_rewriter.h       the expressions, typed and rewritten by one class, in four files:
 //     oracle_checks.cpp          Oracle's checks of a typed query (ORA-00979, -00937, -00904, ...)
-//     oracle_expressions.cpp     the statement written out again, select lists and ORDER BY
+//     oracle_expressions.cpp     the statement written out again, select lists and ORDER BY; a
+//                                typed query's uncorrelated sub-queries as WITH queries at its
+//                                head
 //     oracle_types.{h,cpp}       the type of every expression, the conversions at comparisons
 //     oracle_operators.cpp       / + - * ||, '' as NULL, signs, long number literals, CASE
 //     oracle_coerce.cpp          DECODE and NVL2 as the engine's CASE (only the result returned
@@ -39,6 +41,8 @@
 //   oracle_rewrite_ddl.cpp       TRUNCATE, ALTER TABLE, CREATE INDEX/TABLE/VIEW, DROP TABLE,
 //                                CREATE/DROP PACKAGE
 //   oracle_dialect.cpp           translateOracle; the dictionary views
+// Every stage writes each operand once and reads each node a bounded number of times, so a
+// translation's work and text grow with the statement typed, never with its depth.
 // Not translated: "dual" is a real one-row table; a scalar sub-query of two rows gives the first
 // (an error under Arithmetic::Decimal); NUMBER(p,s) and VARCHAR2(n) are not enforced. The other
 // rules of the porting notes stay with the statements.
@@ -125,8 +129,9 @@ QStringList viewColumnTypes(const QString& createView, const Catalogue& catalogu
 inline constexpr int kTranslationNestingLimit = 1000;
 
 // While one stands on a thread, the translation of the statement text `sql` there asks
-// `check(arg)` now and then (every thousand or so tokens), as SQLite asks a progress handler
-// between the steps of a statement: a non-zero answer ends the translation with an error. For a
+// `check(arg)` now and then (every thousand or so units of its work: characters read, tokens and
+// nodes looked at, by every stage), as SQLite asks a progress handler between the steps of a
+// statement: a non-zero answer ends the translation with an error. For a
 // caller whose statement is translated on its way through another layer (Database::query).
 // Statements of other texts translated meanwhile, and any translation run from inside the check
 // (by the operator's events it lets in), are not asked about.

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,16 @@ class ExprRewriter {
         QList<Listed> starred;  // the columns its * takes from the queries of its FROM
         QList<int> chars;       // each item's CHAR length (charsOf), as `types`
         QList<bool> stamps;     // whether each item is a TIMESTAMP, as `types`
+        // The sequence is one call and nothing else (Expr::call), and its concatenation's
+        // operands (Expr::concatOperands).
+        bool call = false;
+        QStringList concatOperands;
+        // A CASE body's WHEN, THEN and ELSE, each by its first letter and its place in `text`.
+        QList<std::pair<QChar, int>> caseWords;
+        // The scope the sequence was written in, and the least scope a name in it names
+        // (lowestRef_): less than its own, the sequence is correlated.
+        int scopeAt = 0;
+        int lowest = INT_MAX;
     };
     // By the group, or by the CASE whose body it is; taken when used.
     QHash<const Node*, Emitted> emitted_;
@@ -115,6 +126,32 @@ class ExprRewriter {
     // Whether a sub-query about to be read stands where one value is taken (not after FROM, IN,
     // EXISTS, a set operator...): there two rows are Oracle's error.
     bool scalarPlace_ = false;
+    // Whether it stands as a table of a FROM (after FROM, JOIN or a FROM's comma), or as the
+    // rows of IN or EXISTS.
+    bool tablePlace_ = false;
+    bool rowsPlace_ = false;
+    // Whether a name about to be read is a column (not a FROM's table or alias, nor a WITH's
+    // name).
+    bool namingColumns_ = false;
+    // A typed query's sub-queries that name nothing of the queries around them, written once
+    // each as a WITH query at the statement's head (so that the text the engine reads nests no
+    // deeper for them), in order, each with its name and its text: "TV_Q1 AS (...)".
+    bool hoisting_ = false;
+    QString hoistedPrefix_;
+    QStringList hoisted_;
+    // The WITH queries of the statement's own WITH, which a query at its head may name; the
+    // scope of the query whose WITH holds each of the others.
+    QSet<QString> headWith_;
+    QHash<QString, int> withScope_;
+    // The least scope a name written in the sequence being written names (its own or one
+    // nested in it): a sub-query whose names all stand in its own FROMs or deeper is
+    // uncorrelated. -1 for a name not known to stand anywhere.
+    int lowestRef_ = INT_MAX;
+    // The sequence last written is one call (Emitted::call), and its concatenation's operands.
+    bool singleCall_ = false;
+    QStringList singleConcat_;
+    // The names a select list gives, while an ORDER BY term (which may name them) is read.
+    const QList<Listed>* orderNames_ = nullptr;
     QHash<QString, QHash<QString, QString>> columnsOf;  // table -> column -> declared type
     // The tables a qualifier may name (by alias, name or qualified name), as indexes into
     // `tables`; made on the first column typed.
@@ -147,6 +184,14 @@ class ExprRewriter {
         QList<TableRef> tables;
         // [qualifier.]column -> what it names here, nullopt where this FROM has no such column.
         QHash<QString, std::optional<Resolved>> resolved;
+        // [qualifier.]column -> what it names from this FROM outward, so that a name is looked
+        // for once through the queries around, not again from each query nested in them.
+        QHash<QString, std::optional<Resolved>> outward;
+        // [qualifier.]column -> the scope it stands in from this FROM outward (referredScope).
+        QHash<QString, int> referred;
+        // The least scope whose WITH holds a query this FROM names, where the statement's
+        // head does not hold it.
+        int withRef = INT_MAX;
     };
     std::vector<Scope> scopes_;
     // The WITH query whose own sequence is being written (emitApart), else empty.
@@ -220,6 +265,12 @@ class ExprRewriter {
         QString first;
         QList<std::pair<QChar, QString>> steps;
         bool foldable = true;
+        // An operator written in the engine's own form (a + b in binary arithmetic): the chain
+        // is then no one call.
+        bool appended = false;
+        // Only || so far, and the first operand as the TV_CONCAT takes it.
+        bool pureConcat = true;
+        QString concatFirst;
 
         void closeConcat() {
             if (concatOpen) text += concatTail();
@@ -244,6 +295,8 @@ class ExprRewriter {
             e.stampDigits = value.stampDigits;
             e.body = foldable && steps.size() >= kChainFoldedFrom ? folded() : body();
             e.computed = true;
+            e.call = !appended;
+            if (pureConcat && concatOpen) e.concatOperands = QStringList{concatFirst} + concatArgs;
             return e;
         }
     };
@@ -275,6 +328,10 @@ class ExprRewriter {
     QList<Source> fromSources(Nodes seq) const;
     Scope scopeOf(const QList<Node>& seq);
     const Listed* derivedColumn(const QStringList& name) const;
+    int referredScope(const QStringList& name);
+    void noteReference(const QStringList& name);
+    QString hoisted(const Emitted& inner, bool oneRow);
+    QString withHoisted(QString statement) const;
     std::optional<Resolved> resolveColumn(const QStringList& name);
     std::optional<Resolved> resolveIn(Scope& scope, const QString& qualifier,
                                       const QString& column);
@@ -284,7 +341,8 @@ class ExprRewriter {
     void pairCases(const QList<Node>& seq);
     QString emitSequence(Nodes seq, QList<Type>* types = nullptr, QStringList* items = nullptr,
                          QList<Type>* results = nullptr, QList<int>* chars = nullptr,
-                         QList<bool>* stamps = nullptr);
+                         QList<bool>* stamps = nullptr,
+                         QList<std::pair<QChar, int>>* caseWords = nullptr);
     template <typename Term>
     void orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                               const QList<Listed>& listed,
@@ -298,6 +356,7 @@ class ExprRewriter {
                                     QList<int>& chars);
     static const QSet<QString>& notScalarAfter();
     bool ticked();
+    static QString apart(const QString& out, const QString& lead);
     QString emitNode(const Node& node);
 
     // --- oracle_types.cpp ---------------------------------------------------------------------
@@ -335,6 +394,9 @@ class ExprRewriter {
     static bool computedText(const QString& item);
     static QString negatedNumberText(const QString& quoted);
     std::optional<Expr> parseCase(Nodes seq, int& i);
+    static QString lastNested(const Emitted& body);
+    static bool conditionalText(const QString& written);
+    static bool oneRow(const QList<Node>& query);
 
     // --- oracle_coerce.cpp ---------------------------------------------------------------------
     void inconsistent(Type expected, Type got, const QString& written);

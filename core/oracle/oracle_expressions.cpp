@@ -6,7 +6,12 @@
 // them: in a typed query an ORDER BY term of a worked-out number (a select list's alias or
 // position naming one too, and a sub-query's column in the FROM that holds one) goes by
 // TV_ORDER_KEY, whose order is the numbers' whatever their digits; a compound's ORDER BY by its
-// number column's key outside it.
+// number column's key outside it. Each sequence is written once, and taken whole: no operand is
+// written twice, so the text grows with what was typed, not with its depth. A typed query's
+// sub-query that names nothing of the queries around it (a value, the rows of IN or EXISTS, a
+// FROM's query) is written once as a WITH query at the statement's head, named where it stood:
+// the engine's parser, whose stack is small, reads it at the WITH's level however deep it was
+// typed.
 
 #include <QRegularExpression>
 #include <QSet>
@@ -39,6 +44,17 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
         QStringList withColumns;
     };
     std::vector<Open> open;
+    // A typed query's sub-queries that name nothing around them go to the head of the
+    // statement, which is a query (a WITH's queries there stay beside them).
+    hoisting_ =
+        decimal && !tree.isEmpty() && (isWord(tree[0], "SELECT") || isWord(tree[0], "WITH"));
+    if (hoisting_) {
+        hoistedPrefix_ = QStringLiteral("TV_Q");
+        while (typedSql && typedSql->contains(hoistedPrefix_, Qt::CaseInsensitive))
+            hoistedPrefix_ += '_';
+        for (const Source& source : fromSources(tree))
+            if (source.at >= 0 && !source.withName.isEmpty()) headWith_.insert(source.withName);
+    }
     auto enter = [&](const Node* group, const QList<Node>& seq, int depth) {
         pairCases(seq);
         Open o;
@@ -67,6 +83,7 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
                     if (!c.group &&
                         (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
                         columns << nameOf(c.token);
+            if (!name.isEmpty()) withScope_.insert(name, int(scopes_.size()) - 1);
             enter(&n, n.children, o.depth + 1);
             open.back().withName = name;
             open.back().withColumns = columns;
@@ -86,7 +103,10 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
                     error = nestingRefused();
                     break;
                 }
-                if (o.next >= 2 && isWord((*o.seq)[o.next - 2], "USING"))
+                // USING (a, b), and a WITH query's names: WITH w (a, b) AS (...).
+                if ((o.next >= 2 && isWord((*o.seq)[o.next - 2], "USING")) ||
+                    (o.next < o.seq->size() && isWord((*o.seq)[o.next], "AS") &&
+                     isWord((*o.seq)[0], "WITH")))
                     namesOnly_.insert(n.children.constData());
                 if (o.next >= 2 && isWord((*o.seq)[o.next - 2], "OVER"))
                     windows_.insert(n.children.constData());
@@ -104,7 +124,7 @@ QString ExprRewriter::emitStatement(const QList<Node>& tree) {
         const Open done = o;
         open.pop_back();
         emitCaseBodies(*done.seq);
-        if (!done.group) return emitSequence(*done.seq);
+        if (!done.group) return withHoisted(emitSequence(*done.seq));
         writingWith_ = done.withName;
         Emitted written = emitApart(*done.seq);
         writingWith_.clear();
@@ -194,6 +214,9 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
             columns = found->columns + found->starred;
         } else {
             columns = withQueries_.value(source.withName);
+            // A WITH query of a query inside the statement: its sub-queries stay beside it.
+            if (!headWith_.contains(source.withName))
+                scope.withRef = std::min(scope.withRef, withScope_.value(source.withName, -1));
         }
         if (!source.alias.isEmpty()) scope.byAlias.insert(source.alias, columns);
         for (const Listed& c : columns) {
@@ -229,13 +252,95 @@ const ExprRewriter::Listed* ExprRewriter::derivedColumn(const QStringList& name)
     return nullptr;
 }
 
+// The scope whose FROM a name ([qualifier.]column) stands in, from the innermost out: where a
+// qualifier names one of its tables or queries, or where one of its tables or queries has the
+// column; -1 where that is not known (a table the catalogue does not know, a query of a * over
+// one, a name no FROM has). Looked for once from each scope outward.
+int ExprRewriter::referredScope(const QStringList& name) {
+    const QString& column = name.last();
+    const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+    const QString key = qualifier + '.' + column;
+    int found = -1;
+    std::vector<Scope*> passed;
+    for (int k = int(scopes_.size()) - 1; k >= 0; --k) {
+        Scope& s = scopes_[size_t(k)];
+        if (s.tables.isEmpty() && s.byAlias.isEmpty() && s.byColumn.isEmpty()) continue;
+        if (const auto out = s.referred.constFind(key); out != s.referred.constEnd()) {
+            found = *out;
+            break;
+        }
+        passed.push_back(&s);
+        bool here = false, unknown = false;
+        if (!qualifier.isEmpty()) {
+            for (const TableRef& ref : s.tables)
+                here = here || qualifier == ref.alias || qualifier == ref.table ||
+                       qualifier == ref.table.section('.', -1);
+            here = here || s.byAlias.contains(qualifier);
+        } else {
+            for (const TableRef& ref : s.tables) {
+                const auto& columns = columnsOfTable(ref.table);
+                unknown = unknown || columns.isEmpty();
+                here = here || columns.contains(column);
+            }
+            here = here || s.byColumn.contains(column);
+            for (const QList<Listed>& columns : s.byAlias)
+                for (const Listed& c : columns) unknown = unknown || c.star;
+        }
+        if (here || unknown) {
+            found = here ? k : -1;
+            break;
+        }
+    }
+    for (Scope* s : passed) s->referred.insert(key, found);
+    return found;
+}
+
+// A column named in the sequence being written: the least scope named so far.
+void ExprRewriter::noteReference(const QStringList& name) {
+    if (!hoisting_ || name.isEmpty() || name.last() == QLatin1String("*")) return;
+    // A select list's name in its ORDER BY.
+    if (orderNames_ && name.size() == 1)
+        for (const Listed& l : *orderNames_)
+            if (l.name == name[0]) return;
+    lowestRef_ = std::min(lowestRef_, referredScope(name));
+}
+
+// An uncorrelated sub-query's text made a WITH query at the statement's head, and what stands in
+// its place: its value (TV_ONE_ROW's where a second row is Oracle's error), its rows, or itself
+// in a FROM.
+QString ExprRewriter::hoisted(const Emitted& inner, bool oneValue) {
+    const QString name = hoistedPrefix_ + QString::number(hoisted_.size() + 1);
+    if (oneValue) {
+        hoisted_ << name + QStringLiteral("(TV_V) AS (") + inner.text.trimmed() + ')';
+        return QStringLiteral("(SELECT TV_ONE_ROW(TV_V) FROM %1)").arg(name);
+    }
+    hoisted_ << name + QStringLiteral(" AS (") + inner.text.trimmed() + ')';
+    return tablePlace_ ? name : QStringLiteral("(SELECT * FROM %1)").arg(name);
+}
+
+// The statement with the WITH queries made of its sub-queries at its head, beside its own
+// WITH's (which may name one another in any order).
+QString ExprRewriter::withHoisted(QString statement) const {
+    if (hoisted_.isEmpty()) return statement;
+    const QString list = hoisted_.join(QStringLiteral(", "));
+    static const QRegularExpression head(QStringLiteral(R"(^\s*WITH(\s+RECURSIVE)?\s)"), CI);
+    if (const auto m = head.match(statement); m.hasMatch())
+        return statement.insert(m.capturedEnd(), list + QStringLiteral(", "));
+    return QStringLiteral("WITH ") + list + ' ' + statement.trimmed();
+}
+
 ExprRewriter::Emitted ExprRewriter::emitApart(Nodes seq) {
     const QString outer = std::exchange(error, QString());
+    const int outerLowest = std::exchange(lowestRef_, INT_MAX);
     Emitted e;
-    e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars, &e.stamps);
+    e.text = emitSequence(seq, &e.types, &e.items, &e.results, &e.chars, &e.stamps, &e.caseWords);
     e.columns = std::exchange(listed_, {});
     e.starred = std::exchange(starred_, {});
     e.error = std::exchange(error, outer);
+    e.call = std::exchange(singleCall_, false);
+    e.concatOperands = std::exchange(singleConcat_, {});
+    e.scopeAt = int(scopes_.size()) - 1;
+    e.lowest = std::min(std::exchange(lowestRef_, outerLowest), scopes_.back().withRef);
     return e;
 }
 
@@ -253,6 +358,7 @@ void ExprRewriter::emitCaseBodies(const QList<Node>& seq) {
 ExprRewriter::Emitted ExprRewriter::takeEmitted(const Node& node) {
     Emitted e = emitted_.take(&node);
     if (error.isEmpty()) error = e.error;
+    lowestRef_ = std::min(lowestRef_, e.lowest);
     return e;
 }
 
@@ -278,8 +384,8 @@ void ExprRewriter::pairCases(const QList<Node>& seq) {
 // A sequence of nodes as text; `types` gets the type of each comma-separated item that is
 // one expression (Unknown otherwise), of a query's select list; `items` each item's text.
 QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* items,
-                                   QList<Type>* results, QList<int>* chars,
-                                   QList<bool>* stamps) {
+                                   QList<Type>* results, QList<int>* chars, QList<bool>* stamps,
+                                   QList<std::pair<QChar, int>>* caseWords) {
     QString out;
     int i = 0;
     Type itemType = Type::Unknown;
@@ -293,8 +399,10 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     const bool query = seq.size() > 0 && isWord(seq[0], "SELECT");
     // A query after its WITH's queries: typed by its select list as a query is.
     const bool selecting = query || (seq.size() > 0 && isWord(seq[0], "WITH"));
+    // (Only a query is one: a CASE's body, read apart, is no compound, and is not read again
+    // for each CASE around it.)
     bool compound = false;
-    for (int k = 0; k < seq.size(); ++k)
+    for (int k = 0; selecting && k < seq.size(); ++k)
         if (isWord(seq[k], "UNION") || isWord(seq[k], "INTERSECT") ||
             isWord(seq[k], "EXCEPT") || isWord(seq[k], "MINUS"))
             compound = true;
@@ -365,6 +473,12 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         if (compound) listing = false;
     };
     bool inSet = false, target = false, orderBy = false, result = false, fromList = false;
+    // The sequence as one expression and nothing else: the first expression read, and whether
+    // one was read after it.
+    std::optional<Expr> only;
+    int expressions = 0;
+    // A WITH's names and queries, before its query.
+    bool beforeQuery = seq.size() > 0 && isWord(seq[0], "WITH");
     while (i < seq.size() && error.isEmpty() && ticked()) {
         const Node& node = seq[i];
         if (!node.group && node.token.kind == Token::Comma) {
@@ -405,6 +519,13 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         scalarPlace_ = decimal && !fromList && (types || i > 0) &&
                        !(i > 0 && !seq[i - 1].group && seq[i - 1].token.kind == Token::Word &&
                          notScalarAfter().contains(seq[i - 1].token.text.toUpper()));
+        const Node* before = i > 0 && !seq[i - 1].group ? &seq[i - 1] : nullptr;
+        tablePlace_ = fromList && before &&
+                      (isWord(*before, "FROM") || isWord(*before, "JOIN") || isComma(*before));
+        rowsPlace_ = before && (isWord(*before, "IN") || isWord(*before, "EXISTS"));
+        // A FROM's tables and aliases, and a WITH's names, are no columns.
+        namingColumns_ = !fromList && !beforeQuery;
+        orderNames_ = orderBy ? &listed : nullptr;
         if (auto e = parseExpression(seq, i)) {
             ++itemParts;
             int heading = 0;  // the length of the heading keepHeader writes after the item
@@ -538,7 +659,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             if (orderBy && decimal && !compound && e->computed && typed(*e) == Type::Number)
                 // A number past a double's digits is held as its text: sorted by its key.
                 e->body = QStringLiteral("TV_ORDER_KEY(") + e->body.trimmed() + ')';
-            out += e->lead;
+            if (expressions++ == 0) only = *e;
+            out += apart(out, e->lead);
             const int bodyStart = static_cast<int>(out.size());
             out += e->body;
             if (simpleCase && (termStart == 0 || isWord(seq[termStart - 1], "WHEN")))
@@ -628,6 +750,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     word == QLatin1String("RETURNING"))
                     inSet = target = false;
                 if (word == QLatin1String("SELECT")) {
+                    beforeQuery = false;
                     endSelectList();
                     selectList = true;
                     itemParts = 0;
@@ -638,7 +761,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     --itemParts;
                     endSelectList();
                 }
-                if (word == QLatin1String("FROM"))
+                if (word == QLatin1String("FROM") || word == QLatin1String("JOIN"))
                     fromList = true;
                 else if (word == QLatin1String("WHERE") || word == QLatin1String("GROUP") ||
                          word == QLatin1String("ORDER") || word == QLatin1String("HAVING") ||
@@ -655,6 +778,9 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                          word != QLatin1String("DESC") && word != QLatin1String("ORDER"))
                     orderBy = false;
                 result = word == QLatin1String("THEN") || word == QLatin1String("ELSE");
+                if (caseWords && caseBodies_.contains(seq.data()) &&
+                    (result || word == QLatin1String("WHEN")))
+                    caseWords->append({word[0], int(out.size() + node.token.space.size())});
             }
         }
         out += emitNode(node);
@@ -671,6 +797,10 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         out.replace(c->start, c->end - c->start,
                     instantKey(out.mid(c->start, c->end - c->start), c->type));
     if (items) items->append(out.mid(itemStart).trimmed());
+    if (expressions == 1 && only->call && out.trimmed() == only->body.trimmed()) {
+        singleCall_ = true;
+        singleConcat_ = only->concatOperands;
+    }
     endSelectList();
     const QList<int> columnStamps =
         stampedColumns(out, branches, branchSelected, compoundOrder, compoundTerms);
@@ -811,6 +941,17 @@ const QSet<QString>& ExprRewriter::notScalarAfter() {
         "FROM",   "JOIN",  "IN",        "EXISTS", "ANY",  "SOME",  "ALL",  "UNION",
         "EXCEPT", "MINUS", "INTERSECT", "AS",     "INTO", "TABLE", "WITH", "USING"};
     return words;
+}
+
+// The whitespace to write before an expression after `out`: as typed, or one blank where none was
+// typed after a word (WHERE(x)), so that what is written in its place (a call for the group)
+// stays apart from the word.
+QString ExprRewriter::apart(const QString& out, const QString& lead) {
+    if (!lead.isEmpty() || out.isEmpty()) return lead;
+    const QChar last = out.back();
+    return last.isLetterOrNumber() || last == '_' || last == '$' || last == '#'
+               ? QStringLiteral(" ")
+               : lead;
 }
 
 // Counts a node looked at; false, with the error set, once the translation is to stop.

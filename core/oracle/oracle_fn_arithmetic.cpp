@@ -423,42 +423,62 @@ void fnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDecimal(ctx, OraNumber::divide(a, b), "/");
 }
 
-// TV_CMP(a, b): -1, 0 or 1 as a is below, at or above b, numbers as decimals; two texts that
-// are no numbers compare as texts, a number and such a text is Oracle's invalid number.
-void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (isNull(argv[0]) || isNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+// -1, 0 or 1 as a is below, at or above b, numbers as decimals (two intervals as intervals);
+// two texts that are no numbers compare as texts, a number and such a text is Oracle's invalid
+// number. Nullopt for a NULL (`failed` unset) or an error, which is the call's result then.
+std::optional<int> decimalCompare(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y,
+                                  bool& failed) {
+    failed = false;
+    if (isNull(x) || isNull(y)) return std::nullopt;
+    const int ta = sqlite3_value_type(x), tb = sqlite3_value_type(y);
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
-        sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
-        return;
+        const sqlite3_int64 a = sqlite3_value_int64(x), b = sqlite3_value_int64(y);
+        return a < b ? -1 : a > b ? 1 : 0;
     }
-    Wide x, y;
+    sqlite3_value* argv[] = {x, y};
+    Wide wx, wy;
     int places;
-    if (shortOperands(argv, x, y, places)) {
-        sqlite3_result_int(ctx, x < y ? -1 : x > y ? 1 : 0);
-        return;
-    }
+    if (shortOperands(argv, wx, wy, places)) return wx < wy ? -1 : wx > wy ? 1 : 0;
     if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
-        const QString a = argText(argv[0]), b = argText(argv[1]);
+        const QString a = argText(x), b = argText(y);
         const auto ia = parseDayToSecond(a), ib = parseDayToSecond(b);
-        if (ia && ib) {
-            sqlite3_result_int(ctx, *ia < *ib ? -1 : *ia > *ib ? 1 : 0);
-            return;
-        }
+        if (ia && ib) return *ia < *ib ? -1 : *ia > *ib ? 1 : 0;
         const auto na = OraNumber::parse(a.toStdString()), nb = OraNumber::parse(b.toStdString());
         if (!na || !nb) {
             const int c = a.compare(b);
-            sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
-            return;
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
         }
     }
     OraNumber a, b;
-    if (!decimalArgs(ctx, argv, "a comparison", a, b)) return;
-    sqlite3_result_int(ctx, OraNumber::compare(a, b));
+    if (!decimalArgs(ctx, argv, "a comparison", a, b)) {
+        failed = true;
+        return std::nullopt;
+    }
+    return OraNumber::compare(a, b);
+}
+
+// TV_CMP(a, b): -1, 0 or 1 as a is below, at or above b (decimalCompare).
+void fnDecimalCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    bool failed = false;
+    if (const auto c = decimalCompare(ctx, argv[0], argv[1], failed))
+        sqlite3_result_int(ctx, *c);
+    else if (!failed)
+        sqlite3_result_null(ctx);
+}
+
+// TV_BETWEEN(x, low, high): x BETWEEN low AND high, compared as TV_CMP compares, with x read
+// once: 1, 0, or NULL where a comparison is unknown and none is false; the high bound is not
+// compared where the low one is false already, as AND would not.
+void fnDecimalBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    bool failed = false;
+    const auto low = decimalCompare(ctx, argv[0], argv[1], failed);
+    if (failed) return;
+    if (low && *low < 0) return sqlite3_result_int(ctx, 0);
+    const auto high = decimalCompare(ctx, argv[0], argv[2], failed);
+    if (failed) return;
+    if (high && *high > 0) return sqlite3_result_int(ctx, 0);
+    if (!low || !high) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, 1);
 }
 
 }  // namespace tv::oracle_fn

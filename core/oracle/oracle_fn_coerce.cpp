@@ -1,15 +1,19 @@
 // Oracle's conversions where a function's arguments meet, for the typed queries. The
 // translation writes DECODE and NVL2 as the engine's CASE, so that only the search reached and
 // the result returned are evaluated (oracle_coerce.cpp); these give each value its type there:
-//   TV_DECODE_KEY('c', value [, first search]) is a value as DECODE compares it, the kind `c`
+// The value comes first in each, where the engine's parser takes a value nested deepest.
+//   TV_DECODE_KEY(value, 'c' [, first search]) is a value as DECODE compares it, the kind `c`
 //     the first search's (N number, T text, D date, ? as the first search's value is stored,
 //     or without it as the value's own is):
 //     a number in its one form, anything else its text, and NULL and the empty text a key of
 //     their own that only they give, since DECODE matches NULL with NULL
-//   TV_DECODE_RESULT('r', value) is DECODE's result returned as the first result's kind `r`
+//   TV_DECODE_RESULT(value, 'r') is DECODE's result returned as the first result's kind `r`
 //     (Z a first result that is NULL: text)
-//   TV_NVL2_RESULT('r', value) is NVL2's result returned as expr2's kind `r`
+//   TV_NVL2_RESULT(value, 'r') is NVL2's result returned as expr2's kind `r`
 //   TV_PAD(text, n) is a CHAR(n) column's value, padded with blanks to n
+//   TV_NULLIF(a, b, 'P') is NULLIF(a, b) of two CHAR values, compared blank-padded (their
+//     trailing blanks left out); TV_NULLIF(a, key, 'I') of a DATE or TIMESTAMP a and the key
+//     TV_DATE_KEY gives the other, compared as instants: a read once, NULL where they are equal
 // A text that is no number where a number is wanted is Oracle's ORA-01722, named by the
 // function typed.
 
@@ -51,13 +55,13 @@ void resultAs(sqlite3_context* ctx, sqlite3_value* v, char kind, const char* fun
 }  // namespace
 
 void fnDecodeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    sqlite3_value* v = argv[1];
+    sqlite3_value* v = argv[0];
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0)) {
         sqlite3_result_zeroblob(ctx, 0);  // no number or text equals it
         return;
     }
-    char kind = kindArg(argv[0]);
+    char kind = kindArg(argv[1]);
     if (kind == '?') kind = argc < 3 ? storedKind(v) : isNull(argv[2]) ? 'T' : storedKind(argv[2]);
     if (kind == 'N') {
         if (type == SQLITE_INTEGER) return copyValue(ctx, v);
@@ -69,11 +73,11 @@ void fnDecodeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnDecodeResult(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    resultAs(ctx, argv[1], kindArg(argv[0]), "DECODE");
+    resultAs(ctx, argv[0], kindArg(argv[1]), "DECODE");
 }
 
 void fnNvl2Result(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    resultAs(ctx, argv[1], kindArg(argv[0]), "NVL2");
+    resultAs(ctx, argv[0], kindArg(argv[1]), "NVL2");
 }
 
 // TV_PAD(text, n): a CHAR(n) column's value as Oracle holds it, its text padded with blanks to
@@ -87,6 +91,26 @@ void fnCharPadded(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int length = sqlite3_value_int(argv[1]);
     if (text.size() >= length) return copyValue(ctx, argv[0]);
     resultText(ctx, text.leftJustified(length, ' '));
+}
+
+void fnNullif(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) return copyValue(ctx, argv[0]);
+    const QString a = valueText(argv[0]), b = valueText(argv[1]);
+    bool equal = false;
+    if (kindArg(argv[2]) == 'P') {
+        auto unpadded = [](const QString& text) {
+            qsizetype end = text.size();
+            while (end > 0 && text[end - 1] == ' ') --end;
+            return QStringView(text).left(end);
+        };
+        equal = unpadded(a) == unpadded(b);
+    } else {
+        equal = instantKeyText(a).value_or(a) == b;
+    }
+    if (equal)
+        sqlite3_result_null(ctx);
+    else
+        copyValue(ctx, argv[0]);
 }
 
 }  // namespace tv::oracle_fn

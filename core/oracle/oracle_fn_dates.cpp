@@ -488,24 +488,20 @@ void fnDayToSecond(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // TV_DATE_KEY(value): a DATE or a TIMESTAMP as a text that compares as the instant does: the
 // stored form of a date, with a fraction of a second only where it is not zero. Any other value
 // as it is.
-void fnDateKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        const QString text = argText(argv[0]);
-        if (const auto stamp = parseOracleTimestamp(text)) {
-            if (stamp->nanos == 0) {
-                resultText(ctx, isoDateTimeText(stamp->date, stamp->time));
-            } else {
-                QString key = oracleTimestampText(stamp->date, stamp->time, stamp->nanos, 9);
-                while (key.endsWith('0')) key.chop(1);
-                resultText(ctx, key);
-            }
-            return;
-        }
-        if (const auto stored = parseIsoDateTime(text)) {
-            resultText(ctx, isoDateTimeText(*stored));
-            return;
-        }
+std::optional<QString> instantKeyText(const QString& text) {
+    if (const auto stamp = parseOracleTimestamp(text)) {
+        if (stamp->nanos == 0) return isoDateTimeText(stamp->date, stamp->time);
+        QString key = oracleTimestampText(stamp->date, stamp->time, stamp->nanos, 9);
+        while (key.endsWith('0')) key.chop(1);
+        return key;
     }
+    if (const auto stored = parseIsoDateTime(text)) return isoDateTimeText(*stored);
+    return std::nullopt;
+}
+
+void fnDateKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+        if (const auto key = instantKeyText(argText(argv[0]))) return resultText(ctx, *key);
     copyValue(ctx, argv[0]);
 }
 

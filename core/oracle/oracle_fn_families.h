@@ -20,6 +20,7 @@ void fnDecodeKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecodeResult(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNvl2Result(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnCharPadded(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnNullif(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // --- oracle_fn_general.cpp: NULL handling, DECODE, GREATEST and LEAST, the layer's own --------
 void fnNvl(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -30,6 +31,23 @@ void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnRequire(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnPathPart(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// TV_ONE_ROW(x): the one value of a scalar sub-query's rows (NULL over none); a second row is
+// Oracle's ORA-01427.
+void fnOneRowStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnOneRowFinal(sqlite3_context* ctx);
+// TV_ALL(c) and TV_ANY(c): a quantified comparison's value over the comparisons c of the
+// sub-query's rows (1, 0 or NULL each): ALL false where one is false, else unknown where one
+// is, else true (over no rows too); ANY the other way about.
+void fnAllStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnAnyStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnAllFinal(sqlite3_context* ctx);
+void fnAnyFinal(sqlite3_context* ctx);
+// TV_EXTREMES(v): the rows of a sub-query as a quantified comparison of a group function needs
+// them (how many, how many values, the least and the greatest value); TV_QUANTIFIED(x, op,
+// 'ALL'|'ANY', extremes) that comparison's value, x read once.
+void fnExtremesStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnExtremesFinal(sqlite3_context* ctx);
+void fnQuantified(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // --- oracle_fn_arithmetic.cpp: the operators + - * / and the comparison of numbers ------------
 void fnPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -41,6 +59,11 @@ void fnDecimalTimes(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalCompare(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDecimalBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// TV_CMP's comparison: -1, 0 or 1; nullopt for a NULL, or for an error (`failed` set), which is
+// then the call's result.
+std::optional<int> decimalCompare(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y,
+                                  bool& failed);
 
 // --- oracle_fn_chain.cpp: a long chain of + - * / worked out left to right -------------------
 void fnSteps(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -109,6 +132,8 @@ void fnTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDayToSecond(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDateKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDateValue(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// The key TV_DATE_KEY gives a DATE's or a TIMESTAMP's text; nullopt for a text that is neither.
+std::optional<QString> instantKeyText(const QString& text);
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // The first element of a date format model that is not translated, or empty (TO_DATE also

@@ -84,6 +84,7 @@ const OracleFunction kOracleFunctions[] = {
     {"TV_NEXTVAL", 1, fnNextval, false},
     {"TV_REQUIRE", 2, fnRequire, false},
     {"TV_PATH_PART", 2, fnPathPart, true},
+    {"TV_QUANTIFIED", 4, fnQuantified, true},
     {"TV_UNITS", -1, fnUnits, true},
     {"TV_PLUS", 2, fnPlus, true},
     {"TV_AS_DATE", 1, fnAsDate, true},
@@ -143,6 +144,7 @@ const OracleFunction kDecimalFunctions[] = {
     {"TV_TIMES", 2, fnDecimalTimes, true},
     {"TV_DIV", 2, fnDecimalDiv, true},
     {"TV_CMP", 2, fnDecimalCompare, true},
+    {"TV_BETWEEN", 3, fnDecimalBetween, true},
     {"TV_STEPS", -1, fnSteps, true},
     {"TV_CHAIN", -1, fnChain, true},
     {"FLOOR", 1, fnDecimalFloor, true},
@@ -165,6 +167,7 @@ const OracleFunction kDecimalFunctions[] = {
     {"TV_DECODE_RESULT", 2, fnDecodeResult, true},
     {"TV_NVL2_RESULT", 2, fnNvl2Result, true},
     {"TV_PAD", 2, fnCharPadded, true},
+    {"TV_NULLIF", 3, fnNullif, true},
     {"TV_CAST_NUMBER", 3, fnCastNumber, true},
     {"TV_CAST_TEXT", 3, fnCastText, true},
     {"TV_AS_DATE", 1, fnAsDateOracle, true},
@@ -214,6 +217,25 @@ const DecimalAggregateFunction kDecimalAggregates[] = {
      fnDistinctFinal<DistinctAggregate::Avg>, fnDistinctValue<DistinctAggregate::Avg>,
      fnDistinctInverse<DistinctAggregate::Avg>},
 };
+
+// The aggregates the translation writes over a sub-query's rows: of a scalar sub-query
+// (TV_ONE_ROW, typed queries only) and of a quantified comparison (TV_ALL, TV_ANY).
+struct RowsAggregate {
+    const char* name;
+    void (*step)(sqlite3_context*, int, sqlite3_value**);
+    void (*final)(sqlite3_context*);
+};
+const RowsAggregate kQuantifiedAggregates[] = {
+    {"TV_ALL", fnAllStep, fnAllFinal},
+    {"TV_ANY", fnAnyStep, fnAnyFinal},
+    {"TV_EXTREMES", fnExtremesStep, fnExtremesFinal},
+};
+const RowsAggregate kOneRow = {"TV_ONE_ROW", fnOneRowStep, fnOneRowFinal};
+
+void registerRowsAggregate(sqlite3* db, const RowsAggregate& f) {
+    sqlite3_create_function_v2(db, f.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, nullptr, f.step, f.final, nullptr);
+}
 
 // LISTAGG as the translation writes it.
 constexpr const char* kListagg = "TV_LISTAGG";
@@ -347,10 +369,12 @@ void setOracleUser(sqlite3* db, const QString& name, qint64 number) {
 void registerOracleFunctions(sqlite3* db) {
     registerFunctions(db, kOracleFunctions);
     registerKeepAggregates(db);
+    for (const RowsAggregate& f : kQuantifiedAggregates) registerRowsAggregate(db, f);
 }
 
 void registerDecimalFunctions(sqlite3* db) {
     registerFunctions(db, kDecimalFunctions);
+    registerRowsAggregate(db, kOneRow);
     for (const DecimalAggregateFunction& f : kDecimalAggregates)
         sqlite3_create_window_function(db, f.name, 1,
                                        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -380,6 +404,8 @@ QStringList oracleFunctionNames() {
     for (const DecimalAggregateFunction& f : kDecimalAggregates)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
     for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
+    for (const RowsAggregate& f : kQuantifiedAggregates) names << QLatin1String(f.name);
+    names << QLatin1String(kOneRow.name);
     names << QLatin1String(kListagg) << QLatin1String(kUser) << QLatin1String(kUid)
           << QLatin1String(kNthValue);
     for (const OracleFunction* f : conversionsWithDefault())

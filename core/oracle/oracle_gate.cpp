@@ -30,6 +30,7 @@
 // D, which make Oracle's BINARY_FLOAT or BINARY_DOUBLE literal (1.5F); Oracle's ^= is written
 // as the engine's !=. The program's own statements never pass here.
 
+#include <QHash>
 #include <QSet>
 #include <tuple>
 #include <vector>
@@ -152,11 +153,12 @@ class Gate {
             QString call;  // the function whose arguments these are
         };
         std::vector<Open> open{{&tree, Place::Statement, {}}};
-        while (!open.empty() && error_.isEmpty()) {
+        while (!open.empty() && error_.isEmpty() && translationGoesOn()) {
             Open o = open.back();
             open.pop_back();
             QList<Node>& seq = *o.seq;
             spaceNumbers(seq);
+            caseEnds_.remove(&seq);  // read before, from around it: ^= may have become one node
             sequence(seq, o.place, o.call);
             if (!error_.isEmpty()) return;
             bool inFrom = false;
@@ -197,6 +199,28 @@ class Gate {
     const QString& sql_;
     QString& error_;
     Place place_ = Place::Statement;  // the sequence being read's
+    // Each sequence's CASE ... END pairs: by a CASE's place, its END's (-1: none), found in one
+    // pass, so that a CASE nested in another is passed over, not read again for each around it.
+    QHash<const QList<Node>*, QList<int>> caseEnds_;
+
+    // The END of the CASE at node k of `seq`; -1 when it has none.
+    int caseEnd(const QList<Node>& seq, int k) {
+        auto it = caseEnds_.find(&seq);
+        if (it == caseEnds_.end()) {
+            QList<int> ends(seq.size(), -1);
+            std::vector<int> open;
+            for (int j = 0; j < seq.size(); ++j) {
+                if (isWord(seq[j], "CASE")) {
+                    open.push_back(j);
+                } else if (isWord(seq[j], "END") && !open.empty()) {
+                    ends[open.back()] = j;
+                    open.pop_back();
+                }
+            }
+            it = caseEnds_.insert(&seq, ends);
+        }
+        return k < it->size() ? (*it)[k] : -1;
+    }
 
     void refuse(const QString& message, const QList<Node>& seq, int from, int to) {
         if (!error_.isEmpty()) return;
@@ -299,13 +323,16 @@ class Gate {
 
     void sequence(const QList<Node>& seq, Place place, const QString& call) {
         place_ = place;
-        characters(seq);
-        if (error_.isEmpty()) words(seq);
-        if (error_.isEmpty()) calls(seq);
-        if (error_.isEmpty() && call == QLatin1String("CAST")) castType(seq);
-        if (error_.isEmpty()) joins(seq);
-        if (error_.isEmpty()) conditions(seq);
-        if (error_.isEmpty()) aliases(seq);
+        // Each reading of the sequence counts as the translation's work, so that a long one is
+        // stopped between readings.
+        auto goesOn = [&] { return error_.isEmpty() && translationGoesOn(seq.size()); };
+        if (goesOn()) characters(seq);
+        if (goesOn()) words(seq);
+        if (goesOn()) calls(seq);
+        if (goesOn() && call == QLatin1String("CAST")) castType(seq);
+        if (goesOn()) joins(seq);
+        if (goesOn()) conditions(seq);
+        if (goesOn()) aliases(seq);
     }
 
     void characters(const QList<Node>& seq) {
@@ -509,22 +536,22 @@ class Gate {
     }
 
     // Whether nodes [from, to) hold a relational operator outside any CASE ... END.
-    static bool relationalIn(const QList<Node>& seq, int from, int to) {
+    bool relationalIn(const QList<Node>& seq, int from, int to) {
         static const QSet<QString> words = {
             "LIKE",        "LIKEC", "LIKE2",       "LIKE4",     "IN",
             "BETWEEN",     "IS",    "EXISTS",      "MEMBER",    "SUBMULTISET",
             "REGEXP_LIKE", "LNNVL", "JSON_EXISTS", "XMLEXISTS", "JSON_TEXTCONTAINS"};
-        int cases = 0;
         for (int k = from; k < to; ++k) {
             const Node& n = seq[k];
             if (n.group) continue;
-            if (isWord(n, "CASE"))
-                ++cases;
-            else if (isWord(n, "END") && cases > 0)
-                --cases;
-            else if (cases == 0 && (isRelationalOp(n) || (n.token.kind == Token::Word &&
-                                                          words.contains(n.token.text.toUpper()))))
+            if (isWord(n, "CASE")) {
+                const int end = caseEnd(seq, k);
+                if (end < 0) return false;
+                k = end;
+            } else if (isRelationalOp(n) ||
+                       (n.token.kind == Token::Word && words.contains(n.token.text.toUpper()))) {
                 return true;
+            }
         }
         return false;
     }
@@ -647,14 +674,16 @@ class Gate {
             else if (isWord(n, "CASE") && k + 1 < seq.size() && isWord(seq[k + 1], "WHEN"))
                 searchedCase(seq, k);
             if (from < 0) continue;
-            int to = from, cases = 0;
+            int to = from;
             while (to < seq.size()) {
                 const Node& t = seq[to];
-                if (isWord(t, "CASE")) ++cases;
-                if (isWord(t, "END") && cases > 0) --cases;
-                if (cases == 0 && !t.group &&
-                    (isComma(t) || (t.token.kind == Token::Word &&
-                                    conditionEnds().contains(t.token.text.toUpper()))))
+                if (isWord(t, "CASE")) {
+                    const int end = caseEnd(seq, to);
+                    to = end < 0 ? int(seq.size()) : end + 1;
+                    continue;
+                }
+                if (!t.group && (isComma(t) || (t.token.kind == Token::Word &&
+                                                conditionEnds().contains(t.token.text.toUpper()))))
                     break;
                 ++to;
             }
@@ -664,14 +693,16 @@ class Gate {
 
     // CASE WHEN c THEN ... [WHEN c THEN ...]: each c, nested CASEs passed over.
     void searchedCase(const QList<Node>& seq, int at) {
-        int depth = 0, when = -1;
+        int when = -1;
         for (int k = at + 1; k < seq.size() && error_.isEmpty(); ++k) {
-            if (isWord(seq[k], "CASE")) ++depth;
-            if (isWord(seq[k], "END")) {
-                if (depth == 0) return;
-                --depth;
+            if (isWord(seq[k], "CASE")) {
+                // Read where it stands, as a CASE of its own.
+                const int end = caseEnd(seq, k);
+                if (end < 0) return;
+                k = end;
+                continue;
             }
-            if (depth != 0) continue;
+            if (isWord(seq[k], "END")) return;
             if (isWord(seq[k], "WHEN")) when = k + 1;
             if (isWord(seq[k], "THEN") && when >= 0) {
                 condition(seq, when, k);
@@ -687,14 +718,16 @@ class Gate {
         while (!open.empty() && error_.isEmpty()) {
             const auto [list, b, e] = open.back();
             open.pop_back();
-            int start = b, cases = 0;
+            int start = b;
             bool between = false;
             for (int k = b; k <= e && error_.isEmpty(); ++k) {
                 if (k < e) {
                     const Node& n = (*list)[k];
-                    if (isWord(n, "CASE")) ++cases;
-                    if (isWord(n, "END") && cases > 0) --cases;
-                    if (cases > 0) continue;
+                    if (isWord(n, "CASE")) {
+                        const int end = caseEnd(*list, k);
+                        k = end < 0 || end >= e ? e - 1 : end;
+                        continue;
+                    }
                     if (isWord(n, "BETWEEN")) between = true;
                     const bool joint = isWord(n, "OR") || (isWord(n, "AND") && !between);
                     if (isWord(n, "AND") && between) between = false;

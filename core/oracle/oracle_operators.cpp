@@ -22,9 +22,13 @@
 // before a worked-out operand -> TV_MINUS(0, x), a number literal of more than 15 significant
 // digits -> its text (one past what a number keeps, or past Oracle's range, refuses the statement);
 // NVL(number, text) reads the text as a number; MIN and MAX of a worked-out number go by
-// TV_ORDER_KEY; a sub-query where one value is taken fails on a second row (ORA-01427), under
-// a ROWNUM bound of its own too (elsewhere it gives the first, as SQLite's); a CASE whose
-// results are a number and a text is Oracle's ORA-00932; the pseudo-column CURRENT_DATE ->
+// TV_ORDER_KEY; a sub-query where one value is taken fails on a second row (ORA-01427: TV_ONE_ROW
+// over its rows, none asked of a group function's one row), under a ROWNUM bound of its own too
+// (elsewhere it gives the first, as SQLite's); a CASE whose results are a number and a text is
+// Oracle's ORA-00932. So that the engine's parser, whose stack is small, reads deep nesting: no
+// parentheses around one call where a value is taken, a || (b || c) one TV_CONCAT, and a CASE
+// whose one result is a conditional of its own written with that one last (WHEN (c) IS NOT
+// TRUE THEN other ELSE nested). The pseudo-column CURRENT_DATE ->
 // SYSDATE, SYSTIMESTAMP and CURRENT_TIMESTAMP -> the clock's TIMESTAMP, USER and UID -> TV_USER(),
 // TV_UID() (setOracleUser). Each expression written otherwise is remembered with the nodes it
 // came from, so that a refusal quotes the operator's text for it (inTypedWords).
@@ -153,24 +157,39 @@ void ExprRewriter::combine(Chain& l, const Token& opToken, Expr r) {
         l.opens << function + '(';
         l.text += QStringLiteral(", ") + rb + ')';
         l.steps.append({op[0], rb});
+        l.pureConcat = false;
     };
     auto append = [&] {
         l.closeConcat();
         l.text += opToken.space + op + r.lead + r.body;
         l.foldable = false;
+        l.appended = true;
+        l.pureConcat = false;
     };
     if (op == QLatin1String("||")) {
         l.foldable = false;
         if (!l.concatOpen) {
-            // A date joins the text in the default date format, as Oracle writes it.
-            if (lt == Type::Date) {
+            const bool first = l.pureConcat && l.opens.isEmpty();
+            if (first && !l.value.concatOperands.isEmpty()) {
+                // (a || b) || c: the concatenation in parentheses goes on.
+                l.text = l.value.concatOperands.first();
+                l.concatArgs = l.value.concatOperands.mid(1);
+            } else if (lt == Type::Date) {
+                // A date joins the text in the default date format, as Oracle writes it.
                 l.opens << QStringLiteral("TO_CHAR(");
                 l.text += ')';
             }
+            l.concatFirst = l.opens.isEmpty() ? l.text : QStringLiteral("TO_CHAR(") + l.text;
+            l.pureConcat = first;
             l.opens << QStringLiteral("TV_CONCAT(");
             l.concatOpen = true;
         }
-        l.concatArgs << (r.type == Type::Date ? QStringLiteral("TO_CHAR(") + rb + ')' : rb);
+        l.value.concatOperands.clear();
+        // a || (b || c) is a || b || c.
+        if (!r.concatOperands.isEmpty())
+            l.concatArgs << r.concatOperands;
+        else
+            l.concatArgs << (r.type == Type::Date ? QStringLiteral("TO_CHAR(") + rb + ')' : rb);
         l.value.type = Type::Text;
         return;
     }
@@ -272,6 +291,7 @@ void ExprRewriter::addMonths(Chain& l, const Token& opToken, const Expr& r) {
     l.value.body.clear();
     l.joined = true;
     l.closeConcat();
+    l.pureConcat = false;
     l.opens << QStringLiteral("TV_ADD_INTERVAL(");
     l.text += QStringLiteral(", ") + (op == QLatin1String("-") ? QStringLiteral("-") : QString()) +
               r.body.trimmed() + ')';
@@ -328,18 +348,32 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         e.body = node.token.text + inner.text + node.close.space + node.close.text;
         if (inner.items.size() > 1 && inner.types.size() == inner.items.size())
             rowValues_.insert(&node, inner);
-        bool limited = false;
-        for (const Node& n : node.children) limited = limited || isWord(n, "LIMIT");
-        if (scalarPlace_ && !node.children.isEmpty() && isWord(node.children[0], "SELECT"))
-            // Oracle's error for a second row, where SQLite would take the first; a query
-            // with a bound of its own (ROWNUM) is asked for its second row from outside.
+        const bool query = !node.children.isEmpty() &&
+                           (isWord(node.children[0], "SELECT") || isWord(node.children[0], "WITH"));
+        // Oracle's error for a second row, where SQLite would take the first: the rows
+        // gathered by TV_ONE_ROW, the query written once.
+        const bool oneValue = scalarPlace_ && query && !oneRow(node.children);
+        if (hoisting_ && query && inner.lowest >= inner.scopeAt &&
+            (scalarPlace_ || tablePlace_ || rowsPlace_))
+            e.body = hoisted(inner, oneValue);
+        else if (oneValue)
             e.body = QStringLiteral(
-                         "(CASE WHEN EXISTS(%1 LIMIT 1 OFFSET 1) THEN TV_REQUIRE(0, "
-                         "'ORA-01427: single-row subquery returns more than one row') "
-                         "ELSE %2 END)")
-                         .arg(limited ? QStringLiteral("SELECT 1 FROM (%1)").arg(inner.text)
-                                      : inner.text,
-                              e.body);
+                         "(WITH TV_ROWS(TV_V) AS (%1) SELECT TV_ONE_ROW(TV_V) FROM "
+                         "TV_ROWS)")
+                         .arg(inner.text);
+        // Parentheses around one call, where a value is taken, nest it a level deeper for the
+        // engine's parser and tell it nothing: the call stands without them.
+        if (decimal && scalarPlace_ && inner.call) {
+            e.body = inner.text.trimmed();
+            e.call = true;
+            e.concatOperands = inner.concatOperands;
+        }
+        // Without its parentheses, what stands in the group's place keeps apart from the words
+        // around it (THEN(a + b), FROM(query)x).
+        if (!e.body.startsWith('(')) {
+            if (e.lead.isEmpty()) e.lead = QStringLiteral(" ");
+            if (!e.body.endsWith(')')) e.body += ' ';
+        }
         if (inner.types.size() == 1) e.type = inner.types[0];
         // A TIMESTAMP that the group gives (a sub-query's column, an expression in parentheses).
         if (inner.stamps.size() == 1 && inner.stamps[0]) {
@@ -447,6 +481,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                                           : upper;
             e.timestamp = converted == QLatin1String("TV_TIMESTAMP") ||
                           converted == QLatin1String("TO_TIMESTAMP");
+            e.call = true;
             bool digits = false;
             if (upper == QLatin1String("TV_TIMESTAMP") && inner.items.size() == 2)
                 e.stampDigits = std::clamp(inner.items[1].toInt(&digits), 0, 9);
@@ -512,6 +547,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                 seq[i].token.text.toUpper() == QLatin1String("OVER")) {
                 const Node& over = seq[i];
                 const Node& window = seq[i + 1];
+                e.call = false;
                 if (window.group) {
                     const Emitted clause = takeEmitted(window);
                     e.body += over.token.space + over.token.text + window.token.space +
@@ -574,6 +610,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         if (!e.name.isEmpty()) e.name << seq[i + 1].token.text.toUpper();
         i += 2;
     }
+    if (namingColumns_ && !namesOnly_.contains(seq.data())) noteReference(e.name);
     // A worked-out number of a sub-query in the FROM may hold more digits than a double.
     if (decimal && !e.name.isEmpty()) {
         const Listed* derived = derivedOf(e);
@@ -584,6 +621,28 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         readInstant(e, seq);
     }
     return e;
+}
+
+// A conditional as the translation writes it: CASE ... END.
+bool ExprRewriter::conditionalText(const QString& written) {
+    return written.startsWith(QLatin1String("CASE "), Qt::CaseInsensitive) &&
+           written.endsWith(QLatin1String("END"), Qt::CaseInsensitive);
+}
+
+// A query that gives one row whatever its tables hold: a group function's without GROUP BY (a
+// HAVING may leave it none), one query and not a compound (after its WITH's queries, if any).
+bool ExprRewriter::oneRow(const QList<Node>& query) {
+    // After a WITH's queries, the query it makes.
+    int select = 0;
+    while (select < query.size() && !isWord(query[select], "SELECT")) ++select;
+    int listEnd = select + 1;
+    while (listEnd < query.size() && !isWord(query[listEnd], "FROM")) ++listEnd;
+    for (int k = listEnd; k < query.size(); ++k)
+        if (isWord(query[k], "GROUP") || isWord(query[k], "UNION") ||
+            isWord(query[k], "INTERSECT") || isWord(query[k], "MINUS") ||
+            isWord(query[k], "EXCEPT"))
+            return false;
+    return select < query.size() && hasAggregate(query, select + 1, listEnd);
 }
 
 // A number literal under decimal arithmetic: one of at most 15 significant digits, or a
@@ -655,8 +714,33 @@ std::optional<Expr> ExprRewriter::parseCase(Nodes seq, int& i) {
                         .arg(name(e.type), name(t), e.body.trimmed());
         }
     }
+    if (decimal) {
+        const QString swapped = lastNested(body);
+        if (!swapped.isEmpty())
+            e.body = seq[i].token.text + ' ' + swapped + end->token.space + end->token.text;
+    }
     i += int(end - &seq[i]) + 1;
     return e;
+}
+
+// CASE WHEN c THEN r [ELSE d] END whose result r is a conditional of its own (and d none) as
+// WHEN (c) IS NOT TRUE THEN d ELSE r (without CASE and END): the same value, only the branch
+// returned evaluated, the nested conditional last, where the engine's parser takes one nested
+// deepest. Empty for any other body.
+QString ExprRewriter::lastNested(const Emitted& body) {
+    const auto& w = body.caseWords;
+    if (w.size() < 2 || w.size() > 3 || w[0].first != 'W' || w[1].first != 'T' ||
+        (w.size() == 3 && w[2].first != 'E') || !body.text.left(w[0].second).trimmed().isEmpty())
+        return {};
+    const QString& text = body.text;
+    const int thenEnd = w.size() == 3 ? w[2].second : int(text.size());
+    const QString condition = text.mid(w[0].second + 4, w[1].second - w[0].second - 4).trimmed();
+    const QString result = text.mid(w[1].second + 4, thenEnd - w[1].second - 4).trimmed();
+    const QString otherwise =
+        w.size() == 3 ? text.mid(w[2].second + 4).trimmed() : QStringLiteral("NULL");
+    if (!conditionalText(result) || conditionalText(otherwise)) return {};
+    return QStringLiteral("WHEN (%1) IS NOT TRUE THEN %2 ELSE %3")
+        .arg(condition, otherwise, result);
 }
 
 }  // namespace tv::oracle_sql

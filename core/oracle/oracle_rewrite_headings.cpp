@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <vector>
 
 #include "oracle_expr_rewriter.h"
@@ -31,12 +32,13 @@ QString headingOf(const QList<Node>& seq, int from, int to) {
         const Node* group;
     };
     std::vector<Open> open{{&seq, from, to, nullptr}};
-    while (!open.empty()) {
+    while (!open.empty() && translationGoesOn()) {
         Open& o = open.back();
         if (o.next < o.end) {
             const Node& n = (*o.seq)[o.next++];
-            out += n.token.kind == Token::QuotedId ? n.token.text : n.token.text.toUpper();
-            out.remove(' ');
+            // Each token's blanks left out as it is added, not the whole heading's again.
+            QString piece = n.token.kind == Token::QuotedId ? n.token.text : n.token.text.toUpper();
+            out += piece.remove(' ');
             if (n.group) open.push_back({&n.children, 0, int(n.children.size()), &n});
             continue;
         }
@@ -88,10 +90,81 @@ QString binaryLiteralValue(const QString& text) {
     return ok ? QString::number(double(value), 'g', 9) : digits;
 }
 
+// The queries that stand for a value or a list in an expression (a scalar sub-query, IN, EXISTS,
+// ANY, ALL, a function's argument), by the place of their SELECT as typed: no one sees their
+// columns' headings, and a heading of each of them, which holds the text of all those nested in
+// it, would make the written text grow with the square of their depth. A query in a FROM, a
+// WITH's, a compound's branch and the statement keep theirs: a query around them names their
+// columns.
+QSet<int> queriesForValues(const QList<Node>& tree) {
+    static const QSet<QString> valueAfter = {
+        "IN",   "EXISTS", "ANY",   "SOME",   "SELECT", "DISTINCT", "UNIQUE", "THEN",
+        "ELSE", "WHEN",   "WHERE", "HAVING", "AND",    "OR",       "NOT",    "BETWEEN",
+        "LIKE", "CASE",   "ON",    "BY",     "PRIOR",  "RETURN",   "END"};
+    QSet<int> out;
+    // Each sequence with whether it stands in an expression (a call's arguments, a group in
+    // an expression), where a query at its start or after a comma gives a value.
+    std::vector<std::pair<const QList<Node>*, bool>> open{{&tree, false}};
+    while (!open.empty()) {
+        const auto [seq, inExpression] = open.back();
+        open.pop_back();
+        if (!translationGoesOn(seq->size())) break;
+        bool inFrom = false;
+        for (int k = 0; k < seq->size(); ++k) {
+            const Node& n = (*seq)[k];
+            if (!n.group) {
+                if (isWord(n, "FROM") || isWord(n, "JOIN"))
+                    inFrom = true;
+                else if (n.token.kind == Token::Word && isKeyword(n.token.text) && !isWord(n, "AS"))
+                    inFrom = false;
+                continue;
+            }
+            const Node* prev = k > 0 ? &(*seq)[k - 1] : nullptr;
+            bool value = false;
+            if (!prev) {
+                value = inExpression;
+            } else if (prev->group) {
+                value = false;
+            } else if (prev->token.kind == Token::Op) {
+                value = prev->token.text != QLatin1String("@") &&
+                        prev->token.text != QLatin1String(".");
+            } else if (prev->token.kind == Token::Comma) {
+                value = !inFrom && (inExpression || isWord((*seq)[0], "SELECT"));
+            } else if (prev->token.kind == Token::Word) {
+                const bool setAll =
+                    isWord(*prev, "ALL") && k >= 2 &&
+                    ((*seq)[k - 2].group || isWord((*seq)[k - 2], "UNION") ||
+                     isWord((*seq)[k - 2], "INTERSECT") || isWord((*seq)[k - 2], "MINUS") ||
+                     isWord((*seq)[k - 2], "EXCEPT"));
+                // A word that is no keyword before a group: a call, whose arguments are values.
+                const bool call = !isKeyword(prev->token.text) && !inFrom;
+                value = call || (!setAll && (isWord(*prev, "ALL") ||
+                                             valueAfter.contains(prev->token.text.toUpper())));
+            }
+            const bool query = !n.children.isEmpty() && isWord(n.children[0], "SELECT");
+            if (query && value && n.children[0].token.at >= 0) out.insert(n.children[0].token.at);
+            open.push_back({&n.children, value && !query});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void nameSelectItems(QList<Node>& tree) {
-    eachSequence(tree, [](QList<Node>& seq) {
+    const QSet<int> forValues = queriesForValues(tree);
+    eachSequence(tree, [&forValues](QList<Node>& seq) {
+        // A BINARY_FLOAT or BINARY_DOUBLE literal is the number it is, wherever it stands;
+        // what heads it is read before (the list's items are found on the text as typed).
+        auto binaryLiterals = [&seq] {
+            for (Node& n : seq)
+                if (!n.group && binaryLiteral(n.token))
+                    n.token.text = binaryLiteralValue(n.token.text);
+        };
+        if (!seq.isEmpty() && seq[0].token.at >= 0 && forValues.contains(seq[0].token.at)) {
+            binaryLiterals();
+            return true;
+        }
         // A WITH query's list of column names, WITH w (a, b) AS (...): each name not quoted
         // upper-cased, as a select list's alias is.
         if (!seq.isEmpty() && isWord(seq[0], "WITH"))
@@ -102,6 +175,8 @@ void nameSelectItems(QList<Node>& tree) {
                         name.token = {Token::QuotedId, '"' + name.token.text.toUpper() + '"',
                                       name.token.space};
             }
+        // The headings to add: where each goes, and its name.
+        QList<std::pair<int, QString>> headed;
         for (int s = 0; s < seq.size(); ++s) {
             if (!isWord(seq[s], "SELECT")) continue;
             int listStart = s + 1;
@@ -166,13 +241,7 @@ void nameSelectItems(QList<Node>& tree) {
                 const Token& named = seq[it->to - 1].token;
                 if (!pseudoColumn && isColumn(seq, it->from, it->to) &&
                     named.kind == Token::Word && named.text != named.text.toUpper()) {
-                    seq.insert(it->to, Node{Token{Token::QuotedId,
-                                                  '"' + named.text.toUpper() + '"',
-                                                  QStringLiteral(" ")},
-                                            false,
-                                            {},
-                                            {}});
-                    seq.insert(it->to, wordNode(QStringLiteral("AS")));
+                    headed.append({it->to, named.text.toUpper()});
                     continue;
                 }
                 if (!pseudoColumn && (isColumn(seq, it->from, it->to) ||
@@ -187,20 +256,29 @@ void nameSelectItems(QList<Node>& tree) {
                       (single.text.count(QRegularExpression(QStringLiteral("[0-9]"))) > 15 ||
                        binaryLiteral(single)));
                 if (word && !pseudoColumn) continue;
-                const QString heading = headingOf(seq, it->from, it->to);
-                seq.insert(it->to, Node{Token{Token::QuotedId,
-                                              '"' + QString(heading).replace('"', "\"\"") + '"',
-                                              QStringLiteral(" ")},
-                                        false,
-                                        {},
-                                        {}});
-                seq.insert(it->to, wordNode(QStringLiteral("AS")));
+                headed.append({it->to, QString(headingOf(seq, it->from, it->to))
+                                           .replace('"', QLatin1String("\"\""))});
             }
             s = listEnd - 1;
         }
-        // Headed as typed, a BINARY_FLOAT or BINARY_DOUBLE literal is the number it is.
-        for (Node& n : seq)
-            if (!n.group && binaryLiteral(n.token)) n.token.text = binaryLiteralValue(n.token.text);
+        binaryLiterals();  // after the headings, which keep the literal as typed
+        // Each AS "heading" after its item, the sequence made once (an insertion for each
+        // item would move the rest of the list each time).
+        if (headed.isEmpty()) return true;
+        std::sort(headed.begin(), headed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<Node> out;
+        out.reserve(seq.size() + 2 * headed.size());
+        int from = 0;
+        for (const auto& [at, name] : headed) {
+            out.append(seq.mid(from, at - from));
+            out.append(wordNode(QStringLiteral("AS")));
+            out.append(
+                Node{Token{Token::QuotedId, '"' + name + '"', QStringLiteral(" ")}, false, {}, {}});
+            from = at;
+        }
+        out.append(seq.mid(from));
+        seq = std::move(out);
         return true;
     });
 }

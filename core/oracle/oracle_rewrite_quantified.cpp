@@ -5,16 +5,18 @@
 //   op ANY (a, b)        -> (x op a OR x op b)
 //   op ALL (a, b)        -> (x op a AND x op b)
 //   op ANY (sub-query)   -> true where a row compares true, else unknown where x or a row is
-//                           NULL, else false (so false over no rows)
+//                           NULL, else false (so false over no rows): TV_ANY over the rows'
+//                           comparisons, x and the sub-query each written once
 //   op ALL (sub-query)   -> false where a row compares false, else unknown where x or a row is
-//                           NULL, else true (so true over no rows)
+//                           NULL, else true (so true over no rows): TV_ALL
 // The sub-query's one column is named TV_ANY_V so that the comparison can reach it whatever the
 // sub-query calls it. Where x holds a group function (in a HAVING), x stays outside the
 // sub-query: it is compared with the rows' least or greatest value, their counts deciding the
-// unknown and the empty cases alike. A sub-query selecting * beside another operator than = or <> is refused by
-// name.
+// unknown and the empty cases alike (TV_QUANTIFIED over TV_EXTREMES). A sub-query selecting *
+// beside another operator than = or <> is refused by name.
 
 #include <QSet>
+#include <algorithm>
 
 #include "oracle_rewrites.h"
 
@@ -27,15 +29,6 @@ const QString kValue = QStringLiteral("TV_ANY_V");
 bool isComparison(const Node& n) {
     static const QSet<QString> ops = {"=", "<>", "!=", "<", "<=", ">", ">="};
     return !n.group && n.token.kind == Token::Op && ops.contains(n.token.text);
-}
-
-QString negation(const QString& op) {
-    if (op == QLatin1String("=")) return QStringLiteral("<>");
-    if (op == QLatin1String("<>") || op == QLatin1String("!=")) return QStringLiteral("=");
-    if (op == QLatin1String("<")) return QStringLiteral(">=");
-    if (op == QLatin1String(">=")) return QStringLiteral("<");
-    if (op == QLatin1String(">")) return QStringLiteral("<=");
-    return QStringLiteral(">");
 }
 
 Node opNode(const QString& op) {
@@ -129,15 +122,6 @@ bool nameTheValue(QList<Node>& query) {
     return true;
 }
 
-// EXISTS (SELECT 1 FROM (query) TV_ANY_Q WHERE condition)
-QList<Node> existsRow(const Node& query, QList<Node> condition) {
-    QList<Node> inner{wordNode(QStringLiteral("SELECT")), numberNode(QStringLiteral("1")),
-                      wordNode(QStringLiteral("FROM")), groupNode(query.children),
-                      wordNode(QStringLiteral("TV_ANY_Q")), wordNode(QStringLiteral("WHERE"))};
-    inner.append(condition);
-    return {wordNode(QStringLiteral("EXISTS")), groupNode(inner)};
-}
-
 QList<Node> withSpace(QList<Node> nodes) {
     if (!nodes.isEmpty() && nodes.first().token.space.isEmpty())
         nodes.first().token.space = QStringLiteral(" ");
@@ -161,34 +145,22 @@ bool holdsAggregate(const QList<Node>& nodes) {
 }
 
 // `left op ANY|ALL (query)` where `left` holds a group function (a HAVING's), which the engine
-// cannot take inside the sub-query: by the rows' count, their count of values and their least
-// and greatest value, with the same three values as row by row.
+// cannot take inside the sub-query: TV_QUANTIFIED(left, 'op', 'ALL'|'ANY', (SELECT
+// TV_EXTREMES(TV_ANY_Q.TV_ANY_V) FROM (query) TV_ANY_Q)), decided by the rows' count, their
+// count of values and their least and greatest value, with the same three values as row by
+// row; left and the query each written once.
 QList<Node> overExtremes(const QList<Node>& left, const QString& op, bool all, const Node& right) {
-    const QString x = QStringLiteral("(%1)").arg(nodesText(left, 0, int(left.size())));
-    const QString query = nodesText(right.children, 0, int(right.children.size()));
-    auto over = [&](const char* f) {
-        return QStringLiteral("(SELECT %1(TV_ANY_Q.%2) FROM (%3) TV_ANY_Q)")
-            .arg(QLatin1String(f), kValue, query);
-    };
-    const QString count = QStringLiteral("(SELECT COUNT(*) FROM (%1) TV_ANY_Q)").arg(query);
-    const bool above = op.startsWith('>');
-    QString holds;
-    if (op == QLatin1String("<>"))
-        holds = QStringLiteral("(%1 <> %2 OR %1 <> %3)").arg(x, over("MIN"), over("MAX"));
-    else if (op == QLatin1String("="))
-        holds = QStringLiteral("(%1 = %2 AND %1 = %3)").arg(x, over("MIN"), over("MAX"));
-    else
-        holds = QStringLiteral("%1 %2 %3").arg(x, op, over(above != all ? "MIN" : "MAX"));
-    const QString text =
-        all ? QStringLiteral("((CASE WHEN %1 = 0 THEN 1 WHEN %2 IS NULL THEN NULL WHEN NOT (%3) "
-                             "THEN 0 WHEN %4 < %1 THEN NULL ELSE 1 END) = 1)")
-                  .arg(count, x, holds, over("COUNT"))
-            : QStringLiteral("((CASE WHEN %1 = 0 THEN 0 WHEN %3 THEN 1 WHEN %2 IS NULL OR %4 < %1 "
-                             "THEN NULL ELSE 0 END) = 1)")
-                  .arg(count, x, holds, over("COUNT"));
-    QString unused;
-    TranslationWork work(text);
-    return *buildTree(*tokenize(text, unused, work), unused, work);
+    const QList<Node> value{wordNode(QStringLiteral("TV_ANY_Q"), {}),
+                            Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}},
+                            wordNode(kValue, {})};
+    const Node rows =
+        groupNode({wordNode(QStringLiteral("SELECT"), {}), wordNode(QStringLiteral("TV_EXTREMES")),
+                   groupNode(value), wordNode(QStringLiteral("FROM")), groupNode(right.children),
+                   wordNode(QStringLiteral("TV_ANY_Q"))});
+    QList<Node> args = withSpace(left);
+    args << commaNode() << stringNode(op) << commaNode()
+         << stringNode(all ? QStringLiteral("ALL") : QStringLiteral("ANY")) << commaNode() << rows;
+    return {wordNode(QStringLiteral("TV_QUANTIFIED")), groupNode(args)};
 }
 
 // The comparison `left op ANY|ALL (right)` as the engine takes it; empty with `error` set when
@@ -204,6 +176,17 @@ QList<Node> quantified(const QList<Node>& left, QString op, bool all, Node right
         return out;
     }
     if (!query) {
+        // x beside each value; an x of more than a name or a literal is read once, as the
+        // value of a row of its own that each comparison names (one that holds a group
+        // function stays where it is: a sub-query cannot take it).
+        const bool once = (left.size() > 3 || std::any_of(left.begin(), left.end(),
+                                                          [](const Node& n) { return n.group; })) &&
+                          !holdsAggregate(left);
+        const QList<Node> x =
+            once ? QList<Node>{wordNode(QStringLiteral("TV_ANY_Q")),
+                               Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}},
+                               wordNode(kValue, {})}
+                 : left;
         QList<Node> terms;
         int start = 0;
         const QList<Node>& items = right.children;
@@ -215,10 +198,18 @@ QList<Node> quantified(const QList<Node>& left, QString op, bool all, Node right
                 return {};
             }
             if (!terms.isEmpty()) terms << wordNode(all ? QStringLiteral("AND") : QStringLiteral("OR"));
-            terms << withSpace(left) << opNode(op) << withSpace(items.mid(start, k - start));
+            terms << withSpace(x) << opNode(op) << withSpace(items.mid(start, k - start));
             start = k + 1;
         }
-        return {groupNode(terms)};
+        if (!once) return {groupNode(terms)};
+        // (SELECT TV_ALL(x op a AND x op b) FROM (SELECT left AS TV_ANY_V) TV_ANY_Q): a group
+        // function over the one row, so that the value is taken as it stands.
+        QList<Node> row{wordNode(QStringLiteral("SELECT"), {})};
+        row << withSpace(left) << wordNode(QStringLiteral("AS")) << wordNode(kValue);
+        return {groupNode({wordNode(QStringLiteral("SELECT"), {}),
+                           wordNode(all ? QStringLiteral("TV_ALL") : QStringLiteral("TV_ANY")),
+                           groupNode(terms), wordNode(QStringLiteral("FROM")), groupNode(row),
+                           wordNode(QStringLiteral("TV_ANY_Q"))})};
     }
     if (!nameTheValue(right.children)) {
         error = QStringLiteral(
@@ -228,25 +219,15 @@ QList<Node> quantified(const QList<Node>& left, QString op, bool all, Node right
         return {};
     }
     if (holdsAggregate(left)) return overExtremes(left, op, all, right);
-    const QList<Node> value{wordNode(QStringLiteral("TV_ANY_Q")),
-                            Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}},
-                            wordNode(kValue, {})};
-    QList<Node> decided = withSpace(left);
-    decided << opNode(all ? negation(op) : op) << value;
-    QList<Node> unknown = withSpace(left);
-    unknown << wordNode(QStringLiteral("IS")) << wordNode(QStringLiteral("NULL"))
-            << wordNode(QStringLiteral("OR")) << value;
-    unknown << wordNode(QStringLiteral("IS"))
-            << wordNode(QStringLiteral("NULL"));
-    QList<Node> cases{wordNode(QStringLiteral("CASE"), {}), wordNode(QStringLiteral("WHEN"))};
-    cases << existsRow(right, decided) << wordNode(QStringLiteral("THEN"))
-          << numberNode(all ? QStringLiteral("0") : QStringLiteral("1"))
-          << wordNode(QStringLiteral("WHEN")) << existsRow(right, unknown)
-          << wordNode(QStringLiteral("THEN")) << wordNode(QStringLiteral("NULL"))
-          << wordNode(QStringLiteral("ELSE"))
-          << numberNode(all ? QStringLiteral("1") : QStringLiteral("0"))
-          << wordNode(QStringLiteral("END"));
-    return {groupNode({groupNode(cases), opNode(QStringLiteral("=")), numberNode("1")})};
+    // (SELECT TV_ALL(left op TV_ANY_Q.TV_ANY_V) FROM (query) TV_ANY_Q): each written once.
+    QList<Node> compared = withSpace(left);
+    compared << opNode(op) << wordNode(QStringLiteral("TV_ANY_Q"))
+             << Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}}
+             << wordNode(kValue, {});
+    return {groupNode({wordNode(QStringLiteral("SELECT"), {}),
+                       wordNode(all ? QStringLiteral("TV_ALL") : QStringLiteral("TV_ANY")),
+                       groupNode(compared), wordNode(QStringLiteral("FROM")),
+                       groupNode(right.children), wordNode(QStringLiteral("TV_ANY_Q"))})};
 }
 
 }  // namespace

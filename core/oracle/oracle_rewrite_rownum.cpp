@@ -252,6 +252,11 @@ void rewriteRownumIn(QList<Node>& seq, QString& error) {
     if (!limited || none) return;
     const QString count = QString::number(*rows);
     if (!worksOnRows) {
+        // OFFSET here too: a query around this one with an ORDER BY of its own would otherwise
+        // take this one in, its limit after that ORDER BY (the rows of a FROM's ordered query
+        // are numbered in its order).
+        seq.insert(end, numberNode(QStringLiteral("0")));
+        seq.insert(end, wordNode(QStringLiteral("OFFSET")));
         seq.insert(end, numberNode(count));
         seq.insert(end, wordNode(QStringLiteral("LIMIT")));
         return;

@@ -12,6 +12,7 @@
 //                                                   than a thousand levels)
 
 #include <QSet>
+#include <algorithm>
 
 #include "oracle_rewrites.h"
 
@@ -195,8 +196,18 @@ void rewriteGrandTotal(QList<Node>& tree) {
 
 void groupLongConditions(QList<Node>& tree) {
     eachSequence(tree, [](QList<Node>& seq) {
-        // Only a sequence long enough to hold a run worth gathering is looked at.
+        // Only a sequence long enough to hold a run worth gathering is looked at, and made
+        // again only where one holds more ANDs or ORs than a run is written with.
         if (seq.size() < 4 * kConditionRun) return true;
+        int joints = 0, most = 0;
+        for (const Node& n : seq) {
+            if (!translationGoesOn()) return false;
+            if (endsConditions(n))
+                joints = 0;
+            else if (isWord(n, "AND") || isWord(n, "OR"))
+                most = std::max(most, ++joints);
+        }
+        if (most <= kConditionRun) return true;
         QList<Node> out;
         QList<Node> run;
         auto flush = [&] {
@@ -204,6 +215,7 @@ void groupLongConditions(QList<Node>& tree) {
             run.clear();
         };
         for (const Node& n : seq) {
+            if (!translationGoesOn()) return false;
             if (endsConditions(n)) {
                 flush();
                 out.append(n);

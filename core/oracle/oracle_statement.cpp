@@ -16,6 +16,8 @@ namespace {
 
 // The checks standing on this thread, innermost last.
 thread_local std::vector<TranslationCheck::Standing*> standingChecks;
+// The work the stages count against (TranslationWork::Counting).
+thread_local TranslationWork* countedWork = nullptr;
 
 // Oracle's q-quoted text at `i` (q'[...]', Q'{...}', q'!...!'): its length, 0 when none stands
 // there, -1 with `error` set when it is not closed. The brackets [ { < ( close with their pair,
@@ -56,6 +58,18 @@ TranslationWork::TranslationWork(const QString& sql) {
             standing_ = *it;
             break;
         }
+}
+
+TranslationWork::Counting::Counting(TranslationWork& work) : outer_(countedWork) {
+    countedWork = &work;
+}
+
+TranslationWork::Counting::~Counting() {
+    countedWork = outer_;
+}
+
+bool translationGoesOn(qint64 units) {
+    return !countedWork || countedWork->add(units);
 }
 
 std::optional<QList<Token>> tokenize(const QString& sql, QString& error, TranslationWork& work) {
@@ -165,29 +179,48 @@ std::optional<QList<Node>> buildTree(const QList<Token>& tokens, QString& error,
     struct Open {
         Token token;
         QList<Node> seq;
+        int cases = 0;  // the CASE expressions open in its content
     };
     QList<Node> top;
+    int topCases = 0;
     std::vector<Open> open;  // the groups open, innermost last
+    // Parentheses and CASE expressions open around the token being read: a CASE nests as a
+    // group does, and a text nested past the limit is refused here, as it is read.
+    int depth = 0;
     auto current = [&]() -> QList<Node>& { return open.empty() ? top : open.back().seq; };
+    auto cases = [&]() -> int& { return open.empty() ? topCases : open.back().cases; };
     auto close = [&](const Token& token) {
         Open g = std::move(open.back());
         open.pop_back();
+        depth -= 1 + g.cases;
         current().append(Node{g.token, true, std::move(g.seq), token});
+    };
+    auto word = [](const Token& t, const char* w) {
+        return t.kind == Token::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     };
     for (const Token& t : tokens) {
         if (!work.add()) {
             error = kTranslationStopped;
             return std::nullopt;
         }
+        const bool opens = t.kind == Token::Open || word(t, "CASE");
+        if (opens && depth >= kTranslationNestingLimit) {
+            error = nestingRefused();
+            return std::nullopt;
+        }
         if (t.kind == Token::Open) {
-            if (open.size() >= size_t(kTranslationNestingLimit)) {
-                error = nestingRefused();
-                return std::nullopt;
-            }
+            ++depth;
             open.push_back({t, {}});
         } else if (t.kind == Token::Close && !open.empty()) {
             close(t);
         } else {
+            if (opens) {
+                ++depth;
+                ++cases();
+            } else if (word(t, "END") && cases() > 0) {
+                --depth;
+                --cases();
+            }
             current().append(Node{t, false, {}, {}});
         }
     }

@@ -38,11 +38,12 @@ extern const QString kTranslationStopped;
 
 QString nestingRefused();
 
-// The work of one translation, counted in tokens and nodes looked at: every kCheckEvery of them
-// the check standing for its text is asked.
+// The work of one translation, counted in characters, tokens and nodes looked at: every
+// kCheckEvery of them the check standing for its text is asked.
 class TranslationWork {
   public:
     explicit TranslationWork(const QString& sql);
+    bool stopped() const { return stopped_; }
     // False once the check has said to stop.
     bool add(qint64 units = 1) {
         if (stopped_) return false;
@@ -58,6 +59,18 @@ class TranslationWork {
         return !stopped_;
     }
 
+    // While one stands, the stages count their work against `work` (translationGoesOn).
+    class Counting {
+      public:
+        explicit Counting(TranslationWork& work);
+        ~Counting();
+        Counting(const Counting&) = delete;
+        Counting& operator=(const Counting&) = delete;
+
+      private:
+        TranslationWork* outer_;
+    };
+
   private:
     static constexpr qint64 kCheckEvery = 1024;
     TranslationCheck::Standing* standing_ = nullptr;
@@ -65,6 +78,10 @@ class TranslationWork {
     qint64 nextCheck_ = kCheckEvery;
     bool stopped_ = false;
 };
+
+// Counts `units` of work against the translation under way on this thread (none: nothing is
+// counted); false once it is to stop, and then the stage ends where it is.
+bool translationGoesOn(qint64 units = 1);
 
 // --- tokens and the tree of groups --------------------------------------------------------------
 
@@ -121,14 +138,15 @@ inline int operatorRank(const Node& n) {
 }
 
 // Calls `visit` on every sequence of the tree (the statement, each group's content), a sequence
-// before the groups it holds, from a stack of its own; a false answer ends the walk.
+// before the groups it holds, from a stack of its own; a false answer ends the walk, and so does
+// the translation's stop (each sequence counts as its nodes' work).
 template <typename Visit>
 void eachSequence(QList<Node>& tree, Visit visit) {
     std::vector<QList<Node>*> open{&tree};
     while (!open.empty()) {
         QList<Node>* seq = open.back();
         open.pop_back();
-        if (!visit(*seq)) return;
+        if (!translationGoesOn(seq->size() + 1) || !visit(*seq)) return;
         for (Node& n : *seq)
             if (n.group) open.push_back(&n.children);
     }

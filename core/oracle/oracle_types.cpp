@@ -26,11 +26,11 @@
 // and, in a typed query: a number compared (=, <, BETWEEN, IN) with a text reads the text as a
 // number (TO_NUMBER: 'abc' is an invalid number); LIKE reads a number as TO_CHAR writes it; a
 // comparison (= <> != < > <= >=) of numbers where one side is worked out (an operator's result,
-// a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and so a BETWEEN of such
-// numbers, and so an interval's comparison and BETWEEN; two CHAR values (a text literal is one,
-// and so is a CHAR column, or a sub-query's CHAR) compare blank-padded (RTRIM of each; an IN
-// query's values through a WITH of their own); a text compared with a date is read with years 1
-// to 9999. A CASE's WHEN value compares as SQLite does.
+// a call, a CASE, a group, a long literal) -> TV_CMP(a, b) op 0, and a BETWEEN of such numbers
+// (and an interval's comparison and BETWEEN) -> TV_BETWEEN(x, low, high); two CHAR values (a
+// text literal is one, and so is a CHAR column, or a sub-query's CHAR) compare blank-padded
+// (RTRIM of each; an IN query's values through a WITH of their own); a text compared with a
+// date is read with years 1 to 9999. A CASE's WHEN value compares as SQLite does.
 
 #include <QSet>
 #include <algorithm>
@@ -183,9 +183,9 @@ int ExprRewriter::charsOf(const Expr& e) {
 // declares it.
 const ExprRewriter::Listed* ExprRewriter::derivedOf(const Expr& e) {
     if (e.name.isEmpty() || e.computed || e.type != Type::Unknown) return nullptr;
+    // (A query's column that no FROM gives by name is no query's: resolveColumn looked.)
     if (const auto r = resolveColumn(e.name)) return r->derived;
-    if (declaredColumn(e).type != Type::Unknown) return nullptr;
-    return derivedColumn(e.name);
+    return nullptr;
 }
 
 // What a column operand names: looked for in the FROM of the query it stands in, then in the
@@ -196,15 +196,26 @@ std::optional<ExprRewriter::Resolved> ExprRewriter::resolveColumn(const QStringL
     if (name.isEmpty()) return std::nullopt;
     const QString& column = name.last();
     const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+    const QString key = qualifier + '.' + column;
+    std::optional<Resolved> found;
+    std::vector<Scope*> passed;
     for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
         if (s->tables.isEmpty() && s->byAlias.isEmpty() && s->byColumn.isEmpty()) continue;
-        const QString key = qualifier + '.' + column;
+        if (const auto out = s->outward.constFind(key); out != s->outward.constEnd()) {
+            found = *out;
+            break;
+        }
+        passed.push_back(&*s);
         auto cached = s->resolved.constFind(key);
         if (cached == s->resolved.constEnd())
             cached = s->resolved.insert(key, resolveIn(*s, qualifier, column));
-        if (*cached) return *cached;
+        if (*cached) {
+            found = *cached;
+            break;
+        }
     }
-    return std::nullopt;
+    for (Scope* s : passed) s->outward.insert(key, found);
+    return found;
 }
 
 // `column` in one FROM: the tables that have it and the queries that give it agree on its type
@@ -361,7 +372,7 @@ QString ExprRewriter::instantKey(const QString& body, Type type) {
 
 // One bound of a BETWEEN, converted as a comparison with its left operand converts it; after
 // the upper bound, under decimal arithmetic where an operand is worked out, the whole is
-// TV_CMP's: (TV_CMP(L, lo) >= 0 AND TV_CMP(L, hi) <= 0).
+// TV_BETWEEN(L, lo, hi), which compares as TV_CMP does, L written once.
 void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
     const Type t = typed(e);
     if (!checkComparable(b.left, t, out.mid(b.leftStart) + e.lead + e.body)) return;
@@ -386,7 +397,7 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
     }
     b.computed = b.computed || e.computed;
     if (b.stage == 1) {
-        out += e.lead + e.body;
+        out += apart(out, e.lead) + e.body;
         b.lower = e.body.trimmed();
         b.lowerEnd = int(out.size());
         b.lowerStart = b.lowerEnd - int(e.body.size());
@@ -404,7 +415,7 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
         out.replace(b.lowerStart, lower.size(), instantKey(lower, b.lowerType));
         const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
         out.replace(b.leftStart, left.size(), instantKey(left, b.left));
-        out += e.lead + e.body;
+        out += apart(out, e.lead) + e.body;
         b = {};
         return;
     }
@@ -413,11 +424,11 @@ void ExprRewriter::emitBound(QString& out, Between& b, Expr& e) {
         (decimal && b.left == Type::Interval)) {
         const QString left = out.mid(b.leftStart, b.leftEnd - b.leftStart);
         out.truncate(b.leftStart);
-        out += QStringLiteral("%1(TV_CMP(%2, %3) >= 0 AND TV_CMP(%2, %4) <= 0)")
+        out += QStringLiteral("%1TV_BETWEEN(%2, %3, %4)")
                    .arg(b.negated ? QStringLiteral("NOT ") : QString(), left, b.lower,
                         e.body.trimmed());
     } else {
-        out += e.lead + e.body;
+        out += apart(out, e.lead) + e.body;
     }
     b = {};
 }
@@ -634,11 +645,8 @@ Type ExprRewriter::typed(const Expr& e) {
 // as its select list gave it); with that query's column where one gives it.
 ExprRewriter::Resolved ExprRewriter::columnRead(const Expr& e) {
     if (const auto r = resolveColumn(e.name)) return *r;
-    const Resolved declared = declaredColumn(e);
-    if (declared.type != Type::Unknown) return declared;
-    if (const Listed* c = derivedColumn(e.name))
-        return {c->number ? Type::Number : c->type, 0, c, c->stamp};
-    return {};
+    // No FROM around gives it by name: typed by the statement's tables that have it.
+    return declaredColumn(e);
 }
 
 ExprRewriter::Resolved ExprRewriter::declaredColumn(const Expr& e) {

@@ -35,6 +35,12 @@ struct Expr {
     // Where the body was rewritten into the layer's own form (TV_PAD, DECODE's CASE): the name the
     // engine would have given it as written, for a select list's column header.
     QString header;
+    // The body is one call (a function's, or an operator's as the translation writes it): it
+    // needs no parentheses around it.
+    bool call = false;
+    // A concatenation written as one TV_CONCAT, its operands: one in parentheses beside a ||
+    // joins the concatenation around it rather than nest in it.
+    QStringList concatOperands;
 };
 
 // The type of a call's result, from its name and its arguments' types.

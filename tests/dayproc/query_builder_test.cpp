@@ -257,8 +257,11 @@ TEST_F(QueryBuilderTest, RefusalsAreInTheProgramsWords) {
     } cases[] = {
         {"SELECT PAR_CODE FROM FROM SYSADM.PARTYMST",
          "The query's text is not understood at \"FROM\"."},
-        // Where the engine stops at a word the translation wrote, no place is named.
-        {"SELECT (SELECT 1 FROM) FROM SYSADM.PARTYMST", "The query's text is not understood."},
+        // Where the engine stops at a word the translation wrote (a heading's AS), no place is
+        // named.
+        {"SELECT 1 + FROM SYSADM.PARTYMST", "The query's text is not understood."},
+        {"SELECT (SELECT 1 FROM) FROM SYSADM.PARTYMST",
+         "The query's text is not understood at \")\"."},
         {"SELECT PAR_CODE FROM SYSADM.PARTYMST WHERE PAR_CODE = (",
          "The query's text ends before its statement does."},
         {"SELECT * FROM SYSADM.PARTYMST PIVOT (COUNT(*) FOR PAR_CODE IN ('C1'))",

@@ -84,6 +84,23 @@ TEST_F(QueryBuilderTranslationTest, TheTranslationStopsAsTheQueryDoes) {
               "time_limit_seconds in the settings).");
     EXPECT_EQ(refusal(stop), "The query was stopped by the operator.");
     EXPECT_EQ(refusal(exit), "The query was stopped: the program is ending.");
+    // Asked all through the translation, in proportion to its work: a Stop or an exit that
+    // comes late in it (at the thousandth time the watch is asked) still ends it.
+    int asked = 0;
+    QueryWatch lateStop;
+    lateStop.stopRequested = [&] { return ++asked == 1000; };
+    EXPECT_EQ(refusal(lateStop), "The query was stopped by the operator.");
+    EXPECT_EQ(asked, 1000);
+    asked = 0;
+    QueryWatch lateExit;
+    lateExit.exitRequested = [&] { return ++asked >= 1000; };
+    EXPECT_EQ(refusal(lateExit), "The query was stopped: the program is ending.");
+    // The translation's own memory counts against the query's bound.
+    QueryWatch memory;
+    memory.maxMemoryBytes = 8 * 1024 * 1024;
+    EXPECT_EQ(refusal(memory),
+              "The query was stopped: it needed more than 8 MB of memory, the most a query may "
+              "use.");
     // Unwatched, the same text is translated to its end and run, until its value of 220,000
     // bytes passes what one value may hold.
     EXPECT_EQ(refusal({}),

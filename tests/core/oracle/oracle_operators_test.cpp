@@ -215,9 +215,10 @@ TEST(OracleTranslation, DecimalArithmetic) {
          "SELECT 123456789012345678 AS \"123456789012345678\", '9223372036854775808' AS "
          "\"9223372036854775808\" FROM dual"},
         {"SELECT -(A+B), -A, +B FROM T",
-         "SELECT TV_MINUS(0, (TV_PLUS(A, B))) AS \"-(A+B)\", TV_MINUS(0, A) AS \"-A\", B AS "
+         "SELECT TV_MINUS(0, TV_PLUS(A, B)) AS \"-(A+B)\", TV_MINUS(0, A) AS \"-A\", B AS "
          "\"+B\" FROM T"},
-        {"SELECT 1 FROM T WHERE 0.1+0.2 = 0.3", "SELECT 1 FROM T WHERE TV_CMP(TV_PLUS(0.1, 0.2), 0.3) = 0"},
+        {"SELECT 1 FROM T WHERE 0.1+0.2 = 0.3",
+         "SELECT 1 FROM T WHERE TV_CMP(TV_PLUS(0.1, 0.2), 0.3) = 0"},
         {"SELECT 1 FROM T WHERE A >= FLOOR(B) AND C < 2",
          "SELECT 1 FROM T WHERE TV_CMP(A, FLOOR(B)) >= 0 AND C < 2"},
         {"SELECT 1 FROM T WHERE A = 5 AND B = 'X'", "SELECT 1 FROM T WHERE A = 5 AND B = 'X'"},

@@ -30,6 +30,10 @@ TEST_F(OracleDialectTest, RownumLimitsRowsOrIsRefusedByName) {
         {"SELECT X FROM SYSADM.TEN WHERE ROWNUM < 1", ""},
         {"SELECT X FROM SYSADM.TEN WHERE ROWNUM <= 50", "1,2,3,4,5,6,7,8,9,10"},
         {"SELECT COUNT(*) FROM (SELECT X FROM SYSADM.TEN WHERE ROWNUM < 5)", "4"},
+        // The first rows of an ordered query in a FROM, under a query ordered otherwise.
+        {"SELECT * FROM (SELECT X FROM (SELECT X FROM SYSADM.TEN ORDER BY X DESC) WHERE "
+         "ROWNUM <= 2) ORDER BY X",
+         "9,10"},
         {"SELECT X FROM SYSADM.TEN WHERE X IN (SELECT X FROM SYSADM.TEN WHERE X > 8 AND "
          "ROWNUM <= 1)",
          "9"},
@@ -43,8 +47,7 @@ TEST_F(OracleDialectTest, RownumLimitsRowsOrIsRefusedByName) {
         {"SELECT COUNT(*) FROM SYSADM.TEN WHERE ROWNUM > 1", "0"},
         {"SELECT MAX(X) FROM SYSADM.TEN WHERE ROWNUM <= 3", "3"},
         {"SELECT X FROM SYSADM.TEN WHERE ROWNUM <= 3 ORDER BY X DESC", "3,2,1"},
-        {"SELECT T.X FROM SYSADM.TEN T WHERE T.X > 2 AND ROWNUM <= 3 ORDER BY T.X DESC",
-         "5,4,3"},
+        {"SELECT T.X FROM SYSADM.TEN T WHERE T.X > 2 AND ROWNUM <= 3 ORDER BY T.X DESC", "5,4,3"},
         {"SELECT X FROM (SELECT X FROM SYSADM.TEN ORDER BY X DESC) WHERE ROWNUM <= 2", "10,9"},
         // ROWNUM as a column numbers the rows as they come, before the ORDER BY.
         {"SELECT ROWNUM, X FROM SYSADM.TEN WHERE X > 7", "1,2,3"},

@@ -71,6 +71,7 @@ TEST(OracleTranslation, DeepAndLongStatements) {
         {nested(limit + 1, "ABS(", "1", ")"), refused},
         {caseLevels, caseLevels},
         {nested(limit + 1, "CASE WHEN C0 = 1 THEN ", "1", " END"), refused},
+        {nested(20000, "CASE WHEN C0 = 1 THEN ", "1", " END"), refused},
         // Levels of each kind count alike.
         {nested(limit / 2 + 1, "(CASE WHEN C0 = 1 THEN ", "1", " END)"), refused},
         {nested(limit / 2, "(CASE WHEN C0 = 1 THEN ", "1", " END)"),
@@ -78,8 +79,8 @@ TEST(OracleTranslation, DeepAndLongStatements) {
         // Signs are no nesting here; SQLite judges them.
         {signs, signs},
         {select(terms(110000).join(" || ")), concatenated(110000)},
-        {select(terms(101).join(" || ")), select("TV_CONCAT(C0, TV_CONCAT(" +
-                                                 terms(101).mid(1).join(", ") + "))")},
+        {select(terms(101).join(" || ")),
+         select("TV_CONCAT(C0, TV_CONCAT(" + terms(101).mid(1).join(", ") + "))")},
         {select(terms(40000).join(" / ")), leftNested("TV_DIV", 40000)},
         {select(terms(40000).join(" + ")), leftNested("TV_PLUS", 40000)},
         {select(terms(40000).join(" - ")), leftNested("TV_MINUS", 40000)},
