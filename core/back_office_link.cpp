@@ -414,17 +414,4 @@ void FarTable::rethrow(const DbError& error) const {
                   error.sql());
 }
 
-void CheckBackOfficeFigures(Database& db, const BackOfficeRows& rows, const QStringList& figures,
-                            const QStringList& texts) {
-    QList<LayoutField> fields;
-    for (const QString& name : figures)
-        fields << NumberField(fields.size(), name, 0, 0, LayoutSign::Any, LayoutBlank::Null);
-    for (const QString& name : texts)
-        fields << TextField(fields.size(), name, 0, LayoutBlank::Null);
-    const RecordLayout layout = RecordLayout::WithTail(rows.table, QChar(), fields);
-    BackOfficeRows read = rows;
-    read.layout = &layout;
-    ReadBackOfficeRows(db, read, [](const Record&) {});
-}
-
 }  // namespace tv

@@ -170,14 +170,4 @@ class FarTable {
     qint64 rows_ = 0;
 };
 
-// Reads every figure a statement over a back office is about to sum, as a number field, before
-// the sum is taken: a sum over the link reads a text that is no number ("abc", "0x10",
-// "1,000") as 0 or as its leading digits. So too the far texts that the program's functions
-// (TRIM, DECODE) are about to read, as text fields: a function reads a text that is not UTF-8
-// with replacement characters. `rows.sql` gives the far figures (`figures`), then the texts
-// (`texts`), in order, of exactly the rows the statement reads; `rows.layout` is not used.
-// Throws DbError as ReadBackOfficeRows does, naming the row and the field.
-void CheckBackOfficeFigures(Database& db, const BackOfficeRows& rows, const QStringList& figures,
-                            const QStringList& texts = {});
-
 }  // namespace tv
