@@ -657,10 +657,18 @@ void Database::setUpConnection(OpenMode) {
     sqlite3_busy_handler(raw, &Database::waitForLock, this);
     sqlite3_set_authorizer(raw, &Database::authorize, this);
 
+    // The schemas are read through the VFS that notes a failed read, naming the file: SQLite
+    // itself tells a disk's read error as a damaged database.
+    const bool watched = WatchBackOfficeOpens();
     for (const char* schema : kSchemas) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(schema));
-        q.addBindValue(schemaFile(folder_, schema));
+        const QString file = schemaFile(folder_, schema);
+        q.addBindValue(
+            watched ? QStringLiteral("file:") +
+                          QString::fromLatin1(QFile::encodeName(file).toPercentEncoding("/")) +
+                          QStringLiteral("?vfs=") + QLatin1String(WatchedReadsVfsName())
+                    : file);
         if (!q.exec()) throw failure(q.lastError(), q.lastQuery());
     }
     // A connection with its temporary data in a file keeps small caches: a sort holds in memory
@@ -844,17 +852,29 @@ DbError Database::failure(int code, const QString& databaseText, const QString& 
                            .arg(whatFailed(sql), std::exchange(linkWriteRefused_, QString())),
                        sql);
     // A statement over a back office refused for what that back office holds: said naming it. A
-    // value past the bound is worded by whoever set the bound.
+    // value past the bound is worded by whoever set the bound. A read of its file that failed is
+    // its own wherever it was made: at a statement that names another link, or none (a BEGIN).
+    const bool unread = (code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_CORRUPT;
     for (const QString& link : (code & 0xff) == SQLITE_TOOBIG ? QSet<QString>() : linkSchemas_) {
         static const QRegularExpression notName(QStringLiteral(R"([^\w$#])"));
         const qsizetype at = sql.indexOf(link + QLatin1Char('.'), 0, Qt::CaseInsensitive);
-        if (at < 0 || (at > 0 && !notName.match(sql.mid(at - 1, 1)).hasMatch())) continue;
+        const bool named = at >= 0 && (at == 0 || notName.match(sql.mid(at - 1, 1)).hasMatch());
+        if (!named && !unread) continue;
         const QString words = BackOfficeRefusalWords(code, databaseText, links_.value(link));
-        if (words.isEmpty()) break;
+        if (words.isEmpty()) {
+            if (unread) continue;
+            break;
+        }
         return DbError(QStringLiteral("The back office of link %1 (%2) is not read: %3.")
                            .arg(link, links_.value(link), words),
                        sql);
     }
+    // A read of the program's own database that failed, named by its file.
+    if (unread)
+        if (const FailedRead read = TakeFailedRead(); !read.file.isEmpty())
+            return DbError(QStringLiteral("%1: %2, an error of the disk it is on.")
+                               .arg(whatFailed(sql), read.words),
+                           sql);
     if ((code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR)
         return DbError(QStringLiteral("%1: %2. %3")
                            .arg(whatFailed(sql), databaseText,
@@ -1197,7 +1217,7 @@ void Database::attachLink(const QString& link) {
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + name);
     q.addBindValue(QStringLiteral("file:") +
                    QString::fromLatin1(QFile::encodeName(opened.path()).toPercentEncoding("/")) +
-                   QStringLiteral("?mode=ro&vfs=") + QLatin1String(BackOfficeVfsName()));
+                   QStringLiteral("?mode=ro&vfs=") + QLatin1String(WatchedReadsVfsName()));
     bool attached = false;
     bool checkedFileOpened = false;
     {
