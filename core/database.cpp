@@ -538,13 +538,13 @@ QString Database::keepToOwner(const QString& folder, OpenMode mode) {
     return {};
 }
 
-Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode mode,
-                   Temporary temporary)
+Database::Database(const QString& folder, LinkFiles links, OpenMode mode, Temporary temporary)
     : folder_(QDir(folder).absolutePath()),
       temporary_(temporary),
       connectionName_(QStringLiteral("tv-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         links_[it.key().toUpper()] = it.value();
+    for (const QString& link : std::as_const(links.ownFilesOnly)) ownFileLinks_ << link.toUpper();
     if (!links_.isEmpty()) WatchBackOfficeOpens();
     // The database holds the operators' logins: one whose folder or files another user may
     // change is not opened.
@@ -1198,6 +1198,15 @@ void Database::attachLink(const QString& link) {
     if (checked.path.isEmpty())
         throw DbError(QStringLiteral("The database of link %1 (%2) is not opened: %3")
                           .arg(name, file, checked.problem));
+    // Named by a relative path, beside settings that may lie in a shared folder: only a file of
+    // the operator's own is read, as a relative working folder is.
+    if (ownFileLinks_.contains(name) && checked.owner != ::geteuid() && checked.owner != 0)
+        throw DbError(QStringLiteral("The database of link %1 (%2) is not opened: %3 belongs to "
+                                     "another user (uid %4), and the settings name it by a "
+                                     "relative path, which names only a file of the operator's "
+                                     "own. Name a shared back office by its full path.")
+                          .arg(name, file, checked.path)
+                          .arg(checked.owner));
     BackOfficeFile opened(std::move(checked));
     TakeBackOfficeOpenRefusal();
     const auto refusal = [&](const QSqlQuery& q) {

@@ -310,8 +310,8 @@ void setUpTempFiles(TempFiles& temp, const QString& workFolder) {
 // Opens the query connection on the VFS of `temp`. The database layer opens its connections on
 // the default VFS, so this one is the default while the connection is made; the program opens
 // its connections on one thread.
-std::unique_ptr<Database> openOnTempFiles(const QString& folder,
-                                          const QMap<QString, QString>& links, TempFiles& temp) {
+std::unique_ptr<Database> openOnTempFiles(const QString& folder, const LinkFiles& links,
+                                          TempFiles& temp) {
     struct DefaultVfs {
         sqlite3_vfs* prior = sqlite3_vfs_find(nullptr);
         explicit DefaultVfs(sqlite3_vfs* vfs) { sqlite3_vfs_register(vfs, 1); }
@@ -1259,8 +1259,7 @@ QueryGuard CheckTypedQuery(const QString& text) {
 }
 
 ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
-                                                 Arithmetic arithmetic,
-                                                 const QMap<QString, QString>& links)
+                                                 Arithmetic arithmetic, const LinkFiles& links)
     : temp_(std::make_unique<TempFiles>()), state_(std::make_unique<State>()) {
     setUpTempFiles(*temp_, workFolder);
     db_ = openOnTempFiles(folder, links, *temp_);
@@ -1422,7 +1421,7 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
 }
 
 QueryBuilder::QueryBuilder(Database& db, Interaction& ui, const QString& workFolder,
-                           const QMap<QString, QString>& links)
+                           const LinkFiles& links)
     : db_(db), ui_(ui), workFolder_(workFolder), links_(links) {}
 
 QueryBuilder::~QueryBuilder() = default;

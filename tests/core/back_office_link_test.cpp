@@ -15,6 +15,7 @@
 
 #include "database.h"
 #include "failing_reads.h"
+#include "settings.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -548,6 +549,49 @@ TEST(BackOfficeLinkReads, EveryFailedReadIsToldAsItsFilesDiskError) {
         // The first read, at the transaction's BEGIN or the schema's first read, among them.
         EXPECT_GT(failures, 1) << f.part.toStdString();
     }
+}
+
+// Settings kept in a shared sticky folder: a link named by a relative path there names only a file
+// of the operator's own, as a relative working folder does, so another user's file planted at
+// that name is refused by name and never read; a link naming a shared back office by its full
+// path reads it, whoever owns it.
+TEST(BackOfficeLinkFiles, ARelativeLinkNamesOnlyTheOperatorsOwnFile) {
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString bo = shared + "/backoffice.db";
+    ASSERT_EQ(testing::MakeSqliteFile(
+                  bo, {"CREATE TABLE CHRG (PCODE TEXT)", "INSERT INTO CHRG VALUES ('C1')"}),
+              "");
+    if (::chown(QFile::encodeName(bo).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can give a file away";
+    const QString file = shared + "/teravolk.ini";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[datasources]\nTERAVOLK=" + QFile::encodeName(dir.filePath("ds")) +
+                "\n[links]\nBO=backoffice.db\nSHARED=" + QFile::encodeName(bo) + "\n");
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const InstallationSettings settings(file, InstallationSettings::Missing::Refuse);
+    Database db(dir.filePath("ds"), settings.links(), Database::OpenMode::Create);
+    try {
+        OpenBackOfficeLink(db, "BO");
+        ADD_FAILURE() << "another user's file read by a relative name";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  "The database of link BO (" + bo + ") is not opened: " + bo +
+                      " belongs to another user (uid 65534), and the settings name it by a "
+                      "relative path, which names only a file of the operator's own. Name a "
+                      "shared back office by its full path.");
+    }
+    OpenBackOfficeLink(db, "SHARED");
+    EXPECT_EQ(db.scalar("SELECT PCODE FROM CHRG@SHARED").toString(), "C1");
+    // The operator's own file at the relative name is read.
+    ASSERT_EQ(::chown(QFile::encodeName(bo).constData(), ::geteuid(), ::getegid()), 0);
+    OpenBackOfficeLink(db, "BO");
+    EXPECT_EQ(db.scalar("SELECT PCODE FROM CHRG@BO").toString(), "C1");
 }
 
 }  // namespace
