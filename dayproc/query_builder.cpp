@@ -558,11 +558,14 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
     }
 }
 
-// A statement prepared on the query connection, finalized when it goes.
+// A statement prepared on the query connection, finalized when it goes. Its failures are told
+// as the connection's database tells them (a failed read of a file names the file).
 class Prepared {
   public:
-    Prepared(sqlite3* db, QByteArrayView sql) {
+    Prepared(const Database& words, sqlite3* db, QByteArrayView sql)
+        : words_(words), sql_(QString::fromUtf8(sql)) {
         rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
+        if (rc_ != SQLITE_OK) why_ = QString::fromUtf8(sqlite3_errmsg(db));
     }
     ~Prepared() { sqlite3_finalize(st_); }
     Prepared(const Prepared&) = delete;
@@ -572,17 +575,22 @@ class Prepared {
     // The next row: false after the last one. A failure to prepare or to step (the watch
     // stopped it) throws, so no check ends early without saying so.
     bool step() const {
-        if (!st_) throw DbError(QString::fromUtf8(sqlite3_errstr(rc_)));
+        if (!st_)
+            throw words_.failure(
+                rc_, why_.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc_)) : why_, sql_);
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))));
+        throw words_.failure(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))), sql_);
     }
     QString text(int column) const {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, column)));
     }
 
   private:
+    const Database& words_;
+    QString sql_;
+    QString why_;  // the engine's words for a failed prepare
     sqlite3_stmt* st_ = nullptr;
     int rc_ = SQLITE_OK;
 };
@@ -734,15 +742,15 @@ QString quotedName(const QString& name) {
 // the program itself is looked at before the query runs.
 class ProgramReads {
   public:
-    explicit ProgramReads(sqlite3* db) : db_(db) {
-        const Prepared list(db, "SELECT seq, name FROM pragma_database_list");
+    ProgramReads(const Database& words, sqlite3* db) : words_(words), db_(db) {
+        const Prepared list(words, db, "SELECT seq, name FROM pragma_database_list");
         while (list.step()) schemas_.insert(sqlite3_column_int(list.get(), 0), list.text(1));
     }
 
     // What the program of `sql` reads that no query may read, as "SCHEMA.TABLE" or
     // "SCHEMA.TABLE.COLUMN"; empty when nothing.
     QString refused(QByteArrayView sql) {
-        const Prepared explain(db_, QByteArray("EXPLAIN ") + sql.toByteArray());
+        const Prepared explain(words_, db_, QByteArray("EXPLAIN ") + sql.toByteArray());
         struct Op {
             QString code;
             int p1, p2, p3, p5;
@@ -796,11 +804,12 @@ class ProgramReads {
             o.refusedColumns = {{kCatalogueSqlColumn, QStringLiteral("sql")}};
             return o;
         }
-        const Prepared entry(db_, QStringLiteral("SELECT type, name, tbl_name, sql FROM "
-                                                 "%1.sqlite_schema WHERE rootpage = %2")
-                                      .arg(quotedName(schemaName))
-                                      .arg(root)
-                                      .toUtf8());
+        const Prepared entry(words_, db_,
+                             QStringLiteral("SELECT type, name, tbl_name, sql FROM "
+                                            "%1.sqlite_schema WHERE rootpage = %2")
+                                 .arg(quotedName(schemaName))
+                                 .arg(root)
+                                 .toUtf8());
         if (!entry.step()) {
             o.name = o.refusal = QStringLiteral("%1 (page %2)").arg(schemaName).arg(root);
             return o;
@@ -821,9 +830,10 @@ class ProgramReads {
             bool holds = false;
             for (const auto& [storage, name] : refusedOfTable)
                 holds = holds || indexSql.contains(name, Qt::CaseInsensitive);
-            const Prepared columns(db_, QStringLiteral("SELECT cid, name FROM "
-                                                       "pragma_index_xinfo(?1, ?2)")
-                                            .toUtf8());
+            const Prepared columns(words_, db_,
+                                   QStringLiteral("SELECT cid, name FROM "
+                                                  "pragma_index_xinfo(?1, ?2)")
+                                       .toUtf8());
             const QByteArray index = entry.text(1).toUtf8(), inSchema = schemaName.toUtf8();
             sqlite3_bind_text(columns.get(), 1, index.constData(), -1, SQLITE_STATIC);
             sqlite3_bind_text(columns.get(), 2, inSchema.constData(), -1, SQLITE_STATIC);
@@ -847,7 +857,7 @@ class ProgramReads {
     // columns that are not stored take none).
     QList<std::pair<int, QString>> refusedColumns(const QString& schema, const QString& table) {
         QList<std::pair<int, QString>> out;
-        const Prepared columns(db_, "SELECT name, hidden FROM pragma_table_xinfo(?1, ?2)");
+        const Prepared columns(words_, db_, "SELECT name, hidden FROM pragma_table_xinfo(?1, ?2)");
         const QByteArray name = table.toUtf8(), inSchema = schema.toUtf8();
         sqlite3_bind_text(columns.get(), 1, name.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(columns.get(), 2, inSchema.constData(), -1, SQLITE_STATIC);
@@ -861,6 +871,7 @@ class ProgramReads {
         return out;
     }
 
+    const Database& words_;
     sqlite3* db_;
     QHash<int, QString> schemas_;
     QHash<qint64, Object> objects_;
@@ -1347,7 +1358,7 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                 bool& flag;
                 ~Inspecting() { flag = false; }
             } inspecting{s.inspecting = true};
-            return ProgramReads(raw).refused(sqlite3_sql(prepared));
+            return ProgramReads(*db_, raw).refused(sqlite3_sql(prepared));
         }();
         if (!refused.isEmpty())
             throw DbError(
