@@ -290,29 +290,28 @@ TEST_F(TradeFeedFieldsTest, ADateAndTimeIsTrimmedThenCutOnEveryPath) {
         bse.date = "  05-JAN-2024";
         QStringList bseFields = bse.line().split(',');
         bseFields[43] = QString(w).replace(" JAN ", "-JAN-");
-        const struct {
-            const char* name;
-            QString* file;
-            std::function<void(const FeedContext&)> run;
-            QString line;
-            QString exchange;
-        } paths[] = {
-            {"NSE loader", &session.settings.TradeFile, NSE_TradeImport, nse.join(','), "NSE"},
-            {"MCX loader", &session.settings.NTradeFile, MCX_TradeImport, mcx.line(), "MCX"},
-            {"BSE loader", &session.settings.BTradeFile, BSE_TradeImport, bseFields.join(','),
-             "BSE"},
-            {"MCX lines", &session.settings.NTradeFile, mcxSXimportCSV, mcx.line(), "MCX"},
-            {"USE lines", &session.settings.UTradeFile, USEimportCSV, use.line(), "USE"},
-            {"BSE lines", &session.settings.BTradeFile, BSEimportCSV, bseFields.join(','), "BSE"},
+        // Only the name, the exchange, the file and the line of each feed count here.
+        const auto path = [](const char* name, const char* exchange, QString* file,
+                             std::function<void(const FeedContext&)> run, const QString& line) {
+            return Feed{name, exchange, file, std::move(run), line, 0, 0, 0, 0, false, 0};
         };
-        for (const auto& p : paths) {
+        const Feed paths[] = {
+            path("NSE loader", "NSE", &session.settings.TradeFile, NSE_TradeImport, nse.join(',')),
+            path("MCX loader", "MCX", &session.settings.NTradeFile, MCX_TradeImport, mcx.line()),
+            path("BSE loader", "BSE", &session.settings.BTradeFile, BSE_TradeImport,
+                 bseFields.join(',')),
+            path("MCX lines", "MCX", &session.settings.NTradeFile, mcxSXimportCSV, mcx.line()),
+            path("USE lines", "USE", &session.settings.UTradeFile, USEimportCSV, use.line()),
+            path("BSE lines", "BSE", &session.settings.BTradeFile, BSEimportCSV,
+                 bseFields.join(',')),
+        };
+        for (const Feed& p : paths) {
             SCOPED_TRACE(std::string(p.name) + ": " + when);
             db.exec("DELETE FROM SYSADM.COTRNMAST");
             for (const char* table : {"NC", "MC", "BC", "UC"})
                 db.exec(QStringLiteral("DROP TABLE IF EXISTS SYSADM.") + table + "05012024");
             writeFile(*p.file, p.line.toLatin1() + "\r\n");
-            EXPECT_EQ(run(Feed{p.name, p.exchange, p.file, p.run, p.line, 0, 0, 0, 0, false, 0}),
-                      "");
+            EXPECT_EQ(run(p), "");
             EXPECT_EQ(rows(p.exchange, "TRADE_DATE, NVL(TRADE_TIME, '-')"),
                       (QList<QVariantList>{{"2024-01-05", time.isEmpty() ? "-" : time}}));
         }
