@@ -249,7 +249,7 @@ Rows::Rows(Database& db, QSqlQuery query, QString sql)
     : db_(&db), query_(std::move(query)), sql_(std::move(sql)) {}
 
 bool Rows::next() {
-    db_->lockWaitTimedOut_ = false;
+    db_->beginStep();
     if (query_.next()) return true;
     const QSqlError error = query_.lastError();
     if (error.type() == QSqlError::NoError) return false;
@@ -266,6 +266,7 @@ bool nextRow(QSqlQuery& query) {
 
 RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
     db.refuseWhileAnswering();
+    db.beginStep();
     bool ddl = false;
     const Translation t = db.prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl)
@@ -330,7 +331,7 @@ RowCursor::~RowCursor() {
 
 bool RowCursor::next() {
     auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
-    db_.lockWaitTimedOut_ = false;
+    db_.beginStep();
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -898,9 +899,16 @@ DbError Database::failure(const QSqlError& error, const QString& sql) const {
     return failure(error.nativeErrorCode().toInt(), error.databaseText(), sql);
 }
 
+// What an earlier step left is not this one's: a lock wait that timed out, a failed read noted
+// (a read that failed where no failure was told, as in a backup's copy).
+void Database::beginStep() {
+    lockWaitTimedOut_ = false;
+    TakeFailedRead();
+}
+
 void Database::runPlain(const QString& sql) {
     refuseWhileAnswering();
-    lockWaitTimedOut_ = false;
+    beginStep();
     QSqlQuery q(connection());
     if (!q.exec(sql)) throw failure(q.lastError(), sql);
 }
@@ -916,7 +924,7 @@ sqlite3_stmt* statementOf(const QSqlQuery& q) {
 
 Rows Database::runTranslated(const QString& sql, const QVariantList& binds) {
     refuseWhileAnswering();
-    lockWaitTimedOut_ = false;
+    beginStep();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     preparedWritesSystem_ = false;
@@ -1046,6 +1054,7 @@ Rows Database::runAll(const Translation& t, const QVariantList& binds) {
 void Database::runFinished(const QString& sql, const QVariantList& binds,
                            const std::function<void(Rows&)>& use) {
     refuseWhileAnswering();
+    beginStep();
     bool ddl = false;
     const Translation t = prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl) {
@@ -1089,7 +1098,7 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
     QSqlQuery& q = it.value();
     if (otherWorkHoldsTransaction()) refuseOtherWorksWrite(statementOf(q));
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, boundValue(binds[i]));
-    lockWaitTimedOut_ = false;
+    beginStep();
     struct Finish {
         QSqlQuery& q;
         ~Finish() { q.finish(); }

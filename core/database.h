@@ -321,6 +321,7 @@ class Database {
     const Translation& translate(const QString& sql);
     Translation prepareRun(const QString& sql, bool& ddl);
     void runPlain(const QString& sql);
+    void beginStep();
     void setUpConnection(OpenMode mode);
     DbError failure(const QSqlError& error, const QString& sql) const;
     static int waitForLock(void* self, int attempt);
