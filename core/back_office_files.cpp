@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -149,18 +150,19 @@ int openWatched(const char* path, int flags, int mode) {
     return sqliteOpen.load()(path, flags, mode);
 }
 
-// ---- The reads of a back office's files ---------------------------------------------------
+// ---- The reads of the database files -----------------------------------------------------
 //
-// A back office is attached through a VFS of its own over SQLite's unix one, which notes a read
-// of its files that fails. SQLite's unix VFS tells a read that fails with EIO (a disk's error)
-// as a damaged database, "database disk image is malformed", and any other failed read as the
-// connection's "disk I/O error": neither names the back office's file, nor that its disk failed.
+// Every database file (the program's own schemas, a back office's) is attached through a VFS of
+// its own over SQLite's unix one, which notes a read of its files that fails. SQLite's unix VFS
+// tells a read that fails with EIO (a disk's error) as a damaged database, "database disk image
+// is malformed", and any other failed read as the connection's "disk I/O error": neither names
+// the file, nor that its disk failed.
 
-constexpr const char kReadsVfsName[] = "teravolk-backoffice";
+constexpr const char kReadsVfsName[] = "teravolk-reads";
 
-thread_local QString readFailure;
+thread_local FailedRead readFailure;
 
-// A file of a back office: the unix VFS's own file behind a header that names it.
+// A watched file: the unix VFS's own file behind a header that names it.
 struct WatchedFile {
     sqlite3_file file;  // its methods are a copy of the unix file's (watchedMethods)
     char* name;         // as SQLite named it, for the message; sqlite3_malloc'd
@@ -196,10 +198,11 @@ int watchedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
     if ((rc & 0xff) != SQLITE_IOERR || rc == SQLITE_IOERR_SHORT_READ) return rc;
     const int error = errno;  // as the failed read left it: nothing ran since
     const char* name = reinterpret_cast<WatchedFile*>(f)->name;
-    readFailure = QStringLiteral("its file %1 could not be read at byte %2: %3")
-                      .arg(QFile::decodeName(name ? name : "?"))
-                      .arg(offset)
-                      .arg(error ? errorText(error) : QStringLiteral("an I/O error"));
+    const QString file = QFile::decodeName(name ? name : "?");
+    readFailure = {file, QStringLiteral("its file %1 could not be read at byte %2: %3")
+                             .arg(file)
+                             .arg(offset)
+                             .arg(error ? errorText(error) : QStringLiteral("an I/O error"))};
     return rc;
 }
 
@@ -315,12 +318,27 @@ bool WatchBackOfficeOpens() {
     return watched;
 }
 
-const char* BackOfficeVfsName() {
+const char* WatchedReadsVfsName() {
     return kReadsVfsName;
 }
 
-QString TakeBackOfficeReadFailure() {
-    return std::exchange(readFailure, QString());
+FailedRead TakeFailedRead() {
+    return std::exchange(readFailure, FailedRead{});
+}
+
+QString TakeFailedReadOf(const QString& database) {
+    if (readFailure.file.isEmpty() || database.isEmpty()) return {};
+    QString file = readFailure.file;
+    for (const char* side : kSideSuffixes)
+        if (file.endsWith(QLatin1String(side))) file.chop(int(std::strlen(side)));
+    // Named as SQLite names it (links followed) or as the settings name it.
+    const auto same = [](const QString& a, const QString& b) {
+        if (a == b) return true;
+        const QString canonical = QFileInfo(a).canonicalFilePath();
+        return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+    };
+    if (!same(file, database)) return {};
+    return TakeFailedRead().words;
 }
 
 BackOfficeFile::BackOfficeFile(CheckedReadFile checked) {

@@ -30,21 +30,29 @@
 namespace tv {
 
 // Makes SQLite's opens in this process pass here (once; later calls do nothing), and sets up
-// the VFS a back office is attached through (BackOfficeVfsName). False when the SQLite library
-// does not let its open be replaced: then no back office is to be attached.
+// the VFS every database file is attached through (WatchedReadsVfsName). False when the SQLite
+// library does not let its open be replaced: then no back office is to be attached.
 bool WatchBackOfficeOpens();
 
-// The VFS a back office's database is attached through (the ATTACH URI's vfs=): SQLite's unix
-// one, but a read of the back office's files that fails is noted, naming the file and the
-// system's error (TakeBackOfficeReadFailure). SQLite itself tells a read that fails with EIO as
-// a damaged database ("database disk image is malformed"), and any other as "disk I/O error",
-// naming neither the file nor its disk.
-const char* BackOfficeVfsName();
+// The VFS every database file of the program is attached through (the ATTACH URI's vfs=): the
+// schemas of its own database and a back office's database alike. It is SQLite's unix one, but a
+// read of the files that fails is noted, naming the file and the system's error
+// (TakeFailedRead). SQLite itself tells a read that fails with EIO as a damaged database
+// ("database disk image is malformed"), and any other as "disk I/O error", naming neither the
+// file nor its disk.
+const char* WatchedReadsVfsName();
 
-// The last read of a back office's file that failed on this thread, in words ("its file
-// /bo/bo.db could not be read at byte 4096: Input/output error"); empty when none failed since
-// the last call, which forgets it.
-QString TakeBackOfficeReadFailure();
+// The last read of a database file that failed on this thread: the file as SQLite named it (a
+// side file "-wal", "-journal" included), and in words ("its file /bo/bo.db could not be read at
+// byte 4096: Input/output error"). Taking it forgets it; `file` is empty when none failed since.
+struct FailedRead {
+    QString file;
+    QString words;
+};
+FailedRead TakeFailedRead();
+// The words of the last failed read, taken only when it was a read of the database file
+// `database` or of one of its side files; empty, and the read kept, otherwise.
+QString TakeFailedReadOf(const QString& database);
 
 // A back office's database file as checked. While one stands for a file, SQLite's opens of that
 // file and of its side files are made as above; the last one for a file to go ends that.

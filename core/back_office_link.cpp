@@ -91,9 +91,9 @@ QString BackOfficeRefusalWords(int code, const QString& databaseText, const QStr
         case SQLITE_IOERR:
         case SQLITE_CORRUPT: {
             // SQLite tells a read that failed with EIO as a damaged file: the read, noted as it
-            // failed, says what it was. Without a note the error is another file's (the
-            // program's own database, in a join).
-            const QString unread = TakeBackOfficeReadFailure();
+            // failed, says what it was. Without a note of this back office's file the error is
+            // another file's (the program's own database, in a join).
+            const QString unread = TakeFailedReadOf(file);
             if (unread.isEmpty()) return {};
             return QStringLiteral("%1, an error of the disk it is on").arg(unread);
         }

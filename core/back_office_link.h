@@ -71,7 +71,7 @@ class BoundBackOfficeValues {
 // value past the bound, a view or trigger of its schema that calls a function no back office's
 // schema may call, a write its owner's program left unfinished (a hot journal, a log to
 // recover) that only that program may finish, a write-ahead log without its shared-memory file,
-// a file that cannot be opened, a read of its files that failed (TakeBackOfficeReadFailure,
+// a file that cannot be opened, a read of its files that failed (TakeFailedReadOf,
 // which this takes). `code` and `databaseText` are SQLite's. Empty for any other refusal.
 QString BackOfficeRefusalWords(int code, const QString& databaseText, const QString& file);
 

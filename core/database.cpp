@@ -249,7 +249,7 @@ Rows::Rows(Database& db, QSqlQuery query, QString sql)
     : db_(&db), query_(std::move(query)), sql_(std::move(sql)) {}
 
 bool Rows::next() {
-    db_->lockWaitTimedOut_ = false;
+    db_->beginStep();
     if (query_.next()) return true;
     const QSqlError error = query_.lastError();
     if (error.type() == QSqlError::NoError) return false;
@@ -266,6 +266,7 @@ bool nextRow(QSqlQuery& query) {
 
 RowCursor::RowCursor(Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
     db.refuseWhileAnswering();
+    db.beginStep();
     bool ddl = false;
     const Translation t = db.prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl)
@@ -330,7 +331,7 @@ RowCursor::~RowCursor() {
 
 bool RowCursor::next() {
     auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
-    db_.lockWaitTimedOut_ = false;
+    db_.beginStep();
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -544,13 +545,13 @@ QString Database::keepToOwner(const QString& folder, OpenMode mode) {
     return {};
 }
 
-Database::Database(const QString& folder, QMap<QString, QString> links, OpenMode mode,
-                   Temporary temporary)
+Database::Database(const QString& folder, LinkFiles links, OpenMode mode, Temporary temporary)
     : folder_(QDir(folder).absolutePath()),
       temporary_(temporary),
       connectionName_(QStringLiteral("tv-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         links_[it.key().toUpper()] = it.value();
+    for (const QString& link : std::as_const(links.ownFilesOnly)) ownFileLinks_ << link.toUpper();
     if (!links_.isEmpty()) WatchBackOfficeOpens();
     // The database holds the operators' logins: one whose folder or files another user may
     // change is not opened.
@@ -663,10 +664,18 @@ void Database::setUpConnection(OpenMode) {
     sqlite3_busy_handler(raw, &Database::waitForLock, this);
     sqlite3_set_authorizer(raw, &Database::authorize, this);
 
+    // The schemas are read through the VFS that notes a failed read, naming the file: SQLite
+    // itself tells a disk's read error as a damaged database.
+    const bool watched = WatchBackOfficeOpens();
     for (const char* schema : kSchemas) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(schema));
-        q.addBindValue(schemaFile(folder_, schema));
+        const QString file = schemaFile(folder_, schema);
+        q.addBindValue(
+            watched ? QStringLiteral("file:") +
+                          QString::fromLatin1(QFile::encodeName(file).toPercentEncoding("/")) +
+                          QStringLiteral("?vfs=") + QLatin1String(WatchedReadsVfsName())
+                    : file);
         if (!q.exec()) throw failure(q.lastError(), q.lastQuery());
     }
     // A connection with its temporary data in a file keeps small caches: a sort holds in memory
@@ -850,17 +859,29 @@ DbError Database::failure(int code, const QString& databaseText, const QString& 
                            .arg(whatFailed(sql), std::exchange(linkWriteRefused_, QString())),
                        sql);
     // A statement over a back office refused for what that back office holds: said naming it. A
-    // value past the bound is worded by whoever set the bound.
+    // value past the bound is worded by whoever set the bound. A read of its file that failed is
+    // its own wherever it was made: at a statement that names another link, or none (a BEGIN).
+    const bool unread = (code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_CORRUPT;
     for (const QString& link : (code & 0xff) == SQLITE_TOOBIG ? QSet<QString>() : linkSchemas_) {
         static const QRegularExpression notName(QStringLiteral(R"([^\w$#])"));
         const qsizetype at = sql.indexOf(link + QLatin1Char('.'), 0, Qt::CaseInsensitive);
-        if (at < 0 || (at > 0 && !notName.match(sql.mid(at - 1, 1)).hasMatch())) continue;
+        const bool named = at >= 0 && (at == 0 || notName.match(sql.mid(at - 1, 1)).hasMatch());
+        if (!named && !unread) continue;
         const QString words = BackOfficeRefusalWords(code, databaseText, links_.value(link));
-        if (words.isEmpty()) break;
+        if (words.isEmpty()) {
+            if (unread) continue;
+            break;
+        }
         return DbError(QStringLiteral("The back office of link %1 (%2) is not read: %3.")
                            .arg(link, links_.value(link), words),
                        sql);
     }
+    // A read of the program's own database that failed, named by its file.
+    if (unread)
+        if (const FailedRead read = TakeFailedRead(); !read.file.isEmpty())
+            return DbError(QStringLiteral("%1: %2, an error of the disk it is on.")
+                               .arg(whatFailed(sql), read.words),
+                           sql);
     if ((code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR)
         return DbError(QStringLiteral("%1: %2. %3")
                            .arg(whatFailed(sql), databaseText,
@@ -884,9 +905,16 @@ DbError Database::failure(const QSqlError& error, const QString& sql) const {
     return failure(error.nativeErrorCode().toInt(), error.databaseText(), sql);
 }
 
+// What an earlier step left is not this one's: a lock wait that timed out, a failed read noted
+// (a read that failed where no failure was told, as in a backup's copy).
+void Database::beginStep() {
+    lockWaitTimedOut_ = false;
+    TakeFailedRead();
+}
+
 void Database::runPlain(const QString& sql) {
     refuseWhileAnswering();
-    lockWaitTimedOut_ = false;
+    beginStep();
     QSqlQuery q(connection());
     if (!q.exec(sql)) throw failure(q.lastError(), sql);
 }
@@ -902,7 +930,7 @@ sqlite3_stmt* statementOf(const QSqlQuery& q) {
 
 Rows Database::runTranslated(const QString& sql, const QVariantList& binds) {
     refuseWhileAnswering();
-    lockWaitTimedOut_ = false;
+    beginStep();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     preparedWritesSystem_ = false;
@@ -1032,6 +1060,7 @@ Rows Database::runAll(const Translation& t, const QVariantList& binds) {
 void Database::runFinished(const QString& sql, const QVariantList& binds,
                            const std::function<void(Rows&)>& use) {
     refuseWhileAnswering();
+    beginStep();
     bool ddl = false;
     const Translation t = prepareRun(sql, ddl);
     if (t.statements.size() != 1 || ddl) {
@@ -1075,7 +1104,7 @@ void Database::runFinished(const QString& sql, const QVariantList& binds,
     QSqlQuery& q = it.value();
     if (otherWorkHoldsTransaction()) refuseOtherWorksWrite(statementOf(q));
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, boundValue(binds[i]));
-    lockWaitTimedOut_ = false;
+    beginStep();
     struct Finish {
         QSqlQuery& q;
         ~Finish() { q.finish(); }
@@ -1184,6 +1213,15 @@ void Database::attachLink(const QString& link) {
     if (checked.path.isEmpty())
         throw DbError(QStringLiteral("The database of link %1 (%2) is not opened: %3")
                           .arg(name, file, checked.problem));
+    // Named by a relative path, beside settings that may lie in a shared folder: only a file of
+    // the operator's own is read, as a relative working folder is.
+    if (ownFileLinks_.contains(name) && checked.owner != ::geteuid() && checked.owner != 0)
+        throw DbError(QStringLiteral("The database of link %1 (%2) is not opened: %3 belongs to "
+                                     "another user (uid %4), and the settings name it by a "
+                                     "relative path, which names only a file of the operator's "
+                                     "own. Name a shared back office by its full path.")
+                          .arg(name, file, checked.path)
+                          .arg(checked.owner));
     BackOfficeFile opened(std::move(checked));
     TakeBackOfficeOpenRefusal();
     const auto refusal = [&](const QSqlQuery& q) {
@@ -1203,7 +1241,7 @@ void Database::attachLink(const QString& link) {
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + name);
     q.addBindValue(QStringLiteral("file:") +
                    QString::fromLatin1(QFile::encodeName(opened.path()).toPercentEncoding("/")) +
-                   QStringLiteral("?mode=ro&vfs=") + QLatin1String(BackOfficeVfsName()));
+                   QStringLiteral("?mode=ro&vfs=") + QLatin1String(WatchedReadsVfsName()));
     bool attached = false;
     bool checkedFileOpened = false;
     {

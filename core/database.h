@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "back_office_files.h"
+#include "link_files.h"
 #include "lock_wait.h"
 #include "oracle_dialect.h"
 
@@ -149,8 +150,9 @@ class Database {
 
     // Opens the data source in `folder`. Existing: throws DbError when the folder holds no
     // database. Create: makes the folder and empty schema files. `links` maps a back-office
-    // link name to its database file.
-    explicit Database(const QString& folder, QMap<QString, QString> links = {},
+    // link name to its database file, which may be another user's unless the link is among its
+    // own-files-only ones.
+    explicit Database(const QString& folder, LinkFiles links = {},
                       OpenMode mode = OpenMode::Existing,
                       Temporary temporary = Temporary::InMemory);
     ~Database();
@@ -320,6 +322,7 @@ class Database {
     const Translation& translate(const QString& sql);
     Translation prepareRun(const QString& sql, bool& ddl);
     void runPlain(const QString& sql);
+    void beginStep();
     void setUpConnection(OpenMode mode);
     DbError failure(const QSqlError& error, const QString& sql) const;
     static int waitForLock(void* self, int attempt);
@@ -341,6 +344,7 @@ class Database {
 
     QString folder_;
     QMap<QString, QString> links_;
+    QSet<QString> ownFileLinks_;  // links whose file must be the operator's own (or root's)
     // The back offices' files attached, their schema names and the views and triggers they hold
     // (upper-case), which the authorizer keeps from writing; the link whose write it refused
     // last, for the refusal's words.

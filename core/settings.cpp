@@ -832,12 +832,14 @@ QString InstallationSettings::workFile(const QString& name) const {
     return QDir(folder).filePath(file);
 }
 
-QMap<QString, QString> InstallationSettings::links() const {
-    QMap<QString, QString> out;
+LinkFiles InstallationSettings::links() const {
+    LinkFiles out;
     for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
         if (it->section != QLatin1String("links")) continue;
-        const QString name = it.key().mid(6);  // after "links/"
-        out[name.toUpper()] = resolved(file_, it->items.join(QLatin1String(", ")));
+        const QString name = it.key().mid(6).toUpper();  // after "links/"
+        const QString file = it->items.join(QLatin1String(", "));
+        out[name] = resolved(file_, file);
+        if (!QDir::isAbsolutePath(file)) out.ownFilesOnly.insert(name);
     }
     return out;
 }

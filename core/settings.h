@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "link_files.h"
+
 namespace tv {
 
 // How long an operator's typed query may run when the settings name no other limit.
@@ -96,8 +98,8 @@ class InstallationSettings {
     // ("Comp_Margin.XLS" -> WORK/comp_margin.xlsx).
     QString workFile(const QString& name) const;
     // Back-office database links: link name (upper case) -> database file. A relative file is
-    // read against the settings file's folder.
-    QMap<QString, QString> links() const;
+    // read against the settings file's folder, and only when it is the operator's own.
+    LinkFiles links() const;
     // The password of the default login; empty until the installation sets one.
     QString defaultLoginPassword() const;
     // The longest a query typed in the query builder may run, in seconds ([query]

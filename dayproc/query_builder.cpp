@@ -313,8 +313,8 @@ void setUpTempFiles(TempFiles& temp, const QString& workFolder) {
 // Opens the query connection on the VFS of `temp`. The database layer opens its connections on
 // the default VFS, so this one is the default while the connection is made; the program opens
 // its connections on one thread.
-std::unique_ptr<Database> openOnTempFiles(const QString& folder,
-                                          const QMap<QString, QString>& links, TempFiles& temp) {
+std::unique_ptr<Database> openOnTempFiles(const QString& folder, const LinkFiles& links,
+                                          TempFiles& temp) {
     struct DefaultVfs {
         sqlite3_vfs* prior = sqlite3_vfs_find(nullptr);
         explicit DefaultVfs(sqlite3_vfs* vfs) { sqlite3_vfs_register(vfs, 1); }
@@ -568,14 +568,16 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
     }
 }
 
-// A statement prepared on the query connection, finalized when it goes.
+// A statement prepared on the query connection, finalized when it goes. Its failures are told
+// as the connection's database tells them (a failed read of a file names the file).
 class Prepared {
   public:
-    Prepared(sqlite3* db, QByteArrayView sql) {
+    Prepared(const Database& words, sqlite3* db, QByteArrayView sql)
+        : words_(words), sql_(QString::fromUtf8(sql)) {
         rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
         // The engine's words, which the query's message is made of (the EXPLAIN of a query
         // nests one level deeper than the query, and may be refused where the query was not).
-        if (rc_ != SQLITE_OK) failure_ = QString::fromUtf8(sqlite3_errmsg(db));
+        if (rc_ != SQLITE_OK) why_ = QString::fromUtf8(sqlite3_errmsg(db));
     }
     ~Prepared() { sqlite3_finalize(st_); }
     Prepared(const Prepared&) = delete;
@@ -586,20 +588,23 @@ class Prepared {
     // stopped it) throws, so no check ends early without saying so.
     bool step() const {
         if (!st_)
-            throw DbError(failure_.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc_)) : failure_);
+            throw words_.failure(
+                rc_, why_.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc_)) : why_, sql_);
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))));
+        throw words_.failure(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))), sql_);
     }
     QString text(int column) const {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, column)));
     }
 
   private:
+    const Database& words_;
+    QString sql_;
+    QString why_;  // the engine's words for a failed prepare
     sqlite3_stmt* st_ = nullptr;
     int rc_ = SQLITE_OK;
-    QString failure_;
 };
 
 // True when SQLite reads more than one statement in `sql`: after the first statement its
@@ -749,15 +754,15 @@ QString quotedName(const QString& name) {
 // the program itself is looked at before the query runs.
 class ProgramReads {
   public:
-    explicit ProgramReads(sqlite3* db) : db_(db) {
-        const Prepared list(db, "SELECT seq, name FROM pragma_database_list");
+    ProgramReads(const Database& words, sqlite3* db) : words_(words), db_(db) {
+        const Prepared list(words, db, "SELECT seq, name FROM pragma_database_list");
         while (list.step()) schemas_.insert(sqlite3_column_int(list.get(), 0), list.text(1));
     }
 
     // What the program of `sql` reads that no query may read, as "SCHEMA.TABLE" or
     // "SCHEMA.TABLE.COLUMN"; empty when nothing.
     QString refused(QByteArrayView sql) {
-        const Prepared explain(db_, QByteArray("EXPLAIN ") + sql.toByteArray());
+        const Prepared explain(words_, db_, QByteArray("EXPLAIN ") + sql.toByteArray());
         struct Op {
             QString code;
             int p1, p2, p3, p5;
@@ -811,11 +816,12 @@ class ProgramReads {
             o.refusedColumns = {{kCatalogueSqlColumn, QStringLiteral("sql")}};
             return o;
         }
-        const Prepared entry(db_, QStringLiteral("SELECT type, name, tbl_name, sql FROM "
-                                                 "%1.sqlite_schema WHERE rootpage = %2")
-                                      .arg(quotedName(schemaName))
-                                      .arg(root)
-                                      .toUtf8());
+        const Prepared entry(words_, db_,
+                             QStringLiteral("SELECT type, name, tbl_name, sql FROM "
+                                            "%1.sqlite_schema WHERE rootpage = %2")
+                                 .arg(quotedName(schemaName))
+                                 .arg(root)
+                                 .toUtf8());
         if (!entry.step()) {
             o.name = o.refusal = QStringLiteral("%1 (page %2)").arg(schemaName).arg(root);
             return o;
@@ -836,9 +842,10 @@ class ProgramReads {
             bool holds = false;
             for (const auto& [storage, name] : refusedOfTable)
                 holds = holds || indexSql.contains(name, Qt::CaseInsensitive);
-            const Prepared columns(db_, QStringLiteral("SELECT cid, name FROM "
-                                                       "pragma_index_xinfo(?1, ?2)")
-                                            .toUtf8());
+            const Prepared columns(words_, db_,
+                                   QStringLiteral("SELECT cid, name FROM "
+                                                  "pragma_index_xinfo(?1, ?2)")
+                                       .toUtf8());
             const QByteArray index = entry.text(1).toUtf8(), inSchema = schemaName.toUtf8();
             sqlite3_bind_text(columns.get(), 1, index.constData(), -1, SQLITE_STATIC);
             sqlite3_bind_text(columns.get(), 2, inSchema.constData(), -1, SQLITE_STATIC);
@@ -862,7 +869,7 @@ class ProgramReads {
     // columns that are not stored take none).
     QList<std::pair<int, QString>> refusedColumns(const QString& schema, const QString& table) {
         QList<std::pair<int, QString>> out;
-        const Prepared columns(db_, "SELECT name, hidden FROM pragma_table_xinfo(?1, ?2)");
+        const Prepared columns(words_, db_, "SELECT name, hidden FROM pragma_table_xinfo(?1, ?2)");
         const QByteArray name = table.toUtf8(), inSchema = schema.toUtf8();
         sqlite3_bind_text(columns.get(), 1, name.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(columns.get(), 2, inSchema.constData(), -1, SQLITE_STATIC);
@@ -876,6 +883,7 @@ class ProgramReads {
         return out;
     }
 
+    const Database& words_;
     sqlite3* db_;
     QHash<int, QString> schemas_;
     QHash<qint64, Object> objects_;
@@ -1302,8 +1310,7 @@ QueryGuard CheckTypedQuery(const QString& text) {
 }
 
 ReadOnlyQueryConnection::ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
-                                                 Arithmetic arithmetic,
-                                                 const QMap<QString, QString>& links)
+                                                 Arithmetic arithmetic, const LinkFiles& links)
     : temp_(std::make_unique<TempFiles>()), state_(std::make_unique<State>()) {
     setUpTempFiles(*temp_, workFolder);
     db_ = openOnTempFiles(folder, links, *temp_);
@@ -1397,7 +1404,7 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
                 bool& flag;
                 ~Inspecting() { flag = false; }
             } inspecting{s.inspecting = true};
-            return ProgramReads(raw).refused(sqlite3_sql(prepared));
+            return ProgramReads(*db_, raw).refused(sqlite3_sql(prepared));
         }();
         if (!refused.isEmpty())
             throw DbError(
@@ -1470,7 +1477,7 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
 }
 
 QueryBuilder::QueryBuilder(Database& db, Interaction& ui, const QString& workFolder,
-                           const QMap<QString, QString>& links)
+                           const LinkFiles& links)
     : db_(db), ui_(ui), workFolder_(workFolder), links_(links) {}
 
 QueryBuilder::~QueryBuilder() = default;

@@ -112,7 +112,7 @@ class ReadOnlyQueryConnection {
     // a query reads as TABLE@LINK, read only, through the same checked attach as the pulls.
     ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
                             Arithmetic arithmetic = Arithmetic::Decimal,
-                            const QMap<QString, QString>& links = {});
+                            const LinkFiles& links = {});
     ~ReadOnlyQueryConnection();
     // The operator whom the statements' USER and UID name (`id` upper-cased, as Oracle gives a
     // user's name).
@@ -143,7 +143,7 @@ class QueryBuilder {
     // `links`: the back-office links of the installation settings, which a query reads as
     // TABLE@LINK.
     QueryBuilder(Database& db, Interaction& ui, const QString& workFolder,
-                 const QMap<QString, QString>& links = {});
+                 const LinkFiles& links = {});
     ~QueryBuilder();
 
     QString QueryName;
@@ -186,7 +186,7 @@ class QueryBuilder {
     Database& db_;
     Interaction& ui_;
     QString workFolder_;
-    QMap<QString, QString> links_;
+    LinkFiles links_;
     std::unique_ptr<ReadOnlyQueryConnection> reader_;
     // The operator the reader was last given.
     std::optional<std::pair<QString, qint64>> readerOperator_;

@@ -1,7 +1,5 @@
 #include "bse_trade_import.h"
 
-#include <algorithm>
-
 #include "database.h"
 #include "session.h"
 #include "trade_import_steps.h"
@@ -55,7 +53,7 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
             "openclosflag,netprice,trn_slno,imp_flag,tradestatus,brokflag,tmid,buysellind,"
             "trn_brok,unit,ctclid)"
             " select ?,trim(tradeno),trdate,trim(instrument_type),trim(symbol),expirydate,"
-            " nvl(temp2,0),nvl(temp3,'FX'),tradeprice,nullif(substr(tradetime,13),''),%7,null,"
+            " nvl(temp2,0),nvl(temp3,'FX'),tradeprice,%9,%7,null,"
             " trim(%2),%3,trim(%4),null,"
             " nullif(nvl(trim(instrument_type),'')||nvl(trim(symbol),'')||"
             "nvl(to_char(expirydate,'DDMONYYYY'),''),''),"
@@ -64,7 +62,8 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
             .arg(QString::fromLatin1(side.memberCode), QString::fromLatin1(side.userId),
                  QString::fromLatin1(side.orderNo), QString::fromLatin1(side.clientId),
                  QString::fromLatin1(side.ctclId), QString::fromLatin1(side.buySellInd),
-                 QString::fromLatin1(side.lots), kNewTradesTable),
+                 QString::fromLatin1(side.lots), kNewTradesTable,
+                 StagedTimePart(QStringLiteral("tradetime"), 11)),
         {QStringLiteral("BSE")}};
     auto add = [&insert](const Statement& filter) {
         insert.sql += filter.sql;
@@ -92,10 +91,6 @@ const RecordLayout& BseTradeLayout() {
     const auto trade = [](const char* column) {
         return LayoutColumn{QStringLiteral("COTRNMAST"), QLatin1String(column)};
     };
-    // Its part from the 13th character on, after the date ("05 Jan 2024 "), goes on into
-    // TRADE_TIME.
-    LayoutField tradeTime = in(TextField(43, QStringLiteral("TRADETIME")));
-    tradeTime.width = std::min(tradeTime.width, 12 + Into(tradeTime, trade("TRADE_TIME")).width);
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("BSE trade file"), QLatin1Char(','),
         {
@@ -127,7 +122,8 @@ const RecordLayout& BseTradeLayout() {
                           LayoutBlank::Null)),
             in(KeyOrBlank(34, QStringLiteral("ORGCLIENTID1"))),
             in(KeyOrBlank(35, QStringLiteral("ORGCLIENTID2"))),
-            tradeTime,
+            // Its time, after the date ("05-JAN-2024 10:15:01"), goes on into TRADE_TIME.
+            in(DateTimeField(43, QStringLiteral("TRADETIME"), 11, date, trade("TRADE_TIME"))),
         });
     return layout;
 }
@@ -142,15 +138,11 @@ void sqlfile_BSE(const FeedContext& fc) {
     WriteControlFile(BseTradeJob(fc.session.settings.BTradeFile), fc.workFolder);
 }
 
-std::optional<QDate> BseFileDate(const QString& firstLine) {
-    return LineFieldDate(firstLine, 1, -1, QStringLiteral("DD-MON-YYYY"), true);
-}
-
 void BSE_TradeImport(const FeedContext& fc) {
     Database& db = fc.db;
     const QString file = fc.session.settings.BTradeFile;
     const auto staged =
-        StageTradeFile(fc, file, BseFileDate, BseTradeJob(file), QStringLiteral("BC"));
+        StageTradeFile(fc, file, BseTradeJob(file), QStringLiteral("TRDATE"), QStringLiteral("BC"));
     if (!staged) return;
     const QString table = *staged;
 

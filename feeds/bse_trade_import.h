@@ -27,10 +27,6 @@ LoaderJob BseTradeJob(const QString& tradeFile);
 // Writes the BSE job's control file for the settings' BTradeFile into the working folder.
 void sqlfile_BSE(const FeedContext& fc);
 
-// The trade date of a BSE trade file: its first line's second field, "DD-MON-YYYY". Nothing when
-// it cannot be read (also when it is enclosed in quotes).
-std::optional<QDate> BseFileDate(const QString& firstLine);
-
 // The import, with its messages and status captions. Throws DbError on a database failure; the
 // trades copied and the fix-up of one run stand or fall together.
 void BSE_TradeImport(const FeedContext& fc);

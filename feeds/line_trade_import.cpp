@@ -42,11 +42,6 @@ QString contractName(const QString& instrument, const QString& symbol, const QDa
     return instrument + symbol + formatDateMask(expiry.startOfDay(), QStringLiteral("DDMONYYYY"));
 }
 
-// The time of a date-and-time field: its text from the 13th character on.
-QString timePart(const QString& field) {
-    return trimBlanks(field.mid(12));
-}
-
 TradeLine malformed(const QString& problem) {
     TradeLine t;
     t.kind = TradeLine::Kind::Malformed;
@@ -90,6 +85,17 @@ LayoutField keyOrBlank(int position, const QString& name, const char* column) {
     return Into(KeyOrBlank(position, name), trade(column));
 }
 
+// A trade's date and time in one field ("05 JAN 2024 10:15:01"): the date its first 11
+// characters, the time what follows. An order's may be blank.
+LayoutField tradeWhen(int position, const QString& name, const char* mask) {
+    return DateTimeField(position, name, 11, {QString::fromLatin1(mask)}, trade("TRADE_TIME"));
+}
+
+LayoutField orderWhen(int position, const char* mask) {
+    return DateTimeField(position, QStringLiteral("ORDER_TIME"), 11, {QString::fromLatin1(mask)},
+                         trade("ORDER_TIME"), LayoutBlank::Empty);
+}
+
 }  // namespace
 
 // An MCX line carries at least 35 fields (the CTCL id, the last, may be left off), those past
@@ -111,9 +117,9 @@ const RecordLayout& McxLineTradeLayout() {
             priceField(17),
             keyOrBlank(19, QStringLiteral("ORGCLIENTID"), "ORGCLIENTID"),
             keyOrBlank(22, QStringLiteral("TMID"), "TMID"),
-            LeadingDateField(24, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")}),
+            tradeWhen(24, QStringLiteral("TRADE_DATE"), "DD MON YYYY"),
             orderNoField(26, QStringLiteral("ORDERNO")),
-            TextField(29, QStringLiteral("ORDER_TIME")),
+            orderWhen(29, "DD MON YYYY"),
             Optional(TextField(34, QStringLiteral("CTCLID"), trade("CTCLID"))),
         });
     return layout;
@@ -138,7 +144,9 @@ const RecordLayout& UseLineTradeLayout() {
             TextField(20, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
             strikeField(21, LayoutBlank::Zero),
             keyOrBlank(22, QStringLiteral("ORGCLIENTID"), "ORGCLIENTID"),
-            LeadingDateField(23, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")}),
+            // Its time goes on into ORDER_TIME too, the narrower column.
+            DateTimeField(23, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")},
+                          trade("ORDER_TIME")),
         });
     return layout;
 }
@@ -175,8 +183,8 @@ const RecordLayout& BseLineTradeLayout() {
             orderNoField(33, QStringLiteral("ORDERNO2")),
             keyOrBlank(34, QStringLiteral("ORGCLIENTID1"), "ORGCLIENTID"),
             keyOrBlank(35, QStringLiteral("ORGCLIENTID2"), "ORGCLIENTID"),
-            TextField(43, QStringLiteral("TRADE_TIME")),
-            TextField(44, QStringLiteral("ORDER_TIME")),
+            tradeWhen(43, QStringLiteral("TRADE_TIME"), "DD-MON-YYYY"),
+            orderWhen(44, "DD-MON-YYYY"),
         });
     return layout;
 }
@@ -232,7 +240,9 @@ struct LineImport {
     QString exchange;
     QString prefix;
     QString file;
-    std::function<std::optional<QDate>(const QString&)> fileDate;
+    // The file's layout, and its field whose date on the first line is the file's.
+    const RecordLayout* layout = nullptr;
+    QString dateField;
     std::function<TradeLine(const QString&, qint64)> read;
     std::function<RowFilter(Database&)> filter;
     bool expiryInKey = false;     // USE and BSE tell trades of different expiries apart
@@ -343,7 +353,10 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
     InputFile f(im.file);
     if (!TradeFilePresent(fc, f)) return {};
     const auto first = FirstLineOf(f);
-    if (!FileOfWorkingDate(fc, im.file, first ? im.fileDate(*first) : std::nullopt)) return {};
+    if (!FileOfWorkingDate(
+            fc, im.file,
+            first ? FileDateOf(*im.layout, im.dateField, *first, false) : std::nullopt))
+        return {};
 
     const QString table = DayTradeTableName(im.prefix, fc.session.WorkingDate);
     PrepareDayTradeTable(db, table, DayTableImport::Line);
@@ -494,9 +507,9 @@ TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber) {
             row.orgClientId = rec.text(QStringLiteral("ORGCLIENTID"));
             row.tmid = rec.text(QStringLiteral("TMID"));
             row.tradeDate = rec.date(QStringLiteral("TRADE_DATE"));
-            row.tradeTime = timePart(rec.raw(QStringLiteral("TRADE_DATE")));
+            row.tradeTime = rec.time(QStringLiteral("TRADE_DATE"));
             row.orderNo = rec.wholeOrBlank(QStringLiteral("ORDERNO")).value_or(0);
-            row.orderTime = timePart(trimBlanks(rec.text(QStringLiteral("ORDER_TIME"))));
+            row.orderTime = rec.time(QStringLiteral("ORDER_TIME"));
             row.ctclId = trimBlanks(rec.text(QStringLiteral("CTCLID")));
             row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
             return trade(std::move(row));
@@ -528,10 +541,9 @@ TradeLine ReadUseTradeLine(const QString& line, qint64 lineNumber) {
             row.optionType = trimBlanks(option).isEmpty() ? QStringLiteral("FX") : option;
             row.strike = rec.number(QStringLiteral("STRIKEPRICE"));
             row.orgClientId = rec.text(QStringLiteral("ORGCLIENTID"));
-            const QString when = rec.raw(QStringLiteral("TRADE_DATE"));
             row.tradeDate = rec.date(QStringLiteral("TRADE_DATE"));
-            row.tradeTime = timePart(when);
-            row.orderTime = timePart(trimBlanks(when));
+            row.tradeTime = rec.time(QStringLiteral("TRADE_DATE"));
+            row.orderTime = row.tradeTime;
             row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
             return trade(std::move(row));
         });
@@ -573,23 +585,11 @@ TradeLine ReadBseTradeLine(const QString& line, qint64 lineNumber) {
             row.orderNo =
                 order1 ? *order1 : rec.wholeOrBlank(QStringLiteral("ORDERNO2")).value_or(0);
             row.orgClientId = rec.text(ofSide("ORGCLIENTID")).toUpper();
-            row.tradeTime = timePart(rec.text(QStringLiteral("TRADE_TIME")));
-            row.orderTime = timePart(trimBlanks(rec.text(QStringLiteral("ORDER_TIME"))));
+            row.tradeTime = rec.time(QStringLiteral("TRADE_TIME"));
+            row.orderTime = rec.time(QStringLiteral("ORDER_TIME"));
             row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
             return trade(std::move(row));
         });
-}
-
-std::optional<QDate> McxLineFileDate(const QString& firstLine) {
-    return LineFieldDate(firstLine, 24, 11, QStringLiteral("DD MON YYYY"), false);
-}
-
-std::optional<QDate> UseLineFileDate(const QString& firstLine) {
-    return LineFieldDate(firstLine, 23, 11, QStringLiteral("DD MON YYYY"), false);
-}
-
-std::optional<QDate> BseLineFileDate(const QString& firstLine) {
-    return LineFieldDate(firstLine, 1, -1, QStringLiteral("DD-MON-YYYY"), false);
 }
 
 // ---- The imports ----
@@ -599,7 +599,8 @@ void mcxSXimportCSV(const FeedContext& fc) {
     im.exchange = QStringLiteral("MCX");
     im.prefix = QStringLiteral("MC");
     im.file = fc.session.settings.NTradeFile;
-    im.fileDate = McxLineFileDate;
+    im.layout = &McxLineTradeLayout();
+    im.dateField = QStringLiteral("TRADE_DATE");
     im.read = ReadMcxTradeLine;
     // Users of the 'A' and untyped rows once an 'A' row exists; clients of the 'V' rows.
     im.filter = [](Database& db) -> RowFilter {
@@ -660,7 +661,8 @@ void USEimportCSV(const FeedContext& fc) {
     im.exchange = QStringLiteral("USE");
     im.prefix = QStringLiteral("UC");
     im.file = fc.session.settings.UTradeFile;
-    im.fileDate = UseLineFileDate;
+    im.layout = &UseLineTradeLayout();
+    im.dateField = QStringLiteral("TRADE_DATE");
     im.read = ReadUseTradeLine;
     im.filter = userListFilter(im.exchange, asText);
     im.expiryInKey = true;
@@ -672,7 +674,8 @@ void BSEimportCSV(const FeedContext& fc) {
     im.exchange = QStringLiteral("BSE");
     im.prefix = QStringLiteral("BC");
     im.file = fc.session.settings.BTradeFile;
-    im.fileDate = BseLineFileDate;
+    im.layout = &BseLineTradeLayout();
+    im.dateField = QStringLiteral("TRADE_DATE");
     im.read = ReadBseTradeLine;
     im.filter = userListFilter(im.exchange, asNumber);
     im.expiryInKey = true;

@@ -22,8 +22,10 @@
 // make units a number keeps exactly. A line the layout refuses is passed over; the import takes
 // every other line and then raises TradeLineError naming the file, the lines and their fields, and
 // saying how many lines were imported and how many skipped. The contract name is built from the
-// expiry as read, so "25-JAN-30" names the contract of 25JAN2030. Lines end at CR LF, LF or a CR
-// alone (core's TextLineReader).
+// expiry as read, so "25-JAN-30" names the contract of 25JAN2030. A trade's (and an order's) date
+// and time are one field, trimmed, then cut: the date its first 11 characters, read as a date on
+// every line, the time what follows, trimmed; the first line's date, read the same way, is the
+// file's. Lines end at CR LF, LF or a CR alone (core's TextLineReader).
 //
 // The layouts: MCX 35 fields, the last (the CTCL id) optional, and BSE 45, as the loader imports
 // take the same files (a line that ends with a comma holds no field after its last); USE at
@@ -78,12 +80,6 @@ TradeLine ReadBseTradeLine(const QString& line, qint64 lineNumber = 0);
 const RecordLayout& McxLineTradeLayout();
 const RecordLayout& UseLineTradeLayout();
 const RecordLayout& BseLineTradeLayout();
-
-// The trade date of a file's first line: MCX field 24 and USE field 23 (characters 1 to 11,
-// "DD MON YYYY"), BSE field 1 ("DD-MON-YYYY").
-std::optional<QDate> McxLineFileDate(const QString& firstLine);
-std::optional<QDate> UseLineFileDate(const QString& firstLine);
-std::optional<QDate> BseLineFileDate(const QString& firstLine);
 
 // The imports, with their messages and status captions. The MCX import copies nothing while a
 // stored trade names a contract missing from the contract master ("Trade Import is

@@ -58,15 +58,11 @@ void sqlfile_MCX(const FeedContext& fc) {
     WriteControlFile(McxTradeJob(fc.session.settings.NTradeFile), fc.workFolder);
 }
 
-std::optional<QDate> McxFileDate(const QString& firstLine) {
-    return LineFieldDate(firstLine, 24, 11, QStringLiteral("DD MON YYYY"), true);
-}
-
 void MCX_TradeImport(const FeedContext& fc) {
     Database& db = fc.db;
     const QString file = fc.session.settings.NTradeFile;
-    const auto staged =
-        StageTradeFile(fc, file, McxFileDate, McxTradeJob(file), QStringLiteral("MC"));
+    const auto staged = StageTradeFile(fc, file, McxTradeJob(file), QStringLiteral("TRADEDATE"),
+                                       QStringLiteral("MC"));
     if (!staged) return;
     const QString table = *staged;
 

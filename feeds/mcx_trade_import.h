@@ -26,10 +26,6 @@ LoaderJob McxTradeJob(const QString& tradeFile);
 // Writes the MCX job's control file for the settings' NTradeFile into the working folder.
 void sqlfile_MCX(const FeedContext& fc);
 
-// The trade date of an MCX trade file: characters 1 to 11 of its first line's 25th field,
-// "DD MON YYYY". Nothing when it cannot be read.
-std::optional<QDate> McxFileDate(const QString& firstLine);
-
 // The import, with its messages and status captions. Throws DbError on a database failure; the
 // trades copied and the fix-up of one run stand or fall together.
 void MCX_TradeImport(const FeedContext& fc);

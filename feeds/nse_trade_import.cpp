@@ -63,10 +63,6 @@ void sqlfile_nse(const FeedContext& fc) {
     WriteControlFile(NseTradeJob(fc.session.settings.TradeFile), fc.workFolder);
 }
 
-std::optional<QDate> NseFileDate(const QString& firstLine) {
-    return LineFieldDate(firstLine, 21, 11, QStringLiteral("DD MON YYYY"), true);
-}
-
 QStringList LuvoExcludedMemberIds() {
     // The firm's own clearing and proprietary member codes, whose trades are booked elsewhere.
     return {QStringLiteral("90011"), QStringLiteral("90012"), QStringLiteral("90013")};
@@ -76,8 +72,8 @@ void NSE_TradeImport(const FeedContext& fc) {
     Database& db = fc.db;
     const Session& s = fc.session;
     const QString file = s.settings.TradeFile;
-    const auto staged =
-        StageTradeFile(fc, file, NseFileDate, NseTradeJob(file), QStringLiteral("NC"));
+    const auto staged = StageTradeFile(fc, file, NseTradeJob(file), QStringLiteral("TRADEDATE"),
+                                       QStringLiteral("NC"));
     if (!staged) return;
     const QString table = *staged;
 

@@ -27,11 +27,6 @@ LoaderJob NseTradeJob(const QString& tradeFile);
 // Writes the NSE job's control file for the settings' TradeFile into the working folder.
 void sqlfile_nse(const FeedContext& fc);
 
-// The trade date of a trade file's first line: characters 1 to 11 of its 22nd comma-separated
-// field, "DD MON YYYY" in any letter case. Nothing when the field is missing, empty or no date, or
-// a quoted field before it holds a comma (it would shift the fields counted).
-std::optional<QDate> NseFileDate(const QString& firstLine);
-
 // Trading-member codes whose trades a "LUVO*" firm never imports from the NSE file.
 QStringList LuvoExcludedMemberIds();
 

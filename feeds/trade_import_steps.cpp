@@ -53,14 +53,19 @@ std::optional<QString> FirstLineOf(InputFile& file) {
     return first;
 }
 
-std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, const QString& mask,
-                                   bool quotedFile) {
-    if (quotedFile && hasQuotedCommaBefore(line, field)) return std::nullopt;
-    const QStringList fields = line.split(QLatin1Char(','));
-    if (fields.size() <= field) return std::nullopt;
-    const QString text = chars < 0 ? fields.at(field) : fields.at(field).left(chars);
-    // Read as the file's layout reads it.
-    return ReadDateText(text, DateMask(mask)).value;
+std::optional<QDate> FileDateOf(const RecordLayout& layout, const QString& field,
+                                const QString& line, bool quotedFile) {
+    LayoutField date = layout.field(field);
+    if (quotedFile && hasQuotedCommaBefore(line, date.position)) return std::nullopt;
+    // Only the date counts here: the rest of the line, its time included, is read with the line.
+    date.withTime = false;
+    const RecordLayout dateOnly = RecordLayout::WithTail(layout.name(), QLatin1Char(','), {date});
+    try {
+        return Record(dateOnly, FieldLine(QString(), 0, line.split(QLatin1Char(','))))
+            .dateOrBlank(date.name);
+    } catch (const FieldError&) {
+        return std::nullopt;
+    }
 }
 
 bool TradeFilePresent(const FeedContext& fc, InputFile& file) {
@@ -101,9 +106,6 @@ LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const
     job.dataFile = dataFile;
     job.rows = 100;
     job.fields = fields;
-    // The trade date that the copy into the trade table reads from staged text: its first 11
-    // characters once trimmed (SingleSideInsert). The layout reads every other field.
-    job.dateChecks = {{QStringLiteral("TRADEDATE"), 11, QStringLiteral("dd Mon yyyy")}};
     job.layout = &layout;
     return job;
 }
@@ -116,7 +118,7 @@ LayoutField KeyOrBlank(int position, const QString& name, int width) {
 
 RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
                                 const QList<LoaderField>& columns, const OneSideTradePlaces& at) {
-    const QStringList expiry{QStringLiteral("DD MON YYYY")};
+    const QStringList ddMonYyyy{QStringLiteral("DD MON YYYY")};
     const auto in = [&](const LayoutField& f) {
         return Into(f, {table, columns.at(f.position).column});
     };
@@ -127,7 +129,7 @@ RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
             in(TextField(at.status, QStringLiteral("TRADESTATUS"))),
             in(KeyField(at.instrument, QStringLiteral("INSTRUMENT_TYPE"))),
             in(KeyField(at.symbol, QStringLiteral("SYMBOL"))),
-            in(DateField(at.expiry, QStringLiteral("EXPIRYDATE"), expiry)),
+            in(DateField(at.expiry, QStringLiteral("EXPIRYDATE"), ddMonYyyy)),
             in(NumberField(at.strike, QStringLiteral("STRIKE"), 0, 0, LayoutSign::NotNegative,
                            LayoutBlank::Null)),
             in(TextField(at.optionType, QStringLiteral("OPTIONTYPE"))),
@@ -137,8 +139,9 @@ RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
             in(NumberField(at.price, QStringLiteral("TRADEPRICE"), 0, 0, LayoutSign::NotNegative)),
             in(KeyOrBlank(at.client, QStringLiteral("ORGCLIENTID"))),
             in(KeyOrBlank(at.member, QStringLiteral("TMID"))),
-            // Read as a date by the loader (its first 11 characters), as the copy reads it.
-            in(TextField(at.tradeDate, QStringLiteral("TRADEDATE"), 0, LayoutBlank::Refused)),
+            // Staged as text, from which the copy takes the date and the time (StagedDatePart).
+            in(DateTimeField(at.tradeDate, QStringLiteral("TRADEDATE"), 11, ddMonYyyy,
+                             {QStringLiteral("COTRNMAST"), QStringLiteral("TRADE_TIME")})),
             in(WholeField(at.orderNo, QStringLiteral("ORDERNO"), kWholeDigits, LayoutSign::Any,
                           LayoutBlank::Null)),
             Optional(in(WholeField(at.ctclId, QStringLiteral("CTCLID"), kWholeDigits,
@@ -170,12 +173,14 @@ bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job) {
 }
 
 std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file,
-                                      std::optional<QDate> (*fileDate)(const QString& firstLine),
-                                      const LoaderJob& job, const QString& dayPrefix) {
+                                      const LoaderJob& job, const QString& dateField,
+                                      const QString& dayPrefix) {
     InputFile data(file);
     if (!TradeFilePresent(fc, data)) return std::nullopt;
     const std::optional<QString> first = FirstLineOf(data);
-    if (!FileOfWorkingDate(fc, file, first ? fileDate(*first) : std::nullopt))
+    // The loader honours quotes; the date check, as ever, splits at every comma.
+    if (!FileOfWorkingDate(fc, file,
+                           first ? FileDateOf(*job.layout, dateField, *first, true) : std::nullopt))
         return std::nullopt;
     LoaderJob load = job;
     load.data = &data;
@@ -183,6 +188,15 @@ std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file
     const QString table = DayTradeTableName(dayPrefix, fc.session.WorkingDate);
     PrepareDayTradeTable(fc.db, table, DayTableImport::Loader);
     return table;
+}
+
+QString StagedDatePart(const QString& column, int chars) {
+    return QStringLiteral("rtrim(substr(trim(%1),1,%2))").arg(checkedIdentifier(column)).arg(chars);
+}
+
+QString StagedTimePart(const QString& column, int chars) {
+    return QStringLiteral("nullif(trim(substr(trim(%1),length(%2)+1)),'')")
+        .arg(checkedIdentifier(column), StagedDatePart(column, chars));
 }
 
 BranchFilters ProbeBranchFilters(Database& db, const QString& exchange) {
@@ -238,10 +252,10 @@ Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
             "orderno,orgclientid, clientcode,securityname,booktype,booktypename,mkt_type,"
             "openclosflag,netprice, trn_slno,imp_flag,tradestatus,BROKFLAG,TMID,buysellind,"
             "trn_brok,unit,ctclid)"
-            " select ?,tradeno,to_date(substr(trim(tradedate),1,11),'dd Mon yyyy'),"
+            " select ?,tradeno,to_date(%6,'dd Mon yyyy'),"
             " nullif(trim(instrument_type),''),nullif(trim(symbol),''),"
             " to_date(expirydate,'dd MON yyyy'),nvl(%2,0),nvl(%3,'FX'),tradeprice,"
-            " nullif(substr(trim(tradedate),13),''),%4,null,trim(userid),orderno,"
+            " %7,%4,null,trim(userid),orderno,"
             " nullif(trim(orgclientid),''),null,"
             // The contract name: instrument, symbol and the expiry as read, DDMONYYYY, as the
             // contract master names it whatever way the file writes the date ("25-JAN-30").
@@ -251,7 +265,9 @@ Statement SingleSideInsert(const QString& exchange, const QString& stagingTable,
             " nullif(trim(buysellind),''),0,%4,ctclid"
             " from SYSADM.%1 where nullif(trim(userid),'') is not null ")
             .arg(checkedIdentifier(stagingTable), checkedIdentifier(strikeColumn),
-                 checkedIdentifier(optionColumn), kStagedSignedLots, kNewTradesTable),
+                 checkedIdentifier(optionColumn), kStagedSignedLots, kNewTradesTable,
+                 StagedDatePart(QStringLiteral("tradedate"), 11),
+                 StagedTimePart(QStringLiteral("tradedate"), 11)),
         {exchange}};
     auto add = [&insert](const Statement& filter) {
         insert.sql += filter.sql;

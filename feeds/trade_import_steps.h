@@ -48,12 +48,13 @@ class TradeLineError : public std::runtime_error {
 // it cannot be read, and TextLineError when that line is too long to take or is not text.
 std::optional<QString> FirstLineOf(InputFile& file);
 
-// The date in a line's comma-separated field `field` (from 0): its first `chars` characters
-// (all when negative) under `mask`. Nothing when the field is missing, blank or no date. With
+// The date a file's first line holds in the field `field` of the file's layout, read as that
+// field is read on every line (a date and its time trimmed, then cut), the line split at every
+// comma. Nothing when the line does not hold the field, or it is blank or no date. With
 // `quotedFile`, a quoted field before it holding a comma also gives nothing: the loader would
 // read the fields shifted.
-std::optional<QDate> LineFieldDate(const QString& line, int field, int chars, const QString& mask,
-                                   bool quotedFile);
+std::optional<QDate> FileDateOf(const RecordLayout& layout, const QString& field,
+                                const QString& line, bool quotedFile);
 
 // The file checks every trade import starts with. TradeFilePresent opens `file` (named by its
 // path) once, and every later look of the import (its first line, the load) reads that
@@ -82,8 +83,7 @@ QList<LoaderField> LoaderFieldsOf(const TradeFileField (&fields)[N]) {
 }
 
 // A trade file's loader job: 100 rows per commit, no WHEN line, each record read by the file's
-// layout; a staged TRADEDATE text whose first 11 characters are no date "dd Mon yyyy" rejects its
-// record.
+// layout.
 LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const QString& table,
                        const QString& dataFile, const QList<LoaderField>& fields,
                        const RecordLayout& layout);
@@ -98,11 +98,12 @@ struct OneSideTradePlaces {
 // last, which a record may leave off (the control file's TRAILING NULLCOLS). The loader leaves
 // data past the mapped fields unloaded, so a record may hold more. Fields are named by their
 // staging columns and take those columns' bounds (`columns`, the control file's fields in file
-// order, of `table`). The trade's number, contract, lots (whole, never 0 or negative) and price
-// (never negative) must be there; the user id, client and member are keys where the record holds
-// them (a trade without a user id is not copied); the strike, where there is one, is a number
-// never negative; the order number and CTCL id are whole numbers where the record holds them. The
-// other fields the copy reads are texts without a control character.
+// order, of `table`). The trade's number, contract, lots (whole, never 0 or negative), price
+// (never negative) and date and time ("DD MON YYYY" and the time) must be there; the user id,
+// client and member are keys where the record holds them (a trade without a user id is not copied);
+// the strike, where there is one, is a number never negative; the order number and CTCL id are
+// whole numbers where the record holds them. The other fields the copy reads are texts without a
+// control character.
 RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
                                 const QList<LoaderField>& columns, const OneSideTradePlaces& at);
 
@@ -114,13 +115,20 @@ LayoutField KeyOrBlank(int position, const QString& name, int width = 0);
 // run; the staging table then holds what it accepted and COTRNMAST is untouched.
 bool LoadTradeFile(const FeedContext& fc, const LoaderJob& job);
 
-// Everything a loader import does before its copy: the file and date checks (`fileDate` reads
-// the date of the file's first line), the loader stage and the day trade table of `dayPrefix`
-// made ready, the file opened once for all of them. The day table's name, or nothing when the
-// run ended with a message.
+// Everything a loader import does before its copy: the file and date checks (the date of the
+// file's first line is its field `dateField` of the job's layout), the loader stage and the day
+// trade table of `dayPrefix` made ready, the file opened once for all of them. The day table's
+// name, or nothing when the run ended with a message.
 std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file,
-                                      std::optional<QDate> (*fileDate)(const QString& firstLine),
-                                      const LoaderJob& job, const QString& dayPrefix);
+                                      const LoaderJob& job, const QString& dateField,
+                                      const QString& dayPrefix);
+
+// The date and the time of a staged date-and-time text (the staging column `column`), as SQL
+// reads them from it: cut as the layout's date-and-time field cuts the file's text (LeadingPart,
+// TrailingPart), the text trimmed, the date its first `chars` characters without the blanks after
+// them, the time what follows, trimmed (NULL when nothing does).
+QString StagedDatePart(const QString& column, int chars);
+QString StagedTimePart(const QString& column, int chars);
 
 // The terminal map's list rows: the user-id filter is on when the map holds a row of record
 // type 'A', the client filter when it holds one of type 'V', for `exchange` or, when it is

@@ -513,10 +513,29 @@ std::optional<Target> parseTarget(const QByteArray& wire) {
     return t;
 }
 
+// Whether HTTP defines the status (the IANA registry of HTTP status codes).
+bool httpDefinesStatus(int status) {
+    static const QSet<int> defined = [] {
+        QSet<int> codes = {100, 101, 102, 103, 200, 201, 202, 203, 204, 205, 206,
+                           207, 208, 226, 300, 301, 302, 303, 304, 305, 307, 308,
+                           421, 422, 423, 424, 425, 426, 428, 429, 431, 451, 500,
+                           501, 502, 503, 504, 505, 506, 507, 508, 510, 511};
+        for (int code = 400; code <= 417; ++code) codes.insert(code);
+        return codes;
+    }();
+    return defined.contains(status);
+}
+
 // What a status not in the 2xx class tells the operator, in the program's words: the gateway's
 // reason and body are its own text, which may hold anything (the request echoed, the password in
-// some encoding), so none of it is shown.
+// some encoding), so none of it is shown; nor is a status HTTP does not define, whose digits
+// the gateway chose as freely.
 QString refusalText(const QString& host, int status) {
+    if (!httpDefinesStatus(status))
+        return QStringLiteral(
+                   "The SMS gateway %1 refused the message: the status of its answer is not one "
+                   "HTTP knows, and is not shown.")
+            .arg(host);
     QString why;
     if (status >= 300 && status <= 399)
         why = QStringLiteral(
@@ -649,46 +668,81 @@ HttpResult HttpGet(const QString& address, const QString& password, int timeoutM
                   "\r\nUser-Agent: TERAVOLK\r\nConnection: close\r\n\r\n");
     if (const auto ended = await([&] { return socket->bytesToWrite() == 0; })) return *ended;
 
-    // Only the status line counts; headers and body are not read. The line is read up to a bound,
-    // so that a gateway that never ends it cannot fill the memory.
-    QByteArray head;
-    while (!head.contains('\n')) {
-        if (head.size() >= kGatewayAnswerLimit) {
-            socket->abort();
-            result.error = QStringLiteral(
-                               "The SMS gateway %1 gave no HTTP answer: its first line runs past "
-                               "%2 bytes.")
-                               .arg(target->host)
-                               .arg(kGatewayAnswerLimit);
-            return result;
+    // Only the status line of the final answer counts; headers and body are not read. An interim
+    // answer (1xx, but 101) may come before it: its status line and headers are passed over.
+    // Each line is read up to a bound, and all that comes before the final status line too, so
+    // that a gateway that never ends a line, or never stops sending interim answers, cannot fill
+    // the memory or hold the run.
+    QByteArray pending;  // read, not yet taken as a line
+    QByteArray line;
+    qint64 before = 0;  // bytes of the interim answers passed over
+    // The next line of the answer, into `line` (without its end); the request's result when the
+    // answer ended or ran past a bound instead.
+    const auto readLine = [&](bool first) -> std::optional<HttpResult> {
+        for (;;) {
+            if (const qsizetype end = pending.indexOf('\n'); end >= 0) {
+                line = pending.left(end);
+                pending.remove(0, end + 1);
+                before += end + 1;
+                if (line.endsWith('\r')) line.chop(1);
+                return std::nullopt;
+            }
+            if (pending.size() >= kGatewayAnswerLimit || before > kGatewayHeadLimit) {
+                socket->abort();
+                result.error =
+                    (before > kGatewayHeadLimit
+                         ? QStringLiteral("The SMS gateway %1 gave no final HTTP answer within %2 "
+                                          "bytes.")
+                     : first ? QStringLiteral("The SMS gateway %1 gave no HTTP answer: its first "
+                                              "line runs past %2 bytes.")
+                             : QStringLiteral("The SMS gateway %1 gave no HTTP answer: a line "
+                                              "of its answer runs past %2 bytes."))
+                        .arg(target->host)
+                        .arg(before > kGatewayHeadLimit ? kGatewayHeadLimit : kGatewayAnswerLimit);
+                return result;
+            }
+            if (const auto ended = await([&] { return socket->bytesAvailable() > 0; }))
+                return *ended;
+            pending += socket->read(kGatewayAnswerLimit - pending.size());
+            if (pending.contains('\n') || socket->bytesAvailable() > 0 || !closed()) continue;
+            // What came with the close counts: a status line need not end before it.
+            if (socket->error() == QAbstractSocket::RemoteHostClosedError && !pending.isEmpty()) {
+                line = std::exchange(pending, {});
+                if (line.endsWith('\r')) line.chop(1);
+                return std::nullopt;
+            }
+            if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
+                result.error = QStringLiteral(
+                                   "The SMS gateway %1 closed the connection without "
+                                   "an answer.")
+                                   .arg(target->host);
+                return result;
+            }
+            return failed();
         }
-        if (const auto ended = await([&] { return socket->bytesAvailable() > 0; })) return *ended;
-        head += socket->read(kGatewayAnswerLimit - head.size());
-        if (head.contains('\n') || socket->bytesAvailable() > 0 || !closed()) continue;
-        // What came with the close counts: a status line need not end before it.
-        if (socket->error() == QAbstractSocket::RemoteHostClosedError && !head.isEmpty()) break;
-        if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
-            result.error = QStringLiteral(
-                               "The SMS gateway %1 closed the connection without "
-                               "an answer.")
-                               .arg(target->host);
-            return result;
-        }
-        return failed();
-    }
-    socket->abort();
+    };
     // "HTTP/1.x DDD", then the reason after a blank, if any: anything else is no answer, however
     // much of a status it holds. A gateway that closes the connection after it need not end it.
-    const qsizetype lineEnd = head.indexOf('\n');
-    QByteArray statusLine = lineEnd < 0 ? head : head.left(lineEnd);
-    if (statusLine.endsWith('\r')) statusLine.chop(1);
     static const QRegularExpression form(QStringLiteral(R"(^HTTP/1\.[0-9] ([0-9]{3})(?: |$))"));
-    const QRegularExpressionMatch status = form.match(QString::fromLatin1(statusLine));
-    if (!status.hasMatch()) {
-        result.error = QStringLiteral("The SMS gateway %1 gave no HTTP answer.").arg(target->host);
-        return result;
+    int status = 0;
+    for (bool first = true;; first = false) {
+        if (const auto ended = readLine(first)) return *ended;
+        const QRegularExpressionMatch match = form.match(QString::fromLatin1(line));
+        if (!match.hasMatch()) {
+            socket->abort();
+            result.error =
+                QStringLiteral("The SMS gateway %1 gave no HTTP answer.").arg(target->host);
+            return result;
+        }
+        status = match.captured(1).toInt();
+        if (status / 100 != 1 || status == 101) break;
+        // An interim answer: its headers end at an empty line.
+        do {
+            if (const auto ended = readLine(false)) return *ended;
+        } while (!line.isEmpty());
     }
-    result.status = status.captured(1).toInt();
+    socket->abort();
+    result.status = status;
     result.accepted = result.status >= 200 && result.status <= 299;
     if (!result.accepted) result.error = refusalText(target->host, result.status);
     return result;

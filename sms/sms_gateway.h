@@ -124,8 +124,10 @@ struct HttpResult {
 
 // The time a request may take before it counts as failed.
 inline constexpr int kGatewayTimeoutMs = 30000;
-// The most of a gateway's answer that is read: its status line must end within it.
+// The most of a gateway's answer that is read: its status line must end within it, and so must
+// each line of an interim answer (1xx) before the final one; all of those within the second.
 inline constexpr qsizetype kGatewayAnswerLimit = 4096;
+inline constexpr qint64 kGatewayHeadLimit = 16 * kGatewayAnswerLimit;
 
 // One HTTP GET of `address`. Only what cannot stand in an address (blanks, line breaks, other
 // control characters and characters outside ASCII, and " ` ^ { | }), what would end it ("#")
@@ -136,11 +138,12 @@ inline constexpr qsizetype kGatewayAnswerLimit = 4096;
 // While the request waits for the gateway the event loop runs, a turn at a time (counted as
 // LetEventLoopRun counts them), so that the windows answer; after each turn `stopRequested`
 // (when given) is asked, and true abandons the request there (HttpResult::stopped). It ends when
-// the gateway answers or `timeoutMs` has passed. Only the status line is read, up to
-// kGatewayAnswerLimit bytes, and only its status is taken: an error tells the status and the
-// program's own text, never the reason, headers or body, which the gateway writes (and may fill
-// with the request, the password in any encoding among it). An address shown has no part of
-// `password`.
+// the gateway answers or `timeoutMs` has passed. Only the status line of the final answer is
+// read, up to kGatewayAnswerLimit bytes (interim answers, 1xx but 101, passed over up to
+// kGatewayHeadLimit), and only its status is taken: an error tells the status, where HTTP defines
+// it, and the program's own text, never the reason, headers or body, which the gateway writes
+// (and may fill with the request, the password in any encoding among it). An address shown has
+// no part of `password`.
 HttpResult HttpGet(const QString& address, const QString& password,
                    int timeoutMs = kGatewayTimeoutMs,
                    const std::function<bool()>& stopRequested = {});

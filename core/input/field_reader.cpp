@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -313,8 +314,7 @@ QString dateShapeRefusal(const QString& text) {
     bool mark = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return QStringLiteral("holds a control character");
+        if (IsControlCharacter(c)) return QStringLiteral("holds a control character");
         if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) {
             mark = false;
         } else if (u != u' ') {
@@ -372,12 +372,27 @@ FieldReading<QDate> ReadDateText(const QString& text, const QStringList& masks) 
     return read ? *read : refusal;
 }
 
+bool IsControlCharacter(QChar c) {
+    switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HoldsControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), IsControlCharacter);
+}
+
 FieldReading<QString> ReadKeyText(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return blankReading<QString>();
-    for (const QChar c : t)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return refused<QString>(QStringLiteral("holds a control character"));
+    if (HoldsControlCharacter(t))
+        return refused<QString>(QStringLiteral("holds a control character"));
     FieldReading<QString> r;
     r.value = t;
     return r;
@@ -389,6 +404,11 @@ QString LeadingPart(const QString& text, int chars) {
     if (trimmed.at(chars).isSpace() || trimmed.at(chars - 1).isSpace())
         return trimmed.left(chars).trimmed();
     return trimmed;
+}
+
+QString TrailingPart(const QString& text, int chars) {
+    // The leading part begins the trimmed field: what stands after it is the rest.
+    return text.trimmed().mid(LeadingPart(text, chars).size()).trimmed();
 }
 
 QString RefusedFieldText(const QString& text, const QString& why) {

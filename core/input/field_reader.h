@@ -83,11 +83,20 @@ FieldReading<QDate> CheckDate(const QDate& date);
 // A key's text: without the blanks around it, never empty, no control character.
 FieldReading<QString> ReadKeyText(const QString& text);
 
+// Whether a character has no place inside a value read from outside: a control character (C0,
+// DEL, C1), a format character (a bidirectional mark, a zero-width joiner...), or a line or
+// paragraph separator (U+2028, U+2029), which break a line wherever the value is shown.
+bool IsControlCharacter(QChar c);
+bool HoldsControlCharacter(const QString& text);
+
 // The leading part of a field that holds its value and then another's (a trade date and its
 // time, "15 DEC 2026 10:15:02"): the field is trimmed before it is cut, and the part is its first
 // `chars` characters where a blank parts them from the rest. Otherwise the whole trimmed field,
 // for its reader to refuse: a value is never cut short ("2008-07-301" is no 2008-07-30).
 QString LeadingPart(const QString& text, int chars);
+// The rest of such a field after its leading part, without the blanks around it: the time
+// "10:15:02" of "  15 DEC 2026  10:15:02 ". Empty where the leading part is the whole field.
+QString TrailingPart(const QString& text, int chars);
 
 // How a reading is named in a message: `"text" why`, the text cut and its control characters
 // written out.

@@ -48,6 +48,18 @@ LayoutField LeadingDateField(int position, const QString& name, int chars,
     return f;
 }
 
+LayoutField DateTimeField(int position, const QString& name, int chars, const QStringList& masks,
+                          const LayoutColumn& time, LayoutBlank blank) {
+    LayoutField f = DateField(position, name, masks, blank);
+    f.chars = chars;
+    f.withTime = true;
+    if (!time.table.isEmpty()) {
+        f.timeWidth = DeclaredColumn(time.table, time.column).length;
+        f.timeColumn = time.column;
+    }
+    return f;
+}
+
 LayoutField KeyField(int position, const QString& name, int width) {
     LayoutField f;
     f.position = position;
@@ -190,13 +202,6 @@ bool blankText(const QString& t) {
     return true;
 }
 
-bool hasControl(const QString& t) {
-    for (const QChar c : t)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return true;
-    return false;
-}
-
 // The cells of the line as the layout reads them: blank fields past the count dropped (a line
 // that ends with its separator holds no field after its last), the count checked, the fields it
 // leaves off at its end added as blanks.
@@ -225,6 +230,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
     const QVariantList cells = shapedCells(layout, line);
     line_ = FieldLine(line.file(), line.lineNumber(), cells, line.unit());
     values_.reserve(layout.fields().size());
+    times_.resize(layout.fields().size());
     for (const LayoutField& f : layout.fields()) {
         const int i = f.position;
         const QVariant& cell = cells.at(i);
@@ -234,7 +240,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
             line_.refuseField(i, f.name, QStringLiteral("is an error cell"));
         // A NUL or another control character is no part of any value, whatever the kind (blanks
         // around a key or a number aside; a text is checked whole below).
-        if (cell.typeId() == QMetaType::QString && hasControl(cell.toString().trimmed()))
+        if (cell.typeId() == QMetaType::QString && HoldsControlCharacter(cell.toString().trimmed()))
             line_.refuseField(i, f.name, QStringLiteral("holds a control character"));
         if (blank) {
             switch (f.blank) {
@@ -306,6 +312,16 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                     line_.refuseField(i, f.name, why);
                 }
                 values_ << *r.value;
+                if (f.withTime) {
+                    const QString time = TrailingPart(cell.toString(), f.chars);
+                    if (f.timeWidth > 0 && CharacterCount(time) > f.timeWidth)
+                        line_.refuseField(i, f.name,
+                                          QStringLiteral("holds a time longer than the %1 "
+                                                         "characters of %2")
+                                              .arg(f.timeWidth)
+                                              .arg(f.timeColumn));
+                    times_[values_.size() - 1] = time;
+                }
                 break;
             }
             case LayoutKind::Key:
@@ -325,7 +341,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
             }
             case LayoutKind::Text: {
                 const QString text = line_.text(i, f.name);
-                if (hasControl(text))
+                if (HoldsControlCharacter(text))
                     line_.refuseField(i, f.name, QStringLiteral("holds a control character"));
                 if (f.width > 0 && CharacterCount(text) > f.width)
                     line_.refuseField(i, f.name,
@@ -384,6 +400,15 @@ std::optional<QDate> Record::dateOrBlank(const QString& name) const {
 }
 
 QString Record::text(const QString& name) const { return value(name).toString(); }
+
+QString Record::time(const QString& name) const {
+    const int i = layout_->indexOf(name);
+    if (!layout_->fields().at(i).withTime)
+        throw std::logic_error(QStringLiteral("layout %1: field %2 holds no time")
+                                   .arg(layout_->name(), name)
+                                   .toStdString());
+    return times_.at(i);
+}
 
 QString Record::raw(const QString& name) const {
     const LayoutField& f = layout_->field(name);

@@ -31,7 +31,9 @@
 //     refuses it;
 //   - Whole: a qint64, read from its digits;
 //   - Date: a QDate, read under the field's masks, of which no two may read one text as two
-//     days (a workbook's date cell as it stands);
+//     days (a workbook's date cell as it stands); where the field holds the date and then
+//     something else (a time), from the trimmed field's first characters, and a time after
+//     them trimmed: every fixed-width part is cut from the trimmed field, and measured trimmed;
 //   - Key: its text without the blanks around it, never empty, no control character, within the
 //     column's width; looked up and stored in that one form;
 //   - Text: its text as written, within the column's width;
@@ -87,6 +89,11 @@ struct LayoutField {
     bool optional = false;  // the record may leave it off at its end: it reads as blank
     QStringList masks;      // Date: tried in order
     int chars = 0;          // Date: read from the field's first `chars` characters (0: all)
+    // Date: the field holds the date's time of day too, after the date (Record::time), within
+    // `timeWidth` characters (0: any), the width of the column it fills.
+    bool withTime = false;
+    int timeWidth = 0;
+    QString timeColumn;
     QStringList set;        // OneOf: the values taken
 };
 
@@ -123,6 +130,12 @@ LayoutField OneOfField(int position, const QString& name, const QStringList& set
 // "DD MON YYYY"); the rest of the field is another's.
 LayoutField LeadingDateField(int position, const QString& name, int chars,
                              const QStringList& masks);
+// A date and its time of day in one field ("15 DEC 2026 10:15:02"): the field trimmed, the date
+// its first `chars` characters as LeadingDateField reads them, on every line; the time what follows
+// the date, trimmed (TrailingPart), within the width of the column `time` where one is named. Its
+// value is the date; Record::time gives the time.
+LayoutField DateTimeField(int position, const QString& name, int chars, const QStringList& masks,
+                          const LayoutColumn& time = {}, LayoutBlank blank = LayoutBlank::Refused);
 // The same field, left off at the record's end when the file does without it (a blank that was
 // refused then gives NULL).
 LayoutField Optional(LayoutField field);
@@ -179,6 +192,9 @@ class Record {
     QDate date(const QString& name) const;
     std::optional<QDate> dateOrBlank(const QString& name) const;
     QString text(const QString& name) const;
+    // The time of a date-and-time field (DateTimeField): empty where it holds a date alone or is
+    // blank.
+    QString time(const QString& name) const;
     // The field's text as the file writes it (before trimming or reading).
     QString raw(const QString& name) const;
 
@@ -191,6 +207,7 @@ class Record {
     const RecordLayout* layout_;
     FieldLine line_;
     QVariantList values_;  // by the layout's field order
+    QStringList times_;    // likewise: the times of the date-and-time fields
 };
 
 // The fields of a text line under the layout's separator (no quoting: a separator always ends a

@@ -566,8 +566,8 @@ void PositionImport::loadNseNewLine() {
         row.price = price;
         insertBroughtForward(row, QVariant());
     };
-    // The side is long exactly when the short quantity is written "0".
-    if (r.raw(QStringLiteral("short quantity")) == QLatin1String("0")) {
+    // The side is long exactly when the short quantity is written "0" (blanks around it aside).
+    if (r.raw(QStringLiteral("short quantity")).trimmed() == QLatin1String("0")) {
         write(longQty, r.number(QStringLiteral("long price")));
         return;
     }

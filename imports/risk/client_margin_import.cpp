@@ -31,7 +31,8 @@ const QStringList kDateMasks = {QStringLiteral("DD-MM-YYYY"), QStringLiteral("DD
 
 // The MCX date field is ddMONyyyy: read piece by piece it must give the date that the
 // database's reading gives.
-bool isMcxDateField(const QString& field) {
+bool isMcxDateField(const QString& text) {
+    const QString field = text.trimmed();
     const QString pieces = field.mid(0, 2) + '-' + field.mid(2, 3) + '-' + field.mid(5, 4);
     const FieldReading<QDate> byPieces =
         ReadDateText(pieces, DateMask(QStringLiteral("DD-MON-YYYY")));

@@ -31,8 +31,9 @@ const RecordLayout& layoutOfFile() {
          // The client goes to ORGCLIENTID too, the wider column.
          TextField(17, "CLIENTCODE", trade("CLIENTCODE")), TextField(18, "TMID", trade("TMID")),
          LeadingDateField(21, "TRADE_DATE", 11, {"DD MON YYYY"}),
-         // Its time, past the date, is what TRADE_TIME keeps.
-         TextField(22, "TRADE_TIME"), WholeField(23, "ORDERNO", trade("ORDERNO"))});
+         // A date and time too: its time, past the date, is what TRADE_TIME keeps.
+         DateTimeField(22, "TRADE_TIME", 11, {"DD MON YYYY"}, trade("TRADE_TIME")),
+         WholeField(23, "ORDERNO", trade("ORDERNO"))});
     return layout;
 }
 
@@ -72,7 +73,7 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     r.orderNo = f.whole("ORDERNO");
     const qint64 traded = f.whole("TRN_QTY");
     r.quantity = f.text("BUYSELL") == QLatin1String("1") ? traded : -traded;
-    r.tradeTime = f.text("TRADE_TIME").mid(12).trimmed();
+    r.tradeTime = f.time("TRADE_TIME");
     r.terminal = f.text("USERID").trimmed();
     const QDate expiry = f.date("EXPIRYDATE");
     const double price = f.number("TRADEPRICE");

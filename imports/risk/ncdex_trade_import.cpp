@@ -29,33 +29,28 @@ const RecordLayout& oneSidedLayout() {
          WholeField(15, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Positive),
          NumberField(16, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative),
          TextField(18, "CLIENTCODE", trade("CLIENTCODE")),
-         TextField(23, "TRADE_TIME", trade("TRADE_TIME")),
+         // The trade's date and time: the first line's date is the file's day, compared with the
+         // window's (each trade is booked on the window's date); every line's time is its trade
+         // time.
+         DateTimeField(23, "TRADE_DATE", 11, {"DD MON YYYY"}, trade("TRADE_TIME")),
          WholeField(25, "ORDERNO", trade("ORDERNO"))});
     return layout;
-}
-
-// The date the first line's field 23 carries in its first characters: the file's day, compared
-// with the window's (each trade is booked on the window's date).
-const LayoutField& fileDateField() {
-    static const LayoutField field =
-        LeadingDateField(23, QStringLiteral("TRADE_DATE"), 11, {QStringLiteral("DD MON YYYY")});
-    return field;
 }
 
 // The older two-sided line: the fields both sides read, and each side's own.
 QList<LayoutField> twoSidedFields(bool buy) {
     // The database's default date form, DD-MON-YYYY.
     const QStringList date = {QStringLiteral("DD-MON-YYYY")};
-    return {WholeField(0, "TRADENO", trade("TRADENO")),
-            DateField(1, "TRADE_DATE", date),
+    return {WholeField(0, "TRADENO", trade("TRADENO")), DateField(1, "TRADE_DATE", date),
             KeyField(4, "INSTRUMENT_TYPE", trade("INSTRUMENT_TYPE")),
-            KeyField(5, "SYMBOL", trade("SYMBOL")),
-            DateField(6, "EXPIRYDATE", date),
+            KeyField(5, "SYMBOL", trade("SYMBOL")), DateField(6, "EXPIRYDATE", date),
             NumberField(7, "STRIKEPRICE", trade("STRIKEPRICE"), LayoutSign::NotNegative,
                         LayoutBlank::Zero),
             TextField(8, "OPTIONTYPE", trade("OPTIONTYPE")),
             NumberField(12, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative),
-            TextField(13, "TRADE_TIME", trade("TRADE_TIME")),
+            // The trade's date (as field 1 writes it, with blanks, or as dd/mm/yyyy) and its time.
+            DateTimeField(13, "TRADE_TIME", 11, {"DD-MON-YYYY", "DD MON YYYY", "DD/MM/YYYY"},
+                          trade("TRADE_TIME")),
             WholeField(14, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Positive),
             TextField(buy ? 16 : 19, "BRANCHID", trade("BRANCHID")),
             TextField(buy ? 30 : 31, "USERID", trade("USERID")),
@@ -97,7 +92,7 @@ NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDa
     r.orderNo = f.whole("ORDERNO");
     const qint64 traded = f.whole("TRN_QTY");
     r.quantity = f.text("BUYSELL") == QLatin1String("1") ? -traded : traded;
-    r.tradeTime = f.text("TRADE_TIME").mid(12).trimmed();
+    r.tradeTime = f.time("TRADE_DATE");
     r.terminal = f.text("USERID");
     const QDate expiry = f.date("EXPIRYDATE");
     const double price = f.number("TRADEPRICE");
@@ -195,8 +190,7 @@ TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineI
     TradeImportResult result;
     QDate tradeDate;
     const auto lines =
-        OpenTradeFile(ui, in, state, progress,
-                      fileDateField(),
+        OpenTradeFile(ui, in, state, progress, oneSidedLayout().field(QStringLiteral("TRADE_DATE")),
                       QStringLiteral("File Doesn't belong to given date"), tradeDate);
     if (!lines) return result;
 
@@ -256,8 +250,8 @@ namespace {
 void insertSide(Database& db, OnlineImportState& state, const QString& clientCode, bool buy,
                 const ImportProgress& progress) {
     TradeFileLine line{0, state.lineFields.join(','), state.lineFields};
-    // The trade number follows an eight-character prefix.
-    if (!line.fields.isEmpty()) line.fields[0] = line.fields.at(0).mid(8);
+    // The trade number follows an eight-character prefix, cut from the trimmed field.
+    if (!line.fields.isEmpty()) line.fields[0] = line.fields.at(0).trimmed().mid(8);
     const Record f =
         ReadTradeRecord(twoSidedLayout(buy), QStringLiteral("The current trade line"), line);
     const QDate expiry = f.date("EXPIRYDATE");
@@ -274,7 +268,7 @@ void insertSide(Database& db, OnlineImportState& state, const QString& clientCod
         f.number("STRIKEPRICE"),
         f.text("OPTIONTYPE"),
         price,
-        f.text("TRADE_TIME").mid(11),
+        f.time("TRADE_TIME"),
         buy ? traded : -traded,
         f.text("BRANCHID"),
         f.text("USERID"),

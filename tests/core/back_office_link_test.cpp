@@ -15,6 +15,8 @@
 
 #include "database.h"
 #include "db_helpers.h"
+#include "failing_reads.h"
+#include "settings.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -447,56 +449,6 @@ TEST_F(BackOfficeLinkTest, RefusalsOfItsFilesAreToldInTheProgramsWords) {
     EXPECT_EQ(QFileInfo(hot + "-journal").size(), 512);
 }
 
-// The reads of one file fail from the `after`-th on with `error`, as a failing disk makes them
-// fail: below SQLite's unix VFS, in the system calls it reads with; the others read on.
-class FailingReads {
-  public:
-    FailingReads(const QString& file, int after, int error) {
-        struct stat st {};
-        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-        device_ = st.st_dev;
-        inode_ = st.st_ino;
-        left_ = after;
-        error_ = error;
-        vfs_ = sqlite3_vfs_find("unix");
-        pread_ = vfs_->xGetSystemCall(vfs_, "pread64");
-        read_ = vfs_->xGetSystemCall(vfs_, "read");
-        EXPECT_EQ(vfs_->xSetSystemCall(vfs_, "pread64", sqlite3_syscall_ptr(&failingPread)),
-                  SQLITE_OK);
-        EXPECT_EQ(vfs_->xSetSystemCall(vfs_, "read", sqlite3_syscall_ptr(&failingRead)),
-                  SQLITE_OK);
-    }
-    ~FailingReads() {
-        vfs_->xSetSystemCall(vfs_, "pread64", pread_);
-        vfs_->xSetSystemCall(vfs_, "read", read_);
-    }
-
-  private:
-    static bool fails(int fd) {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) return false;
-        if (--left_ > 0) return false;
-        errno = error_;
-        return true;
-    }
-    static ssize_t failingPread(int fd, void* buffer, size_t n, off_t offset) {
-        if (fails(fd)) return -1;
-        return reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(pread_)(fd, buffer, n,
-                                                                               offset);
-    }
-    static ssize_t failingRead(int fd, void* buffer, size_t n) {
-        if (fails(fd)) return -1;
-        return reinterpret_cast<ssize_t (*)(int, void*, size_t)>(read_)(fd, buffer, n);
-    }
-    static inline sqlite3_vfs* vfs_ = nullptr;
-    static inline sqlite3_syscall_ptr pread_ = nullptr;
-    static inline sqlite3_syscall_ptr read_ = nullptr;
-    static inline dev_t device_ = 0;
-    static inline ino_t inode_ = 0;
-    static inline int left_ = 0;
-    static inline int error_ = 0;
-};
-
 // A read of the back office's file that fails part-way is told as what it is, naming the file
 // and the system's error, whatever SQLite makes of it (EIO reads to it as a damaged database);
 // once the disk reads again, so does the link.
@@ -514,7 +466,8 @@ TEST_F(BackOfficeLinkTest, AFailedReadOfItsFileIsToldAsAnErrorOfItsDisk) {
                         Database::OpenMode::Create);
         OpenBackOfficeLink(linked, "DISK");
         try {
-            const FailingReads failing(file, 3, error);
+            const testing::FailingReads failing("many.db");
+            testing::FailingReads::arm(2, error);
             linked.scalar("SELECT COUNT(*) || MAX(X) FROM T@DISK");
             ADD_FAILURE() << "read";
         } catch (const DbError& e) {
@@ -713,6 +666,115 @@ TEST_F(FarTableTest, FiguresMadeOfTheValuesAreHeldToTheirColumns) {
               }),
               "the back office of link BO, table SYSADM.SUMS, column W: \"12345678901234567\" is "
               "larger than a NUMBER(16) column takes");
+}
+
+// A read that fails wherever a piece of work reads, a pull's or a typed query's over a link: at
+// the BEGIN of its transaction, at the first read of a schema, at its rows; of the program's own
+// schemas or of the back office's file. Each is told as an error of the disk of the file it was
+// read from, naming the file (and the link, for a back office's), never as a damaged database.
+TEST(BackOfficeLinkReads, EveryFailedReadIsToldAsItsFilesDiskError) {
+    QTemporaryDir dir;
+    const QString bo = dir.filePath("sweep_bo.db");
+    ASSERT_EQ(testing::MakeSqliteFile(
+                  bo, {"CREATE TABLE T (X TEXT)",
+                       "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE "
+                       "i < 300) INSERT INTO T SELECT hex(randomblob(40)) FROM c"}),
+              "");
+    const QString folder = dir.filePath("ds");
+    {
+        Database db(folder, {}, Database::OpenMode::Create);
+        db.exec("CREATE TABLE SYSADM.A (X VARCHAR2(100))");
+        db.exec("CREATE TABLE SYSTEM.S (X VARCHAR2(100))");
+        Transaction tx(db);
+        for (int i = 0; i < 200; ++i) {
+            db.exec("INSERT INTO SYSADM.A VALUES (?)", {QString(90, 'a')});
+            db.exec("INSERT INTO SYSTEM.S VALUES (?)", {QString(90, 's')});
+        }
+        tx.commit();
+    }
+    const struct {
+        QByteArray part;
+        QString file;
+        QString said;  // how the message begins
+    } files[] = {
+        {"sweep_bo.db", bo, "The back office of link BO (" + bo + ") is not read: its file "},
+        {"SYSADM.db", "SYSADM.db", "Could not "},
+        {"SYSTEM.db", "SYSTEM.db", "Could not "},
+    };
+    for (const auto& f : files) {
+        int failures = 0;
+        for (int k = 0; k < 80; ++k) {
+            SCOPED_TRACE(f.part.toStdString() + " read " + std::to_string(k));
+            testing::FailingReads failing(f.part);
+            // A connection of its own each time, whose cache holds none of the pages yet.
+            Database db(folder, {{"BO", bo}});
+            OpenBackOfficeLink(db, "BO");
+            testing::FailingReads::arm(k);
+            try {
+                Transaction tx(db);
+                db.scalar("SELECT COUNT(*) || MAX(X) FROM T@BO");
+                db.scalar("SELECT COUNT(*) || MAX(X) FROM SYSADM.A");
+                db.scalar("SELECT COUNT(*) || MAX(X) FROM SYSTEM.S");
+                tx.commit();
+            } catch (const DbError& e) {
+                const QString said = e.message();
+                ++failures;
+                EXPECT_TRUE(said.startsWith(f.said)) << said.toStdString();
+                EXPECT_TRUE(said.contains(f.file + " could not be read at byte ") ||
+                            said.contains(f.file + "-wal could not be read at byte "))
+                    << said.toStdString();
+                EXPECT_TRUE(said.contains("Input/output error, an error of the disk it is on."))
+                    << said.toStdString();
+            }
+            testing::FailingReads::stop();
+            if (!testing::FailingReads::failed()) break;
+        }
+        // The first read, at the transaction's BEGIN or the schema's first read, among them.
+        EXPECT_GT(failures, 1) << f.part.toStdString();
+    }
+}
+
+// Settings kept in a shared sticky folder: a link named by a relative path there names only a file
+// of the operator's own, as a relative working folder does, so another user's file planted at
+// that name is refused by name and never read; a link naming a shared back office by its full
+// path reads it, whoever owns it.
+TEST(BackOfficeLinkFiles, ARelativeLinkNamesOnlyTheOperatorsOwnFile) {
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString bo = shared + "/backoffice.db";
+    ASSERT_EQ(testing::MakeSqliteFile(
+                  bo, {"CREATE TABLE CHRG (PCODE TEXT)", "INSERT INTO CHRG VALUES ('C1')"}),
+              "");
+    if (::chown(QFile::encodeName(bo).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can give a file away";
+    const QString file = shared + "/teravolk.ini";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[datasources]\nTERAVOLK=" + QFile::encodeName(dir.filePath("ds")) +
+                "\n[links]\nBO=backoffice.db\nSHARED=" + QFile::encodeName(bo) + "\n");
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const InstallationSettings settings(file, InstallationSettings::Missing::Refuse);
+    Database db(dir.filePath("ds"), settings.links(), Database::OpenMode::Create);
+    try {
+        OpenBackOfficeLink(db, "BO");
+        ADD_FAILURE() << "another user's file read by a relative name";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  "The database of link BO (" + bo + ") is not opened: " + bo +
+                      " belongs to another user (uid 65534), and the settings name it by a "
+                      "relative path, which names only a file of the operator's own. Name a "
+                      "shared back office by its full path.");
+    }
+    OpenBackOfficeLink(db, "SHARED");
+    EXPECT_EQ(db.scalar("SELECT PCODE FROM CHRG@SHARED").toString(), "C1");
+    // The operator's own file at the relative name is read.
+    ASSERT_EQ(::chown(QFile::encodeName(bo).constData(), ::geteuid(), ::getegid()), 0);
+    OpenBackOfficeLink(db, "BO");
+    EXPECT_EQ(db.scalar("SELECT PCODE FROM CHRG@BO").toString(), "C1");
 }
 
 }  // namespace

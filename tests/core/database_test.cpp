@@ -467,10 +467,12 @@ TEST_F(DatabaseTest, AStepThatFailsPartWayIsThrownNeverTakenForTheEnd) {
         const char* what;
         int failingRead;  // -1: no read fails
         const char* sql;
-        const char* said;
+        QString said;
     } cases[] = {
-        {"a read error of the disk", 5, "SELECT ID, PAD FROM SYSADM.T", "disk I/O error"},
-        {"a value that is no number", -1, "SELECT ID, TO_NUMBER(N) FROM SYSADM.T", "invalid number"},
+        {"a read error of the disk", 5, "SELECT ID, PAD FROM SYSADM.T",
+         "Could not read the database: its file " + QDir(dir.filePath("ds")).filePath("SYSADM.db")},
+        {"a value that is no number", -1, "SELECT ID, TO_NUMBER(N) FROM SYSADM.T",
+         "invalid number"},
     };
     const std::function<int(Database&, const char*)> readers[] = {
         [](Database& d, const char* sql) {

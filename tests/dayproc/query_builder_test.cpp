@@ -1,17 +1,19 @@
 #include "query_builder.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
-#include <QFile>
-#include <sqlite3.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "database.h"
 #include "drive_run.h"
+#include "failing_reads.h"
 #include "interaction.h"
 #include "temp_install.h"
 
@@ -1075,6 +1077,41 @@ TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
          "P;/C1"},
     };
     for (const auto& c : cases) EXPECT_EQ(shown(c.sql), c.shown) << c.sql;
+}
+
+// A read of the back office's file that fails wherever a typed query over the link reads it (its
+// schema's first read, its rows) is told as an error of the disk of that file, naming it, never
+// as a damaged database.
+TEST_F(QueryBuilderTest, AFailedReadOverTheLinkIsToldAsItsFilesDiskError) {
+    const QString file = QDir(install.root()).filePath("bo.db");
+    ASSERT_EQ(testing::MakeSqliteFile(
+                  file, {"CREATE TABLE T (X TEXT)",
+                         "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE "
+                         "i < 300) INSERT INTO T SELECT hex(randomblob(40)) FROM c"}),
+              "");
+    install.settings().setValue("links/BO", file);
+    int failures = 0;
+    for (int k = 0; k < 80; ++k) {
+        SCOPED_TRACE(k);
+        testing::FailingReads failing("bo.db");
+        // A reader connection of its own each time, whose cache holds none of the pages yet.
+        QueryBuilder b(db(), ui, work(), install.settings().links());
+        ui.takeEvents();
+        testing::FailingReads::arm(k);
+        const QueryBuilder::RunOutcome out = b.run("SELECT COUNT(*), MAX(X) FROM SYSADM.T@BO");
+        testing::FailingReads::stop();
+        if (!testing::FailingReads::failed()) {
+            EXPECT_TRUE(out.grid) << ui.messages().join('\n').toStdString();
+            break;
+        }
+        ++failures;
+        const QString told = ui.messages().join('\n');
+        EXPECT_TRUE(told.contains(" of link BO (" + file + ") ") &&
+                    told.contains(" could not be read at byte ") &&
+                    told.contains("an error of the disk it is on"))
+            << told.toStdString();
+    }
+    EXPECT_GT(failures, 1);
 }
 
 // The back office's owner writing its file holds its lock (BEGIN EXCLUSIVE): a typed query over

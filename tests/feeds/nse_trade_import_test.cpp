@@ -369,7 +369,7 @@ TEST_F(NseTradeImportTest, ARejectedRecordAbortsWithNothingCopied) {
     } cases[] = {
         {longSymbol,
          "field SYMBOL: \"USDINR-TOO-LONG-SYMBOL\" is longer than the 15 characters of SYMBOL"},
-        {badDate, "not a date dd Mon yyyy for column TRADEDATE: '31 Feb 2024 10:15:01'"},
+        {badDate, "field TRADEDATE: \"31 Feb 2024\" is not a date"},
         {badExpiry, "field EXPIRYDATE: \"25 JANUARY\" is not a date"},
     };
     for (const auto& c : cases) {

@@ -270,6 +270,54 @@ TEST_F(TradeFeedFieldsTest, LineLayoutsAreWalked) {
                     BseTrade{9}.line(), bse.line(), true);
 }
 
+// A trade's date and time is trimmed, then cut, on every path: blanks before the first line's
+// date-time (which gives the file's date), between the date and the time and after it leave the
+// trade date and time what they are, loaded or read line by line; a date alone gives no time.
+TEST_F(TradeFeedFieldsTest, ADateAndTimeIsTrimmedThenCutOnEveryPath) {
+    for (const char* when :
+         {"  05 JAN 2024 10:15:01", "05 JAN 2024   10:15:01  ", "  05 JAN 2024"}) {
+        const QString w = QString::fromLatin1(when);
+        const QString time = w.trimmed().size() > 11 ? "10:15:01" : "";
+        QStringList nse = nseLine().split(',');
+        nse[21] = w;
+        McxTrade mcx{1};
+        mcx.date = w;
+        UseTrade use{1};
+        use.user = "U1";
+        use.date = w;
+        // The BSE file's date is a field of its own, its date-time another.
+        BseTrade bse{1};
+        bse.date = "  05-JAN-2024";
+        QStringList bseFields = bse.line().split(',');
+        bseFields[43] = QString(w).replace(" JAN ", "-JAN-");
+        // Only the name, the exchange, the file and the line of each feed count here.
+        const auto path = [](const char* name, const char* exchange, QString* file,
+                             std::function<void(const FeedContext&)> run, const QString& line) {
+            return Feed{name, exchange, file, std::move(run), line, 0, 0, 0, 0, false, 0};
+        };
+        const Feed paths[] = {
+            path("NSE loader", "NSE", &session.settings.TradeFile, NSE_TradeImport, nse.join(',')),
+            path("MCX loader", "MCX", &session.settings.NTradeFile, MCX_TradeImport, mcx.line()),
+            path("BSE loader", "BSE", &session.settings.BTradeFile, BSE_TradeImport,
+                 bseFields.join(',')),
+            path("MCX lines", "MCX", &session.settings.NTradeFile, mcxSXimportCSV, mcx.line()),
+            path("USE lines", "USE", &session.settings.UTradeFile, USEimportCSV, use.line()),
+            path("BSE lines", "BSE", &session.settings.BTradeFile, BSEimportCSV,
+                 bseFields.join(',')),
+        };
+        for (const Feed& p : paths) {
+            SCOPED_TRACE(std::string(p.name) + ": " + when);
+            db.exec("DELETE FROM SYSADM.COTRNMAST");
+            for (const char* table : {"NC", "MC", "BC", "UC"})
+                db.exec(QStringLiteral("DROP TABLE IF EXISTS SYSADM.") + table + "05012024");
+            writeFile(*p.file, p.line.toLatin1() + "\r\n");
+            EXPECT_EQ(run(p), "");
+            EXPECT_EQ(rows(p.exchange, "TRADE_DATE, NVL(TRADE_TIME, '-')"),
+                      (QList<QVariantList>{{"2024-01-05", time.isEmpty() ? "-" : time}}));
+        }
+    }
+}
+
 // A figure split at its thousands separator pushes a number into the instrument field of a USE
 // line: the line is refused, never passed over as another instrument's.
 TEST_F(TradeFeedFieldsTest, ASplitFigureIsNeverTakenForAnotherInstrument) {

@@ -166,7 +166,10 @@ TEST_F(FileTransfer, AnExportCutShortByAReadErrorFailsAndKeepsTheEarlierFile) {
     const QStringList events = ui.takeEvents();
     ASSERT_EQ(events.size(), 1);
     EXPECT_TRUE(events[0].startsWith("MESSAGE\tError\t")) << events[0].toStdString();
-    EXPECT_TRUE(events[0].contains("disk I/O error")) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains("Could not read the database: its file " + install.dataFolder() +
+                                   "/SYSADM.db") &&
+                events[0].contains("Input/output error, an error of the disk it is on"))
+        << events[0].toStdString();
     EXPECT_EQ(readAll(file("bf0409.txt")), "earlier export\r\n");
 }
 

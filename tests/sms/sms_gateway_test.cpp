@@ -359,8 +359,11 @@ TEST(RedactPassword, TakesOutPasswordsOfAnyLengthInEachForm) {
 // until the client hangs up), then `tail`.
 class FloodingGateway : public QThread {
   public:
-    FloodingGateway(QByteArray head, char fill, qint64 fillBytes, QByteArray tail = {})
-        : head_(std::move(head)), fill_(fill), fillBytes_(fillBytes), tail_(std::move(tail)) {
+    FloodingGateway(QByteArray head, QByteArray fill, qint64 fillBytes, QByteArray tail = {})
+        : head_(std::move(head)),
+          fill_(std::move(fill)),
+          fillBytes_(fillBytes),
+          tail_(std::move(tail)) {
         start();
         ready_.acquire();
     }
@@ -387,7 +390,8 @@ class FloodingGateway : public QThread {
             return true;
         };
         if (!send(head_)) return;
-        const QByteArray chunk(64 * 1024, fill_);
+        QByteArray chunk;
+        while (chunk.size() < 64 * 1024) chunk += fill_;
         for (qint64 filled = 0; filled < fillBytes_; filled += chunk.size())
             if (!send(chunk.left(fillBytes_ - filled))) return;
         if (send(tail_)) socket->disconnectFromHost();
@@ -395,7 +399,7 @@ class FloodingGateway : public QThread {
 
   private:
     QByteArray head_;
-    char fill_;
+    QByteArray fill_;
     qint64 fillBytes_;
     QByteArray tail_;
     QSemaphore ready_;
@@ -438,34 +442,50 @@ TEST(HttpGet, ARefusalTellsItsStatusAndNothingTheGatewayWrote) {
     const QString noAnswer = from + "gave no HTTP answer.";
     const struct {
         QByteArray head;
-        char fill;
+        QByteArray fill;
         qint64 fillBytes;
         QByteArray tail;
         int status;     // 0: none taken
         QString error;  // empty: accepted
     } cases[] = {
-        {"HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n", 'Z', endless, "", 200, ""},
-        {"HTTP/1.1 202 " + echo + "\r\n\r\n" + pw, ' ', 0, "", 202, ""},
-        {"HTTP/1.1 302 Found\r\nLocation: http://x/?pass=" + pw + "\r\n\r\n", ' ', 0, "", 302,
+        {"HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n", "Z", endless, "", 200, ""},
+        {"HTTP/1.1 202 " + echo + "\r\n\r\n" + pw, " ", 0, "", 202, ""},
+        {"HTTP/1.1 302 Found\r\nLocation: http://x/?pass=" + pw + "\r\n\r\n", " ", 0, "", 302,
          redirected.arg(302)},
-        {"HTTP/1.1 400 " + echo + "\r\n\r\n" + echo, ' ', 0, "", 400, refused.arg(400)},
-        {"HTTP/1.1 401 bad login " + entities + "\r\n\r\n", ' ', 0, "", 401, refused.arg(401)},
-        {"HTTP/1.1 403 Forbidden\r\n\r\n{\"pass\":\"" + json + "\"}", ' ', 0, "", 403,
+        {"HTTP/1.1 400 " + echo + "\r\n\r\n" + echo, " ", 0, "", 400, refused.arg(400)},
+        {"HTTP/1.1 401 bad login " + entities + "\r\n\r\n", " ", 0, "", 401, refused.arg(401)},
+        {"HTTP/1.1 403 Forbidden\r\n\r\n{\"pass\":\"" + json + "\"}", " ", 0, "", 403,
          refused.arg(403)},
-        {"HTTP/1.1 404 key " + pw.toHex() + "\r\n\r\n", ' ', 0, "", 404, refused.arg(404)},
-        {"HTTP/1.1 407 Basic " + QByteArray("broker1:" + pw).toBase64() + "\r\n\r\n", ' ', 0, "",
+        {"HTTP/1.1 404 key " + pw.toHex() + "\r\n\r\n", " ", 0, "", 404, refused.arg(404)},
+        {"HTTP/1.1 407 Basic " + QByteArray("broker1:" + pw).toBase64() + "\r\n\r\n", " ", 0, "",
          407, refused.arg(407)},
-        {"HTTP/1.1 422 " + fullWidth + " " + softHyphens + "\r\n\r\n", ' ', 0, "", 422,
+        {"HTTP/1.1 422 " + fullWidth + " " + softHyphens + "\r\n\r\n", " ", 0, "", 422,
          refused.arg(422)},
-        {"HTTP/1.1 429 pass=Gw", ' ', 0, "", 429, refused.arg(429)},  // closed after the line
-        {"HTTP/1.1 500 " + pw, 'X', 3000, "\r\n\r\n", 500, failed.arg(500)},
-        {"HTTP/1.1 503 ", 'X', 5 * 1024 * 1024, "\r\n\r\n", 0,
+        {"HTTP/1.1 429 pass=Gw", " ", 0, "", 429, refused.arg(429)},  // closed after the line
+        {"HTTP/1.1 500 " + pw, "X", 3000, "\r\n\r\n", 500, failed.arg(500)},
+        {"HTTP/1.1 503 ", "X", 5 * 1024 * 1024, "\r\n\r\n", 0,
          noAnswer.chopped(1) + ": its first line runs past 4096 bytes."},
-        {"HTTP/1.1 200 ", 'A', endless, "", 0,
+        {"HTTP/1.1 200 ", "A", endless, "", 0,
          noAnswer.chopped(1) + ": its first line runs past 4096 bytes."},
-        {"ECHO " + echo + "\r\n\r\n", ' ', 0, "", 0, noAnswer},
-        {"<html>" + pw + "</html>", ' ', 0, "", 0, noAnswer},
-        {"", ' ', 0, "", 0, from + "closed the connection without an answer."},
+        {"ECHO " + echo + "\r\n\r\n", " ", 0, "", 0, noAnswer},
+        {"<html>" + pw + "</html>", " ", 0, "", 0, noAnswer},
+        {"", " ", 0, "", 0, from + "closed the connection without an answer."},
+        // Interim answers come before the final one, which alone counts.
+        {"HTTP/1.1 103 Early Hints\r\nLink: </s.css>; rel=preload\r\n\r\nHTTP/1.1 200 OK\r\n\r\n",
+         " ", 0, "", 200, ""},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 403 No\r\n\r\n",
+         " ", 0, "", 403, refused.arg(403)},
+        {"HTTP/1.1 103 Early Hints\r\n\r\n", " ", 0, "", 0,
+         from + "closed the connection without an answer."},
+        {"HTTP/1.1 103 Early Hints\r\nLink: ", "X", 5 * 1024 * 1024, "\r\n\r\n", 0,
+         noAnswer.chopped(1) + ": a line of its answer runs past 4096 bytes."},
+        {"HTTP/1.1 103 Early Hints\r\n", "Link: </a.css>\r\n", endless, "", 0,
+         from + "gave no final HTTP answer within 65536 bytes."},
+        // A status HTTP does not define is the gateway's own choice (its digits may be the
+        // password's): it is not shown.
+        {"HTTP/1.1 482 " + pw + "\r\n\r\n", " ", 0, "", 482,
+         from + "refused the message: the status of its answer is not one HTTP knows, and is not "
+                "shown."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head.left(60).toStdString());
@@ -574,7 +594,7 @@ TEST(HttpGet, TakesOnlyAThreeDigitStatusAfterTheVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
-        FloodingGateway gateway(c.answer, ' ', 0);
+        FloodingGateway gateway(c.answer, " ", 0);
         const HttpResult r = HttpGet(gateway.base() + "pass=Pw9", "Pw9", 20000);
         gateway.wait();
         EXPECT_EQ(r.status, c.status) << r.error.toStdString();

@@ -137,15 +137,27 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
             add("thousands-separated", head + ',' + tail, Expect::Refused);
         }
     }
+    {
+        // A field is trimmed before it is cut or measured: blanks around any field the layout
+        // trims (a number, a date, a date and its time, a key) leave what it stores as it was,
+        // and so do more blanks between a date and its time. Two, so that no cut at a fixed
+        // place lands where one blank would keep it.
+        const QString v = valid.value(p).toString().trimmed();
+        if (f.kind != LayoutKind::Text && !v.isEmpty())
+            add("blanks around", "  " + v + "  ", Expect::SameAsValid);
+        if (f.withTime && v.size() > f.chars)
+            add("blanks between its date and time", v.left(f.chars) + "  " + v.mid(f.chars),
+                Expect::SameAsValid);
+    }
     if (f.kind == LayoutKind::Key || f.kind == LayoutKind::OneOf) {
         const QString v = valid.value(p).toString().trimmed();
         // Inside, never at an end, where it would be a blank around the key.
         const auto inside = [&v](QChar c) {
             return v.size() < 2 ? v + c + v : v.left(1) + c + v.mid(1);
         };
-        add("blanks around", ' ' + v + ' ', Expect::SameAsValid);
         add("a TAB inside", inside(QLatin1Char('\t')), Expect::Refused);
         add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+        add("U+2028 inside", inside(QChar(0x2028)), Expect::Refused);
     }
     if (f.kind == LayoutKind::OneOf) add("outside its set", QStringLiteral("ZZ9"), Expect::Refused);
     if (f.width > 0 && f.kind != LayoutKind::Date && !numeric)
@@ -160,22 +172,32 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
         const auto inside = [&v](QChar c) {
             return v.size() < 2 ? v + c + v : v.left(1) + c + v.mid(1);
         };
-        // (Alone, a control character is a blank; a key's U+0085 is among its cases above.)
+        // (Alone, a control character is a blank; a key's U+0085 and U+2028 are among its cases
+        // above.)
         const bool c1 =
             f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf && !v.trimmed().isEmpty();
         if (workbook && w.cellsAsGiven) {
-            if (c1) add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+            if (c1) {
+                add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+                add("U+2028 inside", inside(QChar(0x2028)), Expect::Refused);
+            }
             add("a NUL inside", inside(QChar(0)), Expect::Refused);
             add("U+0001 inside", inside(QChar(1)), Expect::Refused);
         } else if (workbook) {
             // A workbook's XML holds no C0 control but the blanks: one written there makes the
             // sheet no workbook, refused whole; a C1 control it can hold.
-            if (c1) add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+            if (c1) {
+                add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+                add("U+2028 inside", inside(QChar(0x2028)), Expect::Refused);
+            }
             add("U+0001 inside", inside(QChar(1)), Expect::RefusedFile);
         } else if (w.text) {
             // A file of the test's own around the record (XML) can hold no C0 control either: the
             // document is refused at its line.
-            if (c1) add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+            if (c1) {
+                add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);
+                add("U+2028 inside", inside(QChar(0x2028)), Expect::Refused);
+            }
             add("U+0001 inside", inside(QChar(1)), Expect::RefusedLine);
         } else {
             add("a NUL inside", inside(QChar(0)), Expect::RefusedLine);

@@ -5,15 +5,17 @@
 // of numbers and text where the layout lets a tail stand, and with a trailing separator, each
 // storing exactly what the file says. Then, field by field, the bad values of that field's kind
 // (the one set of bad fields, a thousands-separated figure, a negative and a zero where the sign
-// forbids them, a blank where a blank is refused, a key with blanks around it and one with a TAB,
+// forbids them, a blank where a blank is refused, a key with a TAB or a line separator inside,
 // a value outside a set, a workbook error cell; for a number, one digit past its column's
 // precision and 2^53+1 where the column is narrower (each told as larger than the column takes),
 // 1e126, a fraction a hair above and below a whole number, a value one character past a text
-// column's width; in every field a control character (NUL, U+0001, U+0085) as the file can hold
-// it) are each refused naming the file, the line and the field with nothing changed, or stored
-// exactly as the file says (a key is stored trimmed; a figure with more decimals than its
-// column's scale as the column keeps it, rounded to the scale).
-// A new import gets these tests by declaring its layout and a LayoutWalk of it.
+// column's width; in every field a control character (NUL, U+0001, U+0085, U+2028) as the file
+// can hold it) are each refused naming the file, the line and the field with nothing changed, or
+// stored exactly as the file says (a figure with more decimals than its column's scale as the
+// column keeps it, rounded to the scale). Every field but a text takes blanks around it, and a date
+// and its time more blanks between them, storing what the valid record stores: a field is trimmed
+// before it is cut or measured. A new import gets these tests by declaring its layout and a
+// LayoutWalk of it.
 
 #include <QString>
 #include <QStringList>

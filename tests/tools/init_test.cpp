@@ -63,6 +63,8 @@ TEST(TeravolkInit, TheCompanyNameIsReadAsItsColumnKeepsIt) {
         {"ACME\u2067FX", "holds a control character"},
         {"ACME", "holds a control character"},
         {"AC	ME", "holds a control character"},
+        {"AC\u2028ME", "holds a control character"},
+        {"AC\u2029ME", "holds a control character"},
     };
     for (const auto& c : refused) {
         QString err;

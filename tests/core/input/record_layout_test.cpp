@@ -133,30 +133,40 @@ TEST(RecordLayout, RefusesAWorkbookErrorCellByName) {
 }
 
 // A field is trimmed before it is cut, and never cut inside its value: a trade date with blanks
-// before it is its day, not a two-digit year; a date with more after it than a time is refused.
+// before it is its day, not a two-digit year, and its time what follows it, whatever the blanks;
+// a date with more after it than a time is refused.
 TEST(RecordLayout, ALeadingDateIsTrimmedBeforeItIsCut) {
     const RecordLayout trades = RecordLayout::WithTail(
-        "online", ',', {LeadingDateField(0, "TRADE_DATE", 11, {"DD MON YYYY"})});
+        "online", ',', {DateTimeField(0, "TRADE_DATE", 11, {"DD MON YYYY"})});
     const RecordLayout expiries =
         RecordLayout::WithTail("far", ',', {LeadingDateField(0, "EXPIRYDATE", 10, {"YYYY-MM-DD"})});
     const struct {
         const RecordLayout& layout;
         const char* text;
         QDate day;  // null: refused
+        const char* time;
     } cases[] = {
-        {trades, "  15 DEC 2026 10:15:02", QDate(2026, 12, 15)},
-        {trades, "15 DEC 2026 10:15:02 ", QDate(2026, 12, 15)},
-        {trades, "5 DEC 2026 10:15:02", QDate(2026, 12, 5)},
-        {trades, "15 DEC 202610:15:02", QDate()},
-        {expiries, " 2008-07-30", QDate(2008, 7, 30)},
-        {expiries, "2008-07-30 00:00:00", QDate(2008, 7, 30)},
-        {expiries, "2008-07-301", QDate()},
-        {expiries, "2008-07-30xyz", QDate()},
+        {trades, "  15 DEC 2026 10:15:02", QDate(2026, 12, 15), "10:15:02"},
+        {trades, "   15 DEC 2026 10:15:02", QDate(2026, 12, 15), "10:15:02"},
+        {trades, "15 DEC 2026   10:15:02  ", QDate(2026, 12, 15), "10:15:02"},
+        {trades, "  15 DEC 2026", QDate(2026, 12, 15), ""},
+        {trades, "5 DEC 2026 10:15:02", QDate(2026, 12, 5), "10:15:02"},
+        {trades, "15 DEC 202610:15:02", QDate(), ""},
+        {trades, "15 DEC 26 10:21:00", QDate(), ""},
+        {expiries, " 2008-07-30", QDate(2008, 7, 30), nullptr},
+        {expiries, "2008-07-30 00:00:00", QDate(2008, 7, 30), nullptr},
+        {expiries, "2008-07-301", QDate(), nullptr},
+        {expiries, "2008-07-30xyz", QDate(), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         try {
-            EXPECT_EQ(ReadRecord(c.layout, "t", 1, c.text).date(c.layout.fields()[0].name), c.day);
+            const Record r = ReadRecord(c.layout, "t", 1, c.text);
+            const QString name = c.layout.fields()[0].name;
+            EXPECT_EQ(r.date(name), c.day);
+            if (c.time) {
+                EXPECT_EQ(r.time(name), c.time);
+            }
         } catch (const FieldError& e) {
             EXPECT_TRUE(c.day.isNull()) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains("is not a date")) << e.message().toStdString();
@@ -175,6 +185,22 @@ TEST(RecordLayout, ALeadingDateReadsItsCharactersOnly) {
         FAIL();
     } catch (const FieldError& e) {
         EXPECT_EQ(e.message(), "t line 2, field TRADE_DATE: \"31 FEB 2009\" is not a date");
+    }
+    // A time is measured as it is kept, without the blanks around it.
+    const RecordLayout timed = RecordLayout::WithTail(
+        "online", ',',
+        {DateTimeField(0, "TRADE_DATE", 11, {"DD MON YYYY"}, {"COTRNMAST", "TRADE_TIME"})});
+    EXPECT_EQ(
+        ReadRecord(timed, "t", 1, " 05 MAR 2009 " + QString(20, '9') + " ").time("TRADE_DATE"),
+        QString(20, '9'));
+    try {
+        ReadRecord(timed, "t", 3, "05 MAR 2009 " + QString(21, '9'));
+        FAIL();
+    } catch (const FieldError& e) {
+        EXPECT_TRUE(
+            e.message().startsWith("t line 3, field TRADE_DATE: ") &&
+            e.message().endsWith("holds a time longer than the 20 characters of TRADE_TIME"))
+            << e.message().toStdString();
     }
 }
 

@@ -174,8 +174,8 @@ TEST_F(OnlineTradeFieldsTest, EveryLayoutIsWalked) {
     ncdex.valid = ncdexLine("101");
     ncdex.fileName = "ncdex_trades.txt";
     ncdex.snapshot = snapshotOf("cotrnmast");
-    // The first line's trade time field carries the file's date too, which must be the day's.
-    ncdex.fixedFields = {"TRADE_TIME"};
+    // The first line's trade date and time carries the file's date, which must be the day's.
+    ncdex.fixedFields = {"TRADE_DATE"};
     ncdex.run = [&](const QString& p) {
         in.filePath = p;
         return outcome([&] { return ncdexdirectimport(db(), ui, in, state, {}); });
@@ -191,6 +191,7 @@ TEST_F(OnlineTradeFieldsTest, EveryLayoutIsWalked) {
     twoSided[6] = "05-DEC-2008";
     twoSided[7] = "0";
     twoSided[12] = "12500.5";
+    twoSided[13] = "05-MAR-2009 10:00:01";
     twoSided[14] = "25";
     twoSided[32] = "11";
     twoSided[33] = "12";
@@ -240,6 +241,54 @@ TEST_F(OnlineTradeFieldsTest, ExchangeLinesWithUnreadTailsLand) {
     EXPECT_EQ(testing::QueryRows(db(), "select strikeprice, trn_qty from sysadm.cotrnmast "
                                        "order by rowid"),
               (QStringList{"0 7", "0 -7"}));
+}
+
+// Every line's date and time is read as the first line's is: trimmed, then cut, its date read as
+// a date. Blanks around it or between its parts leave the trade time what it is, on the first
+// line (which gives the file's date) and on a later one; a later line whose date-time holds no
+// date refuses the file naming the line and the field, and stores nothing.
+TEST_F(OnlineTradeFieldsTest, EveryLinesDateAndTimeIsReadAsTheFirstLinesIs) {
+    const struct {
+        const char* name;
+        std::function<QStringList(const QString&)> line;
+        int at;  // the date-time field whose time is the trade time
+        QString field;
+        QString table;
+        std::function<TradeImportResult()> run;
+    } paths[] = {
+        {"FOimport", foLine, 22, "TRADE_TIME", "fotrnmast",
+         [&] { return FOimport(db(), ui, in, state, {}); }},
+        {"ncdexdirectimport", ncdexLine, 23, "TRADE_DATE", "cotrnmast",
+         [&] { return ncdexdirectimport(db(), ui, in, state, {}); }},
+    };
+    const QString good = "05 MAR 2009 10:00:01";
+    for (const auto& p : paths) {
+        for (const QString& when :
+             QStringList{" " + good, good + " ", "  05 MAR 2009   10:00:01  "}) {
+            SCOPED_TRACE(std::string(p.name) + ": \"" + when.toStdString() + "\"");
+            db().exec("delete from sysadm." + p.table);
+            db().exec("drop table if exists sysadm.FO05032009");
+            db().exec("drop table if exists sysadm.NCDEX05032009");
+            QStringList first = p.line("101"), second = p.line("102");
+            first[p.at] = second[p.at] = when;
+            writeFile("trades.txt", {first, second});
+            EXPECT_EQ(refusal([&] { p.run(); }), "");
+            EXPECT_EQ(testing::QueryRows(db(), "select distinct trade_time from sysadm." + p.table),
+                      QStringList{"10:00:01"});
+        }
+        for (const char* bad : {"31 FEB 2009", "XX XXX XXXX", "05 MAR 09 10:21:00"}) {
+            SCOPED_TRACE(std::string(p.name) + ": " + bad);
+            db().exec("delete from sysadm." + p.table);
+            QStringList second = p.line("102");
+            second[p.at] = bad;
+            writeFile("trades.txt", {p.line("101"), second});
+            const QString told = refusal([&] { p.run(); });
+            EXPECT_TRUE(told.startsWith(in.filePath + " line 2, field " + p.field + ": \"") &&
+                        told.contains("is not a date"))
+                << told.toStdString();
+            EXPECT_EQ(count(p.table), 0);
+        }
+    }
 }
 
 // The rate sheet's layout walked over workbooks: every cell a text, as a sheet saved from a
