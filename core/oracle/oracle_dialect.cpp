@@ -49,6 +49,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
             if (error.isEmpty()) rewriteRownum(*tree, error);
             rewriteNullOrder(*tree);
             if (arithmetic == Arithmetic::Decimal) rewriteCast(*tree);
+            if (arithmetic == Arithmetic::Binary) rewriteRoundedSums(*tree);
             groupLongConditions(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);

@@ -21,7 +21,8 @@
 //                                DISTINCT in an analytic aggregate; a RANGE frame over a date
 //   oracle_rewrite_grouping.cpp  ROLLUP, CUBE, GROUPING SETS, GROUPING; nested aggregates;
 //                                LISTAGG, RATIO_TO_REPORT; ROWNUM inside an aggregate
-//   oracle_rewrite_calls.cpp     TRIM([LEADING|TRAILING|BOTH] [c] FROM s), CAST(x AS type)
+//   oracle_rewrite_calls.cpp     TRIM([LEADING|TRAILING|BOTH] [c] FROM s), CAST(x AS type),
+//                                ROUND(SUM(x), n) of the program's statements
 //   oracle_rewrite_datetime.cpp  DATE and TIMESTAMP literals, INTERVAL, EXTRACT(f FROM d)
 //   oracle_rewrite_order.cpp     Oracle's NULLS places in every ORDER BY, KEEP (DENSE_RANK ...)
 //   oracle_rewrite_rownum.cpp    ROWNUM, in the WHERE, the select list or the ORDER BY
@@ -92,7 +93,8 @@ struct Catalogue {
 // How a statement's numbers are worked on.
 enum class Arithmetic {
     // SQLite's: 64-bit integers and doubles. The program's own statements, whose figures are
-    // rounded where they are kept (the porting notes).
+    // rounded where they are kept (the porting notes); their sums are exact, and a money sum,
+    // ROUND(SUM(x), n), is kept at n places exactly or refused (oracle_functions.h).
     Binary,
     // Oracle's NUMBER, for the operator's typed queries, on a connection with
     // registerDecimalFunctions (Database::useDecimalArithmetic): + - * / -> TV_PLUS, TV_MINUS,

@@ -211,6 +211,11 @@ const DecimalAggregateFunction kDecimalAggregates[] = {
      fnDistinctInverse<DistinctAggregate::Avg>},
 };
 
+// The program's sums, exact (oracle_fn_aggregates.cpp): SUM in place of SQLite's, and
+// ROUND(SUM(x), n) as the translation writes it.
+constexpr const char* kProgramSum = "SUM";
+constexpr const char* kRoundedSum = "TV_ROUND_SUM";
+
 // LISTAGG as the translation writes it.
 constexpr const char* kListagg = "TV_LISTAGG";
 // Oracle's NTH_VALUE(x, n) [FROM FIRST|LAST] [RESPECT|IGNORE NULLS], as the translation writes
@@ -297,6 +302,13 @@ void setOracleUser(sqlite3* db, const QString& name, qint64 number) {
 void registerOracleFunctions(sqlite3* db) {
     registerFunctions(db, kOracleFunctions);
     registerKeepAggregates(db);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_window_function(db, kProgramSum, 1, flags, nullptr, fnProgramSumStep,
+                                   fnProgramSumFinal, fnProgramSumValue, fnProgramSumInverse,
+                                   nullptr);
+    for (int args : {2, 3})
+        sqlite3_create_function_v2(db, kRoundedSum, args, flags, nullptr, nullptr, fnRoundedSumStep,
+                                   fnRoundedSumFinal, nullptr);
 }
 
 void registerDecimalFunctions(sqlite3* db) {
@@ -325,8 +337,8 @@ QStringList oracleFunctionNames() {
     for (const DecimalAggregateFunction& f : kDecimalAggregates)
         if (!names.contains(QLatin1String(f.name))) names << QLatin1String(f.name);
     for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
-    names << QLatin1String(kListagg) << QLatin1String(kUser) << QLatin1String(kUid)
-          << QLatin1String(kNthValue);
+    names << QLatin1String(kRoundedSum) << QLatin1String(kListagg) << QLatin1String(kUser)
+          << QLatin1String(kUid) << QLatin1String(kNthValue);
     return names;
 }
 
