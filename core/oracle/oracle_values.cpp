@@ -13,6 +13,7 @@
 #include <string>
 
 #include "db_helpers.h"
+#include "oracle_number.h"
 
 namespace tv {
 
@@ -506,6 +507,15 @@ double OraFix(double value, int digits) {
     return decimalCut(value, digits, false);
 }
 
+double RoundedToScale(double value, int scale) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    if (std::floor(std::log10(std::fabs(value))) + 1 + scale <= 15) return OraRound(value, scale);
+    // A whole number is its own rounding; so is a figure past what a number holds.
+    if (scale >= 0 && value == std::trunc(value)) return value;
+    const auto figure = OraNumber::fromDoubleDigits(value);
+    return figure ? figure->rounded(scale).toDouble() : value;
+}
+
 namespace {
 
 // The text of a number from its significant digits (the first not zero) and the decimal
@@ -644,7 +654,7 @@ bool FitsPrecision(double rounded, int precision, int scale) {
 std::optional<double> NumberForColumn(double value, int precision, int scale) {
     if (!std::isfinite(value)) return std::nullopt;
     if (precision == 0) return value;
-    const double rounded = OraRound(value, scale);
+    const double rounded = RoundedToScale(value, scale);
     if (!FitsPrecision(rounded, precision, scale)) return std::nullopt;
     return rounded;
 }
