@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -83,6 +84,28 @@ class DecimalSum {
     // Whether a double was among the values: a figure worked out in binary, whose noise past its
     // digits the exact total cannot take back.
     bool tookDouble() const { return tookDouble_; }
+    // The usual total without a decimal object: a whole number of 64 bits, or a double of at
+    // most 15 significant digits, which is the sum (a column keeps it; the decimal functions give
+    // it so); false where the sum is any other, for total() to give.
+    bool shortTotal(std::variant<std::int64_t, double>& out, int* places = nullptr) const {
+        if (slow_) return false;
+        Wide m = scaled_;
+        int scale = scale_;
+        while (scale > 0 && m % 10 == 0) m /= 10, --scale;
+        if (places) *places = scale;
+        if (scale == 0) {
+            if (m < INT64_MIN || m > INT64_MAX) return false;
+            out = std::int64_t(m);
+            return true;
+        }
+        static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        // Both exact in a double, so that the quotient is the nearest double of the sum.
+        if (m <= -1000000000000000 || m >= 1000000000000000 || scale > 22) return false;
+        out = double(std::int64_t(m)) / kPowers[scale];
+        return true;
+    }
     std::optional<OraNumber> total() const {
         OraNumber whole;
         if (scaled_ != 0) {
@@ -234,6 +257,19 @@ void fnDecimalAvgInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 namespace {
 
+// The sum as shortTotal gives it, where it has no more than `places` decimals; false where it
+// does not.
+bool resultShort(sqlite3_context* ctx, const DecimalSum& sum, int places = INT_MAX) {
+    std::variant<std::int64_t, double> total;
+    int scale = 0;
+    if (!sum.shortTotal(total, &scale) || scale > places) return false;
+    if (const auto* whole = std::get_if<std::int64_t>(&total))
+        sqlite3_result_int64(ctx, *whole);
+    else
+        sqlite3_result_double(ctx, std::get<double>(total));
+    return true;
+}
+
 // NULL over no row (or only NULLs), as Oracle's.
 void decimalSumValue(sqlite3_context* ctx, bool average) {
     const SumState* s = sumStateOf(ctx, false);
@@ -242,6 +278,7 @@ void decimalSumValue(sqlite3_context* ctx, bool average) {
         return;
     }
     try {
+        if (!average && resultShort(ctx, s->sum)) return;
         auto total = s->sum.total();
         if (total && average)
             total = OraNumber::divide(*total, OraNumber::fromInteger(s->sum.rows()));
@@ -292,6 +329,7 @@ QString cannotBeKept(const QString& what, const OraNumber& n) {
 void programSumValue(sqlite3_context* ctx) {
     const SumState* s = sumStateOf(ctx, false);
     if (!s || s->sum.rows() == 0) return sqlite3_result_null(ctx);
+    if (resultShort(ctx, s->sum)) return;
     const auto total = s->sum.total();
     if (!total) return resultError(ctx, QStringLiteral("SUM: numeric overflow"));
     if (resultKept(ctx, *total)) return;
@@ -318,6 +356,8 @@ void roundedSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void roundedSumFinal(sqlite3_context* ctx) {
     const SumState* s = sumStateOf(ctx, false);
     if (!s || s->sum.rows() == 0) return sqlite3_result_null(ctx);
+    // A sum at the places already is its own rounding.
+    if (s->places >= 0 && resultShort(ctx, s->sum, s->places)) return;
     const auto total = s->sum.total();
     if (!total) return resultError(ctx, QStringLiteral("SUM: numeric overflow"));
     const OraNumber rounded = total->figureRounded(s->places);
