@@ -15,18 +15,18 @@ namespace tv {
 namespace {
 
 // The client's sources, each row an (exchange, client, span, mtm value, balance, pl); `%1`,
-// `%2` and `%3` are the filters of each source on its client column. The rows themselves, not
-// sums of them: each amount is summed once, exactly (a ROUND of a SUM is worked as one), so that
-// no binary sum in between loses a digit the column keeps.
+// `%2` and `%3` are the filters of each source on its client column. Every amount is summed
+// exactly at the columns' two decimals (a ROUND of a SUM is worked as one): a sum in between is
+// a figure the next reads as itself, or is refused.
 const char* const kSources = R"(
 SELECT EXCHANGE, CLIENTCD, SPAN - NVL(SPAN_BEN, 0) AS SPAN, MTMVALUE, 0 AS FINBAL, 0 AS PL
   FROM SYSADM.SYMBOLMARGIN %1
 UNION ALL
-SELECT EXCHANGE, PARTY_CD, 0, 0, NVL(CREDIT, 0) - NVL(DEBIT, 0), 0
-  FROM SYSADM.PARTYTRN %2
+SELECT EXCHANGE, PARTY_CD, 0, 0, ROUND(SUM(NVL(CREDIT, 0) - NVL(DEBIT, 0)), 2), 0
+  FROM SYSADM.PARTYTRN %2 GROUP BY EXCHANGE, PARTY_CD
 UNION ALL
-SELECT EXCHANGE, CODE, 0, 0, 0, MTM
-  FROM SYSADM.NETPOS %3
+SELECT EXCHANGE, CODE, 0, 0, 0, ROUND(SUM(MTM), 2)
+  FROM SYSADM.NETPOS %3 GROUP BY EXCHANGE, CODE
 )";
 
 QString grouped(const QString& sources) {

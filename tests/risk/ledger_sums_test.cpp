@@ -115,7 +115,7 @@ TEST_F(LedgerSums, EachBalanceIsTheExactSumOrRefusedByName) {
                         deposit.endsWith(notKept))
                 << deposit.toStdString();
             EXPECT_TRUE(live.startsWith("error: The live margin of client C1 (SYSADM.LIVEMARGIN): "
-                                        "SUM(FINBAL) comes to ") &&
+                                        "SUM(NVL(CREDIT, 0) - NVL(DEBIT, 0)) comes to ") &&
                         live.endsWith(notKept))
                 << live.toStdString();
             EXPECT_TRUE(summary.startsWith("error: The client summary (SYSADM.CLIENT_SUMM): "
