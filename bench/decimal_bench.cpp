@@ -4,7 +4,8 @@
 // builder's own connection with decimal arithmetic, and the same query on the same connection
 // with SQLite's binary arithmetic (doubles), as typed queries were worked before: the reference.
 // The figure is the best time of each over the runs, the rows read into the grid's text. Then
-// SUM and AVG over the same 100,000 rows: the decimal aggregates beside the engine's own.
+// SUM and AVG over the same 100,000 rows: the decimal aggregates, and the exact SUM of the
+// program's statements, beside the engine's own (TOTAL, which the exact SUM stands in place of).
 // Usage: bench_decimal   (BENCH_RUNS=N: the runs of which the best counts, 5)
 
 #include <QCoreApplication>
@@ -29,6 +30,9 @@ const char* const kQuery =
 
 const char* const kSumQuery =
     "SELECT SUM(TRADEPRICE), AVG(TRADEPRICE), SUM(STRIKEPRICE) FROM SYSADM.COTRNMAST";
+// The engine's own sums: the program's connections sum exactly in place of its SUM.
+const char* const kEngineSumQuery =
+    "SELECT TOTAL(TRADEPRICE), AVG(TRADEPRICE), TOTAL(STRIKEPRICE) FROM SYSADM.COTRNMAST";
 
 void fill(Database& db, int rows) {
     Transaction tx(db);
@@ -79,10 +83,14 @@ int main(int argc, char** argv) {
     std::printf("typed query of %d rows, decimal arithmetic: %.3f s\n", rows, figure);
     std::printf("the same query, binary arithmetic (reference): %.3f s\n", reference);
     std::printf("ratio decimal/binary: %.2f (best of %d)\n", figure / reference, runs);
-    const double sumReference = best(binary, kSumQuery, runs, 1);
+    const double sumReference = best(binary, kEngineSumQuery, runs, 1);
     const double sumFigure = best(decimal, kSumQuery, runs, 1);
+    const double programSum = best(binary, kSumQuery, runs, 1);
     std::printf("SUM and AVG over %d rows, decimal: %.4f s\n", rows, sumFigure);
-    std::printf("the engine's own SUM and AVG (reference): %.4f s\n", sumReference);
-    std::printf("ratio decimal/binary: %.2f (best of %d)\n", sumFigure / sumReference, runs);
+    std::printf("the program's exact SUM and the engine's AVG, binary arithmetic: %.4f s\n",
+                programSum);
+    std::printf("the engine's own TOTAL and AVG (reference): %.4f s\n", sumReference);
+    std::printf("ratio decimal/binary: %.2f, exact SUM/binary: %.2f (best of %d)\n",
+                sumFigure / sumReference, programSum / sumReference, runs);
     return 0;
 }

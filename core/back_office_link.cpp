@@ -391,7 +391,10 @@ QVariant FarTable::figure(const QVariant& value, const QString& what,
 
 void FarTable::rethrow(const DbError& error) const {
     db_.rethrowWhatInterrupted();
-    if (error.message() != QLatin1String("integer overflow")) throw error;
+    // The program's exact SUM refuses a sum it cannot keep; the engine's own says only this.
+    const bool unkept =
+        error.message().endsWith(QLatin1String(", which cannot be kept exactly here"));
+    if (!unkept && error.message() != QLatin1String("integer overflow")) throw error;
     // Only whole numbers overflow, and only where the magnitudes of a column's whole numbers
     // together reach 2^63.
     QStringList past;
@@ -404,6 +407,9 @@ void FarTable::rethrow(const DbError& error) const {
                 .toDouble();
         if (magnitude >= 9223372036854775807.0) past << f.name;
     }
+    // A money sum past its places names no column by its whole numbers: the sum says itself.
+    if (past.isEmpty() && unkept)
+        throw DbError(QStringLiteral("%1: %2").arg(source(), error.message()), error.sql());
     const QString where = past.isEmpty() ? QString()
                           : past.size() == 1
                               ? QStringLiteral(", column %1").arg(past.front())

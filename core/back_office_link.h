@@ -156,8 +156,9 @@ class FarTable {
     //   the back office of link BO, table T, column MARGIN, the sum of client A1: "1E+15" is ...
     [[noreturn]] void refuse(const QString& what, const QString& shown, const QString& why) const;
     // Throws again the failure of a statement over the working table, told in the program's
-    // words where it is one of its values': a sum past what 64 bits hold (SQLite's "integer
-    // overflow") names the link, the table and the columns whose whole numbers make it. Any other
+    // words where it is one of its values': a sum past what 64 bits hold (refused by the exact
+    // SUM, or SQLite's "integer overflow") names the link, the table and the columns whose whole
+    // numbers make it; a money sum that cannot be kept names the link and the table. Any other
     // failure as it is.
     [[noreturn]] void rethrow(const DbError& error) const;
 

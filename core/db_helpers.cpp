@@ -7,6 +7,7 @@
 #include "database.h"
 #include "import_error.h"
 #include "interaction.h"
+#include "oracle_number.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -30,7 +31,10 @@ ColumnLimits::ColumnLimits(Database& db, const QString& schema, const QString& t
         const QString type = c.baseType.toUpper();
         const bool number = type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
                             type == QLatin1String("INTEGER");
-        if (c.length > 0 || number) limited_.insert(c.name.toUpper(), c);
+        if (c.length > 0 || number) {
+            limited_.insert(c.name.toUpper(), c);
+            order_ << c.name.toUpper();
+        }
     }
 }
 
@@ -55,7 +59,14 @@ double numberLimit(const ColumnInfo& c) {
 }
 bool beyondPrecision(const ColumnInfo& c, double value) {
     if (!std::isfinite(value)) return true;
-    return std::fabs(OraRound(value, c.scale)) >= numberLimit(c);
+    return std::fabs(RoundedToScale(value, c.scale)) >= numberLimit(c);
+}
+// A number as a refusal quotes it: every digit of a double (12345678901234.56), a whole number
+// as it stands.
+QString figureOf(const QVariant& value) {
+    if (value.typeId() != QMetaType::Double) return value.toString();
+    const auto figure = OraNumber::fromDoubleDigits(value.toDouble());
+    return figure ? QString::fromStdString(figure->text()) : numberText(value.toDouble());
 }
 // A value that is a whole number of 64 bits, which a double would cut to its 53 bits.
 bool isWholeNumber(const QVariant& v) {
@@ -108,8 +119,8 @@ QVariantList ColumnLimits::fit(const QStringList& columns, const QVariantList& v
         } else if (found->length == 0 && v.canConvert<double>() && v.typeId() != QMetaType::QDate &&
                    v.typeId() != QMetaType::QDateTime) {
             const double number = v.toDouble();
-            if (beyondPrecision(*found, number)) refuseNumber(column, numberText(number));
-            const double stored = found->precision > 0 ? RoundForColumn(number, found->scale)
+            if (beyondPrecision(*found, number)) refuseNumber(column, figureOf(number));
+            const double stored = found->precision > 0 ? RoundedToScale(number, found->scale)
                                   : std::fabs(number) < 1e-130 ? 0.0
                                                                : number;
             if (stored != number) kept[i] = stored;
@@ -120,28 +131,38 @@ QVariantList ColumnLimits::fit(const QStringList& columns, const QVariantList& v
 
 void ColumnLimits::checkStored(Database& db, const QString& where, const QVariantList& binds,
                                const QStringList& rowNames) const {
-    for (auto c = limited_.cbegin(); c != limited_.cend(); ++c) {
-        const QString column = checkedIdentifier(c.key());
-        const QString beyond =
-            c->length > 0
-                ? QStringLiteral("LENGTH(%1) > %2").arg(column).arg(c->length)
-                : QStringLiteral("ABS(%1) >= %2").arg(column, numberText(numberLimit(*c)));
-        QString names;
-        for (const QString& name : rowNames) names += QLatin1Char(',') + checkedIdentifier(name);
-        Rows q = db.query(QStringLiteral("SELECT %1%2 FROM %3 WHERE (%4) AND %5 LIMIT 1")
-                                   .arg(column, names, table_, where, beyond),
-                               binds);
-        if (!q.next()) continue;
-        const QVariant value = q.value(0);
-        if (value.isNull()) continue;
-        QStringList row;
-        for (int i = 0; i < rowNames.size(); ++i)
-            row << QStringLiteral("%1 %2").arg(rowNames.at(i),
-                                               QuotedField(q.value(i + 1).toString()));
+    // One pass over the rows: each column and whether it passes its limit, for the first row
+    // that passes any.
+    QStringList selected, beyond;
+    for (const QString& name : rowNames) selected << checkedIdentifier(name);
+    for (const QString& name : order_) {
+        const ColumnInfo& c = limited_[name];
+        const QString column = checkedIdentifier(name);
+        beyond << (c.length > 0
+                       ? QStringLiteral("LENGTH(%1) > %2").arg(column).arg(c.length)
+                       : QStringLiteral("ABS(%1) >= %2").arg(column, numberText(numberLimit(c))));
+        selected << column << QStringLiteral("(%1)").arg(beyond.last());
+    }
+    if (beyond.isEmpty()) return;
+    Rows q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND (%4) LIMIT 1")
+                          .arg(selected.join(QLatin1Char(',')), table_, where,
+                               beyond.join(QStringLiteral(" OR "))),
+                      binds);
+    if (!q.next()) return;
+    QStringList row;
+    for (int i = 0; i < rowNames.size(); ++i)
+        row << QStringLiteral("%1 %2").arg(rowNames.at(i), QuotedField(q.value(i).toString()));
+    int at = int(rowNames.size());
+    for (const QString& name : order_) {
+        const int column = at;
+        at += 2;
+        if (q.value(column + 1).toInt() != 1) continue;
+        const QVariant value = q.value(column);
         q.finish();
         try {
-            if (c->length > 0) refuseText(column, c->length, value.toString());
-            refuseNumber(column, numberText(value.toDouble()));
+            if (limited_[name].length > 0)
+                refuseText(name, limited_[name].length, value.toString());
+            refuseNumber(name, figureOf(value));
         } catch (const DbError& e) {
             if (row.isEmpty()) throw;
             throw DbError(QStringLiteral("%1 (the row of %2)")

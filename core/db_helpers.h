@@ -46,11 +46,12 @@ class ColumnLimits {
     ColumnLimits(Database& db, const QString& schema, const QString& table);
     // One row to be written, `columns` naming the column of each value in order; NULLs, values
     // of other kinds and columns without a limit pass. Returns the values as the columns keep
-    // them: a number rounded to its column's scale, one too small for the database (below
-    // 10^-130, a subnormal too) as 0.
+    // them: a number rounded to its column's scale (RoundedToScale), one too small for the
+    // database (below 10^-130, a subnormal too) as 0.
     QVariantList fit(const QStringList& columns, const QVariantList& values) const;
     // The rows a set-based statement has just written: those of the table that `where` selects.
-    // `rowNames` are columns that name the first row refused in the message ("CLIENTCODE 'C1'").
+    // The first row past a limit is refused at its first such column, as the table declares
+    // them; `rowNames` are columns that name the row in the message ("CLIENTCODE 'C1'").
     void checkStored(Database& db, const QString& where, const QVariantList& binds = {},
                      const QStringList& rowNames = {}) const;
 
@@ -60,6 +61,7 @@ class ColumnLimits {
 
     QString table_;
     QMap<QString, ColumnInfo> limited_;  // by upper-case name: texts with a width, numbers
+    QStringList order_;                  // their names as the table declares them
 };
 
 // Existence probes. Names are matched as Oracle's dictionary keeps them (upper case):

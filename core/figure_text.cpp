@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "oracle_number.h"
 #include "oracle_values.h"
 
 namespace tv {
@@ -20,6 +21,12 @@ QString figureText(double value, int decimals) {
         return QString::fromLatin1(buf, end - buf);
     }
     return roundedNumberText(value, decimals);
+}
+
+QString keptFigureText(const QVariant& value, int scale) {
+    if (value.typeId() != QMetaType::Double) return figureCellText(value);
+    const auto kept = OraNumber::fromDoubleDigits(RoundedToScale(value.toDouble(), scale));
+    return kept ? QString::fromStdString(kept->text()) : figureText(value.toDouble());
 }
 
 QString withLeadingZero(QString s) {

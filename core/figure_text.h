@@ -17,6 +17,11 @@ QString figureText(double value, int decimals = kFigureDecimals);
 // The same with a zero before the point, as the boxes and most grids write a figure: "0.5".
 QString plainFigureText(double value, int decimals = kFigureDecimals);
 
+// A figure of a NUMBER(p, scale) column as the column keeps it: rounded to the scale
+// (RoundedToScale) and written with every digit it keeps, 12345678901234.56 where figureText's
+// 15 digits give 12345678901234.6; a whole number of 64 bits and a text as they stand, NULL "".
+QString keptFigureText(const QVariant& value, int scale);
+
 // A number text with a zero before a leading point: ".5" -> "0.5", "-.5" -> "-0.5".
 QString withLeadingZero(QString numberText);
 

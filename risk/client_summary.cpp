@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "database.h"
+#include "db_helpers.h"
 #include "figure_text.h"
 #include "firm_pattern.h"
 #include "oracle_values.h"
@@ -71,13 +72,19 @@ const char* const kRates = R"(
                     MAX(BSE_CHRG) AS BSE_CHRG
                FROM SYSADM.PARTYMST GROUP BY PAR_CODE) P ON P.PAR_CODE = N.CODE)";
 
+// The deposits are the ledger's money sums, each worked exactly at the ledger's two decimals (a
+// ROUND of a SUM is worked as one) and refused, naming it, where no figure keeps it.
 const char* const kLedger = R"(
 SELECT T.PARTY_CD,
-       SUM(CASE WHEN T.EXCHANGE = 'MCX' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0,
-       SUM(CASE WHEN T.EXCHANGE = 'NSE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0,
-       SUM(CASE WHEN T.EXCHANGE = 'USE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0,
+       ROUND(SUM(CASE WHEN T.EXCHANGE = 'MCX' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 2),
+       0, 0,
+       ROUND(SUM(CASE WHEN T.EXCHANGE = 'NSE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 2),
+       0, 0,
+       ROUND(SUM(CASE WHEN T.EXCHANGE = 'USE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 2),
+       0, 0,
        0, 0, 0, 0, 0, 0, 0,
-       SUM(CASE WHEN T.EXCHANGE = 'BSE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 0, 0, 0,
+       ROUND(SUM(CASE WHEN T.EXCHANGE = 'BSE' THEN NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0) ELSE 0 END), 2),
+       0, 0, 0,
        0, 0, 0, 0
   FROM SYSADM.PARTYTRN T
  GROUP BY T.PARTY_CD)";
@@ -214,7 +221,22 @@ int ZeroLongOptionSpan(Database& db) {
 int InsertClientSummary(Database& db, const ClientSummaryOptions& options) {
     QVariantList binds;
     if (!options.code.isEmpty()) binds << options.code;
-    return db.exec(summaryInsert(options), binds);
+    // Every figure is summed exactly; a sum no figure keeps, or a figure past its NUMBER(14,2)
+    // column, writes no row and is named.
+    Transaction tx(db);
+    int rows = 0;
+    try {
+        rows = db.exec(summaryInsert(options), binds);
+        ColumnLimits(db, QStringLiteral("SYSADM"), QStringLiteral("CLIENT_SUMM"))
+            .checkStored(db, QStringLiteral("1=1"), {}, {QStringLiteral("CODE")});
+    } catch (const DbError& e) {
+        db.rethrowWhatInterrupted();
+        throw DbError(
+            QStringLiteral("The client summary (SYSADM.CLIENT_SUMM): %1").arg(e.message()),
+            e.sql());
+    }
+    tx.commit();
+    return rows;
 }
 
 QStringList ClientGridOrderColumns() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "db_helpers.h"
+#include "oracle_number.h"
 #include "workbook_reader.h"
 
 namespace tv {
@@ -169,6 +170,16 @@ std::optional<qint64> wholeOf(const Decimal& d) {
     return d.negative ? qint64(0ULL - v) : qint64(v);
 }
 
+// A figure its column holds that this database cannot keep exactly; `nearest`, where given, is
+// the figure kept in its place.
+QString notKeptHere(double nearest = std::nan("")) {
+    const QString why = QStringLiteral("cannot be kept exactly here");
+    const auto n = OraNumber::fromDoubleDigits(nearest);
+    if (!n) return why;
+    return why +
+           QStringLiteral(": the nearest figure kept is %1").arg(QString::fromStdString(n->text()));
+}
+
 // What a NUMBER column without a precision holds: 38 significant digits, below 10^126.
 constexpr int kNumberDigits = 38;
 constexpr int kNumberMagnitude = 126;
@@ -221,7 +232,7 @@ FieldReading<QVariant> readFigure(const QString& text, int precision, int scale)
     } else if (const auto whole = wholeOf(*d)) {
         r.value = QVariant(*whole);
     } else {
-        r.why = QStringLiteral("has more digits than a number keeps exactly");
+        r.why = notKeptHere(v);
     }
     return r;
 }
@@ -248,7 +259,7 @@ FieldReading<double> ReadNumberText(const QString& text, int precision, int scal
     if (f.value) {
         // A whole number a double does not hold is no double.
         if (f.value->typeId() == QMetaType::LongLong)
-            r.why = QStringLiteral("has more digits than a number keeps exactly");
+            r.why = notKeptHere();
         else
             r.value = f.value->toDouble();
     }
@@ -263,8 +274,7 @@ FieldReading<qint64> CheckWhole(double value, int precision) {
     if (!std::isfinite(value)) return refused<qint64>(QStringLiteral("is not a finite number"));
     if (value != std::trunc(value)) return refused<qint64>(QStringLiteral("is not a whole number"));
     // Past 2^53 a double is not one whole number but the nearest of many.
-    if (!(std::fabs(value) < 9007199254740992.0))
-        return refused<qint64>(QStringLiteral("has more digits than a number keeps exactly"));
+    if (!(std::fabs(value) < 9007199254740992.0)) return refused<qint64>(notKeptHere());
     precision = std::min(precision, kWholeDigits + 1);
     if (!(std::fabs(value) < std::pow(10.0, precision)))
         return refused<qint64>(noRoomIn(precision, 0));
@@ -288,8 +298,7 @@ FieldReading<qint64> ReadWholeText(const QString& text, int precision) {
     if (d->integerDigits() > precision) return refused<qint64>(noRoomIn(precision, 0));
     const std::optional<qint64> whole = wholeOf(*d);
     // Within a NUMBER(20) column, past what 64 bits hold.
-    if (!whole)
-        return refused<qint64>(QStringLiteral("has more digits than a number keeps exactly"));
+    if (!whole) return refused<qint64>(notKeptHere());
     FieldReading<qint64> r;
     r.value = *whole;
     return r;

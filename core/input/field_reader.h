@@ -9,13 +9,16 @@
 //   - a number: wholly a number (blanks around it allowed; no "inf", "NaN", "0x1A", "1_000",
 //     "12abc", no digits but 0-9), read from its digits as a NUMBER(precision, scale) column
 //     keeps it: rounded to the scale (halves away from zero), refused beyond the precision
-//     (precision 0: what a NUMBER holds, 38 significant digits below 10^126); a number a double
-//     does not hold exactly (16 digits and more) is refused, or, whole, kept in 64 bits where
-//     the reader asks for the figure as its column keeps it;
+//     (precision 0: what a NUMBER holds, 38 significant digits below 10^126). This database
+//     keeps such a figure in its nearest double where that double is written as the figure
+//     (12345678901234.56, not 99999999999999.99, whose double is written 99999999999999.98:
+//     OraNumber::keptExactly), or, whole, in 64 bits (9007199254740993) where the reader asks
+//     for the figure as its column keeps it; any other is refused as one that cannot be kept
+//     exactly here, naming the nearest that can;
 //   - a whole number (lots, a quantity, a trade or order number): a number whose value is whole
 //     ("2" and "2.0"; "2.5" and "2.0000000000000000001" are refused), read from its digits,
-//     exactly, within the column's precision (at most 19 digits, where 64 bits hold the value);
-//     a workbook's number cell only up to 2^53, past which a double holds no one whole number;
+//     exactly, within the column's precision; one past 64 bits, or a workbook's number cell past
+//     2^53 (a double there holds no one whole number), cannot be kept exactly here;
 //   - a date under a mask (the one two-digit-year rule of parseDateMask), or a workbook's date
 //     cell; a day the calendar does not hold ("31-02-2026", a serial past the last day a workbook
 //     can hold) is refused; the text is ASCII letters and digits with blanks and one mark of
@@ -65,8 +68,9 @@ struct FieldReading {
 
 // The readers of a field's text alone.
 FieldReading<double> ReadNumberText(const QString& text, int precision = 0, int scale = 0);
-// The same number as its column keeps it exactly: a double where a double is that number, the
-// whole number in 64 bits where only those hold it (9007199254740993); refused otherwise.
+// The same number as its column keeps it exactly: a double where a double is written as that
+// number, the whole number in 64 bits where only those hold it (9007199254740993); refused
+// otherwise. ReadNumberText refuses the whole number too: it reads a figure to compute with.
 FieldReading<QVariant> ReadFigureText(const QString& text, int precision = 0, int scale = 0);
 FieldReading<qint64> ReadWholeText(const QString& text, int precision = kWholeDigits);
 FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask);

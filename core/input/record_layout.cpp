@@ -371,7 +371,7 @@ std::optional<double> Record::numberOrBlank(const QString& name) const {
     // A figure kept whole in 64 bits because no double is that number: bound by value(), never
     // as a double.
     if (layout_->field(name).kind == LayoutKind::Number && v.typeId() == QMetaType::LongLong)
-        refuse(name, QStringLiteral("has more digits than a number keeps exactly"));
+        refuse(name, QStringLiteral("cannot be kept exactly here"));
     return v.toDouble();
 }
 

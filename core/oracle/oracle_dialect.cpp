@@ -52,6 +52,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
             rewriteNullOrder(*tree);
             if (error.isEmpty() && arithmetic == Arithmetic::Decimal)
                 rewriteConversions(*tree, error);
+            if (arithmetic == Arithmetic::Binary) rewriteRoundedSums(*tree);
             groupLongConditions(*tree);
             ExprRewriter rewriter;
             collectTables(*tree, rewriter.tables);

@@ -23,7 +23,7 @@
 //                                LISTAGG, RATIO_TO_REPORT; ROWNUM inside an aggregate
 //   oracle_rewrite_calls.cpp     TRIM([LEADING|TRAILING|BOTH] [c] FROM s), CAST(x AS type),
 //                                DEFAULT d ON CONVERSION ERROR in CAST, TO_NUMBER, TO_DATE and
-//                                TO_TIMESTAMP
+//                                TO_TIMESTAMP; ROUND(SUM(x), n) of the program's statements
 //   oracle_rewrite_datetime.cpp  DATE and TIMESTAMP literals, INTERVAL, EXTRACT(f FROM d)
 //   oracle_rewrite_order.cpp     Oracle's NULLS places in every ORDER BY, KEEP (DENSE_RANK ...)
 //   oracle_rewrite_rownum.cpp    ROWNUM, in the WHERE, the select list or the ORDER BY
@@ -100,7 +100,8 @@ struct Catalogue {
 // How a statement's numbers are worked on.
 enum class Arithmetic {
     // SQLite's: 64-bit integers and doubles. The program's own statements, whose figures are
-    // rounded where they are kept (the porting notes).
+    // rounded where they are kept (the porting notes); their sums are exact, and a money sum,
+    // ROUND(SUM(x), n), is kept at n places exactly or refused (oracle_functions.h).
     Binary,
     // Oracle's NUMBER, for the operator's typed queries, on a connection with
     // registerDecimalFunctions (Database::useDecimalArithmetic): + - * / -> TV_PLUS, TV_MINUS,

@@ -1,18 +1,19 @@
 // Oracle's aggregates where SQLite's differ: SUM and AVG in decimal, plain and analytic, on a
-// connection with decimal arithmetic; and AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) as
-// the translation writes it, TV_KEEP_MIN, _MAX, _SUM, _AVG (in decimal) and _COUNT. Oracle's
-// aggregates that SQLite lacks, plain and analytic, in decimal: VARIANCE, VAR_POP, VAR_SAMP,
-// STDDEV, STDDEV_POP, STDDEV_SAMP and MEDIAN; and LISTAGG as the translation writes it,
-// TV_LISTAGG(text, separator, k1, 'ASC NULLS LAST', ...).
+// connection with decimal arithmetic, and the program's exact SUM and ROUND(SUM(x), n); and AGG(x)
+// KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) as the translation writes it, TV_KEEP_MIN, _MAX, _SUM,
+// _AVG (in decimal) and _COUNT. Oracle's aggregates that SQLite lacks, plain and analytic, in
+// decimal: VARIANCE, VAR_POP, VAR_SAMP, STDDEV, STDDEV_POP, STDDEV_SAMP and MEDIAN; and LISTAGG as
+// the translation writes it, TV_LISTAGG(text, separator, k1, 'ASC NULLS LAST', ...).
 
-#include <charconv>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "oracle_fn_args.h"
@@ -22,33 +23,54 @@ namespace tv::oracle_fn {
 
 namespace {
 
-// --- Oracle's SUM and AVG in decimal -----------------------------------------------------------
+// --- Exact sums: Oracle's SUM and AVG in decimal, and the program's sums -----------------------
 //
 // On a connection with decimal arithmetic SUM and AVG (plain and analytic) add as Oracle adds:
 // over 100 rows of 0.1 the sum is 10. A value is read as the other decimal functions read it.
-// The usual figures (whole numbers and doubles of at most 15 digits) are added as one whole
+// The program's connection sums the same way (registerOracleFunctions): its SUM, and ROUND(SUM(x),
+// n) as the translation writes it, TV_ROUND_SUM(x, n, 'SUM(x)'). There a double is read as the
+// figure written in it (fromDoubleDigits), so that a figure its column keeps in a double of 16 or
+// 17 digits (12345678901234.56) is summed as itself.
+//
+// The usual figures (whole numbers and doubles of at most 17 digits) are added as one whole
 // number at a common scale, without a decimal object per row; a sum past what that holds, or a
 // value held as its text, goes on in OraNumber.
 
+// How a double is read: at its 15 significant digits, as the typed queries' decimal functions
+// read a number; or as the figure written in it, as the program's sums read its columns.
+enum class DoubleReading { FifteenDigits, Written };
+
 class DecimalSum {
   public:
+    explicit DecimalSum(DoubleReading reading) : reading_(reading) {}
+
     // False, with the error given, for a value that is no number.
     bool add(sqlite3_context* ctx, sqlite3_value* v, bool plus, const char* function) {
         const int type = sqlite3_value_type(v);
         if (type == SQLITE_NULL) return true;
         if (type == SQLITE_INTEGER && addScaled(sqlite3_value_int64(v), 0, plus))
             return count(plus);
+        std::optional<OraNumber> n;
         if (type == SQLITE_FLOAT) {
             const double d = sqlite3_value_double(v);
             if (std::isnan(d)) return true;
+            tookDouble_ = true;
             std::int64_t mantissa;
             int scale;
             if (decompose(d, mantissa, scale) && addScaled(mantissa, scale, plus))
                 return count(plus);
+            n = reading_ == DoubleReading::Written ? OraNumber::fromDoubleDigits(d)
+                                                   : OraNumber::fromDouble(d);
+            if (!n) {
+                resultError(ctx,
+                            QStringLiteral("%1: numeric overflow").arg(QLatin1String(function)));
+                return false;
+            }
+        } else {
+            sqlite3_context* probe = ctx;
+            n = decimalArg(probe, v, function);
+            if (!n) return type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0;  // '' is NULL
         }
-        sqlite3_context* probe = ctx;
-        const auto n = decimalArg(probe, v, function);
-        if (!n) return type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0;  // '' is NULL
         if (!slow_) slow_ = OraNumber();
         const auto sum = plus ? OraNumber::add(*slow_, *n) : OraNumber::subtract(*slow_, *n);
         if (!sum) {
@@ -59,6 +81,31 @@ class DecimalSum {
         return count(plus);
     }
     std::int64_t rows() const { return rows_; }
+    // Whether a double was among the values: a figure worked out in binary, whose noise past its
+    // digits the exact total cannot take back.
+    bool tookDouble() const { return tookDouble_; }
+    // The usual total without a decimal object: a whole number of 64 bits, or a double of at
+    // most 15 significant digits, which is the sum (a column keeps it; the decimal functions give
+    // it so); false where the sum is any other, for total() to give.
+    bool shortTotal(std::variant<std::int64_t, double>& out, int* places = nullptr) const {
+        if (slow_) return false;
+        Wide m = scaled_;
+        int scale = scale_;
+        while (scale > 0 && m % 10 == 0) m /= 10, --scale;
+        if (places) *places = scale;
+        if (scale == 0) {
+            if (m < INT64_MIN || m > INT64_MAX) return false;
+            out = std::int64_t(m);
+            return true;
+        }
+        static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        // Both exact in a double, so that the quotient is the nearest double of the sum.
+        if (m <= -1000000000000000 || m >= 1000000000000000 || scale > 22) return false;
+        out = double(std::int64_t(m)) / kPowers[scale];
+        return true;
+    }
     std::optional<OraNumber> total() const {
         OraNumber whole;
         if (scaled_ != 0) {
@@ -75,17 +122,19 @@ class DecimalSum {
     }
 
   private:
+    DoubleReading reading_;
     Wide scaled_ = 0;  // the sum times 10^scale_
     int scale_ = 0;
     std::optional<OraNumber> slow_;
     std::int64_t rows_ = 0;
+    bool tookDouble_ = false;
 
     bool count(bool plus) {
         rows_ += plus ? 1 : -1;
         return true;
     }
-    // A double as the decimal of its 15 significant digits: mantissa * 10^-scale.
-    static bool decompose(double d, std::int64_t& mantissa, int& scale) {
+    // A double as the decimal it is read as: mantissa * 10^-scale.
+    bool decompose(double d, std::int64_t& mantissa, int& scale) const {
         if (!std::isfinite(d)) return false;
         if (d == 0) {
             mantissa = 0, scale = 0;
@@ -93,8 +142,10 @@ class DecimalSum {
         }
         if (OraNumber::shortDecimal(d, mantissa, scale)) return true;
         char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific,
-                                     OraNumber::kDoubleDigits - 1);
+        const auto r = reading_ == DoubleReading::Written
+                           ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific)
+                           : std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific,
+                                           OraNumber::kDoubleDigits - 1);
         const char* p = buf;
         const bool negative = *p == '-';
         if (negative) ++p;
@@ -103,7 +154,11 @@ class DecimalSum {
         for (; p < r.ptr && *p != 'e'; ++p)
             if (*p != '.') m = m * 10 + (*p - '0'), ++digits;
         if (p == r.ptr) return false;
-        const int exponent = std::atoi(p + 1);
+        // The buffer holds no terminating NUL: the exponent is read up to its end only.
+        const char* e = p + 1;
+        if (e < r.ptr && *e == '+') ++e;  // from_chars takes no plus sign
+        int exponent = 0;
+        if (std::from_chars(e, r.ptr, exponent).ec != std::errc()) return false;
         scale = digits - 1 - exponent;
         while (m % 10 == 0 && scale > 0) m /= 10, --scale;
         if (scale < 0) {
@@ -147,24 +202,39 @@ class DecimalSum {
     }
 };
 
-struct DecimalAggregate {
-    DecimalSum* sum;
+// One sum's state, in SQLite's slot for it. TV_ROUND_SUM keeps its places and the sum as the
+// statement writes it from its first row: SQLite gives the final step no arguments.
+struct SumState {
+    explicit SumState(DoubleReading reading) : sum(reading) {}
+    DecimalSum sum;
+    bool started = false;
+    int places = 0;
+    QString written;
 };
 
-DecimalSum* decimalSumOf(sqlite3_context* ctx, bool create) {
-    auto* agg = static_cast<DecimalAggregate*>(
-        sqlite3_aggregate_context(ctx, create ? int(sizeof(DecimalAggregate)) : 0));
-    if (!agg) {
+SumState* sumStateOf(sqlite3_context* ctx, bool create,
+                     DoubleReading reading = DoubleReading::FifteenDigits) {
+    auto** slot = static_cast<SumState**>(
+        sqlite3_aggregate_context(ctx, create ? int(sizeof(SumState*)) : 0));
+    if (!slot) {
         if (create) sqlite3_result_error_nomem(ctx);
         return nullptr;
     }
-    if (!agg->sum && create) agg->sum = new DecimalSum;
-    return agg->sum;
+    if (!*slot && create) *slot = new SumState(reading);
+    return *slot;
 }
 
-void decimalSumStep(sqlite3_context* ctx, sqlite3_value** argv, bool plus, const char* function) {
+void forgetSumState(sqlite3_context* ctx) {
+    if (auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0))) {
+        delete *slot;
+        *slot = nullptr;
+    }
+}
+
+void decimalSumStep(sqlite3_context* ctx, sqlite3_value** argv, bool plus, const char* function,
+                    DoubleReading reading = DoubleReading::FifteenDigits) {
     try {
-        if (DecimalSum* s = decimalSumOf(ctx, true)) s->add(ctx, argv[0], plus, function);
+        if (SumState* s = sumStateOf(ctx, true, reading)) s->sum.add(ctx, argv[0], plus, function);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -187,16 +257,31 @@ void fnDecimalAvgInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 namespace {
 
+// The sum as shortTotal gives it, where it has no more than `places` decimals; false where it
+// does not.
+bool resultShort(sqlite3_context* ctx, const DecimalSum& sum, int places = INT_MAX) {
+    std::variant<std::int64_t, double> total;
+    int scale = 0;
+    if (!sum.shortTotal(total, &scale) || scale > places) return false;
+    if (const auto* whole = std::get_if<std::int64_t>(&total))
+        sqlite3_result_int64(ctx, *whole);
+    else
+        sqlite3_result_double(ctx, std::get<double>(total));
+    return true;
+}
+
 // NULL over no row (or only NULLs), as Oracle's.
 void decimalSumValue(sqlite3_context* ctx, bool average) {
-    const DecimalSum* s = decimalSumOf(ctx, false);
-    if (!s || s->rows() == 0) {
+    const SumState* s = sumStateOf(ctx, false);
+    if (!s || s->sum.rows() == 0) {
         sqlite3_result_null(ctx);
         return;
     }
     try {
-        auto total = s->total();
-        if (total && average) total = OraNumber::divide(*total, OraNumber::fromInteger(s->rows()));
+        if (!average && resultShort(ctx, s->sum)) return;
+        auto total = s->sum.total();
+        if (total && average)
+            total = OraNumber::divide(*total, OraNumber::fromInteger(s->sum.rows()));
         resultDecimal(ctx, total, average ? "AVG" : "SUM");
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
@@ -211,24 +296,107 @@ void fnDecimalSumValue(sqlite3_context* ctx) {
 void fnDecimalAvgValue(sqlite3_context* ctx) {
     decimalSumValue(ctx, true);
 }
+void fnDecimalSumFinal(sqlite3_context* ctx) {
+    decimalSumValue(ctx, false);
+    forgetSumState(ctx);
+}
+void fnDecimalAvgFinal(sqlite3_context* ctx) {
+    decimalSumValue(ctx, true);
+    forgetSumState(ctx);
+}
 
 namespace {
 
-void decimalSumFinal(sqlite3_context* ctx, bool average) {
-    decimalSumValue(ctx, average);
-    if (auto* agg = static_cast<DecimalAggregate*>(sqlite3_aggregate_context(ctx, 0))) {
-        delete agg->sum;
-        agg->sum = nullptr;
+// A sum as a number column keeps it (keptExactly); false when it keeps none.
+bool resultKept(sqlite3_context* ctx, const OraNumber& n) {
+    const auto kept = n.keptExactly();
+    if (!kept) return false;
+    if (const auto* whole = std::get_if<std::int64_t>(&*kept))
+        sqlite3_result_int64(ctx, *whole);
+    else
+        sqlite3_result_double(ctx, std::get<double>(*kept));
+    return true;
+}
+
+QString cannotBeKept(const QString& what, const OraNumber& n) {
+    return QStringLiteral("%1 comes to %2, which cannot be kept exactly here")
+        .arg(what, QString::fromStdString(n.text()));
+}
+
+// The program's SUM: NULL over no value; a whole number of 64 bits or the double that is the sum;
+// a sum that neither is, the nearest double where a double was among the values, and refused
+// where they were all whole numbers (or number texts), each exact.
+void programSumValue(sqlite3_context* ctx) {
+    const SumState* s = sumStateOf(ctx, false);
+    if (!s || s->sum.rows() == 0) return sqlite3_result_null(ctx);
+    if (resultShort(ctx, s->sum)) return;
+    const auto total = s->sum.total();
+    if (!total) return resultError(ctx, QStringLiteral("SUM: numeric overflow"));
+    if (resultKept(ctx, *total)) return;
+    if (s->sum.tookDouble()) return sqlite3_result_double(ctx, total->toDouble());
+    resultError(ctx, cannotBeKept(QStringLiteral("SUM"), *total));
+}
+
+// TV_ROUND_SUM(x, places, 'SUM(x)'): the exact sum rounded to the places as ROUND rounds a
+// figure (figureRounded), as a number column keeps it: a whole number of 64 bits or the double
+// that is it; refused otherwise, naming the sum as the statement writes it.
+void roundedSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    SumState* s = sumStateOf(ctx, true, DoubleReading::Written);
+    if (!s) return;
+    if (!s->started) {
+        const auto places = digitsArg(ctx, argc, argv, "ROUND");
+        if (!places) return;
+        s->places = *places;
+        s->written = argc > 2 ? argText(argv[2]) : QStringLiteral("SUM");
+        s->started = true;
     }
+    s->sum.add(ctx, argv[0], true, "SUM");
+}
+
+void roundedSumFinal(sqlite3_context* ctx) {
+    const SumState* s = sumStateOf(ctx, false);
+    if (!s || s->sum.rows() == 0) return sqlite3_result_null(ctx);
+    // A sum at the places already is its own rounding.
+    if (s->places >= 0 && resultShort(ctx, s->sum, s->places)) return;
+    const auto total = s->sum.total();
+    if (!total) return resultError(ctx, QStringLiteral("SUM: numeric overflow"));
+    const OraNumber rounded = total->figureRounded(s->places);
+    if (!resultKept(ctx, rounded)) resultError(ctx, cannotBeKept(s->written, rounded));
 }
 
 }  // namespace
 
-void fnDecimalSumFinal(sqlite3_context* ctx) {
-    decimalSumFinal(ctx, false);
+void fnProgramSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSumStep(ctx, argv, true, "SUM", DoubleReading::Written);
 }
-void fnDecimalAvgFinal(sqlite3_context* ctx) {
-    decimalSumFinal(ctx, true);
+void fnProgramSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalSumStep(ctx, argv, false, "SUM", DoubleReading::Written);
+}
+void fnProgramSumValue(sqlite3_context* ctx) {
+    try {
+        programSumValue(ctx);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+void fnProgramSumFinal(sqlite3_context* ctx) {
+    fnProgramSumValue(ctx);
+    forgetSumState(ctx);
+}
+void fnRoundedSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        roundedSumStep(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+void fnRoundedSumFinal(sqlite3_context* ctx) {
+    try {
+        roundedSumFinal(ctx);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+    forgetSumState(ctx);
 }
 
 namespace {

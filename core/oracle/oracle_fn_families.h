@@ -201,7 +201,7 @@ void fnDecimalToNumberNls(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnCastNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnCastText(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
-// --- oracle_fn_aggregates.cpp: SUM and AVG in decimal, KEEP, the statistics, LISTAGG ------------------------------------
+// --- oracle_fn_aggregates.cpp: exact SUM and AVG, KEEP, the statistics, LISTAGG ----------------
 void fnDecimalSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalSumInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalSumValue(sqlite3_context* ctx);
@@ -210,6 +210,13 @@ void fnDecimalAvgStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalAvgInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalAvgValue(sqlite3_context* ctx);
 void fnDecimalAvgFinal(sqlite3_context* ctx);
+// The program's SUM, and ROUND(SUM(x), n) as TV_ROUND_SUM(x, n, 'SUM(x)'), each exact.
+void fnProgramSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnProgramSumInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnProgramSumValue(sqlite3_context* ctx);
+void fnProgramSumFinal(sqlite3_context* ctx);
+void fnRoundedSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnRoundedSumFinal(sqlite3_context* ctx);
 // The aggregate a TV_KEEP_<AGG> function is, its user data.
 enum class KeepAggregate { Min, Max, Sum, Avg, Count };
 void keepStepCall(sqlite3_context* ctx, int argc, sqlite3_value** argv);

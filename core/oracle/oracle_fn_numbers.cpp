@@ -107,6 +107,26 @@ void fnLogOne(sqlite3_context* ctx, int, sqlite3_value**) {
     resultError(ctx, QStringLiteral("LOG takes a base and a number"));
 }
 
+namespace {
+
+// A whole number is its own ROUND and TRUNC at places of 0 or more, and is cut to tens or
+// hundreds in whole numbers: no double in between takes its digits past the 15th
+// (1234567890123456). False for any other value, which the caller cuts.
+bool resultWholeCut(sqlite3_context* ctx, sqlite3_value* v, int digits, bool round) {
+    if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+    if (digits >= 0) {
+        copyValue(ctx, v);
+        return true;
+    }
+    const OraNumber n = OraNumber::fromInteger(sqlite3_value_int64(v));
+    const auto whole = (round ? n.rounded(digits) : n.truncated(digits)).toInt64();
+    if (!whole) return false;
+    sqlite3_result_int64(ctx, *whole);
+    return true;
+}
+
+}  // namespace
+
 void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNull(argv[0])) {
         sqlite3_result_null(ctx);
@@ -118,13 +138,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!value) return;
     const auto digits = digitsArg(ctx, argc, argv, "ROUND");
     if (!digits) return;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && *digits >= 0) {
-        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
-        if (i > -1000000000000000LL && i < 1000000000000000LL) {
-            copyValue(ctx, argv[0]);  // a whole number is its own rounding
-            return;
-        }
-    }
+    if (resultWholeCut(ctx, argv[0], *digits, true)) return;
     resultNumber(ctx, OraRound(*value, *digits));
 }
 
@@ -140,6 +154,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!value) return;
     const auto digits = digitsArg(ctx, argc, argv, "TRUNC");
     if (!digits) return;
+    if (resultWholeCut(ctx, argv[0], *digits, false)) return;
     resultNumber(ctx, OraFix(*value, *digits));
 }
 

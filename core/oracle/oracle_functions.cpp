@@ -237,6 +237,11 @@ void registerRowsAggregate(sqlite3* db, const RowsAggregate& f) {
                                nullptr, nullptr, f.step, f.final, nullptr);
 }
 
+// The program's sums, exact (oracle_fn_aggregates.cpp): SUM in place of SQLite's, and
+// ROUND(SUM(x), n) as the translation writes it.
+constexpr const char* kProgramSum = "SUM";
+constexpr const char* kRoundedSum = "TV_ROUND_SUM";
+
 // LISTAGG as the translation writes it.
 constexpr const char* kListagg = "TV_LISTAGG";
 // Oracle's NTH_VALUE(x, n) [FROM FIRST|LAST] [RESPECT|IGNORE NULLS], as the translation writes
@@ -370,6 +375,13 @@ void registerOracleFunctions(sqlite3* db) {
     registerFunctions(db, kOracleFunctions);
     registerKeepAggregates(db);
     for (const RowsAggregate& f : kQuantifiedAggregates) registerRowsAggregate(db, f);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_window_function(db, kProgramSum, 1, flags, nullptr, fnProgramSumStep,
+                                   fnProgramSumFinal, fnProgramSumValue, fnProgramSumInverse,
+                                   nullptr);
+    for (int args : {2, 3})
+        sqlite3_create_function_v2(db, kRoundedSum, args, flags, nullptr, nullptr, fnRoundedSumStep,
+                                   fnRoundedSumFinal, nullptr);
 }
 
 void registerDecimalFunctions(sqlite3* db) {
@@ -406,8 +418,8 @@ QStringList oracleFunctionNames() {
     for (const auto& keep : kKeepAggregates) names << QLatin1String(keep.first);
     for (const RowsAggregate& f : kQuantifiedAggregates) names << QLatin1String(f.name);
     names << QLatin1String(kOneRow.name);
-    names << QLatin1String(kListagg) << QLatin1String(kUser) << QLatin1String(kUid)
-          << QLatin1String(kNthValue);
+    names << QLatin1String(kRoundedSum) << QLatin1String(kListagg) << QLatin1String(kUser)
+          << QLatin1String(kUid) << QLatin1String(kNthValue);
     for (const OracleFunction* f : conversionsWithDefault())
         if (const QString name = QString::fromLatin1(withDefaultName(*f)); !names.contains(name))
             names << name;

@@ -10,6 +10,14 @@ struct sqlite3;
 
 namespace tv {
 
+// Oracle's functions on `db`, and the program's exact sums. SUM in place of SQLite's: every value
+// added exactly (a double as the figure written in it, OraNumber::fromDoubleDigits), the sum
+// given as a whole number of 64 bits or the double that is it, and never SQLite's "integer
+// overflow": a sum that neither holds is refused where the values were whole numbers, and is the
+// nearest double where a double was among them (binary noise past a figure's digits cannot be
+// taken back). TV_ROUND_SUM(x, n, 'SUM(x)'), ROUND(SUM(x), n) as the translation writes it: the
+// exact sum at n places as a number column keeps it (OraNumber::keptExactly), or refused with
+// "SUM(x) comes to N, which cannot be kept exactly here", for the caller to name its column.
 void registerOracleFunctions(sqlite3* db);
 
 // Oracle's NUMBER on `db`, after registerOracleFunctions, for statements translated with

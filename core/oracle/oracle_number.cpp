@@ -233,19 +233,30 @@ bool OraNumber::shortDecimal(double value, std::int64_t& mantissa, int& places) 
     return false;
 }
 
-std::optional<OraNumber> OraNumber::fromDouble(double value) {
-    if (!std::isfinite(value)) return std::nullopt;
+std::optional<OraNumber> OraNumber::fromShortDouble(double value) {
     if (value == 0.0) return OraNumber();
     std::int64_t mantissa;
     int places;
-    if (shortDecimal(value, mantissa, places)) {
-        OraNumber n = fromInteger(mantissa);
-        n.exponent_ -= places;
-        return n;
-    }
+    if (!shortDecimal(value, mantissa, places)) return std::nullopt;
+    OraNumber n = fromInteger(mantissa);
+    n.exponent_ -= places;
+    return n;
+}
+
+std::optional<OraNumber> OraNumber::fromDouble(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (auto n = fromShortDouble(value)) return n;
     char buf[40];
     const auto r =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    return parse(std::string_view(buf, size_t(r.ptr - buf)));
+}
+
+std::optional<OraNumber> OraNumber::fromDoubleDigits(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (auto n = fromShortDouble(value)) return n;
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     return parse(std::string_view(buf, size_t(r.ptr - buf)));
 }
 
@@ -293,7 +304,13 @@ std::optional<OraNumber> OraNumber::parse(std::string_view text) {
 std::optional<std::variant<std::int64_t, double>> OraNumber::keptExactly() const {
     if (isInteger())
         if (const auto whole = toInt64()) return *whole;
-    if (precision() <= kDoubleDigits) return toDouble();
+    // Past 17 digits no double is written with them all; a whole number past 64 bits keeps the
+    // 15 a double reads (10^19), a double of 16 or 17 standing for a run of whole numbers.
+    if (precision() > (isInteger() ? kDoubleDigits : 17)) return std::nullopt;
+    const double d = toDouble();
+    if (!std::isfinite(d)) return std::nullopt;
+    if (precision() <= kDoubleDigits) return d;
+    if (const auto back = fromDoubleDigits(d); back && *back == *this) return d;
     return std::nullopt;
 }
 
@@ -500,6 +517,13 @@ OraNumber OraNumber::cut(int places, bool round) const {
     n.normalize();
     if (n.isZero()) n.negative_ = false;
     return n;
+}
+
+OraNumber OraNumber::figureRounded(int places) const {
+    if (isZero()) return *this;
+    if (magnitude() + 1 + places <= kDoubleDigits)
+        return roundedToDigits(kDoubleDigits).rounded(places);
+    return rounded(places);
 }
 
 OraNumber OraNumber::truncated(int places) const {

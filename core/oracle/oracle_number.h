@@ -33,6 +33,11 @@ class OraNumber {
     static OraNumber fromInteger(std::int64_t value);
     // Nullopt for a value that is not finite.
     static std::optional<OraNumber> fromDouble(double value);
+    // A double as the figure written in it: the fewest digits that read back as that double, at
+    // most 17 (12345678901234.56, 0.30000000000000004). A figure a column keeps in its nearest
+    // double (keptExactly) reads back as itself, where fromDouble's 15 digits would take its
+    // 16th for binary noise. Nullopt for a value that is not finite.
+    static std::optional<OraNumber> fromDoubleDigits(double value);
     // The usual double, read without writing it out: the decimal of at most 15 digits whose
     // nearest double `value` is, as mantissa * 10^-places at the fewest places (0 to 15), which
     // is the decimal fromDouble reads. False for any other (past 1E15, or of more places).
@@ -55,9 +60,11 @@ class OraNumber {
     std::optional<std::int64_t> toInt64() const;
     // The nearest double.
     double toDouble() const;
-    // The number as a column keeps a figure exactly: a whole number of 64 bits, else a double of
-    // at most 15 significant digits (which reads back as written); nullopt for any other, which
-    // only the nearest double would stand for.
+    // The number as a column keeps a figure exactly: a whole number of 64 bits, else the double
+    // whose fewest digits are the number (fromDoubleDigits): any of at most 15 significant
+    // digits, and a fraction of 16 or 17 such as 12345678901234.56, but not 99999999999999.99,
+    // whose nearest double is written 99999999999999.98. Nullopt for any other, which only the
+    // nearest double would stand for.
     std::optional<std::variant<std::int64_t, double>> keptExactly() const;
     // As Oracle writes it: 80, .5, -.5, 1234567890.123456789; a text longer than 64
     // characters in scientific form (1.5E+70).
@@ -107,6 +114,11 @@ class OraNumber {
     // At `places` decimal places (negative: tens, hundreds...); halves away from zero.
     OraNumber truncated(int places) const;
     OraNumber rounded(int places) const;
+    // At `places` as a figure worked out in binary is rounded (OraRound): at its 15 significant
+    // digits where those reach the places, for binary noise lies past them (1.00499999999999989
+    // is 1.01 at 2 places); at every digit where they do not (12345678901234.565 is
+    // 12345678901234.57).
+    OraNumber figureRounded(int places) const;
     // At `count` significant digits, halves away from zero; `changed` tells whether a digit
     // went.
     OraNumber roundedToDigits(int count, bool* changed = nullptr) const;
@@ -126,6 +138,8 @@ class OraNumber {
     // The power of ten of the first digit.
     int adjusted() const { return exponent_ + int(digits_.size()) - 1; }
     static int keptAt(int firstPower) { return firstPower % 2 == 0 ? kDigits - 1 : kDigits; }
+    // The decimal of at most 15 digits a double is written as (shortDecimal), or nullopt.
+    static std::optional<OraNumber> fromShortDouble(double value);
     void normalize();
     // Within the range: rounded to the digits it keeps; nullopt at an overflow, 0 below the
     // smallest.

@@ -1,6 +1,9 @@
 // Oracle's calls written with keywords inside their parentheses:
 //   TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> TV_TRIM(s, c, 'side'): c must be one character
 //                                               (a blank when left out)
+//   ROUND(SUM(x) [, n]), in the program's      -> TV_ROUND_SUM(x, n, 'SUM(x)'): the exact sum at n
+//   statements                                    places as a number column keeps it, or refused
+//                                                 naming the sum (oracle_functions.h)
 //   CAST(x AS type [DEFAULT d ON CONVERSION ERROR] [, mask [, nls]]), in a typed query
 //                                            -> TV_CAST_NUMBER(x, precision, scale) to a number
 //                                               type (a negative scale rounds to tens, hundreds),
@@ -69,6 +72,39 @@ void rewriteTrimFrom(QList<Node>& tree, QString& error) {
         seq[i + 1].children = std::move(out);
         seq[i].token.text = QStringLiteral("TV_TRIM");
     }
+}
+
+// ROUND(SUM(x)) and ROUND(SUM(x), n), n a whole number written in the statement, as
+// TV_ROUND_SUM(x, n, 'SUM(x)'), in every group: a money sum worked exactly and rounded once, so
+// that no binary sum of 64-bit integers overflows and no double in between loses a digit the
+// column keeps. SUM(DISTINCT x), an analytic SUM and a sum inside arithmetic stay as written.
+void rewriteRoundedSums(QList<Node>& tree) {
+    eachSequence(tree, [](QList<Node>& seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i) {
+            if (!isWord(seq[i], "ROUND") || !seq[i + 1].group) continue;
+            const QList<Node>& args = seq[i + 1].children;
+            if (args.size() < 2 || !isWord(args[0], "SUM") || !args[1].group ||
+                args[1].children.isEmpty() || isWord(args[1].children[0], "DISTINCT"))
+                continue;
+            QString places = QStringLiteral("0");
+            if (args.size() > 2) {
+                const bool minus =
+                    args.size() == 5 && !args[3].group && args[3].token.text == QLatin1String("-");
+                const Node& n = args.back();
+                if (!isComma(args[2]) || (args.size() != 4 && !minus) || n.group ||
+                    n.token.kind != Token::Number)
+                    continue;
+                places = (minus ? QStringLiteral("-") : QString()) + n.token.text;
+            }
+            const QString written = nodesText(args, 0, 2);
+            QList<Node> out = args[1].children;
+            out << commaNode() << numberNode(places) << commaNode()
+                << stringNode(QString(written).replace(QLatin1Char('\''), QStringLiteral("''")));
+            seq[i].token.text = QStringLiteral("TV_ROUND_SUM");
+            seq[i + 1].children = std::move(out);
+        }
+        return true;
+    });
 }
 
 namespace {

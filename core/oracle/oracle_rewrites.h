@@ -35,6 +35,7 @@ void rewriteGrouping(QList<Node>& tree, QString& error);
 // oracle_rewrite_calls.cpp
 void rewriteTrimFrom(QList<Node>& tree, QString& error);
 void rewriteConversions(QList<Node>& tree, QString& error);
+void rewriteRoundedSums(QList<Node>& tree);
 
 // oracle_rewrite_outer_join.cpp: the (+) outer joins of every query as LEFT JOINs.
 void rewriteOuterJoins(QList<Node>& tree, const Catalogue& catalogue, QString& error);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "db_helpers.h"
+#include "oracle_number.h"
 
 namespace tv {
 
@@ -507,6 +508,15 @@ double OraFix(double value, int digits) {
     return decimalCut(value, digits, false);
 }
 
+double RoundedToScale(double value, int scale) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    if (std::floor(std::log10(std::fabs(value))) + 1 + scale <= 15) return OraRound(value, scale);
+    // A whole number is its own rounding; so is a figure past what a number holds.
+    if (scale >= 0 && value == std::trunc(value)) return value;
+    const auto figure = OraNumber::fromDoubleDigits(value);
+    return figure ? figure->rounded(scale).toDouble() : value;
+}
+
 namespace {
 
 // The text of a number from its significant digits (the first not zero) and the decimal
@@ -642,25 +652,10 @@ bool FitsPrecision(double rounded, int precision, int scale) {
     return precision == 0 || std::fabs(rounded) < std::pow(10.0, precision - scale);
 }
 
-double RoundForColumn(double value, int scale) {
-    if (!std::isfinite(value) || value == 0.0) return value;
-    // The shortest decimal form that reads back as the value: its digits and the exponent of
-    // the first, so the decimals it writes are digits - 1 - exponent.
-    char buf[40];
-    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const char* e = std::find(buf, written.ptr, 'e');
-    int digits = 0;
-    for (const char* c = buf; c != e; ++c) digits += *c >= '0' && *c <= '9';
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
-    if (digits - 1 - exponent <= scale) return value;
-    return OraRound(value, scale);
-}
-
 std::optional<double> NumberForColumn(double value, int precision, int scale) {
     if (!std::isfinite(value)) return std::nullopt;
     if (precision == 0) return value;
-    const double rounded = RoundForColumn(value, scale);
+    const double rounded = RoundedToScale(value, scale);
     if (!FitsPrecision(rounded, precision, scale)) return std::nullopt;
     return rounded;
 }

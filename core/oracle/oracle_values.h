@@ -21,6 +21,12 @@ double OraRound(double value, int digits = 0);
 // Truncation toward zero at a number of decimal places, with the same decimal reading as OraRound.
 double OraFix(double value, int digits = 0);
 
+// A figure rounded to a NUMBER(p, scale) column's scale: OraRound where the figure's 15
+// significant digits reach the scale; where they do not, the figure written in the double (its
+// fewest digits, OraNumber::fromDoubleDigits) is rounded, so that a figure the column keeps stays
+// itself: 12345678901234.56 at 2 places, not 12345678901234.6.
+double RoundedToScale(double value, int scale);
+
 // A number as Oracle writes it as text: 80 -> "80", 0.5 -> ".5", -0.5 -> "-.5", at most 15
 // significant digits; a text longer than 40 characters takes an exponent ("1E-320").
 QString numberText(double value);
@@ -35,13 +41,8 @@ std::optional<double> parseNumber(const QString& text);
 // message can say so rather than call it no number.
 std::optional<double> parseNumber(const QString& text, bool* tooLarge);
 
-// A number rounded to `scale` decimals as a NUMBER column keeps it: a value whose shortest
-// decimal form already ends there is kept as it stands (12345678901234.56 at 2, of which
-// OraRound's 15 digits would lose one); any other is rounded as OraRound rounds it.
-double RoundForColumn(double value, int scale);
-
 // A number as a NUMBER(precision, scale) column keeps it, as the database checks it: rounded to
-// the scale (RoundForColumn), nullopt when it is not finite or its magnitude, so rounded, reaches
+// the scale (RoundedToScale), nullopt when it is not finite or its magnitude, so rounded, reaches
 // 10^(precision - scale). A NUMBER without precision (0) keeps any finite value as it stands.
 std::optional<double> NumberForColumn(double value, int precision, int scale);
 // The precision part of that check on a value already at the column's scale.

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "back_office_link.h"
@@ -28,19 +29,27 @@ class BalanceWriter {
         : db_(db), limits_(db, QStringLiteral("SYSADM"), QStringLiteral("PARTYTRN")) {}
 
     // A balance goes into exactly one amount column: in the client's favour as CREDIT, owed as
-    // DEBIT, as the column keeps it; a whole number no double holds is kept whole.
+    // DEBIT, as the column keeps it. A figure read as its column keeps it stays as it is: a
+    // double written as the figure (12345678901234.56), or a whole number of 64 bits
+    // (9007199254740993), which a double would cut.
     void insert(const QString& client, const QString& exchange, const QDate& date,
                 const QVariant& balance) {
-        QVariant credit = 0.0;
-        QVariant debit = 0.0;
+        QVariant credit = 0, debit = 0;
         if (balance.typeId() == QMetaType::LongLong) {
-            const qint64 whole = balance.toLongLong();
-            (whole > 0 ? credit : debit) = whole > 0 ? whole : -whole;
-        } else if (const double figure = balance.toDouble(); figure != 0) {
-            (figure > 0 ? credit : debit) = std::fabs(figure);
+            const qint64 b = balance.toLongLong();
+            // The magnitude of the least 64-bit number is past them.
+            if (b == std::numeric_limits<qint64>::min())
+                throw DbError(QStringLiteral("The balance %1 of client %2 cannot be kept exactly "
+                                             "here as a DEBIT")
+                                  .arg(b)
+                                  .arg(client));
+            (b > 0 ? credit : debit) = b > 0 ? b : -b;
+        } else if (const double b = balance.toDouble(); b != 0) {
+            (b > 0 ? credit : debit) = std::fabs(b);
         }
         const QString iso = isoDateText(date);
-        // A balance beyond what the amount columns keep is refused, never stored cut.
+        // Rounded to the columns' two decimals; a balance beyond what they keep is refused,
+        // never stored cut.
         db_.exec(kInsert,
                  limits_.fit({"PARTY_CD", "EXCHANGE", "WDATE", "CREDIT", "DEBIT", "VALUE_DATE"},
                              {client, exchange, iso, credit, debit, iso}));
@@ -133,7 +142,7 @@ int replaceLedgerFromFile(Database& db, const QString& path, const RecordLayout&
     int rows = 0;
     do {
         const Record line = ReadRecord(layout, path, lines.lineNumber(), lines.line());
-        if (line.number(QStringLiteral("balance")) == 0) continue;
+        if (line.value(QStringLiteral("balance")).toDouble() == 0) continue;
         QString client;
         try {
             client = writeLine(writer, line);
@@ -156,7 +165,7 @@ int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDa
         [&](BalanceWriter& writer, const Record& line) {
             writer.insert(line.text(QStringLiteral("PARTY_CD")),
                           line.text(QStringLiteral("EXCHANGE")), entryDate,
-                          line.number(QStringLiteral("balance")));
+                          line.value(QStringLiteral("balance")));
             // The status shows the client as the file writes it.
             return line.raw(QStringLiteral("PARTY_CD"));
         },
@@ -169,7 +178,7 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
         db, path, DravinBalanceLayout(), progress,
         [&](BalanceWriter& writer, const Record& line) {
             writer.insert(line.text(QStringLiteral("PARTY_CD")), QStringLiteral("MCX"), entryDate,
-                          line.number(QStringLiteral("balance")));
+                          line.value(QStringLiteral("balance")));
             // The status shows the client as the file writes it.
             return line.raw(QStringLiteral("PARTY_CD"));
         },

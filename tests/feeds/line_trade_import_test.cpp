@@ -212,8 +212,7 @@ TEST(LineTradeReadTest, NumbersMustBeWhatTheySayAndFitTheirColumns) {
          "the line, field ORDERNO: \"abc\" is not a number"},
         {"mcx order number beyond 64 bits", withField(mcx, 26, "99999999999999999999"),
          ReadMcxTradeLine,
-         "the line, field ORDERNO: \"99999999999999999999\" has more digits than a number keeps "
-         "exactly"},
+         "the line, field ORDERNO: \"99999999999999999999\" cannot be kept exactly here"},
         {"mcx order number beyond NUMBER(20)", withField(mcx, 26, "1e20"), ReadMcxTradeLine,
          "the line, field ORDERNO: \"1e20\" is larger than a NUMBER(20) column takes"},
         {"mcx order number 2.5", withField(mcx, 26, "2.5"), ReadMcxTradeLine,

@@ -587,10 +587,11 @@ TEST(GridExport, BuildsTheWorkbookOnlyInATemporaryFolderNoOneElseMayChange) {
         QString why;
         EXPECT_EQ(ExportGridToExcel(g, file, "Sheet1", &why), c.written) << why.toStdString();
         EXPECT_EQ(QFileInfo::exists(file), c.written);
-        if (!c.written)
+        if (!c.written) {
             EXPECT_TRUE(why.contains("The temporary folder " + temp) &&
                         why.contains("can be written by other users"))
                 << why.toStdString();
+        }
         // Nothing is left behind, nor anything made in a folder others may write.
         EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());

@@ -15,7 +15,7 @@
 #include "app_context.h"
 #include "grid.h"
 #include "main_window_find.h"
-#include "oracle_values.h"
+#include "oracle_number.h"
 #include "watch_data.h"
 
 namespace tv {
@@ -50,11 +50,13 @@ void refill(Grid& grid, const QList<QVariantList>& rows, int minimumRows) {
     grid.endUpdate();
 }
 
-// Sums as the decimal figures they stand for, without binary noise.
+// Sums the figures the cells show, exactly: no binary noise, and no digit lost to a rounding.
 double columnSum(const Grid& grid, int col) {
-    double sum = 0;
-    for (int r = 1; r <= grid.maxRows(); ++r) sum += grid.value(col, r);
-    return OraRound(sum, 9);
+    OraNumber sum;
+    for (int r = 1; r <= grid.maxRows(); ++r)
+        if (const auto figure = OraNumber::fromDoubleDigits(grid.value(col, r)))
+            sum = OraNumber::add(sum, *figure).value_or(sum);
+    return sum.toDouble();
 }
 
 Grid* makeGrid(QWidget* parent, const char* name, const QStringList& heads) {

@@ -94,8 +94,7 @@ TEST(FieldReader, WholeNumbersTakeNoFraction) {
     for (const auto& c : cases)
         EXPECT_EQ(ReadWholeText(QString::fromUtf8(c.text), c.precision).value, c.kept) << c.text;
     EXPECT_EQ(ReadWholeText("1e20", 20).why, "is larger than a NUMBER(20) column takes");
-    EXPECT_EQ(ReadWholeText("99999999999999999999", 20).why,
-              "has more digits than a number keeps exactly");
+    EXPECT_EQ(ReadWholeText("99999999999999999999", 20).why, "cannot be kept exactly here");
     EXPECT_EQ(ReadWholeText("2.0000000000000000001", 18).why, "is not a whole number");
     EXPECT_FALSE(CheckWhole(std::nan(""), 18));
     EXPECT_EQ(CheckWhole(-0.0, 18).value, 0);
@@ -105,13 +104,52 @@ TEST(FieldReader, WholeNumbersTakeNoFraction) {
     EXPECT_FALSE(CheckWhole(9007199254740992.0, 18));
 }
 
-// A layout keeps a whole figure no double holds in 64 bits, for its column, and number() refuses
-// to hand it out as a double.
-TEST(FieldReader, FiguresNoDoubleHoldsAreKeptWholeOrRefused) {
-    EXPECT_EQ(ReadFigureText("9007199254740993").value, QVariant(qint64(9007199254740993)));
-    EXPECT_EQ(ReadFigureText("2.5").value, QVariant(2.5));
-    EXPECT_FALSE(ReadFigureText("9007199254740993.5"));
-    EXPECT_FALSE(ReadFigureText("99999999999999999999"));
+// A figure is kept, at its column's scale, in the double written as it, or whole in 64 bits;
+// one its NUMBER(p,s) holds that neither keeps is refused as not kept here, naming the nearest.
+TEST(FieldReader, FiguresAreKeptAsTheirColumnKeepsThemHereOrRefused) {
+    struct Case {
+        const char* text;
+        int precision, scale;
+        QVariant kept;
+        const char* why;
+    } cases[] = {
+        {"12345678901234.56", 18, 2, 12345678901234.56, ""},
+        {"12345678901234.564", 18, 2, 12345678901234.56, ""},
+        {"99999999999999.98", 18, 2, 99999999999999.98, ""},
+        {"99999999999999.99",
+         18,
+         2,
+         {},
+         "cannot be kept exactly here: the nearest figure kept is 99999999999999.98"},
+        {"1234567890123456.01",
+         18,
+         2,
+         {},
+         "cannot be kept exactly here: the nearest figure kept is 1234567890123456"},
+        {"9007199254740993", 18, 2, qint64(9007199254740993), ""},
+        {"9007199254740993", 0, 0, qint64(9007199254740993), ""},
+        {"-9223372036854775808", 19, 0, qint64(-9223372036854775807 - 1), ""},
+        {"9007199254740993.5",
+         0,
+         0,
+         {},
+         "cannot be kept exactly here: the nearest figure kept is 9007199254740994"},
+        {"100000000000000000000", 0, 0, 1e20, ""},
+        {"99999999999999999999",
+         0,
+         0,
+         {},
+         "cannot be kept exactly here: the nearest "
+         "figure kept is 100000000000000000000"},
+        {"2.5", 0, 0, 2.5, ""},
+    };
+    for (const auto& c : cases) {
+        const FieldReading<QVariant> r = ReadFigureText(c.text, c.precision, c.scale);
+        EXPECT_EQ(r.value.value_or(QVariant()), c.kept) << c.text;
+        EXPECT_EQ(r.why, c.why) << c.text;
+    }
+    // A figure to compute with is a double: the whole one past 2^53 is not kept for it.
+    EXPECT_EQ(ReadNumberText("9007199254740993", 18, 2).why, "cannot be kept exactly here");
 }
 
 TEST(FieldReader, DatesAreDaysOfTheCalendar) {

@@ -219,10 +219,9 @@ TEST_F(FoTradeImportTest, ARefusedFileStoresNothing) {
         {"huge trade no", [](FoTrade& t) { t.tradeNo = "1e300"; },
          "line 2, field TRADENO: \"1e300\" is larger than a NUMBER(20) column takes"},
         {"trade no of 20 digits", [](FoTrade& t) { t.tradeNo = "99999999999999999999"; },
-         "line 2, field TRADENO: \"99999999999999999999\" has more digits than a number keeps "
-         "exactly"},
+         "line 2, field TRADENO: \"99999999999999999999\" cannot be kept exactly here"},
         {"huge order no", [](FoTrade& t) { t.orderNo = "1e19"; },
-         "line 2, field ORDERNO: \"1e19\" has more digits than a number keeps exactly"},
+         "line 2, field ORDERNO: \"1e19\" cannot be kept exactly here"},
         {"price beyond NUMBER(18,4)", [](FoTrade& t) { t.price = "1e300"; },
          "line 2, field TRADEPRICE: \"1e300\" is larger than a NUMBER(18,4) column takes"},
     };

@@ -114,6 +114,10 @@ TEST_F(OpeningBalanceTest, AFailedFileLeavesTheLedgerAndNamesTheLine) {
          "line 1, field balance: \"1e400\" is too large for a number"},
         {false, "NSE,C001,1e300\n", "05-03-2026",
          "line 1, field balance: \"1e300\" is larger than a NUMBER(18,2) column takes"},
+        // NUMBER(18,2) holds it; this database keeps no figure so near.
+        {true, "C001|a|b|-99999999999999.99\n", "05-03-2026",
+         "line 1, field balance: \"-99999999999999.99\" cannot be kept exactly here: the nearest "
+         "figure kept is -99999999999999.98"},
     };
     for (const auto& c : cases) {
         const QString path = writeFile("bad.txt", c.content);
