@@ -5,8 +5,9 @@
 // (oracle_checks.cpp). A select list's items are typed and named, so that an ORDER BY may name
 // them: in a typed query an ORDER BY term of a worked-out number (a select list's alias or
 // position naming one too, and a sub-query's column in the FROM that holds one) goes by
-// TV_ORDER_KEY, whose order is the numbers' whatever their digits; a compound's ORDER BY by its
-// number column's key outside it. Each sequence is written once, and taken whole: no operand is
+// TV_ORDER_KEY, whose order is the numbers' whatever their digits, and so does one of an
+// interval (its order the durations'); a compound's ORDER BY by its number or interval column's
+// key outside it. Each sequence is written once, and taken whole: no operand is
 // written twice, so the text grows with what was typed, not with its depth. A typed query's
 // sub-query that names nothing of the queries around it (a value, the rows of IN or EXISTS, a
 // FROM's query) is written once as a WITH query at the statement's head, named where it stood:
@@ -206,6 +207,12 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
     scope.tables.removeIf([this](const TableRef& ref) {
         return !ref.table.contains('.') && withQueries_.contains(ref.table);
     });
+    // A table named with its schema and read through its instants (readTableInstants) is known
+    // by its name alone.
+    if (decimal && readsUnnamedColumns(seq))
+        for (const TableRef& ref : scope.tables)
+            if (ref.alias.isEmpty() && ref.table.contains('.') && declaresInstants(ref.table))
+                scope.readAsInstants.insert(ref.table);
     for (const Source& source : fromSources(seq)) {
         QList<Listed> columns;
         if (source.at >= 0) {
@@ -654,10 +661,16 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     e->body = item->text;
                     e->computed = true;
                     e->type = Type::Number;
+                } else if (item && item->type == Type::Interval && !item->name.isEmpty()) {
+                    // By the name it gives its column, which the key reads.
+                    e->body = '"' + QString(item->name).replace('"', QLatin1String("\"\"")) + '"';
+                    e->type = Type::Interval;
                 }
             }
-            if (orderBy && decimal && !compound && e->computed && typed(*e) == Type::Number)
-                // A number past a double's digits is held as its text: sorted by its key.
+            if (orderBy && decimal && !compound &&
+                ((e->computed && typed(*e) == Type::Number) || typed(*e) == Type::Interval))
+                // A number past a double's digits is held as its text, an interval as its text
+                // too: sorted by its key.
                 e->body = QStringLiteral("TV_ORDER_KEY(") + e->body.trimmed() + ')';
             if (expressions++ == 0) only = *e;
             out += apart(out, e->lead);
@@ -842,9 +855,11 @@ template <typename Term>
 void ExprRewriter::orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                                         const QList<Listed>& listed,
                                         const QList<QList<Type>>& branches) const {
+    // A number's column, or an interval's, held as text where the value needs it.
     auto number = [&branches](int column) {
         for (const QList<Type>& b : branches)
-            if (column < b.size() && b[column] == Type::Number) return true;
+            if (column < b.size() && (b[column] == Type::Number || b[column] == Type::Interval))
+                return true;
         return false;
     };
     bool any = false;

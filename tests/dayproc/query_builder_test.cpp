@@ -1077,6 +1077,69 @@ TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
     for (const auto& c : cases) EXPECT_EQ(shown(c.sql), c.shown) << c.sql;
 }
 
+// A back office's DATE and TIMESTAMP columns, as its file declares them, are the instants they
+// are however its owner wrote them: compared, grouped, de-duplicated, joined (ON, USING) and
+// shown as the DATEs of the operator's own tables are, and a * of its table, or of the
+// program's table named with its schema, carries them so. A column declared otherwise is read
+// as it is stored.
+TEST_F(QueryBuilderTest, ABackOfficesDatesAreInstantsHoweverItsFileHoldsThem) {
+    db().exec(
+        "INSERT INTO SYSADM.COTRNMAST (EXCHANGE, TRADENO, TRADE_DATE) VALUES "
+        "('NSE', 1, '2024-01-31'), ('NSE', 2, '2024-02-01 00:00:00')");
+    const QString file = QDir(install.root()).filePath("bo.db");
+    ASSERT_EQ(testing::MakeSqliteFile(
+                  file, {"CREATE TABLE trades (no NUMBER, trade_date DATE, at TIMESTAMP(3), "
+                         "noted TEXT)",
+                         "INSERT INTO trades VALUES (1, '2024-01-31 00:00:00', "
+                         "'2024-01-31 00:00:00', '2024-01-31 00:00:00'), (2, '2024-01-31', "
+                         "'2024-01-31 00:00:00.000', '2024-01-31'), (3, '2024-02-01 00:00:00', "
+                         "'2024-02-01 10:20:30.5', NULL)"}),
+              "");
+    install.settings().setValue("links/BO", file);
+    QueryBuilder b(db(), ui, work(), install.settings().links());
+    const auto shown = [&](const QString& sql) {
+        ui.takeEvents();
+        const QueryBuilder::RunOutcome out = b.run(sql);
+        if (!out.grid) return ui.messages().join('\n');
+        QStringList rows{out.grid->headers.join('|')};
+        for (const QStringList& row : out.grid->rows) rows << row.join('|');
+        return rows.join(';');
+    };
+    const struct {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM SYSADM.TRADES@BO WHERE TRADE_DATE = DATE '2024-01-31'",
+         "COUNT(*);2"},
+        {"SELECT TRADE_DATE, COUNT(*) FROM SYSADM.TRADES@BO GROUP BY TRADE_DATE "
+         "ORDER BY TRADE_DATE",
+         "TRADE_DATE|COUNT(*);2024-01-31|2;2024-02-01|1"},
+        {"SELECT DISTINCT TRADE_DATE, AT FROM SYSADM.TRADES@BO ORDER BY 1",
+         "TRADE_DATE|AT;2024-01-31|2024-01-31 00:00:00.000;2024-02-01|2024-02-01 10:20:30.500"},
+        {"SELECT DISTINCT * FROM SYSADM.TRADES@BO WHERE NO < 3 ORDER BY NO",
+         "NO|TRADE_DATE|AT|NOTED;1|2024-01-31|2024-01-31 00:00:00.000|2024-01-31 00:00:00;"
+         "2|2024-01-31|2024-01-31 00:00:00.000|2024-01-31"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT TRADE_DATE, AT FROM SYSADM.TRADES@BO)",
+         "COUNT(*);2"},
+        {"SELECT COUNT(*) FROM SYSADM.TRADES@BO WHERE AT = TRADE_DATE", "COUNT(*);2"},
+        {"SELECT COUNT(*) FROM SYSADM.COTRNMAST C, SYSADM.TRADES@BO B "
+         "WHERE C.TRADE_DATE = B.TRADE_DATE",
+         "COUNT(*);3"},
+        {"SELECT COUNT(*) FROM SYSADM.COTRNMAST JOIN SYSADM.TRADES@BO USING (TRADE_DATE)",
+         "COUNT(*);3"},
+        {"SELECT SYSADM.COTRNMAST.TRADE_DATE, T.NO FROM SYSADM.COTRNMAST, "
+         "(SELECT * FROM SYSADM.TRADES@BO) T WHERE SYSADM.COTRNMAST.TRADE_DATE = T.TRADE_DATE "
+         "AND T.NO = 3",
+         "TRADE_DATE|NO;2024-02-01|3"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT SYSADM.COTRNMAST.TRADE_DATE, B.* "
+         "FROM SYSADM.COTRNMAST, SYSADM.TRADES@BO B WHERE B.NO = 3)",
+         "COUNT(*);2"},
+        // Declared a text: read as its owner stored it.
+        {"SELECT COUNT(DISTINCT NOTED) FROM SYSADM.TRADES@BO", "COUNT(DISTINCTNOTED);2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(c.sql), c.shown) << c.sql;
+}
+
 // The back office's owner writing its file holds its lock (BEGIN EXCLUSIVE): a typed query over
 // the link waits for it as it works, letting the operator's events in, so the operator's Stop
 // and the program's Exit end it at once. Had the wait not been watched, it would have ended at
