@@ -379,6 +379,7 @@ class ExprRewriter {
     bool readsUnnamedColumns(Nodes seq);
     bool declaresInstants(const QString& table);
     void nameWithoutSchema(Expr& e);
+    void checkJoinedInstants(const QList<Node>& seq, const QList<QHash<QString, int>>& sources);
     static void readAs(Expr& e, const QString& body);
     Resolved columnRead(const Expr& e);
     void keepHeader(Expr& e);

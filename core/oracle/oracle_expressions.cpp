@@ -213,6 +213,8 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
         for (const TableRef& ref : scope.tables)
             if (ref.alias.isEmpty() && ref.table.contains('.') && declaresInstants(ref.table))
                 scope.readAsInstants.insert(ref.table);
+    // Each source's DATE columns by name, each as its value is held (Listed::stamp).
+    QList<QHash<QString, int>> instants;
     for (const Source& source : fromSources(seq)) {
         QList<Listed> columns;
         if (source.at >= 0) {
@@ -226,8 +228,10 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
                 scope.withRef = std::min(scope.withRef, withScope_.value(source.withName, -1));
         }
         if (!source.alias.isEmpty()) scope.byAlias.insert(source.alias, columns);
+        instants.append(QHash<QString, int>());
         for (const Listed& c : columns) {
             if (c.name.isEmpty()) continue;
+            if (!c.number && c.type == Type::Date) instants.last().insert(c.name, c.stamp);
             auto known = scope.byColumn.find(c.name);
             if (known == scope.byColumn.end())
                 scope.byColumn.insert(c.name, c);
@@ -236,7 +240,49 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
                 *known = Listed{c.name, {}};  // queries that disagree
         }
     }
+    if (decimal && readsUnnamedColumns(seq)) {
+        for (const TableRef& ref : scope.tables) {
+            instants.append(QHash<QString, int>());
+            const auto& declared = columnsOfTable(ref.table);
+            for (auto c = declared.cbegin(); c != declared.cend(); ++c)
+                if (declaredType(c.value()) == Type::Date)
+                    instants.last().insert(c.key(), declaredStampDigits(c.value()));
+        }
+        checkJoinedInstants(seq, instants);
+    }
     return scope;
+}
+
+// A NATURAL join, or USING, on a column that is a DATE in one source and a TIMESTAMP in another
+// (or TIMESTAMPs of different digits): each source gives the column as its own value is held,
+// so the engine would compare the texts of one instant; Oracle compares the instants.
+void ExprRewriter::checkJoinedInstants(const QList<Node>& seq,
+                                       const QList<QHash<QString, int>>& sources) {
+    bool natural = false;
+    QSet<QString> joined;
+    for (int k = 0; k < seq.size(); ++k) {
+        natural = natural || isWord(seq[k], "NATURAL");
+        if (!isWord(seq[k], "USING") || k + 1 >= seq.size() || !seq[k + 1].group) continue;
+        for (const Node& c : seq[k + 1].children)
+            if (!c.group && (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
+                joined.insert(nameOf(c.token));
+    }
+    QHash<QString, int> held;
+    for (const auto& source : sources)
+        for (auto c = source.cbegin(); c != source.cend(); ++c) {
+            if (!natural && !joined.contains(c.key())) continue;
+            const auto first = held.constFind(c.key());
+            if (first == held.constEnd()) {
+                held.insert(c.key(), c.value());
+            } else if (*first != c.value() && error.isEmpty()) {
+                error = QStringLiteral(
+                            "A join by NATURAL or USING on %1, a DATE beside a TIMESTAMP (or "
+                            "TIMESTAMPs of different precisions), is not taken here: join "
+                            "them with ON")
+                            .arg(c.key());
+                return;
+            }
+        }
 }
 
 // The column of a query in a FROM that `name` ([qualifier.]column) names, from the innermost
@@ -661,8 +707,10 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     e->body = item->text;
                     e->computed = true;
                     e->type = Type::Number;
-                } else if (item && item->type == Type::Interval && !item->name.isEmpty()) {
-                    // By the name it gives its column, which the key reads.
+                } else if (item && item->type == Type::Interval && !item->name.isEmpty() &&
+                           !resolveColumn({item->name})) {
+                    // By the name it gives its column, which the key reads (where no column of
+                    // the FROM takes that name first).
                     e->body = '"' + QString(item->name).replace('"', QLatin1String("\"\"")) + '"';
                     e->type = Type::Interval;
                 }

@@ -35,6 +35,25 @@ class QueryBuilderTest : public ::testing::Test {
         return install.settings().workFolder();
     }
 
+    // What a typed query shows: its headings and its rows, each joined by '|', all by ';'; or
+    // the messages it gave.
+    QString shown(QueryBuilder& b, const QString& sql) {
+        ui.takeEvents();
+        const QueryBuilder::RunOutcome out = b.run(sql);
+        if (!out.grid) return ui.messages().join('\n');
+        QStringList rows{out.grid->headers.join('|')};
+        for (const QStringList& row : out.grid->rows) rows << row.join('|');
+        return rows.join(';');
+    }
+    // A back office's file made of `statements`, reached as the link BO.
+    void backOffice(std::initializer_list<const char*> statements) {
+        const QString file = QDir(install.root()).filePath("bo.db");
+        QStringList made;
+        for (const char* sql : statements) made << sql;
+        ASSERT_EQ(testing::MakeSqliteFile(file, made), "");
+        install.settings().setValue("links/BO", file);
+    }
+
     testing::TempInstall install;
     ScriptedInteraction ui;
 };
@@ -1039,23 +1058,9 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
 // its own heading. The forms the dialect writes as its own functions run on the query's
 // connection: a conversion with its default, a hierarchy's path.
 TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
-    const QString file = QDir(install.root()).filePath("bo.db");
-    ASSERT_EQ(
-        testing::MakeSqliteFile(file, {"CREATE TABLE clients (code TEXT, lot NUMBER, "
-                                       "\"Branch\" TEXT, up TEXT)",
-                                       "INSERT INTO clients VALUES ('C1', '10', 'DEL', NULL), "
-                                       "('C2', 'x', 'MUM', 'C1')"}),
-        "");
-    install.settings().setValue("links/BO", file);
+    backOffice({"CREATE TABLE clients (code TEXT, lot NUMBER, \"Branch\" TEXT, up TEXT)",
+                "INSERT INTO clients VALUES ('C1', '10', 'DEL', NULL), ('C2', 'x', 'MUM', 'C1')"});
     QueryBuilder b(db(), ui, work(), install.settings().links());
-    const auto shown = [&](const QString& sql) {
-        ui.takeEvents();
-        const QueryBuilder::RunOutcome out = b.run(sql);
-        if (!out.grid) return ui.messages().join('\n');
-        QStringList rows{out.grid->headers.join('|')};
-        for (const QStringList& row : out.grid->rows) rows << row.join('|');
-        return rows.join(';');
-    };
     const struct {
         const char* sql;
         const char* shown;
@@ -1074,7 +1079,7 @@ TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
          "'C1' CONNECT BY PRIOR PAR_CODE = PAR_NAME",
          "P;/C1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.sql), c.shown) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(shown(b, c.sql), c.shown) << c.sql;
 }
 
 // A back office's DATE and TIMESTAMP columns, as its file declares them, are the instants they
@@ -1083,28 +1088,13 @@ TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
 // program's table named with its schema, carries them so. A column declared otherwise is read
 // as it is stored.
 TEST_F(QueryBuilderTest, ABackOfficesDatesAreInstantsHoweverItsFileHoldsThem) {
-    db().exec(
-        "INSERT INTO SYSADM.COTRNMAST (EXCHANGE, TRADENO, TRADE_DATE) VALUES "
-        "('NSE', 1, '2024-01-31'), ('NSE', 2, '2024-02-01 00:00:00')");
-    const QString file = QDir(install.root()).filePath("bo.db");
-    ASSERT_EQ(testing::MakeSqliteFile(
-                  file, {"CREATE TABLE trades (no NUMBER, trade_date DATE, at TIMESTAMP(3), "
-                         "noted TEXT)",
-                         "INSERT INTO trades VALUES (1, '2024-01-31 00:00:00', "
-                         "'2024-01-31 00:00:00', '2024-01-31 00:00:00'), (2, '2024-01-31', "
-                         "'2024-01-31 00:00:00.000', '2024-01-31'), (3, '2024-02-01 00:00:00', "
-                         "'2024-02-01 10:20:30.5', NULL)"}),
-              "");
-    install.settings().setValue("links/BO", file);
+    db().exec("INSERT INTO SYSADM.COTRNMAST (EXCHANGE, TRADENO, TRADE_DATE) VALUES "
+              "('NSE', 1, '2024-01-31'), ('NSE', 2, '2024-02-01 00:00:00')");
+    backOffice({"CREATE TABLE trades (no NUMBER, trade_date DATE, at TIMESTAMP(3), noted TEXT)",
+                "INSERT INTO trades VALUES (1, '2024-01-31 00:00:00', '2024-01-31 00:00:00', "
+                "'2024-01-31 00:00:00'), (2, '2024-01-31', '2024-01-31 00:00:00.000', "
+                "'2024-01-31'), (3, '2024-02-01 00:00:00', '2024-02-01 10:20:30.5', NULL)"});
     QueryBuilder b(db(), ui, work(), install.settings().links());
-    const auto shown = [&](const QString& sql) {
-        ui.takeEvents();
-        const QueryBuilder::RunOutcome out = b.run(sql);
-        if (!out.grid) return ui.messages().join('\n');
-        QStringList rows{out.grid->headers.join('|')};
-        for (const QStringList& row : out.grid->rows) rows << row.join('|');
-        return rows.join(';');
-    };
     const struct {
         const char* sql;
         const char* shown;
@@ -1137,7 +1127,7 @@ TEST_F(QueryBuilderTest, ABackOfficesDatesAreInstantsHoweverItsFileHoldsThem) {
         // Declared a text: read as its owner stored it.
         {"SELECT COUNT(DISTINCT NOTED) FROM SYSADM.TRADES@BO", "COUNT(DISTINCTNOTED);2"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.sql), c.shown) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(shown(b, c.sql), c.shown) << c.sql;
 }
 
 // The back office's owner writing its file holds its lock (BEGIN EXCLUSIVE): a typed query over

@@ -94,6 +94,12 @@ TEST(OracleInstants, ADateReadWithoutItsNameIsAnInstant) {
         {"SELECT COUNT(*) FROM DAYS LEFT JOIN BO USING (D) WHERE K IS NULL", "0"},
         {"SELECT K, COUNT(*) FROM DAYS NATURAL JOIN BO GROUP BY K ORDER BY K", "10|3;20|1"},
         {"SELECT COUNT(*) FROM TRD A JOIN TRD B USING (D)", "11"},
+        {"SELECT COUNT(*) FROM DAYS NATURAL JOIN (SELECT D FROM BO)", "4"},
+        // A DATE beside a TIMESTAMP: each would be given as it is held.
+        {"SELECT COUNT(*) FROM TRD JOIN (SELECT ID, TS D FROM TRD) X USING (D)",
+         "error: A join by NATURAL or USING on D, a DATE beside a TIMESTAMP"},
+        {"SELECT COUNT(*) FROM DAYS NATURAL JOIN (SELECT TS D FROM TRD)",
+         "error: A join by NATURAL or USING on D"},
     });
 }
 
