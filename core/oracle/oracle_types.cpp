@@ -9,14 +9,18 @@
 // the catalogue is read once per statement text (and again after DDL). A column of a query in a
 // FROM (a sub-query, a WITH's query, a set operation) has the type its select list gave it, a
 // CHAR's length included (and a TIMESTAMP's digits of a second), as has the value of a scalar
-// or IN sub-query. A column whose type is not known here (of a linked table, named in two tables
-// with different types) is a date for + and - by its value only, and is joined or compared as it
-// is stored.
+// or IN sub-query. A linked table's columns are typed where its file declares them DATE or
+// TIMESTAMP (the catalogue gives no other). A column whose type is not known here (a linked
+// table's other columns, one named in two tables with different types) is a date for + and - by
+// its value only, and is joined or compared as it is stored.
 // In a typed query a table's DATE column is read as Oracle holds a DATE (TV_DATE_VALUE: its
 // stored form, whatever text its writer left), and a TIMESTAMP(n) column as a TIMESTAMP of n
 // digits, so that one instant is one value in every comparison, group, DISTINCT, set operation,
 // ORDER BY, MIN and MAX; a TIMESTAMP beside a DATE is compared as the instant each is
 // (TV_DATE_KEY), and a set operation's column where they meet is a TIMESTAMP in every branch.
+// Where a query reads a table's columns without naming them (a *, a NATURAL join, USING), the
+// table is read through a query of its own that reads its DATE and TIMESTAMP columns so
+// (readTableInstants).
 // The conversions Oracle makes where an operator meets two types:
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
 //   (=, <, BETWEEN, IN), LIKE on a date     format DD-MON-YYYY, or the stored form); LIKE
