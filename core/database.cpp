@@ -38,6 +38,7 @@
 #include "bounded_printf.h"
 #include "oracle_dialect.h"
 #include "oracle_functions.h"
+#include "oracle_types.h"
 #include "owner_only.h"
 #include "oracle_values.h"
 #include "trusted_folder.h"
@@ -982,6 +983,14 @@ const Translation& Database::translate(const QString& sql) {
                             schema.compare(QLatin1String("TEMP"), Qt::CaseInsensitive) == 0);
         if (known)
             for (const ColumnInfo& c : columns(schema, name)) types.insert(c.name, c.declaredType);
+        // An attached link's table: its DATE and TIMESTAMP columns as its file declares them, so
+        // that they are read as the instants they are. Its other columns are read as stored, as
+        // before: a back office's file may declare anything, and its values are what its owner
+        // left there (its views, whose queries name the far schema's tables, as stored too).
+        if (!known && linkSchemas_.contains(schema.toUpper()))
+            for (const ColumnInfo& c : columns(schema, name))
+                if (oracle_sql::declaredType(c.declaredType) == oracle_sql::Type::Date)
+                    types.insert(c.name, c.declaredType);
         if (known && types.isEmpty()) {
             // A view's columns, typed as its query gives them (a column it shows as that column
             // is declared, a literal or an expression as the dialect types it).
@@ -1012,6 +1021,20 @@ const Translation& Database::translate(const QString& sql) {
         columnTypes_.insert(table, types);
         return types;
     };
+    catalogue.columnNames = [this](const QString& table) {
+        const int dot = table.indexOf('.');
+        const QString schema = dot < 0 ? schemaOf(table) : table.left(dot);
+        QStringList names;
+        if (schema.isEmpty()) return names;
+        Rows q = runTranslated(
+            QStringLiteral("SELECT p.name FROM %1.sqlite_master m, pragma_table_info(m.name, "
+                           "'%1') p WHERE m.type = 'table' AND UPPER(m.name) = UPPER(?) "
+                           "ORDER BY p.cid")
+                .arg(checkedIdentifier(schema)),
+            {dot < 0 ? table : table.mid(dot + 1)});
+        while (q.next()) names << q.value(0).toString();
+        return names;
+    };
     Translation t = translateOracle(sql, catalogue, arithmetic_);
     if (!t.error.isEmpty()) throw DbError(t.error, sql);
     if (translations_.size() >= kTranslationLimit) translations_.clear();
@@ -1021,7 +1044,19 @@ const Translation& Database::translate(const QString& sql) {
 // The translation of a statement, with the links it needs attached; DDL empties the caches.
 Translation Database::prepareRun(const QString& sql, bool& ddl) {
     Translation t = translate(sql);  // a copy: DDL below empties the cache
-    for (const QString& link : t.links) attachLink(link);
+    bool attached = false;
+    for (const QString& link : t.links) {
+        attached = attached || !linkSchemas_.contains(link);
+        attachLink(link);
+    }
+    if (attached) {
+        // A linked table's columns are typed as its file declares them once the file is
+        // attached: what was translated before is translated again.
+        translations_.clear();
+        columnTypes_.clear();
+        t = translate(sql);
+        for (const QString& link : t.links) attachLink(link);
+    }
     static const QRegularExpression ddlStart(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|RENAME)\b)"),
                                              QRegularExpression::CaseInsensitiveOption);
     ddl = ddlStart.match(sql).hasMatch();

@@ -816,9 +816,26 @@ void ExprRewriter::checkQuery(const QList<Node>& seq) {
     } else if (distinct && !orderTerms.isEmpty()) {
         // SELECT DISTINCT's rows are its select list's values: ORDER BY orders by them.
         QList<Grouped> listed;
-        for (const SelectItem& item : items) listed << groupedExpression(seq, item.from, item.to);
+        bool star = false;
+        for (const SelectItem& item : items) {
+            listed << groupedExpression(seq, item.from, item.to);
+            star = star ||
+                   (!seq[item.to - 1].group && seq[item.to - 1].token.text == QLatin1String("*"));
+        }
+        // A column's name is among those a * selects.
+        auto oneColumn = [&](int from, int to) {
+            if ((to - from) % 2 == 0) return false;
+            for (int k = from; k < to; ++k) {
+                const bool name = !seq[k].group && (seq[k].token.kind == Token::Word ||
+                                                    seq[k].token.kind == Token::QuotedId);
+                const bool dot = !seq[k].group && seq[k].token.text == QLatin1String(".");
+                if ((k - from) % 2 == 0 ? !name : !dot) return false;
+            }
+            return true;
+        };
         for (const auto& [from, to] : orderTerms)
-            if (!ungroupedColumn(seq, from, to, listed, aliasNames).isEmpty()) {
+            if (!(star && oneColumn(from, to)) &&
+                !ungroupedColumn(seq, from, to, listed, aliasNames).isEmpty()) {
                 if (error.isEmpty())
                     error = QStringLiteral("ORA-01791: not a SELECTed expression: ") +
                             typedNodes(seq, from, to);

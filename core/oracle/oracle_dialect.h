@@ -95,6 +95,9 @@ struct Catalogue {
     // The declared types of [schema.]table's columns by upper-case name ("DATE", "NUMBER(12,2)");
     // empty when no such table. Optional.
     std::function<QHash<QString, QString>(const QString& table)> columnTypes;
+    // The names of [schema.]table's columns in their order, each as the table declares it;
+    // empty when no such table. Optional.
+    std::function<QStringList(const QString& table)> columnNames;
 };
 
 // How a statement's numbers are worked on.

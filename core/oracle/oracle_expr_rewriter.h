@@ -160,6 +160,9 @@ class ExprRewriter {
     QList<Listed> listed_;
     // The columns the last query's * took from the queries of its FROM, by name.
     QList<Listed> starred_;
+    // Whether a sequence reads columns of its FROM's tables without naming them (a * of its
+    // select list, a NATURAL join, USING), by the sequence.
+    QHash<const Node*, bool> unnamedReads_;
     // A [qualifier.]column's CHAR length (charLength).
     QHash<QString, int> paddedBy_;
     // What a column operand names, found in the FROM of its own query or of one around it:
@@ -192,6 +195,9 @@ class ExprRewriter {
         // The least scope whose WITH holds a query this FROM names, where the statement's
         // head does not hold it.
         int withRef = INT_MAX;
+        // The tables this FROM names with their schema that a query of their own reads
+        // (readTableInstants), by schema.table.
+        QSet<QString> readAsInstants;
     };
     std::vector<Scope> scopes_;
     // The WITH query whose own sequence is being written (emitApart), else empty.
@@ -369,6 +375,11 @@ class ExprRewriter {
     int charLength(const Expr& e);
     void readPadded(Expr& e, Nodes seq, int at);
     void readInstant(Expr& e, Nodes seq);
+    void readTableInstants(Expr& e, Nodes seq, int& i);
+    bool readsUnnamedColumns(Nodes seq);
+    bool declaresInstants(const QString& table);
+    void nameWithoutSchema(Expr& e);
+    void checkJoinedInstants(const QList<Node>& seq, const QList<QHash<QString, int>>& sources);
     static void readAs(Expr& e, const QString& body);
     Resolved columnRead(const Expr& e);
     void keepHeader(Expr& e);

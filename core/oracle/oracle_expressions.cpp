@@ -5,8 +5,9 @@
 // (oracle_checks.cpp). A select list's items are typed and named, so that an ORDER BY may name
 // them: in a typed query an ORDER BY term of a worked-out number (a select list's alias or
 // position naming one too, and a sub-query's column in the FROM that holds one) goes by
-// TV_ORDER_KEY, whose order is the numbers' whatever their digits; a compound's ORDER BY by its
-// number column's key outside it. Each sequence is written once, and taken whole: no operand is
+// TV_ORDER_KEY, whose order is the numbers' whatever their digits, and so does one of an
+// interval (its order the durations'); a compound's ORDER BY by its number or interval column's
+// key outside it. Each sequence is written once, and taken whole: no operand is
 // written twice, so the text grows with what was typed, not with its depth. A typed query's
 // sub-query that names nothing of the queries around it (a value, the rows of IN or EXISTS, a
 // FROM's query) is written once as a WITH query at the statement's head, named where it stood:
@@ -206,6 +207,14 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
     scope.tables.removeIf([this](const TableRef& ref) {
         return !ref.table.contains('.') && withQueries_.contains(ref.table);
     });
+    // A table named with its schema and read through its instants (readTableInstants) is known
+    // by its name alone.
+    if (decimal && readsUnnamedColumns(seq))
+        for (const TableRef& ref : scope.tables)
+            if (ref.alias.isEmpty() && ref.table.contains('.') && declaresInstants(ref.table))
+                scope.readAsInstants.insert(ref.table);
+    // Each source's DATE columns by name, each as its value is held (Listed::stamp).
+    QList<QHash<QString, int>> instants;
     for (const Source& source : fromSources(seq)) {
         QList<Listed> columns;
         if (source.at >= 0) {
@@ -219,8 +228,10 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
                 scope.withRef = std::min(scope.withRef, withScope_.value(source.withName, -1));
         }
         if (!source.alias.isEmpty()) scope.byAlias.insert(source.alias, columns);
+        instants.append(QHash<QString, int>());
         for (const Listed& c : columns) {
             if (c.name.isEmpty()) continue;
+            if (!c.number && c.type == Type::Date) instants.last().insert(c.name, c.stamp);
             auto known = scope.byColumn.find(c.name);
             if (known == scope.byColumn.end())
                 scope.byColumn.insert(c.name, c);
@@ -229,7 +240,49 @@ ExprRewriter::Scope ExprRewriter::scopeOf(const QList<Node>& seq) {
                 *known = Listed{c.name, {}};  // queries that disagree
         }
     }
+    if (decimal && readsUnnamedColumns(seq)) {
+        for (const TableRef& ref : scope.tables) {
+            instants.append(QHash<QString, int>());
+            const auto& declared = columnsOfTable(ref.table);
+            for (auto c = declared.cbegin(); c != declared.cend(); ++c)
+                if (declaredType(c.value()) == Type::Date)
+                    instants.last().insert(c.key(), declaredStampDigits(c.value()));
+        }
+        checkJoinedInstants(seq, instants);
+    }
     return scope;
+}
+
+// A NATURAL join, or USING, on a column that is a DATE in one source and a TIMESTAMP in another
+// (or TIMESTAMPs of different digits): each source gives the column as its own value is held,
+// so the engine would compare the texts of one instant; Oracle compares the instants.
+void ExprRewriter::checkJoinedInstants(const QList<Node>& seq,
+                                       const QList<QHash<QString, int>>& sources) {
+    bool natural = false;
+    QSet<QString> joined;
+    for (int k = 0; k < seq.size(); ++k) {
+        natural = natural || isWord(seq[k], "NATURAL");
+        if (!isWord(seq[k], "USING") || k + 1 >= seq.size() || !seq[k + 1].group) continue;
+        for (const Node& c : seq[k + 1].children)
+            if (!c.group && (c.token.kind == Token::Word || c.token.kind == Token::QuotedId))
+                joined.insert(nameOf(c.token));
+    }
+    QHash<QString, int> held;
+    for (const auto& source : sources)
+        for (auto c = source.cbegin(); c != source.cend(); ++c) {
+            if (!natural && !joined.contains(c.key())) continue;
+            const auto first = held.constFind(c.key());
+            if (first == held.constEnd()) {
+                held.insert(c.key(), c.value());
+            } else if (*first != c.value() && error.isEmpty()) {
+                error = QStringLiteral(
+                            "A join by NATURAL or USING on %1, a DATE beside a TIMESTAMP (or "
+                            "TIMESTAMPs of different precisions), is not taken here: join "
+                            "them with ON")
+                            .arg(c.key());
+                return;
+            }
+        }
 }
 
 // The column of a query in a FROM that `name` ([qualifier.]column) names, from the innermost
@@ -654,10 +707,18 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                     e->body = item->text;
                     e->computed = true;
                     e->type = Type::Number;
+                } else if (item && item->type == Type::Interval && !item->name.isEmpty() &&
+                           !resolveColumn({item->name})) {
+                    // By the name it gives its column, which the key reads (where no column of
+                    // the FROM takes that name first).
+                    e->body = '"' + QString(item->name).replace('"', QLatin1String("\"\"")) + '"';
+                    e->type = Type::Interval;
                 }
             }
-            if (orderBy && decimal && !compound && e->computed && typed(*e) == Type::Number)
-                // A number past a double's digits is held as its text: sorted by its key.
+            if (orderBy && decimal && !compound &&
+                ((e->computed && typed(*e) == Type::Number) || typed(*e) == Type::Interval))
+                // A number past a double's digits is held as its text, an interval as its text
+                // too: sorted by its key.
                 e->body = QStringLiteral("TV_ORDER_KEY(") + e->body.trimmed() + ')';
             if (expressions++ == 0) only = *e;
             out += apart(out, e->lead);
@@ -842,9 +903,11 @@ template <typename Term>
 void ExprRewriter::orderCompoundByValue(QString& out, int orderAt, const QList<Term>& terms,
                                         const QList<Listed>& listed,
                                         const QList<QList<Type>>& branches) const {
+    // A number's column, or an interval's, held as text where the value needs it.
     auto number = [&branches](int column) {
         for (const QList<Type>& b : branches)
-            if (column < b.size() && b[column] == Type::Number) return true;
+            if (column < b.size() && (b[column] == Type::Number || b[column] == Type::Interval))
+                return true;
         return false;
     };
     bool any = false;

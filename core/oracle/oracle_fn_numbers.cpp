@@ -6,8 +6,10 @@
 // oracle_fn_dates.cpp. In decimal (registerDecimalFunctions): FLOOR, CEIL, ABS, SIGN, MOD,
 // REMAINDER(m, n) (m - n * N, N the integer nearest m / n, the even one at a half; n = 0 is an
 // error), POWER, SQRT, EXP, LN and LOG to the digits a number keeps, ROUND and TRUNC; and
-// TV_ORDER_KEY / TV_ORDER_VALUE, by which a number past a double's digits is ordered.
+// TV_ORDER_KEY / TV_ORDER_VALUE, by which a number past a double's digits, and an interval, is
+// ordered.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -264,10 +266,48 @@ void fnDecimalTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     decimalCut(ctx, argc, argv, false);
 }
 
+namespace {
+
+// An interval's key: "I", then "0" below zero or "1" from it, then its nanoseconds in 24 digits
+// (their nines' complement below zero), so that the keys sort as the durations do.
+constexpr int kIntervalKeyDigits = 24;
+
+std::string intervalKey(DayToSecond nanos) {
+    const bool negative = nanos < 0;
+    DayToSecond magnitude = negative ? -nanos : nanos;
+    std::string digits(kIntervalKeyDigits, '0');
+    for (int k = kIntervalKeyDigits - 1; k >= 0 && magnitude > 0; --k, magnitude /= 10)
+        digits[size_t(k)] = char('0' + int(magnitude % 10));
+    if (negative)
+        for (char& d : digits) d = char('9' - (d - '0'));
+    return std::string("I") + (negative ? '0' : '1') + digits;
+}
+
+std::optional<DayToSecond> intervalOfKey(std::string_view key) {
+    if (key.size() != 2 + kIntervalKeyDigits || key[0] != 'I' || (key[1] != '0' && key[1] != '1'))
+        return std::nullopt;
+    const bool negative = key[1] == '0';
+    DayToSecond nanos = 0;
+    for (const char c : key.substr(2)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        nanos = nanos * 10 + (negative ? '9' - c : c - '0');
+    }
+    return negative ? -nanos : nanos;
+}
+
+}  // namespace
+
 // TV_ORDER_KEY(n): a text whose order is the numbers' order, whatever their digits (a number
-// past a double's digits is held as its text, which SQLite would sort after every number);
-// TV_ORDER_VALUE(key) the number again, for MIN and MAX.
+// past a double's digits is held as its text, which SQLite would sort after every number), or
+// the intervals' order as durations (an interval is held as its text, "+01 ..." beside
+// "-00 ..."); TV_ORDER_VALUE(key) the number or the interval again, for MIN and MAX.
 void fnOrderKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+        if (const auto interval = parseDayToSecond(argText(argv[0]))) {
+            const std::string key = intervalKey(*interval);
+            sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            return;
+        }
     const auto n = decimalArg(ctx, argv[0], "ORDER BY");
     if (!n) return;
     const std::string key = n->sortKey();
@@ -276,8 +316,10 @@ void fnOrderKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnOrderValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return copyValue(ctx, argv[0]);
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const auto n =
-        OraNumber::fromSortKey(std::string_view(p ? p : "", size_t(sqlite3_value_bytes(argv[0]))));
+    const std::string_view key(p ? p : "", size_t(sqlite3_value_bytes(argv[0])));
+    if (const auto interval = intervalOfKey(key))
+        return resultText(ctx, dayToSecondText(*interval));
+    const auto n = OraNumber::fromSortKey(key);
     if (!n) return copyValue(ctx, argv[0]);
     resultDecimal(ctx, n, "MAX");
 }

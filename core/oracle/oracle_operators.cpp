@@ -527,18 +527,17 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                 e.body =
                     t.text +
                     QStringLiteral("(%1, TO_NUMBER(%2))").arg(inner.items[0], inner.items[1]);
-            // A number past a double's digits is held as its text: MIN and MAX take it by
-            // its key.
+            // A number past a double's digits is held as its text, and so is an interval: MIN
+            // and MAX take it by its key.
             // A worked-out number of a sub-query in the FROM, named in the call.
             const Listed* derived =
                 inner.items.size() == 1 ? derivedColumn({inner.items[0].toUpper()}) : nullptr;
             const bool derivedNumber = derived && derived->number;
-            const bool byKey =
-                decimal && inner.types.size() == 1 &&
-                (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) &&
-                inner.items.size() == 1 &&
-                ((inner.types[0] == Type::Number && computedText(inner.items[0])) ||
-                 derivedNumber);
+            const bool byKey = decimal && inner.types.size() == 1 &&
+                               (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) &&
+                               inner.items.size() == 1 &&
+                               ((inner.types[0] == Type::Number && computedText(inner.items[0])) ||
+                                derivedNumber || inner.types[0] == Type::Interval);
             if (byKey)
                 e.body = t.text + QStringLiteral("(TV_ORDER_KEY(%1))").arg(inner.items[0]);
             // A window function's OVER clause belongs to its operand: an operator after it
@@ -610,6 +609,8 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         if (!e.name.isEmpty()) e.name << seq[i + 1].token.text.toUpper();
         i += 2;
     }
+    if (tablePlace_) readTableInstants(e, seq, i);
+    if (!tablePlace_) nameWithoutSchema(e);
     if (namingColumns_ && !namesOnly_.contains(seq.data())) noteReference(e.name);
     // A worked-out number of a sub-query in the FROM may hold more digits than a double.
     if (decimal && !e.name.isEmpty()) {

@@ -357,9 +357,14 @@ void collectTablesIn(const QList<Node>& seq, QList<TableRef>& out,
             ref.table = u + '.' + seq[i + 2].token.text.toUpper();
             i += 2;
         }
-        if (i + 1 < seq.size() && !seq[i + 1].group && seq[i + 1].token.kind == Token::Op &&
-            seq[i + 1].token.text == QLatin1String("@"))
-            continue;  // a linked table: not in the catalogue
+        if (i + 2 < seq.size() && !seq[i + 1].group && seq[i + 1].token.kind == Token::Op &&
+            seq[i + 1].token.text == QLatin1String("@") && !seq[i + 2].group &&
+            seq[i + 2].token.kind == Token::Word) {
+            // A linked table, which the link's schema holds (a far schema before it is not
+            // read, as the statement's text drops it).
+            ref.table = seq[i + 2].token.text.toUpper() + '.' + ref.table.section('.', -1);
+            i += 2;
+        }
         int a = i + 1;
         if (a < seq.size() && !seq[a].group && seq[a].token.text.toUpper() == QLatin1String("AS"))
             ++a;

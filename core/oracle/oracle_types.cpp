@@ -9,14 +9,18 @@
 // the catalogue is read once per statement text (and again after DDL). A column of a query in a
 // FROM (a sub-query, a WITH's query, a set operation) has the type its select list gave it, a
 // CHAR's length included (and a TIMESTAMP's digits of a second), as has the value of a scalar
-// or IN sub-query. A column whose type is not known here (of a linked table, named in two tables
-// with different types) is a date for + and - by its value only, and is joined or compared as it
-// is stored.
+// or IN sub-query. A linked table's columns are typed where its file declares them DATE or
+// TIMESTAMP (the catalogue gives no other). A column whose type is not known here (a linked
+// table's other columns, one named in two tables with different types) is a date for + and - by
+// its value only, and is joined or compared as it is stored.
 // In a typed query a table's DATE column is read as Oracle holds a DATE (TV_DATE_VALUE: its
 // stored form, whatever text its writer left), and a TIMESTAMP(n) column as a TIMESTAMP of n
 // digits, so that one instant is one value in every comparison, group, DISTINCT, set operation,
 // ORDER BY, MIN and MAX; a TIMESTAMP beside a DATE is compared as the instant each is
 // (TV_DATE_KEY), and a set operation's column where they meet is a TIMESTAMP in every branch.
+// Where a query reads a table's columns without naming them (a *, a NATURAL join, USING), the
+// table is read through a query of its own that reads its DATE and TIMESTAMP columns so
+// (readTableInstants).
 // The conversions Oracle makes where an operator meets two types:
 //   a date compared with a text          -> the text read as a date (TV_AS_DATE: the default
 //   (=, <, BETWEEN, IN), LIKE on a date     format DD-MON-YYYY, or the stored form); LIKE
@@ -77,6 +81,11 @@ Type functionType(const QString& name, const QList<Type>& args) {
     if (dates.contains(u)) return Type::Date;
     if (numbers.contains(u) || u == QLatin1String("TV_UNITS")) return Type::Number;
     if (texts.contains(u)) return Type::Text;
+    // An interval's extremes, and the value of another row, are intervals.
+    static const QSet<QString> rowValues = {"MAX",  "MIN",         "LAG",
+                                            "LEAD", "FIRST_VALUE", "LAST_VALUE"};
+    if (rowValues.contains(u) && !args.isEmpty() && args[0] == Type::Interval)
+        return Type::Interval;
     if (likeFirst.contains(u) && !args.isEmpty())
         return args[0] == Type::Date || args[0] == Type::Number ? args[0] : Type::Unknown;
     if (firstKnown.contains(u))
@@ -342,6 +351,95 @@ void ExprRewriter::readInstant(Expr& e, Nodes seq) {
     if (c.derived) return;
     readAs(e, c.stamp >= 0 ? QStringLiteral("TV_TIMESTAMP(%1, %2)").arg(e.body).arg(c.stamp)
                            : QStringLiteral("TV_DATE_VALUE(%1)").arg(e.body));
+}
+
+// A table of a typed query's FROM whose columns its query reads without naming them (a * of the
+// select list, a NATURAL join, USING) and which declares a DATE or a TIMESTAMP column: read
+// through a query of its own that gives each such column as readInstant reads one named, so that
+// the * shows, de-duplicates and carries outward one instant as one value, and the join compares
+// instants. `i` stands after the table's name (and after its link, which the query takes).
+void ExprRewriter::readTableInstants(Expr& e, Nodes seq, int& i) {
+    if (!decimal || !catalogue || !catalogue->columnNames || e.name.isEmpty() ||
+        e.name.size() > 2 || e.name.last() == QLatin1String("*"))
+        return;
+    QString table = e.name.join('.');
+    QString written = e.body;
+    int next = i;
+    if (next + 1 < seq.size() && !seq[next].group && seq[next].token.kind == Token::Op &&
+        seq[next].token.text == QLatin1String("@") && !seq[next + 1].group &&
+        seq[next + 1].token.kind == Token::Word) {
+        table = seq[next + 1].token.text.toUpper() + '.' + e.name.last();
+        written += seq[next].token.space + seq[next].token.text + seq[next + 1].token.space +
+                   seq[next + 1].token.text;
+        next += 2;
+    } else if (e.name.size() == 1 && withQueries_.contains(e.name[0])) {
+        return;
+    }
+    if (!readsUnnamedColumns(seq) || !declaresInstants(table)) return;
+    const auto& declared = columnsOfTable(table);
+    QStringList list;
+    for (const QString& name : catalogue->columnNames(table)) {
+        const QString type = declared.value(name.toUpper());
+        const QString quoted = '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
+        if (declaredType(type) != Type::Date) {
+            list << quoted;
+            continue;
+        }
+        // Headed as Oracle names the column, as a named one is (readAs).
+        const QString heading = '"' + name.toUpper().replace('"', QLatin1String("\"\"")) + '"';
+        const int stamp = declaredStampDigits(type);
+        list << (stamp >= 0 ? QStringLiteral("TV_TIMESTAMP(%1, %2) AS %3").arg(quoted).arg(stamp)
+                            : QStringLiteral("TV_DATE_VALUE(%1) AS %2").arg(quoted))
+                    .arg(heading);
+    }
+    if (list.isEmpty()) return;
+    e.body = QStringLiteral("(SELECT %1 FROM %2)").arg(list.join(QStringLiteral(", ")), written);
+    // Known by its name where no alias follows.
+    const bool aliased =
+        next < seq.size() && !seq[next].group &&
+        (isWord(seq[next], "AS") || seq[next].token.kind == Token::QuotedId ||
+         (seq[next].token.kind == Token::Word && !isKeyword(seq[next].token.text)));
+    if (!aliased) e.body += ' ' + seq[i - 1].token.text;
+    i = next;
+}
+
+bool ExprRewriter::declaresInstants(const QString& table) {
+    const auto& declared = columnsOfTable(table);
+    return std::any_of(declared.cbegin(), declared.cend(),
+                       [](const QString& t) { return declaredType(t) == Type::Date; });
+}
+
+// schema.table.column (or .*) of a table that its FROM reads through its instants: the engine
+// knows that query by the table's name alone.
+void ExprRewriter::nameWithoutSchema(Expr& e) {
+    if (!decimal || e.name.size() != 3) return;
+    const QString table = e.name[0] + '.' + e.name[1];
+    for (auto s = scopes_.crbegin(); s != scopes_.crend(); ++s) {
+        if (!s->readAsInstants.contains(table)) continue;
+        e.body = e.body.section('.', 1).trimmed();
+        e.name.removeFirst();
+        return;
+    }
+}
+
+// Whether `seq` reads the columns of its FROM's tables without naming them: a * or a q.* of its
+// select list, a NATURAL join, a join's USING. Read once per sequence.
+bool ExprRewriter::readsUnnamedColumns(Nodes seq) {
+    if (const auto it = unnamedReads_.constFind(seq.data()); it != unnamedReads_.constEnd())
+        return *it;
+    bool reads = false;
+    for (int k = 0; k < seq.size() && !reads; ++k) {
+        const Node& n = seq[k];
+        if (n.group) continue;
+        if (isWord(n, "NATURAL") || isWord(n, "USING")) reads = true;
+        if (n.token.text != QLatin1String("*") || k == 0 || seq[k - 1].group) continue;
+        const Token& before = seq[k - 1].token;
+        reads = before.text == QLatin1String(".") || before.kind == Token::Comma ||
+                isWord(seq[k - 1], "SELECT") || isWord(seq[k - 1], "DISTINCT") ||
+                isWord(seq[k - 1], "UNIQUE") || isWord(seq[k - 1], "ALL");
+    }
+    unnamedReads_.insert(seq.data(), reads);
+    return reads;
 }
 
 // A column read through the layer's own call: headed by its name as Oracle reads it

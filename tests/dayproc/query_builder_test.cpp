@@ -37,6 +37,25 @@ class QueryBuilderTest : public ::testing::Test {
         return install.settings().workFolder();
     }
 
+    // What a typed query shows: its headings and its rows, each joined by '|', all by ';'; or
+    // the messages it gave.
+    QString shown(QueryBuilder& b, const QString& sql) {
+        ui.takeEvents();
+        const QueryBuilder::RunOutcome out = b.run(sql);
+        if (!out.grid) return ui.messages().join('\n');
+        QStringList rows{out.grid->headers.join('|')};
+        for (const QStringList& row : out.grid->rows) rows << row.join('|');
+        return rows.join(';');
+    }
+    // A back office's file made of `statements`, reached as the link BO.
+    void backOffice(std::initializer_list<const char*> statements) {
+        const QString file = QDir(install.root()).filePath("bo.db");
+        QStringList made;
+        for (const char* sql : statements) made << sql;
+        ASSERT_EQ(testing::MakeSqliteFile(file, made), "");
+        install.settings().setValue("links/BO", file);
+    }
+
     testing::TempInstall install;
     ScriptedInteraction ui;
 };
@@ -1041,23 +1060,9 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
 // its own heading. The forms the dialect writes as its own functions run on the query's
 // connection: a conversion with its default, a hierarchy's path.
 TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
-    const QString file = QDir(install.root()).filePath("bo.db");
-    ASSERT_EQ(
-        testing::MakeSqliteFile(file, {"CREATE TABLE clients (code TEXT, lot NUMBER, "
-                                       "\"Branch\" TEXT, up TEXT)",
-                                       "INSERT INTO clients VALUES ('C1', '10', 'DEL', NULL), "
-                                       "('C2', 'x', 'MUM', 'C1')"}),
-        "");
-    install.settings().setValue("links/BO", file);
+    backOffice({"CREATE TABLE clients (code TEXT, lot NUMBER, \"Branch\" TEXT, up TEXT)",
+                "INSERT INTO clients VALUES ('C1', '10', 'DEL', NULL), ('C2', 'x', 'MUM', 'C1')"});
     QueryBuilder b(db(), ui, work(), install.settings().links());
-    const auto shown = [&](const QString& sql) {
-        ui.takeEvents();
-        const QueryBuilder::RunOutcome out = b.run(sql);
-        if (!out.grid) return ui.messages().join('\n');
-        QStringList rows{out.grid->headers.join('|')};
-        for (const QStringList& row : out.grid->rows) rows << row.join('|');
-        return rows.join(';');
-    };
     const struct {
         const char* sql;
         const char* shown;
@@ -1076,7 +1081,55 @@ TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
          "'C1' CONNECT BY PRIOR PAR_CODE = PAR_NAME",
          "P;/C1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.sql), c.shown) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(shown(b, c.sql), c.shown) << c.sql;
+}
+
+// A back office's DATE and TIMESTAMP columns, as its file declares them, are the instants they
+// are however its owner wrote them: compared, grouped, de-duplicated, joined (ON, USING) and
+// shown as the DATEs of the operator's own tables are, and a * of its table, or of the
+// program's table named with its schema, carries them so. A column declared otherwise is read
+// as it is stored.
+TEST_F(QueryBuilderTest, ABackOfficesDatesAreInstantsHoweverItsFileHoldsThem) {
+    db().exec("INSERT INTO SYSADM.COTRNMAST (EXCHANGE, TRADENO, TRADE_DATE) VALUES "
+              "('NSE', 1, '2024-01-31'), ('NSE', 2, '2024-02-01 00:00:00')");
+    backOffice({"CREATE TABLE trades (no NUMBER, trade_date DATE, at TIMESTAMP(3), noted TEXT)",
+                "INSERT INTO trades VALUES (1, '2024-01-31 00:00:00', '2024-01-31 00:00:00', "
+                "'2024-01-31 00:00:00'), (2, '2024-01-31', '2024-01-31 00:00:00.000', "
+                "'2024-01-31'), (3, '2024-02-01 00:00:00', '2024-02-01 10:20:30.5', NULL)"});
+    QueryBuilder b(db(), ui, work(), install.settings().links());
+    const struct {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM SYSADM.TRADES@BO WHERE TRADE_DATE = DATE '2024-01-31'",
+         "COUNT(*);2"},
+        {"SELECT TRADE_DATE, COUNT(*) FROM SYSADM.TRADES@BO GROUP BY TRADE_DATE "
+         "ORDER BY TRADE_DATE",
+         "TRADE_DATE|COUNT(*);2024-01-31|2;2024-02-01|1"},
+        {"SELECT DISTINCT TRADE_DATE, AT FROM SYSADM.TRADES@BO ORDER BY 1",
+         "TRADE_DATE|AT;2024-01-31|2024-01-31 00:00:00.000;2024-02-01|2024-02-01 10:20:30.500"},
+        {"SELECT DISTINCT * FROM SYSADM.TRADES@BO WHERE NO < 3 ORDER BY NO",
+         "NO|TRADE_DATE|AT|NOTED;1|2024-01-31|2024-01-31 00:00:00.000|2024-01-31 00:00:00;"
+         "2|2024-01-31|2024-01-31 00:00:00.000|2024-01-31"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT TRADE_DATE, AT FROM SYSADM.TRADES@BO)",
+         "COUNT(*);2"},
+        {"SELECT COUNT(*) FROM SYSADM.TRADES@BO WHERE AT = TRADE_DATE", "COUNT(*);2"},
+        {"SELECT COUNT(*) FROM SYSADM.COTRNMAST C, SYSADM.TRADES@BO B "
+         "WHERE C.TRADE_DATE = B.TRADE_DATE",
+         "COUNT(*);3"},
+        {"SELECT COUNT(*) FROM SYSADM.COTRNMAST JOIN SYSADM.TRADES@BO USING (TRADE_DATE)",
+         "COUNT(*);3"},
+        {"SELECT SYSADM.COTRNMAST.TRADE_DATE, T.NO FROM SYSADM.COTRNMAST, "
+         "(SELECT * FROM SYSADM.TRADES@BO) T WHERE SYSADM.COTRNMAST.TRADE_DATE = T.TRADE_DATE "
+         "AND T.NO = 3",
+         "TRADE_DATE|NO;2024-02-01|3"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT SYSADM.COTRNMAST.TRADE_DATE, B.* "
+         "FROM SYSADM.COTRNMAST, SYSADM.TRADES@BO B WHERE B.NO = 3)",
+         "COUNT(*);2"},
+        // Declared a text: read as its owner stored it.
+        {"SELECT COUNT(DISTINCT NOTED) FROM SYSADM.TRADES@BO", "COUNT(DISTINCTNOTED);2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(b, c.sql), c.shown) << c.sql;
 }
 
 // A read of the back office's file that fails wherever a typed query over the link reads it (its

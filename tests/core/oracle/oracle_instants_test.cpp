@@ -18,6 +18,9 @@ testing::TypedAnswers instants() {
         "(5, '2024-02-01', NULL)",
         "CREATE TABLE BO (K NUMBER, D DATE)",
         "INSERT INTO BO VALUES (10, '2024-01-31 00:00:00'), (20, '2024-02-01 00:00:00')",
+        "CREATE TABLE DAYS (D DATE)",
+        "INSERT INTO DAYS VALUES ('2024-01-31'), ('2024-01-31 00:00:00'), "
+        "('2024-01-31 00:00:00.000'), ('2024-02-01 00:00:00')",
     });
 }
 
@@ -71,6 +74,35 @@ TEST(OracleInstants, ADateGroupsAndOrdersAsAnInstant) {
     });
 }
 
+// A query that reads a table's columns without naming them (a *, a NATURAL join, USING) reads
+// its DATEs as the instants they are, and carries them so to the queries around it.
+TEST(OracleInstants, ADateReadWithoutItsNameIsAnInstant) {
+    auto t = instants();
+    t.check({
+        {"SELECT * FROM DAYS", "2024-01-31;2024-01-31;2024-01-31;2024-02-01"},
+        {"SELECT * FROM TRD WHERE ID = 3", "3|2024-01-31|2024-01-31 00:00:00.000000"},
+        {"SELECT DISTINCT * FROM DAYS ORDER BY D", "2024-01-31;2024-02-01"},
+        {"SELECT DISTINCT X.* FROM DAYS X ORDER BY 1", "2024-01-31;2024-02-01"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT * FROM DAYS)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT * FROM DAYS) WHERE D = DATE '2024-01-31'", "3"},
+        {"WITH W AS (SELECT * FROM DAYS) SELECT COUNT(*) FROM W, BO WHERE W.D = BO.D", "4"},
+        {"SELECT COUNT(*) FROM (SELECT * FROM DAYS) X, (SELECT DAYS.* FROM DAYS) Y "
+         "WHERE X.D = Y.D",
+         "10"},
+        {"SELECT COUNT(*) FROM DAYS JOIN BO USING (D)", "4"},
+        {"SELECT D FROM DAYS JOIN BO USING (D) WHERE K = 20", "2024-02-01"},
+        {"SELECT COUNT(*) FROM DAYS LEFT JOIN BO USING (D) WHERE K IS NULL", "0"},
+        {"SELECT K, COUNT(*) FROM DAYS NATURAL JOIN BO GROUP BY K ORDER BY K", "10|3;20|1"},
+        {"SELECT COUNT(*) FROM TRD A JOIN TRD B USING (D)", "11"},
+        {"SELECT COUNT(*) FROM DAYS NATURAL JOIN (SELECT D FROM BO)", "4"},
+        // A DATE beside a TIMESTAMP: each would be given as it is held.
+        {"SELECT COUNT(*) FROM TRD JOIN (SELECT ID, TS D FROM TRD) X USING (D)",
+         "error: A join by NATURAL or USING on D, a DATE beside a TIMESTAMP"},
+        {"SELECT COUNT(*) FROM DAYS NATURAL JOIN (SELECT TS D FROM TRD)",
+         "error: A join by NATURAL or USING on D"},
+    });
+}
+
 // A DATE meets a TIMESTAMP made in a query inside, or declared in a table, as the instant it is:
 // the TIMESTAMP's type crosses every boundary, as the other types do.
 TEST(OracleInstants, ADateMeetsATimestampAcrossEveryBoundary) {
@@ -114,6 +146,16 @@ TEST(OracleInstants, ADateMeetsATimestampAcrossEveryBoundary) {
         {"SELECT X FROM (SELECT D X FROM BO WHERE K = 10 UNION ALL SELECT TS FROM TRD "
          "WHERE ID = 4) ORDER BY X",
          "2024-01-30 23:59:59.500000;2024-01-31 00:00:00.000000"},
+        // Bounds in parentheses.
+        {"SELECT COUNT(*) FROM DAYS WHERE D BETWEEN (TIMESTAMP '2024-01-31 00:00:00') "
+         "AND (TIMESTAMP '2024-01-31 00:00:00')",
+         "3"},
+        {"SELECT COUNT(*) FROM TRD WHERE TS BETWEEN (DATE '2024-01-31') "
+         "AND (TIMESTAMP '2024-01-31 00:00:00')",
+         "2"},
+        {"SELECT COUNT(*) FROM DAYS WHERE D NOT BETWEEN (TIMESTAMP '2024-01-30 00:00:00' + "
+         "INTERVAL '1' DAY) AND ((TIMESTAMP '2024-01-31 00:00:00'))",
+         "1"},
     });
 }
 
@@ -140,6 +182,25 @@ TEST(OracleInstants, ATimestampDifferenceIsAnInterval) {
          "error: A sum or an average of intervals is not taken here: SUM(TS - D)"},
         {"SELECT TS - D + 1 FROM TRD", "error: ORA-30081"},
         {"SELECT DATE '2024-02-01' - D FROM TRD WHERE ID = 2", "1"},
+        // Ordered, and their extremes taken, as durations: below zero before above it, a
+        // hundred days after ninety-nine.
+        {"SELECT ID FROM TRD WHERE ID < 5 ORDER BY D - TS, ID", "1;4;2;3"},
+        {"SELECT ID, D - TS X FROM TRD WHERE ID IN (1, 4) ORDER BY X DESC",
+         "4|-00 00:00:00.500000;1|-00 10:20:30.000000"},
+        {"SELECT ID, D - TS FROM TRD WHERE ID IN (1, 2, 4) ORDER BY 2",
+         "1|-00 10:20:30.000000;4|-00 00:00:00.500000;2|+00 00:00:00.000000"},
+        {"SELECT ID, D - TS FROM TRD WHERE ID IN (1, 2) UNION ALL SELECT ID, TS - D FROM TRD "
+         "WHERE ID = 1 ORDER BY 2",
+         "1|-00 10:20:30.000000;2|+00 00:00:00.000000;1|+00 10:20:30.000000"},
+        {"SELECT ID, RANK() OVER (ORDER BY D - TS) FROM TRD WHERE ID < 5 ORDER BY ID",
+         "1|1;2|3;3|3;4|2"},
+        {"SELECT MIN(D - TS), MAX(D - TS), MAX(TS - D) - MIN(TS - D) FROM TRD",
+         "-00 10:20:30.000000|+00 00:00:00.000000|+00 10:20:30.000000"},
+        {"SELECT MIN(X), MAX(X) FROM (SELECT TS - D X FROM TRD UNION ALL "
+         "SELECT TIMESTAMP '2024-05-10 00:00:00' - D FROM TRD)",
+         "+00 00:00:00.000000|+100 00:00:01.000000"},
+        {"SELECT DISTINCT MIN(D - TS) OVER () FROM TRD", "-00 10:20:30.000000"},
+        {"SELECT COUNT(*) FROM TRD WHERE (SELECT MIN(D - TS) FROM TRD) < INTERVAL '-10' HOUR", "5"},
         {"SELECT ROUND((MAX(D) - MIN(D)) * 86400) FROM TRD WHERE ID IN (2, 4)", "1"},
     });
 }
