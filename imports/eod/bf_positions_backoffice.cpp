@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "database.h"
-#include "db_helpers.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "record_layout.h"

@@ -5,7 +5,6 @@
 
 #include "back_office_link.h"
 #include "database.h"
-#include "db_helpers.h"
 #include "record_layout.h"
 #include "settings.h"
 
