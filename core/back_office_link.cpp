@@ -260,6 +260,17 @@ LayoutField BackOfficeDateField(int position, const QString& name, LayoutBlank b
     return DateField(position, name, BackOfficeDateMasks(), blank);
 }
 
+LayoutField BackOfficeKeyField(int position, const QString& name, const LayoutColumn& column) {
+    LayoutField f =
+        column.column.isEmpty() ? KeyField(position, name) : KeyField(position, name, column);
+    f.blank = LayoutBlank::Null;
+    return f;
+}
+
+LayoutField BackOfficeFigureField(int position, const QString& name) {
+    return NumberField(position, name, 0, 0, LayoutSign::Any, LayoutBlank::Null);
+}
+
 namespace {
 
 // The type a working table declares for a field: its target column's, else its kind's.

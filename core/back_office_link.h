@@ -108,6 +108,11 @@ const QStringList& BackOfficeDateMasks();
 // A far date field, read under those forms.
 LayoutField BackOfficeDateField(int position, const QString& name,
                                 LayoutBlank blank = LayoutBlank::Refused);
+// A far key, compared, grouped or copied by: without the blanks around it, as a file's key is,
+// and NULL when blank (a blank is no code); within `column` where it fills one.
+LayoutField BackOfficeKeyField(int position, const QString& name, const LayoutColumn& column = {});
+// A far figure only computed with: a number of any sign, NULL when blank.
+LayoutField BackOfficeFigureField(int position, const QString& name);
 
 // A far table read whole into a working table of the operator's database, as a foreign-data
 // wrapper hands the executor typed tuples: the back office's values pass the field reader before

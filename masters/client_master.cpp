@@ -200,9 +200,7 @@ const RecordLayout& backOfficeBranches() {
 // party master behind FXDATA gives no mobile numbers, and none are read from it.
 const RecordLayout& backOfficeParties(bool withMobiles) {
     const auto read = [](bool mobiles) {
-        LayoutField code = KeyField(0, QStringLiteral("PAR_CODE"));
-        code.blank = LayoutBlank::Null;
-        QList<LayoutField> fields = {code};
+        QList<LayoutField> fields = {BackOfficeKeyField(0, QStringLiteral("PAR_CODE"))};
         for (const char* name : {"BRANCHIND", "GROUPCLIENT", "MOBILENOS"})
             if (mobiles || QLatin1String(name) != QLatin1String("MOBILENOS"))
                 fields << TextField(int(fields.size()), QLatin1String(name), 0, LayoutBlank::Null);

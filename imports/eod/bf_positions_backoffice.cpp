@@ -30,14 +30,6 @@ FarTables farTables(BackOffice source) {
 
 const QString kTrades = QStringLiteral("COTRNMAST");
 
-// A far key that only finds rows (a join's): without the blanks around it, NULL when blank, as
-// it then finds none.
-LayoutField joinKey(int position, const char* name) {
-    LayoutField f = KeyField(position, QLatin1String(name));
-    f.blank = LayoutBlank::Null;
-    return f;
-}
-
 // The far trades as the netting reads them. What becomes a column of a brought-forward row is
 // read within that column: the client, the instrument, the symbol and the contract are keys that
 // no trade may leave empty; the quantity in units is a whole number. The currency back office's
@@ -45,10 +37,6 @@ LayoutField joinKey(int position, const char* name) {
 RecordLayout tradesLayout(BackOffice source) {
     const auto key = [](int position, const char* name) {
         return KeyField(position, QLatin1String(name), {kTrades, QLatin1String(name)});
-    };
-    const auto orBlank = [](LayoutField f) {
-        f.blank = LayoutBlank::Null;
-        return f;
     };
     const auto figure = [](int position, const char* name) {
         return NumberField(position, QLatin1String(name), {kTrades, QLatin1String(name)},
@@ -58,20 +46,22 @@ RecordLayout tradesLayout(BackOffice source) {
         QStringLiteral("SYSADM.") + QLatin1String(farTables(source).trades), QChar(),
         {key(0, "CLIENTCODE"), key(1, "INSTRUMENT_TYPE"), key(2, "SYMBOL"),
          BackOfficeDateField(3, QStringLiteral("EXPIRYDATE"), LayoutBlank::Null),
-         orBlank(key(4, "OPTIONTYPE")), figure(5, "STRIKEPRICE"), key(6, "SECURITYNAME"),
+         BackOfficeKeyField(4, "OPTIONTYPE", {kTrades, "OPTIONTYPE"}), figure(5, "STRIKEPRICE"),
+         key(6, "SECURITYNAME"),
          WholeField(7, QStringLiteral("TRN_QTY"), {kTrades, QStringLiteral("TRN_QTY")},
                     LayoutSign::Any, LayoutBlank::Null),
          figure(8, "MULTIPLIER"),
-         source == BackOffice::Currency ? orBlank(key(9, "EXCHANGE")) : joinKey(9, "EXCHANGE"),
+         source == BackOffice::Currency ? BackOfficeKeyField(9, "EXCHANGE", {kTrades, "EXCHANGE"})
+                                        : BackOfficeKeyField(9, "EXCHANGE"),
          BackOfficeDateField(10, QStringLiteral("TRADE_DATE"), LayoutBlank::Null),
-         joinKey(11, "TRADESTATUS")});
+         BackOfficeKeyField(11, "TRADESTATUS")});
 }
 
 // The far contracts: the lot is a whole number, only computed with.
 const RecordLayout& contractsLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("CONTRACTS"), QChar(),
-        {joinKey(0, "CONTNAME"), joinKey(1, "EXCHANGE"),
+        {BackOfficeKeyField(0, "CONTNAME"), BackOfficeKeyField(1, "EXCHANGE"),
          WholeField(2, QStringLiteral("MKTLOT"), 0, LayoutSign::Any, LayoutBlank::Null)});
     return layout;
 }
@@ -80,9 +70,10 @@ const RecordLayout& contractsLayout() {
 const RecordLayout& pricesLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("PRICES"), QChar(),
-        {BackOfficeDateField(0, QStringLiteral("WDATE"), LayoutBlank::Null), joinKey(1, "CONTNAME"),
-         joinKey(2, "EXCHANGE"), joinKey(3, "OPTIONTYPE"),
-         NumberField(4, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::Any, LayoutBlank::Null),
+        {BackOfficeDateField(0, QStringLiteral("WDATE"), LayoutBlank::Null),
+         BackOfficeKeyField(1, "CONTNAME"), BackOfficeKeyField(2, "EXCHANGE"),
+         BackOfficeKeyField(3, "OPTIONTYPE"),
+         BackOfficeFigureField(4, QStringLiteral("STRIKEPRICE")),
          NumberField(5, QStringLiteral("CLOSPRICE"), {kTrades, QStringLiteral("TRADEPRICE")},
                      LayoutSign::Any, LayoutBlank::Null)});
     return layout;
@@ -90,13 +81,14 @@ const RecordLayout& pricesLayout() {
 
 const RecordLayout& clientsLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
-        QStringLiteral("CLIENTS"), QChar(), {joinKey(0, "PARTY_CD"), joinKey(1, "EXCHANGE")});
+        QStringLiteral("CLIENTS"), QChar(),
+        {BackOfficeKeyField(0, "PARTY_CD"), BackOfficeKeyField(1, "EXCHANGE")});
     return layout;
 }
 
 const RecordLayout& companyLayout() {
-    static const RecordLayout layout =
-        RecordLayout::WithTail(QStringLiteral("COMPANY"), QChar(), {joinKey(0, "COMCMID")});
+    static const RecordLayout layout = RecordLayout::WithTail(QStringLiteral("COMPANY"), QChar(),
+                                                              {BackOfficeKeyField(0, "COMCMID")});
     return layout;
 }
 

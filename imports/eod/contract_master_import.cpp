@@ -281,12 +281,8 @@ const RecordLayout& backOfficeContracts() {
     const auto contracts = [](const char* column) {
         return LayoutColumn{QStringLiteral("COCONTRACTS"), QLatin1String(column)};
     };
-    const auto orNull = [](LayoutField f) {
-        f.blank = LayoutBlank::Null;
-        return f;
-    };
     const auto key = [&](int position, const char* column) {
-        return orNull(KeyField(position, QLatin1String(column), contracts(column)));
+        return BackOfficeKeyField(position, QLatin1String(column), contracts(column));
     };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("CUCONTRACTS"), QChar(),

@@ -193,31 +193,22 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
 
 namespace {
 
-// A code of the back office, compared or grouped by: trimmed, as a file's key is; a blank is no
-// code.
-LayoutField farCode(int position, const char* name) {
-    LayoutField f = KeyField(position, QLatin1String(name));
-    f.blank = LayoutBlank::Null;
-    return f;
-}
-
 // The back office's ledger as it is read, every row of it, before any is filtered or summed.
 const RecordLayout& backOfficeLedger() {
-    const auto amount = [](int position, const char* name) {
-        return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any, LayoutBlank::Null);
-    };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("partytrn"), QChar(),
-        {farCode(0, "PARTY_CD"), farCode(1, "EXCHANGE"), amount(2, "CREDIT"), amount(3, "DEBIT"),
+        {BackOfficeKeyField(0, "PARTY_CD"), BackOfficeKeyField(1, "EXCHANGE"),
+         BackOfficeFigureField(2, "CREDIT"), BackOfficeFigureField(3, "DEBIT"),
          BackOfficeDateField(4, QStringLiteral("WDATE"), LayoutBlank::Null),
-         farCode(5, "SCRIPCD")});
+         BackOfficeKeyField(5, "SCRIPCD")});
     return layout;
 }
 
 // The back office's client master as it is read: a client's code and account group.
 const RecordLayout& backOfficeClients() {
     static const RecordLayout layout = RecordLayout::WithTail(
-        QStringLiteral("partymst"), QChar(), {farCode(0, "PAR_CODE"), farCode(1, "GROUPCODE")});
+        QStringLiteral("partymst"), QChar(),
+        {BackOfficeKeyField(0, "PAR_CODE"), BackOfficeKeyField(1, "GROUPCODE")});
     return layout;
 }
 

@@ -67,12 +67,9 @@ const RecordLayout& backOfficeTerminalIds() {
         int position = 0;
         for (const char* name : kCopiedColumns) {
             const LayoutColumn column{QStringLiteral("COBRANCHFILE"), QLatin1String(name)};
-            LayoutField f =
-                file.has(column.column) && file.field(column.column).kind == LayoutKind::Key
-                    ? KeyField(position, column.column, column)
-                    : TextField(position, column.column, column);
-            f.blank = LayoutBlank::Null;
-            fields << f;
+            fields << (file.has(column.column) && file.field(column.column).kind == LayoutKind::Key
+                           ? BackOfficeKeyField(position, column.column, column)
+                           : TextField(position, column.column, column, LayoutBlank::Null));
             ++position;
         }
         return RecordLayout::WithTail(QStringLiteral("COBRANCHFILE"), QChar(), fields);

@@ -26,20 +26,13 @@ namespace {
 // The back office's charges table as it is read, every row of it: the client and the exchange
 // trimmed as a file's keys are (a blank is none), every charge a number or blank.
 const RecordLayout& backOfficeCharges() {
-    const auto code = [](int position, const char* name) {
-        LayoutField f = KeyField(position, QLatin1String(name));
-        f.blank = LayoutBlank::Null;
-        return f;
-    };
-    const auto charge = [](int position, const char* name) {
-        return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any,
-                           LayoutBlank::Null);
-    };
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("CHRG"), QChar(),
-        {code(0, "PCODE"), code(1, "EXC"), charge(2, "EXCHRG"), charge(3, "OTHCHRG"),
-         charge(4, "STAMP"), charge(5, "CHRG"), charge(6, "EXCHRG_OPT"), charge(7, "OTHCHRG_OPT"),
-         charge(8, "STAMP_OPT")});
+        {BackOfficeKeyField(0, "PCODE"), BackOfficeKeyField(1, "EXC"),
+         BackOfficeFigureField(2, "EXCHRG"), BackOfficeFigureField(3, "OTHCHRG"),
+         BackOfficeFigureField(4, "STAMP"), BackOfficeFigureField(5, "CHRG"),
+         BackOfficeFigureField(6, "EXCHRG_OPT"), BackOfficeFigureField(7, "OTHCHRG_OPT"),
+         BackOfficeFigureField(8, "STAMP_OPT")});
     return layout;
 }
 
