@@ -19,9 +19,8 @@ const QString kSummary = QStringLiteral("CLIENTSUMM_PD");
 struct Pull {
     QString what;   // named in the error
     QString reset;  // the pull's columns to 0 on every row
-    // The far table the pull reads, as the back office names it, and the columns it reads of
-    // it: the client code, then the figures and keys its source works with.
-    QString table;
+    // The far table the pull reads, named as the back office names it, and the columns it reads
+    // of it: the client code, then the figures and keys its source works with.
     RecordLayout layout;
     // The source over the working table the far table was read into: the client code, then one
     // figure per column.
@@ -36,18 +35,9 @@ struct SourceRow {
     QVariantList values;
 };
 
-// A far figure: a number, NULL when blank.
-LayoutField figure(int position, const char* name) {
-    return NumberField(position, QLatin1String(name), 0, 0, LayoutSign::Any, LayoutBlank::Null);
-}
-
-// A far key: without the blanks around it, NULL when blank; the client code within the column
-// it fills.
-LayoutField key(int position, const char* name, bool client = false) {
-    LayoutField f = client ? KeyField(position, QLatin1String(name), {kSummary, "CODE"})
-                           : KeyField(position, QLatin1String(name));
-    f.blank = LayoutBlank::Null;
-    return f;
+// The far client code, within the column it fills.
+LayoutField client(int position, const char* name) {
+    return BackOfficeKeyField(position, QLatin1String(name), {kSummary, QStringLiteral("CODE")});
 }
 
 bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QString& link,
@@ -63,7 +53,7 @@ bool runPull(Database& db, Interaction& ui, const ShowRecords& records, const QS
         step = QStringLiteral("reading the back office");
         std::vector<SourceRow> rows;
         {
-            const FarTable far(db, name, pull.table, pull.layout);
+            const FarTable far(db, name, pull.layout.name(), pull.layout);
             try {
                 Rows q = db.query(pull.source(far.name()));
                 while (q.next()) {
@@ -142,11 +132,10 @@ bool UpdatePrevMargin(Database& db, Interaction& ui, const ShowRecords& records,
         db, ui, records, link,
         {QStringLiteral("Previous day margin"),
          QStringLiteral("update sysadm.clientsumm_pd set span=0,initmargin=0,mtmvalue=0 "),
-         QStringLiteral("SYSADM.CUMARGIN"),
          RecordLayout::WithTail(
              QStringLiteral("SYSADM.CUMARGIN"), QChar(),
-             {key(0, "CLIENTCD", true), figure(1, "MARGIN"), figure(2, "INITMARGIN"),
-              figure(3, "MTMVALUE"),
+             {client(0, "CLIENTCD"), BackOfficeFigureField(1, "MARGIN"),
+              BackOfficeFigureField(2, "INITMARGIN"), BackOfficeFigureField(3, "MTMVALUE"),
               BackOfficeDateField(4, QStringLiteral("WDATE"), LayoutBlank::Null)}),
          [](const QString& w) {
              // The latest margin date of the whole table, not per client.
@@ -166,11 +155,11 @@ bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, con
         db, ui, records, link,
         {QStringLiteral("Previous day P/L"),
          QStringLiteral("update sysadm.clientsumm_pd set PL=0 "),
-         QStringLiteral("COMBNETRPT"),
          RecordLayout::WithTail(
              QStringLiteral("COMBNETRPT"), QChar(),
-             {key(0, "CODE", true), figure(1, "DIFF"), figure(2, "BROK"), figure(3, "EXCHRG"),
-              figure(4, "OTHCHRG"), figure(5, "STAMP"), figure(6, "INTEREST")}),
+             {client(0, "CODE"), BackOfficeFigureField(1, "DIFF"), BackOfficeFigureField(2, "BROK"),
+              BackOfficeFigureField(3, "EXCHRG"), BackOfficeFigureField(4, "OTHCHRG"),
+              BackOfficeFigureField(5, "STAMP"), BackOfficeFigureField(6, "INTEREST")}),
          [](const QString& w) {
              // Interest counts once per client; a client with several interest figures gives one
              // row per figure and the last one written decides.
@@ -188,59 +177,57 @@ bool UpdatePrevPL(Database& db, Interaction& ui, const ShowRecords& records, con
 
 bool UpdateIntLimit(Database& db, Interaction& ui, const ShowRecords& records,
                     const QString& link) {
-    return runPull(db, ui, records, link,
-                   {QStringLiteral("Interest limit"),
-                    QStringLiteral("update sysadm.clientsumm_pd set int_limit=0  "),
-                    QStringLiteral("CHRG"),
-                    RecordLayout::WithTail(QStringLiteral("CHRG"), QChar(),
-                                           {key(0, "PCODE", true), figure(1, "FIXLIMIT")}),
-                    [](const QString& w) {
-                        return QStringLiteral(
-                                   "select pcode,NVL(FIXlimit,0) INT_LIMIT from %1 where "
-                                   "nvl(FIXlimit,0)<>0 ")
-                            .arg(w);
-                    },
-                    {QStringLiteral("INT_LIMIT")},
-                    {QStringLiteral("column FIXLIMIT, the limit")}});
+    return runPull(
+        db, ui, records, link,
+        {QStringLiteral("Interest limit"),
+         QStringLiteral("update sysadm.clientsumm_pd set int_limit=0  "),
+         RecordLayout::WithTail(QStringLiteral("CHRG"), QChar(),
+                                {client(0, "PCODE"), BackOfficeFigureField(1, "FIXLIMIT")}),
+         [](const QString& w) {
+             return QStringLiteral(
+                        "select pcode,NVL(FIXlimit,0) INT_LIMIT from %1 where "
+                        "nvl(FIXlimit,0)<>0 ")
+                 .arg(w);
+         },
+         {QStringLiteral("INT_LIMIT")},
+         {QStringLiteral("column FIXLIMIT, the limit")}});
 }
 
 bool UpdateFutMTM(Database& db, Interaction& ui, const ShowRecords& records, const QString& link) {
-    return runPull(
-        db, ui, records, link,
-        {QStringLiteral("Previous day futures MTM"),
-         QStringLiteral("update sysadm.clientsumm_pd set FUT_MTM=0 "),
-         QStringLiteral("COMBNETRPT"),
-         RecordLayout::WithTail(QStringLiteral("COMBNETRPT"), QChar(),
-                                {key(0, "CODE", true), key(1, "OPTYPE"), figure(2, "DIFF")}),
-         [](const QString& w) {
-             return QStringLiteral(
-                        " SELECT CODE,SUM(FUT_MTM) FUT_MTM FROM ( "
-                        " SELECT CODE,SUM(DECODE(OPTYPE,'FX',NVL(DIFF,0),0)) FUT_MTM "
-                        "FROM %1 WHERE OPTYPE IN ('FX') and code<>'ZNWP' "
-                        " GROUP BY CODE) GROUP BY CODE ")
-                 .arg(w);
-         },
-         {QStringLiteral("FUT_MTM")},
-         {QStringLiteral("column DIFF, the futures' sum")}});
+    return runPull(db, ui, records, link,
+                   {QStringLiteral("Previous day futures MTM"),
+                    QStringLiteral("update sysadm.clientsumm_pd set FUT_MTM=0 "),
+                    RecordLayout::WithTail(QStringLiteral("COMBNETRPT"), QChar(),
+                                           {client(0, "CODE"), BackOfficeKeyField(1, "OPTYPE"),
+                                            BackOfficeFigureField(2, "DIFF")}),
+                    [](const QString& w) {
+                        return QStringLiteral(
+                                   " SELECT CODE,SUM(FUT_MTM) FUT_MTM FROM ( "
+                                   " SELECT CODE,SUM(DECODE(OPTYPE,'FX',NVL(DIFF,0),0)) FUT_MTM "
+                                   "FROM %1 WHERE OPTYPE IN ('FX') and code<>'ZNWP' "
+                                   " GROUP BY CODE) GROUP BY CODE ")
+                            .arg(w);
+                    },
+                    {QStringLiteral("FUT_MTM")},
+                    {QStringLiteral("column DIFF, the futures' sum")}});
 }
 
 bool UpdateOptionUsage(Database& db, Interaction& ui, const ShowRecords& records,
                        const QString& link) {
-    return runPull(
-        db, ui, records, link,
-        {QStringLiteral("Previous day option usage"),
-         QStringLiteral("update sysadm.clientsumm_pd set option_usage=0 "),
-         QStringLiteral("SYSTEM.COMBNETRPT"),
-         RecordLayout::WithTail(QStringLiteral("SYSTEM.COMBNETRPT"), QChar(),
-                                {key(0, "CODE", true), figure(1, "VALUE"), key(2, "OPTYPE")}),
-         [](const QString& w) {
-             return QStringLiteral(
-                        " SELECT CODE,0-SUM(VALUE) OPTION_USAGE FROM %1 WHERE OPTYPE "
-                        "NOT IN ('FX') and CODE<>'ZNWP' GROUP BY CODE ")
-                 .arg(w);
-         },
-         {QStringLiteral("OPTION_USAGE")},
-         {QStringLiteral("column VALUE, the options' sum")}});
+    return runPull(db, ui, records, link,
+                   {QStringLiteral("Previous day option usage"),
+                    QStringLiteral("update sysadm.clientsumm_pd set option_usage=0 "),
+                    RecordLayout::WithTail(QStringLiteral("SYSTEM.COMBNETRPT"), QChar(),
+                                           {client(0, "CODE"), BackOfficeFigureField(1, "VALUE"),
+                                            BackOfficeKeyField(2, "OPTYPE")}),
+                    [](const QString& w) {
+                        return QStringLiteral(
+                                   " SELECT CODE,0-SUM(VALUE) OPTION_USAGE FROM %1 WHERE OPTYPE "
+                                   "NOT IN ('FX') and CODE<>'ZNWP' GROUP BY CODE ")
+                            .arg(w);
+                    },
+                    {QStringLiteral("OPTION_USAGE")},
+                    {QStringLiteral("column VALUE, the options' sum")}});
 }
 
 void EnsurePreviousDayTable(Database& db) {
