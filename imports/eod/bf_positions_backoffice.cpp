@@ -1,5 +1,6 @@
 #include "bf_positions_backoffice.h"
 
+#include <QHash>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -139,8 +140,8 @@ QString nettingStatement(BackOffice source, const FarTable& trades, const FarTab
     const QString joined = currency ? written : QStringLiteral("NVL(C1.OPTIONTYPE,'FX')");
     const QString strike = QStringLiteral("NVL(C1.STRIKEPRICE,0)");
     // Each joined table as the netting compares it, a row once: a client, a contract or a
-    // price that the back office writes twice (" C1 " beside "C1") is one, and never counts a
-    // trade twice.
+    // price that the back office writes twice in the same values (" C1 " beside "C1") is one.
+    // Two prices or two lots of one contract stay two rows (NetBackOfficePositions refuses them).
     QString sql =
         QStringLiteral(
             "SELECT P1.PARTY_CD,C1.INSTRUMENT_TYPE,C1.SYMBOL,C1.EXPIRYDATE,%1,C1.SECURITYNAME,"
@@ -197,6 +198,34 @@ int NetBackOfficePositions(Database& db, BackOffice source, const QString& link,
         }
     } catch (const DbError& e) {
         trades.rethrow(e);
+    }
+
+    // A contract that the back office gives two closing prices on the day, or two lots, nets
+    // into one row per price or lot, each with the whole quantity: refused, naming which, rather
+    // than the position counted twice.
+    QHash<QString, const QVariantList*> positions;
+    for (const QVariantList& n : netted) {
+        QStringList key;
+        for (int i : {0, 1, 2, 3, 4, 5, 7, 9, 10}) key << n[i].toString();
+        const QVariantList*& seen = positions[key.join(QChar(0x1f))];
+        if (!seen) {
+            seen = &n;
+            continue;
+        }
+        const QVariantList& first = *seen;
+        const bool twoPrices = first[8] != n[8];
+        const QString contract = n[5].toString();
+        const QVariant& other = twoPrices ? first[8] : first[11];
+        const QString why =
+            QStringLiteral(
+                "is a second %1 of the contract, beside %2; a position "
+                "takes one")
+                .arg(twoPrices ? QStringLiteral("closing price") : QStringLiteral("lot"),
+                     other.toString());
+        if (twoPrices)
+            prices.refuse(QStringLiteral("the closing price of %1 on %2").arg(contract, day),
+                          n[8].toString(), why);
+        contracts.refuse(QStringLiteral("the lot of %1").arg(contract), n[11].toString(), why);
     }
 
     const QString insert = QStringLiteral(

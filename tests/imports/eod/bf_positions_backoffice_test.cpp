@@ -496,6 +496,23 @@ TEST_F(BackOfficePositionsTest, FarValuesAreReadAsFieldsBeforeTheNetting) {
         {"flat, multiplier after a blank", flatWith("MULTIPLIER", "' 1'"), "", {}, ""},
         {"flat, multiplier 1E0", flatWith("MULTIPLIER", "'1E0'"), "", {}, ""},
         {"flat, strike '0'", flatWith("STRIKEPRICE", "'0'"), "", {}, ""},
+        // A price or a lot written twice in other forms is one; two of them are refused
+        // rather than the position counted once for each.
+        {"the price written twice",
+         {trade(1000)},
+         "INSERT INTO CODAILYPRICE VALUES ('25-06-2008', '" + jul + "', ' NSE', 'FX', '0', '43.0')",
+         {"A1|1000|1|43"},
+         ""},
+        {"two closing prices",
+         {trade(2000)},
+         "INSERT INTO CODAILYPRICE VALUES ('2008-06-25', '" + jul + "', 'NSE', 'FX', 0, 42.5)",
+         {},
+         "table SYSADM.CODAILYPRICE, the closing price of " + jul + " on 2008-06-25: \"4"},
+        {"two lots",
+         {trade(2000)},
+         "INSERT INTO COCONTRACTS VALUES ('" + jul + "', 'NSE', 100)",
+         {},
+         "table SYSADM.COCONTRACTS, the lot of " + jul + ": \""},
         // Lots and quantities are whole numbers.
         {"half a lot",
          {trade(1000)},
