@@ -6,9 +6,7 @@
 // trading-member code is blank is not the firm's), then fixed up. Runs in place of the
 // line-by-line BSE import when the settings send the BSE file through the loader.
 
-#include <QDate>
 #include <QString>
-#include <optional>
 
 #include "bulk_loader.h"
 #include "feed_context.h"

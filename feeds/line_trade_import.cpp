@@ -240,9 +240,8 @@ struct LineImport {
     QString exchange;
     QString prefix;
     QString file;
-    // The file's layout, and its field whose date on the first line is the file's.
+    // The file's layout: its TRADE_DATE on the first line is the file's date.
     const RecordLayout* layout = nullptr;
-    QString dateField;
     std::function<TradeLine(const QString&, qint64)> read;
     std::function<RowFilter(Database&)> filter;
     bool expiryInKey = false;     // USE and BSE tell trades of different expiries apart
@@ -353,9 +352,10 @@ LineRun runLineImport(const FeedContext& fc, const LineImport& im) {
     InputFile f(im.file);
     if (!TradeFilePresent(fc, f)) return {};
     const auto first = FirstLineOf(f);
-    if (!FileOfWorkingDate(
-            fc, im.file,
-            first ? FileDateOf(*im.layout, im.dateField, *first, false) : std::nullopt))
+    if (!FileOfWorkingDate(fc, im.file,
+                           first
+                               ? FileDateOf(*im.layout, QStringLiteral("TRADE_DATE"), *first, false)
+                               : std::nullopt))
         return {};
 
     const QString table = DayTradeTableName(im.prefix, fc.session.WorkingDate);
@@ -600,7 +600,6 @@ void mcxSXimportCSV(const FeedContext& fc) {
     im.prefix = QStringLiteral("MC");
     im.file = fc.session.settings.NTradeFile;
     im.layout = &McxLineTradeLayout();
-    im.dateField = QStringLiteral("TRADE_DATE");
     im.read = ReadMcxTradeLine;
     // Users of the 'A' and untyped rows once an 'A' row exists; clients of the 'V' rows.
     im.filter = [](Database& db) -> RowFilter {
@@ -662,7 +661,6 @@ void USEimportCSV(const FeedContext& fc) {
     im.prefix = QStringLiteral("UC");
     im.file = fc.session.settings.UTradeFile;
     im.layout = &UseLineTradeLayout();
-    im.dateField = QStringLiteral("TRADE_DATE");
     im.read = ReadUseTradeLine;
     im.filter = userListFilter(im.exchange, asText);
     im.expiryInKey = true;
@@ -675,7 +673,6 @@ void BSEimportCSV(const FeedContext& fc) {
     im.prefix = QStringLiteral("BC");
     im.file = fc.session.settings.BTradeFile;
     im.layout = &BseLineTradeLayout();
-    im.dateField = QStringLiteral("TRADE_DATE");
     im.read = ReadBseTradeLine;
     im.filter = userListFilter(im.exchange, asNumber);
     im.expiryInKey = true;

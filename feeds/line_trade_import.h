@@ -34,7 +34,6 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
-#include <optional>
 
 #include "feed_context.h"
 #include "record_layout.h"

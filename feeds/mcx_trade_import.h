@@ -5,9 +5,7 @@
 // the rest copied into COTRNMAST and fixed up. Runs in place of the line-by-line MCX import when
 // the settings send the MCX file through the loader.
 
-#include <QDate>
 #include <QString>
-#include <optional>
 
 #include "bulk_loader.h"
 #include "feed_context.h"

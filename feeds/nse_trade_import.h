@@ -5,10 +5,8 @@
 // units, client code). Each run reloads the whole file, so a file that grows through the day is
 // imported on every refresh and each trade is copied once.
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 #include "bulk_loader.h"
 #include "feed_context.h"
