@@ -190,13 +190,33 @@ std::optional<QString> StageTradeFile(const FeedContext& fc, const QString& file
     return table;
 }
 
+namespace {
+
+// `sql` without the blanks around it, as the layout trims a field (QString::trimmed: a tab, a
+// no-break space, any Unicode space), not SQL's TRIM, which takes spaces only.
+QString trimmedAsTheLayout(const QString& sql) {
+    static const QString blanks = [] {
+        QString set;
+        for (char32_t c = 0; c <= 0xffff; ++c)
+            if (QChar::isSpace(c)) set += QChar(c);
+        return QLatin1Char('\'') + set + QLatin1Char('\'');
+    }();
+    return QStringLiteral("ltrim(rtrim(%1,%2),%2)").arg(sql, blanks);
+}
+
+}  // namespace
+
 QString StagedDatePart(const QString& column, int chars) {
-    return QStringLiteral("rtrim(substr(trim(%1),1,%2))").arg(checkedIdentifier(column)).arg(chars);
+    return trimmedAsTheLayout(QStringLiteral("substr(%1,1,%2)")
+                                  .arg(trimmedAsTheLayout(checkedIdentifier(column)))
+                                  .arg(chars));
 }
 
 QString StagedTimePart(const QString& column, int chars) {
-    return QStringLiteral("nullif(trim(substr(trim(%1),length(%2)+1)),'')")
-        .arg(checkedIdentifier(column), StagedDatePart(column, chars));
+    return QStringLiteral("nullif(%1,'')")
+        .arg(trimmedAsTheLayout(QStringLiteral("substr(%1,length(%2)+1)")
+                                    .arg(trimmedAsTheLayout(checkedIdentifier(column)),
+                                         StagedDatePart(column, chars))));
 }
 
 BranchFilters ProbeBranchFilters(Database& db, const QString& exchange) {

@@ -274,9 +274,10 @@ TEST_F(TradeFeedFieldsTest, LineLayoutsAreWalked) {
 // date-time (which gives the file's date), between the date and the time and after it leave the
 // trade date and time what they are, loaded or read line by line; a date alone gives no time.
 TEST_F(TradeFeedFieldsTest, ADateAndTimeIsTrimmedThenCutOnEveryPath) {
-    for (const char* when :
-         {"  05 JAN 2024 10:15:01", "05 JAN 2024   10:15:01  ", "  05 JAN 2024"}) {
-        const QString w = QString::fromLatin1(when);
+    // The blanks are those a field's trimming takes: a tab, a vertical tab, a no-break space.
+    for (const char* when : {"  05 JAN 2024 10:15:01", "05 JAN 2024   10:15:01  ", "  05 JAN 2024",
+                             "\v05 JAN 2024\u00a010:15:01\t", "\u00a005 JAN 2024 10:15:01\u00a0"}) {
+        const QString w = QString::fromUtf8(when);
         const QString time = w.trimmed().size() > 11 ? "10:15:01" : "";
         QStringList nse = nseLine().split(',');
         nse[21] = w;
@@ -310,7 +311,7 @@ TEST_F(TradeFeedFieldsTest, ADateAndTimeIsTrimmedThenCutOnEveryPath) {
             db.exec("DELETE FROM SYSADM.COTRNMAST");
             for (const char* table : {"NC", "MC", "BC", "UC"})
                 db.exec(QStringLiteral("DROP TABLE IF EXISTS SYSADM.") + table + "05012024");
-            writeFile(*p.file, p.line.toLatin1() + "\r\n");
+            writeFile(*p.file, p.line.toUtf8() + "\r\n");
             EXPECT_EQ(run(p), "");
             EXPECT_EQ(rows(p.exchange, "TRADE_DATE, NVL(TRADE_TIME, '-')"),
                       (QList<QVariantList>{{"2024-01-05", time.isEmpty() ? "-" : time}}));
