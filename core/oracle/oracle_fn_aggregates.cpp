@@ -263,10 +263,7 @@ bool resultShort(sqlite3_context* ctx, const DecimalSum& sum, int places = INT_M
     std::variant<std::int64_t, double> total;
     int scale = 0;
     if (!sum.shortTotal(total, &scale) || scale > places) return false;
-    if (const auto* whole = std::get_if<std::int64_t>(&total))
-        sqlite3_result_int64(ctx, *whole);
-    else
-        sqlite3_result_double(ctx, std::get<double>(total));
+    resultFigure(ctx, total);
     return true;
 }
 
@@ -306,17 +303,6 @@ void fnDecimalAvgFinal(sqlite3_context* ctx) {
 }
 
 namespace {
-
-// A sum as a number column keeps it (keptExactly); false when it keeps none.
-bool resultKept(sqlite3_context* ctx, const OraNumber& n) {
-    const auto kept = n.keptExactly();
-    if (!kept) return false;
-    if (const auto* whole = std::get_if<std::int64_t>(&*kept))
-        sqlite3_result_int64(ctx, *whole);
-    else
-        sqlite3_result_double(ctx, std::get<double>(*kept));
-    return true;
-}
 
 QString cannotBeKept(const QString& what, const OraNumber& n) {
     return QStringLiteral("%1 comes to %2, which cannot be kept exactly here")

@@ -307,6 +307,19 @@ void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, cons
     sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+void resultFigure(sqlite3_context* ctx, const std::variant<std::int64_t, double>& figure) {
+    if (const auto* whole = std::get_if<std::int64_t>(&figure))
+        sqlite3_result_int64(ctx, *whole);
+    else
+        sqlite3_result_double(ctx, std::get<double>(figure));
+}
+
+bool resultKept(sqlite3_context* ctx, const OraNumber& n) {
+    const auto kept = n.keptExactly();
+    if (kept) resultFigure(ctx, *kept);
+    return kept.has_value();
+}
+
 }  // namespace tv::oracle_fn
 
 namespace tv {

@@ -15,6 +15,7 @@
 #include <QStringView>
 #include <cmath>
 #include <optional>
+#include <variant>
 
 #include "oracle_number.h"
 #include "oracle_values.h"
@@ -174,6 +175,12 @@ bool decimalArgs(sqlite3_context* ctx, sqlite3_value** argv, const char* functio
 // A 64-bit whole number, a double of at most 15 significant digits, or else its text with every
 // digit; nullopt is the function's numeric overflow.
 void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, const char* function);
+
+// A figure as a number column keeps it: a whole number of 64 bits, or a double.
+void resultFigure(sqlite3_context* ctx, const std::variant<std::int64_t, double>& figure);
+// `n` as a number column keeps it exactly (OraNumber::keptExactly); false, with no result
+// given, where it keeps none.
+bool resultKept(sqlite3_context* ctx, const OraNumber& n);
 
 // Wide enough for two short operands' product.
 __extension__ typedef __int128 Wide;

@@ -390,13 +390,7 @@ void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // Lots and a lot of 19 digits each make no more digits than a number keeps: the product is
     // exact.
     const std::optional<OraNumber> product = OraNumber::multiply(a, b);
-    if (const auto kept = product ? product->keptExactly() : std::nullopt) {
-        if (const auto* whole = std::get_if<std::int64_t>(&*kept))
-            sqlite3_result_int64(ctx, *whole);
-        else
-            sqlite3_result_double(ctx, std::get<double>(*kept));
-        return;
-    }
+    if (product && resultKept(ctx, *product)) return;
     QStringList words;
     for (int i = 2; i < argc; ++i)
         if (!isNull(argv[i])) words << valueText(argv[i]);
