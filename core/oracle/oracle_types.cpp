@@ -380,13 +380,13 @@ void ExprRewriter::readTableInstants(Expr& e, Nodes seq, int& i) {
     QStringList list;
     for (const QString& name : catalogue->columnNames(table)) {
         const QString type = declared.value(name.toUpper());
-        const QString quoted = '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
+        const QString quoted = quotedIdentifier(name);
         if (declaredType(type) != Type::Date) {
             list << quoted;
             continue;
         }
         // Headed as Oracle names the column, as a named one is (readAs).
-        const QString heading = '"' + name.toUpper().replace('"', QLatin1String("\"\"")) + '"';
+        const QString heading = quotedIdentifier(name.toUpper());
         const int stamp = declaredStampDigits(type);
         list << (stamp >= 0 ? QStringLiteral("TV_TIMESTAMP(%1, %2) AS %3").arg(quoted).arg(stamp)
                             : QStringLiteral("TV_DATE_VALUE(%1) AS %2").arg(quoted))
