@@ -711,7 +711,7 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                            !resolveColumn({item->name})) {
                     // By the name it gives its column, which the key reads (where no column of
                     // the FROM takes that name first).
-                    e->body = '"' + QString(item->name).replace('"', QLatin1String("\"\"")) + '"';
+                    e->body = quotedIdentifier(item->name);
                     e->type = Type::Interval;
                 }
             }

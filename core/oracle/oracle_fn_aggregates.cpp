@@ -13,7 +13,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "oracle_fn_args.h"
@@ -84,26 +83,13 @@ class DecimalSum {
     // Whether a double was among the values: a figure worked out in binary, whose noise past its
     // digits the exact total cannot take back.
     bool tookDouble() const { return tookDouble_; }
-    // The usual total without a decimal object: a whole number of 64 bits, or a double of at
-    // most 15 significant digits, which is the sum (a column keeps it; the decimal functions give
-    // it so); false where the sum is any other, for total() to give.
-    bool shortTotal(std::variant<std::int64_t, double>& out, int* places = nullptr) const {
+    // The sum without a decimal object, as m * 10^-places at its fewest places; false where it
+    // went on in OraNumber, for total() to give.
+    bool shortSum(Wide& m, int& places) const {
         if (slow_) return false;
-        Wide m = scaled_;
-        int scale = scale_;
-        while (scale > 0 && m % 10 == 0) m /= 10, --scale;
-        if (places) *places = scale;
-        if (scale == 0) {
-            if (m < INT64_MIN || m > INT64_MAX) return false;
-            out = std::int64_t(m);
-            return true;
-        }
-        static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        // Both exact in a double, so that the quotient is the nearest double of the sum.
-        if (m <= -1000000000000000 || m >= 1000000000000000 || scale > 22) return false;
-        out = double(std::int64_t(m)) / kPowers[scale];
+        m = scaled_;
+        places = scale_;
+        while (places > 0 && m % 10 == 0) m /= 10, --places;
         return true;
     }
     std::optional<OraNumber> total() const {
@@ -257,17 +243,13 @@ void fnDecimalAvgInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 namespace {
 
-// The sum as shortTotal gives it, where it has no more than `places` decimals; false where it
-// does not.
+// The usual total without a decimal object (resultScaled: a whole number of 64 bits, or a double
+// of at most 15 significant digits, which is the sum), where it has no more than `places`
+// decimals; false, with nothing given, where it is any other, for total() to give.
 bool resultShort(sqlite3_context* ctx, const DecimalSum& sum, int places = INT_MAX) {
-    std::variant<std::int64_t, double> total;
-    int scale = 0;
-    if (!sum.shortTotal(total, &scale) || scale > places) return false;
-    if (const auto* whole = std::get_if<std::int64_t>(&total))
-        sqlite3_result_int64(ctx, *whole);
-    else
-        sqlite3_result_double(ctx, std::get<double>(total));
-    return true;
+    Wide m;
+    int scale;
+    return sum.shortSum(m, scale) && scale <= places && resultScaled(ctx, m, scale);
 }
 
 // NULL over no row (or only NULLs), as Oracle's.
@@ -306,17 +288,6 @@ void fnDecimalAvgFinal(sqlite3_context* ctx) {
 }
 
 namespace {
-
-// A sum as a number column keeps it (keptExactly); false when it keeps none.
-bool resultKept(sqlite3_context* ctx, const OraNumber& n) {
-    const auto kept = n.keptExactly();
-    if (!kept) return false;
-    if (const auto* whole = std::get_if<std::int64_t>(&*kept))
-        sqlite3_result_int64(ctx, *whole);
-    else
-        sqlite3_result_double(ctx, std::get<double>(*kept));
-    return true;
-}
 
 QString cannotBeKept(const QString& what, const OraNumber& n) {
     return QStringLiteral("%1 comes to %2, which cannot be kept exactly here")

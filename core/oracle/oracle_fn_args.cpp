@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <variant>
 
 #include "interaction.h"
 #include "oracle_functions.h"
@@ -305,6 +307,31 @@ void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, cons
     }
     const std::string text = n->text();
     sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+bool resultKept(sqlite3_context* ctx, const OraNumber& n) {
+    const auto kept = n.keptExactly();
+    if (!kept) return false;
+    if (const auto* whole = std::get_if<std::int64_t>(&*kept))
+        sqlite3_result_int64(ctx, *whole);
+    else
+        sqlite3_result_double(ctx, std::get<double>(*kept));
+    return true;
+}
+
+bool resultScaled(sqlite3_context* ctx, Wide m, int places) {
+    while (places > 0 && m % 10 == 0) m /= 10, --places;
+    if (places == 0) {
+        if (m < INT64_MIN || m > INT64_MAX) return false;
+        sqlite3_result_int64(ctx, std::int64_t(m));
+        return true;
+    }
+    static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (m <= -1000000000000000 || m >= 1000000000000000 || places > 22) return false;
+    sqlite3_result_double(ctx, double(std::int64_t(m)) / kPowers[places]);
+    return true;
 }
 
 }  // namespace tv::oracle_fn

@@ -175,8 +175,17 @@ bool decimalArgs(sqlite3_context* ctx, sqlite3_value** argv, const char* functio
 // digit; nullopt is the function's numeric overflow.
 void resultDecimal(sqlite3_context* ctx, const std::optional<OraNumber>& n, const char* function);
 
+// `n` as a number column keeps it exactly (OraNumber::keptExactly); false, with no result
+// given, where it keeps none.
+bool resultKept(sqlite3_context* ctx, const OraNumber& n);
+
 // Wide enough for two short operands' product.
 __extension__ typedef __int128 Wide;
 __extension__ typedef unsigned __int128 UWide;
+
+// m * 10^-places as resultDecimal gives it, where that is a whole number of 64 bits or a
+// number of at most 15 significant digits (whose double is m / 10^places, both exact); false,
+// with nothing given, for any other.
+bool resultScaled(sqlite3_context* ctx, Wide m, int places);
 
 }  // namespace tv::oracle_fn

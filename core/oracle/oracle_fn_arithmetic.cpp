@@ -246,24 +246,6 @@ bool shortOperands(sqlite3_value** argv, Wide& x, Wide& y, int& places) {
     return true;
 }
 
-// m * 10^-places as resultDecimal gives it, where that is a whole number of 64 bits or a
-// number of at most 15 significant digits (whose double is m / 10^places, both exact); false,
-// with nothing given, for any other.
-bool resultShort(sqlite3_context* ctx, Wide m, int places) {
-    while (places > 0 && m % 10 == 0) m /= 10, --places;
-    if (places == 0) {
-        if (m < INT64_MIN || m > INT64_MAX) return false;
-        sqlite3_result_int64(ctx, std::int64_t(m));
-        return true;
-    }
-    static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (m <= -1000000000000000 || m >= 1000000000000000 || places > 22) return false;
-    sqlite3_result_double(ctx, double(std::int64_t(m)) / kPowers[places]);
-    return true;
-}
-
 // True when an operand is a date (stored text) or an interval, which + and - work on as such.
 bool anyDate(sqlite3_value** argv, int argc) {
     for (int k = 0; k < argc; ++k)
@@ -329,7 +311,7 @@ void decimalSum(sqlite3_context* ctx, sqlite3_value** argv, bool plus) {
     }
     Wide x, y;
     int places;
-    if (shortOperands(argv, x, y, places) && resultShort(ctx, plus ? x + y : x - y, places)) return;
+    if (shortOperands(argv, x, y, places) && resultScaled(ctx, plus ? x + y : x - y, places)) return;
     const char* name = plus ? "+" : "-";
     OraNumber a, b;
     if (!decimalArgs(ctx, argv, name, a, b)) return;
@@ -367,7 +349,7 @@ void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::int64_t ma, mb;
     int pa, pb;
     if (shortOperand(argv[0], ma, pa) && shortOperand(argv[1], mb, pb) &&
-        resultShort(ctx, Wide(ma) * mb, pa + pb))
+        resultScaled(ctx, Wide(ma) * mb, pa + pb))
         return;
     OraNumber a, b;
     if (!decimalArgs(ctx, argv, "*", a, b)) return;
@@ -390,13 +372,7 @@ void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // Lots and a lot of 19 digits each make no more digits than a number keeps: the product is
     // exact.
     const std::optional<OraNumber> product = OraNumber::multiply(a, b);
-    if (const auto kept = product ? product->keptExactly() : std::nullopt) {
-        if (const auto* whole = std::get_if<std::int64_t>(&*kept))
-            sqlite3_result_int64(ctx, *whole);
-        else
-            sqlite3_result_double(ctx, std::get<double>(*kept));
-        return;
-    }
+    if (product && resultKept(ctx, *product)) return;
     QStringList words;
     for (int i = 2; i < argc; ++i)
         if (!isNull(argv[i])) words << valueText(argv[i]);

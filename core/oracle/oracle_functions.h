@@ -36,6 +36,13 @@ void registerOracleFunctions(sqlite3* db);
 void registerDecimalFunctions(sqlite3* db);
 
 inline constexpr const char* kConversionDefaultPrefix = "TV_DEFAULT_";
+// The conversion a call with the default makes (TO_NUMBER for TV_DEFAULT_TO_NUMBER); any other
+// name as it stands.
+inline QString withoutConversionDefault(const QString& name) {
+    return name.startsWith(QLatin1String(kConversionDefaultPrefix), Qt::CaseInsensitive)
+               ? name.mid(qstrlen(kConversionDefaultPrefix))
+               : name;
+}
 inline constexpr const char* kConversionsWithDefault[] = {
     "TO_NUMBER", "TO_DATE", "TO_TIMESTAMP", "TV_CAST_NUMBER", "TV_AS_DATE", "TV_TIMESTAMP"};
 

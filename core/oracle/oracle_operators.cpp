@@ -476,9 +476,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.type = functionType(upper, inner.types);
             e.computed = true;
             // (TV_DEFAULT_TO_TIMESTAMP: TO_TIMESTAMP with DEFAULT ... ON CONVERSION ERROR.)
-            const QString converted = upper.startsWith(QLatin1String(kConversionDefaultPrefix))
-                                          ? upper.mid(qstrlen(kConversionDefaultPrefix))
-                                          : upper;
+            const QString converted = withoutConversionDefault(upper);
             e.timestamp = converted == QLatin1String("TV_TIMESTAMP") ||
                           converted == QLatin1String("TO_TIMESTAMP");
             e.call = true;

@@ -60,15 +60,13 @@ void rewriteTrimFrom(QList<Node>& tree, QString& error) {
             return;
         }
         QList<Node> out = args.mid(from + 1);
-        out.append(Node{Token{Token::Comma, QStringLiteral(","), {}}, false, {}, {}});
+        out.append(commaNode());
         if (c < from)
             out.append(args.mid(c, from - c));
         else
-            out.append(Node{Token{Token::String, QStringLiteral("' '"), QStringLiteral(" ")},
-                            false, {}, {}});
-        out.append(Node{Token{Token::Comma, QStringLiteral(","), {}}, false, {}, {}});
-        out.append(Node{Token{Token::String, '\'' + side + '\'', QStringLiteral(" ")}, false, {},
-                        {}});
+            out.append(stringNode(QStringLiteral(" ")));
+        out.append(commaNode());
+        out.append(stringNode(side));
         seq[i + 1].children = std::move(out);
         seq[i].token.text = QStringLiteral("TV_TRIM");
     }
@@ -108,10 +106,6 @@ void rewriteRoundedSums(QList<Node>& tree) {
 }
 
 namespace {
-
-Node token(Token::Kind kind, const QString& text) {
-    return Node{Token{kind, text, QStringLiteral(" ")}, false, {}, {}};
-}
 
 // Oracle's DEFAULT d ON CONVERSION ERROR at nodes [at, ..) of a call's arguments: d's nodes, and
 // `end` set past ERROR; nullopt where the clause does not stand there, and an error where d is
@@ -204,15 +198,15 @@ bool rewriteOneCast(QList<Node>& seq, int i, QString& error) {
         const bool whole = type.startsWith(QLatin1String("INT")) || type == "SMALLINT";
         const bool binary = binaryNumbers.contains(type);
         function = QStringLiteral("TV_CAST_NUMBER");
-        out << read("TO_NUMBER") << token(Token::Comma, QStringLiteral(","))
-            << token(Token::Number, whole    ? QStringLiteral("38")
-                                    : binary ? QStringLiteral("0")
-                                             : sizes.value(0, "0"))
-            << token(Token::Comma, QStringLiteral(","))
-            << token(Token::Word, whole                          ? QStringLiteral("0")
-                                  : !binary && sizes.size() > 1  ? sizes[1]
-                                  : !binary && sizes.size() == 1 ? QStringLiteral("0")
-                                                                 : QStringLiteral("NULL"));
+        out << read("TO_NUMBER") << commaNode()
+            << numberNode(whole    ? QStringLiteral("38")
+                          : binary ? QStringLiteral("0")
+                                   : sizes.value(0, "0"))
+            << commaNode()
+            << wordNode(whole                          ? QStringLiteral("0")
+                        : !binary && sizes.size() > 1  ? sizes[1]
+                        : !binary && sizes.size() == 1 ? QStringLiteral("0")
+                                                       : QStringLiteral("NULL"));
     } else if (texts.contains(type)) {
         // Oracle converts to a text without an error to take a default for.
         if (!defaultValue.isEmpty()) {
@@ -228,10 +222,8 @@ bool rewriteOneCast(QList<Node>& seq, int i, QString& error) {
         }
         function = QStringLiteral("TV_CAST_TEXT");
         const bool padded = type == QLatin1String("CHAR") || type == QLatin1String("NCHAR");
-        out << x << token(Token::Comma, QStringLiteral(","))
-            << token(Token::Number, sizes.value(0, padded ? "1" : "0"))
-            << token(Token::Comma, QStringLiteral(","))
-            << token(Token::Number, padded ? QStringLiteral("1") : QStringLiteral("0"));
+        out << x << commaNode() << numberNode(sizes.value(0, padded ? "1" : "0")) << commaNode()
+            << numberNode(padded ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (type == QLatin1String("DATE")) {
         if (!mask.isEmpty()) {
             seq.remove(i, 2);
@@ -249,8 +241,8 @@ bool rewriteOneCast(QList<Node>& seq, int i, QString& error) {
         }
         // Six digits of a second unless written.
         function = QStringLiteral("TV_TIMESTAMP");
-        out << read("TO_TIMESTAMP") << token(Token::Comma, QStringLiteral(","))
-            << token(Token::Number, sizes.value(0, QStringLiteral("6")));
+        out << read("TO_TIMESTAMP") << commaNode()
+            << numberNode(sizes.value(0, QStringLiteral("6")));
     } else {
         if (!defaultValue.isEmpty() || !mask.isEmpty())
             error = QStringLiteral("CAST to %1 with %2 is not taken here.")

@@ -323,7 +323,7 @@ void rewriteHierarchy(QList<Node>& seq, const Catalogue& catalogue, QString& err
                            operandEnd(list, a0 + 1) == k);
         if (!single && !call) continue;
         const QString typed = single ? list[a0].token.text.toUpper() : nodesText(list, a0, k);
-        list.insert(k, wordNode('"' + QString(typed).replace('"', QLatin1String("\"\"")) + '"'));
+        list.insert(k, wordNode(quotedIdentifier(typed)));
         list.insert(k, wordNode(QStringLiteral("AS")));
         k += 2;
         first = k + 1;

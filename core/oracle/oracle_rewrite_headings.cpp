@@ -175,7 +175,7 @@ void nameSelectItems(QList<Node>& tree) {
                         name.token = {Token::QuotedId, '"' + name.token.text.toUpper() + '"',
                                       name.token.space};
             }
-        // The headings to add: where each goes, and its name.
+        // The headings to add: where each goes, and its name quoted.
         QList<std::pair<int, QString>> headed;
         for (int s = 0; s < seq.size(); ++s) {
             if (!isWord(seq[s], "SELECT")) continue;
@@ -241,7 +241,7 @@ void nameSelectItems(QList<Node>& tree) {
                 const Token& named = seq[it->to - 1].token;
                 if (!pseudoColumn && isColumn(seq, it->from, it->to) &&
                     named.kind == Token::Word && named.text != named.text.toUpper()) {
-                    headed.append({it->to, named.text.toUpper()});
+                    headed.append({it->to, quotedIdentifier(named.text.toUpper())});
                     continue;
                 }
                 if (!pseudoColumn && (isColumn(seq, it->from, it->to) ||
@@ -256,8 +256,7 @@ void nameSelectItems(QList<Node>& tree) {
                       (single.text.count(QRegularExpression(QStringLiteral("[0-9]"))) > 15 ||
                        binaryLiteral(single)));
                 if (word && !pseudoColumn) continue;
-                headed.append({it->to, QString(headingOf(seq, it->from, it->to))
-                                           .replace('"', QLatin1String("\"\""))});
+                headed.append({it->to, quotedIdentifier(headingOf(seq, it->from, it->to))});
             }
             s = listEnd - 1;
         }
@@ -273,8 +272,7 @@ void nameSelectItems(QList<Node>& tree) {
         for (const auto& [at, name] : headed) {
             out.append(seq.mid(from, at - from));
             out.append(wordNode(QStringLiteral("AS")));
-            out.append(
-                Node{Token{Token::QuotedId, '"' + name + '"', QStringLiteral(" ")}, false, {}, {}});
+            out.append(Node{Token{Token::QuotedId, name, QStringLiteral(" ")}, false, {}, {}});
             from = at;
         }
         out.append(seq.mid(from));

@@ -128,6 +128,19 @@ QList<Node> withSpace(QList<Node> nodes) {
     return nodes;
 }
 
+// TV_ANY_Q.TV_ANY_V: the value of the row a comparison reads.
+QList<Node> rowValue(const QString& space = QStringLiteral(" ")) {
+    return {wordNode(QStringLiteral("TV_ANY_Q"), space),
+            Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}}, wordNode(kValue, {})};
+}
+
+// (SELECT function(args) FROM (rows) TV_ANY_Q): a group function over the rows.
+Node overRows(const QString& function, const QList<Node>& args, const QList<Node>& rows) {
+    return groupNode({wordNode(QStringLiteral("SELECT"), {}), wordNode(function), groupNode(args),
+                      wordNode(QStringLiteral("FROM")), groupNode(rows),
+                      wordNode(QStringLiteral("TV_ANY_Q"))});
+}
+
 bool holdsAggregate(const QList<Node>& nodes) {
     static const QSet<QString> aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV",
                                              "VARIANCE", "MEDIAN"};
@@ -150,13 +163,7 @@ bool holdsAggregate(const QList<Node>& nodes) {
 // count of values and their least and greatest value, with the same three values as row by
 // row; left and the query each written once.
 QList<Node> overExtremes(const QList<Node>& left, const QString& op, bool all, const Node& right) {
-    const QList<Node> value{wordNode(QStringLiteral("TV_ANY_Q"), {}),
-                            Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}},
-                            wordNode(kValue, {})};
-    const Node rows =
-        groupNode({wordNode(QStringLiteral("SELECT"), {}), wordNode(QStringLiteral("TV_EXTREMES")),
-                   groupNode(value), wordNode(QStringLiteral("FROM")), groupNode(right.children),
-                   wordNode(QStringLiteral("TV_ANY_Q"))});
+    const Node rows = overRows(QStringLiteral("TV_EXTREMES"), rowValue({}), right.children);
     QList<Node> args = withSpace(left);
     args << commaNode() << stringNode(op) << commaNode()
          << stringNode(all ? QStringLiteral("ALL") : QStringLiteral("ANY")) << commaNode() << rows;
@@ -182,11 +189,7 @@ QList<Node> quantified(const QList<Node>& left, QString op, bool all, Node right
         const bool once = (left.size() > 3 || std::any_of(left.begin(), left.end(),
                                                           [](const Node& n) { return n.group; })) &&
                           !holdsAggregate(left);
-        const QList<Node> x =
-            once ? QList<Node>{wordNode(QStringLiteral("TV_ANY_Q")),
-                               Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}},
-                               wordNode(kValue, {})}
-                 : left;
+        const QList<Node> x = once ? rowValue() : left;
         QList<Node> terms;
         int start = 0;
         const QList<Node>& items = right.children;
@@ -206,10 +209,7 @@ QList<Node> quantified(const QList<Node>& left, QString op, bool all, Node right
         // function over the one row, so that the value is taken as it stands.
         QList<Node> row{wordNode(QStringLiteral("SELECT"), {})};
         row << withSpace(left) << wordNode(QStringLiteral("AS")) << wordNode(kValue);
-        return {groupNode({wordNode(QStringLiteral("SELECT"), {}),
-                           wordNode(all ? QStringLiteral("TV_ALL") : QStringLiteral("TV_ANY")),
-                           groupNode(terms), wordNode(QStringLiteral("FROM")), groupNode(row),
-                           wordNode(QStringLiteral("TV_ANY_Q"))})};
+        return {overRows(all ? QStringLiteral("TV_ALL") : QStringLiteral("TV_ANY"), terms, row)};
     }
     if (!nameTheValue(right.children)) {
         error = QStringLiteral(
@@ -221,13 +221,9 @@ QList<Node> quantified(const QList<Node>& left, QString op, bool all, Node right
     if (holdsAggregate(left)) return overExtremes(left, op, all, right);
     // (SELECT TV_ALL(left op TV_ANY_Q.TV_ANY_V) FROM (query) TV_ANY_Q): each written once.
     QList<Node> compared = withSpace(left);
-    compared << opNode(op) << wordNode(QStringLiteral("TV_ANY_Q"))
-             << Node{Token{Token::Op, QStringLiteral("."), {}}, false, {}, {}}
-             << wordNode(kValue, {});
-    return {groupNode({wordNode(QStringLiteral("SELECT"), {}),
-                       wordNode(all ? QStringLiteral("TV_ALL") : QStringLiteral("TV_ANY")),
-                       groupNode(compared), wordNode(QStringLiteral("FROM")),
-                       groupNode(right.children), wordNode(QStringLiteral("TV_ANY_Q"))})};
+    compared << opNode(op) << rowValue();
+    return {overRows(all ? QStringLiteral("TV_ALL") : QStringLiteral("TV_ANY"), compared,
+                     right.children)};
 }
 
 }  // namespace

@@ -171,6 +171,11 @@ inline Node numberNode(const QString& text, const QString& space = QStringLitera
 // A quoted literal's text, its quotes doubled inside read as one.
 QString unquoted(const Token& t);
 
+// `name` as a quoted identifier: "name", each double quote in it doubled.
+inline QString quotedIdentifier(QString name) {
+    return '"' + name.replace('"', QLatin1String("\"\"")) + '"';
+}
+
 // Words that are clauses, operators or punctuation of SQL: never an operand.
 bool isKeyword(const QString& word);
 

@@ -44,9 +44,6 @@
 namespace tv::oracle_sql {
 
 Type functionType(const QString& name, const QList<Type>& args) {
-    // A conversion with DEFAULT ... ON CONVERSION ERROR gives the conversion's type.
-    if (name.startsWith(QLatin1String(kConversionDefaultPrefix), Qt::CaseInsensitive))
-        return functionType(name.mid(qstrlen(kConversionDefaultPrefix)), args);
     static const QSet<QString> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY",  "NEXT_DAY",
                                         "DATE",    "DATETIME",   "TV_AS_DATE"};
     static const QSet<QString> numbers = {
@@ -65,7 +62,8 @@ Type functionType(const QString& name, const QList<Type>& args) {
         "TRUNC", "ROUND", "MAX",         "MIN",        "GREATEST",    "LEAST",
         "LAG",   "LEAD",  "FIRST_VALUE", "LAST_VALUE", "TV_KEEP_MIN", "TV_KEEP_MAX"};
     static const QSet<QString> firstKnown = {"NVL", "COALESCE", "IFNULL"};
-    const QString u = name.toUpper();
+    // A conversion with DEFAULT ... ON CONVERSION ERROR gives the conversion's type.
+    const QString u = withoutConversionDefault(name).toUpper();
     // Oracle's aggregates that the engine lacks (oracle_fn_aggregates.cpp).
     static const QSet<QString> statistics = {"MEDIAN", "VARIANCE",   "VAR_POP",    "VAR_SAMP",
                                              "STDDEV", "STDDEV_POP", "STDDEV_SAMP"};
@@ -380,13 +378,13 @@ void ExprRewriter::readTableInstants(Expr& e, Nodes seq, int& i) {
     QStringList list;
     for (const QString& name : catalogue->columnNames(table)) {
         const QString type = declared.value(name.toUpper());
-        const QString quoted = '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
+        const QString quoted = quotedIdentifier(name);
         if (declaredType(type) != Type::Date) {
             list << quoted;
             continue;
         }
         // Headed as Oracle names the column, as a named one is (readAs).
-        const QString heading = '"' + name.toUpper().replace('"', QLatin1String("\"\"")) + '"';
+        const QString heading = quotedIdentifier(name.toUpper());
         const int stamp = declaredStampDigits(type);
         list << (stamp >= 0 ? QStringLiteral("TV_TIMESTAMP(%1, %2) AS %3").arg(quoted).arg(stamp)
                             : QStringLiteral("TV_DATE_VALUE(%1) AS %2").arg(quoted))
