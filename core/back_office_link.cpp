@@ -12,6 +12,7 @@
 #include "back_office_files.h"
 #include "database.h"
 #include "figure_text.h"
+#include "oracle_functions.h"
 #include "schema_columns.h"
 #include "text_lines.h"
 
@@ -403,8 +404,7 @@ QVariant FarTable::figure(const QVariant& value, const QString& what,
 void FarTable::rethrow(const DbError& error) const {
     db_.rethrowWhatInterrupted();
     // The program's exact SUM refuses a sum it cannot keep; the engine's own says only this.
-    const bool unkept =
-        error.message().endsWith(QLatin1String(", which cannot be kept exactly here"));
+    const bool unkept = error.message().endsWith(QLatin1String(kSumNotKept));
     if (!unkept && error.message() != QLatin1String("integer overflow")) throw error;
     // Only whole numbers overflow, and only where the magnitudes of a column's whole numbers
     // together reach 2^63.

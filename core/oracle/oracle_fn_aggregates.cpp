@@ -17,6 +17,7 @@
 
 #include "oracle_fn_args.h"
 #include "oracle_fn_families.h"
+#include "oracle_functions.h"
 
 namespace tv::oracle_fn {
 
@@ -290,8 +291,8 @@ void fnDecimalAvgFinal(sqlite3_context* ctx) {
 namespace {
 
 QString cannotBeKept(const QString& what, const OraNumber& n) {
-    return QStringLiteral("%1 comes to %2, which cannot be kept exactly here")
-        .arg(what, QString::fromStdString(n.text()));
+    return QStringLiteral("%1 comes to %2").arg(what, QString::fromStdString(n.text())) +
+           QLatin1String(kSumNotKept);
 }
 
 // The program's SUM: NULL over no value; a whole number of 64 bits or the double that is the sum;

@@ -19,6 +19,9 @@ namespace tv {
 // exact sum at n places as a number column keeps it (OraNumber::keptExactly), or refused with
 // "SUM(x) comes to N, which cannot be kept exactly here", for the caller to name its column.
 void registerOracleFunctions(sqlite3* db);
+// The words that end the refusal of a sum SUM or TV_ROUND_SUM cannot keep, after "SUM(x) comes
+// to N": a caller knows the refusal by them.
+inline constexpr const char* kSumNotKept = ", which cannot be kept exactly here";
 
 // Oracle's NUMBER on `db`, after registerOracleFunctions, for statements translated with
 // Arithmetic::Decimal (oracle_dialect.h): TV_PLUS, TV_MINUS, TV_DIV, FLOOR, CEIL, ABS, SIGN, MOD,
