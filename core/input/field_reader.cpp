@@ -16,16 +16,11 @@ namespace tv {
 
 namespace {
 
-// Blanks are ASCII white space, as the number reader takes them around a number.
+// Blanks are ASCII white space, as the number reader takes them around a number (a field comes
+// to it trimmed, its control characters refused).
 bool isBlankChar(QChar c) {
     const char16_t u = c.unicode();
     return u == u' ' || (u >= u'\t' && u <= u'\r');
-}
-
-bool isBlank(const QString& text) {
-    for (const QChar c : text)
-        if (!isBlankChar(c)) return false;
-    return true;
 }
 
 template <class T>
@@ -192,10 +187,15 @@ QString noRoomIn(int precision, int scale) {
 
 // The text's number as its column keeps it: a double where a double is that number, else the
 // whole number in 64 bits; refused when it is neither, or past what the column holds.
-FieldReading<QVariant> readFigure(const QString& text, int precision, int scale) {
+FieldReading<QVariant> readFigure(const QString& field, int precision, int scale) {
     FieldReading<QVariant> r;
-    if (isBlank(text)) {
+    const QString text = TrimmedField(field);
+    if (text.isEmpty()) {
         r.blank = true;
+        return r;
+    }
+    if (HoldsControlCharacter(text)) {
+        r.why = QStringLiteral("holds a control character");
         return r;
     }
     std::optional<Decimal> d = decimalOf(text);
@@ -284,8 +284,11 @@ FieldReading<qint64> CheckWhole(double value, int precision) {
     return r;
 }
 
-FieldReading<qint64> ReadWholeText(const QString& text, int precision) {
-    if (isBlank(text)) return blankReading<qint64>();
+FieldReading<qint64> ReadWholeText(const QString& field, int precision) {
+    const QString text = TrimmedField(field);
+    if (text.isEmpty()) return blankReading<qint64>();
+    if (HoldsControlCharacter(text))
+        return refused<qint64>(QStringLiteral("holds a control character"));
     // Read from its digits, never through a double: a trade number may pass what a double holds,
     // and a fraction however small is no whole number. 19 digits where the column takes them and
     // 64 bits hold the value.
@@ -337,10 +340,11 @@ QString dateShapeRefusal(const QString& text) {
 }  // namespace
 
 FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask) {
-    if (isBlank(text)) return blankReading<QDate>();
-    const QString t = text.trimmed();
+    const QString t = TrimmedField(text);
+    if (t.isEmpty()) return blankReading<QDate>();
     if (const QString why = dateShapeRefusal(t); !why.isEmpty()) return refused<QDate>(why);
-    const auto parts = mask.parseParts(t);
+    // Matched whole, never read leniently as Oracle's TO_DATE reads a text.
+    const auto parts = mask.parseParts(t, false, DateReading::Field);
     if (!parts) return refused<QDate>(QStringLiteral("is not a date"));
     return CheckDate(parts->date);
 }
@@ -397,8 +401,23 @@ bool HoldsControlCharacter(const QString& text) {
     return std::any_of(text.begin(), text.end(), IsControlCharacter);
 }
 
+bool IsFieldBlank(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString TrimmedField(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && IsFieldBlank(text[b])) ++b;
+    while (e > b && IsFieldBlank(text[e - 1])) --e;
+    return b == 0 && e == text.size() ? text : text.mid(b, e - b);
+}
+
+bool IsBlankField(const QString& text) {
+    return std::all_of(text.begin(), text.end(), IsFieldBlank);
+}
+
 FieldReading<QString> ReadKeyText(const QString& text) {
-    const QString t = text.trimmed();
+    const QString t = TrimmedField(text);
     if (t.isEmpty()) return blankReading<QString>();
     if (HoldsControlCharacter(t))
         return refused<QString>(QStringLiteral("holds a control character"));
@@ -408,16 +427,16 @@ FieldReading<QString> ReadKeyText(const QString& text) {
 }
 
 QString LeadingPart(const QString& text, int chars) {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = TrimmedField(text);
     if (chars <= 0 || trimmed.size() <= chars) return trimmed;
-    if (trimmed.at(chars).isSpace() || trimmed.at(chars - 1).isSpace())
-        return trimmed.left(chars).trimmed();
+    if (IsFieldBlank(trimmed.at(chars)) || IsFieldBlank(trimmed.at(chars - 1)))
+        return TrimmedField(trimmed.left(chars));
     return trimmed;
 }
 
 QString TrailingPart(const QString& text, int chars) {
     // The leading part begins the trimmed field: what stands after it is the rest.
-    return text.trimmed().mid(LeadingPart(text, chars).size()).trimmed();
+    return TrimmedField(TrimmedField(text).mid(LeadingPart(text, chars).size()));
 }
 
 QString RefusedFieldText(const QString& text, const QString& why) {

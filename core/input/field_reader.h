@@ -5,6 +5,10 @@
 // file. An import names each field's kind where it reads it and hands the text (or the cell) to
 // the reader of that kind; no import converts a number or a date by hand.
 //
+// Every field is first trimmed of the blanks at its edges (TrimmedField: spaces, TABs, no-break
+// spaces and the other Unicode space separators), then matched whole against its kind; a control
+// character left in it (NEL, a line break, a NUL...) is refused, naming the field.
+//
 // The kinds:
 //   - a number: wholly a number (blanks around it allowed; no "inf", "NaN", "0x1A", "1_000",
 //     "12abc", no digits but 0-9), read from its digits as a NUMBER(precision, scale) column
@@ -19,12 +23,14 @@
 //     ("2" and "2.0"; "2.5" and "2.0000000000000000001" are refused), read from its digits,
 //     exactly, within the column's precision; one past 64 bits, or a workbook's number cell past
 //     2^53 (a double there holds no one whole number), cannot be kept exactly here;
-//   - a date under a mask (the one two-digit-year rule of parseDateMask), or a workbook's date
-//     cell; a day the calendar does not hold ("31-02-2026", a serial past the last day a workbook
-//     can hold) is refused; the text is ASCII letters and digits with blanks and one mark of
-//     "-/.,:" between its elements (no control character, no sign);
+//   - a date under a mask, matched whole (DateReading::Field: every character read, each element
+//     its width, each separator as the mask writes it; "2008-07-01 10:30" is no date under
+//     "DD-MM-YYYY HH24:MI:SS", nor "5-03-2026" under "DD-MM-YYYY"), or a workbook's date cell; a
+//     day the calendar does not hold ("31-02-2026", a serial past the last day a workbook can
+//     hold) is refused; the text is ASCII letters and digits with blanks and one mark of "-/.,:"
+//     between its elements (no control character, no sign);
 //   - a key (the client, the symbol, the contract...): its text without the blanks around it,
-//     never empty.
+//     never empty; a text likewise, measured without them.
 // An empty field is refused by every kind; where an import gives an empty field a value of its
 // own it asks for the field "or blank" and gets nullopt.
 //
@@ -84,7 +90,8 @@ FieldReading<double> CheckNumber(double value, int precision = 0, int scale = 0)
 FieldReading<qint64> CheckWhole(double value, int precision = kWholeDigits);
 // A date within the calendar the system keeps (kFirstDateYear..kLastDateYear).
 FieldReading<QDate> CheckDate(const QDate& date);
-// A key's text: without the blanks around it, never empty, no control character.
+// A key's or a text's text: without the blanks around it (TrimmedField), no control character;
+// blank when nothing else is left.
 FieldReading<QString> ReadKeyText(const QString& text);
 
 // Whether a character has no place inside a value read from outside: a control character (C0,
@@ -93,10 +100,22 @@ FieldReading<QString> ReadKeyText(const QString& text);
 bool IsControlCharacter(QChar c);
 bool HoldsControlCharacter(const QString& text);
 
+// A blank at a field's edge: a space, a TAB, or another Unicode space separator (the no-break
+// space U+00A0, U+1680, U+2000 to U+200A, U+202F, U+205F, U+3000). A line break, a vertical tab,
+// a form feed and NEL (U+0085) are no blanks but control characters, which QString::trimmed()
+// and QChar::isSpace() would take for blanks: they are never used on a field.
+bool IsFieldBlank(QChar c);
+// The field without the blanks at its edges: the one trimming of every field of every line, cell
+// and far row, before it is compared, looked up, measured or stored.
+QString TrimmedField(const QString& text);
+// Whether the field holds blanks alone, or nothing.
+bool IsBlankField(const QString& text);
+
 // The leading part of a field that holds its value and then another's (a trade date and its
-// time, "15 DEC 2026 10:15:02"): the field is trimmed before it is cut, and the part is its first
-// `chars` characters where a blank parts them from the rest. Otherwise the whole trimmed field,
-// for its reader to refuse: a value is never cut short ("2008-07-301" is no 2008-07-30).
+// time, "15 DEC 2026 10:15:02"): the field is trimmed (TrimmedField) before it is cut, and the
+// part is its first `chars` characters where a blank parts them from the rest. Otherwise the
+// whole trimmed field, for its reader to refuse: a value is never cut short ("2008-07-301" is no
+// 2008-07-30).
 QString LeadingPart(const QString& text, int chars);
 // The rest of such a field after its leading part, without the blanks around it: the time
 // "10:15:02" of "  15 DEC 2026  10:15:02 ". Empty where the leading part is the whole field.
@@ -117,7 +136,8 @@ class FieldLine {
               const QString& unit = QStringLiteral("row"));
 
     qsizetype size() const { return cells_.size(); }
-    // The field or cell as it stands, unread.
+    // The field or cell as it stands, unread and untrimmed: for a message, or for handing it to
+    // a reader; no value is taken from it.
     const QVariant& at(qsizetype i) const { return cells_.at(i); }
     const QString& file() const { return file_; }
     qint64 lineNumber() const { return line_; }
@@ -128,8 +148,9 @@ class FieldLine {
     // The layout fixes the count: exactly `count` fields.
     void requireExactly(qsizetype count) const { requireFields(count, count); }
 
-    // The field's text as the file writes it (a cell as the mixed-column rule writes it); a
-    // field the line does not hold refuses the line.
+    // The field's text as the file writes it, untrimmed (a cell as the mixed-column rule writes
+    // it); a field the line does not hold refuses the line. For a message alone: a value is read
+    // by its kind (key(), number()... or a Record's layout).
     QString text(int i, const QString& name) const;
     // The field as a key: without the blanks around it, never empty.
     QString key(int i, const QString& name) const;

@@ -196,12 +196,6 @@ const LayoutField& RecordLayout::field(const QString& name) const {
 
 namespace {
 
-bool blankText(const QString& t) {
-    for (const QChar c : t)
-        if (!c.isSpace()) return false;
-    return true;
-}
-
 // The cells of the line as the layout reads them: blank fields past the count dropped (a line
 // that ends with its separator holds no field after its last), the count checked, the fields it
 // leaves off at its end added as blanks.
@@ -210,7 +204,7 @@ QVariantList shapedCells(const RecordLayout& layout, const FieldLine& line) {
     cells.reserve(std::max<qsizetype>(line.size(), layout.span()));
     for (qsizetype i = 0; i < line.size(); ++i) cells << line.at(i);
     const auto isBlankCell = [](const QVariant& c) {
-        return c.isNull() || (c.typeId() == QMetaType::QString && blankText(c.toString()));
+        return c.isNull() || (c.typeId() == QMetaType::QString && IsBlankField(c.toString()));
     };
     if (layout.fixedCount())
         while (cells.size() > layout.most() && isBlankCell(cells.back())) cells.removeLast();
@@ -234,13 +228,14 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
     for (const LayoutField& f : layout.fields()) {
         const int i = f.position;
         const QVariant& cell = cells.at(i);
-        const bool blank =
-            cell.isNull() || (cell.typeId() == QMetaType::QString && blankText(cell.toString()));
+        // Every field is trimmed first, whatever its kind: its blanks at its edges are no part
+        // of it (a TAB there is a blank), a control character left is no part of any value.
+        const QString trimmed =
+            cell.typeId() == QMetaType::QString ? TrimmedField(cell.toString()) : QString();
+        const bool blank = cell.isNull() || (cell.typeId() == QMetaType::QString && trimmed.isEmpty());
         if (IsWorkbookErrorCell(cell))
             line_.refuseField(i, f.name, QStringLiteral("is an error cell"));
-        // A NUL or another control character is no part of any value, whatever the kind (blanks
-        // around a key or a number aside; a text is checked whole below).
-        if (cell.typeId() == QMetaType::QString && HoldsControlCharacter(cell.toString().trimmed()))
+        if (HoldsControlCharacter(trimmed))
             line_.refuseField(i, f.name, QStringLiteral("holds a control character"));
         if (blank) {
             switch (f.blank) {
@@ -263,7 +258,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
         if (f.width > 0 && cell.typeId() == QMetaType::QString &&
             (f.kind == LayoutKind::Number || f.kind == LayoutKind::Whole ||
              f.kind == LayoutKind::Date) &&
-            CharacterCount(cell.toString().trimmed()) > f.width)
+            CharacterCount(trimmed) > f.width)
             line_.refuseField(
                 i, f.name,
                 QStringLiteral("is longer than the %1 characters of %2").arg(f.width).arg(f.name));
@@ -273,8 +268,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                 double v;
                 QVariant kept;
                 if (f.kind == LayoutKind::Number && cell.typeId() == QMetaType::QString) {
-                    const FieldReading<QVariant> r =
-                        ReadFigureText(cell.toString(), f.precision, f.scale);
+                    const FieldReading<QVariant> r = ReadFigureText(trimmed, f.precision, f.scale);
                     if (!r) line_.refuseField(i, f.name, r.why);
                     kept = *r.value;
                     v = kept.toDouble();
@@ -301,8 +295,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                 }
                 // Only the leading characters are the date where the field holds more; a refusal
                 // shows them.
-                const QString text =
-                    f.chars > 0 ? LeadingPart(cell.toString(), f.chars) : cell.toString();
+                const QString text = f.chars > 0 ? LeadingPart(trimmed, f.chars) : trimmed;
                 const FieldReading<QDate> r = ReadDateText(text, f.masks);
                 if (!r) {
                     const QString why = r.blank ? QStringLiteral("is empty") : r.why;
@@ -313,7 +306,7 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                 }
                 values_ << *r.value;
                 if (f.withTime) {
-                    const QString time = TrailingPart(cell.toString(), f.chars);
+                    const QString time = TrailingPart(trimmed, f.chars);
                     if (f.timeWidth > 0 && CharacterCount(time) > f.timeWidth)
                         line_.refuseField(i, f.name,
                                           QStringLiteral("holds a time longer than the %1 "
@@ -340,7 +333,10 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                 break;
             }
             case LayoutKind::Text: {
-                const QString text = line_.text(i, f.name);
+                // A workbook's number cell as the mixed-column rule writes it.
+                const QString text = cell.typeId() == QMetaType::QString
+                                         ? trimmed
+                                         : TrimmedField(line_.text(i, f.name));
                 if (HoldsControlCharacter(text))
                     line_.refuseField(i, f.name, QStringLiteral("holds a control character"));
                 if (f.width > 0 && CharacterCount(text) > f.width)

@@ -36,10 +36,13 @@
 //     them trimmed: every fixed-width part is cut from the trimmed field, and measured trimmed;
 //   - Key: its text without the blanks around it, never empty, no control character, within the
 //     column's width; looked up and stored in that one form;
-//   - Text: its text as written, within the column's width;
-//   - OneOf: a key that must be one of the field's set (compared without letter case), kept as
-//     the file writes it (trimmed).
-// A control character (a NUL...) in a field of any kind is refused, naming the field.
+//   - Text: likewise, but it may be blank: trimmed, then measured against the column's width;
+//   - OneOf: a key that must be one of the field's set, whole (compared without letter case),
+//     kept as the file writes it, trimmed.
+// Every field of every kind is trimmed first (TrimmedField: spaces, TABs, no-break spaces and
+// the other Unicode space separators at its edges), then read whole; a control character left in
+// it (a NUL, NEL, a line break...) is refused, naming the field. No value is taken from the text
+// as the file writes it.
 // A blank field gives what its `blank` says: refused (every key), NULL, 0, or an empty text.
 // A workbook's error cell (#N/A, #DIV/0!...) is refused in every kind, naming the cell.
 
@@ -195,7 +198,8 @@ class Record {
     // The time of a date-and-time field (DateTimeField): empty where it holds a date alone or is
     // blank.
     QString time(const QString& name) const;
-    // The field's text as the file writes it (before trimming or reading).
+    // The field's text as the file writes it (before trimming or reading): for a message alone,
+    // never a value to compare, look up, branch on or store (value() and text() are those).
     QString raw(const QString& name) const;
 
     const FieldLine& line() const { return line_; }

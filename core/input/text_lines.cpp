@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "field_reader.h"
+
 namespace tv {
 
 namespace {
@@ -177,7 +179,8 @@ bool TextLineReader::fill() {
     // A file is read to the size it had when the reading began: one that another program keeps
     // writing to is not followed for ever.
     if (end_ < 0) end_ = file_.isSequential() ? std::numeric_limits<qint64>::max() : file_.size();
-    const qint64 wanted = std::min<qint64>(kBlockBytes, std::max<qint64>(0, end_ - file_.pos()));
+    blockStart_ = file_.pos();
+    const qint64 wanted = std::min<qint64>(kBlockBytes, std::max<qint64>(0, end_ - blockStart_));
     block_.resize(wanted);
     const qint64 n = wanted > 0 ? file_.read(block_.data(), wanted) : 0;
     if (n < 0)
@@ -227,6 +230,52 @@ void TextLineReader::take(const char* bytes, qsizetype size) {
 }
 
 bool TextLineReader::next() {
+    if (!readLine()) return false;
+    if (keepEmptyEnd_ || lineNumber_ < blanksUntil_ || !IsBlankField(line_)) return true;
+    return !onlyBlanksFollow();
+}
+
+bool TextLineReader::onlyBlanksFollow() {
+    if (file_.isSequential()) return false;
+    const Mark mark{blockStart_ + at_, afterCr_, lineNumber_, line_, decoding_};
+    for (;;) {
+        try {
+            if (!readLine()) {
+                // The file ends here: the blank lines are no lines of it.
+                lineNumber_ = mark.lineNumber - 1;
+                line_.clear();
+                return true;
+            }
+        } catch (const TextLineError&) {
+            // A line that cannot be taken is something: it is refused when it is reached.
+            break;
+        }
+        if (!IsBlankField(line_)) break;
+    }
+    blanksUntil_ = lineNumber_;
+    if (mark.offset >= blockStart_ && mark.offset <= blockStart_ + block_.size()) {
+        // Back within the block held: the usual case, a blank line or two inside a file.
+        at_ = mark.offset - blockStart_;
+        ends_ = LineEnds(block_.constData(), block_.size());
+    } else {
+        if (!file_.seek(mark.offset))
+            throw TextLineError(
+                file_.fileName(), 0,
+                QStringLiteral("the file cannot be read (%1)").arg(file_.errorString()));
+        block_.clear();
+        ends_ = LineEnds(nullptr, 0);
+        at_ = 0;
+        blockStart_ = mark.offset;
+    }
+    inLongLine_ = false;
+    afterCr_ = mark.afterCr;
+    lineNumber_ = mark.lineNumber;
+    line_ = mark.line;
+    decoding_ = mark.decoding;
+    return false;
+}
+
+bool TextLineReader::readLine() {
     passLongLine();
     QByteArray pieces;  // a line that runs over the end of a block
     // The usual line stands whole in its block and is taken from there.

@@ -3,7 +3,10 @@
 // The lines of the text files the operator and the exchanges hand to the imports. A line ends at
 // CR LF, at LF or at a CR alone, whichever program wrote the file, so that a file of CR-ended
 // lines is never read as one long line. A line end at the end of the file makes no empty last
-// line; empty lines inside the file are lines. A UTF-8 byte-order mark at the start of the file
+// line, and nor do the empty (or blank: IsBlankField) lines after the file's last line that holds
+// anything: a file that ends "\n\n" ends at its last line, as one that ends "\n". Empty lines
+// inside the file are lines, each the import's to refuse or to give a meaning
+// (TextLineReader::keepEmptyEnd, for a format whose empty line ends its records). A UTF-8 byte-order mark at the start of the file
 // (a sheet saved as "CSV UTF-8") is no part of the first line; nor is one at the start of any
 // other line (two files joined, a mark written twice): each is read past as at the file's start.
 //
@@ -130,16 +133,31 @@ class TextLineReader {
     // Reads `file`, open for reading, from where it stands; lines are numbered from 1 there.
     explicit TextLineReader(QFile& file, qsizetype maxLineChars = kMaxTextLineChars);
 
-    // Moves to the next line; false at the end of the file. Throws TextLineError when the line is
-    // longer than the bound, as soon as the bound is passed, holds a NUL byte or breaks the file's
-    // encoding (the next call goes on with the line after it, so that a caller may note the line
-    // and go on) or when the file cannot be read. A file is read up to the size it had at the first
-    // read: what is written to it after is not read.
+    // Moves to the next line; false at the end of the file, or where only blank lines are left
+    // (unless keepEmptyEnd). Throws TextLineError when the line is longer than the bound, as soon
+    // as the bound is passed, holds a NUL byte or breaks the file's encoding (the next call goes
+    // on with the line after it, so that a caller may note the line and go on) or when the file
+    // cannot be read. A file is read up to the size it had at the first read: what is written to
+    // it after is not read.
     bool next();
     const QString& line() const { return line_; }
     qint64 lineNumber() const { return lineNumber_; }
+    // The blank lines at the file's end are lines too, for a format that gives an empty line a
+    // meaning of its own (the end of its records). A device that cannot seek keeps them always:
+    // whether only blanks follow is found by reading on and coming back.
+    void keepEmptyEnd() { keepEmptyEnd_ = true; }
 
   private:
+    // Where the reading stands between two lines, to come back to.
+    struct Mark {
+        qint64 offset;
+        bool afterCr;
+        qint64 lineNumber;
+        QString line;
+        TextDecoding decoding;
+    };
+    bool readLine();
+    bool onlyBlanksFollow();
     bool fill();
     void passLongLine();
     void take(const char* bytes, qsizetype size);
@@ -149,6 +167,7 @@ class TextLineReader {
     QByteArray block_;
     LineEnds ends_{nullptr, 0};
     qsizetype at_ = 0;
+    qint64 blockStart_ = 0;    // where block_ begins in the file
     qint64 end_ = -1;          // the size of the file at the first read
     bool inLongLine_ = false;  // within a line refused as too long, its end not yet read
     bool afterCr_ = false;  // the last line ended at a CR: an LF right after it is part of that end
@@ -157,6 +176,10 @@ class TextLineReader {
     TextDecoding decoding_;
     QString line_;
     qint64 lineNumber_ = 0;
+    bool keepEmptyEnd_ = false;
+    // The line of a blank run's end found to hold something: the blanks before it are read as
+    // lines without looking ahead again.
+    qint64 blanksUntil_ = 0;
 };
 
 // Every line of `file` from where it stands, as TextLineReader reads them; throws TextLineError.

@@ -680,6 +680,9 @@ std::optional<QDateTime> DateMask::parse(const QString& text) const {
 std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool timeMayBeLeftOut,
                                                     DateReading reading, QString* why) const {
     const bool oracle = reading == DateReading::Oracle;
+    // A file's field: as under FX, and more (a blank of the mask takes one blank or more; MON
+    // the three letters alone); FX and FM in the mask change nothing.
+    const bool field = reading == DateReading::Field;
     // No date, saying why where Oracle's reading names the field out of its range.
     auto refused = [oracle, why](const char* message) -> std::optional<Parts> {
         if (oracle && why) *why = QLatin1String(message);
@@ -698,7 +701,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
     int julian = 0, dayOfYear = 0;
     // FX: the text must match the mask exactly (punctuation, quoted text, every digit of a
     // number) save for case; FM inside it lets a number leave out its leading zeros again.
-    bool exact = false, fm = false;
+    bool exact = field, fm = false;
     int pos = 0;
     // A number of at most `digits` digits; under FX without FM, exactly that many.
     auto readNumber = [&](int digits, int& out) {
@@ -706,16 +709,19 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
         if (!readDigits(text, pos, digits, out, &count)) return false;
         return !exact || fm || count == digits;
     };
-    // A month's name or its first three letters, in English.
-    auto monthName = [&]() {
+    // A month's name or its first three letters, in English; a file's field writes the form its
+    // mask names (`abbreviated`: MON).
+    auto monthName = [&](bool abbreviated) {
         for (int m = 0; m < 12; ++m) {
             const QLatin1String full(kMonths[m]);
             // Oracle reads either form under MON and MONTH.
-            if (QStringView(text).mid(pos, full.size()).compare(full, Qt::CaseInsensitive) == 0) {
+            if ((!field || !abbreviated) &&
+                QStringView(text).mid(pos, full.size()).compare(full, Qt::CaseInsensitive) == 0) {
                 pos += full.size();
                 return m + 1;
             }
-            if (QStringView(text).mid(pos, 3).compare(full.left(3), Qt::CaseInsensitive) == 0) {
+            if ((!field || abbreviated) &&
+                QStringView(text).mid(pos, 3).compare(full.left(3), Qt::CaseInsensitive) == 0) {
                 pos += 3;
                 return m + 1;
             }
@@ -765,13 +771,17 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
         int count = 0;
         switch (t.element) {
             case Element::FM:
-                fm = !fm;
+                if (!field) fm = !fm;
                 break;
             case Element::FX:
-                exact = !exact;
+                if (!field) exact = !exact;
                 break;
             case Element::Literal:
-                if (exact) {
+                if (field && t.text[0] == u' ') {
+                    // The blank between a date and its time: one or more.
+                    if (pos >= text.size() || text[pos] != u' ') return std::nullopt;
+                    while (pos < text.size() && text[pos] == u' ') ++pos;
+                } else if (exact) {
                     if (pos >= text.size() || text[pos].toUpper() != t.text[0].toUpper())
                         return std::nullopt;
                     ++pos;
@@ -807,9 +817,12 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
                 break;
             case Element::YY:
             case Element::RR:
-                // A two-digit mask also reads a four-digit year.
-                if (!readDigits(text, pos, exact && !fm ? 2 : 4, year, &count)) return std::nullopt;
-                if (exact && !fm && count != 2) return std::nullopt;
+                // A two-digit mask also reads a four-digit year (a file's field the one or the
+                // other, whole).
+                if (!readDigits(text, pos, exact && !fm && !field ? 2 : 4, year, &count))
+                    return std::nullopt;
+                if (field ? count != 2 && count != 4 : exact && !fm && count != 2)
+                    return std::nullopt;
                 hasYear = true;
                 if (count <= 2)
                     year = t.element == Element::RR ? rrYear(year)
@@ -818,7 +831,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
             case Element::MM:
                 // Oracle takes a month's name where the mask has its number.
                 if (!exact && pos < text.size() && text[pos].isLetter())
-                    month = monthName();
+                    month = monthName(false);
                 else if (!readNumber(2, month))
                     return std::nullopt;
                 if (month == 0) return std::nullopt;
@@ -853,7 +866,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
                 break;
             case Element::MON:
             case Element::MONTH:
-                month = monthName();
+                month = monthName(t.element == Element::MON);
                 if (month == 0) return std::nullopt;
                 hasMonth = true;
                 break;

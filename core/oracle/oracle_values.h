@@ -86,8 +86,13 @@ std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask)
 // How a text's year is read: as the system reads its files (the years above, two digits under
 // YYYY as 20yy), or as Oracle reads it in the operator's typed queries (years 1 to 9999, under
 // YYYY the digits as written: '26' is the year 26; two digits under RRRR as under RR; HH and
-// HH12 read the hours 1 to 12).
-enum class DateReading { System, Oracle };
+// HH12 read the hours 1 to 12); or as a file's field is read (Field): the whole text matches
+// the mask exactly, every element its width (DD, MM, HH24, HH, MI and SS two digits, YYYY and
+// RRRR four, YY and RR two or four, MON a month's three letters, MONTH its name), every
+// separator as the mask writes it, a blank of the mask one blank or more. Nothing is left out
+// or guessed: "2008-07-01 10:30" is no date under "DD-MM-YYYY HH24:MI:SS", where the system's
+// reading would take it for 20 August 2007.
+enum class DateReading { System, Oracle, Field };
 
 // A mask read once, for reading many texts under it. Today's date is looked at only when the
 // mask leaves out the year or the month, or writes the year in two digits.
@@ -103,9 +108,7 @@ class DateMask {
         int nanos = 0;  // the fraction of the second FF reads, in nanoseconds
     };
     // `timeMayBeLeftOut`: a text that ends before the mask's time of day is at midnight, as
-    // Oracle's TO_DATE reads it. A file's field is held to its whole mask: the leniency of
-    // the elements without separators would otherwise read "25-JAN-2010" under
-    // "YYYY-MM-DD HH24:MI:SS" as 20 January 2025, 10 o'clock.
+    // Oracle's TO_DATE reads it (never under the Field reading, as under FX).
     // `why`, under Oracle's reading: Oracle's error for a field out of its range ("ORA-01849:
     // hour must be between 1 and 12"), left as it is for any other text that is no date.
     std::optional<Parts> parseParts(const QString& text, bool timeMayBeLeftOut = false,

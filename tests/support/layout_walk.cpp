@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <optional>
 #include <tuple>
@@ -138,16 +139,50 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
         }
     }
     {
-        // A field is trimmed before it is cut or measured: blanks around any field the layout
-        // trims (a number, a date, a date and its time, a key) leave what it stores as it was,
-        // and so do more blanks between a date and its time. Two, so that no cut at a fixed
-        // place lands where one blank would keep it.
-        const QString v = valid.value(p).toString().trimmed();
-        if (f.kind != LayoutKind::Text && !v.isEmpty())
+        // Every field is trimmed before it is cut, measured, compared or stored: blanks around
+        // it (spaces, a TAB, no-break spaces, an ideographic space) leave what it stores as it
+        // was, and so do more blanks between a date and its time. Two, so that no cut at a fixed
+        // place lands where one blank would keep it. NEL (U+0085) is no blank: at the field's
+        // edge it is refused, as inside it.
+        const QString v = TrimmedField(valid.value(p).toString());
+        if (!v.isEmpty()) {
             add("blanks around", "  " + v + "  ", Expect::SameAsValid);
+            if (layout.separator() != QLatin1Char('\t'))
+                add("a TAB at its edges", '\t' + v + '\t', Expect::SameAsValid);
+            add("no-break spaces at its edges", QChar(0xA0) + v + QChar(0xA0),
+                Expect::SameAsValid);
+            add("U+3000 at its edges", QChar(0x3000) + v + QChar(0x3000), Expect::SameAsValid);
+            add("U+0085 at its edge", v + QChar(0x85), Expect::Refused);
+            // Measured without its blanks: a value within its width stands with more blanks
+            // around it than the width holds.
+            if (f.width > 0)
+                add("blanks past its width around it",
+                    "  " + v + QString(std::max<qsizetype>(f.width - v.size(), 0) + 1, u' '),
+                    Expect::SameAsValid);
+        }
         if (f.withTime && v.size() > f.chars)
             add("blanks between its date and time", v.left(f.chars) + "  " + v.mid(f.chars),
                 Expect::SameAsValid);
+        if (f.kind == LayoutKind::Date && !v.isEmpty()) {
+            // A date matches one of its masks whole: a near miss of its form is no date, never
+            // read leniently as another day (unless one of the field's masks is that form).
+            const auto nearMiss = [&](const QString& label, const QString& text) {
+                const QString date = f.chars > 0 ? LeadingPart(text, f.chars) : text;
+                if (text != v && !ReadDateText(date, f.masks)) add(label, text, Expect::Refused);
+            };
+            if (v.size() > 1 && v[0].isDigit() && v[1].isDigit())
+                nearMiss("its first number a digit short", v.mid(1));
+            // The time: its seconds left off, or glued to the date.
+            static const QRegularExpression timed(
+                QStringLiteral("^(.*\\d)( +)(\\d\\d:\\d\\d)(:\\d\\d)?$"));
+            const QRegularExpressionMatch m = timed.match(v);
+            if (m.hasMatch()) {
+                if (!f.withTime && m.capturedLength(4) > 0)
+                    nearMiss("its seconds left off", v.chopped(3));
+                nearMiss("its time glued to its date",
+                         m.captured(1) + m.captured(3) + m.captured(4));
+            }
+        }
     }
     if (f.kind == LayoutKind::Key || f.kind == LayoutKind::OneOf) {
         const QString v = valid.value(p).toString().trimmed();
@@ -172,10 +207,9 @@ QList<Case> fieldCases(const LayoutWalk& w, const LayoutField& f, const QVariant
         const auto inside = [&v](QChar c) {
             return v.size() < 2 ? v + c + v : v.left(1) + c + v.mid(1);
         };
-        // (Alone, a control character is a blank; a key's U+0085 and U+2028 are among its cases
-        // above.)
-        const bool c1 =
-            f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf && !v.trimmed().isEmpty();
+        // (A key's U+0085 and U+2028 are among its cases above. Alone, a control character is
+        // no blank either.)
+        const bool c1 = f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf;
         if (workbook && w.cellsAsGiven) {
             if (c1) {
                 add("U+0085 inside", inside(QChar(0x85)), Expect::Refused);

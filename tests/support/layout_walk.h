@@ -10,12 +10,14 @@
 // precision and 2^53+1 where the column is narrower (each told as larger than the column takes),
 // 1e126, a fraction a hair above and below a whole number, a value one character past a text
 // column's width; in every field a control character (NUL, U+0001, U+0085, U+2028) as the file
-// can hold it) are each refused naming the file, the line and the field with nothing changed, or
-// stored exactly as the file says (a figure with more decimals than its column's scale as the
-// column keeps it, rounded to the scale). Every field but a text takes blanks around it, and a date
-// and its time more blanks between them, storing what the valid record stores: a field is trimmed
-// before it is cut or measured. A new import gets these tests by declaring its layout and a
-// LayoutWalk of it.
+// can hold it, and NEL (U+0085) at its edge; for a date the near misses of its form: its first
+// number a digit short, its seconds left off, its time glued to its date) are each refused naming
+// the file, the line and the field with nothing changed, or stored exactly as the file says (a
+// figure with more decimals than its column's scale as the column keeps it, rounded to the
+// scale). Every field takes blanks around it (spaces, a TAB, no-break spaces, U+3000, more than
+// its width holds), and a date and its time more blanks between them, storing what the valid
+// record stores: a field is trimmed before it is cut, measured, compared or stored. A new import
+// gets these tests by declaring its layout and a LayoutWalk of it.
 
 #include <QString>
 #include <QStringList>

@@ -154,7 +154,7 @@ TEST(FieldReader, FiguresAreKeptAsTheirColumnKeepsThemHereOrRefused) {
 
 TEST(FieldReader, DatesAreDaysOfTheCalendar) {
     const DateMask mask(QStringLiteral("DD-MM-YYYY"));
-    EXPECT_EQ(ReadDateText(QStringLiteral("05-03-26"), mask).value, QDate(2026, 3, 5));
+    EXPECT_EQ(ReadDateText(QStringLiteral("05-03-2026"), mask).value, QDate(2026, 3, 5));
     EXPECT_FALSE(ReadDateText(QStringLiteral("31-02-2026"), mask));
     EXPECT_FALSE(ReadDateText(QStringLiteral("05-03-2150"), mask));
     EXPECT_TRUE(ReadDateText(QString(), mask).blank);
@@ -162,8 +162,9 @@ TEST(FieldReader, DatesAreDaysOfTheCalendar) {
     EXPECT_FALSE(CheckDate(QDate(9999, 12, 31)));
 }
 
-// A date field is read by its masks, each taking only texts of its own form: a year of two
-// digits is never a day, and nothing but blanks and one mark stands between the elements.
+// A date field is read by its masks, each taking only texts of its own form, whole: every
+// element its width, every separator as the mask writes it, nothing left over; a year of two
+// digits is read only where the mask writes two (YY, RR; which take four too).
 TEST(FieldReader, ADateTextReadsOneWayUnderItsMasks) {
     const QStringList mcx = {"MM/DD/YYYY", "YYYY-MM-DD", "YYYY-MM-DD HH24:MI:SS", "DD-MON-YYYY"};
     const QStringList ncdex = {"DD-MON-RR", "DD-MM-RR", "YYYY-MM-DD"};
@@ -178,35 +179,49 @@ TEST(FieldReader, ADateTextReadsOneWayUnderItsMasks) {
         {"15-MAR-26", {"YYYY-MM-DD"}, {}, "is not a date"},
         {"15-03-26", {"YYYY-MM-DD"}, {}, nullptr},
         {"2026-03-15", {"YYYY-MM-DD"}, QDate(2026, 3, 15), nullptr},
-        {"20260315", {"YYYY-MM-DD"}, QDate(2026, 3, 15), nullptr},
-        // After the day and the month they are this century's year.
-        {"15-03-26", {"DD-MM-YYYY"}, QDate(2026, 3, 15), nullptr},
-        {"15MAR26", {"DDMONYYYY"}, QDate(2026, 3, 15), nullptr},
-        {"03/15/26", {"MM/DD/YYYY"}, QDate(2026, 3, 15), nullptr},
+        {"20260315", {"YYYY-MM-DD"}, {}, nullptr},
+        {"20260315", {"YYYYMMDD"}, QDate(2026, 3, 15), nullptr},
+        // Under a mask of four digits a year has four; two digits are a YY's or an RR's.
+        {"15-03-26", {"DD-MM-YYYY"}, {}, nullptr},
+        {"15-03-26", {"DD-MM-YY"}, QDate(2026, 3, 15), nullptr},
+        {"15MAR26", {"DDMONYYYY"}, {}, nullptr},
+        {"15MAR26", {"DDMONYY"}, QDate(2026, 3, 15), nullptr},
+        {"03/15/26", {"MM/DD/YYYY"}, {}, nullptr},
+        {"26-JUN-08", {"DD-MON-YY"}, QDate(2008, 6, 26), nullptr},
+        {"26-JUN-2008", {"DD-MON-YY"}, QDate(2008, 6, 26), nullptr},
+        {"26-JUN-208", {"DD-MON-YY"}, {}, nullptr},
         // The MCX sheet's forms: each text is read by the one mask of its form.
-        {"15-MAR-26", mcx, QDate(2026, 3, 15), nullptr},
-        {"30-APR-26", mcx, QDate(2026, 4, 30), nullptr},
+        {"15-MAR-2026", mcx, QDate(2026, 3, 15), nullptr},
         {"03/15/2026", mcx, QDate(2026, 3, 15), nullptr},
         {"2026-03-15", mcx, QDate(2026, 3, 15), nullptr},
         {"2026-03-15 10:30:00", mcx, QDate(2026, 3, 15), nullptr},
-        {"15-MAR-2026", mcx, QDate(2026, 3, 15), nullptr},
         {"05-02-10", ncdex, QDate(2010, 2, 5), nullptr},
         {"05-FEB-10", ncdex, QDate(2010, 2, 5), nullptr},
+        {"05-FEB-2010", ncdex, QDate(2010, 2, 5), nullptr},
         // Two forms that read one text as two days refuse it; one that alone reads it reads it.
         {"05-03-2026",
          {"DD-MM-YYYY", "MM-DD-YYYY"},
          {},
          "reads as two dates: 05-03-2026 under DD-MM-YYYY, 03-05-2026 under MM-DD-YYYY"},
         {"25-03-2026", {"DD-MM-YYYY", "MM-DD-YYYY"}, QDate(2026, 3, 25), nullptr},
-        // What stands between the elements.
-        {"25 JAN 2030", {"DD-MON-YYYY"}, QDate(2030, 1, 25), nullptr},
-        {" 25/01/2030 ", {"DD-MM-YYYY"}, QDate(2030, 1, 25), nullptr},
+        // What stands between the elements: the mask's separators, a blank of it one or more.
+        {"25 JAN 2030", {"DD MON YYYY"}, QDate(2030, 1, 25), nullptr},
+        {"25  JAN 2030", {"DD MON YYYY"}, QDate(2030, 1, 25), nullptr},
+        {"25 JAN 2030", {"DD-MON-YYYY"}, {}, "is not a date"},
+        {"25/01/2030", {"DD-MM-YYYY"}, {}, nullptr},
+        {" 25/01/2030 ", {"DD/MM/YYYY"}, QDate(2030, 1, 25), nullptr},
+        {"25JAN2030", {"DD-MON-YYYY"}, {}, nullptr},
+        {"25-JAN-2030", {"DDMONYYYY"}, {}, nullptr},
         {nul, {"DD-MON-YYYY"}, {}, "holds a control character"},
         {nul, {"DDMONYYYY", "DD-MON-YYYY"}, {}, "holds a control character"},
         {"25JAN+2030", {"DD-MON-YYYY"}, {}, "is not a date"},
         {"25-JAN--2030", {"DD-MON-YYYY"}, {}, "is not a date"},
         {"25_JAN_2030", {"DD-MON-YYYY"}, {}, "is not a date"},
         {QString::fromUtf8("\xd9\xa2\xd9\xa5-01-2030"), {"DD-MM-YYYY"}, {}, "is not a date"},
+        // A month is its three letters under MON, its number (two digits) under MM.
+        {"25-JANUARY-2030", {"DD-MON-YYYY"}, {}, nullptr},
+        {"25-JAN-2030", {"DD-MM-YYYY"}, {}, nullptr},
+        {"25-jan-2030", {"DD-MON-YYYY"}, QDate(2030, 1, 25), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " under " + c.masks.join(", ").toStdString());
@@ -218,6 +233,138 @@ TEST(FieldReader, ADateTextReadsOneWayUnderItsMasks) {
         if (c.masks.size() == 1) {
             EXPECT_EQ(ReadDateText(c.text, DateMask(c.masks.front())).value.value_or(QDate()),
                       c.date);
+        }
+    }
+}
+
+// Every form the layouts' masks and the far rows' dates are written in reads whole; each near
+// miss of it (an element a digit short or long, a separator or the time left off, the time glued
+// to the date, a separator the mask does not write) is no date, never another day read leniently
+// ("2008-07-01 10:30" was 20 August 2007 under DD-MM-YYYY HH24:MI:SS). Oracle's own TO_DATE keeps
+// its leniency.
+TEST(FieldReader, ADateMatchesItsMaskWhole) {
+    const struct {
+        const char* mask;
+        const char* text;
+        QDate date;  // invalid: refused
+    } cases[] = {
+        {"YYYY-MM-DD", "2008-07-01", QDate(2008, 7, 1)},
+        {"YYYY-MM-DD", "2008-7-01", {}},
+        {"YYYY-MM-DD", "2008-07-1", {}},
+        {"YYYY-MM-DD", "08-07-01", {}},
+        {"YYYY-MM-DD", "2008/07/01", {}},
+        {"YYYY-MM-DD", "2008-07-01 10:30", {}},
+        {"YYYY-MM-DD HH24:MI:SS", "2008-07-01 10:30:00", QDate(2008, 7, 1)},
+        {"YYYY-MM-DD HH24:MI:SS", "2008-07-01   10:30:00", QDate(2008, 7, 1)},
+        {"YYYY-MM-DD HH24:MI:SS", "2008-07-01 10:30", {}},
+        {"YYYY-MM-DD HH24:MI:SS", "2008-07-0110:30:00", {}},
+        {"YYYY-MM-DD HH24:MI:SS", "2008-07-01 1:30:00", {}},
+        {"YYYY-MM-DD HH24:MI:SS", "2008-07-01", {}},
+        {"YYYY-MM-DD HH24:MI", "2008-07-01 10:30", QDate(2008, 7, 1)},
+        {"DD-MM-YYYY", "01-07-2008", QDate(2008, 7, 1)},
+        {"DD-MM-YYYY", "1-07-2008", {}},
+        {"DD-MM-YYYY", "01-7-2008", {}},
+        {"DD-MM-YYYY", "01-07-08", {}},
+        {"DD-MM-YYYY", "01072008", {}},
+        {"DD-MM-YYYY", "2008-07-01", {}},
+        {"DD-MM-YYYY HH24:MI:SS", "01-07-2008 10:30:00", QDate(2008, 7, 1)},
+        {"DD-MM-YYYY HH24:MI:SS", "2008-07-01 10:30", {}},
+        {"DD-MM-YYYY HH24:MI:SS", "2008-08-0110:30", {}},
+        {"DD-MM-YYYY HH24:MI:SS", "2012-03-05 10:30", {}},
+        {"DD-MM-YYYY HH24:MI:SS", "01-07-2008 10:30", {}},
+        {"DD-MM-YYYY HH24:MI:SS", "01-07-2008", {}},
+        {"DD-MON-YYYY", "01-JUL-2008", QDate(2008, 7, 1)},
+        {"DD-MON-YYYY", "1-JUL-2008", {}},
+        {"DD-MON-YYYY", "01-JULY-2008", {}},
+        {"DD-MON-YYYY", "01-07-2008", {}},
+        {"DD-MON-YYYY", "01-JUL-08", {}},
+        {"DD MON YYYY", "01 JUL 2008", QDate(2008, 7, 1)},
+        {"DD MON YYYY", "01JUL2008", {}},
+        {"DDMONYYYY", "01JUL2008", QDate(2008, 7, 1)},
+        {"DDMONYYYY", "1JUL2008", {}},
+        {"DDMONYYYY", "01JUL08", {}},
+        {"DD/MM/YYYY", "01/07/2008", QDate(2008, 7, 1)},
+        {"DD/MM/YYYY", "1/7/2008", {}},
+        {"MM/DD/YYYY", "07/01/2008", QDate(2008, 7, 1)},
+        {"MM/DD/YYYY", "7/1/2008", {}},
+        {"DD-MON-YY", "01-JUL-08", QDate(2008, 7, 1)},
+        {"DD-MON-YY", "01-JUL-2008", QDate(2008, 7, 1)},
+        {"DD-MON-YY", "01-JUL-8", {}},
+        {"DD-MON-RR", "01-JUL-08", QDate(2008, 7, 1)},
+        {"DD-MM-RR", "01-07-08", QDate(2008, 7, 1)},
+        {"DD-MM-RR", "01-07-008", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " under " + c.mask);
+        const FieldReading<QDate> r = ReadDateText(QString::fromLatin1(c.text), DateMask(c.mask));
+        EXPECT_EQ(r.value.value_or(QDate()), c.date) << r.why.toStdString();
+    }
+    // The dialect's TO_DATE reads as Oracle does.
+    EXPECT_TRUE(DateMask("DD-MM-YYYY").parseParts("1-7-2008", false, DateReading::Oracle));
+    EXPECT_TRUE(DateMask("YYYY-MM-DD").parseParts("2008/07/01", false, DateReading::Oracle));
+}
+
+// One trimming for every field of every kind: the blanks at its edges are spaces, TABs and the
+// other Unicode space separators; NEL and the line breaks are control characters, refused by
+// every kind, at its edge as inside it.
+TEST(FieldReader, AFieldIsTrimmedOfItsBlanksAndNoMore) {
+    const struct {
+        const char* name;
+        QChar c;
+        bool blank;
+    } chars[] = {
+        {"space", u' ', true},
+        {"TAB", u'\t', true},
+        {"no-break space", QChar(0xA0), true},
+        {"ogham space mark", QChar(0x1680), true},
+        {"en quad", QChar(0x2000), true},
+        {"hair space", QChar(0x200A), true},
+        {"narrow no-break space", QChar(0x202F), true},
+        {"medium mathematical space", QChar(0x205F), true},
+        {"ideographic space", QChar(0x3000), true},
+        {"NEL", QChar(0x85), false},
+        {"LF", u'\n', false},
+        {"CR", u'\r', false},
+        {"VT", u'\v', false},
+        {"FF", u'\f', false},
+        {"line separator", QChar(0x2028), false},
+        {"zero-width space", QChar(0x200B), false},
+    };
+    for (const auto& k : chars) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(IsFieldBlank(k.c), k.blank);
+        const auto edged = [&k](const char* v) { return k.c + QString::fromLatin1(v) + k.c; };
+        const FieldLine line(QStringLiteral("f"), 1,
+                             QStringList{edged("C1"), edged("2"), edged("12.5"),
+                                         edged("05-03-2026"), QString(k.c)});
+        const DateMask mask(QStringLiteral("DD-MM-YYYY"));
+        if (k.blank) {
+            EXPECT_EQ(TrimmedField(edged("C 1")), "C 1");
+            EXPECT_TRUE(IsBlankField(QString(k.c) + k.c));
+            EXPECT_EQ(line.key(0, "client"), "C1");
+            EXPECT_EQ(line.whole(1, "lots"), 2);
+            EXPECT_EQ(line.number(2, "price", 18, 4), 12.5);
+            EXPECT_EQ(line.date(3, "day", mask), QDate(2026, 3, 5));
+            EXPECT_EQ(line.numberOrBlank(4, "price"), std::nullopt);
+            EXPECT_EQ(LeadingPart(edged("15 DEC 2026") + "10:15", 11), "15 DEC 2026");
+        } else {
+            EXPECT_EQ(TrimmedField(edged("C1")), edged("C1"));
+            EXPECT_FALSE(IsBlankField(QString(k.c)));
+            for (int i = 0; i < 5; ++i) {
+                try {
+                    switch (i) {
+                        case 0: line.key(0, "client"); break;
+                        case 1: line.whole(1, "lots"); break;
+                        case 2: line.number(2, "price", 18, 4); break;
+                        case 3: line.date(3, "day", mask); break;
+                        case 4: line.numberOrBlank(4, "price"); break;
+                    }
+                    ADD_FAILURE() << "field " << i << " read";
+                } catch (const FieldError& e) {
+                    EXPECT_TRUE(e.message().endsWith("holds a control character"))
+                        << e.message().toStdString();
+                }
+            }
         }
     }
 }

@@ -61,6 +61,13 @@ TEST(RecordLayout, ReadsEachKindAndShape) {
         {"C1,2,1,31-02-2026,B", &fixedLayout(), "field TRADEDATE"},
         {"C1,2,1,05-MAR-2026,X", &fixedLayout(), "field SIDE: \"X\" is not one of B, S"},
         {"C\t1,2,1,05-MAR-2026,B", &fixedLayout(), "holds a control character"},
+        // Every field trimmed of its blanks, a TAB and the Unicode ones among them, a side too;
+        // NEL is none.
+        {"\tC1\xc2\xa0,\xe3\x80\x80 2,101.5\t,\t05-MAR-2026 , b\t,T9", &fixedLayout(), ""},
+        {"C1,2,101.5,05-MAR-2026,B\xc2\x85", &fixedLayout(),
+         "field SIDE: \"B\\x85\" holds a control character"},
+        {"C1\xc2\x85,2,101.5,05-MAR-2026,B", &fixedLayout(), "holds a control character"},
+        {"C1,2,101.5,5-MAR-2026,B", &fixedLayout(), "field TRADEDATE: \"5-MAR-2026\" is not a date"},
         {"CLIENT00001,2,1,05-MAR-2026,B", &fixedLayout(),
          "is longer than the 10 characters of CLIENT"},
         {" ,2,1,05-MAR-2026,B", &fixedLayout(), "field CLIENT: \" \" is empty"},
@@ -110,7 +117,12 @@ TEST(RecordLayout, AWidthCountsCharacters) {
         {three + "x,", "is longer than the 3 characters of NAME"},
         {"a," + three, "is longer than the 2 characters of NOTE"},
         {"a,x" + QString(QChar(0x85)) + "y", "field NOTE: \"x\\x85y\" holds a control character"},
+        {"a,xy" + QString(QChar(0x85)), "field NOTE: \"xy\\x85\" holds a control character"},
     };
+    // A text is trimmed, then measured.
+    EXPECT_EQ(ReadRecord(layout, "f", 1, "a,\t" + three.right(2) + "   ").text("NOTE"),
+              three.right(2));
+    EXPECT_EQ(ReadRecord(layout, "f", 1, "a," + QString(QChar(0xA0))).text("NOTE"), "");
     for (const auto& r : refused) {
         try {
             ReadRecord(layout, "f", 1, r.line);
@@ -150,7 +162,8 @@ TEST(RecordLayout, ALeadingDateIsTrimmedBeforeItIsCut) {
         {trades, "   15 DEC 2026 10:15:02", QDate(2026, 12, 15), "10:15:02"},
         {trades, "15 DEC 2026   10:15:02  ", QDate(2026, 12, 15), "10:15:02"},
         {trades, "  15 DEC 2026", QDate(2026, 12, 15), ""},
-        {trades, "5 DEC 2026 10:15:02", QDate(2026, 12, 5), "10:15:02"},
+        {trades, "5 DEC 2026 10:15:02", QDate(), ""},
+        {trades, "\t15 DEC 2026\t", QDate(2026, 12, 15), ""},
         {trades, "15 DEC 202610:15:02", QDate(), ""},
         {trades, "15 DEC 26 10:21:00", QDate(), ""},
         {expiries, " 2008-07-30", QDate(2008, 7, 30), nullptr},

@@ -17,11 +17,14 @@ class TextLinesTest : public ::testing::Test {
         f.write(bytes);
         return path;
     }
-    // Every line, with "!" for a line refused as too long.
-    QStringList readAll(const QString& path, qsizetype maxLineChars = kMaxTextLineChars) {
+    // Every line, with "!" for a line refused as too long; `numbers`, when given, gets each
+    // line's number.
+    QStringList readAll(const QString& path, qsizetype maxLineChars = kMaxTextLineChars,
+                        bool keepEmptyEnd = false, QList<qint64>* numbers = nullptr) {
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         TextLineReader reader(f, maxLineChars);
+        if (keepEmptyEnd) reader.keepEmptyEnd();
         QStringList lines;
         for (;;) {
             try {
@@ -30,6 +33,7 @@ class TextLinesTest : public ::testing::Test {
             } catch (const TextLineError&) {
                 lines << "!";
             }
+            if (numbers) *numbers << reader.lineNumber();
         }
         return lines;
     }
@@ -49,9 +53,9 @@ TEST_F(TextLinesTest, EndsALineAtCrLfLfOrCrAlone) {
         {"CR alone", "a,1\rb,2\r", {"a,1", "b,2"}},
         {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
         {"last line without an end", "a\nb", {"a", "b"}},
-        {"empty lines", "\na\n\r\n\rb\r\r\n", {"", "a", "", "", "b", ""}},
+        {"empty lines", "\na\n\r\n\rb\r\r\n", {"", "a", "", "", "b"}},
         {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
-        {"only an end", "\r\n", {""}},
+        {"only an end", "\r\n", {}},
         {"Latin-1", "\xe9t\xe9\r", {QString::fromLatin1("\xe9t\xe9")}},
         // A CR last in one block and its LF first in the next are one line end.
         {"CR LF across blocks",
@@ -88,6 +92,46 @@ TEST_F(TextLinesTest, ALongerLineIsRefusedNamedAndPassedBy) {
                   "File " + path + ", line 2: the line is longer than 4194304 characters");
     }
     EXPECT_FALSE(reader.next());
+}
+
+// A file ends at its last line that holds anything: the empty or blank lines after it are no
+// lines of it, whatever ends them, however many blocks they fill. Those inside the file are
+// lines, as written and numbered where they stand; a line that cannot be taken is something. A
+// format that gives an empty line a meaning keeps them all.
+TEST_F(TextLinesTest, BlankLinesAtTheEndOfAFileArePassedOver) {
+    const QByteArray run(70 * 1024, '\n');
+    QStringList runInside = {"a"};
+    for (qsizetype i = 0; i < run.size(); ++i) runInside << "";
+    runInside << "b";
+    const QString nel(QChar(0x85));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+        qsizetype maxLineChars = kMaxTextLineChars;
+    } cases[] = {
+        {"an empty line at the end", "a,1\n\n", {"a,1"}},
+        {"empty lines ended by CR LF, CR", "a\r\n\r\n\r\r", {"a"}},
+        {"blank lines: spaces, a TAB, a no-break space, U+3000",
+         "a\n  \n\t\n\xc2\xa0\n\xe3\x80\x80",
+         {"a"}},
+        {"an empty line inside", "a\n\nb\n\n", {"a", "", "b"}},
+        {"blank lines inside, as written", "a\n \t\n\nb\n \n", {"a", " \t", "", "b"}},
+        {"NEL is no blank", "a\n\n\xc2\x85\n", {"a", "", nel}},
+        {"a run over blocks, then a line", "a\n" + run + "b", runInside},
+        {"a run over blocks to the end", "a\n" + run, {"a"}},
+        {"blank lines alone", "\n \r\n", {}},
+        {"a line too long after blanks", "a\n\n123456\n\n", {"a", "", "!"}, 5},
+        {"a NUL after blanks", QByteArray("a\n\n\0\n", 5), {"a", "", "!"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readAll(write(c.bytes), c.maxLineChars), c.lines) << c.name;
+
+    QList<qint64> numbers;
+    EXPECT_EQ(readAll(write("a\n\n \nb\n\n\n"), kMaxTextLineChars, false, &numbers),
+              QStringList({"a", "", " ", "b"}));
+    EXPECT_EQ(numbers, QList<qint64>({1, 2, 3, 4}));
+
+    EXPECT_EQ(readAll(write("a\n\n \n"), kMaxTextLineChars, true), QStringList({"a", "", " "}));
 }
 
 // A line past the bound is refused as soon as the bound is passed, its end not waited for: here
@@ -136,7 +180,7 @@ TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndALineWithANulIsRefused) {
         {"mark starting line 2",
          "a\r\n\xEF\xBB\xBF"
          "b\r\n\xEF\xBB\xBF\xEF\xBB\xBF",
-         {"a", "b", ""}},
+         {"a", "b"}},
         {"mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFNSE,1\n", {"NSE,1"}},
         {"mark inside a line",
          "a\xEF\xBB\xBF"
