@@ -1060,7 +1060,8 @@ TEST_F(QueryBuilderTest, ATypedQueryReadsABackOfficeThroughItsLink) {
 // its own heading. The forms the dialect writes as its own functions run on the query's
 // connection: a conversion with its default, a hierarchy's path.
 TEST_F(QueryBuilderTest, ABackOfficesColumnsAreHeadedAsOracleHeadsThem) {
-    backOffice({"CREATE TABLE clients (code TEXT, lot NUMBER, \"Branch\" TEXT, up TEXT)",
+    // Its lots a text: a NUMBER column holding 'x' would refuse every query of the table.
+    backOffice({"CREATE TABLE clients (code TEXT, lot TEXT, \"Branch\" TEXT, up TEXT)",
                 "INSERT INTO clients VALUES ('C1', '10', 'DEL', NULL), ('C2', 'x', 'MUM', 'C1')"});
     QueryBuilder b(db(), ui, work(), install.settings().links());
     const struct {
