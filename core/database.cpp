@@ -968,13 +968,24 @@ const Translation& Database::translate(const QString& sql) {
                              : QStringLiteral(" DEFAULT ") + c.defaultValue.toString());
         return defs.join(QStringLiteral(", "));
     };
+    catalogue.workingTable = [this](const QString& linkedTable) {
+        return workingTables_.value(linkedTable.toUpper());
+    };
     catalogue.columnTypes = [this, &catalogue](const QString& table) {
         auto it = columnTypes_.constFind(table);
         if (it != columnTypes_.constEnd()) return it.value();
+        QHash<QString, QString> types;
+        // A linked table read into a working table: every column as that table declares it.
+        if (const QString working = workingTables_.value(table.toUpper()); !working.isEmpty()) {
+            for (const ColumnInfo& c :
+                 columns(working.section('.', 0, 0), working.section('.', 1)))
+                types.insert(c.name.toUpper(), c.declaredType);
+            columnTypes_.insert(table, types);
+            return types;
+        }
         const int dot = table.indexOf('.');
         const QString schema = dot < 0 ? schemaOf(table) : table.left(dot);
         const QString name = dot < 0 ? table : table.mid(dot + 1);
-        QHash<QString, QString> types;
         static const QRegularExpression plainName(QStringLiteral(R"(^[A-Za-z][\w$#]*$)"));
         // TEMP: the connection's own tables, made with the layout of one of the schemas' tables.
         const bool known = !schema.isEmpty() && plainName.match(schema).hasMatch() &&
@@ -1021,7 +1032,9 @@ const Translation& Database::translate(const QString& sql) {
         columnTypes_.insert(table, types);
         return types;
     };
-    catalogue.columnNames = [this](const QString& table) {
+    catalogue.columnNames = [this](const QString& linked) {
+        const QString working = workingTables_.value(linked.toUpper());
+        const QString table = working.isEmpty() ? linked : working;
         const int dot = table.indexOf('.');
         const QString schema = dot < 0 ? schemaOf(table) : table.left(dot);
         QStringList names;
@@ -1310,6 +1323,15 @@ void Database::attachLink(const QString& link) {
     while (nextRow(probe)) linkObjects_.insert(probe.value(0).toString());
     linkSchemas_.insert(name);
     linkFiles_.push_back(std::move(opened));
+}
+
+void Database::readLinkedTablesFrom(const QHash<QString, QString>& working) {
+    if (working == workingTables_) return;
+    workingTables_ = working;
+    // What was translated read the linked tables otherwise.
+    translations_.clear();
+    columnTypes_.clear();
+    prepared_.clear();
 }
 
 void Database::afterTransaction(std::function<void()> work) {

@@ -211,6 +211,11 @@ class Database {
     QString schemaOf(const QString& table);
 
     void attachLink(const QString& link);
+    // From here on the linked tables of `working` (LINK.TABLE, upper case) are read, in the
+    // statements translated, from the tables that stand for them ("SCHEMA.TABLE": the working
+    // tables a typed query's far tables were read into), typed as those tables declare their
+    // columns; every other linked table over its link. An empty map: all over their links again.
+    void readLinkedTablesFrom(const QHash<QString, QString>& working);
     bool inTransaction() const { return transactionDepth_ > 0; }
     // True while the transaction under way belongs to work that has let the event loop run:
     // what runs now is other work, and may not write (its Transaction throws otherWorkRuns()).
@@ -351,6 +356,7 @@ class Database {
     std::vector<BackOfficeFile> linkFiles_;
     QSet<QString> linkSchemas_;
     QSet<QString> linkObjects_;
+    QHash<QString, QString> workingTables_;  // readLinkedTablesFrom
     mutable QString linkWriteRefused_;
     Temporary temporary_ = Temporary::InMemory;
     QString connectionName_;

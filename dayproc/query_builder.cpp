@@ -25,6 +25,7 @@
 
 #include "catalogue_reads.h"
 #include "database.h"
+#include "far_query_tables.h"
 #include "figure_text.h"
 #include "interaction.h"
 #include "oracle_builtin_names.h"
@@ -116,6 +117,11 @@ struct ReadOnlyQueryConnection::State {
     // While the program itself looks at what a query's compiled program reads: its own look at
     // the catalogue's definitions is let through.
     bool inspecting = false;
+    // While the program reads a query's far tables into working tables of their own and lets
+    // them go (FarQueryTables): its own statements write those, and only those.
+    bool copyingFarTables = false;
+    // The schemas of the working tables of the query under way, by link.
+    QHash<QString, QString> farSchemas;
     const QueryWatch* watch = nullptr;
     qint64 limitMs = 0;
     QElapsedTimer clock;
@@ -368,7 +374,9 @@ QueryGrid readTyped(RowCursor& rows, ReaderState& s) {
     for (int c = 0; c < columns; ++c) {
         QString heading = rows.columnName(c);
         const auto [schema, column] = rows.columnOrigin(c);
-        if (s.links.contains(schema.toUpper()) && heading == column) heading = heading.toUpper();
+        const bool far =
+            s.links.contains(schema.toUpper()) || s.farSchemas.contains(schema.toUpper());
+        if (far && heading == column) heading = heading.toUpper();
         grid.headers << VisibleText(heading);
     }
     qint64 held = 0;
@@ -510,6 +518,25 @@ bool offeredFunction(const QString& upperName) {
 // look at the catalogue through the read-only pragmas the dialect layer uses itself.
 int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, const char* schema,
                        const char*) {
+    // The program's own copy of a far table: its working tables and their temporary databases.
+    if (static_cast<ReaderState*>(state)->copyingFarTables) {
+        switch (action) {
+            case SQLITE_ATTACH:
+            case SQLITE_DETACH:
+            case SQLITE_TRANSACTION:
+                return SQLITE_OK;
+            case SQLITE_CREATE_TABLE:
+            case SQLITE_INSERT:
+                return schema && QString::fromUtf8(schema).startsWith(QLatin1String("TV_FAR_"))
+                           ? SQLITE_OK
+                           : SQLITE_DENY;
+            case SQLITE_PRAGMA:
+                if (qstricmp(a1, "query_only") == 0) return SQLITE_OK;
+                break;
+            default:
+                break;
+        }
+    }
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
@@ -1256,6 +1283,46 @@ sqlite3* rawHandle(Database& db) {
     return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
 }
 
+// The far tables a query names, read before it runs into working tables of their own and let go
+// once it has run (FarQueryTables), by the program's own statements: the connection lets them
+// write those tables meanwhile, and only then.
+class FarTablesOfQuery {
+  public:
+    FarTablesOfQuery(ReaderState& s, Database& db) : s_(s), db_(db) {}
+    ~FarTablesOfQuery() {
+        if (!tables_) return;
+        const OwnWrites own(*this);
+        tables_.reset();
+        s_.farSchemas.clear();
+    }
+    FarTablesOfQuery(const FarTablesOfQuery&) = delete;
+    FarTablesOfQuery& operator=(const FarTablesOfQuery&) = delete;
+
+    void read(const QString& sql) {
+        const OwnWrites own(*this);
+        tables_.emplace(db_, sql);
+        s_.farSchemas = tables_->schemas();
+    }
+
+  private:
+    struct OwnWrites {
+        explicit OwnWrites(FarTablesOfQuery& of) : s(of.s_), raw(rawHandle(of.db_)) {
+            s.copyingFarTables = true;
+            sqlite3_exec(raw, "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
+        }
+        ~OwnWrites() {
+            sqlite3_exec(raw, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+            s.copyingFarTables = false;
+        }
+        ReaderState& s;
+        sqlite3* raw;
+    };
+
+    ReaderState& s_;
+    Database& db_;
+    std::optional<FarQueryTables> tables_;
+};
+
 }  // namespace
 
 QStringList QueryBuilderTables(Database& db) {
@@ -1380,6 +1447,8 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
             "The query was stopped: it needed more than %1 of memory, the most a "
             "query may use.")
             .arg(sizeText(watch.maxMemoryBytes));
+    // Declared before the query's rows, so that it lets its tables go after them.
+    FarTablesOfQuery far(s, *db_);
     try {
         // Read straight from SQLite: a driver's query holds a whole row before it is counted.
         // The text's translation counts against the time limit and answers Stop and the exit
@@ -1391,6 +1460,8 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
         {
             s.heapBefore = heapHeld();
             const TranslationCheck translating(sql, watchTranslation, &s);
+            // A far table is read as the pulls read it, then the query over what was read.
+            far.read(sql);
             rows.emplace(*db_, sql);
         }
         if (rows->columnCount() == 0)

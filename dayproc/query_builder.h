@@ -109,7 +109,10 @@ struct QueryWatch {
 class ReadOnlyQueryConnection {
   public:
     // `links`: the back-office links of the installation settings (name to database file), which
-    // a query reads as TABLE@LINK, read only, through the same checked attach as the pulls.
+    // a query reads as TABLE@LINK, read only, through the same checked attach as the pulls; each
+    // far table a query names is read as the pulls read one, into a working table typed as the
+    // far table declares its columns, which the query reads in its place (FarQueryTables), as
+    // part of the query's work and under its bounds.
     ReadOnlyQueryConnection(const QString& folder, const QString& workFolder,
                             Arithmetic arithmetic = Arithmetic::Decimal,
                             const LinkFiles& links = {});

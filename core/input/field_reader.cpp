@@ -339,14 +339,30 @@ QString dateShapeRefusal(const QString& text) {
 
 }  // namespace
 
-FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask) {
+namespace {
+
+// A date and its time of day under one mask, the mask matching the trimmed text whole.
+FieldReading<DateAndTime> readDateParts(const QString& text, const DateMask& mask) {
     const QString t = TrimmedField(text);
-    if (t.isEmpty()) return blankReading<QDate>();
-    if (const QString why = dateShapeRefusal(t); !why.isEmpty()) return refused<QDate>(why);
+    if (t.isEmpty()) return blankReading<DateAndTime>();
+    if (const QString why = dateShapeRefusal(t); !why.isEmpty()) return refused<DateAndTime>(why);
     // Matched whole, never read leniently as Oracle's TO_DATE reads a text.
     const auto parts = mask.parseParts(t, false, DateReading::Field);
-    if (!parts) return refused<QDate>(QStringLiteral("is not a date"));
-    return CheckDate(parts->date);
+    if (!parts) return refused<DateAndTime>(QStringLiteral("is not a date"));
+    const FieldReading<QDate> day = CheckDate(parts->date);
+    if (!day) return refused<DateAndTime>(day.why);
+    FieldReading<DateAndTime> r;
+    r.value = DateAndTime{*day.value, parts->time};
+    return r;
+}
+
+}  // namespace
+
+FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask) {
+    const FieldReading<DateAndTime> r = readDateParts(text, mask);
+    if (r.blank) return blankReading<QDate>();
+    if (!r) return refused<QDate>(r.why);
+    return CheckDate(r.value->date);
 }
 
 namespace {
@@ -363,26 +379,36 @@ const DateMask& readMask(const QString& mask) {
 
 }  // namespace
 
-FieldReading<QDate> ReadDateText(const QString& text, const QStringList& masks) {
-    std::optional<FieldReading<QDate>> read;
+FieldReading<DateAndTime> ReadDateTimeText(const QString& text, const QStringList& masks) {
+    std::optional<FieldReading<DateAndTime>> read;
     qsizetype readBy = 0;
-    // None reads the text: the first mask's words.
-    FieldReading<QDate> refusal = refused<QDate>(QStringLiteral("is not a date"));
+    FieldReading<DateAndTime> refusal = refused<DateAndTime>(QStringLiteral("is not a date"));
     for (qsizetype k = 0; k < masks.size(); ++k) {
-        const FieldReading<QDate> r = ReadDateText(text, readMask(masks[k]));
+        const FieldReading<DateAndTime> r = readDateParts(text, readMask(masks[k]));
         if (r.blank) return r;
         if (!r) {
             if (k == 0) refusal = r;
         } else if (!read) {
             read = r;
             readBy = k;
-        } else if (*r.value != *read->value) {
-            return refused<QDate>(
+        } else if (r.value->date != read->value->date) {
+            return refused<DateAndTime>(
                 QStringLiteral("reads as two dates: %1 under %2, %3 under %4")
-                    .arg(ddMmYyyy(*read->value), masks[readBy], ddMmYyyy(*r.value), masks[k]));
+                    .arg(ddMmYyyy(read->value->date), masks[readBy], ddMmYyyy(r.value->date),
+                         masks[k]));
         }
     }
     return read ? *read : refusal;
+}
+
+// The day alone of that reading.
+FieldReading<QDate> ReadDateText(const QString& text, const QStringList& masks) {
+    const FieldReading<DateAndTime> r = ReadDateTimeText(text, masks);
+    if (r.blank) return blankReading<QDate>();
+    if (!r) return refused<QDate>(r.why);
+    FieldReading<QDate> day;
+    day.value = r.value->date;
+    return day;
 }
 
 bool IsControlCharacter(QChar c) {

@@ -41,6 +41,7 @@
 //   trades.txt line 3: 23 fields, where 45 are expected
 
 #include <QDate>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -84,6 +85,13 @@ FieldReading<QDate> ReadDateText(const QString& text, const DateMask& mask);
 // mask's refusal when none does. Two masks that read the text as two days refuse it: one text is
 // never read two ways.
 FieldReading<QDate> ReadDateText(const QString& text, const QStringList& masks);
+// The same reading with the time of day the mask that reads the text gives (midnight where it
+// gives none): a date kept as the instant it is.
+struct DateAndTime {
+    QDate date;
+    QTime time;
+};
+FieldReading<DateAndTime> ReadDateTimeText(const QString& text, const QStringList& masks);
 // A number already held as a double (a workbook's number cell, a value computed from fields):
 // finite, and as NUMBER(precision, scale) keeps it.
 FieldReading<double> CheckNumber(double value, int precision = 0, int scale = 0);

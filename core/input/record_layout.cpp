@@ -1,5 +1,7 @@
 #include "record_layout.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -296,6 +298,12 @@ Record::Record(const RecordLayout& layout, const FieldLine& line)
                 // Only the leading characters are the date where the field holds more; a refusal
                 // shows them.
                 const QString text = f.chars > 0 ? LeadingPart(trimmed, f.chars) : trimmed;
+                if (f.keepsTime) {
+                    const FieldReading<DateAndTime> r = ReadDateTimeText(text, f.masks);
+                    if (!r) line_.refuseField(i, f.name, r.blank ? QStringLiteral("is empty") : r.why);
+                    values_ << QDateTime(r.value->date, r.value->time, Qt::UTC);
+                    break;
+                }
                 const FieldReading<QDate> r = ReadDateText(text, f.masks);
                 if (!r) {
                     const QString why = r.blank ? QStringLiteral("is empty") : r.why;

@@ -30,7 +30,8 @@
 //     for a whole figure no double holds (9007199254740993), which only value() gives: number()
 //     refuses it;
 //   - Whole: a qint64, read from its digits;
-//   - Date: a QDate, read under the field's masks, of which no two may read one text as two
+//   - Date: a QDate (a QDateTime where the field keeps the time its mask reads), read under
+//     the field's masks, of which no two may read one text as two
 //     days (a workbook's date cell as it stands); where the field holds the date and then
 //     something else (a time), from the trimmed field's first characters, and a time after
 //     them trimmed: every fixed-width part is cut from the trimmed field, and measured trimmed;
@@ -97,6 +98,9 @@ struct LayoutField {
     bool withTime = false;
     int timeWidth = 0;
     QString timeColumn;
+    // Date: the value is the instant the mask reads, its time of day kept (a QDateTime in UTC,
+    // which no clock change moves): for a DATE read as Oracle holds one.
+    bool keepsTime = false;
     QStringList set;        // OneOf: the values taken
 };
 

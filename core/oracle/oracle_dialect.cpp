@@ -75,7 +75,7 @@ Translation translateOracle(const QString& sqlIn, const Catalogue& catalogue,
             return t;
         }
     }
-    QString sql = rewriteNames(rewritten, t.links).trimmed();
+    QString sql = rewriteNames(rewritten, t.links, catalogue).trimmed();
     while (sql.endsWith(';')) sql.chop(1);
     if (rewriteDropPackage(sql, t)) return t;
     rewriteDdl(sql, catalogue, t);

@@ -37,7 +37,8 @@
 //     oracle_coerce.cpp          DECODE and NVL2 as the engine's CASE (only the result returned
 //                                is evaluated); Oracle's conversions at DECODE, NVL2, COALESCE,
 //                                NULLIF, a simple CASE, a date beside a number (ORA-00932)
-//   oracle_rewrite_names.cpp     NEXTVAL, SYSDATE, MINUS, table@LINK
+//   oracle_rewrite_names.cpp     NEXTVAL, SYSDATE, MINUS, table@LINK (or the working table
+//                                that stands for it); the linked tables a statement names
 //   oracle_rewrite_ddl.cpp       TRUNCATE, ALTER TABLE, CREATE INDEX/TABLE/VIEW, DROP TABLE,
 //                                CREATE/DROP PACKAGE
 //   oracle_dialect.cpp           translateOracle; the dictionary views
@@ -98,6 +99,10 @@ struct Catalogue {
     // The names of [schema.]table's columns in their order, each as the table declares it;
     // empty when no such table. Optional.
     std::function<QStringList(const QString& table)> columnNames;
+    // The table that stands for the linked table LINK.TABLE (upper case) in the statement, as
+    // "SCHEMA.TABLE": a working table its rows were read into (a typed query's far tables);
+    // empty where the statement reads over the link itself. Optional.
+    std::function<QString(const QString& linkedTable)> workingTable;
 };
 
 // How a statement's numbers are worked on.
@@ -151,6 +156,12 @@ class TranslationCheck {
   private:
     std::unique_ptr<Standing> standing_;
 };
+
+// The tables of database links that `sql` names ([schema.]table@LINK, outside quoted literals
+// and comments), each once, as "LINK.TABLE" upper-cased, in the order named. Empty where the
+// text cannot be read (translateOracle then says why). Its reading is asked of a
+// TranslationCheck standing for `sql`, as a translation's is.
+QStringList linkedTables(const QString& sql);
 
 // Statements that create the dictionary views over the attached SYSTEM and SYSADM schemas.
 QStringList dictionaryViewStatements();

@@ -3,11 +3,14 @@
 //   [schema.]seq.NEXTVAL                 -> TV_NEXTVAL('SEQ')
 //   SYSDATE                              -> the local date and time as stored text
 //   MINUS                                -> EXCEPT
-//   [schema.]table@LINK                  -> LINK.table (the link is attached first)
+//   [schema.]table@LINK                  -> LINK.table (the link is attached first), or the
+//                                           working table its rows were read into
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "oracle_rewrites.h"
+#include "oracle_statement.h"
 
 namespace tv::oracle_sql {
 
@@ -54,7 +57,7 @@ QString joinSegments(const QList<Segment>& segs) {
     return s;
 }
 
-QString rewriteCode(QString code, QStringList& links) {
+QString rewriteCode(QString code, QStringList& links, const Catalogue& catalogue) {
     static const QRegularExpression nextval(
         QStringLiteral(R"(\b(?:[A-Za-z][\w$#]*\.)?([A-Za-z][\w$#]*)\.NEXTVAL\b)"), CI);
     static const QRegularExpression sysdate(QStringLiteral(R"(\bSYSDATE\b)"), CI);
@@ -82,8 +85,16 @@ QString rewriteCode(QString code, QStringList& links) {
         auto m = it.next();
         out += code.mid(last, m.capturedStart() - last);
         const QString linkName = m.captured(2).toUpper();
-        if (!links.contains(linkName)) links << linkName;
-        out += linkName + '.' + m.captured(1);
+        const QString working =
+            catalogue.workingTable
+                ? catalogue.workingTable(linkName + '.' + m.captured(1).toUpper())
+                : QString();
+        if (!working.isEmpty()) {
+            out += working;
+        } else {
+            if (!links.contains(linkName)) links << linkName;
+            out += linkName + '.' + m.captured(1);
+        }
         last = m.capturedEnd();
     }
     out += code.mid(last);
@@ -92,11 +103,42 @@ QString rewriteCode(QString code, QStringList& links) {
 
 }  // namespace
 
-QString rewriteNames(const QString& sql, QStringList& links) {
+QString rewriteNames(const QString& sql, QStringList& links, const Catalogue& catalogue) {
     QList<Segment> segs = splitLiterals(sql);
     for (auto& seg : segs)
-        if (!seg.literal) seg.text = rewriteCode(seg.text, links);
+        if (!seg.literal) seg.text = rewriteCode(seg.text, links, catalogue);
     return joinSegments(segs);
 }
 
 }  // namespace tv::oracle_sql
+
+namespace tv {
+
+QStringList linkedTables(const QString& sql) {
+    using namespace oracle_sql;
+    QStringList out;
+    QString error;
+    TranslationWork work(sql);
+    const TranslationWork::Counting counting(work);
+    const auto tokens = tokenize(sql, error, work);
+    if (!tokens || work.stopped()) return out;
+    const QList<Token>& t = *tokens;
+    QSet<QString> seen;
+    // A table's name, then @, then the link's: the name as the link's schema holds it (a far
+    // schema before it is dropped, as the rewrite drops it).
+    for (qsizetype i = 0; i + 2 < t.size(); ++i) {
+        if (!translationGoesOn()) return {};
+        if (t[i].kind != Token::Word || t[i + 1].text != QLatin1String("@") ||
+            t[i + 2].kind != Token::Word || !t[i + 2].space.isEmpty() ||
+            !t[i + 1].space.isEmpty())
+            continue;
+        const QString named = t[i + 2].text.toUpper() + '.' + t[i].text.toUpper();
+        if (!seen.contains(named)) {
+            seen.insert(named);
+            out << named;
+        }
+    }
+    return out;
+}
+
+}  // namespace tv

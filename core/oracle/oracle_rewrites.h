@@ -64,8 +64,9 @@ void rewriteAnalytic(QList<Node>& tree, QString& error);
 void rewriteRownum(QList<Node>& tree, QString& error);
 
 // oracle_rewrite_names.cpp: the statement's text, outside quoted literals; the database links
-// it names are added to `links`.
-QString rewriteNames(const QString& sql, QStringList& links);
+// it reads over are added to `links` (not those whose table a working table stands for,
+// Catalogue::workingTable).
+QString rewriteNames(const QString& sql, QStringList& links, const Catalogue& catalogue);
 
 // oracle_rewrite_ddl.cpp: DROP PACKAGE ...; false for any other statement.
 bool rewriteDropPackage(const QString& sql, Translation& t);
