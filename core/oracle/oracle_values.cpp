@@ -681,7 +681,9 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
                                                     DateReading reading, QString* why) const {
     const bool oracle = reading == DateReading::Oracle;
     // A file's field: as under FX, and more (a blank of the mask takes one blank or more; MON
-    // the three letters alone); FX and FM in the mask change nothing.
+    // the three letters alone; a year its four digits, or YY's and RR's two, even under FM);
+    // FX in the mask changes nothing. FM lets the day, the month and the time's numbers leave
+    // out their leading zeros, for a form that writes "5-FEB-10" ("FMDD-MON-RR").
     const bool field = reading == DateReading::Field;
     // No date, saying why where Oracle's reading names the field out of its range.
     auto refused = [oracle, why](const char* message) -> std::optional<Parts> {
@@ -771,7 +773,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
         int count = 0;
         switch (t.element) {
             case Element::FM:
-                if (!field) fm = !fm;
+                fm = !fm;
                 break;
             case Element::FX:
                 if (!field) exact = !exact;
@@ -801,7 +803,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
             case Element::YYYY:
             case Element::RRRR:
                 if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
-                if (exact && !fm && count != 4) return std::nullopt;
+                if (exact && (field || !fm) && count != 4) return std::nullopt;
                 // Files write the year in two digits under a four-digit mask ("05-03-26",
                 // "05MAR26"); they mean this century, never the first. That is so only after the
                 // day and the month: two digits where the year leads are a day's ("15-MAR-26"

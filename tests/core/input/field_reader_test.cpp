@@ -293,6 +293,12 @@ TEST(FieldReader, ADateMatchesItsMaskWhole) {
         {"DD-MON-RR", "01-JUL-08", QDate(2008, 7, 1)},
         {"DD-MM-RR", "01-07-08", QDate(2008, 7, 1)},
         {"DD-MM-RR", "01-07-008", {}},
+        // FM: a form whose numbers may leave out their leading zeros says so; its year does not.
+        {"FMDD-MON-RR", "5-FEB-10", QDate(2010, 2, 5)},
+        {"FMDD-MON-RR", "05-FEB-2010", QDate(2010, 2, 5)},
+        {"FMDD-MON-RR", "5-FEB-010", {}},
+        {"FMDD-MM-YYYY", "5-2-2010", QDate(2010, 2, 5)},
+        {"FMDD-MM-YYYY", "5-2-10", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " under " + c.mask);
