@@ -756,6 +756,12 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
         }
         return true;
     };
+    // Where the text goes on from a digit to a letter, or from a letter to a digit.
+    auto wordMeetsNumber = [&] {
+        if (pos == 0 || pos >= text.size()) return false;
+        const QChar before = text[pos - 1], after = text[pos];
+        return (before.isDigit() && after.isLetter()) || (before.isLetter() && after.isDigit());
+    };
     const auto& list = tokens_->list;
     auto dayOrMonthFollows = [&list](qsizetype from) {
         for (qsizetype k = from + 1; k < list.size(); ++k) {
@@ -779,7 +785,11 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
                 if (!field) exact = !exact;
                 break;
             case Element::Literal:
-                if (field && t.text[0] == u' ') {
+                if (field && !t.text[0].isLetterOrNumber() && wordMeetsNumber()) {
+                    // Left out between a number and a month's letters, where the two are told
+                    // apart without it ("25JAN2024" under DD-MON-YYYY, as the exchanges write
+                    // it); never between two numbers.
+                } else if (field && t.text[0] == u' ') {
                     // The blank between a date and its time: one or more.
                     if (pos >= text.size() || text[pos] != u' ') return std::nullopt;
                     while (pos < text.size() && text[pos] == u' ') ++pos;
