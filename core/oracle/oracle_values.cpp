@@ -681,7 +681,9 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
                                                     DateReading reading, QString* why) const {
     const bool oracle = reading == DateReading::Oracle;
     // A file's field: as under FX, and more (a blank of the mask takes one blank or more; MON
-    // the three letters alone); FX and FM in the mask change nothing.
+    // the three letters alone; a year its four digits, or YY's and RR's two, even under FM);
+    // FX in the mask changes nothing. FM lets the day, the month and the time's numbers leave
+    // out their leading zeros, for a form that writes "5-FEB-10" ("FMDD-MON-RR").
     const bool field = reading == DateReading::Field;
     // No date, saying why where Oracle's reading names the field out of its range.
     auto refused = [oracle, why](const char* message) -> std::optional<Parts> {
@@ -754,6 +756,12 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
         }
         return true;
     };
+    // Where the text goes on from a digit to a letter, or from a letter to a digit.
+    auto wordMeetsNumber = [&] {
+        if (pos == 0 || pos >= text.size()) return false;
+        const QChar before = text[pos - 1], after = text[pos];
+        return (before.isDigit() && after.isLetter()) || (before.isLetter() && after.isDigit());
+    };
     const auto& list = tokens_->list;
     auto dayOrMonthFollows = [&list](qsizetype from) {
         for (qsizetype k = from + 1; k < list.size(); ++k) {
@@ -771,13 +779,17 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
         int count = 0;
         switch (t.element) {
             case Element::FM:
-                if (!field) fm = !fm;
+                fm = !fm;
                 break;
             case Element::FX:
                 if (!field) exact = !exact;
                 break;
             case Element::Literal:
-                if (field && t.text[0] == u' ') {
+                if (field && !t.text[0].isLetterOrNumber() && wordMeetsNumber()) {
+                    // Left out between a number and a month's letters, where the two are told
+                    // apart without it ("25JAN2024" under DD-MON-YYYY, as the exchanges write
+                    // it); never between two numbers.
+                } else if (field && t.text[0] == u' ') {
                     // The blank between a date and its time: one or more.
                     if (pos >= text.size() || text[pos] != u' ') return std::nullopt;
                     while (pos < text.size() && text[pos] == u' ') ++pos;
@@ -801,7 +813,7 @@ std::optional<DateMask::Parts> DateMask::parseParts(const QString& text, bool ti
             case Element::YYYY:
             case Element::RRRR:
                 if (!readDigits(text, pos, 4, year, &count)) return std::nullopt;
-                if (exact && !fm && count != 4) return std::nullopt;
+                if (exact && (field || !fm) && count != 4) return std::nullopt;
                 // Files write the year in two digits under a four-digit mask ("05-03-26",
                 // "05MAR26"); they mean this century, never the first. That is so only after the
                 // day and the month: two digits where the year leads are a day's ("15-MAR-26"

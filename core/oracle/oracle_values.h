@@ -88,9 +88,11 @@ std::optional<QDateTime> parseDateMask(const QString& text, const QString& mask)
 // YYYY the digits as written: '26' is the year 26; two digits under RRRR as under RR; HH and
 // HH12 read the hours 1 to 12); or as a file's field is read (Field): the whole text matches
 // the mask exactly, every element its width (DD, MM, HH24, HH, MI and SS two digits, YYYY and
-// RRRR four, YY and RR two or four, MON a month's three letters, MONTH its name), every
-// separator as the mask writes it, a blank of the mask one blank or more. Nothing is left out
-// or guessed: "2008-07-01 10:30" is no date under "DD-MM-YYYY HH24:MI:SS", where the system's
+// RRRR four, YY and RR two or four, MON a month's three letters, MONTH its name; under FM the
+// day, the month and the time's numbers may leave out their leading zeros), every separator as
+// the mask writes it (a blank of the mask one blank or more; one left out only where a number
+// meets the month's letters, "25JAN2024" under DD-MON-YYYY). Nothing else is left out or
+// guessed: "2008-07-01 10:30" is no date under "DD-MM-YYYY HH24:MI:SS", where the system's
 // reading would take it for 20 August 2007.
 enum class DateReading { System, Oracle, Field };
 

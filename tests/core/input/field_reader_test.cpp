@@ -210,7 +210,10 @@ TEST(FieldReader, ADateTextReadsOneWayUnderItsMasks) {
         {"25 JAN 2030", {"DD-MON-YYYY"}, {}, "is not a date"},
         {"25/01/2030", {"DD-MM-YYYY"}, {}, nullptr},
         {" 25/01/2030 ", {"DD/MM/YYYY"}, QDate(2030, 1, 25), nullptr},
-        {"25JAN2030", {"DD-MON-YYYY"}, {}, nullptr},
+        // Left out only where a number meets the month's letters.
+        {"25JAN2030", {"DD-MON-YYYY"}, QDate(2030, 1, 25), nullptr},
+        {"25JAN2030", {"DD MON YYYY"}, QDate(2030, 1, 25), nullptr},
+        {"25-JAN2030", {"DD-MON-YYYY"}, QDate(2030, 1, 25), nullptr},
         {"25-JAN-2030", {"DDMONYYYY"}, {}, nullptr},
         {nul, {"DD-MON-YYYY"}, {}, "holds a control character"},
         {nul, {"DDMONYYYY", "DD-MON-YYYY"}, {}, "holds a control character"},
@@ -278,8 +281,10 @@ TEST(FieldReader, ADateMatchesItsMaskWhole) {
         {"DD-MON-YYYY", "01-JULY-2008", {}},
         {"DD-MON-YYYY", "01-07-2008", {}},
         {"DD-MON-YYYY", "01-JUL-08", {}},
+        {"DD-MON-YYYY", "01JUL2008", QDate(2008, 7, 1)},
+        {"DD-MON-YYYY", "01JUL08", {}},
         {"DD MON YYYY", "01 JUL 2008", QDate(2008, 7, 1)},
-        {"DD MON YYYY", "01JUL2008", {}},
+        {"DD MON YYYY", "01-JUL-2008", {}},
         {"DDMONYYYY", "01JUL2008", QDate(2008, 7, 1)},
         {"DDMONYYYY", "1JUL2008", {}},
         {"DDMONYYYY", "01JUL08", {}},
@@ -293,6 +298,12 @@ TEST(FieldReader, ADateMatchesItsMaskWhole) {
         {"DD-MON-RR", "01-JUL-08", QDate(2008, 7, 1)},
         {"DD-MM-RR", "01-07-08", QDate(2008, 7, 1)},
         {"DD-MM-RR", "01-07-008", {}},
+        // FM: a form whose numbers may leave out their leading zeros says so; its year does not.
+        {"FMDD-MON-RR", "5-FEB-10", QDate(2010, 2, 5)},
+        {"FMDD-MON-RR", "05-FEB-2010", QDate(2010, 2, 5)},
+        {"FMDD-MON-RR", "5-FEB-010", {}},
+        {"FMDD-MM-YYYY", "5-2-2010", QDate(2010, 2, 5)},
+        {"FMDD-MM-YYYY", "5-2-10", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " under " + c.mask);
