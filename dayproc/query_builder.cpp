@@ -527,9 +527,12 @@ int readOnlyAuthorizer(void* state, int action, const char* a1, const char* a2, 
                 return SQLITE_OK;
             case SQLITE_CREATE_TABLE:
             case SQLITE_INSERT:
-                return schema && QString::fromUtf8(schema).startsWith(QLatin1String("TV_FAR_"))
-                           ? SQLITE_OK
-                           : SQLITE_DENY;
+            case SQLITE_UPDATE:
+            case SQLITE_READ:
+                // A working table's database, its catalogue included; anything else as always.
+                if (schema && QString::fromUtf8(schema).startsWith(QLatin1String("TV_FAR_")))
+                    return SQLITE_OK;
+                break;
             case SQLITE_PRAGMA:
                 if (qstricmp(a1, "query_only") == 0) return SQLITE_OK;
                 break;
