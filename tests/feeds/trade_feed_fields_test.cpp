@@ -621,8 +621,8 @@ TEST_F(TradeFeedFieldsTest, AnInstrumentWithBlanksAroundItIsThatInstrument) {
     }
 }
 
-// A tab at the edge of every field the layout declares is a blank: the file lands as the same
-// file without the tabs, never refused as holding a control character. So does a file that ends
+// A tab (or a no-break space) at the edge of every field the layout declares is a blank: the
+// file lands as the same file without them, never refused as holding a control character. So does a file that ends
 // with an empty line, or two, whichever line ends it has.
 TEST_F(TradeFeedFieldsTest, TabsAtFieldEdgesAndEmptyLinesAtTheEndArePassedOver) {
     for (const char* ex : {"NSE", "MCX", "BSE", "USE"})
@@ -641,13 +641,16 @@ TEST_F(TradeFeedFieldsTest, TabsAtFieldEdgesAndEmptyLinesAtTheEndArePassedOver) 
         const QStringList bare = stored(p);
         ASSERT_EQ(bare.size(), 2) << p.name;
 
-        QStringList tabbed = line(2);
-        for (const LayoutField& f : p.layout->fields()) {
-            QString& v = tabbed[f.position];
-            if (!v.trimmed().isEmpty()) v = "\t" + v + "\t";
+        // A tab, and a no-break space, at both edges of every field.
+        for (const QString& blank : {QStringLiteral("\t"), QString(QChar(0xa0))}) {
+            QStringList padded = line(2);
+            for (const LayoutField& f : p.layout->fields()) {
+                QString& v = padded[f.position];
+                if (!v.trimmed().isEmpty()) v = blank + v + blank;
+            }
+            EXPECT_EQ(runOver(p, fileText({line(1), padded})), "") << p.name;
+            EXPECT_EQ(stored(p), bare) << p.name;
         }
-        EXPECT_EQ(runOver(p, fileText({line(1), tabbed})), "") << p.name;
-        EXPECT_EQ(stored(p), bare) << p.name;
 
         for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n")}) {
             for (const QByteArray& empty : {end, end + end, QByteArray("  ") + end}) {

@@ -380,19 +380,24 @@ TEST_F(OnlineTradeEdgesTest, ASideIsReadByItsLayoutBeforeItSignsTheTrade) {
     }
 }
 
-// A tab at the edge of every field the layout declares is a blank: the file stores what the same
-// file without the tabs stores, never refused as holding a control character. A file that ends
+// A tab (or a no-break space) at the edge of every field the layout declares is a blank: the
+// file stores what the same file without them stores, never refused as holding a control
+// character. A file that ends
 // with an empty line, or two, whichever line ends it has, is taken as the file without them.
 TEST_F(OnlineTradeEdgesTest, TabsAtFieldEdgesAndEmptyLinesAtTheEndArePassedOver) {
     for (const OnlinePath& p : paths()) {
         ASSERT_EQ(run(p, text({p.line("101"), p.line("102")})), "") << p.name;
         const QStringList bare = storedTrades(db(), p.table);
         ASSERT_EQ(bare.size(), 4) << p.name;
-        QStringList tabbed = p.line("102");
-        for (const LayoutField& f : p.layout->fields())
-            if (tabbed[f.position] != "x") tabbed[f.position] = "\t" + tabbed[f.position] + "\t";
-        EXPECT_EQ(run(p, text({p.line("101"), tabbed})), "") << p.name;
-        EXPECT_EQ(storedTrades(db(), p.table), bare) << p.name;
+        // A tab, and a no-break space, at both edges of every field.
+        for (const QString& blank : {QStringLiteral("\t"), QString(QChar(0xa0))}) {
+            QStringList padded = p.line("102");
+            for (const LayoutField& f : p.layout->fields())
+                if (padded[f.position] != "x")
+                    padded[f.position] = blank + padded[f.position] + blank;
+            EXPECT_EQ(run(p, text({p.line("101"), padded})), "") << p.name;
+            EXPECT_EQ(storedTrades(db(), p.table), bare) << p.name;
+        }
         for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n")}) {
             for (const QByteArray& empty : {end, end + end, QByteArray(" \t") + end}) {
                 SCOPED_TRACE(std::string(p.name) + ": ending " + empty.toPercentEncoding().data());
