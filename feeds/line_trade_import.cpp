@@ -68,6 +68,12 @@ LayoutField strikeField(int position, LayoutBlank blank) {
                        LayoutSign::NotNegative, blank);
 }
 
+// An expiry as the MCX and USE files write it, "25JAN2024" or "25JAN24", read whole.
+LayoutField expiryField(int position) {
+    return DateField(position, QStringLiteral("EXPIRYDATE"),
+                     {QStringLiteral("DDMONYYYY"), QStringLiteral("DDMONYY")});
+}
+
 LayoutField orderNoField(int position, const QString& name) {
     return WholeField(position, name, trade("ORDERNO"), LayoutSign::Any, LayoutBlank::Null);
 }
@@ -105,7 +111,7 @@ const RecordLayout& McxLineTradeLayout() {
             WholeField(0, QStringLiteral("TRADENO"), trade("TRADENO")),
             KeyField(3, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
             KeyField(4, QStringLiteral("SYMBOL"), trade("SYMBOL")),
-            DateField(5, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
+            expiryField(5),
             strikeField(7, LayoutBlank::Null),
             optionField(8),
             keyOrBlank(13, QStringLiteral("USERID"), "USERID"),
@@ -136,7 +142,7 @@ const RecordLayout& UseLineTradeLayout() {
             WholeField(11, QStringLiteral("TRADENO"), trade("TRADENO")),
             lotsField(12),
             priceField(14),
-            DateField(18, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
+            expiryField(18),
             KeyField(19, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
             optionField(20),
             strikeField(21, LayoutBlank::Zero),

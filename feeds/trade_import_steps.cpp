@@ -134,6 +134,10 @@ QVariant ReadFieldAlone(const RecordLayout& layout, const LayoutField& field,
 RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
                                 const QList<LoaderField>& columns, const OneSideTradePlaces& at) {
     const QStringList ddMonYyyy{QStringLiteral("DD MON YYYY")};
+    // The forms the exchanges write an expiry in: NSE "25 JAN 2024", MCX "25JAN2024", and
+    // "25-JAN-24"; each read whole by its mask. Staged in the first form, which the copy reads.
+    const QStringList expiry{QStringLiteral("DD MON YYYY"), QStringLiteral("DDMONYYYY"),
+                             QStringLiteral("DD-MON-YYYY"), QStringLiteral("DD-MON-YY")};
     const auto in = [&](const LayoutField& f) {
         return Into(f, {table, columns.at(f.position).column});
     };
@@ -144,7 +148,7 @@ RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
             in(KeyOrBlank(at.status, QStringLiteral("TRADESTATUS"))),
             in(KeyField(at.instrument, QStringLiteral("INSTRUMENT_TYPE"))),
             in(KeyField(at.symbol, QStringLiteral("SYMBOL"))),
-            in(DateField(at.expiry, QStringLiteral("EXPIRYDATE"), ddMonYyyy)),
+            in(DateField(at.expiry, QStringLiteral("EXPIRYDATE"), expiry)),
             in(NumberField(at.strike, QStringLiteral("STRIKE"), 0, 0, LayoutSign::NotNegative,
                            LayoutBlank::Null)),
             in(KeyOrBlank(at.optionType, QStringLiteral("OPTIONTYPE"))),

@@ -207,7 +207,13 @@ TEST_F(OnlineTradeFieldsTest, EveryLayoutIsWalked) {
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             // The window keeps the line split at ",", the trade number with its prefix.
             state.lineFields = QString::fromUtf8(f.readLine()).chopped(1).split(',');
-            if (!state.lineFields.isEmpty()) state.lineFields[0] = "NCDEXTRD" + state.lineFields[0];
+            // The prefix stands inside the blanks around the field, as a file writes it.
+            if (!state.lineFields.isEmpty()) {
+                QString& id = state.lineFields[0];
+                qsizetype lead = 0;
+                while (lead < id.size() && id.at(lead).isSpace()) ++lead;
+                id.insert(lead, "NCDEXTRD");
+            }
             return testing::ThrownOutcome([&] {
                 buy ? ncdex_buy(db(), state, "BUYER", {}) : ncdex_sale(db(), state, "SELLER", {});
             });
