@@ -227,19 +227,7 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
         for (const QStringList& l : lines) out += l.join(',').toUtf8() + end;
         return out;
     }
-    QStringList stored(const Path& p) {
-        Rows q = db.query(QStringLiteral("SELECT %1 FROM SYSADM.COTRNMAST WHERE EXCHANGE = ? "
-                                         "ORDER BY TRADENO, UNIT")
-                              .arg(kStored),
-                          {p.exchange});
-        QStringList out;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-            out << row.join('|');
-        }
-        return out;
-    }
+    QList<QVariantList> stored(const Path& p) { return rows(p.exchange, kStored); }
     // Runs the feed; what it told: its message boxes and the error it raised.
     QString run(const Feed& feed) {
         QString told;
@@ -578,7 +566,7 @@ TEST_F(TradeFeedFieldsTest, ASideIsReadByItsLayoutBeforeItSignsTheTrade) {
         ASSERT_EQ(side.kind, LayoutKind::OneOf) << p.name;
         const QString buy = side.set.value(0);
         ASSERT_EQ(runOver(p, fileText({p.line(1), p.line(2)})), "") << p.name;
-        const QStringList bare = stored(p);
+        const QList<QVariantList> bare = stored(p);
         ASSERT_EQ(bare.size(), 2) << p.name;
         for (const QString& padded :
              {" " + buy + " ", "  " + buy, "\t" + buy, buy + QChar(0xa0), " " + buy + "\t"}) {
@@ -607,7 +595,7 @@ TEST_F(TradeFeedFieldsTest, AnInstrumentWithBlanksAroundItIsThatInstrument) {
     for (const Path& p : paths()) {
         const int at = p.layout->field("INSTRUMENT_TYPE").position;
         ASSERT_EQ(runOver(p, fileText({p.line(1), p.line(2)})), "") << p.name;
-        const QStringList bare = stored(p);
+        const QList<QVariantList> bare = stored(p);
         ASSERT_EQ(bare.size(), 2) << p.name;
         const QString type = p.line(2).at(at);
         for (const QString& padded : {"\t" + type, type + "\t", QChar(0xa0) + type + QChar(0xa0),
@@ -638,7 +626,7 @@ TEST_F(TradeFeedFieldsTest, TabsAtFieldEdgesAndEmptyLinesAtTheEndArePassedOver) 
             return f;
         };
         ASSERT_EQ(runOver(p, fileText({line(1), line(2)})), "") << p.name;
-        const QStringList bare = stored(p);
+        const QList<QVariantList> bare = stored(p);
         ASSERT_EQ(bare.size(), 2) << p.name;
 
         // A tab, and a no-break space, at both edges of every field.
