@@ -79,7 +79,8 @@ Statement sideInsert(const BseSide& side, const BranchFilters& filters) {
 
 const RecordLayout& BseTradeLayout() {
     // The 45 fields the control file maps, both sides of a trade in each; data past them is not
-    // loaded. The fields loaded but not read are not declared.
+    // loaded. The fields loaded but not read are not declared; every declared one is staged as
+    // read (a text without the blanks around it).
     // A side whose member code is blank is not the firm's: its user, order, client and CTCL id
     // may be blank too. Dates are DD-MON-YYYY, as the staging table's DATE columns read them.
     const QStringList date{QStringLiteral("DD-MON-YYYY")};
@@ -96,13 +97,13 @@ const RecordLayout& BseTradeLayout() {
         {
             in(WholeField(0, QStringLiteral("TRADENO"), 15)),
             in(DateField(1, QStringLiteral("TRDATE"), date)),
-            in(TextField(2, QStringLiteral("TRADESTATUS"))),
+            in(KeyOrBlank(2, QStringLiteral("TRADESTATUS"))),
             in(KeyField(4, QStringLiteral("INSTRUMENT_TYPE"))),
             in(KeyField(5, QStringLiteral("SYMBOL"))),
             in(DateField(6, QStringLiteral("EXPIRYDATE"), date)),
             in(NumberField(7, QStringLiteral("STRIKEPRICE"), 0, 0, LayoutSign::NotNegative,
                            LayoutBlank::Null)),
-            in(TextField(8, QStringLiteral("OPTIONTYPE"))),
+            in(KeyOrBlank(8, QStringLiteral("OPTIONTYPE"))),
             // The member codes and CTCL ids go on into the trade table's narrower TMID and
             // CTCLID.
             GoesOnTo(in(KeyOrBlank(10, QStringLiteral("TEMP5"))), trade("TMID")),
@@ -112,8 +113,8 @@ const RecordLayout& BseTradeLayout() {
             NumberField(12, QStringLiteral("TRADEPRICE"), trade("TRADEPRICE"),
                         LayoutSign::NotNegative),
             WholeField(14, QStringLiteral("TRN_QTY"), trade("UNIT"), LayoutSign::Positive),
-            GoesOnTo(in(TextField(16, QStringLiteral("CTCL1"))), trade("CTCLID")),
-            GoesOnTo(in(TextField(19, QStringLiteral("CTCL2"))), trade("CTCLID")),
+            GoesOnTo(in(KeyOrBlank(16, QStringLiteral("CTCL1"))), trade("CTCLID")),
+            GoesOnTo(in(KeyOrBlank(19, QStringLiteral("CTCL2"))), trade("CTCLID")),
             in(KeyOrBlank(30, QStringLiteral("USERID1"))),
             in(KeyOrBlank(31, QStringLiteral("USERID2"))),
             in(WholeField(32, QStringLiteral("ORDERNO1"), kWholeDigits, LayoutSign::Any,

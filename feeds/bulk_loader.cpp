@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTextStream>
@@ -598,8 +599,35 @@ class RecordLoader {
         return out;
     }
 
+    // A declared field as the layout read it, in the form its staging column takes: a text
+    // trimmed, a number's digits (the shortest that read back as the value), a date under the
+    // field's first mask with its time after it. A blank is empty, which loads as NULL. The copy
+    // from the staging table then compares and stores what the layout read, never the file's
+    // text.
+    static QString stagedText(const Record& record, const LayoutField& f) {
+        const QVariant& v = record.value(f.name);
+        if (v.isNull()) return {};
+        switch (f.kind) {
+            case LayoutKind::Number:
+            case LayoutKind::Whole:
+                if (v.typeId() == QMetaType::LongLong) return QString::number(v.toLongLong());
+                return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            case LayoutKind::Date: {
+                QString text = formatDateMask(v.toDate().startOfDay(), f.masks.value(0));
+                if (f.withTime && !record.time(f.name).isEmpty())
+                    text += QLatin1Char(' ') + record.time(f.name);
+                return text;
+            }
+            case LayoutKind::Key:
+            case LayoutKind::OneOf:
+            case LayoutKind::Text:
+                break;
+        }
+        return v.toString();
+    }
+
     // The record read by the job's layout: refused with the field and the reason, or taken with
-    // its declared keys as the layout reads them (trimmed), which is how they are stored.
+    // every declared field as the layout reads it (stagedText), which is how it is stored.
     bool readByLayout(QString& why) {
         const RecordLayout& layout = *shape_.layout;
         const int split = std::min(fields_, static_cast<int>(targets_.size()));
@@ -612,12 +640,10 @@ class RecordLoader {
             const Record record(layout, FieldLine(QString(), 0, cells));
             for (const LayoutField& f : layout.fields()) {
                 const int i = f.position;
-                if (i >= targets_.size() ||
-                    (f.kind != LayoutKind::Key && f.kind != LayoutKind::OneOf))
-                    continue;
-                const QByteArray key = record.text(f.name).toUtf8();
-                unquoted_[i].assign(key.constData(), key.size());
-                values_[i] = FieldValue{unquoted_[i].data(), static_cast<int>(key.size()), true};
+                if (i >= targets_.size()) continue;
+                const QByteArray read = stagedText(record, f).toUtf8();
+                unquoted_[i].assign(read.constData(), read.size());
+                values_[i] = FieldValue{unquoted_[i].data(), static_cast<int>(read.size()), true};
             }
         } catch (const FieldError& e) {
             why = e.message();

@@ -24,8 +24,10 @@
 //   Missing trailing fields load as NULL (TRAILING NULLCOLS), and so does an empty field, unless
 //   the job asks for a number of fields or for the field (LoaderJob::leastFields, fieldChecks).
 // - A job with a record layout (LoaderJob::layout) reads each record by it before storing it:
-//   its count rule, and each declared field's kind, sign and blank rule; a declared key is stored
-//   as the layout reads it, without the blanks around it.
+//   its count rule, and each declared field's kind, sign and blank rule; every declared field is
+//   stored as the layout reads it, never as the file writes it: a text without the blanks around
+//   it, a number as its value's digits, a date under the field's first mask (and its time after
+//   it), a blank as NULL.
 // - A field with the SQL string "trim(:NAME)" is trimmed of blanks (an all-blank field is NULL);
 //   "ltrim(:NAME)" and "rtrim(:NAME)" trim one side.
 // - Each value is converted to its column's declared type by the core's field reader: text must

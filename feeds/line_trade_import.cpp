@@ -28,15 +28,6 @@ namespace tv {
 
 namespace {
 
-// The files' trims take off blanks only.
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' ')) ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' ')) --end;
-    return text.mid(start, end - start);
-}
-
 // The contract's name, from the expiry as read: "25-JAN-30" names the contract 25JAN2030.
 QString contractName(const QString& instrument, const QString& symbol, const QDate& expiry) {
     return instrument + symbol + formatDateMask(expiry.startOfDay(), QStringLiteral("DDMONYYYY"));
@@ -77,12 +68,24 @@ LayoutField strikeField(int position, LayoutBlank blank) {
                        LayoutSign::NotNegative, blank);
 }
 
+// An expiry as the MCX and USE files write it, "25JAN2024" or "25JAN24", read whole.
+LayoutField expiryField(int position) {
+    return DateField(position, QStringLiteral("EXPIRYDATE"),
+                     {QStringLiteral("DDMONYYYY"), QStringLiteral("DDMONYY")});
+}
+
 LayoutField orderNoField(int position, const QString& name) {
     return WholeField(position, name, trade("ORDERNO"), LayoutSign::Any, LayoutBlank::Null);
 }
 
-LayoutField keyOrBlank(int position, const QString& name, const char* column) {
-    return Into(KeyOrBlank(position, name), trade(column));
+LayoutField keyOrBlank(int position, const QString& name, const char* column,
+                       LayoutBlank blank = LayoutBlank::Null) {
+    return Into(KeyOrBlank(position, name, 0, blank), trade(column));
+}
+
+// An option type: blank marks a future.
+LayoutField optionField(int position) {
+    return keyOrBlank(position, QStringLiteral("OPTIONTYPE"), "OPTIONTYPE");
 }
 
 // A trade's date and time in one field ("05 JAN 2024 10:15:01"): the date its first 11
@@ -108,11 +111,11 @@ const RecordLayout& McxLineTradeLayout() {
             WholeField(0, QStringLiteral("TRADENO"), trade("TRADENO")),
             KeyField(3, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
             KeyField(4, QStringLiteral("SYMBOL"), trade("SYMBOL")),
-            DateField(5, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
+            expiryField(5),
             strikeField(7, LayoutBlank::Null),
-            TextField(8, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
+            optionField(8),
             keyOrBlank(13, QStringLiteral("USERID"), "USERID"),
-            TextField(15, QStringLiteral("BUYSELLIND")),
+            SideField(15, QStringLiteral("BUYSELLIND"), {QStringLiteral("1"), QStringLiteral("2")}),
             lotsField(16),
             priceField(17),
             keyOrBlank(19, QStringLiteral("ORGCLIENTID"), "ORGCLIENTID"),
@@ -120,7 +123,7 @@ const RecordLayout& McxLineTradeLayout() {
             tradeWhen(24, QStringLiteral("TRADE_DATE"), "DD MON YYYY"),
             orderNoField(26, QStringLiteral("ORDERNO")),
             orderWhen(29, "DD MON YYYY"),
-            Optional(TextField(34, QStringLiteral("CTCLID"), trade("CTCLID"))),
+            Optional(keyOrBlank(34, QStringLiteral("CTCLID"), "CTCLID", LayoutBlank::Empty)),
         });
     return layout;
 }
@@ -134,14 +137,14 @@ const RecordLayout& UseLineTradeLayout() {
             KeyOrBlank(3, QStringLiteral("USERID")),
             keyOrBlank(4, QStringLiteral("TMID"), "TMID"),
             KeyField(7, QStringLiteral("SYMBOL"), trade("SYMBOL")),
-            TextField(9, QStringLiteral("BUYSELLIND")),
+            SideField(9, QStringLiteral("BUYSELLIND"), {QStringLiteral("B"), QStringLiteral("S")}),
             orderNoField(10, QStringLiteral("ORDERNO")),
             WholeField(11, QStringLiteral("TRADENO"), trade("TRADENO")),
             lotsField(12),
             priceField(14),
-            DateField(18, QStringLiteral("EXPIRYDATE"), {QStringLiteral("DDMONYYYY")}),
+            expiryField(18),
             KeyField(19, QStringLiteral("INSTRUMENT_TYPE"), trade("INSTRUMENT_TYPE")),
-            TextField(20, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
+            optionField(20),
             strikeField(21, LayoutBlank::Zero),
             keyOrBlank(22, QStringLiteral("ORGCLIENTID"), "ORGCLIENTID"),
             // Its time goes on into ORDER_TIME too, the narrower column.
@@ -170,13 +173,13 @@ const RecordLayout& BseLineTradeLayout() {
             KeyField(5, QStringLiteral("SYMBOL"), trade("SYMBOL")),
             DateField(6, QStringLiteral("EXPIRYDATE"), date),
             strikeField(7, LayoutBlank::Zero),
-            TextField(8, QStringLiteral("OPTIONTYPE"), trade("OPTIONTYPE")),
+            optionField(8),
             member(10, QStringLiteral("TMID1")),
             member(11, QStringLiteral("TMID2")),
             priceField(12),
             lotsField(14),
-            TextField(16, QStringLiteral("CTCLID1"), trade("CTCLID")),
-            TextField(19, QStringLiteral("CTCLID2"), trade("CTCLID")),
+            keyOrBlank(16, QStringLiteral("CTCLID1"), "CTCLID", LayoutBlank::Empty),
+            keyOrBlank(19, QStringLiteral("CTCLID2"), "CTCLID", LayoutBlank::Empty),
             member(30, QStringLiteral("USERID1")),
             member(31, QStringLiteral("USERID2")),
             orderNoField(32, QStringLiteral("ORDERNO1")),
@@ -191,35 +194,48 @@ const RecordLayout& BseLineTradeLayout() {
 
 namespace {
 
-// Whether a field beside the instrument field holds an accepted type: the line's fields have
-// moved by one (a figure split at its thousands separator, a field lost).
-bool acceptedBeside(const QStringList& fields, int instrumentField, const QStringList& accepted) {
-    for (const int at : {instrumentField + 1, instrumentField - 1})
-        if (at >= 0 && at < fields.size() && accepted.contains(trimBlanks(fields.at(at))))
-            return true;
-    return false;
+// The instrument a line's field `position` holds, read as the layout reads its instrument field
+// (a key: the blanks around it, a tab and a no-break space among them, are no part of it);
+// nothing where it reads as none (blank, a control character).
+std::optional<QString> instrumentAt(const RecordLayout& layout, const FieldLine& fields,
+                                    int position) {
+    LayoutField f = layout.field(QStringLiteral("INSTRUMENT_TYPE"));
+    if (position < 0 || position >= fields.size()) return std::nullopt;
+    f.position = position;
+    try {
+        return ReadFieldAlone(layout, f, fields).toString();
+    } catch (const FieldError&) {
+        return std::nullopt;
+    }
 }
 
 // Reads a line by its layout; a field it refuses makes the line malformed, the message naming
 // the line and the field ("line 12, field TRN_QTY: ..."). A blank line and a line of another
-// instrument are passed over unread, whatever their instrument field holds; a line without its
-// key is passed over once it reads. A line whose accepted type stands beside the instrument
-// field has had its fields moved: it is refused, never passed over.
+// instrument are passed over, whatever their instrument field holds, once that field is read as
+// the layout reads it; a line without its key is passed over once it reads. A line whose
+// accepted type stands beside the instrument field has had its fields moved: it is refused,
+// never passed over.
 template <class Map>
 TradeLine readLine(const RecordLayout& layout, const QString& line, qint64 lineNumber,
-                   int instrumentField, const QStringList& accepted, const QString& key,
-                   Map&& map) {
-    if (line.trimmed().isEmpty()) return TradeLine{};
-    const QStringList fields = line.split(layout.separator());
-    bool ofAccepted = false;
-    if (fields.size() > instrumentField) {
-        ofAccepted = accepted.contains(trimBlanks(fields.at(instrumentField)));
-        if (!ofAccepted && !acceptedBeside(fields, instrumentField, accepted)) return TradeLine{};
-    }
+                   const QStringList& accepted, const QString& key, Map&& map) {
     const QString where =
         lineNumber > 0 ? QStringLiteral("line %1").arg(lineNumber) : QStringLiteral("the line");
+    // A line of blanks alone holds no field.
+    if (ReadKeyText(line).blank) return TradeLine{};
+    const FieldLine fields = SplitRecord(layout, where, 0, line);
+    const int instrumentField = layout.field(QStringLiteral("INSTRUMENT_TYPE")).position;
+    const auto isAccepted = [&](int position) {
+        const auto type = instrumentAt(layout, fields, position);
+        return type && accepted.contains(*type);
+    };
+    bool ofAccepted = false;
+    if (fields.size() > instrumentField) {
+        ofAccepted = isAccepted(instrumentField);
+        if (!ofAccepted && !isAccepted(instrumentField + 1) && !isAccepted(instrumentField - 1))
+            return TradeLine{};
+    }
     try {
-        const Record rec(layout, FieldLine(where, 0, fields));
+        const Record rec(layout, fields);
         if (!ofAccepted)
             rec.refuse(QStringLiteral("INSTRUMENT_TYPE"),
                        QStringLiteral("is not an instrument type, where the field beside it "
@@ -481,7 +497,7 @@ void runAndReport(const FeedContext& fc, const LineImport& im) {
 
 TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber) {
     return readLine(
-        McxLineTradeLayout(), line, lineNumber, 3,
+        McxLineTradeLayout(), line, lineNumber,
         {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRF")},
         QStringLiteral("USERID"), [](const Record& rec) {
             DayTradeRow row;
@@ -491,18 +507,18 @@ TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber) {
             row.symbol = rec.text(QStringLiteral("SYMBOL"));
             row.expiryDate = rec.date(QStringLiteral("EXPIRYDATE"));
             // A blank option type marks a future.
-            if (trimBlanks(rec.text(QStringLiteral("OPTIONTYPE"))).isEmpty()) {
+            if (rec.isBlank(QStringLiteral("OPTIONTYPE"))) {
                 row.strike = 0;
                 row.optionType = QStringLiteral("FX");
             } else {
                 row.strike = rec.value(QStringLiteral("STRIKEPRICE"));
                 row.optionType = rec.text(QStringLiteral("OPTIONTYPE"));
             }
-            // The side is read untrimmed: only an exact "1" is a buy.
-            const QString side = rec.text(QStringLiteral("BUYSELLIND"));
-            row.buySellInd = trimBlanks(side);
+            // The lots' sign and BUYSELLIND both follow the side as read.
+            const bool buy = IsBuy(rec, QStringLiteral("BUYSELLIND"));
+            row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
             const qint64 lots = rec.whole(QStringLiteral("TRN_QTY"));
-            row.lots = side == QLatin1String("1") ? lots : -lots;
+            row.lots = buy ? lots : -lots;
             row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
             row.orgClientId = rec.text(QStringLiteral("ORGCLIENTID"));
             row.tmid = rec.text(QStringLiteral("TMID"));
@@ -510,7 +526,7 @@ TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber) {
             row.tradeTime = rec.time(QStringLiteral("TRADE_DATE"));
             row.orderNo = rec.wholeOrBlank(QStringLiteral("ORDERNO")).value_or(0);
             row.orderTime = rec.time(QStringLiteral("ORDER_TIME"));
-            row.ctclId = trimBlanks(rec.text(QStringLiteral("CTCLID")));
+            row.ctclId = rec.text(QStringLiteral("CTCLID"));
             row.securityName = contractName(row.instrumentType, row.symbol, row.expiryDate);
             return trade(std::move(row));
         });
@@ -518,17 +534,19 @@ TradeLine ReadMcxTradeLine(const QString& line, qint64 lineNumber) {
 
 TradeLine ReadUseTradeLine(const QString& line, qint64 lineNumber) {
     return readLine(
-        UseLineTradeLayout(), line, lineNumber, 19,
+        UseLineTradeLayout(), line, lineNumber,
         {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR")}, QStringLiteral("USERID"),
         [](const Record& rec) {
             DayTradeRow row;
-            // The terminal's user id is what stands before a "-", or the whole field.
+            // The terminal's user id is what stands before a "-", or the whole field, each a key
+            // ("AB -X" is AB).
             const QString user = rec.text(QStringLiteral("USERID"));
             const qsizetype dash = user.indexOf(QLatin1Char('-'));
-            row.userId = trimBlanks(dash > 0 ? user.left(dash) : user).toUpper();
+            row.userId =
+                (dash > 0 ? ReadKeyText(user.left(dash)).value.value_or(user) : user).toUpper();
             row.tmid = rec.text(QStringLiteral("TMID"));
             row.symbol = rec.text(QStringLiteral("SYMBOL"));
-            const bool buy = rec.text(QStringLiteral("BUYSELLIND")) == QLatin1String("B");
+            const bool buy = IsBuy(rec, QStringLiteral("BUYSELLIND"));
             row.orderNo = rec.wholeOrBlank(QStringLiteral("ORDERNO")).value_or(0);
             row.tradeNo = rec.whole(QStringLiteral("TRADENO"));
             const qint64 lots = rec.whole(QStringLiteral("TRN_QTY"));
@@ -537,8 +555,9 @@ TradeLine ReadUseTradeLine(const QString& line, qint64 lineNumber) {
             row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
             row.expiryDate = rec.date(QStringLiteral("EXPIRYDATE"));
             row.instrumentType = rec.text(QStringLiteral("INSTRUMENT_TYPE"));
-            const QString option = rec.text(QStringLiteral("OPTIONTYPE"));
-            row.optionType = trimBlanks(option).isEmpty() ? QStringLiteral("FX") : option;
+            row.optionType = rec.isBlank(QStringLiteral("OPTIONTYPE"))
+                                 ? QStringLiteral("FX")
+                                 : rec.text(QStringLiteral("OPTIONTYPE"));
             row.strike = rec.number(QStringLiteral("STRIKEPRICE"));
             row.orgClientId = rec.text(QStringLiteral("ORGCLIENTID"));
             row.tradeDate = rec.date(QStringLiteral("TRADE_DATE"));
@@ -551,7 +570,7 @@ TradeLine ReadUseTradeLine(const QString& line, qint64 lineNumber) {
 
 TradeLine ReadBseTradeLine(const QString& line, qint64 lineNumber) {
     return readLine(
-        BseLineTradeLayout(), line, lineNumber, 4,
+        BseLineTradeLayout(), line, lineNumber,
         {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"), QStringLiteral("FUTIRD")},
         QStringLiteral("TRADENO"), [](const Record& rec) {
             DayTradeRow row;
@@ -569,14 +588,15 @@ TradeLine ReadBseTradeLine(const QString& line, qint64 lineNumber) {
             row.symbol = rec.text(QStringLiteral("SYMBOL"));
             row.expiryDate = rec.date(QStringLiteral("EXPIRYDATE"));
             row.strike = rec.number(QStringLiteral("STRIKEPRICE"));
-            const QString option = rec.text(QStringLiteral("OPTIONTYPE"));
-            row.optionType = trimBlanks(option).isEmpty() ? QStringLiteral("FX") : option;
+            row.optionType = rec.isBlank(QStringLiteral("OPTIONTYPE"))
+                                 ? QStringLiteral("FX")
+                                 : rec.text(QStringLiteral("OPTIONTYPE"));
             row.tmid = QString::number(rec.whole(ofSide("TMID")));
             row.tradePrice = rec.number(QStringLiteral("TRADEPRICE"));
             const qint64 lots = rec.whole(QStringLiteral("TRN_QTY"));
             row.lots = buy ? lots : -lots;
             row.buySellInd = buy ? QStringLiteral("1") : QStringLiteral("2");
-            row.ctclId = trimBlanks(rec.text(ofSide("CTCLID")));
+            row.ctclId = rec.text(ofSide("CTCLID"));
             // The user id is a number: "0123" is terminal 123. A side without one is stored
             // without one, as the loader import of the same file stores it.
             const auto user = rec.wholeOrBlank(ofSide("USERID"));

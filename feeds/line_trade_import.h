@@ -9,12 +9,15 @@
 // into COTRNMAST and fixed up, and the fix-up marks them. A row whose trade the loader import of
 // the same exchange already put into COTRNMAST that day is marked without a second copy.
 //
-// Lines of other instruments (the instrument field compared without the blanks around it,
-// whatever it holds; a line whose accepted type stands in the field beside it has had its fields
-// moved and is refused), lines without a key (MCX: user id, USE: user id, BSE: trade number),
+// Lines of other instruments (the instrument field read as the layout reads it, a key without
+// the blanks around it, a tab and a no-break space among them, before it is compared, whatever it
+// holds; a line whose accepted type stands in the field beside it has had its fields moved and is
+// refused), lines without a key (MCX: user id, USE: user id, BSE: trade number),
 // trades whose terminal or client the terminal map does not list, and lines already stored are
 // passed over without a word. Every other line is read by its file's declared layout
-// (core/input/record_layout.h): a number wholly, finite and within its column; a trade number, an
+// (core/input/record_layout.h): a number wholly, finite and within its column; the side one of
+// the format's two values (MCX "1" or "2", USE "B" or "S"; blanks around it are no part of it),
+// from which the lots' sign and BUYSELLIND both follow, any other refused; a trade number, an
 // order number and a lot count whole ("2.5" lots are refused, never rounded); a lot count unsigned
 // (the side gives the sign) and at least one lot; a price and a strike never negative; keys stored
 // without the blanks around them, never with a control character, within their columns; the lots,

@@ -59,10 +59,10 @@ std::optional<QDate> FileDateOf(const RecordLayout& layout, const QString& field
     if (quotedFile && hasQuotedCommaBefore(line, date.position)) return std::nullopt;
     // Only the date counts here: the rest of the line, its time included, is read with the line.
     date.withTime = false;
-    const RecordLayout dateOnly = RecordLayout::WithTail(layout.name(), QLatin1Char(','), {date});
     try {
-        return Record(dateOnly, FieldLine(QString(), 0, line.split(QLatin1Char(','))))
-            .dateOrBlank(date.name);
+        const QVariant value = ReadFieldAlone(layout, date, SplitRecord(layout, QString(), 0, line));
+        if (value.isNull()) return std::nullopt;
+        return value.toDate();
     } catch (const FieldError&) {
         return std::nullopt;
     }
@@ -110,15 +110,34 @@ LoaderJob TradeFileJob(const QString& controlFile, const QString& logFile, const
     return job;
 }
 
-LayoutField KeyOrBlank(int position, const QString& name, int width) {
+LayoutField KeyOrBlank(int position, const QString& name, int width, LayoutBlank blank) {
     LayoutField f = KeyField(position, name, width);
-    f.blank = LayoutBlank::Null;
+    f.blank = blank;
     return f;
+}
+
+LayoutField SideField(int position, const QString& name, const QStringList& set) {
+    return OneOfField(position, name, set);
+}
+
+bool IsBuy(const Record& record, const QString& name) {
+    const LayoutField& f = record.layout().field(name);
+    return record.text(name).compare(f.set.value(0), Qt::CaseInsensitive) == 0;
+}
+
+QVariant ReadFieldAlone(const RecordLayout& layout, const LayoutField& field,
+                        const FieldLine& line) {
+    const RecordLayout alone = RecordLayout::WithTail(layout.name(), layout.separator(), {field});
+    return Record(alone, line).value(field.name);
 }
 
 RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
                                 const QList<LoaderField>& columns, const OneSideTradePlaces& at) {
     const QStringList ddMonYyyy{QStringLiteral("DD MON YYYY")};
+    // The forms the exchanges write an expiry in: NSE "25 JAN 2024", MCX "25JAN2024", and
+    // "25-JAN-24"; each read whole by its mask. Staged in the first form, which the copy reads.
+    const QStringList expiry{QStringLiteral("DD MON YYYY"), QStringLiteral("DDMONYYYY"),
+                             QStringLiteral("DD-MON-YYYY"), QStringLiteral("DD-MON-YY")};
     const auto in = [&](const LayoutField& f) {
         return Into(f, {table, columns.at(f.position).column});
     };
@@ -126,15 +145,16 @@ RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
         name, QLatin1Char(','),
         {
             in(WholeField(at.tradeNo, QStringLiteral("TRADENO"))),
-            in(TextField(at.status, QStringLiteral("TRADESTATUS"))),
+            in(KeyOrBlank(at.status, QStringLiteral("TRADESTATUS"))),
             in(KeyField(at.instrument, QStringLiteral("INSTRUMENT_TYPE"))),
             in(KeyField(at.symbol, QStringLiteral("SYMBOL"))),
-            in(DateField(at.expiry, QStringLiteral("EXPIRYDATE"), ddMonYyyy)),
+            in(DateField(at.expiry, QStringLiteral("EXPIRYDATE"), expiry)),
             in(NumberField(at.strike, QStringLiteral("STRIKE"), 0, 0, LayoutSign::NotNegative,
                            LayoutBlank::Null)),
-            in(TextField(at.optionType, QStringLiteral("OPTIONTYPE"))),
+            in(KeyOrBlank(at.optionType, QStringLiteral("OPTIONTYPE"))),
             in(KeyOrBlank(at.userId, QStringLiteral("USERID"))),
-            in(TextField(at.side, QStringLiteral("BUYSELLIND"))),
+            in(SideField(at.side, QStringLiteral("BUYSELLIND"),
+                         {QStringLiteral("1"), QStringLiteral("2")})),
             in(WholeField(at.lots, QStringLiteral("TRN_QTY"), kWholeDigits, LayoutSign::Positive)),
             in(NumberField(at.price, QStringLiteral("TRADEPRICE"), 0, 0, LayoutSign::NotNegative)),
             in(KeyOrBlank(at.client, QStringLiteral("ORGCLIENTID"))),

@@ -102,13 +102,30 @@ struct OneSideTradePlaces {
 // (never negative) and date and time ("DD MON YYYY" and the time) must be there; the user id,
 // client and member are keys where the record holds them (a trade without a user id is not copied);
 // the strike, where there is one, is a number never negative; the order number and CTCL id are
-// whole numbers where the record holds them. The other fields the copy reads are texts without a
-// control character.
+// whole numbers where the record holds them; the side is "1" or "2"; the status and option type
+// are keys where the record holds them. Every declared field is staged as read (the loader's
+// LoaderJob::layout), so the copy compares and stores the read values.
 RecordLayout OneSideTradeLayout(const QString& name, const QString& table,
                                 const QList<LoaderField>& columns, const OneSideTradePlaces& at);
 
-// A key that a record may leave blank: trimmed and checked where it stands, NULL where not.
-LayoutField KeyOrBlank(int position, const QString& name, int width = 0);
+// A key that a record may leave blank: trimmed and checked where it stands, NULL where not (or
+// what `blank` says).
+LayoutField KeyOrBlank(int position, const QString& name, int width = 0,
+                       LayoutBlank blank = LayoutBlank::Null);
+
+// The side of a trade, one of `set` (the format's values for a buy and a sale, the buy first),
+// read as every field is: a side with blanks around it is that side, any other is refused.
+LayoutField SideField(int position, const QString& name, const QStringList& set);
+// Whether the side the record read is the buy (the first value of its set, compared as the
+// set is, without letter case).
+bool IsBuy(const Record& record, const QString& name);
+
+// One field of a layout read alone, as the layout reads it on every line: a field that decides
+// how the rest of the line is read (its instrument, a mark that it is no trade) is read before
+// the rest, never compared as the file writes it. Throws FieldError as a record does (a line
+// that does not reach the field included).
+QVariant ReadFieldAlone(const RecordLayout& layout, const LayoutField& field,
+                        const FieldLine& line);
 
 // The loader stage: "Loading from File..", the staging table emptied, the job's control file
 // written and run. False after "import Aborted" when the loader rejected a record or could not

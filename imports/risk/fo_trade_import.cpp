@@ -3,14 +3,16 @@
 #include "database.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "trade_import_steps.h"
 
 namespace tv {
 
 namespace {
 
 // The F&O trade file: no header, at least 24 fields a line, those past them not read. A field
-// 12 of "9" marks a line that is no trade of ours (read before the layout). Each field takes the
-// bounds of the trade table's column it fills (the staging table is made like it).
+// 12 of "9" marks a line that is no trade of ours, read as the layout reads it before the rest of
+// the line. Each field takes the bounds of the trade table's column it fills (the staging table is
+// made like it). The texts compared or stored are keys, without the blanks around them.
 const RecordLayout& layoutOfFile() {
     const auto trade = [](const char* column) {
         return LayoutColumn{QStringLiteral("FOTRNMAST"), QLatin1String(column)};
@@ -23,13 +25,15 @@ const RecordLayout& layoutOfFile() {
          // A future's strike may be left empty: its value is 0.
          NumberField(5, "STRIKEPRICE", trade("STRIKEPRICE"), LayoutSign::NotNegative,
                      LayoutBlank::Zero),
-         TextField(11, "USERID", trade("USERID")),
-         // Only tells the quantity's sign.
-         TextField(13, "BUYSELL"),
+         Into(KeyOrBlank(11, "USERID", 0, LayoutBlank::Empty), trade("USERID")),
+         KeyOrBlank(12, "MARK", 0, LayoutBlank::Empty),
+         // Only tells the quantity's sign: "1" a buy, "2" a sale.
+         SideField(13, "BUYSELL", {"1", "2"}),
          WholeField(14, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Positive),
          NumberField(15, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative),
          // The client goes to ORGCLIENTID too, the wider column.
-         TextField(17, "CLIENTCODE", trade("CLIENTCODE")), TextField(18, "TMID", trade("TMID")),
+         Into(KeyOrBlank(17, "CLIENTCODE", 0, LayoutBlank::Empty), trade("CLIENTCODE")),
+         Into(KeyOrBlank(18, "TMID", 0, LayoutBlank::Empty), trade("TMID")),
          LeadingDateField(21, "TRADE_DATE", 11, {"DD MON YYYY"}),
          // A date and time too: its time, past the date, is what TRADE_TIME keeps.
          DateTimeField(22, "TRADE_TIME", 11, {"DD MON YYYY"}, trade("TRADE_TIME")),
@@ -56,15 +60,23 @@ struct FoRecord {
     StagedTrade staged;
 };
 
-bool isSkipped(const TradeFileLine& line) {
-    // A record marked "9" in field 13 is not a trade of ours.
-    return line.fields.size() > 12 && line.fields.at(12).trimmed() == QLatin1String("9");
+bool isSkipped(const QString& path, const TradeFileLine& line) {
+    // A record marked "9" in field 12 is not a trade of ours. A line that does not reach the
+    // mark, or whose mark does not read, is read whole, and refused there.
+    const RecordLayout& layout = layoutOfFile();
+    try {
+        return ReadFieldAlone(layout, layout.field(QStringLiteral("MARK")),
+                              FieldLine(path, line.number, line.fields))
+                   .toString() == QLatin1String("9");
+    } catch (const FieldError&) {
+        return false;
+    }
 }
 
 FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     FoRecord r;
     r.line = line.number;
-    if (isSkipped(line)) {
+    if (isSkipped(path, line)) {
         r.skipped = true;
         return r;
     }
@@ -72,12 +84,12 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     r.tradeNo = f.whole("TRADENO");
     r.orderNo = f.whole("ORDERNO");
     const qint64 traded = f.whole("TRN_QTY");
-    r.quantity = f.text("BUYSELL") == QLatin1String("1") ? traded : -traded;
+    r.quantity = IsBuy(f, "BUYSELL") ? traded : -traded;
     r.tradeTime = f.time("TRADE_TIME");
-    r.terminal = f.text("USERID").trimmed();
+    r.terminal = f.text("USERID");
     const QDate expiry = f.date("EXPIRYDATE");
     const double price = f.number("TRADEPRICE");
-    const QString client = f.text("CLIENTCODE").trimmed();
+    const QString client = f.text("CLIENTCODE");
 
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
@@ -110,7 +122,7 @@ FoRecord readRecord(const QString& path, const TradeFileLine& line) {
     s.set("imp_flag", QVariant());
     s.set("tradestatus", QStringLiteral("11"));
     s.set("brokflag", QStringLiteral("NN"));
-    s.set("tmid", f.text("TMID").trimmed());
+    s.set("tmid", f.text("TMID"));
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "interaction.h"
 #include "oracle_values.h"
+#include "trade_import_steps.h"
 
 namespace tv {
 
@@ -13,25 +14,27 @@ LayoutColumn trade(const char* column) {
     return {QStringLiteral("COTRNMAST"), column};
 }
 
-// The one-sided trade file: no header, at least 26 fields a line, those past them not read.
+// The one-sided trade file: no header, at least 26 fields a line, those past them not read. The
+// texts compared or stored are keys, without the blanks around them.
 const RecordLayout& oneSidedLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("ncdexdirectimport"), ',',
         {WholeField(0, "TRADENO", trade("TRADENO")),
-         TextField(1, "TRADESTATUS", trade("TRADESTATUS")),
+         Into(KeyOrBlank(1, "TRADESTATUS", 0, LayoutBlank::Empty), trade("TRADESTATUS")),
          KeyField(3, "INSTRUMENT_TYPE", trade("INSTRUMENT_TYPE")),
          KeyField(4, "SYMBOL", trade("SYMBOL")), DateField(5, "EXPIRYDATE", {"DDMONYYYY"}),
-         TextField(12, "USERID", trade("USERID")),
+         Into(KeyOrBlank(12, "USERID", 0, LayoutBlank::Empty), trade("USERID")),
          NumberField(13, "STRIKEPRICE", trade("STRIKEPRICE"), LayoutSign::NotNegative,
                      LayoutBlank::Zero),
-         // The side, which gives the quantity its sign.
-         TextField(14, "BUYSELL"),
+         // The side, which gives the quantity its sign: "1" makes it negative, any other value
+         // leaves it positive.
+         KeyOrBlank(14, "BUYSELL", 0, LayoutBlank::Empty),
          WholeField(15, "TRN_QTY", trade("TRN_QTY"), LayoutSign::Positive),
          NumberField(16, "TRADEPRICE", trade("TRADEPRICE"), LayoutSign::NotNegative),
-         TextField(18, "CLIENTCODE", trade("CLIENTCODE")),
+         Into(KeyOrBlank(18, "CLIENTCODE", 0, LayoutBlank::Empty), trade("CLIENTCODE")),
          // The trade's date and time: the first line's date is the file's day, compared with the
-         // window's (each trade is booked on the window's date); every line's time is its trade
-         // time.
+         // window's; every line is booked on its own date and time, as the other feeds book
+         // theirs.
          DateTimeField(23, "TRADE_DATE", 11, {"DD MON YYYY"}, trade("TRADE_TIME")),
          WholeField(25, "ORDERNO", trade("ORDERNO"))});
     return layout;
@@ -85,7 +88,7 @@ struct NcdexRecord {
     StagedTrade staged;
 };
 
-NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDate& tradeDate) {
+NcdexRecord readRecord(const QString& path, const TradeFileLine& line) {
     const Record f = ReadTradeRecord(oneSidedLayout(), path, line);
     NcdexRecord r;
     r.tradeNo = f.whole("TRADENO");
@@ -96,11 +99,11 @@ NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDa
     r.terminal = f.text("USERID");
     const QDate expiry = f.date("EXPIRYDATE");
     const double price = f.number("TRADEPRICE");
-    const QString client = f.text("CLIENTCODE").trimmed();
+    const QString client = f.text("CLIENTCODE");
 
     StagedTrade& s = r.staged;
     s.set("tradeno", r.tradeNo);
-    s.set("trade_date", tradeDate);
+    s.set("trade_date", f.date("TRADE_DATE"));
     const QString instrument = f.text("INSTRUMENT_TYPE");
     const QString symbol = f.text("SYMBOL");
     s.set("instrument_type", instrument);
@@ -112,7 +115,7 @@ NcdexRecord readRecord(const QString& path, const TradeFileLine& line, const QDa
     s.set("trade_time", r.tradeTime);
     s.set("trn_qty", r.quantity);
     s.set("branchid", QStringLiteral("1"));
-    s.set("userid", f.text("USERID").trimmed());
+    s.set("userid", r.terminal);
     s.set("orderno", r.orderNo);
     s.set("orgclientid", client);
     s.set("clientcode", client);
@@ -207,7 +210,7 @@ TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineI
         do {
             progress.pause();
             state.lineFields = lines->line().fields;
-            const NcdexRecord r = readRecord(in.filePath, lines->line(), tradeDate);
+            const NcdexRecord r = readRecord(in.filePath, lines->line());
             progress.setStatus(QStringLiteral("Importing From File"));
             if (staging.holds(r.tradeNo, r.orderNo, r.tradeTime, r.quantity)) {
                 progress.setRejected(++result.rejected);
@@ -227,11 +230,11 @@ TradeImportResult ncdexdirectimport(Database& db, Interaction& ui, const OnlineI
                 staging.store();
                 fillClientCodes(db, name, in, progress);
                 progress.pause();
+                // The waiting trades, whatever day each is of.
                 db.exec(QStringLiteral("update sysadm.%1 as c set multiplier=(select comultiplier "
                                        "from sysadm.cocontracts where contname=c.securityname) "
-                                       "where trade_date=?")
-                            .arg(name),
-                        {tradeDate});
+                                       "where imp_flag is null")
+                            .arg(name));
                 progress.pause();
                 TransferStaged(db, name, QStringLiteral("COTRNMAST"), kNcdexTransferColumns,
                                in.exchangeCode, progress);
@@ -249,11 +252,19 @@ namespace {
 
 void insertSide(Database& db, OnlineImportState& state, const QString& clientCode, bool buy,
                 const ImportProgress& progress) {
+    const QString where = QStringLiteral("The current trade line");
     TradeFileLine line{0, state.lineFields.join(','), state.lineFields};
-    // The trade number follows an eight-character prefix, cut from the trimmed field.
-    if (!line.fields.isEmpty()) line.fields[0] = line.fields.at(0).trimmed().mid(8);
-    const Record f =
-        ReadTradeRecord(twoSidedLayout(buy), QStringLiteral("The current trade line"), line);
+    // The trade number follows an eight-character prefix, cut from the field read as a key.
+    const RecordLayout& layout = twoSidedLayout(buy);
+    try {
+        const QString id = ReadFieldAlone(layout, KeyOrBlank(0, QStringLiteral("TRADENO")),
+                                          FieldLine(where, line.number, line.fields))
+                               .toString();
+        if (!line.fields.isEmpty()) line.fields[0] = id.mid(8);
+    } catch (const FieldError& e) {
+        throw TradeFileError(e.message() + QStringLiteral("; nothing of the file was imported."));
+    }
+    const Record f = ReadTradeRecord(layout, where, line);
     const QDate expiry = f.date("EXPIRYDATE");
     const qint64 traded = f.whole("TRN_QTY");
     const double price = f.number("TRADEPRICE");

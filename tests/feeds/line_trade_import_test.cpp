@@ -60,8 +60,8 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
     McxTrade mcxSale{1};
     mcxSale.side = "2";
     mcxSale.lots = "3";
-    McxTrade mcxBlankSide{2};  // only an exact "1" is a buy
-    mcxBlankSide.side = " 1";
+    McxTrade mcxBlankSide{2};  // blanks around the side are no part of it
+    mcxBlankSide.side = " 1 ";
     mcxBlankSide.lots = "2";
     McxTrade mcxOption{3};
     mcxOption.instrument = "OPTCUR";
@@ -85,7 +85,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
 
     UseTrade useBuy{11};
     UseTrade useLowerB{12};
-    useLowerB.side = "b";  // a sale
+    useLowerB.side = "b";  // a side is read without letter case: the buy
     useLowerB.user = "abc";
     useLowerB.lots = "4";
     UseTrade useDashFirst{13};
@@ -118,11 +118,11 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
         {"mcx sale", mcxSale.line(), ReadMcxTradeLine,
          "1|2|-3|U1|7001|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
          "10:14:59"},
-        {"mcx side with a blank", mcxBlankSide.line(), ReadMcxTradeLine,
-         "2|1|-2|U1|7002|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+        {"mcx side with blanks", mcxBlankSide.line(), ReadMcxTradeLine,
+         "2|1|2|U1|7002|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
          "10:14:59"},
         {"mcx option", mcxOption.line(), ReadMcxTradeLine,
-         "3|1|2|U1|123|C1|M1|111122223333|82.5|CE |OPTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
+         "3|1|2|U1|123|C1|M1|111122223333|82.5|CE|OPTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
          "10:15:01|10:14:59"},
         {"mcx long order number", mcxLongOrder.line(), ReadMcxTradeLine,
          "4|1|2|U1|1234567890123456789|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|"
@@ -136,7 +136,7 @@ TEST(LineTradeReadTest, FieldMapsOfTheThreeFiles) {
          "11|1|2|U1|8011|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
          "10:15:01"},
         {"use lower-case b", useLowerB.line(), ReadUseTradeLine,
-         "12|2|-4|ABC|8012|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
+         "12|1|4|ABC|8012|C1|M1||0|FX|FUTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"
          "10:15:01"},
         {"use dash first", useDashFirst.line(), ReadUseTradeLine,
          "13|1|2|-X|8013|C1|M1||83|PE|OPTCURUSDINR25JAN2024|2024-01-05|2024-01-25|10:15:01|"

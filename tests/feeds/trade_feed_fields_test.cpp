@@ -2,8 +2,12 @@
 // and BSE files read line by line are walked by their layouts (every valid shape lands, every bad
 // field is refused naming the file, line and field, with nothing stored: the loader refuses the
 // file, a line import the line), and the line imports are driven with the one set of bad fields. A
-// file with no record is told. Also: a trade of a contract the master lacks is never kept without a
-// word, and a contract's name is built from the expiry as read.
+// file with no record is told. Every field is read by its layout before anything compares, looks
+// up or stores it: a side or an instrument with blanks around it (a tab, a no-break space) is
+// that side or instrument, a side outside the format's values is refused, a tab at a field's edge
+// is a blank, and a file that ends with an empty line is taken. Also: a trade of a contract the
+// master lacks is never kept without a word, and a contract's name is built from the expiry as
+// read.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,14 @@ QString nseLine(const QString& expiry = "25 JAN 2024") {
     return f.join(',');
 }
 
+// A BSE record of an option: its strike and type filled.
+QString bseOption(const BseTrade& t) {
+    QStringList f = t.line().split(',');
+    f[7] = "82.5";
+    f[8] = "CE";
+    return f.join(',');
+}
+
 // One trade feed: how to run it, its file, a good line and where each kind of field stands.
 struct Feed {
     const char* name;
@@ -64,6 +76,23 @@ struct Feed {
     bool lineByLine;
     int least;  // the fields a line must hold
 };
+
+// One trade feed: its layout, file, import and a good line of trade number `n`.
+struct Path {
+    const char* name;
+    QString exchange;
+    const RecordLayout* layout;
+    QString* file;
+    std::function<void(const FeedContext&)> run;
+    std::function<QStringList(int n)> line;
+    bool lineByLine;
+};
+
+// What a trade row holds, its serial number aside (a line import's go on from run to run).
+const char* kStored =
+    "TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, "
+    "TRADEPRICE, TRADE_TIME, TRN_QTY, USERID, ORDERNO, ORGCLIENTID, CLIENTCODE, SECURITYNAME, "
+    "TMID, BUYSELLIND, UNIT, CTCLID, ORDER_TIME, TRADESTATUS, MULTIPLIER";
 
 class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
   protected:
@@ -141,6 +170,64 @@ class TradeFeedFieldsTest : public testing::ExchangeTradeTest {
         };
         WalkLayout(w);
     }
+    QList<Path> paths() {
+        const auto mcx = [](int n) { return McxTrade{n}.line().split(','); };
+        const auto bse = [](int n) { return BseTrade{n}.line().split(','); };
+        const auto use = [](int n) {
+            UseTrade t{n};
+            t.user = "U1";
+            return t.line().split(',');
+        };
+        const auto nse = [](int n) {
+            QStringList f = nseLine().split(',');
+            f[0] = QString::number(n);
+            f[23] = QString::number(5000 + n);
+            return f;
+        };
+        return {
+            {"NSE loader", "NSE", &NseTradeLayout(), &session.settings.TradeFile,
+             NSE_TradeImport, nse, false},
+            {"MCX loader", "MCX", &McxTradeLayout(), &session.settings.NTradeFile,
+             MCX_TradeImport, mcx, false},
+            {"BSE loader", "BSE", &BseTradeLayout(), &session.settings.BTradeFile,
+             BSE_TradeImport, bse, false},
+            {"MCX lines", "MCX", &McxLineTradeLayout(), &session.settings.NTradeFile,
+             mcxSXimportCSV, mcx, true},
+            {"USE lines", "USE", &UseLineTradeLayout(), &session.settings.UTradeFile,
+             USEimportCSV, use, true},
+            {"BSE lines", "BSE", &BseLineTradeLayout(), &session.settings.BTradeFile,
+             BSEimportCSV, bse, true},
+        };
+    }
+    void clear() {
+        db.exec("DELETE FROM SYSADM.COTRNMAST");
+        for (const char* table : {"NC", "MC", "BC", "UC"})
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS SYSADM.") + table + "05012024");
+    }
+    // Runs the path over `text` from a clean start; what it told (its message boxes and the
+    // error it raised), empty when it told nothing.
+    QString runOver(const Path& p, const QByteArray& text) {
+        clear();
+        QFile f(*p.file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        QString told;
+        try {
+            p.run(feed());
+        } catch (const std::exception& e) {
+            told = QString::fromStdString(e.what());
+        }
+        QStringList events = ui.takeEvents();
+        if (!told.isEmpty()) events << told;
+        return events.join('\n');
+    }
+    static QByteArray fileText(const QList<QStringList>& lines, const QByteArray& end = "\r\n") {
+        QByteArray out;
+        for (const QStringList& l : lines) out += l.join(',').toUtf8() + end;
+        return out;
+    }
+    QList<QVariantList> stored(const Path& p) { return rows(p.exchange, kStored); }
     // Runs the feed; what it told: its message boxes and the error it raised.
     QString run(const Feed& feed) {
         QString told;
@@ -215,8 +302,12 @@ TEST_F(TradeFeedFieldsTest, BadFieldsShortLinesAndEmptyFilesAreToldAndNothingIsS
 
 TEST_F(TradeFeedFieldsTest, LoaderLayoutsAreWalked) {
     // Every key of the walked record holds a value, so that its blanks and control characters
-    // are walked; the CTCL id, which a record may leave off, too.
+    // are walked: an option, its type and strike; the CTCL id, which a record may leave off, too.
+    for (const char* ex : {"NSE", "MCX", "BSE"}) contract(ex, "OPTCURUSDINR25JAN2024", 1000, 1);
     QStringList nse = nseLine().split(',');
+    nse[2] = "OPTCUR";
+    nse[5] = "82.5";
+    nse[6] = "CE";
     nse[26] = "4455";
     QStringList nseFirst = nse;
     nseFirst[0] = "9";
@@ -224,6 +315,9 @@ TEST_F(TradeFeedFieldsTest, LoaderLayoutsAreWalked) {
                     nseFirst.join(','), nse.join(','));
 
     McxTrade mcx{1};
+    mcx.instrument = "OPTCUR";
+    mcx.option = "CE";
+    mcx.strike = "82.5";
     mcx.ctcl = "4455";
     McxTrade mcxFirst = mcx;
     mcxFirst.tradeNo = 9;
@@ -235,15 +329,16 @@ TEST_F(TradeFeedFieldsTest, LoaderLayoutsAreWalked) {
     bse.seller = "613";
     bse.buyCtcl = "CB1";
     bse.sellCtcl = "CS1";
+    bse.instrument = "OPTCUR";
     BseTrade bseFirst = bse;
     bseFirst.tradeNo = 9;
     walkTradeLayout(BseTradeLayout(), &session.settings.BTradeFile, BSE_TradeImport, "BSE",
-                    bseFirst.line(), bse.line());
+                    bseOption(bseFirst), bseOption(bse));
 }
 
 TEST_F(TradeFeedFieldsTest, LineLayoutsAreWalked) {
-    // Every field the layouts read holds a value: an option of the MCX and USE files, both sides
-    // of the BSE trade the firm's.
+    // Every field the layouts read holds a value: an option in each file, both sides of the BSE
+    // trade the firm's.
     contract("MCX", "OPTCURUSDINR25JAN2024", 1000, 1);
     McxTrade mcx{1};
     mcx.instrument = "OPTCUR";
@@ -266,8 +361,9 @@ TEST_F(TradeFeedFieldsTest, LineLayoutsAreWalked) {
     bse.sellCtcl = "CS1";
     bse.buyOrder = "5001";
     bse.sellOrder = "5002";
+    bse.instrument = "OPTCUR";
     walkTradeLayout(BseLineTradeLayout(), &session.settings.BTradeFile, BSEimportCSV, "BSE",
-                    BseTrade{9}.line(), bse.line(), true);
+                    BseTrade{9}.line(), bseOption(bse), true);
 }
 
 // A trade's date and time is trimmed, then cut, on every path: blanks before the first line's
@@ -456,6 +552,102 @@ TEST_F(TradeFeedFieldsTest, TradeFileMessagesNameTheFile) {
     mcxSXimportCSV(feed());
     EXPECT_EQ(ui.takeEvents(), QStringList{"MESSAGE\tMessage\tFile Doesn't belong to given date: " +
                                            session.settings.NTradeFile});
+}
+
+// The side as its layout declares it: the buy, its first value, with blanks around it (a tab,
+// a no-break space) is the buy, on the first line and a later one: UNIT, TRN_QTY and BUYSELLIND
+// are those of the bare buy. A value that is neither side is refused naming the file, the line
+// and the field; the line imports take the other lines. (The BSE file has no side field: its
+// member codes tell the side.)
+TEST_F(TradeFeedFieldsTest, ASideIsReadByItsLayoutBeforeItSignsTheTrade) {
+    for (const Path& p : paths()) {
+        if (!p.layout->has("BUYSELLIND")) continue;
+        const LayoutField& side = p.layout->field("BUYSELLIND");
+        ASSERT_EQ(side.kind, LayoutKind::OneOf) << p.name;
+        const QString buy = side.set.value(0);
+        ASSERT_EQ(runOver(p, fileText({p.line(1), p.line(2)})), "") << p.name;
+        const QList<QVariantList> bare = stored(p);
+        ASSERT_EQ(bare.size(), 2) << p.name;
+        for (const QString& padded :
+             {" " + buy + " ", "  " + buy, "\t" + buy, buy + QChar(0xa0), " " + buy + "\t"}) {
+            SCOPED_TRACE(std::string(p.name) + ": side \"" + padded.toStdString() + "\"");
+            QStringList first = p.line(1), second = p.line(2);
+            first[side.position] = second[side.position] = padded;
+            EXPECT_EQ(runOver(p, fileText({first, second})), "");
+            EXPECT_EQ(stored(p), bare);
+        }
+        for (const QString& neither : {QStringLiteral("3"), QStringLiteral("X"), buy + buy}) {
+            SCOPED_TRACE(std::string(p.name) + ": side \"" + neither.toStdString() + "\"");
+            QStringList second = p.line(2);
+            second[side.position] = neither;
+            const QString told = runOver(p, fileText({p.line(1), second}));
+            EXPECT_TRUE(told.contains(*p.file) && told.contains("line 2") &&
+                        told.contains("BUYSELLIND"))
+                << told.toStdString();
+            EXPECT_EQ(stored(p).size(), p.lineByLine ? 1 : 0);
+        }
+    }
+}
+
+// An instrument with a tab or a no-break space around it, on the first line or a later one, is
+// that instrument: the line lands as the bare one does, never passed over as another's.
+TEST_F(TradeFeedFieldsTest, AnInstrumentWithBlanksAroundItIsThatInstrument) {
+    for (const Path& p : paths()) {
+        const int at = p.layout->field("INSTRUMENT_TYPE").position;
+        ASSERT_EQ(runOver(p, fileText({p.line(1), p.line(2)})), "") << p.name;
+        const QList<QVariantList> bare = stored(p);
+        ASSERT_EQ(bare.size(), 2) << p.name;
+        const QString type = p.line(2).at(at);
+        for (const QString& padded : {"\t" + type, type + "\t", QChar(0xa0) + type + QChar(0xa0),
+                                      " \t" + type + " "}) {
+            SCOPED_TRACE(std::string(p.name) + ": instrument \"" + padded.toStdString() + "\"");
+            QStringList second = p.line(2);
+            second[at] = padded;
+            EXPECT_EQ(runOver(p, fileText({p.line(1), second})), "");
+            EXPECT_EQ(stored(p), bare);
+        }
+    }
+}
+
+// A tab (or a no-break space) at the edge of every field the layout declares is a blank: the
+// file lands as the same file without them, never refused as holding a control character. So does a file that ends
+// with an empty line, or two, whichever line ends it has.
+TEST_F(TradeFeedFieldsTest, TabsAtFieldEdgesAndEmptyLinesAtTheEndArePassedOver) {
+    for (const char* ex : {"NSE", "MCX", "BSE", "USE"})
+        contract(ex, "OPTCURUSDINR25JAN2024", 1000, 1);
+    for (const Path& p : paths()) {
+        // An option, so that its type and strike are read too.
+        const auto line = [&](int n) {
+            QStringList f = p.line(n);
+            f[p.layout->field("INSTRUMENT_TYPE").position] = "OPTCUR";
+            f[p.layout->field("OPTIONTYPE").position] = "CE";
+            for (const char* strike : {"STRIKE", "STRIKEPRICE"})
+                if (p.layout->has(strike)) f[p.layout->field(strike).position] = "82.5";
+            return f;
+        };
+        ASSERT_EQ(runOver(p, fileText({line(1), line(2)})), "") << p.name;
+        const QList<QVariantList> bare = stored(p);
+        ASSERT_EQ(bare.size(), 2) << p.name;
+
+        // A tab, and a no-break space, at both edges of every field.
+        for (const QString& blank : {QStringLiteral("\t"), QString(QChar(0xa0))}) {
+            QStringList padded = line(2);
+            for (const LayoutField& f : p.layout->fields()) {
+                QString& v = padded[f.position];
+                if (!v.trimmed().isEmpty()) v = blank + v + blank;
+            }
+            EXPECT_EQ(runOver(p, fileText({line(1), padded})), "") << p.name;
+            EXPECT_EQ(stored(p), bare) << p.name;
+        }
+
+        for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n")}) {
+            for (const QByteArray& empty : {end, end + end, QByteArray("  ") + end}) {
+                SCOPED_TRACE(std::string(p.name) + ": ending " + empty.toPercentEncoding().data());
+                EXPECT_EQ(runOver(p, fileText({line(1), line(2)}, end) + empty), "");
+                EXPECT_EQ(stored(p), bare);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -207,7 +207,13 @@ TEST_F(OnlineTradeFieldsTest, EveryLayoutIsWalked) {
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             // The window keeps the line split at ",", the trade number with its prefix.
             state.lineFields = QString::fromUtf8(f.readLine()).chopped(1).split(',');
-            if (!state.lineFields.isEmpty()) state.lineFields[0] = "NCDEXTRD" + state.lineFields[0];
+            // The prefix stands inside the blanks around the field, as a file writes it.
+            if (!state.lineFields.isEmpty()) {
+                QString& id = state.lineFields[0];
+                qsizetype lead = 0;
+                while (lead < id.size() && id.at(lead).isSpace()) ++lead;
+                id.insert(lead, "NCDEXTRD");
+            }
             return testing::ThrownOutcome([&] {
                 buy ? ncdex_buy(db(), state, "BUYER", {}) : ncdex_sale(db(), state, "SELLER", {});
             });
@@ -288,6 +294,141 @@ TEST_F(OnlineTradeFieldsTest, EveryLinesDateAndTimeIsReadAsTheFirstLinesIs) {
                 << told.toStdString();
             EXPECT_EQ(count(p.table), 0);
         }
+    }
+}
+
+// The online trade files' paths, each driven by its layout: the line builder, the table written
+// and the run.
+struct OnlinePath {
+    const char* name;
+    const RecordLayout* layout;
+    std::function<QStringList(const QString&)> line;
+    QString table;
+    bool sideOfASet;  // the side is one of the format's values (NCDEX takes any: "1" or not)
+};
+
+// What a run stores of each trade (the client row and its mirror), the serial aside.
+QStringList storedTrades(Database& db, const QString& table) {
+    return testing::TradeRows(db, "select tradeno, trade_date, trade_time, trn_qty, clientcode, "
+                                  "orgclientid, userid, tradestatus, securityname, strikeprice, "
+                                  "tradeprice, orderno from sysadm." +
+                                      table + " order by rowid");
+}
+
+class OnlineTradeEdgesTest : public OnlineTradeFieldsTest {
+  protected:
+    QList<OnlinePath> paths() {
+        return {{"FOimport", &FoTradeFileLayout(), foLine, "fotrnmast", true},
+                {"ncdexdirectimport", &NcdexTradeFileLayout(), ncdexLine, "cotrnmast", false}};
+    }
+    // Runs the path over the file's text from a clean start: its refusal, or its boxes.
+    QString run(const OnlinePath& p, const QByteArray& text) {
+        for (const char* t : {"fotrnmast", "cotrnmast", "fodailyprice"})
+            db().exec(QStringLiteral("delete from sysadm.%1").arg(QLatin1String(t)));
+        for (const char* t : {"FO05032009", "NCDEX05032009"})
+            db().exec(QStringLiteral("drop table if exists sysadm.%1").arg(QLatin1String(t)));
+        in.filePath = dir.filePath("trades.txt");
+        QFile f(in.filePath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        const QString refused = refusal([&] {
+            if (p.table == "fotrnmast")
+                FOimport(db(), ui, in, state, {});
+            else
+                ncdexdirectimport(db(), ui, in, state, {});
+        });
+        QStringList told = ui.messages();
+        ui.takeEvents();
+        // NCDEX says its success; nothing else is told of a run that stores.
+        told.removeAll("MESSAGE\tInformation\tTrade Imported Successfully");
+        if (!refused.isEmpty()) told << refused;
+        return told.join('\n');
+    }
+    static QByteArray text(const QList<QStringList>& lines, const QByteArray& end = "\r\n") {
+        QByteArray out;
+        for (const QStringList& l : lines) out += l.join(',').toUtf8() + end;
+        return out;
+    }
+};
+
+// The side is read as its layout declares it before it signs the quantity: blanks around it (a
+// tab, a no-break space) leave the client's trade and its mirror booked to the exchange what the
+// bare side books. A side outside the format's values is refused naming the file, the line and
+// the field, and nothing is stored.
+TEST_F(OnlineTradeEdgesTest, ASideIsReadByItsLayoutBeforeItSignsTheTrade) {
+    for (const OnlinePath& p : paths()) {
+        const LayoutField& side = p.layout->field("BUYSELL");
+        for (const QString& value : {QStringLiteral("1"), QStringLiteral("2")}) {
+            QStringList first = p.line("101"), second = p.line("102");
+            first[side.position] = second[side.position] = value;
+            ASSERT_EQ(run(p, text({first, second})), "") << p.name;
+            const QStringList bare = storedTrades(db(), p.table);
+            ASSERT_EQ(bare.size(), 4) << p.name;
+            for (const QString& padded : {"  " + value, " " + value + " ", "\t" + value,
+                                          value + QChar(0xa0), QChar(0xa0) + value + "\t"}) {
+                SCOPED_TRACE(std::string(p.name) + ": side \"" + padded.toStdString() + "\"");
+                first[side.position] = second[side.position] = padded;
+                EXPECT_EQ(run(p, text({first, second})), "");
+                EXPECT_EQ(storedTrades(db(), p.table), bare);
+            }
+        }
+        if (!p.sideOfASet) continue;
+        for (const char* neither : {"3", "B", "11"}) {
+            SCOPED_TRACE(std::string(p.name) + ": side " + neither);
+            QStringList second = p.line("102");
+            second[side.position] = neither;
+            const QString told = run(p, text({p.line("101"), second}));
+            EXPECT_TRUE(told.startsWith(in.filePath + " line 2, field BUYSELL: \""))
+                << told.toStdString();
+            EXPECT_EQ(count(p.table), 0);
+        }
+    }
+}
+
+// A tab (or a no-break space) at the edge of every field the layout declares is a blank: the
+// file stores what the same file without them stores, never refused as holding a control
+// character. A file that ends
+// with an empty line, or two, whichever line ends it has, is taken as the file without them.
+TEST_F(OnlineTradeEdgesTest, TabsAtFieldEdgesAndEmptyLinesAtTheEndArePassedOver) {
+    for (const OnlinePath& p : paths()) {
+        ASSERT_EQ(run(p, text({p.line("101"), p.line("102")})), "") << p.name;
+        const QStringList bare = storedTrades(db(), p.table);
+        ASSERT_EQ(bare.size(), 4) << p.name;
+        // A tab, and a no-break space, at both edges of every field.
+        for (const QString& blank : {QStringLiteral("\t"), QString(QChar(0xa0))}) {
+            QStringList padded = p.line("102");
+            for (const LayoutField& f : p.layout->fields())
+                if (padded[f.position] != "x")
+                    padded[f.position] = blank + padded[f.position] + blank;
+            EXPECT_EQ(run(p, text({p.line("101"), padded})), "") << p.name;
+            EXPECT_EQ(storedTrades(db(), p.table), bare) << p.name;
+        }
+        for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n")}) {
+            for (const QByteArray& empty : {end, end + end, QByteArray(" \t") + end}) {
+                SCOPED_TRACE(std::string(p.name) + ": ending " + empty.toPercentEncoding().data());
+                EXPECT_EQ(run(p, text({p.line("101"), p.line("102")}, end) + empty), "");
+                EXPECT_EQ(storedTrades(db(), p.table), bare);
+            }
+        }
+    }
+}
+
+// Each line is booked on its own date, read by its layout, as every feed books its lines: a later
+// line of another valid day keeps that day (the first line's date decides only whether the file
+// is the day's).
+TEST_F(OnlineTradeEdgesTest, EachLineIsBookedOnItsOwnDate) {
+    for (const OnlinePath& p : paths()) {
+        SCOPED_TRACE(p.name);
+        QStringList second = p.line("102");
+        for (const LayoutField& f : p.layout->fields())
+            if (f.kind == LayoutKind::Date && f.name.startsWith("TRADE"))
+                second[f.position] = "04 MAR 2009 10:00:02";
+        EXPECT_EQ(run(p, text({p.line("101"), second})), "");
+        EXPECT_EQ(testing::TradeRows(db(), "select tradeno, trade_date, trade_time from sysadm." +
+                                               p.table + " order by rowid"),
+                  (QStringList{"101|2009-03-05|10:00:01", "102|2009-03-04|10:00:02",
+                               "101|2009-03-05|10:00:01", "102|2009-03-04|10:00:02"}));
     }
 }
 
