@@ -1,8 +1,6 @@
 #include "ps03_position_file.h"
 
 #include "contract_name.h"
-#include "eod_line_file.h"
-#include "field_reader.h"
 
 namespace tv {
 
@@ -49,11 +47,6 @@ const QStringList& Ps03Columns() {
     return columns;
 }
 
-std::optional<QDate> Ps03Date(const QString& text) {
-    static const DateMask mask(QStringLiteral("DD-MON-YYYY"));
-    return ReadDateText(text, mask).value;
-}
-
 const RecordLayout& Ps03Layout() {
     static const RecordLayout layout = [] {
         const QStringList dates = {QStringLiteral("DD-MON-YYYY")};
@@ -91,10 +84,6 @@ const RecordLayout& Ps03Layout() {
                                    kPs03Fields, fields);
     }();
     return layout;
-}
-
-Record ReadPs03Record(const EodLineFile& file) {
-    return ReadRecord(Ps03Layout(), file.path(), file.lineNumber(), file.line());
 }
 
 QString Ps03ContractName(const Record& record) {

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "field_reader.h"
 #include "layout_walk.h"
+#include "padded_field.h"
 #include "interaction.h"
 #include "oracle_values.h"
 #include "ps03_position_file.h"
@@ -87,6 +89,16 @@ QString bse(const QString& type, const QString& expiry, const QString& strike,
     f[5] = option;
     f[17] = close;
     return f.join(',');
+}
+
+// A date as the closing-price files' layouts read it: the BSE bhavcopy's forms, and the NSE
+// position file's.
+std::optional<QDate> closingFileDate(const QString& text) {
+    return ReadDateText(text, ClosingPriceLayout(ClosingImport::BSEImport).field("WDATE").masks)
+        .value;
+}
+std::optional<QDate> ps03Date(const QString& text) {
+    return ReadDateText(text, Ps03Layout().field("PDATE").masks).value;
 }
 
 class ClosingPriceImportTest : public ::testing::Test {
@@ -324,10 +336,11 @@ TEST_F(ClosingPriceImportTest, McxBhavcopyTakesFuturesAsWrittenAndTheirExpiryClo
     });
     EXPECT_EQ(run(I::MCXImport, file), R::Imported);
     EXPECT_EQ(ui.takeEvents(), QStringList{kOk});
-    EXPECT_EQ(counts, (QList<int>{1, 2}));
-    EXPECT_EQ(prices(), (QStringList{"2013-01-28|FUTCURUSDINR28JAN2013|0|54.3|2013-01-28|FX|MCX",
+    EXPECT_EQ(counts, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(prices(), (QStringList{"2013-01-28|FUTCUREURINR28JAN2013|0|70|2013-01-28|FX|MCX",
+                                     "2013-01-28|FUTCURUSDINR28JAN2013|0|54.3|2013-01-28|FX|MCX",
                                      "2013-01-29|FUTIRFGS202226FEB2013|0|99.5|2013-02-26|FX|MCX"}));
-    EXPECT_EQ(symbolClose(), QStringList{"2013-01-28|USDINR|54.3|MCX"});
+    EXPECT_EQ(symbolClose(), (QStringList{"2013-01-28|EURINR|70|MCX", "2013-01-28|USDINR|54.3|MCX"}));
 
     // A first line of another date is refused, even though its type is filtered out.
     const QString otherDate = writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1", "27JAN2013"),
@@ -509,7 +522,8 @@ TEST_F(ClosingPriceImportTest, EveryLayoutIsWalked) {
          cn("OPTCUR", "USDINR", "28-01-2013", "55", "CE", "1.5"), {}},
         {I::ps03import_NSE, ps("C1", "FUTCUR", "26-FEB-2013", "0", "FF", "50"),
          ps("C2", "OPTCUR", "28-JAN-2013", "55", "CE", "1.5"), {}},
-        // Lines of other instrument types are passed over as written, before they are read.
+        // Lines of other instrument types are passed over whatever they hold, blank types too:
+        // the type's blanks are walked below.
         {I::MCXImport, mcx("FUTCUR", "EURINR", "28JAN2013", "50"),
          mcx("FUTCUR", "USDINR", "28JAN2013", "54"), {"INSTRUMENT_TYPE"}},
         {I::BSEImport, bse("FUTCUR", "28-Jan-2013", "0", "", "50"),
@@ -665,11 +679,11 @@ TEST_F(ClosingPriceImportTest, TwoDigitYearsAreTheCoreDateReaders) {
     if (!coreDateReaderHasTheYearRule())
         GTEST_SKIP() << "the core date reader does not read two-digit years as 20xx yet";
     const QDate d(2013, 1, 28);
-    EXPECT_EQ(ClosingFileDate("28-01-13"), d);
-    EXPECT_EQ(ClosingFileDate("28-JAN-13"), d);
-    EXPECT_EQ(Ps03Date("28-JAN-13"), d);
-    EXPECT_EQ(ClosingFileDate("28-01-0013"), std::nullopt);
-    EXPECT_EQ(Ps03Date("28-JAN-2101"), std::nullopt);
+    EXPECT_EQ(closingFileDate("28-01-13"), d);
+    EXPECT_EQ(closingFileDate("28-JAN-13"), d);
+    EXPECT_EQ(ps03Date("28-JAN-13"), d);
+    EXPECT_EQ(closingFileDate("28-01-0013"), std::nullopt);
+    EXPECT_EQ(ps03Date("28-JAN-2101"), std::nullopt);
 
     seed();
     const QString file = writeFile({cn("FUTCUR", "USDINR", "28-01-13", "0", "FF", "54.25")});
@@ -693,10 +707,55 @@ TEST(ClosingFileDate, ReadsTheFilesDateForms) {
     const QDate d(2013, 1, 28);
     for (const char* text : {"28-01-2013", "28/01/2013", "28-JAN-2013", "28-Jan-2013",
                              "28 JAN 2013", "28JAN2013", "28jan2013", " 28-01-2013 "})
-        EXPECT_EQ(ClosingFileDate(text), d) << text;
+        EXPECT_EQ(closingFileDate(text), d) << text;
     for (const char* text :
          {"", "31-02-2013", "28-XYZ-2013", "someday", "2013-01-28x", "28JAN+2013"})
-        EXPECT_EQ(ClosingFileDate(text), std::nullopt) << text;
+        EXPECT_EQ(closingFileDate(text), std::nullopt) << text;
+}
+
+// The fields a file's kind is told by (its first line's instrument type and segment), a line
+// taken or passed over by (the MCX-SX instrument type) and a future's option type stored by,
+// written with blanks around them: each file prices what it does without them.
+TEST_F(ClosingPriceImportTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    const auto runs = [this](I which) {
+        return [this, which](const QStringList& lines) {
+            db().exec("DELETE FROM SYSADM.CODAILYPRICE");
+            db().exec("DELETE FROM SYSADM.COSYMBOLCLOSPRICE");
+            const R result = run(which, writeFile(lines));
+            ui.takeEvents();
+            return result == R::Imported;
+        };
+    };
+    const auto stored = [this] { return (prices() + symbolClose()).join('\n'); };
+    const QStringList cnFile = {cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54.25"),
+                                cn("OPTCUR", "USDINR", "28-01-2013", "55", "CE", "1.5")};
+    const QStringList psFile = {ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54"),
+                                ps("C2", "FUTCUR", "28-JAN-2013", "0", "FF", "55"),
+                                ps("C3", "OPTCUR", "28-JAN-2013", "55", "CE", "0.5")};
+    const QStringList mcxFile = {mcx("FUTCUR", "USDINR", "28JAN2013", "54.3"),
+                                 mcx("OPTCUR", "USDINR", "28JAN2013", "1"),
+                                 mcx("FUTIRF", "GS2022", "26FEB2013", "99.5")};
+    const testing::PaddedField cases[] = {
+        {"closing-rate file's instrument", &ClosingPriceLayout(I::cnmktimport), "INSTRUMENT_TYPE",
+         cnFile, -1, runs(I::cnmktimport), stored},
+        {"closing-rate file's option type", &ClosingPriceLayout(I::cnmktimport), "OPTIONTYPE",
+         cnFile, -1, runs(I::cnmktimport), stored},
+        {"position file's option type", &ClosingPriceLayout(I::ps03import_NSE), "OPTIONTYPE",
+         psFile, -1, runs(I::ps03import_NSE), stored},
+        {"position file's instrument", &ClosingPriceLayout(I::ps03import_NSE), "INSTRUMENT_TYPE",
+         psFile, -1, runs(I::ps03import_NSE), stored},
+        {"position file's segment", &Ps03Layout(), "SEG_IND", psFile, 0, runs(I::ps03import_NSE),
+         stored},
+        {"position file's date", &Ps03Layout(), "PDATE", psFile, 0, runs(I::ps03import_NSE),
+         stored},
+        {"MCX-SX instrument of one line", &ClosingPriceLayout(I::MCXImport), "INSTRUMENT_TYPE",
+         mcxFile, 2, runs(I::MCXImport), stored},
+        {"MCX-SX instrument of every line", &ClosingPriceLayout(I::MCXImport), "INSTRUMENT_TYPE",
+         mcxFile, -1, runs(I::MCXImport), stored},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+    // A file ended by empty lines is the file without them.
+    for (const testing::PaddedField& c : cases) testing::ExpectEmptyLinesAtEndPassedOver(c);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "bad_fields.h"
 #include "interaction.h"
 #include "layout_walk.h"
+#include "padded_field.h"
 #include "startup_checks.h"
 #include "temp_install.h"
 
@@ -513,7 +514,8 @@ TEST_F(PositionImportTest, NewNseFormatGivesOneRowPerSide) {
               (QStringList{
                   "2008-06-14|C1|FUTCURUSDINR26JUN2008|5|5|40.25|40.25|1|1||C1",
                   "2008-06-14|C2|FUTCURUSDINR26JUN2008|-3|-3|40.5|40.5|1|2||C2",
-                  "2008-06-14|C3|FUTCURUSDINR26JUN2008|0|0|41|41|1|2||C3",
+                  // No short quantity, written "0.00": the line is long, of nothing.
+                  "2008-06-14|C3|FUTCURUSDINR26JUN2008|0|0|0|0|1|2||C3",
                   "2008-06-14|C4|FUTCURUSDINR26JUN2008|-3|-3|41|41|1|2||C4",
                   "2008-06-14|C4|FUTCURUSDINR26JUN2008|2|2|40|40|1|1||C4",
                   "2008-06-14|C5|FUTCURJPYINR26JUN2008|7|7|0.45|0.45|0.01|1||C5",
@@ -789,6 +791,51 @@ TEST_F(PositionImportTest, BackOfficeFileWithAMissingContractChangesNothing) {
     EXPECT_EQ(import(F::BackOffice, clear), 0);
     EXPECT_EQ(ui.takeEvents(), QStringList{kCancelled});
     EXPECT_TRUE(broughtForward("NSE").isEmpty());
+}
+
+// A field of each position file written with blanks around it (a tab at its edge a blank as a
+// space is): the texts stored, the keys netted and looked up, the side a line is long or short
+// by. Each file stores what it does without them.
+TEST_F(PositionImportTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    const auto runs = [this](F format, const QString& exchange) {
+        return [this, format, exchange](const QStringList& lines) {
+            db().exec("DELETE FROM SYSADM.POSITION");
+            db().exec("DELETE FROM SYSADM.COTRNMAST");
+            PositionImportJob j = job(writeFile("padded.csv", lines), exchange);
+            import(format, j);
+            return ui.takeEvents() == QStringList{kImported};
+        };
+    };
+    const auto stored = [this] {
+        return (rows("SELECT * FROM SYSADM.POSITION ORDER BY CLIENTCD, CONTNAME") +
+                rows("SELECT CLIENTCODE, SECURITYNAME, TRN_QTY, UNIT, TRADEPRICE, BUYSELLIND, "
+                     "OPTIONTYPE, MULTIPLIER FROM SYSADM.COTRNMAST ORDER BY CLIENTCODE, "
+                     "SECURITYNAME, TRN_QTY"))
+            .join('\n');
+    };
+    const QStringList ps03File = {fut("C1", 5, 2), fut("C2", 0, 3, "40.5"),
+                              ps03("C3", "OPTCUR", "USDINR", "26-JUN-2008", "40", "CE", 1, 0, 0,
+                                   0, "0.5")};
+    const QStringList old = {mcxOld("C1", "5", "2", "40.25"), mcxOld("C2", "0", "3", "40.5")};
+    const QStringList nseNew = {"header", "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,5,40.25,0,0",
+                                "1,C2,FUTCUR,USDINR,26-JUN-2008,0,FF,0,0,3,40.5"};
+    const QStringList backOffice = {
+        "C1,FUTCUR,USDINR,26-JUN-08,FF,FUTCURUSDINR26JUN2008,-5000,0,40.25"};
+    const testing::PaddedField cases[] = {
+        {"PS03 member", &PositionFileLayout(F::NsePs03), "TMCODE", ps03File, -1,
+         runs(F::NsePs03, "NSE"), stored},
+        {"PS03 option type", &PositionFileLayout(F::NsePs03), "OPTIONTYPE", ps03File, -1,
+         runs(F::NsePs03, "NSE"), stored},
+        {"MCX-SX account type", &PositionFileLayout(F::McxOld), "ACTYPE", old, -1,
+         runs(F::McxOld, "MCX"), stored},
+        {"NSE new format's short quantity", &PositionFileLayout(F::NseNew), "short quantity",
+         nseNew, -1, runs(F::NseNew, "NSE"), stored},
+        {"back office's contract", &PositionFileLayout(F::BackOffice), "SECURITYNAME", backOffice,
+         -1, runs(F::BackOffice, "NSE"), stored},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+    // A file ended by empty lines is the file without them.
+    for (const testing::PaddedField& c : cases) testing::ExpectEmptyLinesAtEndPassedOver(c);
 }
 
 }  // namespace

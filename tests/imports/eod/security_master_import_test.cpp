@@ -13,6 +13,7 @@
 #include "drive_run.h"
 #include "interaction.h"
 #include "layout_walk.h"
+#include "padded_field.h"
 #include "live_rate.h"
 #include "temp_install.h"
 
@@ -287,7 +288,8 @@ TEST_F(SecurityMasterTest, BseLoadsEveryLineAfterTheHeaderWithLotSizeOne) {
             "Token,header",
             bseLine("301", "FUTCUR", "825000000", "xx", "1000"),
             bseLine("302", "OPTCUR", "825000000", "ce", " 5 "),
-            // The future test reads the type as written: a blank in front makes an option.
+            // The type read as every key is, without its blanks: a future, whose strike and
+            // option type are not read.
             bseLine("303", " FUTCUR ", "7725000000", "pe", "1"),
         });
     EXPECT_EQ(BSE_SECUBSX_Import(install.db(), ui, job(file)), 3);
@@ -298,7 +300,7 @@ TEST_F(SecurityMasterTest, BseLoadsEveryLineAfterTheHeaderWithLotSizeOne) {
               (QStringList{
                   "301|FUTCUR|USDINR|2012-12-26|0|FX|1|1000|BSE scrip|-|-",
                   "302|OPTCUR|USDINR|2012-12-26|82.5|CE|1|5|BSE scrip|-|-",
-                  "303|FUTCUR|USDINR|2012-12-26|772.5|PE|1|1|BSE scrip|-|-",
+                  "303|FUTCUR|USDINR|2012-12-26|0|FX|1|1|BSE scrip|-|-",
               }));
 }
 
@@ -475,7 +477,8 @@ TEST_F(SecurityMasterTest, EveryLayoutIsWalked) {
         QStringList fixed;
     };
     const Path paths[] = {
-        // The NSE filter reads the instrument type as written.
+        // Lines of other instrument types are passed over whatever they hold, blank types too:
+        // the type's blanks are walked below.
         {ContractImportKind::NseBroadcast, &NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone, {"h"},
          nseLine("5", "OPTCUR", "0", "825000000", "CE").split('|'), {"INSTRUMENT"}},
         {ContractImportKind::McxBroadcast, &MCX_SECUMCURR_IMPORT, "SECUMCURR", kImported, {},
@@ -534,6 +537,41 @@ TEST_F(SecurityMasterTest, TheContractWindowRunsTheLoadOfTheTickedBroadcastBox) 
     EXPECT_EQ(r.lines, (QStringList{kNseDone, "VALUE\tText3\t2", kImported, "VALUE\tText3\t1",
                                     kImported, "VALUE\tText3\t1", "RESULT\t", "ROW\tC\t11\t",
                                     "ROW\tH\t22\t55.5", "ROW\tY\t33\t"}));
+}
+
+// The instrument type a line is loaded or passed over by, and a future told from an option by,
+// written with blanks around it, and the texts measured against their columns: each file loads
+// what it does without them. (A future's strike and option type are not read.)
+TEST_F(SecurityMasterTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    const auto runs = [this](Load load, const QString& table, const QString& done) {
+        return [this, load, table, done](const QStringList& lines) {
+            install.db().exec("DELETE FROM SYSADM." + table);
+            load(install.db(), ui, job(writeFile("padded.txt", lines)));
+            return ui.takeEvents() == QStringList{done};
+        };
+    };
+    const auto stored = [this](const QString& table) {
+        return [this, table] { return this->table(table).join('\n'); };
+    };
+    const RecordLayout* nse = &SecurityMasterLayout(ContractImportKind::NseBroadcast);
+    const RecordLayout* bse = &SecurityMasterLayout(ContractImportKind::BseBroadcast);
+    const QStringList nseFile = {"NEATCD|header", nseLine("101", "FUTCUR", "0", "0", "XX"),
+                                 nseLine("102", "OPTCUR", "86400", "825000000", "CE")};
+    const QStringList bseFile = {"header", bseLine("5", "FUTCUR", "0", ""),
+                                 bseLine("6", "OPTCUR", "825000000", "PE")};
+    const auto nseRun = runs(&NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone);
+    const auto bseRun = runs(&BSE_SECUBSX_Import, "SECUBSX", kImported);
+    const testing::PaddedField cases[] = {
+        {"NSE instrument", nse, "INSTRUMENT", nseFile, -1, nseRun, stored("SECUCDS")},
+        {"NSE symbol", nse, "SYMBC", nseFile, -1, nseRun, stored("SECUCDS")},
+        {"NSE series", nse, "SERIES", nseFile, -1, nseRun, stored("SECUCDS")},
+        {"NSE option type", nse, "CALLPUT", nseFile, 2, nseRun, stored("SECUCDS")},
+        {"BSE instrument", bse, "INSTRUMENT", bseFile, -1, bseRun, stored("SECUBSX")},
+        {"BSE option type", bse, "CALLPUT", bseFile, 2, bseRun, stored("SECUBSX")},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+    // A file ended by empty lines is the file without them.
+    for (const testing::PaddedField& c : cases) testing::ExpectEmptyLinesAtEndPassedOver(c);
 }
 
 }  // namespace
