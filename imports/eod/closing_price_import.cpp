@@ -244,9 +244,9 @@ const RecordLayout& firstLineHead(ClosingImport which) {
             return head;
         }
         case ClosingImport::ps03import_NSE: {
-            static const RecordLayout head =
-                RecordLayout::WithTail(QStringLiteral("ps03import_NSE"), ',',
-                                       {date("PDATE"), key(1, "SEG_IND"), key(8, "INSTRUMENT_TYPE")});
+            static const RecordLayout head = RecordLayout::WithTail(
+                QStringLiteral("ps03import_NSE"), ',',
+                {date("PDATE"), key(1, "SEG_IND"), key(8, "INSTRUMENT_TYPE")});
             return head;
         }
         case ClosingImport::MCXImport: {
@@ -394,7 +394,9 @@ void ClosingPriceRun::row() {
 }
 
 // The record of the current line, read by the file's layout.
-Record ClosingPriceRun::record() const { return ReadEodRecord(ClosingPriceLayout(which_), *file_); }
+Record ClosingPriceRun::record() const {
+    return ReadEodRecord(ClosingPriceLayout(which_), *file_);
+}
 
 // MCX-SX bhavcopy: futures only, the type read before the rest of the line and compared in the
 // file's capitals.

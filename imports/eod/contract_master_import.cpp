@@ -113,7 +113,8 @@ int NSE_import(Database& db, Interaction& ui, const ContractImportJob& job) {
     return runLines(ui, job, 0, {}, records, [&](EodLineFile& file, int& count) {
         // The count box keeps the last run's figure until a contract is added.
         file.forEachLine([&] {
-            const Record f = ReadEodRecord(ContractFileLayout(ContractImportKind::NseContracts), file);
+            const Record f =
+                ReadEodRecord(ContractFileLayout(ContractImportKind::NseContracts), file);
             const QDate expiry = f.date("EXPIRYDATE");
             const QString type = f.text("INSTRUMENT_TYPE");
             const QString symbol = f.text("SYMBOL");
@@ -187,15 +188,9 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
             }
             if (contractExists(db, name, QStringLiteral("MCX"))) return;
             if (expiry <= *business) return;
-            const QVariantList values{type,
-                                      f.text("SYMBOL"),
-                                      isoDateText(expiry),
-                                      name,
-                                      f.text("PRICEUNIT"),
-                                      f.text("QTY"),
-                                      lot,
-                                      f.text("QTY"),
-                                      lot,
+            const QVariantList values{type,      f.text("SYMBOL"),    isoDateText(expiry),
+                                      name,      f.text("PRICEUNIT"), f.text("QTY"),
+                                      lot,       f.text("QTY"),       lot,
                                       multiplier};
             const QVariantList kept =
                 checkContract(db,
@@ -221,7 +216,8 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
         showCount(job, 0);
         file.next();  // the header
         file.forEachLine([&] {
-            const Record f = ReadEodRecord(ContractFileLayout(ContractImportKind::BseContracts), file);
+            const Record f =
+                ReadEodRecord(ContractFileLayout(ContractImportKind::BseContracts), file);
             const QDate expiry = f.date("EXPIRYDATE");
             const QString type = f.text("INSTRUMENT_TYPE");
             const QString symbol = f.text("SYMBOL");
@@ -235,8 +231,9 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
                 return;
             }
             if (expiry <= *business) return;
-            const QVariantList values{type, symbol,      isoDateText(expiry), name,
-                                      f.text("OPTIONTYPE"), rule.mktLot, rule.multiplier};
+            const QVariantList values{
+                type,        symbol,         isoDateText(expiry), name, f.text("OPTIONTYPE"),
+                rule.mktLot, rule.multiplier};
             const QVariantList kept =
                 checkContract(db,
                               {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "OPTIONTYPE",
@@ -356,11 +353,11 @@ const RecordLayout& ContractFileLayout(ContractImportKind kind) {
                      LayoutBlank::Zero),
          NumberField(49, "MULTIPLIER_DENOMINATOR", contracts("COMULTIPLIER"))});
     // BSE: a header line, then contracts; fields past the option type are not read.
-    static const RecordLayout bse = RecordLayout::WithTail(
-        QStringLiteral("BSEImport"), ',',
-        {KeyField(2, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
-         KeyField(3, "SYMBOL", contracts("SYMBOL")), DateField(6, "EXPIRYDATE", expiry),
-         trimmedText(8, "OPTIONTYPE")});
+    static const RecordLayout bse =
+        RecordLayout::WithTail(QStringLiteral("BSEImport"), ',',
+                               {KeyField(2, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
+                                KeyField(3, "SYMBOL", contracts("SYMBOL")),
+                                DateField(6, "EXPIRYDATE", expiry), trimmedText(8, "OPTIONTYPE")});
     switch (kind) {
         case ContractImportKind::McxContracts:
             return mcx;

@@ -243,8 +243,8 @@ const RecordLayout& instrumentHead(ContractImportKind kind) {
     static const RecordLayout nse =
         RecordLayout::WithTail(QStringLiteral("NSE_SECUCDS_IMPORT"), kNseSeparator,
                                {at(1, "ASSTOKEN"), at(2, "INSTRUMENT"), at(3, "SYMBC")});
-    static const RecordLayout bse = RecordLayout::WithTail(
-        QStringLiteral("BSE_SECUBSX_Import"), kCsvSeparator, {at(2, "INSTRUMENT")});
+    static const RecordLayout bse = RecordLayout::WithTail(QStringLiteral("BSE_SECUBSX_Import"),
+                                                           kCsvSeparator, {at(2, "INSTRUMENT")});
     return kind == ContractImportKind::BseBroadcast ? bse : nse;
 }
 
@@ -327,10 +327,11 @@ int MCX_SECUMCURR_IMPORT(Database& db, Interaction& ui, const ContractImportJob&
         for (const auto& [column, position] : kFields) {
             const QVariant value = f.value(column);
             if (kDateTexts.contains(column)) {
-                cells << Cell{value.isNull() ? QString()
-                                             : formatDateMask(QDateTime(value.toDate(), QTime(0, 0)),
-                                                              kFileDate),
-                              position};
+                cells << Cell{
+                    value.isNull()
+                        ? QString()
+                        : formatDateMask(QDateTime(value.toDate(), QTime(0, 0)), kFileDate),
+                    position};
             } else {
                 cells << Cell{value, position};
             }
@@ -351,9 +352,9 @@ int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& j
                                "CALLPUT", "LOTSIZE",    "LOTMULTI",  "SCRIP"};
     load.header = true;
     load.readLine = [](const EodLineFile& file, MasterRows& rows) {
-        const bool future = isFuture(
-            ReadLineHead(instrumentHead(ContractImportKind::BseBroadcast), file)
-                .text(QStringLiteral("INSTRUMENT")));
+        const bool future =
+            isFuture(ReadLineHead(instrumentHead(ContractImportKind::BseBroadcast), file)
+                         .text(QStringLiteral("INSTRUMENT")));
         const Record f =
             ReadEodRecord(SecurityMasterLayout(ContractImportKind::BseBroadcast, future), file);
         rows.add(file, {Cell{f.value("TOKEN"), 1}, Cell{f.text("INSTRUMENT"), 3},

@@ -12,10 +12,10 @@
 #include <functional>
 
 #include "field_reader.h"
-#include "layout_walk.h"
-#include "padded_field.h"
 #include "interaction.h"
+#include "layout_walk.h"
 #include "oracle_values.h"
+#include "padded_field.h"
 #include "ps03_position_file.h"
 #include "session.h"
 #include "temp_install.h"
@@ -340,7 +340,8 @@ TEST_F(ClosingPriceImportTest, McxBhavcopyTakesFuturesAsWrittenAndTheirExpiryClo
     EXPECT_EQ(prices(), (QStringList{"2013-01-28|FUTCUREURINR28JAN2013|0|70|2013-01-28|FX|MCX",
                                      "2013-01-28|FUTCURUSDINR28JAN2013|0|54.3|2013-01-28|FX|MCX",
                                      "2013-01-29|FUTIRFGS202226FEB2013|0|99.5|2013-02-26|FX|MCX"}));
-    EXPECT_EQ(symbolClose(), (QStringList{"2013-01-28|EURINR|70|MCX", "2013-01-28|USDINR|54.3|MCX"}));
+    EXPECT_EQ(symbolClose(),
+              (QStringList{"2013-01-28|EURINR|70|MCX", "2013-01-28|USDINR|54.3|MCX"}));
 
     // A first line of another date is refused, even though its type is filtered out.
     const QString otherDate = writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1", "27JAN2013"),
@@ -713,11 +714,10 @@ TEST(ClosingFileDate, ReadsTheFilesDateForms) {
         EXPECT_EQ(closingFileDate(text), std::nullopt) << text;
 }
 
-// The fields a file's kind is told by (its first line's instrument type and segment), a line
-// taken or passed over by (the MCX-SX instrument type) and a future's option type stored by,
-// written with blanks around them: each file prices what it does without them.
-TEST_F(ClosingPriceImportTest, FieldsWithBlanksAroundThemAreReadWithout) {
-    const auto runs = [this](I which) {
+class PriceFileTest : public ClosingPriceImportTest {
+  protected:
+    // Runs the import of a file of these lines: true when it imports.
+    std::function<bool(const QStringList&)> runs(I which) {
         return [this, which](const QStringList& lines) {
             db().exec("DELETE FROM SYSADM.CODAILYPRICE");
             db().exec("DELETE FROM SYSADM.COSYMBOLCLOSPRICE");
@@ -725,8 +725,11 @@ TEST_F(ClosingPriceImportTest, FieldsWithBlanksAroundThemAreReadWithout) {
             ui.takeEvents();
             return result == R::Imported;
         };
-    };
-    const auto stored = [this] { return (prices() + symbolClose()).join('\n'); };
+    }
+    std::function<QString()> stored() {
+        return [this] { return (prices() + symbolClose()).join('\n'); };
+    }
+    // Futures and options of each file, on the trade date.
     const QStringList cnFile = {cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54.25"),
                                 cn("OPTCUR", "USDINR", "28-01-2013", "55", "CE", "1.5")};
     const QStringList psFile = {ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54"),
@@ -735,27 +738,46 @@ TEST_F(ClosingPriceImportTest, FieldsWithBlanksAroundThemAreReadWithout) {
     const QStringList mcxFile = {mcx("FUTCUR", "USDINR", "28JAN2013", "54.3"),
                                  mcx("OPTCUR", "USDINR", "28JAN2013", "1"),
                                  mcx("FUTIRF", "GS2022", "26FEB2013", "99.5")};
+    const QStringList bseFile = {bse("FUTCUR", "28-Jan-2013", "0", "", "54.1"),
+                                 bse("OPTCUR", "28-Jan-2013", "55", "CE", "1.5")};
+};
+
+// The fields a file's kind is told by (its first line's instrument type, date and segment), a
+// line taken or passed over by (the MCX-SX instrument type) and a future's option type stored
+// by, written with blanks around them: each file prices what it does without them.
+TEST_F(PriceFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    const RecordLayout* cnLayout = &ClosingPriceLayout(I::cnmktimport);
+    const RecordLayout* psLayout = &ClosingPriceLayout(I::ps03import_NSE);
+    const RecordLayout* mcxLayout = &ClosingPriceLayout(I::MCXImport);
     const testing::PaddedField cases[] = {
-        {"closing-rate file's instrument", &ClosingPriceLayout(I::cnmktimport), "INSTRUMENT_TYPE",
-         cnFile, -1, runs(I::cnmktimport), stored},
-        {"closing-rate file's option type", &ClosingPriceLayout(I::cnmktimport), "OPTIONTYPE",
-         cnFile, -1, runs(I::cnmktimport), stored},
-        {"position file's option type", &ClosingPriceLayout(I::ps03import_NSE), "OPTIONTYPE",
-         psFile, -1, runs(I::ps03import_NSE), stored},
-        {"position file's instrument", &ClosingPriceLayout(I::ps03import_NSE), "INSTRUMENT_TYPE",
-         psFile, -1, runs(I::ps03import_NSE), stored},
+        {"closing-rate file's instrument", cnLayout, "INSTRUMENT_TYPE", cnFile, -1,
+         runs(I::cnmktimport), stored()},
+        {"closing-rate file's option type", cnLayout, "OPTIONTYPE", cnFile, -1,
+         runs(I::cnmktimport), stored()},
+        {"position file's option type", psLayout, "OPTIONTYPE", psFile, -1,
+         runs(I::ps03import_NSE), stored()},
+        {"position file's instrument", psLayout, "INSTRUMENT_TYPE", psFile, -1,
+         runs(I::ps03import_NSE), stored()},
         {"position file's segment", &Ps03Layout(), "SEG_IND", psFile, 0, runs(I::ps03import_NSE),
-         stored},
+         stored()},
         {"position file's date", &Ps03Layout(), "PDATE", psFile, 0, runs(I::ps03import_NSE),
-         stored},
-        {"MCX-SX instrument of one line", &ClosingPriceLayout(I::MCXImport), "INSTRUMENT_TYPE",
-         mcxFile, 2, runs(I::MCXImport), stored},
-        {"MCX-SX instrument of every line", &ClosingPriceLayout(I::MCXImport), "INSTRUMENT_TYPE",
-         mcxFile, -1, runs(I::MCXImport), stored},
+         stored()},
+        {"MCX-SX instrument of one line", mcxLayout, "INSTRUMENT_TYPE", mcxFile, 2,
+         runs(I::MCXImport), stored()},
+        {"MCX-SX instrument of every line", mcxLayout, "INSTRUMENT_TYPE", mcxFile, -1,
+         runs(I::MCXImport), stored()},
     };
     for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
-    // A file ended by empty lines is the file without them.
-    for (const testing::PaddedField& c : cases) testing::ExpectEmptyLinesAtEndPassedOver(c);
+}
+
+TEST_F(PriceFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"closing-rate file", nullptr, {}, cnFile, -1, runs(I::cnmktimport), stored()},
+        {"position file", nullptr, {}, psFile, -1, runs(I::ps03import_NSE), stored()},
+        {"MCX-SX bhavcopy", nullptr, {}, mcxFile, -1, runs(I::MCXImport), stored()},
+        {"BSE bhavcopy", nullptr, {}, bseFile, -1, runs(I::BSEImport), stored()},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "interaction.h"
 #include "layout_walk.h"
@@ -666,59 +667,74 @@ TEST_F(ContractImportTest, ExchangeFilesWithUnreadTailsLand) {
     }
 }
 
-// The fields a line is branched on (the MCX-SX instrument type, a FUTCOM update's too), looked
-// up by (the symbol that chooses the lot) or stored, written with blanks around them: each file
-// adds, and updates, what it does without them.
-TEST_F(ContractImportTest, FieldsWithBlanksAroundThemAreReadWithout) {
-    using K = ContractImportKind;
-    const auto runs = [this](int (*import)(Database&, Interaction&, const ContractImportJob&)) {
+// A valid file of each exchange, its lines of each kind: new contracts and, in the MCX-SX file,
+// the update of one that exists (FUTCOMGOLD26JUN2008).
+const QStringList kNseFile = {"1,FUTCUR,EURINR,26-JUN-2008", "2,OPTCUR,JPYINR,26-JUN-2008,40,CE"};
+const QStringList kMcxFile = {
+    "INSTRUMENT,A,B,C,SYMBOL,D,E,F,G,EXPIRY DATE,H,I",
+    mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
+    mcxLine("OPTCUR", "EURINR", "26-JUN-08", "1000", "1", "1"),
+    mcxLine("FUTCOM", "GOLD", "26-JUN-08", "100", "1", "10"),
+};
+const QStringList kBseFile = {"TOKEN,SEGMENT,INSTRUMENT,SYMBOL,A,B,EXPIRY,STRIKE,OPTION",
+                              bseLine("FUTCUR", "USDINR", "26-JUN-08", "FF"),
+                              bseLine("OPTCUR", "GBPINR", "26-JUN-08", "CE")};
+
+class ContractFileTest : public ContractImportTest {
+  protected:
+    using Import = int (*)(Database&, Interaction&, const ContractImportJob&);
+    // Runs the import of a file of these lines: true when it reports success.
+    std::function<bool(const QStringList&)> runs(Import import) {
         return [this, import](const QStringList& lines) {
             install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
             addContract("FUTCOMGOLD26JUN2008", "MCX", 1, 1);
             import(install.db(), ui, job(writeFile(files, "padded.csv", lines)));
             return ui.takeEvents() == QStringList{kDone};
         };
-    };
-    const auto stored = [this] {
-        return testing::QueryRows(install.db(),
-                                  "SELECT EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, "
-                                  "OPTIONTYPE, PRICEUNIT, QTY, MKTLOT, COMULTIPLIER FROM "
-                                  "SYSADM.COCONTRACTS ORDER BY EXCHANGE, CONTNAME")
-            .join('\n');
-    };
-    const QStringList nse = {"1,FUTCUR,EURINR,26-JUN-2008", "2,OPTCUR,JPYINR,26-JUN-2008,40,CE"};
-    const QStringList mcx = {
-        "INSTRUMENT,A,B,C,SYMBOL,D,E,F,G,EXPIRY DATE,H,I",
-        mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
-        mcxLine("OPTCUR", "EURINR", "26-JUN-08", "1000", "1", "1"),
-        mcxLine("FUTCOM", "GOLD", "26-JUN-08", "100", "1", "10"),
-    };
-    const QStringList bse = {"TOKEN,SEGMENT,INSTRUMENT,SYMBOL,A,B,EXPIRY,STRIKE,OPTION",
-                             bseLine("FUTCUR", "USDINR", "26-JUN-08", "FF"),
-                             bseLine("OPTCUR", "GBPINR", "26-JUN-08", "CE")};
+    }
+    std::function<QString()> stored() {
+        return [this] {
+            return testing::QueryRows(install.db(),
+                                      "SELECT EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                      "CONTNAME, OPTIONTYPE, PRICEUNIT, QTY, MKTLOT, COMULTIPLIER "
+                                      "FROM SYSADM.COCONTRACTS ORDER BY EXCHANGE, CONTNAME")
+                .join('\n');
+        };
+    }
+};
+
+// The fields a line is branched on (the MCX-SX instrument type, a FUTCOM update's too), looked
+// up by (the symbol that chooses the lot) or stored, written with blanks around them: each file
+// adds, and updates, what it does without them.
+TEST_F(ContractFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    using K = ContractImportKind;
+    const RecordLayout* nse = &ContractFileLayout(K::NseContracts);
+    const RecordLayout* mcx = &ContractFileLayout(K::McxContracts);
+    const RecordLayout* bse = &ContractFileLayout(K::BseContracts);
     const testing::PaddedField cases[] = {
-        {"NSE symbol", &ContractFileLayout(K::NseContracts), "SYMBOL", nse, -1, runs(NSE_import),
-         stored},
-        {"NSE instrument", &ContractFileLayout(K::NseContracts), "INSTRUMENT_TYPE", nse, -1,
-         runs(NSE_import), stored},
-        {"MCX-SX instrument of one line", &ContractFileLayout(K::McxContracts), "INSTRUMENT_TYPE",
-         mcx, 1, runs(MCX_IMPORT), stored},
-        {"MCX-SX update's instrument", &ContractFileLayout(K::McxContracts), "INSTRUMENT_TYPE",
-         mcx, 3, runs(MCX_IMPORT), stored},
-        {"MCX-SX instrument of every line", &ContractFileLayout(K::McxContracts),
-         "INSTRUMENT_TYPE", mcx, -1, runs(MCX_IMPORT), stored},
-        {"MCX-SX price unit", &ContractFileLayout(K::McxContracts), "PRICEUNIT", mcx, -1,
-         runs(MCX_IMPORT), stored},
-        {"BSE symbol", &ContractFileLayout(K::BseContracts), "SYMBOL", bse, -1, runs(BSEImport),
-         stored},
-        {"BSE instrument", &ContractFileLayout(K::BseContracts), "INSTRUMENT_TYPE", bse, -1,
-         runs(BSEImport), stored},
-        {"BSE option type", &ContractFileLayout(K::BseContracts), "OPTIONTYPE", bse, -1,
-         runs(BSEImport), stored},
+        {"NSE symbol", nse, "SYMBOL", kNseFile, -1, runs(NSE_import), stored()},
+        {"NSE instrument", nse, "INSTRUMENT_TYPE", kNseFile, -1, runs(NSE_import), stored()},
+        {"MCX-SX instrument of one line", mcx, "INSTRUMENT_TYPE", kMcxFile, 1, runs(MCX_IMPORT),
+         stored()},
+        {"MCX-SX update's instrument", mcx, "INSTRUMENT_TYPE", kMcxFile, 3, runs(MCX_IMPORT),
+         stored()},
+        {"MCX-SX instrument of every line", mcx, "INSTRUMENT_TYPE", kMcxFile, -1, runs(MCX_IMPORT),
+         stored()},
+        {"MCX-SX price unit", mcx, "PRICEUNIT", kMcxFile, -1, runs(MCX_IMPORT), stored()},
+        {"BSE symbol", bse, "SYMBOL", kBseFile, -1, runs(BSEImport), stored()},
+        {"BSE instrument", bse, "INSTRUMENT_TYPE", kBseFile, -1, runs(BSEImport), stored()},
+        {"BSE option type", bse, "OPTIONTYPE", kBseFile, -1, runs(BSEImport), stored()},
     };
     for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
-    // A file ended by empty lines is the file without them.
-    for (const testing::PaddedField& c : cases) testing::ExpectEmptyLinesAtEndPassedOver(c);
+}
+
+TEST_F(ContractFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"NSE", nullptr, {}, kNseFile, -1, runs(NSE_import), stored()},
+        {"MCX-SX", nullptr, {}, kMcxFile, -1, runs(MCX_IMPORT), stored()},
+        {"BSE", nullptr, {}, kBseFile, -1, runs(BSEImport), stored()},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace

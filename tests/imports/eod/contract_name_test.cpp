@@ -40,9 +40,8 @@ TEST(CurrencyLotRule, ReadsTheSymbolsFirstThreeCapitals) {
         int lot;
         double multiplier;
     } cases[] = {
-        {"JPYINR", 100000, 0.01}, {"USDINR", 1000, 1}, {"EURINR", 1000, 1},
-        {"GBPINR", 1000, 1},      {"CHFINR", 2000, 1}, {"usdinr", 2000, 1},
-        {"jpyinr", 2000, 1},      {"", 2000, 1},
+        {"JPYINR", 100000, 0.01}, {"USDINR", 1000, 1}, {"EURINR", 1000, 1}, {"GBPINR", 1000, 1},
+        {"CHFINR", 2000, 1},      {"usdinr", 2000, 1}, {"jpyinr", 2000, 1}, {"", 2000, 1},
     };
     for (const auto& c : cases) {
         const CurrencyLot lot = CurrencyLotRule(c.symbol);

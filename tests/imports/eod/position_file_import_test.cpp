@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 
 #include "bad_fields.h"
 #include "interaction.h"
@@ -793,49 +794,76 @@ TEST_F(PositionImportTest, BackOfficeFileWithAMissingContractChangesNothing) {
     EXPECT_TRUE(broughtForward("NSE").isEmpty());
 }
 
-// A field of each position file written with blanks around it (a tab at its edge a blank as a
-// space is): the texts stored, the keys netted and looked up, the side a line is long or short
-// by. Each file stores what it does without them.
-TEST_F(PositionImportTest, FieldsWithBlanksAroundThemAreReadWithout) {
-    const auto runs = [this](F format, const QString& exchange) {
+class PositionFileTest : public PositionImportTest {
+  protected:
+    // Runs the import of a file of these lines: true when it imports.
+    std::function<bool(const QStringList&)> runs(F format, const QString& exchange) {
         return [this, format, exchange](const QStringList& lines) {
             db().exec("DELETE FROM SYSADM.POSITION");
             db().exec("DELETE FROM SYSADM.COTRNMAST");
-            PositionImportJob j = job(writeFile("padded.csv", lines), exchange);
-            import(format, j);
+            import(format, job(writeFile("padded.csv", lines), exchange));
             return ui.takeEvents() == QStringList{kImported};
         };
-    };
-    const auto stored = [this] {
-        return (rows("SELECT * FROM SYSADM.POSITION ORDER BY CLIENTCD, CONTNAME") +
-                rows("SELECT CLIENTCODE, SECURITYNAME, TRN_QTY, UNIT, TRADEPRICE, BUYSELLIND, "
-                     "OPTIONTYPE, MULTIPLIER FROM SYSADM.COTRNMAST ORDER BY CLIENTCODE, "
-                     "SECURITYNAME, TRN_QTY"))
-            .join('\n');
-    };
-    const QStringList ps03File = {fut("C1", 5, 2), fut("C2", 0, 3, "40.5"),
-                              ps03("C3", "OPTCUR", "USDINR", "26-JUN-2008", "40", "CE", 1, 0, 0,
-                                   0, "0.5")};
-    const QStringList old = {mcxOld("C1", "5", "2", "40.25"), mcxOld("C2", "0", "3", "40.5")};
-    const QStringList nseNew = {"header", "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,5,40.25,0,0",
-                                "1,C2,FUTCUR,USDINR,26-JUN-2008,0,FF,0,0,3,40.5"};
-    const QStringList backOffice = {
+    }
+    std::function<QString()> stored() {
+        return [this] {
+            return (rows("SELECT * FROM SYSADM.POSITION ORDER BY CLIENTCD, CONTNAME") +
+                    rows("SELECT CLIENTCODE, SECURITYNAME, TRN_QTY, UNIT, TRADEPRICE, "
+                         "BUYSELLIND, OPTIONTYPE, MULTIPLIER FROM SYSADM.COTRNMAST ORDER BY "
+                         "CLIENTCODE, SECURITYNAME, TRN_QTY"))
+                .join('\n');
+        };
+    }
+    // Long and short positions, a future's and an option's, of each format.
+    const QStringList ps03File = {
+        fut("C1", 5, 2), fut("C2", 0, 3, "40.5"),
+        ps03("C3", "OPTCUR", "USDINR", "26-JUN-2008", "40", "CE", 1, 0, 0, 0, "0.5")};
+    const QStringList oldFile = {mcxOld("C1", "5", "2", "40.25"), mcxOld("C2", "0", "3", "40.5")};
+    const QStringList newFile = {"header", "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,5,40.25,0,0",
+                                 "1,C2,FUTCUR,USDINR,26-JUN-2008,0,FF,0,0,3,40.5"};
+    const QStringList backOfficeFile = {
         "C1,FUTCUR,USDINR,26-JUN-08,FF,FUTCURUSDINR26JUN2008,-5000,0,40.25"};
+};
+
+// The keys of each position file (netted, looked up, stored) written with blanks around them:
+// each file stores what it does without them.
+TEST_F(PositionFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
     const testing::PaddedField cases[] = {
-        {"PS03 member", &PositionFileLayout(F::NsePs03), "TMCODE", ps03File, -1,
-         runs(F::NsePs03, "NSE"), stored},
+        {"PS03 client", &PositionFileLayout(F::NsePs03), "CLIENTCD", ps03File, -1,
+         runs(F::NsePs03, "NSE"), stored()},
         {"PS03 option type", &PositionFileLayout(F::NsePs03), "OPTIONTYPE", ps03File, -1,
-         runs(F::NsePs03, "NSE"), stored},
-        {"MCX-SX account type", &PositionFileLayout(F::McxOld), "ACTYPE", old, -1,
-         runs(F::McxOld, "MCX"), stored},
-        {"NSE new format's short quantity", &PositionFileLayout(F::NseNew), "short quantity",
-         nseNew, -1, runs(F::NseNew, "NSE"), stored},
-        {"back office's contract", &PositionFileLayout(F::BackOffice), "SECURITYNAME", backOffice,
-         -1, runs(F::BackOffice, "NSE"), stored},
+         runs(F::NsePs03, "NSE"), stored()},
+        {"MCX-SX instrument", &PositionFileLayout(F::McxOld), "INSTRUMENT_TYPE", oldFile, -1,
+         runs(F::McxOld, "MCX"), stored()},
+        {"back office's contract", &PositionFileLayout(F::BackOffice), "SECURITYNAME",
+         backOfficeFile, -1, runs(F::BackOffice, "NSE"), stored()},
     };
     for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
-    // A file ended by empty lines is the file without them.
-    for (const testing::PaddedField& c : cases) testing::ExpectEmptyLinesAtEndPassedOver(c);
+}
+
+// A text and a figure: trimmed before they are stored or read as a number, whatever the blank.
+TEST_F(PositionFileTest, TextsAndFiguresWithBlanksAroundThemAreReadWithout) {
+    const testing::PaddedField cases[] = {
+        {"PS03 member", &PositionFileLayout(F::NsePs03), "TMCODE", ps03File, -1,
+         runs(F::NsePs03, "NSE"), stored()},
+        {"MCX-SX account type", &PositionFileLayout(F::McxOld), "ACTYPE", oldFile, -1,
+         runs(F::McxOld, "MCX"), stored()},
+        {"NSE new format's short quantity", &PositionFileLayout(F::NseNew), "short quantity",
+         newFile, -1, runs(F::NseNew, "NSE"), stored()},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+TEST_F(PositionFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"NSE PS03", nullptr, {}, ps03File, -1, runs(F::NsePs03, "NSE"), stored()},
+        {"BSE", nullptr, {}, QStringList{"header"} + ps03File, -1, runs(F::Bse, "BSE"), stored()},
+        {"MCX-SX older", nullptr, {}, oldFile, -1, runs(F::McxOld, "MCX"), stored()},
+        {"MCX-SX new", nullptr, {}, newFile, -1, runs(F::McxNew, "MCX"), stored()},
+        {"NSE new", nullptr, {}, newFile, -1, runs(F::NseNew, "NSE"), stored()},
+        {"back office", nullptr, {}, backOfficeFile, -1, runs(F::BackOffice, "NSE"), stored()},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "drive_run.h"
 #include "interaction.h"
 #include "layout_walk.h"
-#include "padded_field.h"
 #include "live_rate.h"
+#include "padded_field.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -539,39 +539,65 @@ TEST_F(SecurityMasterTest, TheContractWindowRunsTheLoadOfTheTickedBroadcastBox) 
                                     "ROW\tH\t22\t55.5", "ROW\tY\t33\t"}));
 }
 
-// The instrument type a line is loaded or passed over by, and a future told from an option by,
-// written with blanks around it, and the texts measured against their columns: each file loads
-// what it does without them. (A future's strike and option type are not read.)
-TEST_F(SecurityMasterTest, FieldsWithBlanksAroundThemAreReadWithout) {
-    const auto runs = [this](Load load, const QString& table, const QString& done) {
+class BroadcastFileTest : public SecurityMasterTest {
+  protected:
+    // Loads a file of these lines into its table: true when the load reports success.
+    std::function<bool(const QStringList&)> runs(Load load, const QString& table,
+                                                 const QString& done) {
         return [this, load, table, done](const QStringList& lines) {
             install.db().exec("DELETE FROM SYSADM." + table);
             load(install.db(), ui, job(writeFile("padded.txt", lines)));
             return ui.takeEvents() == QStringList{done};
         };
-    };
-    const auto stored = [this](const QString& table) {
+    }
+    std::function<QString()> stored(const QString& table) {
         return [this, table] { return this->table(table).join('\n'); };
-    };
+    }
+    std::function<bool(const QStringList&)> nseRun() {
+        return runs(&NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone);
+    }
+    std::function<bool(const QStringList&)> bseRun() {
+        return runs(&BSE_SECUBSX_Import, "SECUBSX", kImported);
+    }
     const RecordLayout* nse = &SecurityMasterLayout(ContractImportKind::NseBroadcast);
     const RecordLayout* bse = &SecurityMasterLayout(ContractImportKind::BseBroadcast);
+    // A future and an option of each file.
     const QStringList nseFile = {"NEATCD|header", nseLine("101", "FUTCUR", "0", "0", "XX"),
                                  nseLine("102", "OPTCUR", "86400", "825000000", "CE")};
     const QStringList bseFile = {"header", bseLine("5", "FUTCUR", "0", ""),
                                  bseLine("6", "OPTCUR", "825000000", "PE")};
-    const auto nseRun = runs(&NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone);
-    const auto bseRun = runs(&BSE_SECUBSX_Import, "SECUBSX", kImported);
+};
+
+// The instrument type a line is loaded or passed over by, and a future told from an option by,
+// written with blanks around it: each file loads what it does without them. (A future's strike
+// and option type are not read.)
+TEST_F(BroadcastFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
     const testing::PaddedField cases[] = {
-        {"NSE instrument", nse, "INSTRUMENT", nseFile, -1, nseRun, stored("SECUCDS")},
-        {"NSE symbol", nse, "SYMBC", nseFile, -1, nseRun, stored("SECUCDS")},
-        {"NSE series", nse, "SERIES", nseFile, -1, nseRun, stored("SECUCDS")},
-        {"NSE option type", nse, "CALLPUT", nseFile, 2, nseRun, stored("SECUCDS")},
-        {"BSE instrument", bse, "INSTRUMENT", bseFile, -1, bseRun, stored("SECUBSX")},
-        {"BSE option type", bse, "CALLPUT", bseFile, 2, bseRun, stored("SECUBSX")},
+        {"NSE instrument", nse, "INSTRUMENT", nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"NSE symbol", nse, "SYMBC", nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"BSE instrument", bse, "INSTRUMENT", bseFile, -1, bseRun(), stored("SECUBSX")},
     };
     for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
-    // A file ended by empty lines is the file without them.
-    for (const testing::PaddedField& c : cases) testing::ExpectEmptyLinesAtEndPassedOver(c);
+}
+
+// The texts are trimmed before they are measured against their columns and stored.
+TEST_F(BroadcastFileTest, TextsWithBlanksAroundThemAreReadWithout) {
+    const testing::PaddedField cases[] = {
+        {"NSE series", nse, "SERIES", nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"NSE option type", nse, "CALLPUT", nseFile, 2, nseRun(), stored("SECUCDS")},
+        {"BSE option type", bse, "CALLPUT", bseFile, 2, bseRun(), stored("SECUBSX")},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+TEST_F(BroadcastFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"NSE", nullptr, {}, nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"MCX-SX", nullptr, {}, {mcxLine({})}, -1,
+         runs(&MCX_SECUMCURR_IMPORT, "SECUMCURR", kImported), stored("SECUMCURR")},
+        {"BSE", nullptr, {}, bseFile, -1, bseRun(), stored("SECUBSX")},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace
