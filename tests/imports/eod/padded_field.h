@@ -20,6 +20,7 @@ namespace tv::testing {
 
 struct PaddedField {
     const char* name;  // the case, as a failure names it
+    // The layout that declares the padded field (unset where only the file's end is changed).
     const RecordLayout* layout;
     QString field;
     QStringList lines;  // a valid file
