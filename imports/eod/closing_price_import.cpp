@@ -542,8 +542,12 @@ ClosingImportResult ImportClosingPrices(Database& db, Interaction& ui, Session& 
 }
 
 const RecordLayout& ClosingPriceLayout(ClosingImport which) {
-    const QStringList dates = {QStringLiteral("DD-MON-YYYY"), QStringLiteral("DDMONYYYY"),
-                               QStringLiteral("DD-MM-YYYY")};
+    // Every form the files write a date in, each matched whole: a month's name or number, parted
+    // by "-", "/" or a blank, or a month's name alone between day and year; a year of four
+    // digits or two.
+    const QStringList dates = {QStringLiteral("DD-MON-YY"), QStringLiteral("DD MON YY"),
+                               QStringLiteral("DDMONYYYY"), QStringLiteral("DD-MM-YY"),
+                               QStringLiteral("DD/MM/YY"),  QStringLiteral("DD MM YY")};
     // A future's option type, and the options' own.
     const QStringList options = {QStringLiteral("FF"), QStringLiteral("FX"), QStringLiteral("XX"),
                                  QStringLiteral("CE"), QStringLiteral("PE"), QStringLiteral("CA"),
@@ -576,7 +580,7 @@ const RecordLayout& ClosingPriceLayout(ClosingImport which) {
     static const RecordLayout position =
         RecordLayout::Fixed(QStringLiteral("ps03import_NSE"), ',', kPs03Fields,
                             {KeyField(8, "INSTRUMENT_TYPE"), KeyField(9, "SYMBOL"),
-                             DateField(10, "EXPIRY_DATE", {QStringLiteral("DD-MON-YYYY")}),
+                             DateField(10, "EXPIRY_DATE", Ps03Layout().field("PDATE").masks),
                              strike(11, "STRIKE_PRICE", LayoutBlank::Zero),
                              Into(KeyOrBlank(12, "OPTIONTYPE"), daily("OPTIONTYPE")),
                              price(32, "SETTPRICE", LayoutBlank::Refused)});

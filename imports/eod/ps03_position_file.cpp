@@ -49,7 +49,8 @@ const QStringList& Ps03Columns() {
 
 const RecordLayout& Ps03Layout() {
     static const RecordLayout layout = [] {
-        const QStringList dates = {QStringLiteral("DD-MON-YYYY")};
+        // NSE writes "26-JUN-2008", BSE "26 JUN 2008"; a year of two digits too.
+        const QStringList dates = {QStringLiteral("DD-MON-YY"), QStringLiteral("DD MON YY")};
         // Every field fills the position table's column of its name; the netted rows copy the
         // client, contract and quantities on into the trade table, whose columns are as wide.
         QList<LayoutField> fields;

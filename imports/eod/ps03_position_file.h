@@ -29,9 +29,9 @@ const QStringList& Ps03Columns();
 
 // The layout, declared once: 37 fields, a line that ends with its separator holds no field
 // after the last. Every field is named by the POSITION column it fills (PDATE ... EXASVAL) and
-// read by that column's kind: the dates DD-MON-YYYY, read loosely ("26 JUN 2008" too); the
-// client, instrument type, symbol and option type as keys (trimmed, never empty); the other texts
-// as written; the quantities (..._QTY) as whole numbers, the long and short ones never negative;
+// read by that column's kind: the dates DD-MON-YYYY or DD MON YYYY ("26 JUN 2008"), each form
+// matched whole, the year of four digits or two; the client, instrument type, symbol and option
+// type as keys (trimmed, never empty); the other texts trimmed; the quantities (..._QTY) as whole numbers, the long and short ones never negative;
 // the strike and settlement price never negative; the values and premiums with their sign.
 const RecordLayout& Ps03Layout();
 

@@ -442,7 +442,8 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
     const QString bseOk = bse("FUTCUR", "28-Jan-2013", "0", "", "54");
     const Case cases[] = {
         {I::cnmktimport, {cnOk, "1,FUTCUR,USDINR"}, "3 fields, where at least 19 are expected"},
-        {I::cnmktimport, {cnOk, ""}, "line 2"},
+        // An empty line inside the file (one at its end is passed over).
+        {I::cnmktimport, {cnOk, "", cnOk}, "line 2"},
         {I::cnmktimport,
          {cnOk, cn("FUTCUR", "USDINR", "31-02-2013", "0", "FF", "1")},
          "31-02-2013"},
@@ -483,10 +484,11 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
         {I::BSEImport,
          {bseOk, bse("FUTCUR", "28-Jan-2013", "0", "", "54.25x")},
          "line 2, field CLOSPRICE: \"54.25x\" is not a number"},
-        // A file that holds no price: blank lines, or a blank line before its first price.
+        // A file that holds no price: blank lines (passed over at its end), or a blank line
+        // before its first price.
         {I::cnmktimport, {"", cnOk}, "line 1: the line is blank"},
-        {I::ps03import_NSE, {"  "}, "line 1: the line is blank"},
-        {I::MCXImport, {"", ""}, "line 1: the line is blank"},
+        {I::ps03import_NSE, {"  "}, ": the file is empty."},
+        {I::MCXImport, {"", ""}, ": the file is empty."},
         {I::BSEImport, {" ", bseOk}, "line 1: the line is blank"},
         {I::BSEImport, {}, ": the file is empty."},
     };

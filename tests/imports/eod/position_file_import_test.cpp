@@ -639,21 +639,25 @@ TEST_F(PositionImportTest, EachLayoutRefusesNonNumbersAndFilesWithoutAPosition) 
          "NSE",
          {bo + "-5000,0,abc"},
          " line 1, field price: \"abc\" is not a number" + kept},
-        // Files without a position: empty, a header alone, blank lines.
+        // Files without a position: empty, a header alone, blank lines (passed over at the
+        // file's end).
         {F::NsePs03, "NSE", {}, ": the file is empty." + kept},
-        {F::NsePs03, "NSE", {"", " "}, ", line 1: the line is blank" + kept},
+        {F::NsePs03, "NSE", {"", " "}, ": the file is empty." + kept},
         {F::Bse, "BSE", {"header"}, ": there is no position line after the header." + kept},
-        {F::Bse, "BSE", {"header", ""}, ", line 2: the line is blank" + kept},
-        {F::McxOld, "MCX", {" "}, ", line 1: the line is blank" + kept},
+        {F::Bse, "BSE", {"header", ""}, ": there is no position line after the header." + kept},
+        {F::McxOld, "MCX", {" "}, ": the file is empty." + kept},
         {F::McxNew, "MCX", {header}, ": there is no position line after the header." + kept},
-        {F::McxNew, "MCX", {header, ""}, ", line 2: the line is empty" + kept},
+        {F::McxNew, "MCX", {header, ""}, ": there is no position line after the header." + kept},
         {F::NseNew,
          "NSE",
          {header},
          ": there is no position line after the header.  Line Number :-1"},
-        {F::NseNew, "NSE", {header, ""}, ", line 2: the line is empty"},
+        {F::NseNew,
+         "NSE",
+         {header, ""},
+         ": there is no position line after the header.  Line Number :-1"},
         {F::BackOffice, "NSE", {}, ": the file is empty." + kept},
-        {F::BackOffice, "NSE", {"", ""}, ", line 1: the line is empty" + kept},
+        {F::BackOffice, "NSE", {"", ""}, ": the file is empty." + kept},
     };
     for (const Case& c : cases) {
         const QString file = writeFile("bad.csv", c.lines);

@@ -224,12 +224,19 @@ TEST_F(SecurityMasterTest, AFileWithoutAContractIsRefusedAndKeepsTheTable) {
          {"h", nseLine("1", "INDEX", "0", "0", "XX"), "2|7|fut"},
          " holds no contract to load: no line after the header"},
         {"MCX empty", &MCX_SECUMCURR_IMPORT, {}, " holds no contract to load: the file is empty."},
-        {"MCX blank lines", &MCX_SECUMCURR_IMPORT, {"", " "}, " line 1: 1 field, where at least 59"},
+        // Blank lines at the file's end are passed over.
+        {"MCX blank lines",
+         &MCX_SECUMCURR_IMPORT,
+         {"", " "},
+         " holds no contract to load: the file is empty."},
         {"BSE header alone",
          &BSE_SECUBSX_Import,
          {"Token,header"},
          " holds no contract to load: there is no line after the header."},
-        {"BSE header and a blank line", &BSE_SECUBSX_Import, {"h", ""}, " line 2: 1 field, where"},
+        {"BSE header and a blank line",
+         &BSE_SECUBSX_Import,
+         {"h", ""},
+         " holds no contract to load: there is no line after the header."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,10 +346,8 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
     } cases[] = {
         {"missing file", &NSE_SECUCDS_IMPORT, {}, true, " is not found."},
         {"NSE empty file", &NSE_SECUCDS_IMPORT, {}, false, ": the file is empty"},
-        {"NSE blank line at the end",
-         &NSE_SECUCDS_IMPORT,
-         {"h", good, ""},
-         false,
+        // An empty line inside the file (one at its end is passed over).
+        {"NSE empty line inside", &NSE_SECUCDS_IMPORT, {"h", good, "", good}, false,
          ", line 3: the line is empty"},
         {"NSE line without an instrument type",
          &NSE_SECUCDS_IMPORT,
