@@ -90,7 +90,7 @@ void RegisterEodImports(DriveRegistry& r) {
     p["ContractName"] = [](AppContext&, const QStringList& a) {
         return ContractName(drive::arg(a, 0), drive::arg(a, 1), drive::date(a, 2));
     };
-    // Lot and multiplier of a symbol as written.
+    // Lot and multiplier of a symbol.
     p["CurrencyLotRule"] = [](AppContext&, const QStringList& a) {
         const CurrencyLot lot = CurrencyLotRule(drive::arg(a, 0));
         return QString::number(lot.mktLot) + '\t' + numberText(lot.multiplier);

@@ -16,6 +16,7 @@
 #include "oracle_values.h"
 #include "ps03_position_file.h"
 #include "session.h"
+#include "trade_import_steps.h"
 
 namespace tv {
 
@@ -223,15 +224,55 @@ bool ClosingPriceRun::deleteOnlyRun() {
     return true;
 }
 
+// The fields of a file's first line that tell its kind and its date, read before any line is
+// read whole: a file of another kind is told as one, not refused at a field it does not hold.
+const RecordLayout& firstLineHead(ClosingImport which) {
+    const auto key = [](int position, const char* name) {
+        return KeyOrBlank(position, QLatin1String(name));
+    };
+    // The file's date as its lines' layout reads it.
+    const auto date = [&](const char* name) {
+        const LayoutField& f = which == ClosingImport::ps03import_NSE
+                                   ? Ps03Layout().field(QLatin1String(name))
+                                   : ClosingPriceLayout(which).field(QLatin1String(name));
+        return DateField(0, f.name, f.masks);
+    };
+    switch (which) {
+        case ClosingImport::cnmktimport: {
+            static const RecordLayout head = RecordLayout::WithTail(
+                QStringLiteral("cnmktimport"), ',', {key(1, "INSTRUMENT_TYPE")});
+            return head;
+        }
+        case ClosingImport::ps03import_NSE: {
+            static const RecordLayout head = RecordLayout::WithTail(
+                QStringLiteral("ps03import_NSE"), ',',
+                {date("PDATE"), key(1, "SEG_IND"), key(8, "INSTRUMENT_TYPE")});
+            return head;
+        }
+        case ClosingImport::MCXImport: {
+            static const RecordLayout head =
+                RecordLayout::WithTail(QStringLiteral("MCXImport"), ',', {date("WDATE")});
+            return head;
+        }
+        case ClosingImport::BSEImport:
+            break;
+    }
+    static const RecordLayout bse =
+        RecordLayout::WithTail(QStringLiteral("BSEImport"), ',', {date("WDATE")});
+    return bse;
+}
+
 // The date and kind of the file, from its first line. False when the file is refused (the
 // operator has been told).
 bool ClosingPriceRun::checkFirstLine() {
-    const QStringList f = file_->fields();
-    auto field = [&](int i) { return i < f.size() ? f[i] : QString(); };
+    const Record head = ReadLineHead(firstLineHead(which_), *file_);
+    const auto isFutureType = [&] {
+        const QString type = head.text(QStringLiteral("INSTRUMENT_TYPE"));
+        return type == QLatin1String("FUTCUR") || type == QLatin1String("FUTIRD");
+    };
     switch (which_) {
         case ClosingImport::cnmktimport: {
-            const QString type = field(1).trimmed();
-            if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD")) {
+            if (!isFutureType()) {
                 ui_.message(
                     QStringLiteral("This is not a Valid NSE Currency Closing Rate File!\n%1")
                         .arg(job_.file),
@@ -241,19 +282,13 @@ bool ClosingPriceRun::checkFirstLine() {
             return true;
         }
         case ClosingImport::ps03import_NSE: {
-            const auto date = Ps03Date(field(0));
-            if (!date)
-                file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date")
-                                .arg(CutField(field(0))));
-            if (*date != tradeDate_) {
+            if (head.date(QStringLiteral("PDATE")) != tradeDate_) {
                 ui_.message(
                     QStringLiteral("File Does not Belong to Given Date!\n%1").arg(job_.file),
                     kValidate, Icon::Information);
                 return false;
             }
-            const QString type = field(8).trimmed();
-            if (field(1).trimmed() != QLatin1String("X") ||
-                (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD"))) {
+            if (head.text(QStringLiteral("SEG_IND")) != QLatin1String("X") || !isFutureType()) {
                 ui_.message(
                     QStringLiteral("Not a Valid NSE Currency Position File!\n%1").arg(job_.file),
                     kValidate, Icon::Information);
@@ -263,12 +298,7 @@ bool ClosingPriceRun::checkFirstLine() {
         }
         case ClosingImport::MCXImport:
         case ClosingImport::BSEImport: {
-            // The MCX-SX date is DDMONYYYY; a BSE date that is no date never matches.
-            const std::optional<QDate> date = ClosingFileDate(field(0));
-            if (which_ == ClosingImport::MCXImport && !date)
-                file_->fail(QStringLiteral("the file date \"%1\" (field 1) is not a date DDMONYYYY")
-                                .arg(CutField(field(0))));
-            if (!date || *date != tradeDate_) {
+            if (head.date(QStringLiteral("WDATE")) != tradeDate_) {
                 ui_.message(QStringLiteral("File doesn't Belong to Given Date\n%1").arg(job_.file),
                             QStringLiteral("Error"), Icon::Critical);
                 return false;
@@ -365,12 +395,15 @@ void ClosingPriceRun::row() {
 
 // The record of the current line, read by the file's layout.
 Record ClosingPriceRun::record() const {
-    return ReadRecord(ClosingPriceLayout(which_), job_.file, file_->lineNumber(), file_->line());
+    return ReadEodRecord(ClosingPriceLayout(which_), *file_);
 }
 
-// MCX-SX bhavcopy: futures only, the type compared as written.
+// MCX-SX bhavcopy: futures only, the type read before the rest of the line and compared in the
+// file's capitals.
 std::optional<PriceRow> ClosingPriceRun::mcxRow() {
-    const QString type = file_->line().section(QLatin1Char(','), 4, 4);
+    static const RecordLayout kind = RecordLayout::WithTail(
+        QStringLiteral("MCXImport"), ',', {KeyOrBlank(4, QStringLiteral("INSTRUMENT_TYPE"))});
+    const QString type = ReadLineHead(kind, *file_).text(QStringLiteral("INSTRUMENT_TYPE"));
     const bool taken = type == QLatin1String("FUTCUR") || type == QLatin1String("FUTIRF");
     // A line passed over needs only its type; one that holds a whole record is read as one even
     // so, as a figure split by a comma would have moved the type out of its place.
@@ -508,17 +541,13 @@ ClosingImportResult ImportClosingPrices(Database& db, Interaction& ui, Session& 
     return ClosingPriceRun(db, ui, session, which, job).run();
 }
 
-std::optional<QDate> ClosingFileDate(const QString& text) {
-    // A month name or a month number, as the file's layout reads its date.
-    return ReadDateText(text,
-                        QStringList{QStringLiteral("DD-MON-YYYY"), QStringLiteral("DDMONYYYY"),
-                                    QStringLiteral("DD-MM-YYYY")})
-        .value;
-}
-
 const RecordLayout& ClosingPriceLayout(ClosingImport which) {
-    const QStringList dates = {QStringLiteral("DD-MON-YYYY"), QStringLiteral("DDMONYYYY"),
-                               QStringLiteral("DD-MM-YYYY")};
+    // Every form the files write a date in, each matched whole: a month's name or number, parted
+    // by "-", "/" or a blank, or a month's name alone between day and year; a year of four
+    // digits or two.
+    const QStringList dates = {QStringLiteral("DD-MON-YY"), QStringLiteral("DD MON YY"),
+                               QStringLiteral("DDMONYYYY"), QStringLiteral("DD-MM-YY"),
+                               QStringLiteral("DD/MM/YY"),  QStringLiteral("DD MM YY")};
     // A future's option type, and the options' own.
     const QStringList options = {QStringLiteral("FF"), QStringLiteral("FX"), QStringLiteral("XX"),
                                  QStringLiteral("CE"), QStringLiteral("PE"), QStringLiteral("CA"),
@@ -551,9 +580,9 @@ const RecordLayout& ClosingPriceLayout(ClosingImport which) {
     static const RecordLayout position =
         RecordLayout::Fixed(QStringLiteral("ps03import_NSE"), ',', kPs03Fields,
                             {KeyField(8, "INSTRUMENT_TYPE"), KeyField(9, "SYMBOL"),
-                             DateField(10, "EXPIRY_DATE", {QStringLiteral("DD-MON-YYYY")}),
+                             DateField(10, "EXPIRY_DATE", Ps03Layout().field("PDATE").masks),
                              strike(11, "STRIKE_PRICE", LayoutBlank::Zero),
-                             TextField(12, "OPTIONTYPE", daily("OPTIONTYPE")),
+                             Into(KeyOrBlank(12, "OPTIONTYPE"), daily("OPTIONTYPE")),
                              price(32, "SETTPRICE", LayoutBlank::Refused)});
     // MCX-SX bhavcopy: at least 21 fields, those past them not read.
     static const RecordLayout mcx = RecordLayout::WithTail(

@@ -71,10 +71,6 @@ enum class ClosingImportResult {
 ClosingImportResult ImportClosingPrices(Database& db, Interaction& ui, Session& session,
                                         ClosingImport which, const ClosingImportJob& job);
 
-// A date as the closing-price files write it: dd-mm-yyyy (also with "/" or blanks),
-// DD-MON-YYYY (also with blanks) or DDMONYYYY, the month in any case. nullopt when none.
-std::optional<QDate> ClosingFileDate(const QString& text);
-
 // The layout of each file's price lines, as the import reads them.
 const RecordLayout& ClosingPriceLayout(ClosingImport which);
 

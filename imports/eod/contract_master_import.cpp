@@ -14,6 +14,7 @@
 #include "interaction.h"
 #include "oracle_values.h"
 #include "session.h"
+#include "trade_import_steps.h"
 
 namespace tv {
 
@@ -52,11 +53,6 @@ void deleteExchangeContracts(Database& db, Interaction& ui, const ContractImport
                Icon::Information);
 }
 
-// The current line read by the file's layout.
-Record record(const RecordLayout& layout, const EodLineFile& file) {
-    return ReadRecord(layout, file.path(), file.lineNumber(), file.line());
-}
-
 bool contractExists(Database& db, const QString& name, const QString& exchange) {
     return db.hasRow(QStringLiteral("select CONTNAME,EXPIRYDATE from sysadm.cocontracts where "
                                     "CONTNAME=? and exchange=?"),
@@ -83,7 +79,7 @@ QString addedBefore(int count) {
 // keeping what was added.
 template <class Body>
 int runLines(Interaction& ui, const ContractImportJob& job, int headerLines,
-             const std::function<bool(const QString&)>& isRecord, const QString& records,
+             const std::function<bool(const EodLineFile&)>& isRecord, const QString& records,
              Body&& body) {
     int count = 0;
     std::unique_ptr<EodLineFile> file;
@@ -117,15 +113,15 @@ int NSE_import(Database& db, Interaction& ui, const ContractImportJob& job) {
     return runLines(ui, job, 0, {}, records, [&](EodLineFile& file, int& count) {
         // The count box keeps the last run's figure until a contract is added.
         file.forEachLine([&] {
-            const Record f = record(ContractFileLayout(ContractImportKind::NseContracts), file);
+            const Record f =
+                ReadEodRecord(ContractFileLayout(ContractImportKind::NseContracts), file);
             const QDate expiry = f.date("EXPIRYDATE");
             const QString type = f.text("INSTRUMENT_TYPE");
             const QString symbol = f.text("SYMBOL");
             const QString name = ContractName(type, symbol, expiry);
             if (contractExists(db, name, QStringLiteral("NSE"))) return;
             if (expiry <= *business) return;
-            // The lot rule looks at the symbol as the file writes it.
-            const CurrencyLot lot = CurrencyLotRule(f.raw("SYMBOL"));
+            const CurrencyLot lot = CurrencyLotRule(symbol);
             const QVariantList values{type, symbol,     isoDateText(expiry),
                                       name, lot.mktLot, lot.multiplier};
             const QVariantList kept = checkContract(
@@ -152,19 +148,23 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
     static const QStringList kNewTypes = {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR"),
                                           QStringLiteral("FUTIRF")};
     static const QString kUpdateType = QStringLiteral("FUTCOM");
-    // Headers and other instruments are passed over: only these lines count as contracts.
-    auto isRecord = [](const QString& line) {
-        const QString type = line.section(QLatin1Char(','), 0, 0);
+    // Headers and other instruments are passed over, whatever else their lines hold: only these
+    // lines count as contracts, their instrument type read before the rest of the line. The
+    // types are the file's capitals.
+    static const RecordLayout kind = RecordLayout::WithTail(
+        QStringLiteral("MCX_IMPORT"), ',', {KeyOrBlank(0, QStringLiteral("INSTRUMENT_TYPE"))});
+    auto isRecord = [](const EodLineFile& file) {
+        const QString type = ReadLineHead(kind, file).text(QStringLiteral("INSTRUMENT_TYPE"));
         return kNewTypes.contains(type) || type == kUpdateType;
     };
     const QString records = QStringLiteral("FUTCUR, OPTCUR, FUTIRF or FUTCOM line");
     return runLines(ui, job, 0, isRecord, records, [&](EodLineFile& file, int& count) {
         showCount(job, 0);
         file.forEachLine([&] {
-            // Headers and other instruments are passed over, the type compared as written.
-            const QString type = file.line().section(QLatin1Char(','), 0, 0);
-            if (!kNewTypes.contains(type) && type != kUpdateType) return;
-            const Record f = record(ContractFileLayout(ContractImportKind::McxContracts), file);
+            if (!isRecord(file)) return;
+            const Record f =
+                ReadEodRecord(ContractFileLayout(ContractImportKind::McxContracts), file);
+            const QString type = f.text("INSTRUMENT_TYPE");
             const QDate expiry = f.date("EXPIRYDATE");
             const QString name = ContractName(type, f.text("SYMBOL"), expiry);
             // Lot and multiplier as the file gives them.
@@ -188,15 +188,9 @@ int MCX_IMPORT(Database& db, Interaction& ui, const ContractImportJob& job) {
             }
             if (contractExists(db, name, QStringLiteral("MCX"))) return;
             if (expiry <= *business) return;
-            const QVariantList values{type,
-                                      f.text("SYMBOL"),
-                                      isoDateText(expiry),
-                                      name,
-                                      f.text("PRICEUNIT").trimmed(),
-                                      f.text("QTY").trimmed(),
-                                      lot,
-                                      f.text("QTY").trimmed(),
-                                      lot,
+            const QVariantList values{type,      f.text("SYMBOL"),    isoDateText(expiry),
+                                      name,      f.text("PRICEUNIT"), f.text("QTY"),
+                                      lot,       f.text("QTY"),       lot,
                                       multiplier};
             const QVariantList kept =
                 checkContract(db,
@@ -222,13 +216,13 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
         showCount(job, 0);
         file.next();  // the header
         file.forEachLine([&] {
-            const Record f = record(ContractFileLayout(ContractImportKind::BseContracts), file);
+            const Record f =
+                ReadEodRecord(ContractFileLayout(ContractImportKind::BseContracts), file);
             const QDate expiry = f.date("EXPIRYDATE");
             const QString type = f.text("INSTRUMENT_TYPE");
             const QString symbol = f.text("SYMBOL");
             const QString name = ContractName(type, symbol, expiry);
-            // The lot rule looks at the symbol as the file writes it.
-            const CurrencyLot rule = CurrencyLotRule(f.raw("SYMBOL"));
+            const CurrencyLot rule = CurrencyLotRule(symbol);
             if (contractExists(db, name, QStringLiteral("BSE"))) {
                 // Existing contracts are brought in line with the rule, whatever their expiry.
                 db.exec(QStringLiteral("update sysadm.cocontracts set comultiplier=?,mktlot=? "
@@ -237,8 +231,9 @@ int BSEImport(Database& db, Interaction& ui, const ContractImportJob& job) {
                 return;
             }
             if (expiry <= *business) return;
-            const QVariantList values{type, symbol,      isoDateText(expiry), name,
-                                      f.text("OPTIONTYPE").trimmed(), rule.mktLot, rule.multiplier};
+            const QVariantList values{
+                type,        symbol,         isoDateText(expiry), name, f.text("OPTIONTYPE"),
+                rule.mktLot, rule.multiplier};
             const QVariantList kept =
                 checkContract(db,
                               {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "OPTIONTYPE",
@@ -336,6 +331,10 @@ const RecordLayout& ContractFileLayout(ContractImportKind kind) {
     const auto contracts = [](const char* column) {
         return LayoutColumn{QStringLiteral("COCONTRACTS"), QLatin1String(column)};
     };
+    // A text stored without the blanks around it; a blank one NULL.
+    const auto trimmedText = [&](int position, const char* column) {
+        return Into(KeyOrBlank(position, QLatin1String(column)), contracts(column));
+    };
     // NSE: no header, every line a contract; fields past the fourth are not read.
     static const RecordLayout nse = RecordLayout::WithTail(
         QStringLiteral("NSE_import"), ',',
@@ -348,17 +347,17 @@ const RecordLayout& ContractFileLayout(ContractImportKind kind) {
         QStringLiteral("MCX_IMPORT"), ',',
         {KeyField(0, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
          KeyField(4, "SYMBOL", contracts("SYMBOL")), DateField(9, "EXPIRYDATE", expiry),
-         TextField(12, "PRICEUNIT", contracts("PRICEUNIT")), TextField(13, "QTY", contracts("QTY")),
+         trimmedText(12, "PRICEUNIT"), trimmedText(13, "QTY"),
          WholeField(18, "MKTLOT", contracts("MKTLOT"), LayoutSign::NotNegative),
          NumberField(48, "MULTIPLIER_NUMERATOR", contracts("COMULTIPLIER"), LayoutSign::Any,
                      LayoutBlank::Zero),
          NumberField(49, "MULTIPLIER_DENOMINATOR", contracts("COMULTIPLIER"))});
     // BSE: a header line, then contracts; fields past the option type are not read.
-    static const RecordLayout bse = RecordLayout::WithTail(
-        QStringLiteral("BSEImport"), ',',
-        {KeyField(2, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
-         KeyField(3, "SYMBOL", contracts("SYMBOL")), DateField(6, "EXPIRYDATE", expiry),
-         TextField(8, "OPTIONTYPE", contracts("OPTIONTYPE"))});
+    static const RecordLayout bse =
+        RecordLayout::WithTail(QStringLiteral("BSEImport"), ',',
+                               {KeyField(2, "INSTRUMENT_TYPE", contracts("INSTRUMENT_TYPE")),
+                                KeyField(3, "SYMBOL", contracts("SYMBOL")),
+                                DateField(6, "EXPIRYDATE", expiry), trimmedText(8, "OPTIONTYPE")});
     switch (kind) {
         case ContractImportKind::McxContracts:
             return mcx;

@@ -14,7 +14,7 @@ QString ContractExpiryText(const QDate& expiry) {
 }
 
 QString ContractName(const QString& instrumentType, const QString& symbol, const QDate& expiry) {
-    return (instrumentType.trimmed() + symbol.trimmed() + ContractExpiryText(expiry)).toUpper();
+    return (instrumentType + symbol + ContractExpiryText(expiry)).toUpper();
 }
 
 ContractNameParts SplitContractName(const QString& name) {
@@ -38,8 +38,8 @@ std::optional<QDate> ContractNameExpiry(const QString& name) {
     return parsed->date();
 }
 
-CurrencyLot CurrencyLotRule(const QString& symbolAsWritten) {
-    const QString head = symbolAsWritten.left(3);
+CurrencyLot CurrencyLotRule(const QString& symbol) {
+    const QString head = symbol.left(3);
     if (head == QLatin1String("JPY")) return {100000, 0.01};
     if (head == QLatin1String("USD") || head == QLatin1String("EUR") ||
         head == QLatin1String("GBP"))

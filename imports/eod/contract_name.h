@@ -11,7 +11,8 @@
 namespace tv {
 
 // Instrument type (6 characters), symbol and expiry "DDMONYYYY", joined and in capitals:
-// ("FUTCUR", " usdinr ", 26 June 2008) -> "FUTCURUSDINR26JUN2008". Type and symbol are trimmed.
+// ("FUTCUR", "usdinr", 26 June 2008) -> "FUTCURUSDINR26JUN2008". Type and symbol are given as
+// their fields read them, trimmed.
 QString ContractName(const QString& instrumentType, const QString& symbol, const QDate& expiry);
 
 // The expiry part of a contract name: 26 June 2008 -> "26JUN2008".
@@ -33,12 +34,12 @@ QString ContractNameWithoutExpiry(const QString& name);
 // The expiry of a name as a date; nullopt when its last nine characters are no "DDMONYYYY".
 std::optional<QDate> ContractNameExpiry(const QString& name);
 
-// Lot and multiplier of a currency contract by the first three characters of its symbol as the
-// file writes it: not trimmed and case-sensitive, so " USDINR" and "usdinr" take the default.
+// Lot and multiplier of a currency contract by the first three characters of its symbol as its
+// field reads it (trimmed), compared case-sensitively: "usdinr" takes the default.
 struct CurrencyLot {
     int mktLot;
     double multiplier;
 };
-CurrencyLot CurrencyLotRule(const QString& symbolAsWritten);
+CurrencyLot CurrencyLotRule(const QString& symbol);
 
 }  // namespace tv

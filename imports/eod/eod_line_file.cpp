@@ -2,10 +2,7 @@
 
 #include <QFileInfo>
 
-#include "db_helpers.h"
-#include "field_reader.h"
 #include "input_file.h"
-#include "oracle_values.h"
 
 namespace tv {
 
@@ -41,65 +38,33 @@ QStringList EodLineFile::fieldsAtLeast(int needed, QChar separator) const {
     return f;
 }
 
-QStringList EodLineFile::fieldsExactly(int count, QChar separator) const {
-    QStringList f = fieldsAtLeast(count, separator);
-    if (f.size() > count)
-        fail(QStringLiteral("the line has %1 fields, where its layout has %2")
-                 .arg(f.size())
-                 .arg(count));
-    return f;
-}
-
 void EodLineFile::fail(const QString& what) const {
     throw TextLineError(path_, lineNumber_, what);
 }
 
-namespace {
-// "the WHAT "TEXT" (field N) why", or "field N "TEXT" why" for a field without a name.
-QString fieldFault(const QString& field, int position, const QString& what, const QString& why) {
-    if (what.isEmpty())
-        return QStringLiteral("field %1 \"%2\" %3")
-            .arg(QString::number(position), CutField(field), why);
-    return QStringLiteral("the %1 \"%2\" (field %3) %4")
-        .arg(what, CutField(field), QString::number(position), why);
-}
-}  // namespace
-
-double EodLineFile::number(const QString& field, int position, const QString& what,
-                           std::optional<double> empty) const {
-    const FieldReading<double> r = ReadNumberText(field);
-    if (r) return *r.value;
-    if (r.blank && empty) return *empty;
-    fail(fieldFault(field, position, what,
-                    r.blank ? QStringLiteral("is empty; a number is needed") : r.why));
-}
-
-qint64 EodLineFile::whole(const QString& field, int position, const QString& what,
-                          std::optional<qint64> empty) const {
-    const FieldReading<qint64> r = ReadWholeText(field);
-    if (r) return *r.value;
-    if (r.blank && empty) return *empty;
-    fail(fieldFault(field, position, what,
-                    r.blank ? QStringLiteral("is empty; a whole number is needed") : r.why));
-}
-
-QDate EodLineFile::date(const QString& field, int position, const QString& what,
-                        const QString& mask) const {
-    const FieldReading<QDate> r = ReadDateText(field, DateMask(mask));
-    if (r) return *r.value;
-    fail(fieldFault(field, position, what,
-                    r.blank ? QStringLiteral("is empty; a date is needed") : r.why));
-}
-
 bool EodFileHoldsRecord(const QString& path, int headerLines,
-                        const std::function<bool(const QString&)>& isRecord) {
+                        const std::function<bool(const EodLineFile&)>& isRecord) {
     EodLineFile file(path);
     for (int i = 0; i < headerLines; ++i)
         if (!file.next()) return false;
     while (file.next()) {
-        if (isRecord ? isRecord(file.line()) : !file.line().trimmed().isEmpty()) return true;
+        if (isRecord ? isRecord(file) : !file.line().trimmed().isEmpty()) return true;
     }
     return false;
+}
+
+Record ReadEodRecord(const RecordLayout& layout, const EodLineFile& file) {
+    return ReadRecord(layout, file.path(), file.lineNumber(), file.line());
+}
+
+Record ReadLineHead(const RecordLayout& head, const EodLineFile& file) {
+    FieldLine line = SplitRecord(head, file.path(), file.lineNumber(), file.line());
+    if (line.size() >= head.span()) return Record(head, line);
+    // The fields it leaves off read as blanks.
+    QStringList cells;
+    for (qsizetype i = 0; i < line.size(); ++i) cells << line.at(i).toString();
+    while (cells.size() < head.span()) cells << QString();
+    return Record(head, FieldLine(file.path(), file.lineNumber(), cells));
 }
 
 void EodLineFile::forEachLine(const std::function<void()>& perLine) {

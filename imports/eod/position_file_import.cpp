@@ -329,7 +329,7 @@ bool PositionImport::openAndTestDate() {
                           ? QStringLiteral("there is no position line after the header")
                           : QStringLiteral("the file is empty"));
             failBlankLine();
-            return ReadPs03Record(*file_).date(QStringLiteral("PDATE")) == job_.fileDate;
+            return readLine(Ps03Layout()).date(QStringLiteral("PDATE")) == job_.fileDate;
         }
         case PositionFileFormat::McxOld: {
             firstLine(QStringLiteral("the file is empty"));
@@ -437,7 +437,7 @@ void PositionImport::loadLine() {
 // The current line read by its layout; an empty line holds no position.
 Record PositionImport::readLine(const RecordLayout& layout) const {
     if (file_->line().isEmpty()) file_->fail(QStringLiteral("the line is empty"));
-    return ReadRecord(layout, file_->path(), file_->lineNumber(), file_->line());
+    return ReadEodRecord(layout, *file_);
 }
 
 void PositionImport::insertPosition(const QStringList& columns, const QVariantList& values) {
@@ -560,18 +560,19 @@ void PositionImport::loadNseNewLine() {
     row.multiplier = multiplierOf(row.securityName);
 
     const qint64 longQty = r.whole(QStringLiteral("long quantity"));
+    const qint64 shortQty = r.whole(QStringLiteral("short quantity"));
     auto write = [&](qint64 quantity, double price) {
         row.quantity = quantity;
         row.unit = quantity;
         row.price = price;
         insertBroughtForward(row, QVariant());
     };
-    // The side is long exactly when the short quantity is written "0" (blanks around it aside).
-    if (r.raw(QStringLiteral("short quantity")).trimmed() == QLatin1String("0")) {
+    // The side is long exactly when there is no short quantity.
+    if (shortQty == 0) {
         write(longQty, r.number(QStringLiteral("long price")));
         return;
     }
-    write(-r.whole(QStringLiteral("short quantity")), r.number(QStringLiteral("short price")));
+    write(-shortQty, r.number(QStringLiteral("short price")));
     // A line holding both sides keeps its long side too.
     if (longQty != 0) write(longQty, r.number(QStringLiteral("long price")));
 }

@@ -1,8 +1,6 @@
 #include "ps03_position_file.h"
 
 #include "contract_name.h"
-#include "eod_line_file.h"
-#include "field_reader.h"
 
 namespace tv {
 
@@ -49,14 +47,10 @@ const QStringList& Ps03Columns() {
     return columns;
 }
 
-std::optional<QDate> Ps03Date(const QString& text) {
-    static const DateMask mask(QStringLiteral("DD-MON-YYYY"));
-    return ReadDateText(text, mask).value;
-}
-
 const RecordLayout& Ps03Layout() {
     static const RecordLayout layout = [] {
-        const QStringList dates = {QStringLiteral("DD-MON-YYYY")};
+        // NSE writes "26-JUN-2008", BSE "26 JUN 2008"; a year of two digits too.
+        const QStringList dates = {QStringLiteral("DD-MON-YY"), QStringLiteral("DD MON YY")};
         // Every field fills the position table's column of its name; the netted rows copy the
         // client, contract and quantities on into the trade table, whose columns are as wide.
         QList<LayoutField> fields;
@@ -91,10 +85,6 @@ const RecordLayout& Ps03Layout() {
                                    kPs03Fields, fields);
     }();
     return layout;
-}
-
-Record ReadPs03Record(const EodLineFile& file) {
-    return ReadRecord(Ps03Layout(), file.path(), file.lineNumber(), file.line());
 }
 
 QString Ps03ContractName(const Record& record) {

@@ -13,16 +13,12 @@
 //   column order of POSITION: 15 BFLONGQTY, 17 BFSHORTQTY, 19 BOPEN_QTY, 21 SOPEN_QTY,
 //   33 SETTPRICE (the settlement price).
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 #include "record_layout.h"
 
 namespace tv {
-
-class EodLineFile;
 
 inline constexpr int kPs03Fields = 37;
 inline constexpr int kPs03SettlementPrice = 33;
@@ -31,21 +27,13 @@ inline constexpr int kPs03SettlementPrice = 33;
 // (CONTNAME and EXCHANGE are not in the file).
 const QStringList& Ps03Columns();
 
-// A date as these files write it: DD-MON-YYYY, the month in any case, separators and blanks
-// read loosely ("26 JUN 2008" too). nullopt when the text is no date.
-std::optional<QDate> Ps03Date(const QString& text);
-
 // The layout, declared once: 37 fields, a line that ends with its separator holds no field
 // after the last. Every field is named by the POSITION column it fills (PDATE ... EXASVAL) and
-// read by that column's kind: the dates DD-MON-YYYY, read loosely ("26 JUN 2008" too); the
-// client, instrument type, symbol and option type as keys (trimmed, never empty); the other texts
-// as written; the quantities (..._QTY) as whole numbers, the long and short ones never negative;
+// read by that column's kind: the dates DD-MON-YYYY or DD MON YYYY ("26 JUN 2008"), each form
+// matched whole, the year of four digits or two; the client, instrument type, symbol and option
+// type as keys (trimmed, never empty); the other texts trimmed; the quantities (..._QTY) as whole numbers, the long and short ones never negative;
 // the strike and settlement price never negative; the values and premiums with their sign.
 const RecordLayout& Ps03Layout();
-
-// Reads the current line of `file` by the layout; throws FieldError naming the file, the line
-// and the field.
-Record ReadPs03Record(const EodLineFile& file);
 
 // The contract name POSITION keeps: the trimmed instrument type and symbol and the expiry read
 // as a date, written DDMONYYYY, joined; never the expiry's text as the file writes it, which may

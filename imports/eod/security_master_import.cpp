@@ -28,10 +28,8 @@ const QChar kNseSeparator = QLatin1Char('|');
 const QChar kCsvSeparator = QLatin1Char(',');
 const QString kFileDate = QStringLiteral("DD-MON-YYYY");
 
-// One value of a row with the file position it came from (0 for a value of the program's own).
-// A number or a date is given as such; text given for a number or date column is read as the
-// file writes it: a number as the database would convert it, a date as DD-MON-YYYY. Empty text
-// is NULL.
+// One value of a row with the file position it came from (0 for a value of the program's own):
+// a field's value as its layout read it, or the program's own. Empty text is NULL.
 struct Cell {
     QVariant value;
     int position = 0;
@@ -51,18 +49,6 @@ QString describe(const Cell& cell) {
                               : cell.value.toString();
     if (cell.position == 0) return QStringLiteral("the value \"%1\"").arg(CutField(value));
     return QStringLiteral("field %1 \"%2\"").arg(cell.position).arg(CutField(value));
-}
-
-// A DD-MON-YYYY date field; blanks round it are passed over, an empty field is no date.
-std::optional<QDate> fileDate(const EodLineFile& file, const QString& field, int position) {
-    static const DateMask mask(kFileDate);
-    const FieldReading<QDate> r = ReadDateText(field, mask);
-    if (r.blank) return std::nullopt;
-    if (!r)
-        file.fail(QStringLiteral("field %1 \"%2\" is not a date DD-MON-YYYY")
-                      .arg(position)
-                      .arg(CutField(field)));
-    return *r.value;
 }
 
 // The rows of one token table, read and checked in full before the table is touched.
@@ -119,38 +105,26 @@ class MasterRows {
 
   private:
     // The value as the column stores it: numbers rounded to the column's scale, and refused,
-    // as the database would refuse them, when they do not fit.
+    // as the database would refuse them, when they do not fit. Every value was read from its
+    // field by the line's layout, or is the program's own: none is read from text again here.
     static QVariant stored(const EodLineFile& file, const ColumnInfo& column, const Cell& cell) {
         const QVariant& v = cell.value;
-        if (v.isNull()) return {};
-        const bool text = v.typeId() == QMetaType::QString;
-        // The token is the key every rate is written by: a row without one is no contract.
-        if (text && column.name == QLatin1String("TOKEN") && v.toString().trimmed().isEmpty())
-            file.fail(
-                QStringLiteral("%1 is empty; the token is the contract's key").arg(describe(cell)));
-        if (text && v.toString().trimmed().isEmpty() &&
-            (isNumberColumn(column) || isDateColumn(column) || v.toString().isEmpty()))
-            return {};
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return {};
         if (isNumberColumn(column)) {
             // A column of whole numbers (a token, a lot) takes only a whole number: rounding a
             // fraction would store what the file does not say.
             if (column.scale == 0 && column.precision > 0 && column.precision <= kWholeDigits) {
-                const FieldReading<qint64> r = text ? ReadWholeText(v.toString(), column.precision)
-                                                    : CheckWhole(v.toDouble(), column.precision);
+                const FieldReading<qint64> r = CheckWhole(v.toDouble(), column.precision);
                 if (!r)
                     file.fail(QStringLiteral("%1 %2 (%3)").arg(describe(cell), r.why, column.name));
                 return *r.value;
             }
             const FieldReading<double> r =
-                text ? ReadNumberText(v.toString(), column.precision, column.scale)
-                     : CheckNumber(v.toDouble(), column.precision, column.scale);
+                CheckNumber(v.toDouble(), column.precision, column.scale);
             if (!r) file.fail(QStringLiteral("%1 %2 (%3)").arg(describe(cell), r.why, column.name));
             return *r.value;
         }
-        if (isDateColumn(column)) {
-            if (v.typeId() == QMetaType::QDate) return isoDateText(v.toDate());
-            return isoDateText(*fileDate(file, v.toString(), cell.position));
-        }
+        if (isDateColumn(column)) return isoDateText(v.toDate());
         const QString value = v.toString();
         if (column.length > 0 && CharacterCount(value) > column.length)
             file.fail(QStringLiteral("%1 is longer than the %2 characters of %3")
@@ -226,12 +200,12 @@ int runLoad(Database& db, Interaction& ui, const ContractImportJob& job, const M
     return count;
 }
 
-// The first three characters of the instrument type as the file writes it.
+// The first three characters of the instrument type as its field reads it.
 bool isFuture(const QString& instrument) {
     return instrument.startsWith(QLatin1String("FUT"));
 }
 
-// A contract's instrument type: its first three characters, as written, are "FUT" or "OPT".
+// A contract's instrument type: its first three characters are "FUT" or "OPT".
 bool isContractType(const QString& instrument) {
     return isFuture(instrument) || instrument.startsWith(QLatin1String("OPT"));
 }
@@ -257,9 +231,21 @@ QDate nseExpiry(const Record& f) {
     return parseDateMask(text, QStringLiteral("DDMONYYYY"))->date();
 }
 
-// The current line read by the file's layout.
-Record record(const RecordLayout& layout, const EodLineFile& file) {
-    return ReadRecord(layout, file.path(), file.lineNumber(), file.line());
+// What a line of a broadcast file is: its instrument type, read before the rest of the line,
+// which is read by the layout of that instrument (a future's without strike and option type),
+// or, in the NSE file, not at all (another instrument's line). A contract line of the NSE file
+// whose fields have moved by one holds its type beside that place: the fields either side are
+// read as keys too.
+const RecordLayout& instrumentHead(ContractImportKind kind) {
+    const auto at = [](int position, const char* name) {
+        return KeyOrBlank(position, QLatin1String(name));
+    };
+    static const RecordLayout nse =
+        RecordLayout::WithTail(QStringLiteral("NSE_SECUCDS_IMPORT"), kNseSeparator,
+                               {at(1, "ASSTOKEN"), at(2, "INSTRUMENT"), at(3, "SYMBC")});
+    static const RecordLayout bse = RecordLayout::WithTail(QStringLiteral("BSE_SECUBSX_Import"),
+                                                           kCsvSeparator, {at(2, "INSTRUMENT")});
+    return kind == ContractImportKind::BseBroadcast ? bse : nse;
 }
 
 }  // namespace
@@ -271,28 +257,30 @@ int NSE_SECUCDS_IMPORT(Database& db, Interaction& ui, const ContractImportJob& j
                                "STRIKE", "CALLPUT",  "TICKSIZE",   "NAME",  "LOT"};
     load.header = true;
     load.readLine = [](const EodLineFile& file, MasterRows& rows) {
-        const QStringList head = file.fieldsAtLeast(3, kNseSeparator);
-        const QString instrument = head[2];
+        file.fieldsAtLeast(3, kNseSeparator);
+        const Record head = ReadLineHead(instrumentHead(ContractImportKind::NseBroadcast), file);
+        const QString instrument = head.text(QStringLiteral("INSTRUMENT"));
         const bool future = isFuture(instrument);
         // Other lines are read and counted, but not loaded, whatever their third field holds.
         // A contract line whose fields have moved by one (a token written "1|054.25", a field
         // lost before the type) has its instrument type beside that place: it is refused, never
         // passed over.
-        if (!future && !instrument.startsWith(QLatin1String("OPT"))) {
-            for (const int moved : {3, 1})
-                if (moved < head.size() && isContractType(head[moved]))
-                    FieldLine(file.path(), file.lineNumber(), head)
-                        .refuseField(
-                            2, QStringLiteral("INSTRUMENT"),
-                            QStringLiteral("is no contract's instrument type, where "
-                                           "field %1 holds one (%2): the line's fields "
-                                           "have moved")
-                                .arg(QString::number(moved + 1), QuotedField(head[moved])));
+        if (!isContractType(instrument)) {
+            for (const char* moved : {"SYMBC", "ASSTOKEN"}) {
+                const LayoutField& beside = head.layout().field(QLatin1String(moved));
+                if (isContractType(head.text(beside.name)))
+                    head.refuse(QStringLiteral("INSTRUMENT"),
+                                QStringLiteral("is no contract's instrument type, where "
+                                               "field %1 holds one (%2): the line's fields "
+                                               "have moved")
+                                    .arg(QString::number(beside.position + 1),
+                                         QuotedField(head.text(beside.name))));
+            }
             return true;
         }
         file.fieldsAtLeast(54, kNseSeparator);
         const Record f =
-            record(SecurityMasterLayout(ContractImportKind::NseBroadcast, future), file);
+            ReadEodRecord(SecurityMasterLayout(ContractImportKind::NseBroadcast, future), file);
         auto number = [&](const char* name, int position) {
             return Cell{f.value(QLatin1String(name)), position};
         };
@@ -333,17 +321,17 @@ int MCX_SECUMCURR_IMPORT(Database& db, Interaction& ui, const ContractImportJob&
     for (const auto& field : kFields) load.columns << field.first;
     load.header = false;
     load.readLine = [](const EodLineFile& file, MasterRows& rows) {
-        const Record f = record(SecurityMasterLayout(ContractImportKind::McxBroadcast), file);
+        const Record f =
+            ReadEodRecord(SecurityMasterLayout(ContractImportKind::McxBroadcast), file);
         QList<Cell> cells;
         for (const auto& [column, position] : kFields) {
             const QVariant value = f.value(column);
             if (kDateTexts.contains(column)) {
-                cells << Cell{value.isNull() ? QString()
-                                             : formatDateMask(QDateTime(value.toDate(), QTime(0, 0)),
-                                                              kFileDate),
-                              position};
-            } else if (value.typeId() == QMetaType::QString) {
-                cells << Cell{value.toString().trimmed(), position};
+                cells << Cell{
+                    value.isNull()
+                        ? QString()
+                        : formatDateMask(QDateTime(value.toDate(), QTime(0, 0)), kFileDate),
+                    position};
             } else {
                 cells << Cell{value, position};
             }
@@ -364,10 +352,11 @@ int BSE_SECUBSX_Import(Database& db, Interaction& ui, const ContractImportJob& j
                                "CALLPUT", "LOTSIZE",    "LOTMULTI",  "SCRIP"};
     load.header = true;
     load.readLine = [](const EodLineFile& file, MasterRows& rows) {
-        // The future test looks at the instrument type as written, blanks included.
-        const bool future = isFuture(file.line().section(kCsvSeparator, 2, 2));
+        const bool future =
+            isFuture(ReadLineHead(instrumentHead(ContractImportKind::BseBroadcast), file)
+                         .text(QStringLiteral("INSTRUMENT")));
         const Record f =
-            record(SecurityMasterLayout(ContractImportKind::BseBroadcast, future), file);
+            ReadEodRecord(SecurityMasterLayout(ContractImportKind::BseBroadcast, future), file);
         rows.add(file, {Cell{f.value("TOKEN"), 1}, Cell{f.text("INSTRUMENT"), 3},
                         Cell{f.text("ASSETCODE"), 4}, Cell{f.value("EXPDATE"), 7},
                         Cell{strike(f, future), 8}, Cell{optionType(f, future), 9}, Cell{1.0, 0},

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "layout_walk.h"
+#include "field_reader.h"
 #include "interaction.h"
+#include "layout_walk.h"
 #include "oracle_values.h"
+#include "padded_field.h"
 #include "ps03_position_file.h"
 #include "session.h"
 #include "temp_install.h"
@@ -87,6 +89,16 @@ QString bse(const QString& type, const QString& expiry, const QString& strike,
     f[5] = option;
     f[17] = close;
     return f.join(',');
+}
+
+// A date as the closing-price files' layouts read it: the BSE bhavcopy's forms, and the NSE
+// position file's.
+std::optional<QDate> closingFileDate(const QString& text) {
+    return ReadDateText(text, ClosingPriceLayout(ClosingImport::BSEImport).field("WDATE").masks)
+        .value;
+}
+std::optional<QDate> ps03Date(const QString& text) {
+    return ReadDateText(text, Ps03Layout().field("PDATE").masks).value;
 }
 
 class ClosingPriceImportTest : public ::testing::Test {
@@ -324,10 +336,12 @@ TEST_F(ClosingPriceImportTest, McxBhavcopyTakesFuturesAsWrittenAndTheirExpiryClo
     });
     EXPECT_EQ(run(I::MCXImport, file), R::Imported);
     EXPECT_EQ(ui.takeEvents(), QStringList{kOk});
-    EXPECT_EQ(counts, (QList<int>{1, 2}));
-    EXPECT_EQ(prices(), (QStringList{"2013-01-28|FUTCURUSDINR28JAN2013|0|54.3|2013-01-28|FX|MCX",
+    EXPECT_EQ(counts, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(prices(), (QStringList{"2013-01-28|FUTCUREURINR28JAN2013|0|70|2013-01-28|FX|MCX",
+                                     "2013-01-28|FUTCURUSDINR28JAN2013|0|54.3|2013-01-28|FX|MCX",
                                      "2013-01-29|FUTIRFGS202226FEB2013|0|99.5|2013-02-26|FX|MCX"}));
-    EXPECT_EQ(symbolClose(), QStringList{"2013-01-28|USDINR|54.3|MCX"});
+    EXPECT_EQ(symbolClose(),
+              (QStringList{"2013-01-28|EURINR|70|MCX", "2013-01-28|USDINR|54.3|MCX"}));
 
     // A first line of another date is refused, even though its type is filtered out.
     const QString otherDate = writeFile({mcx("OPTCUR", "USDINR", "28JAN2013", "1", "27JAN2013"),
@@ -428,7 +442,8 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
     const QString bseOk = bse("FUTCUR", "28-Jan-2013", "0", "", "54");
     const Case cases[] = {
         {I::cnmktimport, {cnOk, "1,FUTCUR,USDINR"}, "3 fields, where at least 19 are expected"},
-        {I::cnmktimport, {cnOk, ""}, "line 2"},
+        // An empty line inside the file (one at its end is passed over).
+        {I::cnmktimport, {cnOk, "", cnOk}, "line 2"},
         {I::cnmktimport,
          {cnOk, cn("FUTCUR", "USDINR", "31-02-2013", "0", "FF", "1")},
          "31-02-2013"},
@@ -469,10 +484,11 @@ TEST_F(ClosingPriceImportTest, ABadLineChangesNothingAndNamesFileAndLine) {
         {I::BSEImport,
          {bseOk, bse("FUTCUR", "28-Jan-2013", "0", "", "54.25x")},
          "line 2, field CLOSPRICE: \"54.25x\" is not a number"},
-        // A file that holds no price: blank lines, or a blank line before its first price.
+        // A file that holds no price: blank lines (passed over at its end), or a blank line
+        // before its first price.
         {I::cnmktimport, {"", cnOk}, "line 1: the line is blank"},
-        {I::ps03import_NSE, {"  "}, "line 1: the line is blank"},
-        {I::MCXImport, {"", ""}, "line 1: the line is blank"},
+        {I::ps03import_NSE, {"  "}, ": the file is empty."},
+        {I::MCXImport, {"", ""}, ": the file is empty."},
         {I::BSEImport, {" ", bseOk}, "line 1: the line is blank"},
         {I::BSEImport, {}, ": the file is empty."},
     };
@@ -509,7 +525,8 @@ TEST_F(ClosingPriceImportTest, EveryLayoutIsWalked) {
          cn("OPTCUR", "USDINR", "28-01-2013", "55", "CE", "1.5"), {}},
         {I::ps03import_NSE, ps("C1", "FUTCUR", "26-FEB-2013", "0", "FF", "50"),
          ps("C2", "OPTCUR", "28-JAN-2013", "55", "CE", "1.5"), {}},
-        // Lines of other instrument types are passed over as written, before they are read.
+        // Lines of other instrument types are passed over whatever they hold, blank types too:
+        // the type's blanks are walked below.
         {I::MCXImport, mcx("FUTCUR", "EURINR", "28JAN2013", "50"),
          mcx("FUTCUR", "USDINR", "28JAN2013", "54"), {"INSTRUMENT_TYPE"}},
         {I::BSEImport, bse("FUTCUR", "28-Jan-2013", "0", "", "50"),
@@ -665,11 +682,11 @@ TEST_F(ClosingPriceImportTest, TwoDigitYearsAreTheCoreDateReaders) {
     if (!coreDateReaderHasTheYearRule())
         GTEST_SKIP() << "the core date reader does not read two-digit years as 20xx yet";
     const QDate d(2013, 1, 28);
-    EXPECT_EQ(ClosingFileDate("28-01-13"), d);
-    EXPECT_EQ(ClosingFileDate("28-JAN-13"), d);
-    EXPECT_EQ(Ps03Date("28-JAN-13"), d);
-    EXPECT_EQ(ClosingFileDate("28-01-0013"), std::nullopt);
-    EXPECT_EQ(Ps03Date("28-JAN-2101"), std::nullopt);
+    EXPECT_EQ(closingFileDate("28-01-13"), d);
+    EXPECT_EQ(closingFileDate("28-JAN-13"), d);
+    EXPECT_EQ(ps03Date("28-JAN-13"), d);
+    EXPECT_EQ(closingFileDate("28-01-0013"), std::nullopt);
+    EXPECT_EQ(ps03Date("28-JAN-2101"), std::nullopt);
 
     seed();
     const QString file = writeFile({cn("FUTCUR", "USDINR", "28-01-13", "0", "FF", "54.25")});
@@ -693,10 +710,76 @@ TEST(ClosingFileDate, ReadsTheFilesDateForms) {
     const QDate d(2013, 1, 28);
     for (const char* text : {"28-01-2013", "28/01/2013", "28-JAN-2013", "28-Jan-2013",
                              "28 JAN 2013", "28JAN2013", "28jan2013", " 28-01-2013 "})
-        EXPECT_EQ(ClosingFileDate(text), d) << text;
+        EXPECT_EQ(closingFileDate(text), d) << text;
     for (const char* text :
          {"", "31-02-2013", "28-XYZ-2013", "someday", "2013-01-28x", "28JAN+2013"})
-        EXPECT_EQ(ClosingFileDate(text), std::nullopt) << text;
+        EXPECT_EQ(closingFileDate(text), std::nullopt) << text;
+}
+
+class PriceFileTest : public ClosingPriceImportTest {
+  protected:
+    // Runs the import of a file of these lines: true when it imports.
+    std::function<bool(const QStringList&)> runs(I which) {
+        return [this, which](const QStringList& lines) {
+            db().exec("DELETE FROM SYSADM.CODAILYPRICE");
+            db().exec("DELETE FROM SYSADM.COSYMBOLCLOSPRICE");
+            const R result = run(which, writeFile(lines));
+            ui.takeEvents();
+            return result == R::Imported;
+        };
+    }
+    std::function<QString()> stored() {
+        return [this] { return (prices() + symbolClose()).join('\n'); };
+    }
+    // Futures and options of each file, on the trade date.
+    const QStringList cnFile = {cn("FUTCUR", "USDINR", "28-01-2013", "0", "FF", "54.25"),
+                                cn("OPTCUR", "USDINR", "28-01-2013", "55", "CE", "1.5")};
+    const QStringList psFile = {ps("C1", "FUTCUR", "28-JAN-2013", "0", "FF", "54"),
+                                ps("C2", "FUTCUR", "28-JAN-2013", "0", "FF", "55"),
+                                ps("C3", "OPTCUR", "28-JAN-2013", "55", "CE", "0.5")};
+    const QStringList mcxFile = {mcx("FUTCUR", "USDINR", "28JAN2013", "54.3"),
+                                 mcx("OPTCUR", "USDINR", "28JAN2013", "1"),
+                                 mcx("FUTIRF", "GS2022", "26FEB2013", "99.5")};
+    const QStringList bseFile = {bse("FUTCUR", "28-Jan-2013", "0", "", "54.1"),
+                                 bse("OPTCUR", "28-Jan-2013", "55", "CE", "1.5")};
+};
+
+// The fields a file's kind is told by (its first line's instrument type, date and segment), a
+// line taken or passed over by (the MCX-SX instrument type) and a future's option type stored
+// by, written with blanks around them: each file prices what it does without them.
+TEST_F(PriceFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    const RecordLayout* cnLayout = &ClosingPriceLayout(I::cnmktimport);
+    const RecordLayout* psLayout = &ClosingPriceLayout(I::ps03import_NSE);
+    const RecordLayout* mcxLayout = &ClosingPriceLayout(I::MCXImport);
+    const testing::PaddedField cases[] = {
+        {"closing-rate file's instrument", cnLayout, "INSTRUMENT_TYPE", cnFile, -1,
+         runs(I::cnmktimport), stored()},
+        {"closing-rate file's option type", cnLayout, "OPTIONTYPE", cnFile, -1,
+         runs(I::cnmktimport), stored()},
+        {"position file's option type", psLayout, "OPTIONTYPE", psFile, -1,
+         runs(I::ps03import_NSE), stored()},
+        {"position file's instrument", psLayout, "INSTRUMENT_TYPE", psFile, -1,
+         runs(I::ps03import_NSE), stored()},
+        {"position file's segment", &Ps03Layout(), "SEG_IND", psFile, 0, runs(I::ps03import_NSE),
+         stored()},
+        {"position file's date", &Ps03Layout(), "PDATE", psFile, 0, runs(I::ps03import_NSE),
+         stored()},
+        {"MCX-SX instrument of one line", mcxLayout, "INSTRUMENT_TYPE", mcxFile, 2,
+         runs(I::MCXImport), stored()},
+        {"MCX-SX instrument of every line", mcxLayout, "INSTRUMENT_TYPE", mcxFile, -1,
+         runs(I::MCXImport), stored()},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+TEST_F(PriceFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"closing-rate file", nullptr, {}, cnFile, -1, runs(I::cnmktimport), stored()},
+        {"position file", nullptr, {}, psFile, -1, runs(I::ps03import_NSE), stored()},
+        {"MCX-SX bhavcopy", nullptr, {}, mcxFile, -1, runs(I::MCXImport), stored()},
+        {"BSE bhavcopy", nullptr, {}, bseFile, -1, runs(I::BSEImport), stored()},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "interaction.h"
 #include "layout_walk.h"
+#include "padded_field.h"
 #include "session.h"
 #include "temp_install.h"
 
@@ -116,7 +118,8 @@ TEST_F(ContractImportTest, NseAddsEachNewContractOnceByTheCurrencyRule) {
                                     "FUTCURGBPINR02JUN2008|GBPINR|2008-06-02|1000|1",
                                     "FUTCURJPYINR26JUN2008|JPYINR|2008-06-26|100000|0.01",
                                     "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
-                                    "FUTCURUSDINR28AUG2008|USDINR|2008-08-28|2000|1",
+                                    // The lot of the symbol as read, blanks aside.
+                                    "FUTCURUSDINR28AUG2008|USDINR|2008-08-28|1000|1",
                                     "OPTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
                                 }));
 
@@ -337,12 +340,14 @@ TEST_F(ContractImportTest, McxTakesLotAndMultiplierFromTheFileAndUpdatesFutcom) 
                       mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
                       "OPTSTK,short,line,but,ten,fields,passed,over,x,y",
                   });
-    EXPECT_EQ(MCX_IMPORT(install.db(), ui, job(file)), 3);
+    EXPECT_EQ(MCX_IMPORT(install.db(), ui, job(file)), 4);
     EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
-    EXPECT_EQ(shown, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(shown, (QList<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(contracts("MCX"), (QStringList{
                                     "FUTCOMGOLD26JUN2008||2008-06-26|100|0.1",
                                     "FUTCURCHFINR02JUN2008|CHFINR|2008-06-02|1000|1",
+                                    // Its type read trimmed; "futcur" is no type of the file.
+                                    "FUTCUREURINR26JUN2008|EURINR|2008-06-26|1000|1",
                                     "FUTCURGBPINR26JUN2008||2008-06-26|7|3",
                                     "FUTCURJPYINR26JUN2008|JPYINR|2008-06-26|100000|0.01",
                                     "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
@@ -402,7 +407,7 @@ TEST_F(ContractImportTest, BseRerulesExistingContractsAndSkipsItsHeader) {
     const QStringList expected = {
         "FUTCURCHFINR28AUG2008|CHFINR|2008-08-28|2000|1",
         "FUTCUREURINR30MAY2008||2008-05-30|1000|1",
-        "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|2000|1",
+        "FUTCURUSDINR26JUN2008|USDINR|2008-06-26|1000|1",
         "OPTCURJPYINR26JUN2008|JPYINR|2008-06-26|100000|0.01",
     };
     EXPECT_EQ(contracts("BSE"), expected);
@@ -569,8 +574,8 @@ namespace tv {
 namespace {
 
 // Each contract file's layout walked: the valid shapes add the contract, each field's bad values
-// refuse the line naming the file, the line and the field, and add nothing. The symbols take the
-// default lot, which the lot rule gives them written with blanks around too.
+// refuse the line naming the file, the line and the field, and add nothing. A symbol written with
+// blanks around it takes its lot as without them.
 TEST_F(ContractImportTest, EveryLayoutIsWalked) {
     struct Path {
         ContractImportKind kind;
@@ -580,12 +585,13 @@ TEST_F(ContractImportTest, EveryLayoutIsWalked) {
         QStringList fixed;
     };
     const Path paths[] = {
-        {ContractImportKind::NseContracts, NSE_import, {}, "1,FUTCUR,CHFINR,26-JUN-2008", {}},
-        // Lines of other instrument types are passed over as written, before they are read.
+        {ContractImportKind::NseContracts, NSE_import, {}, "1,FUTCUR,USDINR,26-JUN-2008", {}},
+        // Lines of other instrument types are passed over whatever they hold, blank types too:
+        // the type's blanks are walked below.
         {ContractImportKind::McxContracts, MCX_IMPORT, {}, mcxLine("FUTCUR", "CHFINR", "26-JUN-08"),
          {"INSTRUMENT_TYPE"}},
         {ContractImportKind::BseContracts, BSEImport, {"header"},
-         bseLine("OPTCUR", "CHFINR", "26-JUN-08", "CE"), {}},
+         bseLine("OPTCUR", "USDINR", "26-JUN-08", "CE"), {}},
     };
     for (const Path& p : paths) {
         testing::LayoutWalk walk;
@@ -659,6 +665,76 @@ TEST_F(ContractImportTest, ExchangeFilesWithUnreadTailsLand) {
         EXPECT_EQ(ui.takeEvents(), QStringList{kDone});
         EXPECT_EQ(contracts(p.exchange), plain) << p.exchange.toStdString();
     }
+}
+
+// A valid file of each exchange, its lines of each kind: new contracts and, in the MCX-SX file,
+// the update of one that exists (FUTCOMGOLD26JUN2008).
+const QStringList kNseFile = {"1,FUTCUR,EURINR,26-JUN-2008", "2,OPTCUR,JPYINR,26-JUN-2008,40,CE"};
+const QStringList kMcxFile = {
+    "INSTRUMENT,A,B,C,SYMBOL,D,E,F,G,EXPIRY DATE,H,I",
+    mcxLine("FUTCUR", "USDINR", "26-JUN-08"),
+    mcxLine("OPTCUR", "EURINR", "26-JUN-08", "1000", "1", "1"),
+    mcxLine("FUTCOM", "GOLD", "26-JUN-08", "100", "1", "10"),
+};
+const QStringList kBseFile = {"TOKEN,SEGMENT,INSTRUMENT,SYMBOL,A,B,EXPIRY,STRIKE,OPTION",
+                              bseLine("FUTCUR", "USDINR", "26-JUN-08", "FF"),
+                              bseLine("OPTCUR", "GBPINR", "26-JUN-08", "CE")};
+
+class ContractFileTest : public ContractImportTest {
+  protected:
+    using Import = int (*)(Database&, Interaction&, const ContractImportJob&);
+    // Runs the import of a file of these lines: true when it reports success.
+    std::function<bool(const QStringList&)> runs(Import import) {
+        return [this, import](const QStringList& lines) {
+            install.db().exec("DELETE FROM SYSADM.COCONTRACTS");
+            addContract("FUTCOMGOLD26JUN2008", "MCX", 1, 1);
+            import(install.db(), ui, job(writeFile(files, "padded.csv", lines)));
+            return ui.takeEvents() == QStringList{kDone};
+        };
+    }
+    std::function<QString()> stored() {
+        return [this] {
+            return testing::QueryRows(install.db(),
+                                      "SELECT EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                      "CONTNAME, OPTIONTYPE, PRICEUNIT, QTY, MKTLOT, COMULTIPLIER "
+                                      "FROM SYSADM.COCONTRACTS ORDER BY EXCHANGE, CONTNAME")
+                .join('\n');
+        };
+    }
+};
+
+// The fields a line is branched on (the MCX-SX instrument type, a FUTCOM update's too), looked
+// up by (the symbol that chooses the lot) or stored, written with blanks around them: each file
+// adds, and updates, what it does without them.
+TEST_F(ContractFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    using K = ContractImportKind;
+    const RecordLayout* nse = &ContractFileLayout(K::NseContracts);
+    const RecordLayout* mcx = &ContractFileLayout(K::McxContracts);
+    const RecordLayout* bse = &ContractFileLayout(K::BseContracts);
+    const testing::PaddedField cases[] = {
+        {"NSE symbol", nse, "SYMBOL", kNseFile, -1, runs(NSE_import), stored()},
+        {"NSE instrument", nse, "INSTRUMENT_TYPE", kNseFile, -1, runs(NSE_import), stored()},
+        {"MCX-SX instrument of one line", mcx, "INSTRUMENT_TYPE", kMcxFile, 1, runs(MCX_IMPORT),
+         stored()},
+        {"MCX-SX update's instrument", mcx, "INSTRUMENT_TYPE", kMcxFile, 3, runs(MCX_IMPORT),
+         stored()},
+        {"MCX-SX instrument of every line", mcx, "INSTRUMENT_TYPE", kMcxFile, -1, runs(MCX_IMPORT),
+         stored()},
+        {"MCX-SX price unit", mcx, "PRICEUNIT", kMcxFile, -1, runs(MCX_IMPORT), stored()},
+        {"BSE symbol", bse, "SYMBOL", kBseFile, -1, runs(BSEImport), stored()},
+        {"BSE instrument", bse, "INSTRUMENT_TYPE", kBseFile, -1, runs(BSEImport), stored()},
+        {"BSE option type", bse, "OPTIONTYPE", kBseFile, -1, runs(BSEImport), stored()},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+TEST_F(ContractFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"NSE", nullptr, {}, kNseFile, -1, runs(NSE_import), stored()},
+        {"MCX-SX", nullptr, {}, kMcxFile, -1, runs(MCX_IMPORT), stored()},
+        {"BSE", nullptr, {}, kBseFile, -1, runs(BSEImport), stored()},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace

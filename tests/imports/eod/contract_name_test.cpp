@@ -14,7 +14,7 @@ TEST(ContractName, BuildsAndSplitsByPosition) {
         const char* symbolBack;
     } cases[] = {
         {"FUTCUR", "USDINR", {2008, 6, 26}, "FUTCURUSDINR26JUN2008", "USDINR"},
-        {" futcur ", " usdinr", {2008, 12, 1}, "FUTCURUSDINR01DEC2008", "USDINR"},
+        {"futcur", "usdinr", {2008, 12, 1}, "FUTCURUSDINR01DEC2008", "USDINR"},
         {"FUTIRF", "NSE10Y", {2014, 1, 30}, "FUTIRFNSE10Y30JAN2014", "NSE10Y"},
         {"OPTCUR", "", {2010, 2, 5}, "OPTCUR05FEB2010", ""},
     };
@@ -34,15 +34,14 @@ TEST(ContractName, BuildsAndSplitsByPosition) {
     EXPECT_EQ(ContractNameExpiry("FUTCURUSDINR26XYZ2008"), std::nullopt);
 }
 
-TEST(CurrencyLotRule, ReadsTheSymbolAsWritten) {
+TEST(CurrencyLotRule, ReadsTheSymbolsFirstThreeCapitals) {
     struct Case {
         const char* symbol;
         int lot;
         double multiplier;
     } cases[] = {
-        {"JPYINR", 100000, 0.01}, {"USDINR", 1000, 1}, {"EURINR", 1000, 1},
-        {"GBPINR", 1000, 1},      {"CHFINR", 2000, 1}, {" USDINR", 2000, 1},
-        {"usdinr", 2000, 1},      {"jpyinr", 2000, 1}, {"", 2000, 1},
+        {"JPYINR", 100000, 0.01}, {"USDINR", 1000, 1}, {"EURINR", 1000, 1}, {"GBPINR", 1000, 1},
+        {"CHFINR", 2000, 1},      {"usdinr", 2000, 1}, {"jpyinr", 2000, 1}, {"", 2000, 1},
     };
     for (const auto& c : cases) {
         const CurrencyLot lot = CurrencyLotRule(c.symbol);

@@ -7,10 +7,12 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 
 #include "bad_fields.h"
 #include "interaction.h"
 #include "layout_walk.h"
+#include "padded_field.h"
 #include "startup_checks.h"
 #include "temp_install.h"
 
@@ -513,7 +515,8 @@ TEST_F(PositionImportTest, NewNseFormatGivesOneRowPerSide) {
               (QStringList{
                   "2008-06-14|C1|FUTCURUSDINR26JUN2008|5|5|40.25|40.25|1|1||C1",
                   "2008-06-14|C2|FUTCURUSDINR26JUN2008|-3|-3|40.5|40.5|1|2||C2",
-                  "2008-06-14|C3|FUTCURUSDINR26JUN2008|0|0|41|41|1|2||C3",
+                  // No short quantity, written "0.00": the line is long, of nothing.
+                  "2008-06-14|C3|FUTCURUSDINR26JUN2008|0|0|0|0|1|2||C3",
                   "2008-06-14|C4|FUTCURUSDINR26JUN2008|-3|-3|41|41|1|2||C4",
                   "2008-06-14|C4|FUTCURUSDINR26JUN2008|2|2|40|40|1|1||C4",
                   "2008-06-14|C5|FUTCURJPYINR26JUN2008|7|7|0.45|0.45|0.01|1||C5",
@@ -636,21 +639,25 @@ TEST_F(PositionImportTest, EachLayoutRefusesNonNumbersAndFilesWithoutAPosition) 
          "NSE",
          {bo + "-5000,0,abc"},
          " line 1, field price: \"abc\" is not a number" + kept},
-        // Files without a position: empty, a header alone, blank lines.
+        // Files without a position: empty, a header alone, blank lines (passed over at the
+        // file's end).
         {F::NsePs03, "NSE", {}, ": the file is empty." + kept},
-        {F::NsePs03, "NSE", {"", " "}, ", line 1: the line is blank" + kept},
+        {F::NsePs03, "NSE", {"", " "}, ": the file is empty." + kept},
         {F::Bse, "BSE", {"header"}, ": there is no position line after the header." + kept},
-        {F::Bse, "BSE", {"header", ""}, ", line 2: the line is blank" + kept},
-        {F::McxOld, "MCX", {" "}, ", line 1: the line is blank" + kept},
+        {F::Bse, "BSE", {"header", ""}, ": there is no position line after the header." + kept},
+        {F::McxOld, "MCX", {" "}, ": the file is empty." + kept},
         {F::McxNew, "MCX", {header}, ": there is no position line after the header." + kept},
-        {F::McxNew, "MCX", {header, ""}, ", line 2: the line is empty" + kept},
+        {F::McxNew, "MCX", {header, ""}, ": there is no position line after the header." + kept},
         {F::NseNew,
          "NSE",
          {header},
          ": there is no position line after the header.  Line Number :-1"},
-        {F::NseNew, "NSE", {header, ""}, ", line 2: the line is empty"},
+        {F::NseNew,
+         "NSE",
+         {header, ""},
+         ": there is no position line after the header.  Line Number :-1"},
         {F::BackOffice, "NSE", {}, ": the file is empty." + kept},
-        {F::BackOffice, "NSE", {"", ""}, ", line 1: the line is empty" + kept},
+        {F::BackOffice, "NSE", {"", ""}, ": the file is empty." + kept},
     };
     for (const Case& c : cases) {
         const QString file = writeFile("bad.csv", c.lines);
@@ -789,6 +796,78 @@ TEST_F(PositionImportTest, BackOfficeFileWithAMissingContractChangesNothing) {
     EXPECT_EQ(import(F::BackOffice, clear), 0);
     EXPECT_EQ(ui.takeEvents(), QStringList{kCancelled});
     EXPECT_TRUE(broughtForward("NSE").isEmpty());
+}
+
+class PositionFileTest : public PositionImportTest {
+  protected:
+    // Runs the import of a file of these lines: true when it imports.
+    std::function<bool(const QStringList&)> runs(F format, const QString& exchange) {
+        return [this, format, exchange](const QStringList& lines) {
+            db().exec("DELETE FROM SYSADM.POSITION");
+            db().exec("DELETE FROM SYSADM.COTRNMAST");
+            import(format, job(writeFile("padded.csv", lines), exchange));
+            return ui.takeEvents() == QStringList{kImported};
+        };
+    }
+    std::function<QString()> stored() {
+        return [this] {
+            return (rows("SELECT * FROM SYSADM.POSITION ORDER BY CLIENTCD, CONTNAME") +
+                    rows("SELECT CLIENTCODE, SECURITYNAME, TRN_QTY, UNIT, TRADEPRICE, "
+                         "BUYSELLIND, OPTIONTYPE, MULTIPLIER FROM SYSADM.COTRNMAST ORDER BY "
+                         "CLIENTCODE, SECURITYNAME, TRN_QTY"))
+                .join('\n');
+        };
+    }
+    // Long and short positions, a future's and an option's, of each format.
+    const QStringList ps03File = {
+        fut("C1", 5, 2), fut("C2", 0, 3, "40.5"),
+        ps03("C3", "OPTCUR", "USDINR", "26-JUN-2008", "40", "CE", 1, 0, 0, 0, "0.5")};
+    const QStringList oldFile = {mcxOld("C1", "5", "2", "40.25"), mcxOld("C2", "0", "3", "40.5")};
+    const QStringList newFile = {"header", "1,C1,FUTCUR,USDINR,26-JUN-2008,0,FF,5,40.25,0,0",
+                                 "1,C2,FUTCUR,USDINR,26-JUN-2008,0,FF,0,0,3,40.5"};
+    const QStringList backOfficeFile = {
+        "C1,FUTCUR,USDINR,26-JUN-08,FF,FUTCURUSDINR26JUN2008,-5000,0,40.25"};
+};
+
+// The keys of each position file (netted, looked up, stored) written with blanks around them:
+// each file stores what it does without them.
+TEST_F(PositionFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    const testing::PaddedField cases[] = {
+        {"PS03 client", &PositionFileLayout(F::NsePs03), "CLIENTCD", ps03File, -1,
+         runs(F::NsePs03, "NSE"), stored()},
+        {"PS03 option type", &PositionFileLayout(F::NsePs03), "OPTIONTYPE", ps03File, -1,
+         runs(F::NsePs03, "NSE"), stored()},
+        {"MCX-SX instrument", &PositionFileLayout(F::McxOld), "INSTRUMENT_TYPE", oldFile, -1,
+         runs(F::McxOld, "MCX"), stored()},
+        {"back office's contract", &PositionFileLayout(F::BackOffice), "SECURITYNAME",
+         backOfficeFile, -1, runs(F::BackOffice, "NSE"), stored()},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+// A text and a figure: trimmed before they are stored or read as a number, whatever the blank.
+TEST_F(PositionFileTest, TextsAndFiguresWithBlanksAroundThemAreReadWithout) {
+    const testing::PaddedField cases[] = {
+        {"PS03 member", &PositionFileLayout(F::NsePs03), "TMCODE", ps03File, -1,
+         runs(F::NsePs03, "NSE"), stored()},
+        {"MCX-SX account type", &PositionFileLayout(F::McxOld), "ACTYPE", oldFile, -1,
+         runs(F::McxOld, "MCX"), stored()},
+        {"NSE new format's short quantity", &PositionFileLayout(F::NseNew), "short quantity",
+         newFile, -1, runs(F::NseNew, "NSE"), stored()},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+TEST_F(PositionFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"NSE PS03", nullptr, {}, ps03File, -1, runs(F::NsePs03, "NSE"), stored()},
+        {"BSE", nullptr, {}, QStringList{"header"} + ps03File, -1, runs(F::Bse, "BSE"), stored()},
+        {"MCX-SX older", nullptr, {}, oldFile, -1, runs(F::McxOld, "MCX"), stored()},
+        {"MCX-SX new", nullptr, {}, newFile, -1, runs(F::McxNew, "MCX"), stored()},
+        {"NSE new", nullptr, {}, newFile, -1, runs(F::NseNew, "NSE"), stored()},
+        {"back office", nullptr, {}, backOfficeFile, -1, runs(F::BackOffice, "NSE"), stored()},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace

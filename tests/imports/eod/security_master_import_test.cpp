@@ -14,6 +14,7 @@
 #include "interaction.h"
 #include "layout_walk.h"
 #include "live_rate.h"
+#include "padded_field.h"
 #include "temp_install.h"
 
 namespace tv {
@@ -223,12 +224,19 @@ TEST_F(SecurityMasterTest, AFileWithoutAContractIsRefusedAndKeepsTheTable) {
          {"h", nseLine("1", "INDEX", "0", "0", "XX"), "2|7|fut"},
          " holds no contract to load: no line after the header"},
         {"MCX empty", &MCX_SECUMCURR_IMPORT, {}, " holds no contract to load: the file is empty."},
-        {"MCX blank lines", &MCX_SECUMCURR_IMPORT, {"", " "}, " line 1: 1 field, where at least 59"},
+        // Blank lines at the file's end are passed over.
+        {"MCX blank lines",
+         &MCX_SECUMCURR_IMPORT,
+         {"", " "},
+         " holds no contract to load: the file is empty."},
         {"BSE header alone",
          &BSE_SECUBSX_Import,
          {"Token,header"},
          " holds no contract to load: there is no line after the header."},
-        {"BSE header and a blank line", &BSE_SECUBSX_Import, {"h", ""}, " line 2: 1 field, where"},
+        {"BSE header and a blank line",
+         &BSE_SECUBSX_Import,
+         {"h", ""},
+         " holds no contract to load: there is no line after the header."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +295,8 @@ TEST_F(SecurityMasterTest, BseLoadsEveryLineAfterTheHeaderWithLotSizeOne) {
             "Token,header",
             bseLine("301", "FUTCUR", "825000000", "xx", "1000"),
             bseLine("302", "OPTCUR", "825000000", "ce", " 5 "),
-            // The future test reads the type as written: a blank in front makes an option.
+            // The type read as every key is, without its blanks: a future, whose strike and
+            // option type are not read.
             bseLine("303", " FUTCUR ", "7725000000", "pe", "1"),
         });
     EXPECT_EQ(BSE_SECUBSX_Import(install.db(), ui, job(file)), 3);
@@ -298,7 +307,7 @@ TEST_F(SecurityMasterTest, BseLoadsEveryLineAfterTheHeaderWithLotSizeOne) {
               (QStringList{
                   "301|FUTCUR|USDINR|2012-12-26|0|FX|1|1000|BSE scrip|-|-",
                   "302|OPTCUR|USDINR|2012-12-26|82.5|CE|1|5|BSE scrip|-|-",
-                  "303|FUTCUR|USDINR|2012-12-26|772.5|PE|1|1|BSE scrip|-|-",
+                  "303|FUTCUR|USDINR|2012-12-26|0|FX|1|1|BSE scrip|-|-",
               }));
 }
 
@@ -337,10 +346,8 @@ TEST_F(SecurityMasterTest, AFailedLoadKeepsTheTableAndItsLiveRates) {
     } cases[] = {
         {"missing file", &NSE_SECUCDS_IMPORT, {}, true, " is not found."},
         {"NSE empty file", &NSE_SECUCDS_IMPORT, {}, false, ": the file is empty"},
-        {"NSE blank line at the end",
-         &NSE_SECUCDS_IMPORT,
-         {"h", good, ""},
-         false,
+        // An empty line inside the file (one at its end is passed over).
+        {"NSE empty line inside", &NSE_SECUCDS_IMPORT, {"h", good, "", good}, false,
          ", line 3: the line is empty"},
         {"NSE line without an instrument type",
          &NSE_SECUCDS_IMPORT,
@@ -475,7 +482,8 @@ TEST_F(SecurityMasterTest, EveryLayoutIsWalked) {
         QStringList fixed;
     };
     const Path paths[] = {
-        // The NSE filter reads the instrument type as written.
+        // Lines of other instrument types are passed over whatever they hold, blank types too:
+        // the type's blanks are walked below.
         {ContractImportKind::NseBroadcast, &NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone, {"h"},
          nseLine("5", "OPTCUR", "0", "825000000", "CE").split('|'), {"INSTRUMENT"}},
         {ContractImportKind::McxBroadcast, &MCX_SECUMCURR_IMPORT, "SECUMCURR", kImported, {},
@@ -534,6 +542,67 @@ TEST_F(SecurityMasterTest, TheContractWindowRunsTheLoadOfTheTickedBroadcastBox) 
     EXPECT_EQ(r.lines, (QStringList{kNseDone, "VALUE\tText3\t2", kImported, "VALUE\tText3\t1",
                                     kImported, "VALUE\tText3\t1", "RESULT\t", "ROW\tC\t11\t",
                                     "ROW\tH\t22\t55.5", "ROW\tY\t33\t"}));
+}
+
+class BroadcastFileTest : public SecurityMasterTest {
+  protected:
+    // Loads a file of these lines into its table: true when the load reports success.
+    std::function<bool(const QStringList&)> runs(Load load, const QString& table,
+                                                 const QString& done) {
+        return [this, load, table, done](const QStringList& lines) {
+            install.db().exec("DELETE FROM SYSADM." + table);
+            load(install.db(), ui, job(writeFile("padded.txt", lines)));
+            return ui.takeEvents() == QStringList{done};
+        };
+    }
+    std::function<QString()> stored(const QString& table) {
+        return [this, table] { return this->table(table).join('\n'); };
+    }
+    std::function<bool(const QStringList&)> nseRun() {
+        return runs(&NSE_SECUCDS_IMPORT, "SECUCDS", kNseDone);
+    }
+    std::function<bool(const QStringList&)> bseRun() {
+        return runs(&BSE_SECUBSX_Import, "SECUBSX", kImported);
+    }
+    const RecordLayout* nse = &SecurityMasterLayout(ContractImportKind::NseBroadcast);
+    const RecordLayout* bse = &SecurityMasterLayout(ContractImportKind::BseBroadcast);
+    // A future and an option of each file.
+    const QStringList nseFile = {"NEATCD|header", nseLine("101", "FUTCUR", "0", "0", "XX"),
+                                 nseLine("102", "OPTCUR", "86400", "825000000", "CE")};
+    const QStringList bseFile = {"header", bseLine("5", "FUTCUR", "0", ""),
+                                 bseLine("6", "OPTCUR", "825000000", "PE")};
+};
+
+// The instrument type a line is loaded or passed over by, and a future told from an option by,
+// written with blanks around it: each file loads what it does without them. (A future's strike
+// and option type are not read.)
+TEST_F(BroadcastFileTest, FieldsWithBlanksAroundThemAreReadWithout) {
+    const testing::PaddedField cases[] = {
+        {"NSE instrument", nse, "INSTRUMENT", nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"NSE symbol", nse, "SYMBC", nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"BSE instrument", bse, "INSTRUMENT", bseFile, -1, bseRun(), stored("SECUBSX")},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+// The texts are trimmed before they are measured against their columns and stored.
+TEST_F(BroadcastFileTest, TextsWithBlanksAroundThemAreReadWithout) {
+    const testing::PaddedField cases[] = {
+        {"NSE series", nse, "SERIES", nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"NSE option type", nse, "CALLPUT", nseFile, 2, nseRun(), stored("SECUCDS")},
+        {"BSE option type", bse, "CALLPUT", bseFile, 2, bseRun(), stored("SECUBSX")},
+    };
+    for (const testing::PaddedField& c : cases) testing::ExpectBlanksAroundPassedOver(c);
+}
+
+TEST_F(BroadcastFileTest, EmptyLinesAtTheEndArePassedOver) {
+    const testing::PaddedField paths[] = {
+        {"NSE", nullptr, {}, nseFile, -1, nseRun(), stored("SECUCDS")},
+        {"MCX-SX", nullptr, {}, {mcxLine({})}, -1,
+         runs(&MCX_SECUMCURR_IMPORT, "SECUMCURR", kImported), stored("SECUMCURR")},
+        {"BSE", nullptr, {}, bseFile, -1, bseRun(), stored("SECUBSX")},
+    };
+    for (const testing::PaddedField& p : paths) testing::ExpectEmptyLinesAtEndPassedOver(p);
 }
 
 }  // namespace
