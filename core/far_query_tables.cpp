@@ -232,7 +232,6 @@ FarQueryTables::FarQueryTables(Database& db, const QString& sql) : db_(db) {
     QHash<QString, QString> working;
     try {
         const PullsValueBound bound(db);
-        QSet<QString> copied;
         for (const QString& linked : named) {
             const QString link = OpenBackOfficeLink(db, linked.section('.', 0, 0));
             const auto [table, columns] = farColumns(db, link, linked.section('.', 1));
