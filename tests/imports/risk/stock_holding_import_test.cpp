@@ -48,7 +48,7 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         const char* message;  // after the path
     } cases[] = {
         {"C001,5\nC002\n", " line 2: 1 field, where at least 2 are expected"},
-        {"C001,5\n\n", " line 2: 1 field, where at least 2 are expected"},
+        {"C001,5\n\nC002,6\n", " line 2: 1 field, where at least 2 are expected"},
         {"C0000000001,5\n",
          " line 1, field PARTY_CD: \"C0000000001\" is longer than the 10 characters of PARTY_CD"},
         {" ,5\n", " line 1, field PARTY_CD: \" \" is empty"},
