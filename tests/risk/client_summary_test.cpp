@@ -193,9 +193,9 @@ TEST_F(ClientSummaryTest, TurnoversAreSumsOfProductsMadeExactly) {
             "EXPIRYDATE, SECURITYNAME, OPTIONTYPE, TRN_QTY, TRADEPRICE, TRADE_DATE, TRADESTATUS, "
             "MULTIPLIER) VALUES ('C0006', 'NSE', 'FUTCUR', ?, '2026-12-29', ?, 'FX', ?, ?, "
             "'2026-12-13', '11', ?)",
-            {t.symbol, QStringLiteral("FUTCUR%129DEC2026").arg(t.symbol), t.qty, t.price,
+            {t.symbol, "FUTCUR" + QString(t.symbol) + "29DEC2026", t.qty, t.price,
              t.multiplier});
-    InsertAllNetPositions(db(), {}, {QStringLiteral("13-12-2026"), false});
+    EXPECT_EQ(InsertAllNetPositions(db(), {}, {QStringLiteral("13-12-2026"), false}), 2);
     rebuild({QStringLiteral("C0006"), false, false});
     const auto stored = [this](const char* column) {
         return db().scalar(QStringLiteral("SELECT %1 FROM SYSADM.CLIENT_SUMM WHERE CODE = 'C0006'")

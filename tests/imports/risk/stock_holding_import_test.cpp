@@ -28,7 +28,8 @@ TEST_F(StockHoldingImport, EveryLineIsAClientValue) {
     EXPECT_EQ(ImportStockHolding(db(), path,
                                  [&](int n, const QString& c) { shown << QString::number(n) + c; }),
               4);
-    EXPECT_EQ(shown, (QStringList{"1C001", "2C002", "3C001", "4 C003 "}));
+    // The status shows the client as it is read and stored.
+    EXPECT_EQ(shown, (QStringList{"1C001", "2C002", "3C001", "4C003"}));
     // The client is stored trimmed, so that " C003 " and "C003" are one client.
     EXPECT_EQ(table(), (QStringList{"C001|2500.75", "C002|0", "C001|-10", "C003|1000"}));
 }
