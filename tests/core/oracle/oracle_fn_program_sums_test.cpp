@@ -130,10 +130,12 @@ TEST_F(ProgramSums, ProductsOfFiguresAreMadeExactly) {
             << c.a.toString().toStdString() << " * " << c.b.toString().toStdString();
     EXPECT_EQ(answer("SELECT 5000 * 103.695"), "518474.99999999994");
     // Summed: 518475 + 115980, where the engine's products sum to 634454.99999999994.
-    fill({103.695, 57.99}, "T");
-    EXPECT_EQ(answer("SELECT SUM(TV_TIMES(T, CASE WHEN T > 100 THEN 5000 ELSE 2000 END)) "
+    fill({103.695, 57.99});
+    EXPECT_EQ(answer("SELECT SUM(TV_TIMES(A, CASE WHEN A > 100 THEN 5000 ELSE 2000 END)) "
                      "FROM SYSADM.FIG"),
               "634455");
+    EXPECT_EQ(answer("SELECT SUM(A * CASE WHEN A > 100 THEN 5000 ELSE 2000 END) FROM SYSADM.FIG"),
+              "634454.9999999999");
     EXPECT_TRUE(answer("SELECT TV_TIMES('x', 2)").startsWith("error: ")) << "no number";
 }
 
