@@ -369,12 +369,14 @@ TEST_F(FileTransfer, ImportsRefuseEmptyFilesAndWhatIsNoFile) {
 // stored, and the code looked up, as the bare line's; empty lines after the last are none.
 TEST_F(FileTransfer, ClientFieldsAreStoredWithoutTheBlanksAroundThem) {
     Database& db = install.db();
-    for (const QString& blank : {QString(" "), QString("\t"), QString(QChar(0xA0)), QString(" \t ")}) {
+    for (const QString& blank :
+         {QString(" "), QString("\t"), QString(QChar(0xA0)), QString(" \t ")}) {
         db.exec("DELETE FROM SYSADM.PARTYMST");
         const QString line = blank + "C7" + blank + "," + blank + "Seven Ltd" + blank + "," +
                              blank + "A1" + blank + ",,,,,,,," + blank + "GC" + blank;
         writeFile(file("padded.txt"), (line + "\r\n" + line + "\r\n\r\n").toUtf8());
-        EXPECT_EQ(ClntImport(db, ui, file("padded.txt")), 1) << ui.takeEvents().join('\n').toStdString();
+        EXPECT_EQ(ClntImport(db, ui, file("padded.txt")), 1)
+            << ui.takeEvents().join('\n').toStdString();
         ui.takeEvents();
         EXPECT_EQ(rows(db, "SELECT PAR_CODE, PAR_NAME, PAR_ADD1, GROUPCODE FROM SYSADM.PARTYMST"),
                   QStringList{"C7|Seven Ltd|A1|GC"});

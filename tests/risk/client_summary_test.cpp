@@ -184,7 +184,8 @@ TEST_F(ClientSummaryTest, TurnoversAreSumsOfProductsMadeExactly) {
     const struct {
         const char* symbol;
         double qty, price, multiplier;
-    } trades[] = {{"EURINR", -5000, 103.695, 1}, {"JPYINR", -200000, 57.99, 0.01},
+    } trades[] = {{"EURINR", -5000, 103.695, 1},
+                  {"JPYINR", -200000, 57.99, 0.01},
                   // A buy of the same figures the other way about.
                   {"EURINR", 3000, 103.695, 1}};
     for (const auto& t : trades)
@@ -193,8 +194,7 @@ TEST_F(ClientSummaryTest, TurnoversAreSumsOfProductsMadeExactly) {
             "EXPIRYDATE, SECURITYNAME, OPTIONTYPE, TRN_QTY, TRADEPRICE, TRADE_DATE, TRADESTATUS, "
             "MULTIPLIER) VALUES ('C0006', 'NSE', 'FUTCUR', ?, '2026-12-29', ?, 'FX', ?, ?, "
             "'2026-12-13', '11', ?)",
-            {t.symbol, "FUTCUR" + QString(t.symbol) + "29DEC2026", t.qty, t.price,
-             t.multiplier});
+            {t.symbol, "FUTCUR" + QString(t.symbol) + "29DEC2026", t.qty, t.price, t.multiplier});
     EXPECT_EQ(InsertAllNetPositions(db(), {}, {QStringLiteral("13-12-2026"), false}), 2);
     rebuild({QStringLiteral("C0006"), false, false});
     const auto stored = [this](const char* column) {

@@ -138,25 +138,24 @@ TEST_F(RiskFileEdges, BlanksAroundFieldsAndEmptyLinesAtTheEndStoreWhatTheBareFil
          [](const Import& i) { return padded(i.lines, i.header, i.separator, "\t"); }},
         {"a no-break space around every field",
          [](const Import& i) { return padded(i.lines, i.header, i.separator, QChar(0xA0)); }},
-        {"an empty line after the last", [](const Import& i) {
-             return padded(i.lines, i.header, i.separator, QString()) + "\n";
-         }},
-        {"three empty lines, CR LF", [](const Import& i) {
+        {"an empty line after the last",
+         [](const Import& i) { return padded(i.lines, i.header, i.separator, QString()) + "\n"; }},
+        {"three empty lines, CR LF",
+         [](const Import& i) {
              QByteArray text = padded(i.lines, i.header, i.separator, QString());
              text.replace("\n", "\r\n");
              return text + "\r\n\r\n\r\n";
          }},
     };
     const auto reset = [this] {
-        for (const char* table : {"COBRANCHFILE", "DLYMGN", "COMTMPER", "HOLDING", "PARTYTRN",
-                                  "FOMARGIN"})
+        for (const char* table :
+             {"COBRANCHFILE", "DLYMGN", "COMTMPER", "HOLDING", "PARTYTRN", "FOMARGIN"})
             db().exec(QStringLiteral("DELETE FROM SYSADM.%1").arg(QLatin1String(table)));
     };
     for (const Import& i : imports) {
         SCOPED_TRACE(i.name);
         reset();
-        const QString bare =
-            file(i.fileName, padded(i.lines, i.header, i.separator, QString()));
+        const QString bare = file(i.fileName, padded(i.lines, i.header, i.separator, QString()));
         ASSERT_EQ(failure([&] { return i.run(bare); }), QString());
         const QStringList expected = rows(i.stored);
         ASSERT_FALSE(expected.isEmpty());
@@ -174,11 +173,13 @@ TEST_F(RiskFileEdges, BlanksAroundFieldsAndEmptyLinesAtTheEndStoreWhatTheBareFil
 // margin file alone ends at its first empty line, and says what that left unread.
 TEST_F(RiskFileEdges, AnEmptyLineBeforeARecordIsNoEnd) {
     const QString holding = file("hold.txt", "C001,1\n\nC002,2\n\n");
-    EXPECT_TRUE(failure([&] { return ImportStockHolding(db(), holding) > 0; })
-                    .contains(" line 2: 1 field, where at least 2 are expected"));
+    EXPECT_TRUE(failure([&] {
+                    return ImportStockHolding(db(), holding) > 0;
+                }).contains(" line 2: 1 field, where at least 2 are expected"));
     const QString ids = file("ids.txt", "NSE,B1,C002,B,S1,P1\n\n\nNSE,B2,C003,B,S1,P1\n");
-    EXPECT_TRUE(failure([&] { return RunTerminalIdFileImport(db(), ui, ids); })
-                    .contains(" line 2: 1 field, where at least 6 are expected"));
+    EXPECT_TRUE(failure([&] {
+                    return RunTerminalIdFileImport(db(), ui, ids);
+                }).contains(" line 2: 1 field, where at least 6 are expected"));
 
     const QString ncdex = file("NCDEXMG25012010.txt",
                                "h\n1,FUTCOM,GUAR,20-JAN-2010,10,5,2,17,3,4,1,1\n\n"
@@ -188,8 +189,9 @@ TEST_F(RiskFileEdges, AnEmptyLineBeforeARecordIsNoEnd) {
     EXPECT_EQ(unread,
               ncdex + " line 3 is empty and ends the file: the 1 line after it was not read");
     const QString headerAlone = file("NCDEXMG25012010.txt", "h\n\n\n");
-    EXPECT_TRUE(failure([&] { return ImportNcdexDailyMargin(db(), headerAlone, false) > 0; })
-                    .contains("the file holds its header line alone"));
+    EXPECT_TRUE(failure([&] {
+                    return ImportNcdexDailyMargin(db(), headerAlone, false) > 0;
+                }).contains("the file holds its header line alone"));
 }
 
 }  // namespace
