@@ -11,16 +11,19 @@ const char* const kGridExchanges[] = {"MCX", "NSE"};
 }  // namespace
 
 QList<TradeSummaryRow> TradeSummary(Database& db) {
-    // A NULL quantity is neither a buy nor a sale, and a NULL product adds nothing to a sum.
+    // A NULL quantity is neither a buy nor a sale, and a NULL product adds nothing to a sum. Each
+    // product of figures is made exactly (TV_TIMES) before the exact sum adds it.
     Rows q = db.query(QStringLiteral(
         "SELECT EXCHANGE,"
         " SUM(CASE WHEN TRN_QTY > 0 THEN 1 ELSE 0 END) BUYTRADES,"
         " SUM(CASE WHEN TRN_QTY < 0 THEN 1 ELSE 0 END) SELLTRADES,"
         " COUNT(*) TOTAL_TRADES,"
-        " SUM(CASE WHEN TRN_QTY > 0 THEN TRN_QTY * MULTIPLIER * TRADEPRICE ELSE 0 END) BUY_TURN,"
-        " SUM(CASE WHEN TRN_QTY < 0 THEN ABS(TRN_QTY) * MULTIPLIER * TRADEPRICE ELSE 0 END)"
+        " SUM(CASE WHEN TRN_QTY > 0 THEN TV_TIMES(TV_TIMES(TRN_QTY, MULTIPLIER), TRADEPRICE)"
+        " ELSE 0 END) BUY_TURN,"
+        " SUM(CASE WHEN TRN_QTY < 0 THEN TV_TIMES(TV_TIMES(ABS(TRN_QTY), MULTIPLIER),"
+        " TRADEPRICE) ELSE 0 END)"
         " SELL_TURN,"
-        " SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER) TOTAL_TURN,"
+        " SUM(TV_TIMES(TV_TIMES(ABS(TRN_QTY), TRADEPRICE), MULTIPLIER)) TOTAL_TURN,"
         " MAX(TRADE_TIME) TRADE_TIME"
         " FROM SYSADM.COTRNMAST WHERE TRADESTATUS <> '13' GROUP BY EXCHANGE"));
     QList<TradeSummaryRow> rows;

@@ -50,9 +50,10 @@ QList<ClientPosition> ClientPositions(Database& db, const QString& workingDate,
         "SUM(CASE WHEN F.TRADESTATUS = '13' THEN F.TRN_QTY ELSE 0 END), "
         "SUM(CASE WHEN F.TRN_QTY > 0 THEN F.TRN_QTY ELSE 0 END), "
         "SUM(CASE WHEN F.TRN_QTY < 0 THEN ABS(F.TRN_QTY) ELSE 0 END), "
-        "SUM(F.TRN_QTY), SUM(F.TRN_QTY*F.TRADEPRICE), " +
-            rate + ", SUM(" + notOption + "F.TRN_QTY*" + rate + " END) - SUM(" + notOption +
-            "F.TRN_QTY*F.TRADEPRICE END) "
+        "SUM(F.TRN_QTY), SUM(TV_TIMES(F.TRN_QTY,F.TRADEPRICE)), " +
+            rate + ", SUM(" + notOption + "TV_TIMES(F.TRN_QTY," + rate + ") END) - SUM(" +
+            notOption +
+            "TV_TIMES(F.TRN_QTY,F.TRADEPRICE) END) "
             "FROM SYSADM.COTRNMAST F " +
             priceJoin("F1") + priceJoin("F2") +
             "WHERE F.EXPIRYDATE >= TO_DATE(?,'YYYY-MM-DD') "

@@ -36,7 +36,8 @@ struct PriceRow {
 QList<MtmSummaryRow> MtmSummary(Database& db, const QDate& day) {
     const QString d = isoDateText(day);
     Rows q = db.query(
-        "SELECT T.CLIENTCODE, SUM(T.TRN_QTY*NVL(F.CLOSPRICE,0)) - SUM(T.TRN_QTY*T.TRADEPRICE), "
+        "SELECT T.CLIENTCODE, SUM(TV_TIMES(T.TRN_QTY,NVL(F.CLOSPRICE,0))) - "
+        "SUM(TV_TIMES(T.TRN_QTY,T.TRADEPRICE)), "
         "NVL(P.CREDIT,0) - NVL(P.DEBIT,0) "
         "FROM SYSADM.FOTRNMAST T "
         "LEFT JOIN SYSADM.FODAILYPRICE F ON F.CONTNAME = T.SECURITYNAME "

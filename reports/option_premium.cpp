@@ -16,8 +16,9 @@ constexpr int kPremiumDecimals = 8;
 
 QList<QStringList> OptionPremium(Database& db, const QString& client) {
     QString sql = QStringLiteral(
-        " SELECT CLIENTCODE,0-SUM(DECODE(TRADESTATUS,'11',TRN_QTY,0)*TRADEPRICE*MULTIPLIER) "
-        "OPT_TODAY,0-SUM(TRN_QTY*TRADEPRICE*MULTIPLIER) OPT_ALL FROM SYSADM.COTRNMAST "
+        " SELECT CLIENTCODE,0-SUM(TV_TIMES(TV_TIMES(DECODE(TRADESTATUS,'11',TRN_QTY,0),"
+        "TRADEPRICE),MULTIPLIER)) OPT_TODAY,0-SUM(TV_TIMES(TV_TIMES(TRN_QTY,TRADEPRICE),"
+        "MULTIPLIER)) OPT_ALL FROM SYSADM.COTRNMAST "
         "WHERE INSTRUMENT_TYPE LIKE 'OPT%'");
     QVariantList binds;
     if (!client.isEmpty()) {

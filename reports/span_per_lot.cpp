@@ -29,8 +29,8 @@ QString scenarioSums() {
     QStringList sums;
     for (int i = 1; i <= kScenarios; ++i)
         sums << QStringLiteral(
-                    "SUM(C.LOTSIZE * R.PARA%1 * "
-                    "DECODE(SUBSTR(C.INSTRUMENT, 1, 3), 'JPY', 0.00001, 0.001))")
+                    "SUM(TV_TIMES(TV_TIMES(C.LOTSIZE, R.PARA%1), "
+                    "DECODE(SUBSTR(C.INSTRUMENT, 1, 3), 'JPY', 0.00001, 0.001)))")
                     .arg(i, 2, 10, QLatin1Char('0'));
     return sums.join(QStringLiteral(", "));
 }

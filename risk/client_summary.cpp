@@ -336,10 +336,12 @@ SegmentSummary segmentSummaryInOnePass(Database& db, const QString& companyName)
     s.futureMtm = figure(netpos[2], false);
     const bool negated = CompanyMatches(companyName, QStringLiteral("KESTON*"));
     const QVariantList trades = row(
-        QStringLiteral("SELECT 0-SUM(CASE WHEN EXCHANGE=? THEN TRADEPRICE*TRN_QTY*MULTIPLIER "
-                       "END),0-SUM(CASE WHEN EXCHANGE=? THEN TRADEPRICE*TRN_QTY*MULTIPLIER END),"
-                       "%1SUM(TRN_QTY*TRADEPRICE*MULTIPLIER) FROM SYSADM.COTRNMAST WHERE "
-                       "INSTRUMENT_TYPE LIKE 'O%' AND TRADESTATUS='11'")
+        QStringLiteral(
+            "SELECT 0-SUM(CASE WHEN EXCHANGE=? THEN "
+            "TV_TIMES(TV_TIMES(TRADEPRICE,TRN_QTY),MULTIPLIER) END),0-SUM(CASE WHEN "
+            "EXCHANGE=? THEN TV_TIMES(TV_TIMES(TRADEPRICE,TRN_QTY),MULTIPLIER) END),"
+            "%1SUM(TV_TIMES(TV_TIMES(TRN_QTY,TRADEPRICE),MULTIPLIER)) FROM SYSADM.COTRNMAST WHERE "
+            "INSTRUMENT_TYPE LIKE 'O%' AND TRADESTATUS='11'")
             .arg(negated ? QStringLiteral("0-") : QString()),
         {mcx, nse});
     s.mcx.optionObli = figure(trades[0]);
@@ -386,7 +388,8 @@ SegmentSummary LoadSegmentSummary(Database& db, const QString& companyName, bool
     const QString futMtm = QStringLiteral(
         "SELECT SUM(MTM) FROM SYSADM.NETPOS WHERE EXCHANGE=? AND INSTRUMENT_TYPE LIKE 'F%'");
     const QString optionObli = QStringLiteral(
-        "SELECT 0-SUM(TRADEPRICE*TRN_QTY*MULTIPLIER) FROM SYSADM.COTRNMAST WHERE EXCHANGE=? "
+        "SELECT 0-SUM(TV_TIMES(TV_TIMES(TRADEPRICE,TRN_QTY),MULTIPLIER)) FROM SYSADM.COTRNMAST "
+        "WHERE EXCHANGE=? "
         "AND INSTRUMENT_TYPE LIKE 'O%' AND TRADESTATUS='11'");
     const QString marginLacs = QStringLiteral(
         "SELECT SUM(NVL(SPAN,0)+NVL(MTMVALUE,0))/100000 FROM SYSADM.SYMBOLMARGIN WHERE "
@@ -406,11 +409,12 @@ SegmentSummary LoadSegmentSummary(Database& db, const QString& companyName, bool
         figure(QStringLiteral("SELECT SUM(MTM) FROM SYSADM.NETPOS WHERE INSTRUMENT_TYPE LIKE 'F%'"),
                {}, false);
     const bool negated = CompanyMatches(companyName, QStringLiteral("KESTON*"));
-    s.optionMtm = figure(QStringLiteral("SELECT %1SUM(TRN_QTY*TRADEPRICE*MULTIPLIER) FROM "
-                                        "SYSADM.COTRNMAST WHERE INSTRUMENT_TYPE LIKE 'O%' AND "
-                                        "TRADESTATUS='11'")
-                             .arg(negated ? QStringLiteral("0-") : QString()),
-                         {});
+    s.optionMtm = figure(
+        QStringLiteral("SELECT %1SUM(TV_TIMES(TV_TIMES(TRN_QTY,TRADEPRICE),MULTIPLIER)) FROM "
+                       "SYSADM.COTRNMAST WHERE INSTRUMENT_TYPE LIKE 'O%' AND "
+                       "TRADESTATUS='11'")
+            .arg(negated ? QStringLiteral("0-") : QString()),
+        {});
     s.mcx.marginLacs = figure(marginLacs, {mcx});
     s.nse.marginLacs = figure(marginLacs, {nse});
     s.mcx.initial = figure(initial, {mcx});

@@ -16,7 +16,10 @@ namespace {
 // (cheaper than multiplying every row by it, and the same sum: a row left out added 0) and gives
 // 0, not empty, when no row qualifies; a row whose price or strike is empty adds nothing to the
 // sums it is a factor of. The multiplier is part of the series, so the money sums are multiplied
-// by it afterwards. The series also carry the keys they are looked up by.
+// by it afterwards. The series also carry the keys they are looked up by. The turnovers, stored
+// as they come and summed on by the client summary, are products of figures made exactly
+// (TV_TIMES): the engine's * would make 5000 * 103.695 518474.99999999994. The other money
+// sums are stored at two decimals, which takes such noise away.
 //
 // Then the series with their contract (by name; a series without one gives no position), the
 // working date's price, the lot for the lot conversion, the margin percentages and the option
@@ -40,14 +43,15 @@ SELECT F.EXCHANGE, F.CLIENTCODE, F.INSTRUMENT_TYPE, F.SYMBOL, F.EXPIRYDATE, F.SE
        SUM(F.TRN_QTY * F.TRADEPRICE) AS NV,
        TOTAL(F.TRN_QTY) FILTER (WHERE F.TRADESTATUS IS NOT '13') AS TQ,
        TOTAL(F.TRN_QTY * F.TRADEPRICE) FILTER (WHERE F.TRADESTATUS IS NOT '13') AS TV,
-       TOTAL(ABS(F.TRN_QTY) * F.TRADEPRICE) FILTER (WHERE F.TRADESTATUS IS NOT '13') AS TURNV,
-       TOTAL(F.TRN_QTY * F.TRADEPRICE)
+       TOTAL(TV_TIMES(ABS(F.TRN_QTY), F.TRADEPRICE))
+           FILTER (WHERE F.TRADESTATUS IS NOT '13') AS TURNV,
+       TOTAL(TV_TIMES(F.TRN_QTY, F.TRADEPRICE))
            FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0) AS BUYV,
-       TOTAL(-F.TRN_QTY * F.TRADEPRICE)
+       TOTAL(TV_TIMES(-F.TRN_QTY, F.TRADEPRICE))
            FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0) AS SELLV,
-       TOTAL(F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE))
+       TOTAL(TV_TIMES(F.TRN_QTY, F.TRADEPRICE + F.STRIKEPRICE))
            FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY > 0) AS BUYSTK,
-       TOTAL(-F.TRN_QTY * (F.TRADEPRICE + F.STRIKEPRICE))
+       TOTAL(TV_TIMES(-F.TRN_QTY, F.TRADEPRICE + F.STRIKEPRICE))
            FILTER (WHERE F.TRADESTATUS IS NOT '13' AND F.TRN_QTY < 0) AS SELLSTK
   FROM SYSADM.COTRNMAST F
  WHERE %1 AND F.TRADE_DATE <= ? AND F.EXPIRYDATE >= ?
@@ -128,7 +132,8 @@ SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE,
                   WHEN NQ > 0 THEN (ADDMARGL + CASHMGNLNG + DLYM + TENM) * ABS(NQ * M * CL) / 100.0
              END, 2),
        ROUND(TV * M, 2),
-       TURNV * M, BUYV * M, SELLV * M, BUYSTK * M, SELLSTK * M,
+       TV_TIMES(TURNV, M), TV_TIMES(BUYV, M), TV_TIMES(SELLV, M), TV_TIMES(BUYSTK, M),
+       TV_TIMES(SELLSTK, M),
        LOTS,
        CASE WHEN IFNULL(OPTIONTYPE, 'FX') = 'FX' THEN LOTS
             WHEN REXCH IS NULL THEN NULL

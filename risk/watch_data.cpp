@@ -48,7 +48,7 @@ QString watchStatement(bool prevOptionNew, bool byGroup) {
     // Brought-forward option positions at their premium: a short position is a usage.
     const Source broughtForwardOptions{
         "CLIENTCODE",
-        {{"PREV_OPTION", "sum(0-TRN_QTY*TRADEPRICE*MULTIPLIER)"}},
+        {{"PREV_OPTION", "sum(TV_TIMES(TV_TIMES(0-TRN_QTY,TRADEPRICE),MULTIPLIER))"}},
         "sysadm.cotrnmast where TRADESTATUS='13' and OPTIONTYPE in ('CE','PE') "
         "group by CLIENTCODE"};
     const Source optionPremium{"CODE",

@@ -339,7 +339,15 @@ bool wholeProduct(sqlite3_context* ctx, sqlite3_value** argv) {
     return true;
 }
 
-void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
+namespace {
+
+// a * b in decimal: an interval scaled, the usual operands without a decimal object, else the
+// exact product of the two as decimals. On the connection with decimal arithmetic a double is
+// read at its 15 digits and the product given with every digit; on the program's, a double is
+// the figure written in it (as the program's sums read it) and the product is given as a number
+// column keeps a figure, else as its nearest double: no binary noise is made, and none a factor
+// holds is taken back.
+void decimalProduct(sqlite3_context* ctx, sqlite3_value** argv, bool program) {
     if (scaledInterval(ctx, argv, false)) return;
     if (anyDate(argv, 2)) {
         resultError(ctx, QStringLiteral("a date cannot be multiplied"));
@@ -352,8 +360,33 @@ void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
         resultScaled(ctx, Wide(ma) * mb, pa + pb))
         return;
     OraNumber a, b;
-    if (!decimalArgs(ctx, argv, "*", a, b)) return;
-    resultDecimal(ctx, OraNumber::multiply(a, b), "*");
+    if (!program) {
+        if (!decimalArgs(ctx, argv, "*", a, b)) return;
+        return resultDecimal(ctx, OraNumber::multiply(a, b), "*");
+    }
+    for (int k = 0; k < 2; ++k) {
+        std::optional<OraNumber> n;
+        if (sqlite3_value_type(argv[k]) == SQLITE_FLOAT &&
+            std::isfinite(sqlite3_value_double(argv[k])))
+            n = OraNumber::fromDoubleDigits(sqlite3_value_double(argv[k]));
+        else
+            n = decimalArg(ctx, argv[k], "*");
+        if (!n) return;
+        (k == 0 ? a : b) = std::move(*n);
+    }
+    const std::optional<OraNumber> product = OraNumber::multiply(a, b);
+    if (!product) return resultError(ctx, QStringLiteral("*: numeric overflow"));
+    if (!resultKept(ctx, *product)) sqlite3_result_double(ctx, product->toDouble());
+}
+
+}  // namespace
+
+void fnDecimalTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalProduct(ctx, argv, false);
+}
+
+void fnProgramTimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalProduct(ctx, argv, true);
 }
 
 // TV_UNITS(lots, lot, words...): the units of a quantity in lots, worked exactly and kept as a

@@ -56,6 +56,10 @@ void fnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalPlus(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalMinus(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalTimes(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// TV_TIMES on the program's connection: a product of figures made exactly (fnDecimalTimes's
+// decimal product of the figures written in the doubles), given as a number column keeps it or
+// else as its nearest double.
+void fnProgramTimes(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalCompare(sqlite3_context* ctx, int argc, sqlite3_value** argv);

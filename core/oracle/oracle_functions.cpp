@@ -87,6 +87,7 @@ const OracleFunction kOracleFunctions[] = {
     {"TV_QUANTIFIED", 4, fnQuantified, true},
     {"TV_UNITS", -1, fnUnits, true},
     {"TV_PLUS", 2, fnPlus, true},
+    {"TV_TIMES", 2, fnProgramTimes, true},
     {"TV_AS_DATE", 1, fnAsDate, true},
     {"TV_MINUS", 2, fnMinus, true},
     {"TV_DIV", 2, fnDiv, true},
@@ -137,7 +138,7 @@ const OracleFunction kOracleFunctions[] = {
 };
 
 // In place of registerOracleFunctions's of the same names on a connection with decimal
-// arithmetic, with its own TV_TIMES and TV_CMP.
+// arithmetic, with its own TV_CMP.
 const OracleFunction kDecimalFunctions[] = {
     {"TV_PLUS", 2, fnDecimalPlus, true},
     {"TV_MINUS", 2, fnDecimalMinus, true},

@@ -18,6 +18,10 @@ namespace tv {
 // taken back). TV_ROUND_SUM(x, n, 'SUM(x)'), ROUND(SUM(x), n) as the translation writes it: the
 // exact sum at n places as a number column keeps it (OraNumber::keptExactly), or refused with
 // "SUM(x) comes to N, which cannot be kept exactly here", for the caller to name its column.
+// And the program's product of figures, TV_TIMES(a, b): made exactly from the figures written in
+// its factors, as the sums read them, and given as a number column keeps it (else its nearest
+// double), so that a product summed adds no binary noise of its own (5000 * 103.695 is 518475,
+// where the engine's * makes 518474.99999999994).
 void registerOracleFunctions(sqlite3* db);
 // The words that end the refusal of a sum SUM or TV_ROUND_SUM cannot keep, after "SUM(x) comes
 // to N": a caller knows the refusal by them.

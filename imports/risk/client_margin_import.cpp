@@ -25,22 +25,22 @@ struct MarginRow {
 
 const QString kMargins = QStringLiteral("FOMARGIN");
 
-// The file's date as the database reads it under 'DD-MM-YYYY', which also takes a month
-// abbreviation and does without separators.
+// The NSE file's date as the database reads it under 'DD-MM-YYYY', which also takes a month
+// abbreviation.
 const QStringList kDateMasks = {QStringLiteral("DD-MM-YYYY"), QStringLiteral("DD-MON-YYYY")};
 
-// The MCX date field is ddMONyyyy: read piece by piece it must give the date that the
-// database's reading gives.
-bool isMcxDateField(const QString& text) {
-    const QString field = text.trimmed();
-    const QString pieces = field.mid(0, 2) + '-' + field.mid(2, 3) + '-' + field.mid(5, 4);
-    const FieldReading<QDate> byPieces =
-        ReadDateText(pieces, DateMask(QStringLiteral("DD-MON-YYYY")));
-    if (!byPieces) return false;
-    for (const QString& mask : kDateMasks)
-        if (const FieldReading<QDate> whole = ReadDateText(field, DateMask(mask)))
-            return *whole.value == *byPieces.value;
-    return false;
+// The MCX file's date: two-digit day, three-letter month, four-digit year, without separators.
+LayoutField mcxDateField() {
+    return Into(DateField(0, QStringLiteral("WDATE"), {QStringLiteral("DDMONYYYY")}),
+                {kMargins, "WDATE"});
+}
+
+// The first line's date, checked before the file's records are read: a file whose date is not
+// of that form is not a file of a trading date.
+const RecordLayout& mcxFirstDateLayout() {
+    static const RecordLayout layout =
+        RecordLayout::WithTail(QStringLiteral("MCX MG13"), QLatin1Char(','), {mcxDateField()});
+    return layout;
 }
 
 }  // namespace
@@ -68,8 +68,7 @@ const RecordLayout& NseMarginLayout() {
 const RecordLayout& McxMarginLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("MCX MG13"), QLatin1Char(','),
-        {Into(DateField(0, QStringLiteral("WDATE"), kDateMasks), {kMargins, "WDATE"}),
-         KeyField(4, QStringLiteral("CLIENTCD"), {kMargins, "CLIENTCD"}),
+        {mcxDateField(), KeyField(4, QStringLiteral("CLIENTCD"), {kMargins, "CLIENTCD"}),
          NumberField(6, QStringLiteral("SPLMGN"), {kMargins, "SPLMGN"}, LayoutSign::Any,
                      LayoutBlank::Zero),
          NumberField(10, QStringLiteral("MARGIN"), {kMargins, "MARGIN"}, LayoutSign::Any,
@@ -126,14 +125,15 @@ bool importMarginFile(Database& db, Interaction& ui, const QString& path, const 
     try {
         ImportTextFile lines(path, ImportTextFile::Refusal::FileCannotBeRead);
         if (!lines.next()) throw ImportError(QStringLiteral("The file %1 is empty.").arg(path));
-        if (!nse && !isMcxDateField(lines.line().section(',', 0, 0))) {
-            const FieldLine first(path, 1, lines.line().split(QLatin1Char(',')));
-            ui.message(QStringLiteral("File Does not Belong to Given Trade Date ") + '\n' +
-                           first.where(QStringLiteral("WDATE")) + QStringLiteral(": ") +
-                           RefusedFieldText(first.text(0, QStringLiteral("WDATE")),
-                                            QStringLiteral("is not a date of the form ddMONyyyy")),
-                       QStringLiteral("Validate"), Icon::Information);
-            return refused();
+        if (!nse) {
+            try {
+                ReadRecord(mcxFirstDateLayout(), path, lines.lineNumber(), lines.line());
+            } catch (const FieldError& e) {
+                ui.message(QStringLiteral("File Does not Belong to Given Trade Date ") + '\n' +
+                               e.message(),
+                           QStringLiteral("Validate"), Icon::Information);
+                return refused();
+            }
         }
         const int mirrorWidth = DeclaredColumn(kMargins, QStringLiteral("RECORDMIRROR")).length;
         const RecordLayout& layout = nse ? NseMarginLayout() : McxMarginLayout();

@@ -123,10 +123,8 @@ std::optional<QDate> NcdexMarginFileDate(const QString& path) {
     if (digits.size() != 8) return std::nullopt;
     for (const QChar c : digits)
         if (!c.isDigit()) return std::nullopt;
-    const QDate date(digits.mid(4, 4).toInt(), digits.mid(2, 2).toInt(), digits.mid(0, 2).toInt());
-    if (!date.isValid() || date.year() < kFirstDateYear || date.year() > kLastDateYear)
-        return std::nullopt;
-    return date;
+    // Read as a field's date is: a day the calendar holds, within the years the system keeps.
+    return ReadDateText(digits, DateMask(QStringLiteral("DDMMYYYY"))).value;
 }
 
 void DeleteDailyMargin(Database& db) {

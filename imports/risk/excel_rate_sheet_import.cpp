@@ -38,6 +38,20 @@ const RecordLayout& sheetLayout() {
     return layout;
 }
 
+// What decides whether a row is read, read first by itself: its type, and the price a day's
+// update passes a row over without. A row of another type is not read further.
+const RecordLayout& typeLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("excelimport"), QChar(), {TextField(kTypeColumn, "type")});
+    return layout;
+}
+
+const RecordLayout& priceLayout() {
+    static const RecordLayout layout = RecordLayout::WithTail(
+        QStringLiteral("excelimport"), QChar(), {sheetLayout().field("price")});
+    return layout;
+}
+
 struct SheetPrice {
     QString contract;
     QDate expiry;
@@ -83,11 +97,13 @@ int excelimport(Database& db, const QString& priceDate, const QString& path,
                   {*date, exchange});
     QList<SheetPrice> prices;
     for (int row = 0; row < sheet.rowCount(); ++row) {
-        if (sheet.text(row, kTypeColumn) != QLatin1String("F")) continue;
-        // Updating a day's prices passes over rows without one.
-        if (update && sheet.text(row, sheetLayout().field("price").position).trimmed().isEmpty())
-            continue;
         try {
+            const QVariantList& cells = sheet.rows.at(row);
+            if (ReadRecord(typeLayout(), path, row + 2, cells).text("type") != QLatin1String("F"))
+                continue;
+            // Updating a day's prices passes over rows without one.
+            if (update && ReadRecord(priceLayout(), path, row + 2, cells).isBlank("price"))
+                continue;
             prices.append(readRow(sheet, row, path));
         } catch (const FieldError& e) {
             throw TradeFileError(e.message() +

@@ -166,8 +166,8 @@ int ImportOrbellBalances(Database& db, const QString& path, const QDate& entryDa
             writer.insert(line.text(QStringLiteral("PARTY_CD")),
                           line.text(QStringLiteral("EXCHANGE")), entryDate,
                           line.value(QStringLiteral("balance")));
-            // The status shows the client as the file writes it.
-            return line.raw(QStringLiteral("PARTY_CD"));
+            // The status shows the client as it was read and stored.
+            return line.text(QStringLiteral("PARTY_CD"));
         },
         [] {});
 }
@@ -179,8 +179,8 @@ int ImportDravinBalances(Database& db, const QString& path, const QDate& entryDa
         [&](BalanceWriter& writer, const Record& line) {
             writer.insert(line.text(QStringLiteral("PARTY_CD")), QStringLiteral("MCX"), entryDate,
                           line.value(QStringLiteral("balance")));
-            // The status shows the client as the file writes it.
-            return line.raw(QStringLiteral("PARTY_CD"));
+            // The status shows the client as it was read and stored.
+            return line.text(QStringLiteral("PARTY_CD"));
         },
         [&] {
             // The last non-zero line of a client wins: the ledger was emptied first, so its rows
@@ -240,11 +240,13 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
                                      " AND (T.SCRIPCD IS NULL OR T.SCRIPCD NOT IN ('CDSMarg', "
                                      "'CDSMAR'))");
     // A balance is kept at two decimals: one the amount columns keep as 0 is no balance, and
-    // writes no row.
+    // writes no row. Each sum is the exact one at those places (ROUND(SUM(x), 2)), refused by
+    // name where no figure here keeps it, never its nearest double.
     const QString sql =
         QStringLiteral(
-            "SELECT A.PARTY_CD, A.EXCHANGE, SUM(A.BAL) FROM "
-            "(SELECT T.PARTY_CD, T.EXCHANGE, SUM(NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0)) AS BAL "
+            "SELECT A.PARTY_CD, A.EXCHANGE, ROUND(SUM(A.BAL), 2) FROM "
+            "(SELECT T.PARTY_CD, T.EXCHANGE, ROUND(SUM(NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0)), 2) "
+            "AS BAL "
             "FROM %1 T WHERE T.PARTY_CD IS NOT NULL AND T.WDATE <= TO_DATE(?, 'YYYY-MM-DD')%2 "
             "GROUP BY T.PARTY_CD, T.EXCHANGE) A, %3 B "
             "WHERE B.PAR_CODE = A.PARTY_CD AND B.GROUPCODE = 'Sundry Debtors/Creditors' "

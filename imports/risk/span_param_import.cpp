@@ -55,7 +55,10 @@ const RecordLayout& SpanParamLayout() {
             KeyField(0, QStringLiteral("EXCHANGE"), {rows, "EXCHANGE"}),
             KeyField(1, QStringLiteral("SYMBOL"), {rows, "SYMBOL"}),
             NumberField(2, QStringLiteral("PRICE"), {rows, "PRICE"}, LayoutSign::NotNegative),
-            Into(DateField(3, QStringLiteral("setlDate"), {QStringLiteral("YYYY-MM-DD")}),
+            // Exchange files write the expiry without separators (20261229), others with them.
+            Into(DateField(3, QStringLiteral("setlDate"),
+                           {QStringLiteral("YYYY-MM-DD"), QStringLiteral("YYYYMMDD"),
+                            QStringLiteral("YYYY/MM/DD")}),
                  {rows, "EXPDATE"}),
             TextField(4, QStringLiteral("CALLPUTFLAG"), {rows, "CALLPUTFLAG"}),
             NumberField(5, QStringLiteral("STRIKEPRICE"), {rows, "STRIKEPRICE"},
@@ -197,8 +200,7 @@ class SpanWalker {
     double number(const QString& name) { return field(name).number(name); }
     QString key(const QString& name) { return field(name).text(name); }
     double readDelta() { return number(QStringLiteral("DELTA")); }
-    // Read as the database reads a date under the mask "YYYY-MM-DD": separators may be left out
-    // (exchange files often write 20261229) or be another mark ("2026/12/29").
+    // Read by the layout's masks: written with "-" or "/" or without separators (20261229).
     QString date() {
         const QString t = text();
         // A file repeats a few expiries many thousand times. (An empty text is never one.)

@@ -31,8 +31,8 @@ int ImportStockHolding(Database& db, const QString& path, const HoldingProgress&
             const Record line = ReadRecord(StockHoldingLayout(), path, at, lines.line());
             db.exec(QStringLiteral("INSERT INTO SYSADM.HOLDING(PARTY_CD,VALUE) VALUES(?,?)"),
                     {line.text(QStringLiteral("PARTY_CD")), line.value(QStringLiteral("VALUE"))});
-            // The status shows the client as the file writes it.
-            client = line.raw(QStringLiteral("PARTY_CD"));
+            // The status shows the client as it was read and stored.
+            client = line.text(QStringLiteral("PARTY_CD"));
         });
         ++count;
         if (progress) progress(count, client);

@@ -21,8 +21,9 @@ const char* const kCopiedColumns[] = {"BRANCHCODE", "CLIENTID", "RECORDTYPE", "S
 
 const RecordLayout& TerminalIdLayout() {
     const QString table = QStringLiteral("COBRANCHFILE");
-    // The exchange and the user id are what the map is searched by; the other four are stored as
-    // the file writes them. A seventh field and those after it are not read.
+    // The exchange and the user id are what the map is searched by; the other four are texts,
+    // stored as read (without the blanks around them, their width measured so). A seventh field
+    // and those after it are not read.
     static const RecordLayout layout =
         RecordLayout::WithTail(QStringLiteral("terminal ids"), QLatin1Char(','),
                                {KeyField(0, QStringLiteral("EXCHANGE"), {table, "EXCHANGE"}),

@@ -365,6 +365,24 @@ TEST_F(FileTransfer, ImportsRefuseEmptyFilesAndWhatIsNoFile) {
     EXPECT_TRUE(db.hasRow("SELECT 1 FROM SYSADM.PARTYMST WHERE PAR_CODE = 'C001'"));
 }
 
+// A client's code and name with blanks around them (a space, a TAB, a no-break space) are
+// stored, and the code looked up, as the bare line's; empty lines after the last are none.
+TEST_F(FileTransfer, ClientFieldsAreStoredWithoutTheBlanksAroundThem) {
+    Database& db = install.db();
+    for (const QString& blank :
+         {QString(" "), QString("\t"), QString(QChar(0xA0)), QString(" \t ")}) {
+        db.exec("DELETE FROM SYSADM.PARTYMST");
+        const QString line = blank + "C7" + blank + "," + blank + "Seven Ltd" + blank + "," +
+                             blank + "A1" + blank + ",,,,,,,," + blank + "GC" + blank;
+        writeFile(file("padded.txt"), (line + "\r\n" + line + "\r\n\r\n").toUtf8());
+        EXPECT_EQ(ClntImport(db, ui, file("padded.txt")), 1)
+            << ui.takeEvents().join('\n').toStdString();
+        ui.takeEvents();
+        EXPECT_EQ(rows(db, "SELECT PAR_CODE, PAR_NAME, PAR_ADD1, GROUPCODE FROM SYSADM.PARTYMST"),
+                  QStringList{"C7|Seven Ltd|A1|GC"});
+    }
+}
+
 // Exit of the main window while the position import of a long file runs: the program ends at the
 // import's next batch, and the import is rolled back.
 TEST(FileTransferWindows, ExitDuringALongPositionImportEndsTheProgramAndKeepsTheTable) {

@@ -12,11 +12,14 @@
 
 #include "database.h"
 #include "interaction.h"
+#include "net_positions.h"
 #include "oracle_values.h"
 #include "refresh_cycle.h"
 #include "session.h"
 #include "startup_checks.h"
 #include "temp_install.h"
+#include "trade_summary.h"
+#include "turnover_detail.h"
 
 namespace tv {
 namespace {
@@ -166,6 +169,49 @@ TEST_F(ClientSummaryTest, CodeAndActiveClientFiltersChooseTheRows) {
                                  {"PER_UTILIZATION", "0"},
                                  {"TURNOVER", "0"}});
     expectColumns(summary("D"), {{"TOTAL_DEPOSIT", "0"}, {"COMB_NET", "0"}});
+}
+
+// A turnover is a sum of products of figures, each product made exactly before it is summed:
+// the engine's 5000 * 103.695 is 518474.99999999994, which an exact sum would keep. The day's
+// trades, through the net positions into the summary, and the other sums of the same products.
+TEST_F(ClientSummaryTest, TurnoversAreSumsOfProductsMadeExactly) {
+    db().exec("DELETE FROM SYSADM.NETPOS");
+    db().exec(
+        "INSERT INTO SYSADM.COCONTRACTS (EXCHANGE, CONTNAME, INSTRUMENT_TYPE, SYMBOL, "
+        "EXPIRYDATE, MKTLOT, COMULTIPLIER) VALUES "
+        "('NSE', 'FUTCUREURINR29DEC2026', 'FUTCUR', 'EURINR', '2026-12-29', 1000, 1), "
+        "('NSE', 'FUTCURJPYINR29DEC2026', 'FUTCUR', 'JPYINR', '2026-12-29', 100000, 0.01)");
+    const struct {
+        const char* symbol;
+        double qty, price, multiplier;
+    } trades[] = {{"EURINR", -5000, 103.695, 1},
+                  {"JPYINR", -200000, 57.99, 0.01},
+                  // A buy of the same figures the other way about.
+                  {"EURINR", 3000, 103.695, 1}};
+    for (const auto& t : trades)
+        db().exec(
+            "INSERT INTO SYSADM.COTRNMAST (CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, "
+            "EXPIRYDATE, SECURITYNAME, OPTIONTYPE, TRN_QTY, TRADEPRICE, TRADE_DATE, TRADESTATUS, "
+            "MULTIPLIER) VALUES ('C0006', 'NSE', 'FUTCUR', ?, '2026-12-29', ?, 'FX', ?, ?, "
+            "'2026-12-13', '11', ?)",
+            {t.symbol, "FUTCUR" + QString(t.symbol) + "29DEC2026", t.qty, t.price, t.multiplier});
+    EXPECT_EQ(InsertAllNetPositions(db(), {}, {QStringLiteral("13-12-2026"), false}), 2);
+    rebuild({QStringLiteral("C0006"), false, false});
+    const auto stored = [this](const char* column) {
+        return db().scalar(QStringLiteral("SELECT %1 FROM SYSADM.CLIENT_SUMM WHERE CODE = 'C0006'")
+                               .arg(QLatin1String(column)));
+    };
+    // 518475 + 115980, and 311085: each the figure itself, not its neighbour.
+    EXPECT_EQ(stored("SELL_TURN").toDouble(), 634455.0);
+    EXPECT_EQ(stored("BUY_TURN").toDouble(), 311085.0);
+    EXPECT_EQ(stored("TURNOVER").toDouble(), 945540.0);
+    for (const TradeSummaryRow& r : TradeSummary(db())) {
+        if (r.exchange != QLatin1String("NSE")) continue;
+        EXPECT_EQ(r.sellTurnover, 634455.0);
+        EXPECT_EQ(r.buyTurnover, 311085.0);
+        EXPECT_EQ(r.totalTurnover, 945540.0);
+    }
+    EXPECT_EQ(ClientTurnover(db()), (QList<QStringList>{{"C0006", "945540"}}));
 }
 
 TEST_F(ClientSummaryTest, SpanOfSymbolsHeldOnlyAsLongOptionsGoesToZero) {

@@ -109,6 +109,36 @@ TEST_F(ProgramSums, SumsAreExactAndAMoneySumIsKeptOrRefusedByName) {
     }
 }
 
+// The program's product of figures, TV_TIMES(a, b): the figures written in its factors multiplied
+// exactly, given as a number column keeps the product, else as its nearest double; so that a sum
+// of products adds no noise the engine's * makes.
+TEST_F(ProgramSums, ProductsOfFiguresAreMadeExactly) {
+    struct Case {
+        QVariant a, b;
+        const char* product;  // as the engine's * gives it beside: "518474.99999999994"
+    } cases[] = {
+        {qint64(5000), 103.695, "518475"},
+        {-200000.0, 57.99, "-11598000"},
+        {11598000.0, 0.01, "115980"},
+        {12345678901234.56, qint64(1), "12345678901234.56"},  // 16 digits, read as written
+        {33333333333333.33, qint64(3), "99999999999999.98"},  // kept by no figure: its nearest
+        {QStringLiteral("1.5"), qint64(2), "3"},
+        {QVariant(), qint64(2), "NULL"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answer("SELECT TV_TIMES(?, ?)", {c.a, c.b}), c.product)
+            << c.a.toString().toStdString() << " * " << c.b.toString().toStdString();
+    EXPECT_EQ(answer("SELECT 5000 * 103.695"), "518474.99999999994");
+    // Summed: 518475 + 115980, where the engine's products sum to 634454.99999999994.
+    fill({103.695, 57.99});
+    EXPECT_EQ(answer("SELECT SUM(TV_TIMES(A, CASE WHEN A > 100 THEN 5000 ELSE 2000 END)) "
+                     "FROM SYSADM.FIG"),
+              "634455");
+    EXPECT_EQ(answer("SELECT SUM(A * CASE WHEN A > 100 THEN 5000 ELSE 2000 END) FROM SYSADM.FIG"),
+              "634454.9999999999");
+    EXPECT_TRUE(answer("SELECT TV_TIMES('x', 2)").startsWith("error: ")) << "no number";
+}
+
 TEST_F(ProgramSums, TextsAreSummedDigitForDigit) {
     fill({"99999999999999.99"}, "T");
     EXPECT_EQ(answer("SELECT ROUND(SUM(T), 2) FROM SYSADM.FIG"),

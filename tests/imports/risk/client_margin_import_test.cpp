@@ -137,7 +137,9 @@ TEST_F(ClientMarginImportTest, RefusedAndFailedFilesChangeNothing) {
          "line 2: 5 fields, where at least 6 are expected"},
         {false, writeFile("n2.csv", "05-03-2026,C1,1,1,1,1\n05-03-2026,C2,1,1,1,12ab\n"),
          "line 2, field SPLMGN: \"12ab\" is not a number"},
-        {false, writeFile("n3.csv", "05-03-2026,C1,1,1,1,1\n\n"), "line 2: 1 field, where"},
+        // An empty line is passed over only at the file's end.
+        {false, writeFile("n3.csv", "05-03-2026,C1,1,1,1,1\n\n05-03-2026,C2,1,1,1,1\n"),
+         "line 2: 1 field, where"},
         {false, writeFile("n4.csv", "31-02-2026,C1,1,1,1,1\n"),
          "line 1, field WDATE: \"31-02-2026\" is not"},
         {false, writeFile("n5.csv", ""), "is empty"},

@@ -62,7 +62,8 @@ TEST_F(ExpoMarginImport, AFailureNamesTheLineAndChangesNothing) {
         {"h\n1,2,3,GOLD,05-FEB-2010,6,7,0x1A\n",
          " line 2, field MTMVALPER: \"0x1A\" is not a number"},
         {"h\n1,2,3, ,05-FEB-2010,6,7,5\n", " line 2, field INSTRUMENT: \" \" is empty"},
-        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,5\n\n", " line 3: 1 field, where at least 8 are expected"},
+        {"h\n1,2,3,GOLD,05-FEB-2010,6,7,5\n\n1,2,3,GOLD,05-FEB-2010,6,7,5\n",
+         " line 3: 1 field, where at least 8 are expected"},
         {"h\n", ": the file has no line after its header"},
         {"", ": the file has no line after its header"},
     };

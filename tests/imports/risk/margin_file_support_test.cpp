@@ -64,10 +64,15 @@ TEST(ImportTextFile, GivesTheLinesAsALineReaderDoesAndNamesTheFileAndLine) {
         {"a\n\nb\n", {"a", "", "b"}, {}},
         {"\xe9t\xe9\n", {QString::fromLatin1("\xe9t\xe9")}, {}},
         {"a\rb\nc\r\nd", {"a", "b", "c", "d"}, {}},
-        {"a\r\rb\r\n\r\n", {"a", "", "b", ""}, {}},
+        // Empty lines at the end are passed over; before a line, or a line refused, they stand.
+        {"a\r\rb\r\n\r\n", {"a", "", "b"}, {}},
+        {"a\n\n\n", {"a"}, {}},
         {"a\r" + QByteArray(kMaxTextLineChars + 1, 'x') + "\nb",
          {"a", "!" + path + " line 2: the line is longer than " + over + " characters"},
          "File " + path + ", line 2: the line is longer than " + over + " characters"},
+        {"a\n\n" + QByteArray(kMaxTextLineChars + 1, 'x') + "\n\n",
+         {"a", "", "!" + path + " line 3: the line is longer than " + over + " characters"},
+         "File " + path + ", line 3: the line is longer than " + over + " characters"},
     };
     for (const auto& c : cases) {
         QFile f(path);

@@ -80,7 +80,7 @@ TEST_F(OpeningBalanceTest, DravinKeepsTheLastNonZeroLineOfAClientOnMcx) {
     EXPECT_EQ(ledger(), (QStringList{"C002|MCX|2026-04-01|0|75|O|2026-04-01",
                                      "C005|MCX|2026-04-01|450.25|0|O|2026-04-01",
                                      "C007|MCX|2026-04-01|0|6|O|2026-04-01"}));
-    EXPECT_EQ(statuses.at(1), "Importing For Client  C002 ");
+    EXPECT_EQ(statuses.at(1), "Importing For Client C002");
     EXPECT_EQ(counts, (QList<int>{1, 2, 3, 4, 5}));
 }
 
@@ -283,6 +283,21 @@ TEST_F(OpeningBalanceTest, TheBackOfficeIsReadAsFieldsBeforeItIsComparedOrSummed
           "'B3', 9007199254740993, 0, '2026-03-01', NULL)"},
          {"B1|NSE|1234567890123456|0", "B2|NSE|12345678901234.56|0", "B3|NSE|9007199254740993|0"},
          nullptr},
+        // A balance is the exact sum of its rows, or refused naming it: never its neighbour.
+        {"credits of sixteen digits that sum to a figure kept",
+         {partytrn,
+          "INSERT INTO partytrn VALUES ('NSE', 'A1', 33333333333333.33, 0, '2026-03-01', NULL), "
+          "('NSE', 'A1', 33333333333333.33, 0, '2026-03-02', NULL)"},
+         {"A1|NSE|66666666666666.66|0"},
+         nullptr},
+        {"credits of sixteen digits that sum to a figure no double keeps",
+         {partytrn,
+          "INSERT INTO partytrn VALUES ('NSE', 'A1', 33333333333333.33, 0, '2026-03-01', NULL), "
+          "('NSE', 'A1', 33333333333333.33, 0, '2026-03-02', NULL), ('NSE', 'A1', "
+          "33333333333333.33, 0, '2026-03-03', NULL)"},
+         {},
+         "SUM(NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0)) comes to 99999999999999.99, which cannot be "
+         "kept exactly here"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -28,7 +28,8 @@ TEST_F(StockHoldingImport, EveryLineIsAClientValue) {
     EXPECT_EQ(ImportStockHolding(db(), path,
                                  [&](int n, const QString& c) { shown << QString::number(n) + c; }),
               4);
-    EXPECT_EQ(shown, (QStringList{"1C001", "2C002", "3C001", "4 C003 "}));
+    // The status shows the client as it is read and stored.
+    EXPECT_EQ(shown, (QStringList{"1C001", "2C002", "3C001", "4C003"}));
     // The client is stored trimmed, so that " C003 " and "C003" are one client.
     EXPECT_EQ(table(), (QStringList{"C001|2500.75", "C002|0", "C001|-10", "C003|1000"}));
 }
@@ -48,7 +49,7 @@ TEST_F(StockHoldingImport, AFailureNamesTheLineAndKeepsTheHoldings) {
         const char* message;  // after the path
     } cases[] = {
         {"C001,5\nC002\n", " line 2: 1 field, where at least 2 are expected"},
-        {"C001,5\n\n", " line 2: 1 field, where at least 2 are expected"},
+        {"C001,5\n\nC002,6\n", " line 2: 1 field, where at least 2 are expected"},
         {"C0000000001,5\n",
          " line 1, field PARTY_CD: \"C0000000001\" is longer than the 10 characters of PARTY_CD"},
         {" ,5\n", " line 1, field PARTY_CD: \" \" is empty"},
