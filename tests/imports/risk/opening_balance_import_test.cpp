@@ -283,6 +283,13 @@ TEST_F(OpeningBalanceTest, TheBackOfficeIsReadAsFieldsBeforeItIsComparedOrSummed
           "'B3', 9007199254740993, 0, '2026-03-01', NULL)"},
          {"B1|NSE|1234567890123456|0", "B2|NSE|12345678901234.56|0", "B3|NSE|9007199254740993|0"},
          nullptr},
+        // The master joined by the client holds it once: a second row would double its balance.
+        {"a client the master lists twice",
+         {partytrn, "INSERT INTO partytrn VALUES ('NSE', 'A1', 1000.25, 0, '2026-03-01', NULL)",
+          "INSERT INTO CUPARTYMST VALUES ('A1 ', 'Sundry Debtors/Creditors')"},
+         {},
+         "the back office of link L6, table SYSADM.CUPARTYMST, rows 1 and 5: both give PAR_CODE "
+         "\"A1\", which the table gives once."},
     };
     int n = 0;
     for (const Case& c : cases) {
