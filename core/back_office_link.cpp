@@ -408,10 +408,9 @@ void FarTable::requireUnique(const QStringList& keys, const QString& where) cons
         shown << QStringLiteral("%1 \"%2\"").arg(keys[i].toUpper(), twice.value(i + 1).toString());
     }
     twice.finish();
-    const QVariant second =
-        db_.scalar(QStringLiteral("SELECT MIN(TV_ROW) %1 AND %2 AND TV_ROW > ?")
-                       .arg(rows, same.join(QStringLiteral(" AND "))),
-                   QVariantList(binds) << first);
+    const QVariant second = db_.scalar(QStringLiteral("SELECT MIN(TV_ROW) %1 AND %2 AND TV_ROW > ?")
+                                           .arg(rows, same.join(QStringLiteral(" AND "))),
+                                       QVariantList(binds) << first);
     throw DbError(QStringLiteral("%1, rows %2 and %3: both give %4, which the table gives "
                                  "once.")
                       .arg(source())

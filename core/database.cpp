@@ -900,13 +900,13 @@ DbError Database::failureWords(int code, const QString& databaseText, const QStr
             // A temporary file's, told as a full temporary disk is: the folder is the one to
             // look at, not the database's.
             if (read.temporary)
-                return DbError(QStringLiteral("%1: disk I/O error. The disk of the temporary "
-                                              "folder %2, where the database writes its "
-                                              "temporary files, failed: %3.")
-                                   .arg(whatFailed(sql),
-                                        QDir::toNativeSeparators(sqliteTemporaryFolder()),
-                                        read.words),
-                               sql);
+                return DbError(
+                    QStringLiteral("%1: disk I/O error. The disk of the temporary "
+                                   "folder %2, where the database writes its "
+                                   "temporary files, failed: %3.")
+                        .arg(whatFailed(sql), QDir::toNativeSeparators(sqliteTemporaryFolder()),
+                             read.words),
+                    sql);
             return DbError(QStringLiteral("%1: %2, an error of the disk it is on.")
                                .arg(whatFailed(sql), read.words),
                            sql);
@@ -949,8 +949,9 @@ bool Database::transactionEnded() const {
 
 DbError Database::endedTransaction() const {
     if (transactionFailure_) return *transactionFailure_;
-    return DbError(QStringLiteral("The transaction under way was ended by the database after a "
-                                  "failed statement; nothing of its work was kept."));
+    return DbError(
+        QStringLiteral("The transaction under way was ended by the database after a "
+                       "failed statement; nothing of its work was kept."));
 }
 
 void Database::failTransaction(const DbError& error) {

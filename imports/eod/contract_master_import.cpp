@@ -289,8 +289,7 @@ const RecordLayout& backOfficeContracts() {
         {key(0, "INSTRUMENT_TYPE"), key(1, "SYMBOL"),
          BackOfficeDateField(2, QStringLiteral("EXPIRYDATE"), LayoutBlank::Null),
          key(3, "CONTNAME"),
-         WholeField(4, "MKTLOT", contracts("MKTLOT"), LayoutSign::NotNegative,
-                    LayoutBlank::Null),
+         WholeField(4, "MKTLOT", contracts("MKTLOT"), LayoutSign::NotNegative, LayoutBlank::Null),
          NumberField(5, "COMULTIPLIER", contracts("COMULTIPLIER"), LayoutSign::Any,
                      LayoutBlank::Null),
          key(6, "EXCHANGE")});

@@ -639,18 +639,33 @@ TEST_F(FarTableTest, AKeyGivenTwiceIsRefusedNamingBothRows) {
         const char* where;
         const char* refusal;  // empty: taken
     } cases[] = {
-        {"SAME_ROW", "('K1', 1, 1, '2008-06-25', 'a'), ('K2', 1, 1, NULL, NULL), "
-                     "('K1', 1, 1, '2008-06-25', 'a')",
-         {"CODE"}, "", "rows 1 and 3: both give CODE \"K1\", which the table gives once."},
-        {"PADDED", "('K0', 1, 1, NULL, NULL), ('K1', 1, 1, NULL, NULL), (' K1 ', 2, 2, NULL, NULL)",
-         {"CODE"}, "", "rows 2 and 3: both give CODE \"K1\""},
-        {"TWO_KEYS", "('K1', 1, 1, '2008-06-25', NULL), ('K1', 1, 1, '25-06-2008', NULL)",
-         {"CODE", "D"}, "", "rows 1 and 2: both give CODE \"K1\", D \"2008-06-25\""},
-        {"OTHER_DAY", "('K1', 1, 1, '2008-06-25', NULL), ('K1', 1, 1, '2008-06-26', NULL)",
-         {"CODE", "D"}, "", ""},
+        {"SAME_ROW",
+         "('K1', 1, 1, '2008-06-25', 'a'), ('K2', 1, 1, NULL, NULL), "
+         "('K1', 1, 1, '2008-06-25', 'a')",
+         {"CODE"},
+         "",
+         "rows 1 and 3: both give CODE \"K1\", which the table gives once."},
+        {"PADDED",
+         "('K0', 1, 1, NULL, NULL), ('K1', 1, 1, NULL, NULL), (' K1 ', 2, 2, NULL, NULL)",
+         {"CODE"},
+         "",
+         "rows 2 and 3: both give CODE \"K1\""},
+        {"TWO_KEYS",
+         "('K1', 1, 1, '2008-06-25', NULL), ('K1', 1, 1, '25-06-2008', NULL)",
+         {"CODE", "D"},
+         "",
+         "rows 1 and 2: both give CODE \"K1\", D \"2008-06-25\""},
+        {"OTHER_DAY",
+         "('K1', 1, 1, '2008-06-25', NULL), ('K1', 1, 1, '2008-06-26', NULL)",
+         {"CODE", "D"},
+         "",
+         ""},
         {"BLANK_KEYS", "(NULL, 1, 1, NULL, NULL), ('  ', 1, 1, NULL, NULL)", {"CODE"}, "", ""},
-        {"NOT_TAKEN", "('K1', 1, 1, NULL, 'x'), ('K1', 1, 1, NULL, 'y'), ('K2', 1, 1, NULL, 'y')",
-         {"CODE"}, "TXT = 'y'", ""},
+        {"NOT_TAKEN",
+         "('K1', 1, 1, NULL, 'x'), ('K1', 1, 1, NULL, 'y'), ('K2', 1, 1, NULL, 'y')",
+         {"CODE"},
+         "TXT = 'y'",
+         ""},
     };
     QList<std::pair<QString, QString>> tables;
     for (const auto& c : cases) tables.append({QString(c.table), QString(c.rows)});
@@ -678,8 +693,9 @@ TEST_F(FarTableTest, AKeyGivenTwiceIsRefusedNamingBothRows) {
 // A far table is read up to a bound, as a typed query's work is: the row that passes it is
 // refused by name, and nothing of the table is left in the temporary folder.
 TEST_F(FarTableTest, AFarTablePastTheBoundIsRefusedAtTheRowThatPassesIt) {
-    makeBackOffice({{"BIG", "('K1', 1, 1, NULL, 'abcdefghij'), ('K2', 1, 1, NULL, "
-                            "'abcdefghij'), ('K3', 1, 1, NULL, 'abcdefghij')"}});
+    makeBackOffice({{"BIG",
+                     "('K1', 1, 1, NULL, 'abcdefghij'), ('K2', 1, 1, NULL, "
+                     "'abcdefghij'), ('K3', 1, 1, NULL, 'abcdefghij')"}});
     // Each row: 8 for its number, 2 for its code, 8 for each figure, 10 for its text, 8 for
     // its blank date.
     try {

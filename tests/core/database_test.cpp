@@ -220,13 +220,8 @@ TEST_F(DatabaseTest, TransactionsRollBackUnlessCommitted) {
 // nothing is written outside it, and the connection works again once its owner has ended it.
 TEST_F(DatabaseTest, ATransactionThatEndedRunsNoStatementOfItsWorkAfter) {
     const QString temporary = dir.filePath("tmp");
-    ASSERT_TRUE(QDir().mkpath(temporary));
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(temporary).constData());
-    // A small temporary cache, so that a temporary table's pages go to its file.
-    sqlite3* raw = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA temp.cache_size = 10", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const testing::SmallTemporaryCache cache(db.connection(), temporary);
+    ASSERT_TRUE(cache.ok());
     db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
     db.exec("CREATE TABLE temp.W (V VARCHAR2(4000))");
     testing::FailingWrites failing(QFile::encodeName(temporary));
@@ -288,8 +283,6 @@ TEST_F(DatabaseTest, ATransactionThatEndedRunsNoStatementOfItsWorkAfter) {
     db.failTransaction(DbError("the clean-up failed"));
     db.exec("INSERT INTO SYSADM.T VALUES (3)");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(), 1);
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = nullptr;
 }
 
 // Work that lets the event loop run while its transaction is open: what runs meanwhile is other

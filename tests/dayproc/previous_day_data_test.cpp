@@ -1,11 +1,9 @@
 #include "previous_day_data.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -209,8 +207,7 @@ TEST_F(PreviousDayDataTest, PulledValuesAreReadAsFieldsOrThePullChangesNothing) 
          "field CODE: \"Zo"},
         // A C1 control at a key's or a date's end is no blank: refused as every control is.
         {"a code ending in a C1 control", &UpdateIntLimit,
-         "INSERT INTO CHRG VALUES ('A1' || char(133), 5)",
-         "table CHRG row 1, field PCODE: \"A1"},
+         "INSERT INTO CHRG VALUES ('A1' || char(133), 5)", "table CHRG row 1, field PCODE: \"A1"},
         {"a margin's client ending in a C1 control", &UpdatePrevMargin,
          "INSERT INTO CUMARGIN VALUES ('A1' || char(133), 1, 0, 0, '2008-06-12')",
          "field CLIENTCD: \"A1"},
@@ -313,23 +310,20 @@ TEST_F(PreviousDayDataTest, KeysAreReadWithoutTheBlanksAroundThem) {
 // error of that folder, and nothing of it is written; run again, it is written whole.
 TEST_F(PreviousDayDataTest, AnIoErrorOfTheTemporaryFolderLeavesThePullWholeOrAbsent) {
     const QString temporary = QDir(files.path()).filePath("tmp");
-    ASSERT_TRUE(QDir().mkpath(temporary));
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(temporary).constData());
     const QString clients =
         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 3000) ";
     makeBackOffice(QStringList(kBackOfficeTables)
                    << clients + "INSERT INTO CUMARGIN SELECT 'C' || I, I, 1, 2, '2008-06-12' FROM N"
-                   << clients + "INSERT INTO COMBNETRPT SELECT 'C' || I, I, 0, 0, 0, 0, 0, "
-                                "CASE WHEN I % 2 = 0 THEN 'FX' ELSE 'CE' END, I FROM N"
+                   << clients +
+                          "INSERT INTO COMBNETRPT SELECT 'C' || I, I, 0, 0, 0, 0, 0, "
+                          "CASE WHEN I % 2 = 0 THEN 'FX' ELSE 'CE' END, I FROM N"
                    << clients + "INSERT INTO CHRG SELECT 'C' || I, I FROM N");
     Database& db = install.db();
-    db.exec(clients + "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN, PL, INT_LIMIT, FUT_MTM, "
-                      "OPTION_USAGE) SELECT 'C' || I, -1, -1, -1, -1, -1 FROM N");
-    // A small temporary cache, so that the working tables' pages go to their file.
-    sqlite3* raw = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA temp.cache_size = 10", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    db.exec(clients +
+            "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN, PL, INT_LIMIT, FUT_MTM, "
+            "OPTION_USAGE) SELECT 'C' || I, -1, -1, -1, -1, -1 FROM N");
+    const testing::SmallTemporaryCache cache(db.connection(), temporary);
+    ASSERT_TRUE(cache.ok());
     testing::FailingWrites failing(QFile::encodeName(temporary));
     using PullFn = bool (*)(Database&, Interaction&, const ShowRecords&, const QString&);
     const struct {
@@ -367,8 +361,6 @@ TEST_F(PreviousDayDataTest, AnIoErrorOfTheTemporaryFolderLeavesThePullWholeOrAbs
         EXPECT_GT(failures, 0);
         EXPECT_EQ(db.scalar(untouched).toInt(), 0);
     }
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = nullptr;
 }
 
 TEST_F(PreviousDayDataTest, APullIsNotLimitedTo32767Rows) {

@@ -341,8 +341,9 @@ TEST_F(ClientMasterTest, AClientTheBackOfficeGivesTwiceIsRefused) {
         drive({"call:LoadSettings", "open:ClientMaster", "click:Command4"}).mid(1);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t")) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains("the back office of link BOCURR, table SYSADM.CUPARTYMST, rows "
-                                  "2 and 4: both give PAR_CODE \"A1\""))
+    EXPECT_TRUE(
+        shown[0].contains("the back office of link BOCURR, table SYSADM.CUPARTYMST, rows "
+                          "2 and 4: both give PAR_CODE \"A1\""))
         << shown[0].toStdString();
     EXPECT_EQ(rows("SELECT PAR_CODE, BRANCHIND, GROUPCLIENT, MOBILENOS FROM SYSADM.PARTYMST"),
               QStringList{"A1|OLD|OLDG|111"});

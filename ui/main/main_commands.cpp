@@ -50,10 +50,9 @@ int UpdateCharges(Database& db, const QString& currLink) {
     QMap<QString, QMap<QString, QVariant>> charges;
     try {
         Rows q = db.query(
-            QStringLiteral(
-                "SELECT PCODE, EXC, NVL(EXCHRG,0)+NVL(OTHCHRG,0)+NVL(STAMP,0)+"
-                "NVL(CHRG,0), NVL(EXCHRG_OPT,0)+NVL(OTHCHRG_OPT,0)+NVL(STAMP_OPT,0)+"
-                "NVL(CHRG,0) FROM %1 WHERE %2")
+            QStringLiteral("SELECT PCODE, EXC, NVL(EXCHRG,0)+NVL(OTHCHRG,0)+NVL(STAMP,0)+"
+                           "NVL(CHRG,0), NVL(EXCHRG_OPT,0)+NVL(OTHCHRG_OPT,0)+NVL(STAMP_OPT,0)+"
+                           "NVL(CHRG,0) FROM %1 WHERE %2")
                 .arg(chrg.name(), taken));
         while (q.next()) {
             const QString client = q.value(0).toString();

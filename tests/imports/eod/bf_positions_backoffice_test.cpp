@@ -1,11 +1,9 @@
 #include "bf_positions_backoffice.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -301,24 +299,22 @@ TEST_F(BackOfficeRebuildTest, AFailingLinkLeavesTheBroughtForwardRowsAsTheyWere)
 // brought-forward rows stay as they were; run again, the netting is stored whole.
 TEST_F(BackOfficePositionsTest, AnIoErrorOfTheTemporaryFolderIsToldAsThatFoldersError) {
     const QString temporary = QDir(files.path()).filePath("tmp");
-    ASSERT_TRUE(QDir().mkpath(temporary));
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(temporary).constData());
     const QString clients =
         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 2000) ";
     makeBackOffice("CURR", backOfficeTables(true)
                                << "INSERT INTO CUCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
                                << "INSERT INTO CUDAILYPRICE VALUES ('2008-06-12', '" + kFut +
                                       "', 'NSE', 'FX', 0, 42.5)"
-                               << clients + "INSERT INTO CUPARTYMST_fixes SELECT 'C' || I, 'NSE' "
-                                            "FROM N"
-                               << clients + "INSERT INTO CUTRNMAST SELECT 'C' || I, 'FUTCUR', "
-                                            "'USDINR', '2008-06-26', 'FX', 0, '" +
+                               << clients +
+                                      "INSERT INTO CUPARTYMST_fixes SELECT 'C' || I, 'NSE' "
+                                      "FROM N"
+                               << clients +
+                                      "INSERT INTO CUTRNMAST SELECT 'C' || I, 'FUTCUR', "
+                                      "'USDINR', '2008-06-26', 'FX', 0, '" +
                                       kFut + "', 1000 * I, 1, 'NSE', '2008-06-10', '11' FROM N");
     Database& db = install.db();
-    sqlite3* raw = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA temp.cache_size = 10", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const testing::SmallTemporaryCache cache(db.connection(), temporary);
+    ASSERT_TRUE(cache.ok());
     const QString told = "The disk of the temporary folder " + temporary +
                          ", where the database writes its temporary files, failed: a temporary "
                          "file could not be ";
@@ -359,8 +355,6 @@ TEST_F(BackOfficePositionsTest, AnIoErrorOfTheTemporaryFolderIsToldAsThatFolders
         EXPECT_EQ(broughtForward().size(), 2000);
         db.exec("DELETE FROM SYSADM.COTRNMAST");
     }
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = nullptr;
 }
 
 TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
@@ -448,13 +442,12 @@ TEST_F(BackOfficePositionsTest, LotsAreWholeAndFarFieldsAreReadBeforeTheyAreSumm
          "1000.5"},
     };
     for (const auto& c : cases)
-        makeBackOffice(c.link,
-                       backOfficeTables(false)
-                           << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', " +
-                                  c.lot + ")"
-                           << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE')"
-                           << trade("COTRNMAST", "C1", kFut, c.expiry, "'FX'", "0", 1000, "NSE")
-                           << "UPDATE COTRNMAST SET TRN_QTY=" + c.qty);
+        makeBackOffice(
+            c.link, backOfficeTables(false)
+                        << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', " + c.lot + ")"
+                        << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE')"
+                        << trade("COTRNMAST", "C1", kFut, c.expiry, "'FX'", "0", 1000, "NSE")
+                        << "UPDATE COTRNMAST SET TRN_QTY=" + c.qty);
     SettingsGlobals settings;
     settings.ProCurrLink = "PROBO";
     const BackOfficePositionJob job{QDate(2008, 6, 13), QDate(2008, 6, 12), true};

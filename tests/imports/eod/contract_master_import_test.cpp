@@ -523,8 +523,9 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
                                                  : QString(link) == "NOTABLE" ? "notable.db"
                                                                               : "gone.db"));
     // A lot below 0, and a contract given twice (once with blanks around its name).
-    const QString row = "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','USDINR','2008-07-30',"
-                        "'%1',%2,1,'NSE','X')";
+    const QString row =
+        "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','USDINR','2008-07-30',"
+        "'%1',%2,1,'NSE','X')";
     for (const auto& [link, rows] :
          {std::pair<QString, QStringList>{"NEGLOT", {row.arg("FUTCURUSDINR30JUL2008", "-1000")}},
           {"TWICE",
