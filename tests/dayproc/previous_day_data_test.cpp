@@ -321,7 +321,7 @@ TEST_F(PreviousDayDataTest, AnIoErrorOfTheTemporaryFolderLeavesThePullWholeOrAbs
     Database& db = install.db();
     db.exec(clients +
             "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN, PL, INT_LIMIT, FUT_MTM, "
-            "OPTION_USAGE) SELECT 'C' || I, -1, -1, -1, -1, -1 FROM N");
+            "OPTION_USAGE) SELECT 'C' || I, -7.77, -7.77, -7.77, -7.77, -7.77 FROM N");
     const testing::SmallTemporaryCache cache(db.connection(), temporary);
     ASSERT_TRUE(cache.ok());
     testing::FailingWrites failing(QFile::encodeName(temporary));
@@ -337,7 +337,7 @@ TEST_F(PreviousDayDataTest, AnIoErrorOfTheTemporaryFolderLeavesThePullWholeOrAbs
     for (const auto& p : pulls) {
         SCOPED_TRACE(p.column);
         const QString untouched =
-            QString("SELECT COUNT(*) FROM SYSADM.CLIENTSUMM_PD WHERE %1 = -1").arg(p.column);
+            QString("SELECT COUNT(*) FROM SYSADM.CLIENTSUMM_PD WHERE %1 = -7.77").arg(p.column);
         int failures = 0;
         for (int k = 0;; ++k) {
             testing::FailingWrites::arm(k);
