@@ -191,18 +191,45 @@ int watchedClose(sqlite3_file* f) {
     return rc;
 }
 
+// Notes the failed read or write of `f` at `offset`, with the system's error `error` as the
+// failed call left it (nothing ran since).
+void noteFailure(sqlite3_file* f, const QString& done, sqlite3_int64 offset, int error) {
+    const char* name = reinterpret_cast<WatchedFile*>(f)->name;
+    const QString why = error ? errorText(error) : QStringLiteral("an I/O error");
+    if (!name) {
+        readFailure = {QStringLiteral("a temporary file"),
+                       QStringLiteral("a temporary file could not be %1 at byte %2: %3")
+                           .arg(done)
+                           .arg(offset)
+                           .arg(why),
+                       true};
+        return;
+    }
+    const QString file = QFile::decodeName(name);
+    readFailure = {file,
+                   QStringLiteral("its file %1 could not be %2 at byte %3: %4")
+                       .arg(file, done)
+                       .arg(offset)
+                       .arg(why),
+                   false};
+}
+
 int watchedRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     sqlite3_file* real = unixFile(f);
     const int rc = real->pMethods->xRead(real, buffer, amount, offset);
     // A short read is the end of the file, which SQLite reads as zeros.
     if ((rc & 0xff) != SQLITE_IOERR || rc == SQLITE_IOERR_SHORT_READ) return rc;
-    const int error = errno;  // as the failed read left it: nothing ran since
-    const char* name = reinterpret_cast<WatchedFile*>(f)->name;
-    const QString file = QFile::decodeName(name ? name : "?");
-    readFailure = {file, QStringLiteral("its file %1 could not be read at byte %2: %3")
-                             .arg(file)
-                             .arg(offset)
-                             .arg(error ? errorText(error) : QStringLiteral("an I/O error"))};
+    noteFailure(f, QStringLiteral("read"), offset, errno);
+    return rc;
+}
+
+// A write to a temporary file that failed (a database file's own writes are told by the disk
+// state of its folder).
+int watchedWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+    sqlite3_file* real = unixFile(f);
+    const int rc = real->pMethods->xWrite(real, buffer, amount, offset);
+    if ((rc & 0xff) == SQLITE_IOERR && !reinterpret_cast<WatchedFile*>(f)->name)
+        noteFailure(f, QStringLiteral("written"), offset, errno);
     return rc;
 }
 
@@ -220,7 +247,7 @@ const sqlite3_io_methods* watchedMethods(const sqlite3_io_methods* unix) {
     m->iVersion = unix->iVersion;
     m->xClose = watchedClose;
     m->xRead = watchedRead;
-    m->xWrite = ToUnixFile<&sqlite3_io_methods::xWrite>::call;
+    m->xWrite = watchedWrite;
     m->xTruncate = ToUnixFile<&sqlite3_io_methods::xTruncate>::call;
     m->xSync = ToUnixFile<&sqlite3_io_methods::xSync>::call;
     m->xFileSize = ToUnixFile<&sqlite3_io_methods::xFileSize>::call;
@@ -327,7 +354,7 @@ FailedRead TakeFailedRead() {
 }
 
 QString TakeFailedReadOf(const QString& database) {
-    if (readFailure.file.isEmpty() || database.isEmpty()) return {};
+    if (readFailure.file.isEmpty() || readFailure.temporary || database.isEmpty()) return {};
     QString file = readFailure.file;
     for (const char* side : kSideSuffixes)
         if (file.endsWith(QLatin1String(side))) file.chop(int(std::strlen(side)));

@@ -45,9 +45,16 @@ const char* WatchedReadsVfsName();
 // The last read of a database file that failed on this thread: the file as SQLite named it (a
 // side file "-wal", "-journal" included), and in words ("its file /bo/bo.db could not be read at
 // byte 4096: Input/output error"). Taking it forgets it; `file` is empty when none failed since.
+//
+// The connection's temporary files (its TEMP schema, its sorts, its statement journals) are
+// opened through the same VFS, without a name: a read or a write of one of them that fails is
+// noted too, `temporary` set and `file` empty of any name but "a temporary file", so that the
+// error names the temporary folder and not the database folder. SQLite tells such a failed read
+// as a damaged database too, and a failed write as the database's "disk I/O error".
 struct FailedRead {
     QString file;
     QString words;
+    bool temporary = false;
 };
 FailedRead TakeFailedRead();
 // The words of the last failed read, taken only when it was a read of the database file

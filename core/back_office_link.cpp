@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -312,7 +313,7 @@ QString workingName(Database& db, const QString& table) {
 }  // namespace
 
 FarTable::FarTable(Database& db, const QString& link, const QString& table,
-                   const RecordLayout& layout)
+                   const RecordLayout& layout, qint64 maxBytes)
     : db_(db), link_(link), table_(table), layout_(&layout) {
     QStringList columns;
     QStringList declared;
@@ -329,6 +330,7 @@ FarTable::FarTable(Database& db, const QString& link, const QString& table,
     name_ = QStringLiteral("temp.") + workingName(db, table);
     db.exec(QStringLiteral("CREATE TABLE %1 (TV_ROW NUMBER, %2)")
                 .arg(name_, declared.join(QStringLiteral(", "))));
+    qint64 held = 0;
     try {
         const QString far = QStringLiteral("%1@%2").arg(table, link);
         RowCursor insert(db, QStringLiteral("INSERT INTO %1 (TV_ROW,%2) VALUES (?%3)")
@@ -344,7 +346,20 @@ FarTable::FarTable(Database& db, const QString& link, const QString& table,
              {{far, columns}}},
             [&](const Record& r) {
                 QVariantList values{++rows_};
-                for (const LayoutField& f : layout.fields()) values << r.value(f.name);
+                qint64 size = 8;
+                for (const LayoutField& f : layout.fields()) {
+                    const QVariant v = r.value(f.name);
+                    size += v.typeId() == QMetaType::QString ? v.toString().size() : 8;
+                    values << v;
+                }
+                held += size;
+                if (held > maxBytes)
+                    throw DbError(QStringLiteral("%1, row %2: its rows come to more than %3 by "
+                                                 "this one, the most a pull copies of a back "
+                                                 "office's table; nothing of it was taken.")
+                                      .arg(source())
+                                      .arg(rows_)
+                                      .arg(QLocale::c().formattedDataSize(maxBytes)));
                 insert.rebind(values);
                 insert.next();
             });
@@ -361,9 +376,47 @@ FarTable::FarTable(Database& db, const QString& link, const QString& table,
 FarTable::~FarTable() {
     try {
         db_.exec(QStringLiteral("DROP TABLE ") + name_);
-    } catch (const DbError&) {
-        // Made in a transaction that rolls back, it goes with it; else with the connection.
+    } catch (const DbError& e) {
+        // Inside a transaction the work ends with it: the engine may have rolled the transaction
+        // back, and nothing of the work may be written after. Outside one, the table goes with
+        // the connection.
+        db_.failTransaction(e);
     }
+}
+
+void FarTable::requireUnique(const QStringList& keys, const QString& where) const {
+    QStringList given;
+    QStringList same;
+    for (const QString& key : keys) {
+        const QString column = checkedIdentifier(key).toUpper();
+        given << column + QStringLiteral(" IS NOT NULL");
+        same << QStringLiteral("%1 = ?").arg(column);
+    }
+    if (!where.isEmpty()) given << QStringLiteral("(%1)").arg(where);
+    const QString rows = QStringLiteral("FROM %1 WHERE %2").arg(name_, given.join(" AND "));
+    const QString keyList = keys.join(QLatin1Char(','));
+    // The first key given twice, by the row that gives it first.
+    Rows twice = db_.query(QStringLiteral("SELECT MIN(TV_ROW), %1 %2 GROUP BY %1 HAVING "
+                                          "COUNT(*) > 1 ORDER BY 1")
+                               .arg(keyList, rows));
+    if (!twice.next()) return;
+    const qint64 first = twice.value(0).toLongLong();
+    QVariantList binds;
+    QStringList shown;
+    for (int i = 0; i < keys.size(); ++i) {
+        binds << twice.value(i + 1);
+        shown << QStringLiteral("%1 \"%2\"").arg(keys[i].toUpper(), twice.value(i + 1).toString());
+    }
+    twice.finish();
+    const QVariant second = db_.scalar(QStringLiteral("SELECT MIN(TV_ROW) %1 AND %2 AND TV_ROW > ?")
+                                           .arg(rows, same.join(QStringLiteral(" AND "))),
+                                       QVariantList(binds) << first);
+    throw DbError(QStringLiteral("%1, rows %2 and %3: both give %4, which the table gives "
+                                 "once.")
+                      .arg(source())
+                      .arg(first)
+                      .arg(second.toLongLong())
+                      .arg(shown.join(QStringLiteral(", "))));
 }
 
 QString FarTable::source() const {

@@ -52,6 +52,12 @@ inline constexpr int kBackOfficeValueBytes = 1024 * 1024;
 // that many of them; each value it gives is then held to kBackOfficeValueBytes as it is read.
 inline constexpr int kBackOfficeStatementBytes = 32 * kBackOfficeValueBytes;
 
+// The most a far table's working table (FarTable) may hold, counted as its values are read: the
+// most a typed query's temporary files may hold at once, as a pull's copy is work of the same
+// kind in the same temporary folder. A far table past it (a view that makes rows without end) is
+// refused by name at the bound, before the temporary disk fills.
+inline constexpr qint64 kFarTableBytes = 1024LL * 1024 * 1024;
+
 // While it stands, a value longer than `bytes` (or the bound already set on the connection, if
 // lower) is refused by SQLite before memory is taken for it (SQLITE_TOOBIG): for the statements
 // that read a back office.
@@ -138,7 +144,14 @@ class FarTable {
     // 'yyyy-mm-dd'), a key or a text VARCHAR2. Its column TV_ROW holds each row's number as read
     // (from 1), for the messages of the statements over it. Throws DbError as ReadBackOfficeRows
     // does, naming the link, the table, the row and the column.
-    FarTable(Database& db, const QString& link, const QString& table, const RecordLayout& layout);
+    //
+    // The rows read are held to `maxBytes` (each text value its characters, each number 8
+    // bytes, each row 8 more for TV_ROW): the row that passes it is refused, naming the link, the
+    // table, the row and the bound.
+    FarTable(Database& db, const QString& link, const QString& table, const RecordLayout& layout,
+             qint64 maxBytes = kFarTableBytes);
+    // Dropped where it was made: inside a transaction, a drop that fails ends the transaction's
+    // work (Database::failTransaction), so that its commit throws the failure.
     ~FarTable();
     FarTable(const FarTable&) = delete;
     FarTable& operator=(const FarTable&) = delete;
@@ -157,6 +170,16 @@ class FarTable {
     // what a number keeps exactly, naming the link, the table and `what` ("column MARGIN, the
     // sum of client A1"; "row 3, field FIXLIMIT"). NULL stays NULL. Throws DbError.
     QVariant figure(const QVariant& value, const QString& what, const LayoutColumn& target) const;
+    // Refuses the far table when two of its rows give the same `keys` (columns of the layout),
+    // as a master that a pull joins or copies holds each of its keys once: a second row would
+    // count a client's balance twice, store a contract twice, or leave which of two branches is
+    // taken to the order of the rows. `where` (a condition over the working table's columns,
+    // built by the program) limits the check to the rows the pull takes; a row with a blank key
+    // joins nothing and is passed over. Throws DbError naming the link, the table, both rows and
+    // the key:
+    //   the back office of link BO, table SYSADM.CUPARTYMST, rows 2 and 5: both give PAR_CODE
+    //   "D001", which the table gives once
+    void requireUnique(const QStringList& keys, const QString& where = {}) const;
     // Refuses `what` of the far table in the words of the field reader:
     //   the back office of link BO, table T, column MARGIN, the sum of client A1: "1E+15" is ...
     [[noreturn]] void refuse(const QString& what, const QString& shown, const QString& why) const;

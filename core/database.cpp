@@ -644,7 +644,14 @@ void Database::setUpConnection(OpenMode) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     // The main database is an empty in-memory one: the schemas are the attached files, and the
     // in-memory one holds only "dual".
-    db.setDatabaseName(QStringLiteral(":memory:"));
+    // Its temporary files are opened through the VFS that notes a failed read or write, so that
+    // the error names the temporary folder (unless the default VFS is another's: the query
+    // connection's keeps them in its work folder).
+    const bool watched = WatchBackOfficeOpens();
+    db.setDatabaseName(watched && sqlite3_vfs_find(nullptr) == sqlite3_vfs_find("unix")
+                           ? QStringLiteral("file::memory:?vfs=") +
+                                 QLatin1String(WatchedReadsVfsName())
+                           : QStringLiteral(":memory:"));
     // For the read-only attachment of a back office's database (attachLink).
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open()) throw DbError(db.lastError().text());
@@ -658,6 +665,7 @@ void Database::setUpConnection(OpenMode) {
         throw DbError(
             QStringLiteral("The database connection cannot be kept from trusting the "
                            "schemas it reads."));
+    raw_ = raw;
     registerOracleFunctions(raw);
     if (!registerBoundedPrintf(raw))
         throw DbError(QStringLiteral("The database connection's printf could not be set up: %1")
@@ -667,7 +675,6 @@ void Database::setUpConnection(OpenMode) {
 
     // The schemas are read through the VFS that notes a failed read, naming the file: SQLite
     // itself tells a disk's read error as a damaged database.
-    const bool watched = WatchBackOfficeOpens();
     for (const char* schema : kSchemas) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(schema));
@@ -851,6 +858,16 @@ void Database::setLockWait(int ms) {
 }
 
 DbError Database::failure(int code, const QString& databaseText, const QString& sql) const {
+    DbError error = failureWords(code, databaseText, sql);
+    // The first failure after which the engine has rolled the transaction back is what ends its
+    // work: every later statement of it is refused with it.
+    if (transactionDepth_ > 0 && !endingTransaction_ && !transactionFailure_ && raw_ &&
+        sqlite3_get_autocommit(raw_))
+        transactionFailure_ = error;
+    return error;
+}
+
+DbError Database::failureWords(int code, const QString& databaseText, const QString& sql) const {
     // What a back office's file was refused for says more than SQLite's "unable to open".
     if (const QString refused = TakeBackOfficeOpenRefusal(); !refused.isEmpty())
         return DbError(QStringLiteral("%1: %2 (%3).").arg(whatFailed(sql), refused, databaseText),
@@ -879,10 +896,21 @@ DbError Database::failure(int code, const QString& databaseText, const QString& 
     }
     // A read of the program's own database that failed, named by its file.
     if (unread)
-        if (const FailedRead read = TakeFailedRead(); !read.file.isEmpty())
+        if (const FailedRead read = TakeFailedRead(); !read.file.isEmpty()) {
+            // A temporary file's, told as a full temporary disk is: the folder is the one to
+            // look at, not the database's.
+            if (read.temporary)
+                return DbError(
+                    QStringLiteral("%1: disk I/O error. The disk of the temporary "
+                                   "folder %2, where the database writes its "
+                                   "temporary files, failed: %3.")
+                        .arg(whatFailed(sql), QDir::toNativeSeparators(sqliteTemporaryFolder()),
+                             read.words),
+                    sql);
             return DbError(QStringLiteral("%1: %2, an error of the disk it is on.")
                                .arg(whatFailed(sql), read.words),
                            sql);
+        }
     if ((code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR)
         return DbError(QStringLiteral("%1: %2. %3")
                            .arg(whatFailed(sql), databaseText,
@@ -909,8 +937,25 @@ DbError Database::failure(const QSqlError& error, const QString& sql) const {
 // What an earlier step left is not this one's: a lock wait that timed out, a failed read noted
 // (a read that failed where no failure was told, as in a backup's copy).
 void Database::beginStep() {
+    if (transactionEnded()) throw endedTransaction();
     lockWaitTimedOut_ = false;
     TakeFailedRead();
+}
+
+bool Database::transactionEnded() const {
+    return transactionDepth_ > 0 && !endingTransaction_ &&
+           (transactionFailure_ || (raw_ && sqlite3_get_autocommit(raw_)));
+}
+
+DbError Database::endedTransaction() const {
+    if (transactionFailure_) return *transactionFailure_;
+    return DbError(
+        QStringLiteral("The transaction under way was ended by the database after a "
+                       "failed statement; nothing of its work was kept."));
+}
+
+void Database::failTransaction(const DbError& error) {
+    if (transactionDepth_ > 0 && !transactionFailure_) transactionFailure_ = error;
 }
 
 void Database::runPlain(const QString& sql) {
@@ -1625,6 +1670,9 @@ Transaction::Transaction(Database& db) : db_(db) {
 
 void Transaction::commit() {
     if (done_) return;
+    // Work the engine rolled back, or whose clean-up failed, is not committed: its writes since
+    // are refused, and what was written before is gone.
+    if (db_.transactionEnded()) throw db_.endedTransaction();
     if (savepoint_.isEmpty())
         db_.runPlain(QStringLiteral("COMMIT"));
     else
@@ -1646,8 +1694,13 @@ void Transaction::commit() {
 Transaction::~Transaction() {
     if (done_) return;
     --db_.transactionDepth_;
+    // A transaction the engine has rolled back is not rolled back again: a ROLLBACK TO would
+    // fail, and a ROLLBACK find none.
+    const bool rolledBack = db_.raw_ && sqlite3_get_autocommit(db_.raw_);
+    const bool ending = std::exchange(db_.endingTransaction_, true);
     try {
-        if (savepoint_.isEmpty()) {
+        if (rolledBack) {
+        } else if (savepoint_.isEmpty()) {
             db_.runPlain(QStringLiteral("ROLLBACK"));
         } else {
             db_.runPlain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
@@ -1656,7 +1709,9 @@ Transaction::~Transaction() {
     } catch (const DbError&) {
         // Nothing sensible is left to do while unwinding; the connection reports later errors.
     }
+    db_.endingTransaction_ = ending;
     if (db_.transactionDepth_ > 0) return;
+    db_.transactionFailure_.reset();
     for (const auto& work : std::exchange(db_.afterTransaction_, {})) {
         try {
             work();

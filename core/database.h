@@ -43,6 +43,12 @@
 //   one connection: that work may read, but a Transaction it begins, or a write it makes, is
 //   refused with a DbError naming the work that runs, so that it never joins the open
 //   transaction and is never rolled back with it (see EventLoopTurn).
+// - A transaction is SQLite's: after a failed statement the engine may have rolled it back
+//   (an I/O error, a full disk, an interrupt). From then on no statement runs through this
+//   object until the transaction's owner has ended it: each is refused with the failure that
+//   ended it, and its commit throws that failure, so that nothing of the work is written
+//   outside the transaction it belonged to. Work whose clean-up fails inside the transaction
+//   ends it the same way (failTransaction).
 
 #include <QEventLoop>
 #include <QHash>
@@ -217,6 +223,15 @@ class Database {
     // columns; every other linked table over its link. An empty map: all over their links again.
     void readLinkedTablesFrom(const QHash<QString, QString>& working);
     bool inTransaction() const { return transactionDepth_ > 0; }
+    // True while a transaction is under way whose work has ended: the engine rolled it back after
+    // a failed statement, or failTransaction was called. Every statement is then refused and its
+    // commit throws, until its owner has ended it.
+    bool transactionEnded() const;
+    // Ends the work of the transaction under way with `error` (a clean-up of the work that
+    // failed, which cannot throw where it runs): every later statement of it is refused with
+    // `error`, and so is its commit. The first failure is kept. Nothing when no transaction is
+    // under way.
+    void failTransaction(const DbError& error);
     // True while the transaction under way belongs to work that has let the event loop run:
     // what runs now is other work, and may not write (its Transaction throws otherWorkRuns()).
     bool otherWorkHoldsTransaction() const;
@@ -328,8 +343,11 @@ class Database {
     Translation prepareRun(const QString& sql, bool& ddl);
     void runPlain(const QString& sql);
     void beginStep();
+    // The refusal of a statement once the transaction under way has ended (transactionEnded).
+    DbError endedTransaction() const;
     void setUpConnection(OpenMode mode);
     DbError failure(const QSqlError& error, const QString& sql) const;
+    DbError failureWords(int code, const QString& databaseText, const QString& sql) const;
     static int waitForLock(void* self, int attempt);
     static int walCommitted(void* self, sqlite3* connection, const char* schema, int frames);
     static int authorize(void* self, int action, const char* first, const char* second,
@@ -361,8 +379,13 @@ class Database {
     Temporary temporary_ = Temporary::InMemory;
     QString connectionName_;
     std::unique_ptr<WalCheckpoints> checkpoints_;  // checkpointOnThread()
+    sqlite3* raw_ = nullptr;  // the connection's handle, once set up
     int transactionDepth_ = 0;
     int savepointCounter_ = 0;
+    // The failure that ended the transaction under way (the engine's rollback, failTransaction);
+    // a rollback of the transaction's owner runs while `endingTransaction_` stands.
+    mutable std::optional<DbError> transactionFailure_;
+    bool endingTransaction_ = false;
     // Whose the transaction under way is: the event loop turn it was begun in
     // (EventLoopTurn::depth()) and the work's name; the name of the work in scope (NamedWork).
     int transactionTurn_ = 0;

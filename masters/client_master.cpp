@@ -223,23 +223,24 @@ void UpdateBranchFromBackOffice(Database& db, const QMap<QString, QString>& link
     Transaction tx(db);
     const FarTable parties(db, link, table, backOfficeParties(!fromFxData));
     const RecordLayout& layout = backOfficeBranches();
-    // Only our clients' rows are taken; a client with several takes its first, as a look-up of
-    // its code would. Each is held to the columns it fills, refused naming its far row.
+    // Only our clients' rows are taken, each once: a client with two rows would take its
+    // branch from the order of the rows. Each is held to the columns it fills, refused naming
+    // its far row.
+    const QString ours = QStringLiteral("PAR_CODE IN (SELECT PAR_CODE FROM SYSADM.PARTYMST)");
+    parties.requireUnique({QStringLiteral("PAR_CODE")}, ours);
     QMap<QString, QVariantList> found;
     try {
         Rows q =
             db.query(QStringLiteral("SELECT TV_ROW, PAR_CODE, BRANCHIND, GROUPCLIENT, %1 "
-                                    "FROM %2 WHERE PAR_CODE IN (SELECT PAR_CODE FROM "
-                                    "SYSADM.PARTYMST) ORDER BY TV_ROW")
+                                    "FROM %2 WHERE %3 ORDER BY TV_ROW")
                          .arg(fromFxData ? QStringLiteral("NULL") : QStringLiteral("MOBILENOS"),
-                              parties.name()));
+                              parties.name(), ours));
         while (q.next()) {
             const Record r(layout,
                            FieldLine(parties.source(), q.value(0).toLongLong(),
                                      QVariantList{q.value(1), q.value(2), q.value(3), q.value(4)},
                                      QStringLiteral("row")));
             const QString code = r.text(QStringLiteral("PAR_CODE"));
-            if (found.contains(code)) continue;
             found.insert(
                 code, {r.value(QStringLiteral("BRANCHIND")), r.value(QStringLiteral("GROUPCLIENT")),
                        r.value(QStringLiteral("MOBILENOS"))});

@@ -58,12 +58,13 @@ RecordLayout tradesLayout(BackOffice source) {
          BackOfficeKeyField(11, "TRADESTATUS")});
 }
 
-// The far contracts: the lot is a whole number, only computed with.
+// The far contracts: the lot is a whole number, only computed with, never below 0 (a lot of 0 is
+// no contract's, and gives no lots).
 const RecordLayout& contractsLayout() {
     static const RecordLayout layout = RecordLayout::WithTail(
         QStringLiteral("CONTRACTS"), QChar(),
         {BackOfficeKeyField(0, "CONTNAME"), BackOfficeKeyField(1, "EXCHANGE"),
-         WholeField(2, QStringLiteral("MKTLOT"), 0, LayoutSign::Any, LayoutBlank::Null)});
+         WholeField(2, QStringLiteral("MKTLOT"), 0, LayoutSign::NotNegative, LayoutBlank::Null)});
     return layout;
 }
 

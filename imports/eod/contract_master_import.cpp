@@ -284,7 +284,7 @@ const RecordLayout& backOfficeContracts() {
         {key(0, "INSTRUMENT_TYPE"), key(1, "SYMBOL"),
          BackOfficeDateField(2, QStringLiteral("EXPIRYDATE"), LayoutBlank::Null),
          key(3, "CONTNAME"),
-         WholeField(4, "MKTLOT", contracts("MKTLOT"), LayoutSign::Any, LayoutBlank::Null),
+         WholeField(4, "MKTLOT", contracts("MKTLOT"), LayoutSign::NotNegative, LayoutBlank::Null),
          NumberField(5, "COMULTIPLIER", contracts("COMULTIPLIER"), LayoutSign::Any,
                      LayoutBlank::Null),
          key(6, "EXCHANGE")});
@@ -310,6 +310,9 @@ bool UpdateContractsFromBackOffice(Database& db, Interaction& ui, const QString&
         const RecordLayout& layout = backOfficeContracts();
         const FarTable far(db, name, QStringLiteral("SYSADM.CUCONTRACTS"), layout);
         if (far.rows() == 0) throw DbError(QStringLiteral("the back office holds no contract"));
+        // A contract is looked up by its name on its exchange: one given twice would be stored
+        // twice.
+        far.requireUnique({QStringLiteral("CONTNAME"), QStringLiteral("EXCHANGE")});
         QStringList columns;
         for (const LayoutField& f : layout.fields()) columns << f.name;
         db.exec(QStringLiteral("insert into sysadm.cocontracts(%1) select %1 from %2 order by "

@@ -234,6 +234,8 @@ int PullBackOfficeBalances(Database& db, const QString& link, const QString& bac
     deleting(progress);
     const FarTable ledger(db, name, owner + QStringLiteral(".PARTYTRN"), backOfficeLedger());
     const FarTable clients(db, name, owner + QLatin1Char('.') + master, backOfficeClients());
+    // Joined by the client: a client given twice would count its balance twice.
+    clients.requireUnique({QStringLiteral("PAR_CODE")});
     const QString margin = includeMargin
                                ? QString()
                                : QStringLiteral(

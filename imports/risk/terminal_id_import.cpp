@@ -99,6 +99,8 @@ int CopyTerminalIdsFromBackOffice(Database& db, bool proBackOffice, const QStrin
     Transaction tx(db);
     db.exec(QStringLiteral(" TRUNCATE TABLE SYSADM.COBRANCHFILE "));
     const FarTable far(db, name, table, backOfficeTerminalIds());
+    // The map is searched by exchange and user id: one given twice would be stored twice.
+    far.requireUnique({QStringLiteral("EXCHANGE"), QStringLiteral("BRANCHCODE")});
     db.exec(QStringLiteral("INSERT INTO SYSADM.COBRANCHFILE (%1) SELECT %1 FROM %2 ORDER BY TV_ROW")
                 .arg(columns.join(QStringLiteral(", ")), far.name()));
     tx.commit();

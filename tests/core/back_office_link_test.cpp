@@ -598,6 +598,9 @@ TEST_F(FarTableTest, AValueNotOfItsKindIsRefusedAtItsRow) {
         {"K_WIDE", "'ABCDEFGHIJKLMNOP'", "CODE",
          "field CODE: \"ABCDEFGHIJKLMNOP\" is longer than the 15 characters of CODE"},
         {"T_BELL", "'a' || char(7)", "TXT", "field TXT: \"a\\x07\" holds a control character"},
+        // A C1 control at the edge is no blank: refused as every control is.
+        {"K_NEL", "'K1' || char(133)", "CODE", "field CODE: \"K1"},
+        {"D_NEL", "'2008-06-25' || char(133)", "D", "field D: \"2008-06-25"},
     };
     QList<std::pair<QString, QString>> tables;
     for (const auto& c : cases) {
@@ -616,9 +619,96 @@ TEST_F(FarTableTest, AValueNotOfItsKindIsRefusedAtItsRow) {
             const QString expected =
                 QString("the back office of link BO, table %1 row 2, %2").arg(c.table, c.refusal);
             EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
+            if (QString(c.table).endsWith("_NEL")) {
+                EXPECT_TRUE(e.message().endsWith("holds a control character"))
+                    << e.message().toStdString();
+            }
         }
         EXPECT_TRUE(workingTables().isEmpty());
     }
+}
+
+// A far master holds each key once where a pull joins or copies it: two rows that give one key
+// (the same row twice, or a key beside itself with blanks) are refused naming both; rows with a
+// blank key, rows the pull does not take, and keys that differ in any column pass.
+TEST_F(FarTableTest, AKeyGivenTwiceIsRefusedNamingBothRows) {
+    const struct {
+        const char* table;
+        const char* rows;  // CODE, N, W, D, TXT
+        QStringList keys;
+        const char* where;
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"SAME_ROW",
+         "('K1', 1, 1, '2008-06-25', 'a'), ('K2', 1, 1, NULL, NULL), "
+         "('K1', 1, 1, '2008-06-25', 'a')",
+         {"CODE"},
+         "",
+         "rows 1 and 3: both give CODE \"K1\", which the table gives once."},
+        {"PADDED",
+         "('K0', 1, 1, NULL, NULL), ('K1', 1, 1, NULL, NULL), (' K1 ', 2, 2, NULL, NULL)",
+         {"CODE"},
+         "",
+         "rows 2 and 3: both give CODE \"K1\""},
+        {"TWO_KEYS",
+         "('K1', 1, 1, '2008-06-25', NULL), ('K1', 1, 1, '25-06-2008', NULL)",
+         {"CODE", "D"},
+         "",
+         "rows 1 and 2: both give CODE \"K1\", D \"2008-06-25\""},
+        {"OTHER_DAY",
+         "('K1', 1, 1, '2008-06-25', NULL), ('K1', 1, 1, '2008-06-26', NULL)",
+         {"CODE", "D"},
+         "",
+         ""},
+        {"BLANK_KEYS", "(NULL, 1, 1, NULL, NULL), ('  ', 1, 1, NULL, NULL)", {"CODE"}, "", ""},
+        {"NOT_TAKEN",
+         "('K1', 1, 1, NULL, 'x'), ('K1', 1, 1, NULL, 'y'), ('K2', 1, 1, NULL, 'y')",
+         {"CODE"},
+         "TXT = 'y'",
+         ""},
+    };
+    QList<std::pair<QString, QString>> tables;
+    for (const auto& c : cases) tables.append({QString(c.table), QString(c.rows)});
+    makeBackOffice(tables);
+    static const RecordLayout blankKeys = [] {
+        QList<LayoutField> fields = layout().fields();
+        fields[0] = BackOfficeKeyField(0, "CODE");
+        return RecordLayout::WithTail("T", QChar(), fields);
+    }();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const FarTable far(*db, link, c.table, blankKeys);
+        try {
+            far.requireUnique(c.keys, c.where);
+            EXPECT_EQ(QString(c.refusal), "");
+        } catch (const DbError& e) {
+            EXPECT_NE(QString(c.refusal), "");
+            EXPECT_TRUE(e.message().startsWith(
+                QString("the back office of link BO, table %1, %2").arg(c.table, c.refusal)))
+                << e.message().toStdString();
+        }
+    }
+}
+
+// A far table is read up to a bound, as a typed query's work is: the row that passes it is
+// refused by name, and nothing of the table is left in the temporary folder.
+TEST_F(FarTableTest, AFarTablePastTheBoundIsRefusedAtTheRowThatPassesIt) {
+    makeBackOffice({{"BIG",
+                     "('K1', 1, 1, NULL, 'abcdefghij'), ('K2', 1, 1, NULL, "
+                     "'abcdefghij'), ('K3', 1, 1, NULL, 'abcdefghij')"}});
+    // Each row: 8 for its number, 2 for its code, 8 for each figure, 10 for its text, 8 for
+    // its blank date.
+    try {
+        const FarTable far(*db, link, "BIG", layout(), 2 * 44 + 10);
+        ADD_FAILURE() << "read " << far.rows() << " rows";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  "the back office of link BO, table BIG, row 3: its rows come to more than 98 "
+                  "bytes by this one, the most a pull copies of a back office's table; nothing "
+                  "of it was taken.");
+    }
+    EXPECT_TRUE(workingTables().isEmpty());
+    EXPECT_EQ(FarTable(*db, link, "BIG", layout(), 3 * 44).rows(), 3);
 }
 
 // What a statement makes of the working table's values is held to its target column and to 64

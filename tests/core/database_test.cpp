@@ -214,6 +214,77 @@ TEST_F(DatabaseTest, TransactionsRollBackUnlessCommitted) {
     EXPECT_EQ(db.scalar("SELECT SUM(A) FROM SYSADM.T").toInt(), 2);
 }
 
+// A transaction the engine rolls back (an I/O error of a temporary file, inside a nested
+// transaction), or whose work a clean-up has ended: no statement of the work runs after it,
+// whichever way it would run, and its commit throws the failure; what it wrote before is gone,
+// nothing is written outside it, and the connection works again once its owner has ended it.
+TEST_F(DatabaseTest, ATransactionThatEndedRunsNoStatementOfItsWorkAfter) {
+    const QString temporary = dir.filePath("tmp");
+    const testing::SmallTemporaryCache cache(db.connection(), temporary);
+    ASSERT_TRUE(cache.ok());
+    db.exec("CREATE TABLE SYSADM.T (A NUMBER)");
+    db.exec("CREATE TABLE temp.W (V VARCHAR2(4000))");
+    testing::FailingWrites failing(QFile::encodeName(temporary));
+
+    const QString ioError = "The disk of the temporary folder " + temporary +
+                            ", where the database writes its temporary files, failed: a "
+                            "temporary file could not be written at byte ";
+    const struct {
+        const char* end;
+        bool engine;  // the engine's rollback, else a clean-up's failure
+    } ends[] = {{"an I/O error of a temporary file", true}, {"a clean-up that failed", false}};
+    const struct {
+        const char* what;
+        std::function<void(Transaction&)> run;
+    } statements[] = {
+        {"a write", [&](Transaction&) { db.exec("INSERT INTO SYSADM.T VALUES (2)"); }},
+        {"a read", [&](Transaction&) { db.scalar("SELECT COUNT(*) FROM SYSADM.T"); }},
+        {"a cursor", [&](Transaction&) { RowCursor(db, "SELECT A FROM SYSADM.T").next(); }},
+        {"a nested transaction", [&](Transaction&) { Transaction again(db); }},
+        {"the commit", [&](Transaction& tx) { tx.commit(); }},
+    };
+    for (const auto& e : ends)
+        for (const auto& s : statements) {
+            SCOPED_TRACE(std::string(e.end) + ", then " + s.what);
+            {
+                Transaction tx(db);
+                db.exec("INSERT INTO SYSADM.T VALUES (1)");
+                QString failure = "the clean-up failed";
+                try {
+                    Transaction inner(db);
+                    if (e.engine) {
+                        testing::FailingWrites::arm(0);
+                        RowCursor insert(db, "INSERT INTO temp.W VALUES (?)");
+                        for (int i = 0; i < 2000; ++i) {
+                            insert.rebind({QString(1000, QChar('a' + i % 26))});
+                            insert.next();
+                        }
+                        ADD_FAILURE() << "no write of a temporary file failed";
+                    } else {
+                        db.failTransaction(DbError(failure));
+                    }
+                } catch (const DbError& error) {
+                    failure = error.message();
+                    EXPECT_TRUE(failure.contains(ioError)) << failure.toStdString();
+                }
+                EXPECT_TRUE(db.transactionEnded());
+                try {
+                    s.run(tx);
+                    ADD_FAILURE() << "it ran";
+                } catch (const DbError& error) {
+                    EXPECT_EQ(error.message(), failure);
+                }
+            }
+            EXPECT_FALSE(db.transactionEnded());
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(), 0);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM temp.W").toInt(), 0);
+        }
+    // Outside a transaction a clean-up's failure ends nothing.
+    db.failTransaction(DbError("the clean-up failed"));
+    db.exec("INSERT INTO SYSADM.T VALUES (3)");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SYSADM.T").toInt(), 1);
+}
+
 // Work that lets the event loop run while its transaction is open: what runs meanwhile is other
 // work. It may read, but every way of writing is refused naming the work, before anything is
 // done, so nothing of it is ever rolled back with the transaction; the work's own nested

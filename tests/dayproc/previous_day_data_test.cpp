@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "failing_reads.h"
 #include "interaction.h"
 #include "temp_install.h"
 
@@ -203,6 +205,15 @@ TEST_F(PreviousDayDataTest, PulledValuesAreReadAsFieldsOrThePullChangesNothing) 
         {"a code that is not UTF-8", &UpdateFutMTM,
          "INSERT INTO COMBNETRPT VALUES (CAST(X'5A6FE9' AS TEXT), 1, 0, 0, 0, 0, 0, 'FX', 0)",
          "field CODE: \"Zo"},
+        // A C1 control at a key's or a date's end is no blank: refused as every control is.
+        {"a code ending in a C1 control", &UpdateIntLimit,
+         "INSERT INTO CHRG VALUES ('A1' || char(133), 5)", "table CHRG row 1, field PCODE: \"A1"},
+        {"a margin's client ending in a C1 control", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1' || char(133), 1, 0, 0, '2008-06-12')",
+         "field CLIENTCD: \"A1"},
+        {"a margin date ending in a C1 control", &UpdatePrevMargin,
+         "INSERT INTO CUMARGIN VALUES ('A1', 1, 0, 0, '2008-06-12' || char(133))",
+         "field WDATE: \"2008-06-12"},
         {"a code past the bound at the 500th row", &UpdateIntLimit,
          rows500 + "INSERT INTO CHRG SELECT CASE WHEN I = 500 THEN hex(zeroblob(600000)) ELSE "
                    "'C' || I END, I FROM N",
@@ -227,6 +238,9 @@ TEST_F(PreviousDayDataTest, PulledValuesAreReadAsFieldsOrThePullChangesNothing) 
         EXPECT_TRUE(shown.startsWith("MESSAGE\tError\tthe back office of link BOCURR, "))
             << shown.toStdString();
         EXPECT_TRUE(shown.contains(c.refusal)) << shown.toStdString();
+        if (QString(c.what).contains("C1 control")) {
+            EXPECT_TRUE(shown.contains("holds a control character")) << shown.toStdString();
+        }
         EXPECT_TRUE(shown.contains("nothing was changed")) << shown.toStdString();
         EXPECT_EQ(testing::QueryRows(own.db(), everything), before);
     }
@@ -289,6 +303,64 @@ TEST_F(PreviousDayDataTest, KeysAreReadWithoutTheBlanksAroundThem) {
             << ui.events().join('\n').toStdString();
     // CODE|SPAN|INITMARGIN|MTMVALUE|PL|INT_LIMIT|FUND_USAGE|OPTION_USAGE|FUT_MTM
     EXPECT_EQ(table(), QStringList{"K1|1500|0|0|164|5000|-|-10|150"});
+}
+
+// An I/O error of the temporary folder at any write of a pull (reading the far table into its
+// working table, summing it, dropping it, writing the clients): the pull ends there, told as an
+// error of that folder, and nothing of it is written; run again, it is written whole.
+TEST_F(PreviousDayDataTest, AnIoErrorOfTheTemporaryFolderLeavesThePullWholeOrAbsent) {
+    const QString temporary = QDir(files.path()).filePath("tmp");
+    const QString clients =
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 3000) ";
+    makeBackOffice(QStringList(kBackOfficeTables)
+                   << clients + "INSERT INTO CUMARGIN SELECT 'C' || I, I, 1, 2, '2008-06-12' FROM N"
+                   << clients +
+                          "INSERT INTO COMBNETRPT SELECT 'C' || I, I, 0, 0, 0, 0, 0, "
+                          "CASE WHEN I % 2 = 0 THEN 'FX' ELSE 'CE' END, I FROM N"
+                   << clients + "INSERT INTO CHRG SELECT 'C' || I, I FROM N");
+    Database& db = install.db();
+    db.exec(clients +
+            "INSERT INTO SYSADM.CLIENTSUMM_PD (CODE, SPAN, PL, INT_LIMIT, FUT_MTM, "
+            "OPTION_USAGE) SELECT 'C' || I, -7.77, -7.77, -7.77, -7.77, -7.77 FROM N");
+    const testing::SmallTemporaryCache cache(db.connection(), temporary);
+    ASSERT_TRUE(cache.ok());
+    testing::FailingWrites failing(QFile::encodeName(temporary));
+    using PullFn = bool (*)(Database&, Interaction&, const ShowRecords&, const QString&);
+    const struct {
+        PullFn pull;
+        const char* column;
+    } pulls[] = {{&UpdatePrevMargin, "SPAN"},
+                 {&UpdatePrevPL, "PL"},
+                 {&UpdateIntLimit, "INT_LIMIT"},
+                 {&UpdateFutMTM, "FUT_MTM"},
+                 {&UpdateOptionUsage, "OPTION_USAGE"}};
+    for (const auto& p : pulls) {
+        SCOPED_TRACE(p.column);
+        const QString untouched =
+            QString("SELECT COUNT(*) FROM SYSADM.CLIENTSUMM_PD WHERE %1 = -7.77").arg(p.column);
+        int failures = 0;
+        for (int k = 0;; ++k) {
+            testing::FailingWrites::arm(k);
+            const bool pulled = p.pull(db, ui, records, "BOCURR");
+            testing::FailingWrites::stop();
+            const QString shown = ui.takeEvents().join('\n');
+            if (!testing::FailingWrites::failed()) {
+                EXPECT_TRUE(pulled) << shown.toStdString();
+                break;
+            }
+            ++failures;
+            EXPECT_FALSE(pulled);
+            EXPECT_TRUE(shown.contains("The disk of the temporary folder " + temporary +
+                                       ", where the database writes its temporary files, failed"))
+                << k << ": " << shown.toStdString();
+            EXPECT_TRUE(shown.contains("nothing was changed")) << shown.toStdString();
+            EXPECT_EQ(db.scalar(untouched).toInt(), 3000) << k;
+            EXPECT_FALSE(db.inTransaction());
+            if (k > 400) break;
+        }
+        EXPECT_GT(failures, 0);
+        EXPECT_EQ(db.scalar(untouched).toInt(), 0);
+    }
 }
 
 TEST_F(PreviousDayDataTest, APullIsNotLimitedTo32767Rows) {

@@ -326,6 +326,29 @@ TEST_F(ClientMasterTest, BackOfficeCodesAreTrimmedBeforeTheyAreMatched) {
               (QStringList{"A1|NB1|NG1|999", "A2|NB2|NG2|888", "A3|FB3|FG3|333"}));
 }
 
+// A client the back office gives two rows (two branches, or one row twice) would take its branch
+// from the order of the rows: refused naming both, and nothing changes. Rows of clients that are
+// not ours are not looked at.
+TEST_F(ClientMasterTest, AClientTheBackOfficeGivesTwiceIsRefused) {
+    addClient("A1", "A", "OLD", "OLDG", "111");
+    install.db().exec("UPDATE SYSADM.PARAMETER SET CURR_LINK = 'BOCURR'");
+    makeLink("BOCURR", "CUPARTYMST", "PAR_CODE, BRANCHIND, GROUPCLIENT, MOBILENOS",
+             {{"Z9", "ZB", "ZG", "000"},
+              {"A1", "NB1", "NG1", "999"},
+              {"Z9", "ZB", "ZG", "000"},
+              {"A1 ", "NB2", "NG1", "999"}});
+    const QStringList shown =
+        drive({"call:LoadSettings", "open:ClientMaster", "click:Command4"}).mid(1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t")) << shown[0].toStdString();
+    EXPECT_TRUE(
+        shown[0].contains("the back office of link BOCURR, table SYSADM.CUPARTYMST, rows "
+                          "2 and 4: both give PAR_CODE \"A1\""))
+        << shown[0].toStdString();
+    EXPECT_EQ(rows("SELECT PAR_CODE, BRANCHIND, GROUPCLIENT, MOBILENOS FROM SYSADM.PARTYMST"),
+              QStringList{"A1|OLD|OLDG|111"});
+}
+
 TEST_F(ClientMasterTest, ALinkNotInTheInstallationIsRefused) {
     addClient("A1", "A", "OLD", "OLDG", "111");
     for (const char* link : {"NOLINK", "SYSADM"}) {

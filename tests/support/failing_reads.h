@@ -6,45 +6,57 @@
 // after `readsBefore` reads of such files have passed; SQLite itself sees the system's error. It
 // reaches every connection, those open before it too: the program's own database and an
 // attached back office alike.
+//
+// FailingWrites does the same for writes (pwrite64 and write). SQLite's temporary files are open
+// without a name in the folder it writes them in ("/tmp/x/etilqs_... (deleted)"): their `part`
+// is that folder.
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <cerrno>
 #include <climits>
 #include <string>
 
 namespace tv::testing {
 
-class FailingReads {
+template <bool Writes>
+class FailingIo {
   public:
-    explicit FailingReads(const QByteArray& part) {
+    explicit FailingIo(const QByteArray& part) {
         state().part = part;
         state().left = -1;
         state().failed = false;
         vfs_ = sqlite3_vfs_find("unix");
-        pread_ = vfs_->xGetSystemCall(vfs_, "pread64");
-        read_ = vfs_->xGetSystemCall(vfs_, "read");
-        vfs_->xSetSystemCall(vfs_, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(&failingPread));
-        vfs_->xSetSystemCall(vfs_, "read", reinterpret_cast<sqlite3_syscall_ptr>(&failingRead));
+        positioned_ = vfs_->xGetSystemCall(vfs_, positionedCall());
+        plain_ = vfs_->xGetSystemCall(vfs_, plainCall());
+        vfs_->xSetSystemCall(vfs_, positionedCall(),
+                             reinterpret_cast<sqlite3_syscall_ptr>(&failingPositioned));
+        vfs_->xSetSystemCall(vfs_, plainCall(),
+                             reinterpret_cast<sqlite3_syscall_ptr>(&failingPlain));
     }
-    ~FailingReads() {
+    ~FailingIo() {
         stop();
-        vfs_->xSetSystemCall(vfs_, "pread64", pread_);
-        vfs_->xSetSystemCall(vfs_, "read", read_);
+        vfs_->xSetSystemCall(vfs_, positionedCall(), positioned_);
+        vfs_->xSetSystemCall(vfs_, plainCall(), plain_);
     }
-    FailingReads(const FailingReads&) = delete;
-    FailingReads& operator=(const FailingReads&) = delete;
+    FailingIo(const FailingIo&) = delete;
+    FailingIo& operator=(const FailingIo&) = delete;
 
-    // The read after `readsBefore` more reads of the files fails with `error`.
-    static void arm(int readsBefore, int error = EIO) {
+    // The call after `callsBefore` more calls on the files fails with `error`.
+    static void arm(int callsBefore, int error = EIO) {
         state().error = error;
-        state().left = readsBefore;
+        state().left = callsBefore;
+        state().failed = false;
     }
-    // Fails no read from now on (the files stay readable for the test's own checks).
+    // Fails no call from now on (the files stay usable for the test's own checks).
     static void stop() { state().left = -1; }
-    // True once a read has been failed.
+    // True once a call has been failed since the last arm.
     static bool failed() { return state().failed; }
 
   private:
@@ -54,6 +66,8 @@ class FailingReads {
         int error = EIO;
         bool failed = false;
     };
+    static const char* positionedCall() { return Writes ? "pwrite64" : "pread64"; }
+    static const char* plainCall() { return Writes ? "write" : "read"; }
     static State& state() {
         static State s;
         return s;
@@ -70,19 +84,48 @@ class FailingReads {
         errno = s.error;
         return true;
     }
-    static ssize_t failingPread(int fd, void* buffer, size_t n, off_t offset) {
+    // The buffer is the call's own: read into, or written from.
+    static ssize_t failingPositioned(int fd, void* buffer, size_t n, off_t offset) {
         if (fails(fd)) return -1;
-        return reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(pread_)(fd, buffer, n,
-                                                                                offset);
+        return reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(positioned_)(fd, buffer, n,
+                                                                                     offset);
     }
-    static ssize_t failingRead(int fd, void* buffer, size_t n) {
+    static ssize_t failingPlain(int fd, void* buffer, size_t n) {
         if (fails(fd)) return -1;
-        return reinterpret_cast<ssize_t (*)(int, void*, size_t)>(read_)(fd, buffer, n);
+        return reinterpret_cast<ssize_t (*)(int, void*, size_t)>(plain_)(fd, buffer, n);
     }
 
     sqlite3_vfs* vfs_ = nullptr;
-    static inline sqlite3_syscall_ptr pread_ = nullptr;
-    static inline sqlite3_syscall_ptr read_ = nullptr;
+    static inline sqlite3_syscall_ptr positioned_ = nullptr;
+    static inline sqlite3_syscall_ptr plain_ = nullptr;
+};
+
+using FailingReads = FailingIo<false>;
+using FailingWrites = FailingIo<true>;
+
+// While it stands, SQLite writes its temporary files in `folder` (made if missing), and the
+// connection's TEMP schema keeps a few pages in memory, so that a temporary table's pages go to
+// its file: where a FailingReads or FailingWrites of `folder` reaches them.
+class SmallTemporaryCache {
+  public:
+    SmallTemporaryCache(const QSqlDatabase& connection, const QString& folder)
+        : ok_(QDir().mkpath(folder)) {
+        sqlite3_free(sqlite3_temp_directory);
+        sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(folder).constData());
+        auto* raw = *static_cast<sqlite3* const*>(connection.driver()->handle().constData());
+        ok_ = ok_ && sqlite3_exec(raw, "PRAGMA temp.cache_size = 10", nullptr, nullptr, nullptr) ==
+                         SQLITE_OK;
+    }
+    ~SmallTemporaryCache() {
+        sqlite3_free(sqlite3_temp_directory);
+        sqlite3_temp_directory = nullptr;
+    }
+    SmallTemporaryCache(const SmallTemporaryCache&) = delete;
+    SmallTemporaryCache& operator=(const SmallTemporaryCache&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_;
 };
 
 }  // namespace tv::testing

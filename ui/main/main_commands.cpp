@@ -42,26 +42,22 @@ int UpdateCharges(Database& db, const QString& currLink) {
     const QString link = OpenBackOfficeLink(db, currLink);
     Transaction tx(db);
     const FarTable chrg(db, link, QStringLiteral("CHRG"), backOfficeCharges());
+    const QString taken = QStringLiteral(
+        "EXC IN ('NSE','MCX','USE') AND PCODE IN (SELECT PAR_CODE FROM SYSADM.PARTYMST)");
+    // Two rows for one client and exchange would make the charge depend on row order.
+    chrg.requireUnique({QStringLiteral("PCODE"), QStringLiteral("EXC")}, taken);
     // Each client's charges by the column they set; the options add the futures' CHRG.
     QMap<QString, QMap<QString, QVariant>> charges;
     try {
         Rows q = db.query(
-            QStringLiteral(
-                "SELECT C.PCODE, C.EXC, NVL(C.EXCHRG,0)+NVL(C.OTHCHRG,0)+NVL(C.STAMP,0)+"
-                "NVL(C.CHRG,0), NVL(C.EXCHRG_OPT,0)+NVL(C.OTHCHRG_OPT,0)+NVL(C.STAMP_OPT,0)+"
-                "NVL(C.CHRG,0) FROM %1 C WHERE C.EXC IN ('NSE','MCX','USE') AND C.PCODE IN "
-                "(SELECT PAR_CODE FROM SYSADM.PARTYMST)")
-                .arg(chrg.name()));
+            QStringLiteral("SELECT PCODE, EXC, NVL(EXCHRG,0)+NVL(OTHCHRG,0)+NVL(STAMP,0)+"
+                           "NVL(CHRG,0), NVL(EXCHRG_OPT,0)+NVL(OTHCHRG_OPT,0)+NVL(STAMP_OPT,0)+"
+                           "NVL(CHRG,0) FROM %1 WHERE %2")
+                .arg(chrg.name(), taken));
         while (q.next()) {
             const QString client = q.value(0).toString();
             const QString exchange = q.value(1).toString();
             QMap<QString, QVariant>& of = charges[client];
-            // Two rows for one client and exchange would make the charge depend on row order.
-            if (of.contains(exchange + QStringLiteral("_CHRG")))
-                throw DbError(QStringLiteral("The back office's charges table CHRG holds more "
-                                             "than one row for client %1 on %2; no charges were "
-                                             "updated.")
-                                  .arg(client, exchange));
             const auto held = [&](int i, const QString& column) {
                 return chrg.figure(
                     q.value(i),

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "drive_run.h"
+#include "failing_reads.h"
 #include "interaction.h"
 #include "startup_checks.h"
 #include "temp_install.h"
@@ -291,6 +294,69 @@ TEST_F(BackOfficeRebuildTest, AFailingLinkLeavesTheBroughtForwardRowsAsTheyWere)
 
 // The back office's keys are stored as a file's are: without the blanks around them, so that
 // " C1" and "C1" are one client; an empty key or one holding a control character is refused.
+// An I/O error of the temporary folder while the far tables are read and netted, at any read or
+// write of its files: told as an error of that folder, as a full temporary disk is, and the
+// brought-forward rows stay as they were; run again, the netting is stored whole.
+TEST_F(BackOfficePositionsTest, AnIoErrorOfTheTemporaryFolderIsToldAsThatFoldersError) {
+    const QString temporary = QDir(files.path()).filePath("tmp");
+    const QString clients =
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 2000) ";
+    makeBackOffice("CURR", backOfficeTables(true)
+                               << "INSERT INTO CUCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
+                               << "INSERT INTO CUDAILYPRICE VALUES ('2008-06-12', '" + kFut +
+                                      "', 'NSE', 'FX', 0, 42.5)"
+                               << clients +
+                                      "INSERT INTO CUPARTYMST_fixes SELECT 'C' || I, 'NSE' "
+                                      "FROM N"
+                               << clients +
+                                      "INSERT INTO CUTRNMAST SELECT 'C' || I, 'FUTCUR', "
+                                      "'USDINR', '2008-06-26', 'FX', 0, '" +
+                                      kFut + "', 1000 * I, 1, 'NSE', '2008-06-10', '11' FROM N");
+    Database& db = install.db();
+    const testing::SmallTemporaryCache cache(db.connection(), temporary);
+    ASSERT_TRUE(cache.ok());
+    const QString told = "The disk of the temporary folder " + temporary +
+                         ", where the database writes its temporary files, failed: a temporary "
+                         "file could not be ";
+    const QByteArray part = QFile::encodeName(temporary);
+    // The update with the read or write of a temporary file after `k` others failing: whether
+    // it stored, and whether one failed.
+    const auto withFailing = [&]<class Failing>(int k) {
+        const Failing failing(part);
+        Failing::arm(k);
+        const bool updated = update(false, false);
+        Failing::stop();
+        return std::pair{updated, Failing::failed()};
+    };
+    const struct {
+        const char* what;
+        std::function<std::pair<bool, bool>(int)> run;
+    } faults[] = {
+        {"written", [&](int k) { return withFailing.operator()<testing::FailingWrites>(k); }},
+        {"read", [&](int k) { return withFailing.operator()<testing::FailingReads>(k); }},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        int failures = 0;
+        for (int k = 0; k < 400; ++k) {
+            ui.takeEvents();
+            const auto [updated, failed] = f.run(k);
+            const QString shown = ui.events().join('\n');
+            if (!failed) {
+                EXPECT_TRUE(updated) << shown.toStdString();
+                break;
+            }
+            ++failures;
+            EXPECT_FALSE(updated);
+            EXPECT_TRUE(shown.contains(told + f.what)) << k << ": " << shown.toStdString();
+            EXPECT_TRUE(broughtForward().isEmpty()) << k;
+        }
+        EXPECT_GT(failures, 0);
+        EXPECT_EQ(broughtForward().size(), 2000);
+        db.exec("DELETE FROM SYSADM.COTRNMAST");
+    }
+}
+
 TEST_F(BackOfficePositionsTest, KeysAreStoredTrimmedAndNeverEmpty) {
     QStringList pro = backOfficeTables(false);
     pro << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
@@ -360,6 +426,7 @@ TEST_F(BackOfficePositionsTest, LotsAreWholeAndFarFieldsAreReadBeforeTheyAreSumm
         QString qty;
         const char* expiry;
         const char* refusal;
+        const char* lot = "1000";
     } cases[] = {
         {"NOTNUMBER", "'abc'", "2008-06-26",
          "table SYSADM.COTRNMAST row 1, field TRN_QTY: \"abc\" is not a number"},
@@ -368,14 +435,19 @@ TEST_F(BackOfficePositionsTest, LotsAreWholeAndFarFieldsAreReadBeforeTheyAreSumm
         {"LONGDAY", "1000", "2008-06-261", "field EXPIRYDATE: \"2008-06-261\" is not a date"},
         {"DAYANDMORE", "1000", "2008-06-26xyz",
          "field EXPIRYDATE: \"2008-06-26xyz\" is not a date"},
+        {"NEGATIVELOT", "1000", "2008-06-26",
+         "table SYSADM.COCONTRACTS row 1, field MKTLOT: \"-1000\" is negative", "-1000"},
+        {"PARTLOT", "1000", "2008-06-26",
+         "table SYSADM.COCONTRACTS row 1, field MKTLOT: \"1000.5\" is not a whole number",
+         "1000.5"},
     };
     for (const auto& c : cases)
-        makeBackOffice(c.link,
-                       backOfficeTables(false)
-                           << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', 1000)"
-                           << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE')"
-                           << trade("COTRNMAST", "C1", kFut, c.expiry, "'FX'", "0", 1000, "NSE")
-                           << "UPDATE COTRNMAST SET TRN_QTY=" + c.qty);
+        makeBackOffice(
+            c.link, backOfficeTables(false)
+                        << "INSERT INTO COCONTRACTS VALUES ('" + kFut + "', 'NSE', " + c.lot + ")"
+                        << "INSERT INTO PARTYMST_fixes VALUES ('C1', 'NSE')"
+                        << trade("COTRNMAST", "C1", kFut, c.expiry, "'FX'", "0", 1000, "NSE")
+                        << "UPDATE COTRNMAST SET TRN_QTY=" + c.qty);
     SettingsGlobals settings;
     settings.ProCurrLink = "PROBO";
     const BackOfficePositionJob job{QDate(2008, 6, 13), QDate(2008, 6, 12), true};

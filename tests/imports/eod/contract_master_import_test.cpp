@@ -527,6 +527,18 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
                                                  : QString(link) == "EMPTYBO" ? "empty.db"
                                                  : QString(link) == "NOTABLE" ? "notable.db"
                                                                               : "gone.db"));
+    // A lot below 0, and a contract given twice (once with blanks around its name).
+    const QString row =
+        "INSERT INTO CUCONTRACTS VALUES ('FUTCUR','USDINR','2008-07-30',"
+        "'%1',%2,1,'NSE','X')";
+    for (const auto& [link, rows] :
+         {std::pair<QString, QStringList>{"NEGLOT", {row.arg("FUTCURUSDINR30JUL2008", "-1000")}},
+          {"TWICE",
+           {row.arg("FUTCURUSDINR30JUL2008", "1000"), row.arg("FUTCUREURINR30JUL2008", "1000"),
+            row.arg(" FUTCURUSDINR30JUL2008 ", "1000")}}}) {
+        makeBackOffice(dir.filePath(link + ".db"), QStringList{kFarTable} << rows);
+        install.settings().setValue("links/" + link, dir.filePath(link + ".db"));
+    }
     install.settings().setValue("links/LONGDAY", dir.filePath("2008-07-301.db"));
     install.settings().setValue("links/DAYANDMORE", dir.filePath("2008-07-30xyz.db"));
     addContract("FUTCURUSDINR26JUN2008", "NSE", 1000, 1);
@@ -545,6 +557,10 @@ TEST_F(ContractImportTest, BackOfficeCopyReplacesTheMasterOrKeepsIt) {
         {"LONGDAY",
          "table SYSADM.CUCONTRACTS row 1, field EXPIRYDATE: \"2008-07-301\" is not a date"},
         {"DAYANDMORE", "field EXPIRYDATE: \"2008-07-30xyz\" is not a date"},
+        {"NEGLOT", "table SYSADM.CUCONTRACTS row 1, field MKTLOT: \"-1000\" is negative"},
+        {"TWICE",
+         "table SYSADM.CUCONTRACTS, rows 1 and 3: both give CONTNAME \"FUTCURUSDINR30JUL2008\", "
+         "EXCHANGE \"NSE\", which the table gives once."},
     };
     for (const auto& f : failures) {
         EXPECT_FALSE(UpdateContractsFromBackOffice(install.db(), ui, f.link));

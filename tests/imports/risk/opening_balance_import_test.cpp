@@ -298,6 +298,13 @@ TEST_F(OpeningBalanceTest, TheBackOfficeIsReadAsFieldsBeforeItIsComparedOrSummed
          {},
          "SUM(NVL(T.CREDIT, 0) - NVL(T.DEBIT, 0)) comes to 99999999999999.99, which cannot be "
          "kept exactly here"},
+        // The master joined by the client holds it once: a second row would double its balance.
+        {"a client the master lists twice",
+         {partytrn, "INSERT INTO partytrn VALUES ('NSE', 'A1', 1000.25, 0, '2026-03-01', NULL)",
+          "INSERT INTO CUPARTYMST VALUES ('A1 ', 'Sundry Debtors/Creditors')"},
+         {},
+         "the back office of link L6, table SYSADM.CUPARTYMST, rows 1 and 5: both give PAR_CODE "
+         "\"A1\", which the table gives once."},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -24,6 +24,15 @@ class TerminalIdImportTest : public ::testing::Test, public testing::RiskImportF
         makeLink("WIDELINK", {"CREATE TABLE BO:CUBRANCHFILE " + table,
                               "INSERT INTO BO:CUBRANCHFILE VALUES ('U1', 'C1', NULL, '1234', "
                               "'P1', 'NSE', '1')"});
+        // One user id on one exchange twice, once with blanks around it; and a C1 control
+        // after an exchange, which is no blank.
+        makeRawLink("TWICELINK", {"CREATE TABLE CUBRANCHFILE " + table,
+                                  "INSERT INTO CUBRANCHFILE VALUES ('U1', 'C1', 'A', '1', 'P1', "
+                                  "'NSE', '1'), ('U1', 'C1', 'A', '1', 'P1', 'MCX', '1'), "
+                                  "(' U1', 'C2', 'A', '1', 'P1', 'NSE', '1')"});
+        makeRawLink("NELLINK", {"CREATE TABLE CUBRANCHFILE " + table,
+                                "INSERT INTO CUBRANCHFILE VALUES ('U1', 'C1', 'A', '1', 'P1', "
+                                "'NSE' || char(133), '1')"});
         makeRawLink("BLANKLINK", {"CREATE TABLE CUBRANCHFILE " + table,
                                   "INSERT INTO CUBRANCHFILE VALUES (' U3 ', 'C3', 'A', '1', "
                                   "'P3', 'NSE' || char(160), '3')"});
@@ -120,17 +129,24 @@ TEST_F(TerminalIdImportTest, AFailedCopyKeepsTheOldMap) {
         bool pro;
         const char* currLink;
         const char* proLink;
+        const char* refusal = "";
     } cases[] = {
         {false, "", "PROLINK"},        // no link set
         {false, "NOLINK", "PROLINK"},  // a link the installation does not know
         {true, "CURLINK", "CURLINK"},  // the Pro map is not in that back office
         {false, "WIDELINK", ""},       // a station too wide for the map
+        {false, "TWICELINK", "",
+         "the back office of link TWICELINK, table SYSADM.CUBRANCHFILE, rows 1 and 3: both give "
+         "EXCHANGE \"NSE\", BRANCHCODE \"U1\", which the table gives once."},
+        {false, "NELLINK", "",
+         "the back office of link NELLINK, table SYSADM.CUBRANCHFILE row 1, field EXCHANGE: "},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(RunTerminalIdCopy(db(), ui, c.pro, c.currLink, c.proLink));
         const QStringList shown = ui.takeEvents();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("MESSAGE\tError\t")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.refusal)) << shown[0].toStdString();
         EXPECT_EQ(map(), oldMap) << c.currLink;
     }
 }
