@@ -416,6 +416,8 @@ class ExprRewriter {
     void coerceCall(const QString& upper, const Emitted& inner, Expr& e);
     void nullifCompared(const Emitted& inner, Expr& e);
     void checkNumberArguments(const QString& upper, const Emitted& inner, const Expr& e);
+    static void joinCoalesced(Expr& e);
+    static QString joinedElse(const QString& written);
     Type writtenType(Nodes seg);
     void checkSimpleCase(Nodes body, const QString& written);
 
