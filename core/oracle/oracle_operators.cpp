@@ -27,9 +27,11 @@
 // (elsewhere it gives the first, as SQLite's); a CASE whose results are a number and a text is
 // Oracle's ORA-00932. So that the engine's parser, whose stack is small, reads deep nesting: no
 // parentheses around one call or one operand where a value is taken, a || (b || c) one
-// TV_CONCAT, and a CASE
-// whose one result is a conditional of its own written with that one last (WHEN (c) IS NOT
-// TRUE THEN other ELSE nested). The pseudo-column CURRENT_DATE ->
+// TV_CONCAT, a CASE whose one result is a conditional of its own written with that one last
+// (WHEN (c) IS NOT TRUE THEN other ELSE nested), a CASE whose ELSE is one CASE joined to it
+// (joinedElse), NVL and COALESCE nested in one another one COALESCE, and signs before
+// parentheses that hold only signs and an operand counted with its own. The pseudo-column
+// CURRENT_DATE ->
 // SYSDATE, SYSTIMESTAMP and CURRENT_TIMESTAMP -> the clock's TIMESTAMP, USER and UID -> TV_USER(),
 // TV_UID() (setOracleUser). Each expression written otherwise is remembered with the nodes it
 // came from, so that a refusal quotes the operator's text for it (inTypedWords).
@@ -950,17 +952,21 @@ std::optional<Expr> ExprRewriter::parseCase(Nodes seq, int& i) {
 }
 
 // CASE WHEN c THEN r [ELSE d] END whose result r is a conditional of its own (and d none) as
-// WHEN (c) IS NOT TRUE THEN d ELSE r (without CASE and END): the same value, only the branch
+// WHEN (c) IS NOT TRUE THEN d ELSE r (without CASE and END), and CASE x WHEN v THEN r [ELSE d]
+// END with c the comparison x = v: the same value, only the branch
 // returned evaluated, the nested conditional last, where the engine's parser takes one nested
 // deepest. Empty for any other body.
 QString ExprRewriter::lastNested(const Emitted& body) {
     const auto& w = body.caseWords;
     if (w.size() < 2 || w.size() > 3 || w[0].first != 'W' || w[1].first != 'T' ||
-        (w.size() == 3 && w[2].first != 'E') || !body.text.left(w[0].second).trimmed().isEmpty())
+        (w.size() == 3 && w[2].first != 'E'))
         return {};
     const QString& text = body.text;
     const int thenEnd = w.size() == 3 ? w[2].second : int(text.size());
-    const QString condition = text.mid(w[0].second + 4, w[1].second - w[0].second - 4).trimmed();
+    QString condition = text.mid(w[0].second + 4, w[1].second - w[0].second - 4).trimmed();
+    // A simple CASE of one WHEN compares its operand with it, as the engine does: x = v.
+    const QString operand = text.left(w[0].second).trimmed();
+    if (!operand.isEmpty()) condition = QStringLiteral("(%1) = (%2)").arg(operand, condition);
     const QString result = text.mid(w[1].second + 4, thenEnd - w[1].second - 4).trimmed();
     const QString otherwise =
         w.size() == 3 ? text.mid(w[2].second + 4).trimmed() : QStringLiteral("NULL");
