@@ -42,10 +42,7 @@
 //                                CREATE/DROP PACKAGE
 //   oracle_dialect.cpp           translateOracle; the dictionary views
 // Every stage writes each operand once and reads each node a bounded number of times, so a
-// translation's work and text grow with the statement typed, never with its depth; but for a
-// CASE whose ELSE is a CASE, and NVL or COALESCE in one another, which read again the text of
-// the one they join (oracle_operators.cpp): work that grows with the text times its depth, for
-// the text a typed query may have (its bound, query_builder.h) a few million characters read.
+// translation's work and text grow with the statement typed, never with its depth.
 // Not translated: "dual" is a real one-row table; a scalar sub-query of two rows gives the first
 // (an error under Arithmetic::Decimal); NUMBER(p,s) and VARCHAR2(n) are not enforced. The other
 // rules of the porting notes stay with the statements.

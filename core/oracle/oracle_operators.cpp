@@ -30,7 +30,9 @@
 // TV_CONCAT, a CASE whose one result is a conditional of its own written with that one last
 // (WHEN (c) IS NOT TRUE THEN other ELSE nested), a CASE whose ELSE is one CASE joined to it
 // (joinedElse), NVL and COALESCE nested in one another one COALESCE, and signs before
-// parentheses that hold only signs and an operand counted with its own. The pseudo-column
+// parentheses that hold only signs and an operand counted with its own. (The two joins read
+// again the text of the one they join: work that grows with the text times its depth, a few
+// million characters for the longest text a typed query may have.) The pseudo-column
 // CURRENT_DATE ->
 // SYSDATE, SYSTIMESTAMP and CURRENT_TIMESTAMP -> the clock's TIMESTAMP, USER and UID -> TV_USER(),
 // TV_UID() (setOracleUser). Each expression written otherwise is remembered with the nodes it
@@ -565,15 +567,16 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             }
             if (decimal) checkNumberArguments(upper, inner, e);
             if (decimal) coerceCall(upper, inner, e);
+            QStringList arguments = inner.items;
             if (decimal && upper == QLatin1String("NVL") && inner.types.size() == 2 &&
                 inner.items.size() == 2 && inner.types[0] == Type::Number &&
-                inner.types[1] == Type::Text)
+                inner.types[1] == Type::Text) {
                 // Oracle reads the second as the first's type: NVL(n, 'x') is no number.
-                e.body =
-                    t.text +
-                    QStringLiteral("(%1, TO_NUMBER(%2))").arg(inner.items[0], inner.items[1]);
+                arguments[1] = QStringLiteral("TO_NUMBER(%1)").arg(inner.items[1]);
+                e.body = t.text + QStringLiteral("(%1, %2)").arg(arguments[0], arguments[1]);
+            }
             if (decimal && (upper == QLatin1String("NVL") || upper == QLatin1String("COALESCE")))
-                joinCoalesced(e);
+                joinCoalesced(e, arguments);
             // A number past a double's digits is held as its text, and so is an interval: MIN
             // and MAX take it by its key.
             // A worked-out number of a sub-query in the FROM, named in the call.
@@ -873,32 +876,8 @@ QString ExprRewriter::joinedElse(const QString& written) {
 // order, the first not NULL (each converted already as its own call converts it), so that the
 // engine's parser, whose stack is small, reads them however deep Oracle nests them; as many as
 // one call takes, the rest left nested.
-void ExprRewriter::joinCoalesced(Expr& e) {
-    const auto args = coalescedArguments(QStringView(e.body).trimmed());
-    if (!args || args->second < 2) return;
-    // The call's own arguments, split where its commas stand outside any parentheses.
-    QStringList own;
-    {
-        int depth = 0;
-        QChar quote;
-        qsizetype from = 0;
-        const QString& text = args->first;
-        for (qsizetype k = 0; k <= text.size(); ++k) {
-            const QChar c = k < text.size() ? text[k] : QChar(',');
-            if (!quote.isNull()) {
-                if (c == quote) quote = QChar();
-            } else if (c == '\'' || c == '"') {
-                quote = c;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                --depth;
-            } else if (c == ',' && depth == 0) {
-                own << text.mid(from, k - from).trimmed();
-                from = k + 1;
-            }
-        }
-    }
+void ExprRewriter::joinCoalesced(Expr& e, const QStringList& own) {
+    if (own.size() < 2) return;
     QStringList joined;
     bool any = false;
     int count = int(own.size());
