@@ -813,12 +813,19 @@ QString ExprRewriter::joinedElse(const QString& written) {
         return text.mid(from, to - from).compare(word, Qt::CaseInsensitive) == 0;
     };
     // This CASE's last ELSE, where its nesting is one; its own END, which must end the text.
+    // Where a searched CASE's first WHEN stands in `t`: right after its CASE.
+    auto whenAfterCase = [](QStringView t) {
+        qsizetype k = 4;
+        while (k < t.size() && t[k].isSpace()) ++k;
+        return k;
+    };
     int depth = 0, words = 0;
     bool searchedAround = false;
     qsizetype elseAt = -1, elseEnd = -1, endAt = -1;
     eachOuterWord(text, [&](qsizetype from, qsizetype to) {
         // A simple CASE compares its operand with its WHENs: no searched WHEN joins it.
-        if (++words == 2) searchedAround = is(from, to, QLatin1String("WHEN"));
+        if (++words == 2)
+            searchedAround = is(from, to, QLatin1String("WHEN")) && from == whenAfterCase(text);
         if (is(from, to, QLatin1String("CASE"))) {
             ++depth;
         } else if (is(from, to, QLatin1String("END"))) {
@@ -843,7 +850,9 @@ QString ExprRewriter::joinedElse(const QString& written) {
     eachOuterWord(result, [&](qsizetype from, qsizetype to) {
         const QStringView w = result.mid(from, to - from);
         if (words++ == 0 && w.compare(QLatin1String("CASE"), Qt::CaseInsensitive) != 0) return false;
-        if (words == 2) searched = w.compare(QLatin1String("WHEN"), Qt::CaseInsensitive) == 0;
+        if (words == 2)
+            searched = w.compare(QLatin1String("WHEN"), Qt::CaseInsensitive) == 0 &&
+                       from == whenAfterCase(result);
         if (w.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0) ++depth;
         if (depth == 1 && w.compare(QLatin1String("WHEN"), Qt::CaseInsensitive) == 0) {
             ++whens;
