@@ -1456,6 +1456,12 @@ QueryGrid ReadOnlyQueryConnection::run(const QString& sql, const QueryWatch& wat
         // Read straight from SQLite: a driver's query holds a whole row before it is counted.
         // The text's translation counts against the time limit and answers Stop and the exit
         // as the statement's steps do.
+        if (sql.size() > watch.maxTextChars)
+            throw DbError(QStringLiteral("The query's text is %1 characters long, longer than the "
+                                         "%2 characters one query may have.")
+                              .arg(sql.size())
+                              .arg(watch.maxTextChars),
+                          sql);
         if (severalStatements(sql, s))
             throw DbError(QStringLiteral("Only one statement can be run at a time."), sql);
         std::optional<RowCursor> rows;

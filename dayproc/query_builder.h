@@ -75,9 +75,17 @@ inline constexpr qint64 kQueryMemoryBytes = 256 * 1024 * 1024;
 // results, which go to the installation's work folder) may hold at once.
 inline constexpr qint64 kQueryTempBytes = 1024 * 1024 * 1024;
 
+// The longest text a typed query may have, in characters. The engine prepares a statement in one
+// step that no check sees, in a time that may grow faster than the text (a CASE of thousands of
+// branches): a longer text is refused before anything is done with it. Far beyond any query
+// written by hand.
+inline constexpr qint64 kQueryTextChars = 64 * 1024;
+
 // What bounds a typed query while it runs. Each bound stops the query with a message naming it.
 struct QueryWatch {
     double timeLimitSeconds = kDefaultQueryTimeLimitSeconds;
+    // The longest text the query may have, in characters (refused at once past it).
+    qint64 maxTextChars = kQueryTextChars;
     // SQLite's length limit on the query's connection; the dialect's text functions and printf
     // refuse to build past it.
     qint64 maxValueBytes = kQueryValueBytes;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,6 +51,11 @@ QueryBuilderWindow::QueryBuilderWindow(AppContext& ctx, QWidget* parent)
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines wrap at blanks only: Qt's wrap that also breaks inside a word seeks a blank through
+    // the rest of the line for every row it lays out, so a long line without blanks (a saved
+    // query on one line) took time growing with the square of its length. A word wider than the
+    // box scrolls.
+    Text1->setWordWrapMode(QTextOption::WordWrap);
     Text1->setStyleSheet(QStringLiteral("background: white"));
     Text1->installEventFilter(this);
     Grid1 = new Grid(this);

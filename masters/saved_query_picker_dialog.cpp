@@ -16,6 +16,14 @@ namespace tv {
 namespace {
 const char* const kName = "queryhelp.v_name";
 const char* const kQuery = "queryhelp.v_query";
+// The most of a query's text the list shows: a cell is laid out whole at every paint, so a saved
+// query of a megabyte would hold the window for seconds each time; the pick takes the whole text.
+constexpr qsizetype kShownQueryChars = 200;
+
+QString shownQuery(const QString& query) {
+    return query.size() <= kShownQueryChars ? query
+                                            : query.left(kShownQueryChars) + QChar(0x2026);
+}
 }  // namespace
 
 SavedQueryPickerDialog::SavedQueryPickerDialog(AppContext& ctx, QWidget* parent)
@@ -71,7 +79,7 @@ void SavedQueryPickerDialog::list(const std::optional<QString>& prefix) {
         DataGrid1->setMaxRows(0);
         DataGrid1->setMaxRows(rows_.size());
         for (int r = 0; r < rows_.size(); ++r)
-            DataGrid1->setRowTexts(r + 1, {rows_[r].name.toString(), rows_[r].query});
+            DataGrid1->setRowTexts(r + 1, {rows_[r].name.toString(), shownQuery(rows_[r].query)});
         DataGrid1->endUpdate();
     });
 }

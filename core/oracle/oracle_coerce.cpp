@@ -208,9 +208,10 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
             const QString otherwise = items.size() == 4 ? returned(decodeResult, kind, 3, result)
                                                         : QStringLiteral("NULL");
             if (conditionalText(found) && !conditionalText(otherwise)) {
-                e.body = QStringLiteral("CASE WHEN %1 <> %2 THEN %3 ELSE %4 END")
-                             .arg(operand, keyed(padded ? unpadded(items[1]) : searched(1)),
-                                  otherwise, found);
+                e.body = joinedElse(QStringLiteral("CASE WHEN %1 <> %2 THEN %3 ELSE %4 END")
+                                        .arg(operand,
+                                             keyed(padded ? unpadded(items[1]) : searched(1)),
+                                             otherwise, found));
                 return;
             }
         }
@@ -271,8 +272,15 @@ void ExprRewriter::nullifCompared(const Emitted& inner, Expr& e) {
 
 // A function that works on numbers only, given a date or an interval: Oracle's ORA-00932, where
 // SQLite would read the value's text as a number (ROUND and TRUNC take a date as one). Oracle's
-// SUM and AVG of intervals are not taken here.
+// SUM and AVG of intervals are not taken here. So is a CAST of a date or an interval to a number
+// (TV_CAST_NUMBER), which converts no such value.
 void ExprRewriter::checkNumberArguments(const QString& upper, const Emitted& inner, const Expr& e) {
+    if (withoutConversionDefault(upper) == QLatin1String("TV_CAST_NUMBER")) {
+        const Type t = inner.types.value(0);
+        if (t == Type::Date || t == Type::Interval)
+            inconsistent(Type::Number, t, inner.items.value(0));
+        return;
+    }
     static const QSet<QString> aggregates = {
         "SUM",    "AVG",        "VARIANCE",    "VAR_POP",         "VAR_SAMP",
         "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "TV_SUM_DISTINCT", "TV_AVG_DISTINCT"};

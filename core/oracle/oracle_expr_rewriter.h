@@ -416,6 +416,9 @@ class ExprRewriter {
     void coerceCall(const QString& upper, const Emitted& inner, Expr& e);
     void nullifCompared(const Emitted& inner, Expr& e);
     void checkNumberArguments(const QString& upper, const Emitted& inner, const Expr& e);
+    // `arguments`: the call's, as written.
+    static void joinCoalesced(Expr& e, const QStringList& arguments);
+    static QString joinedElse(const QString& written);
     Type writtenType(Nodes seg);
     void checkSimpleCase(Nodes body, const QString& written);
 

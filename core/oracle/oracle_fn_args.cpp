@@ -155,6 +155,7 @@ QHash<sqlite3*, LongCallCheck> longCallChecks;
 }  // namespace
 
 bool CallWork::askCheck() {
+    askedNs_ = steadyNs();
     LongCallCheck c;
     {
         const std::lock_guard lock(longCallMutex);

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -109,7 +110,7 @@ bool tooBig(sqlite3_context* ctx, qint64 bytes);
 // SQLITE_INTERRUPT.
 class CallWork {
   public:
-    explicit CallWork(sqlite3_context* ctx) : ctx_(ctx) {}
+    explicit CallWork(sqlite3_context* ctx) : ctx_(ctx), askedNs_(steadyNs()) {}
     // False once the check has ended the call (its result is then set).
     bool add(qint64 units) {
         if (ended_) return false;
@@ -118,15 +119,32 @@ class CallWork {
         nextCheck_ = done_ + kCheckEvery;
         return askCheck();
     }
+    // After a piece of work whose cost is not known in units (a call of a matcher, bounded but
+    // not counted): the check is asked every kPollEvery pieces, and once kPollNs have passed
+    // since it was last asked (or since the call began), so that a few long pieces are seen too.
+    bool poll() {
+        if (ended_) return false;
+        if (++polls_ % kPollEvery != 0 && steadyNs() - askedNs_ < kPollNs) return true;
+        return askCheck();
+    }
     bool ended() const { return ended_; }
 
   private:
     bool askCheck();
+    static qint64 steadyNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
     static constexpr qint64 kCheckEvery = 1 << 16;
+    static constexpr qint64 kPollEvery = 16;
+    static constexpr qint64 kPollNs = 10'000'000;
     sqlite3_context* ctx_;
     qint64 done_ = 0;
+    qint64 polls_ = 0;
     qint64 nextCheck_ = kCheckEvery;
+    qint64 askedNs_;
     bool ended_ = false;
 };
 

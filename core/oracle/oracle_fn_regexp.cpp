@@ -20,11 +20,13 @@
 // Positions are counted in characters. After an occurrence the next is sought from the
 // character after it (after an empty one, from the next character). A pattern is translated
 // and compiled once per statement while it stays the same (SQLite's auxiliary data of a
-// constant argument). One match that would backtrack without end stops at the matcher's step
-// limit and ends the statement saying so; work over many matches asks the connection's
-// long-call check.
+// constant argument). The matcher is given a bounded stretch of the source at each call (its
+// starts within kWindow characters), so that each call's work is held by the matcher's step
+// limit: a match that would backtrack without end stops there and ends the statement saying so,
+// and between the calls the connection's long-call check is asked.
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -385,10 +387,19 @@ class PatternReader {
 
 // --- the compiled pattern, kept with the statement ---------------------------------------------
 
+// One call of the matcher cannot be ended from outside, so no call is given more than a bounded
+// stretch of the source: each seeks a match starting at most kWindow characters after where it
+// begins (\G, then at most kWindow - 1 characters skipped, lazily, \K), trying the starts in the
+// order an unanchored search tries them. Its work is held by the matcher's step limit, which
+// counts over the one start it is given; a stretch past that limit is tried again one start at
+// a time (`one`), as an unanchored search would have tried it, before the pattern is refused.
+constexpr int kWindow = 256;
+
 struct Compiled {
     QString pattern;
     MatchFlags flags;
-    QRegularExpression re;
+    QRegularExpression window;  // a match starting within kWindow characters of the offset
+    QRegularExpression one;     // a match starting at the offset
     int groups = 0;
 };
 
@@ -417,14 +428,19 @@ std::shared_ptr<const Compiled> compiled(sqlite3_context* ctx, sqlite3_value** a
     if (flags.caseless) options |= QRegularExpression::CaseInsensitiveOption;
     if (flags.dotAll) options |= QRegularExpression::DotMatchesEverythingOption;
     if (flags.multiline) options |= QRegularExpression::MultilineOption;
-    auto c = std::make_shared<Compiled>(Compiled{pattern, flags, QRegularExpression(t.pcre, options),
-                                                 t.groups});
-    if (!c->re.isValid()) {
-        resultError(ctx, QStringLiteral("%1: the pattern '%2' is not taken here (%3)")
-                             .arg(QLatin1String(function), pattern, c->re.errorString()));
-        return nullptr;
+    const QString windowed =
+        QStringLiteral("\\G(?s:.){0,%1}?\\K(?:%2)").arg(QString::number(kWindow - 1), t.pcre);
+    auto c = std::make_shared<Compiled>(
+        Compiled{pattern, flags, QRegularExpression(windowed, options),
+                 QRegularExpression(QStringLiteral("\\G(?:%1)").arg(t.pcre), options), t.groups});
+    for (QRegularExpression* re : {&c->window, &c->one}) {
+        if (!re->isValid()) {
+            resultError(ctx, QStringLiteral("%1: the pattern '%2' is not taken here (%3)")
+                                 .arg(QLatin1String(function), pattern, re->errorString()));
+            return nullptr;
+        }
+        re->optimize();
     }
-    c->re.optimize();
     sqlite3_set_auxdata(ctx, at, new Held(c), [](void* p) { delete static_cast<Held*>(p); });
     return c;
 }
@@ -465,6 +481,16 @@ class Source {
         return offset + (text[offset].isHighSurrogate() && offset + 1 < text.size() ? 2 : 1);
     }
 
+    // The offset `characters` characters after `offset`; one past the end at most.
+    qsizetype offsetAfter(qsizetype offset, int characters) const {
+        if (!pairs_) return std::min<qsizetype>(offset + characters, text.size() + 1);
+        for (int k = 0; k < characters; ++k) {
+            if (offset >= text.size()) return text.size() + 1;
+            offset = after(offset);
+        }
+        return offset;
+    }
+
     const QString text;
 
   private:
@@ -477,15 +503,35 @@ template <class Each>
 bool eachMatch(sqlite3_context* ctx, const Compiled& c, const Source& s, qsizetype from,
                const char* function, Each each) {
     CallWork work(ctx);
+    // The source is UTF-16 made from UTF-8: it needs no check, which would read it to its end at
+    // every call.
+    constexpr auto kUnchecked = QRegularExpression::DontCheckSubjectStringMatchOption;
+    // Where the stretch tried one start at a time ends.
+    qsizetype singlyTo = -1;
     for (qsizetype at = from; at <= s.text.size();) {
-        const QRegularExpressionMatch m = c.re.match(s.text, at);
+        const bool singly = at < singlyTo;
+        const QRegularExpressionMatch m =
+            (singly ? c.one : c.window).match(s.text, at, QRegularExpression::NormalMatch,
+                                              kUnchecked);
+        if (!work.poll()) return false;
+        if (!m.isValid() && !singly) {
+            singlyTo = s.offsetAfter(at, kWindow);
+            continue;
+        }
         if (!m.isValid()) {
             resultError(ctx, QStringLiteral("%1: the pattern '%2' takes more steps to match "
                                             "than are allowed here: write it more simply")
                                  .arg(QLatin1String(function), c.pattern));
             return false;
         }
-        if (!m.hasMatch() || !each(m)) return true;
+        if (!m.hasMatch()) {
+            // No match starts in the stretch (or at this start): the search goes on after it.
+            const qsizetype next = s.offsetAfter(at, singly ? 1 : kWindow);
+            if (!work.add(next - at)) return false;
+            at = next;
+            continue;
+        }
+        if (!each(m)) return true;
         qsizetype next = m.capturedEnd(0);
         if (m.capturedLength(0) == 0) {
             if (next >= s.text.size()) return true;

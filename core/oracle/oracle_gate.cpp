@@ -23,7 +23,9 @@
 //   CAST to a name that is none of the types CAST takes                         ORA-00902
 //   [INNER|LEFT|RIGHT|FULL] JOIN without ON or USING                            ORA-00905
 //   ORDER BY in a sub-query that stands for a value or a list (IN, = (...))     ORA-00907
-//   a reserved word as a select list's alias (ROWS, LEVEL)                      ORA-00923
+//   a reserved word as a select list's alias (ROWS, LEVEL), a condition as a
+//   select list's item (SELECT A >= B, SELECT A IN (1, 2))                     ORA-00923
+//   a list of more than 1000 values after IN                                    ORA-01795
 // Oracle's LATERAL, CROSS APPLY and OUTER APPLY (a query in the FROM that names the tables
 // before it) are refused by name: the engine has no such query. A number followed at once by a
 // name is a number and an alias (0x10 is 0 headed X10): the two are written apart, but for F or
@@ -32,6 +34,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -127,6 +130,9 @@ bool isQuery(const Node& group) {
     return group.group && !group.children.isEmpty() &&
            (isWord(group.children[0], "SELECT") || isWord(group.children[0], "WITH"));
 }
+
+// The most values a list may give (IN (1, 2, ...)).
+constexpr int kListBound = 1000;
 
 bool isRelationalOp(const Node& n) {
     if (n.group || n.token.kind != Token::Op) return false;
@@ -411,6 +417,11 @@ class Gate {
             } else if (u == QLatin1String("IN") && k + 1 < seq.size() && seq[k + 1].group &&
                        seq[k + 1].children.isEmpty()) {
                 refuse(QStringLiteral("ORA-00936: missing expression"), seq, k, k + 2);
+            } else if (u == QLatin1String("IN") && k + 1 < seq.size() && seq[k + 1].group &&
+                       !isQuery(seq[k + 1]) && listLength(seq[k + 1].children) > kListBound) {
+                refuse(QStringLiteral("ORA-01795: maximum number of expressions in a list is %1")
+                           .arg(kListBound),
+                       seq, k, k + 1);
             } else if (u == QLatin1String("LIMIT") && afterOperand(seq, k) && k + 1 < seq.size() &&
                        startsOperand(seq[k + 1])) {
                 // (LIMIT may be a name; followed by a value it is the engine's clause.)
@@ -554,6 +565,34 @@ class Gate {
             }
         }
         return false;
+    }
+
+    // The first relational operator of nodes [from, to) that stands after an operand, outside
+    // any CASE ... END and parentheses (=, <, LIKE, IN, BETWEEN, IS, ...); -1 for none.
+    int conditionOperator(const QList<Node>& seq, int from, int to) {
+        static const QSet<QString> words = {"LIKE", "LIKEC",  "LIKE2",  "LIKE4",      "IN",
+                                            "BETWEEN", "IS", "MEMBER", "SUBMULTISET"};
+        for (int k = from; k < to; ++k) {
+            const Node& n = seq[k];
+            if (n.group) continue;
+            if (isWord(n, "CASE")) {
+                const int end = caseEnd(seq, k);
+                if (end < 0) return -1;
+                k = end;
+            } else if (isRelationalOp(n) ||
+                       (n.token.kind == Token::Word && words.contains(n.token.text.toUpper()) &&
+                        (afterOperand(seq, k) ||
+                         (k > from && isWord(seq[k - 1], "NOT") && afterOperand(seq, k - 1))))) {
+                // NOT IN, NOT LIKE, NOT BETWEEN: named from the NOT.
+                return k > from && isWord(seq[k - 1], "NOT") ? k - 1 : k;
+            }
+        }
+        return -1;
+    }
+
+    // The values of a list in parentheses: its commas outside any inner group, and one.
+    static int listLength(const QList<Node>& items) {
+        return int(std::count_if(items.cbegin(), items.cend(), isComma)) + 1;
     }
 
     // Calls: of a name none of Oracle's functions; of an aggregate of one argument with more.
@@ -785,6 +824,12 @@ class Gate {
             if (item.from >= item.to) {  // named by what follows: a comma, FROM
                 const int at = std::min<int>(item.to, seq.size() - 1);
                 refuse(QStringLiteral("ORA-00936: missing expression"), seq, at, at + 1);
+                return;
+            }
+            // A condition is no value: Oracle reads its operator where FROM should stand.
+            if (const int op = conditionOperator(seq, item.from, item.to); op >= 0) {
+                refuse(QStringLiteral("ORA-00923: FROM keyword not found where expected"), seq,
+                       op, op + 1);
                 return;
             }
             if (item.alias < 0) continue;

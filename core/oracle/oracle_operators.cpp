@@ -26,9 +26,14 @@
 // over its rows, none asked of a group function's one row), under a ROWNUM bound of its own too
 // (elsewhere it gives the first, as SQLite's); a CASE whose results are a number and a text is
 // Oracle's ORA-00932. So that the engine's parser, whose stack is small, reads deep nesting: no
-// parentheses around one call where a value is taken, a || (b || c) one TV_CONCAT, and a CASE
-// whose one result is a conditional of its own written with that one last (WHEN (c) IS NOT
-// TRUE THEN other ELSE nested). The pseudo-column CURRENT_DATE ->
+// parentheses around one call or one operand where a value is taken, a || (b || c) one
+// TV_CONCAT, a CASE whose one result is a conditional of its own written with that one last
+// (WHEN (c) IS NOT TRUE THEN other ELSE nested), a CASE whose ELSE is one CASE joined to it
+// (joinedElse), NVL and COALESCE nested in one another one COALESCE, and signs before
+// parentheses that hold only signs and an operand counted with its own. (The two joins read
+// again the text of the one they join: work that grows with the text times its depth, a few
+// million characters for the longest text a typed query may have.) The pseudo-column
+// CURRENT_DATE ->
 // SYSDATE, SYSTIMESTAMP and CURRENT_TIMESTAMP -> the clock's TIMESTAMP, USER and UID -> TV_USER(),
 // TV_UID() (setOracleUser). Each expression written otherwise is remembered with the nodes it
 // came from, so that a refusal quotes the operator's text for it (inTypedWords).
@@ -367,6 +372,11 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             e.body = inner.text.trimmed();
             e.call = true;
             e.concatOperands = inner.concatOperands;
+        } else if (decimal && scalarPlace_ && !query && node.children.size() == 1 &&
+                   inner.items.size() == 1) {
+            // So are parentheses around one operand (a literal, a column, a group written
+            // without its own): ((((1)))) is 1, however deep.
+            e.body = inner.text.trimmed();
         }
         // Without its parentheses, what stands in the group's place keeps apart from the words
         // around it (THEN(a + b), FROM(query)x).
@@ -403,6 +413,45 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             int j = i;
             while (j < seq.size() && isSign(seq[j])) ++j;
             const int signs = j;
+            if (decimal && j < seq.size()) {
+                // Parentheses that hold signs and one operand only (a literal or a column):
+                // their signs count with these, -(-(-(x))) being -x, however deep (the engine's
+                // parser would nest a call for each).
+                int minus = 0;
+                for (int k = i; k < signs; ++k) minus += seq[k].token.text == QLatin1String("-");
+                Nodes operand = seq.mid(j, 1);
+                bool peeled = false;
+                while (operand[0].group) {
+                    const QList<Node>& in = operand[0].children;
+                    int k = 0;
+                    while (k < in.size() && isSign(in[k])) ++k;
+                    if (k + 1 != in.size()) break;
+                    for (int m = 0; m < k; ++m) minus += in[m].token.text == QLatin1String("-");
+                    operand = Nodes(in).mid(k, 1);
+                    peeled = true;
+                }
+                // A group inside was written already, with its own: it stands as it is.
+                if (peeled && !operand[0].group) {
+                    int o = 0;
+                    auto inner = parseOperand(operand, o);
+                    if (!inner) return std::nullopt;
+                    e.type = numeric(inner->type) ? Type::Number : Type::Unknown;
+                    e.computed = true;
+                    i = j + 1;
+                    const QString x = inner->body.trimmed();
+                    if (minus % 2 == 0)
+                        e.body = inner->type == Type::Number
+                                     ? x
+                                     : QStringLiteral("TV_MINUS(0, TV_MINUS(0, %1))").arg(x);
+                    else if (inner->numberText)
+                        e.body = negatedNumberText(x);
+                    else
+                        e.body = QStringLiteral("TV_MINUS(0, ") + x + ')';
+                    e.numberText = inner->numberText && !e.body.startsWith(QLatin1String("TV_"));
+                    e.call = e.body.startsWith(QLatin1String("TV_MINUS("));
+                    return e;
+                }
+            }
             auto inner = parseOperand(seq, j);
             if (!inner) return std::nullopt;
             const bool plainNumber =
@@ -518,13 +567,16 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
             }
             if (decimal) checkNumberArguments(upper, inner, e);
             if (decimal) coerceCall(upper, inner, e);
+            QStringList arguments = inner.items;
             if (decimal && upper == QLatin1String("NVL") && inner.types.size() == 2 &&
                 inner.items.size() == 2 && inner.types[0] == Type::Number &&
-                inner.types[1] == Type::Text)
+                inner.types[1] == Type::Text) {
                 // Oracle reads the second as the first's type: NVL(n, 'x') is no number.
-                e.body =
-                    t.text +
-                    QStringLiteral("(%1, TO_NUMBER(%2))").arg(inner.items[0], inner.items[1]);
+                arguments[1] = QStringLiteral("TO_NUMBER(%1)").arg(inner.items[1]);
+                e.body = t.text + QStringLiteral("(%1, %2)").arg(arguments[0], arguments[1]);
+            }
+            if (decimal && (upper == QLatin1String("NVL") || upper == QLatin1String("COALESCE")))
+                joinCoalesced(e, arguments);
             // A number past a double's digits is held as its text, and so is an interval: MIN
             // and MAX take it by its key.
             // A worked-out number of a sub-query in the FROM, named in the call.
@@ -687,6 +739,170 @@ QString ExprRewriter::negatedNumberText(const QString& quoted) {
     return QStringLiteral("'%1'").arg(text.startsWith('-') ? text.mid(1) : '-' + text);
 }
 
+namespace {
+
+// The most arguments a COALESCE is written with (the engine takes 127).
+constexpr int kCoalescedArguments = 100;
+
+// When `text` is one call of NVL or COALESCE and nothing else: its arguments as written, and
+// how many they are.
+std::optional<std::pair<QString, int>> coalescedArguments(QStringView text) {
+    qsizetype open = -1;
+    for (const QLatin1String name : {QLatin1String("NVL"), QLatin1String("COALESCE")})
+        if (text.startsWith(name, Qt::CaseInsensitive)) open = name.size();
+    if (open < 0) return std::nullopt;
+    while (open < text.size() && text[open].isSpace()) ++open;
+    if (open >= text.size() || text[open] != '(') return std::nullopt;
+    int depth = 0, commas = 0;
+    QChar quote;
+    for (qsizetype k = open; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();  // a doubled quote closes and opens again
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                if (k + 1 != text.size()) return std::nullopt;
+                return std::pair(text.mid(open + 1, k - open - 1).toString(), commas + 1);
+            }
+        } else if (c == ',' && depth == 1) {
+            ++commas;
+        }
+    }
+    return std::nullopt;
+}
+
+// The words of `text` outside quotes and parentheses, each as [start, end): a walk over the
+// text's own level.
+template <class Each>
+void eachOuterWord(QStringView text, Each each) {
+    int depth = 0;
+    QChar quote;
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; };
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (wordChar(c)) {
+            qsizetype end = k;
+            while (end < text.size() && wordChar(text[end])) ++end;
+            if (depth == 0 && !each(k, end)) return;
+            k = end - 1;
+        }
+    }
+}
+
+}  // namespace
+
+// A CASE written whole whose ELSE is one searched CASE of its own and nothing else: its WHENs and
+// ELSE joined to the CASE around it (CASE WHEN a THEN x ELSE CASE WHEN b THEN y END END is CASE
+// WHEN a THEN x WHEN b THEN y END), so that the engine's parser, whose stack is small, reads
+// CASEs as deep as Oracle nests them. Any other text as it stands.
+QString ExprRewriter::joinedElse(const QString& written) {
+    const QStringView text(written);
+    auto is = [&](qsizetype from, qsizetype to, QLatin1String word) {
+        return text.mid(from, to - from).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    // This CASE's last ELSE, where its nesting is one; its own END, which must end the text.
+    // Where a searched CASE's first WHEN stands in `t`: right after its CASE.
+    auto whenAfterCase = [](QStringView t) {
+        qsizetype k = 4;
+        while (k < t.size() && t[k].isSpace()) ++k;
+        return k;
+    };
+    int depth = 0, words = 0;
+    bool searchedAround = false;
+    qsizetype elseAt = -1, elseEnd = -1, endAt = -1;
+    eachOuterWord(text, [&](qsizetype from, qsizetype to) {
+        // A simple CASE compares its operand with its WHENs: no searched WHEN joins it.
+        if (++words == 2)
+            searchedAround = is(from, to, QLatin1String("WHEN")) && from == whenAfterCase(text);
+        if (is(from, to, QLatin1String("CASE"))) {
+            ++depth;
+        } else if (is(from, to, QLatin1String("END"))) {
+            if (--depth == 0) endAt = from;
+        } else if (depth == 1 && is(from, to, QLatin1String("ELSE"))) {
+            elseAt = from;
+            elseEnd = to;
+        }
+        return endAt < 0;
+    });
+    if (!searchedAround || elseAt < 0 || endAt < 0 || !text.mid(endAt + 3).trimmed().isEmpty())
+        return written;
+    const QStringView result = text.mid(elseEnd, endAt - elseEnd).trimmed();
+    // The result is one CASE, its own END last: searched (CASE WHEN ...), or simple with one
+    // WHEN (CASE x WHEN v THEN r [ELSE d] END, which is CASE WHEN x = v THEN r [ELSE d] END:
+    // the engine compares a simple CASE's operand so).
+    words = 0;
+    depth = 0;
+    bool searched = false;
+    qsizetype resultEnd = -1, when = -1, then = -1;
+    int whens = 0;
+    eachOuterWord(result, [&](qsizetype from, qsizetype to) {
+        const QStringView w = result.mid(from, to - from);
+        if (words++ == 0 && w.compare(QLatin1String("CASE"), Qt::CaseInsensitive) != 0) return false;
+        if (words == 2)
+            searched = w.compare(QLatin1String("WHEN"), Qt::CaseInsensitive) == 0 &&
+                       from == whenAfterCase(result);
+        if (w.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0) ++depth;
+        if (depth == 1 && w.compare(QLatin1String("WHEN"), Qt::CaseInsensitive) == 0) {
+            ++whens;
+            when = from;
+        }
+        if (depth == 1 && then < 0 && w.compare(QLatin1String("THEN"), Qt::CaseInsensitive) == 0)
+            then = from;
+        if (w.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0 && --depth == 0) {
+            resultEnd = to;
+            return false;
+        }
+        return true;
+    });
+    if (resultEnd != result.size()) return written;
+    QString joined;
+    if (searched) {
+        joined = result.mid(4, result.size() - 7).trimmed().toString();
+    } else if (whens == 1 && then > when) {
+        const QStringView operand = result.mid(4, when - 4).trimmed();
+        const QStringView value = result.mid(when + 4, then - when - 4).trimmed();
+        joined = QStringLiteral("WHEN (%1) = (%2) ").arg(operand, value) +
+                 result.mid(then, result.size() - 3 - then).trimmed().toString();
+    } else {
+        return written;
+    }
+    return text.left(elseAt).toString() + joined + ' ' + text.mid(endAt).toString();
+}
+
+// NVL and COALESCE nested in one another's arguments are one COALESCE of all their arguments in
+// order, the first not NULL (each converted already as its own call converts it), so that the
+// engine's parser, whose stack is small, reads them however deep Oracle nests them; as many as
+// one call takes, the rest left nested.
+void ExprRewriter::joinCoalesced(Expr& e, const QStringList& own) {
+    if (own.size() < 2) return;
+    QStringList joined;
+    bool any = false;
+    int count = int(own.size());
+    for (const QString& a : own) {
+        const auto nested = coalescedArguments(a);
+        if (nested && count - 1 + nested->second <= kCoalescedArguments) {
+            joined << nested->first.trimmed();
+            count += nested->second - 1;
+            any = true;
+        } else {
+            joined << a;
+        }
+    }
+    if (any) e.body = QStringLiteral("COALESCE(") + joined.join(QStringLiteral(", ")) + ')';
+}
+
 // A CASE with an END is one expression, its body written already.
 std::optional<Expr> ExprRewriter::parseCase(Nodes seq, int& i) {
     const Node* end = caseEnds_.value(&seq[i]);
@@ -717,23 +933,28 @@ std::optional<Expr> ExprRewriter::parseCase(Nodes seq, int& i) {
         const QString swapped = lastNested(body);
         if (!swapped.isEmpty())
             e.body = seq[i].token.text + ' ' + swapped + end->token.space + end->token.text;
+        e.body = joinedElse(e.body);
     }
     i += int(end - &seq[i]) + 1;
     return e;
 }
 
 // CASE WHEN c THEN r [ELSE d] END whose result r is a conditional of its own (and d none) as
-// WHEN (c) IS NOT TRUE THEN d ELSE r (without CASE and END): the same value, only the branch
+// WHEN (c) IS NOT TRUE THEN d ELSE r (without CASE and END), and CASE x WHEN v THEN r [ELSE d]
+// END with c the comparison x = v: the same value, only the branch
 // returned evaluated, the nested conditional last, where the engine's parser takes one nested
 // deepest. Empty for any other body.
 QString ExprRewriter::lastNested(const Emitted& body) {
     const auto& w = body.caseWords;
     if (w.size() < 2 || w.size() > 3 || w[0].first != 'W' || w[1].first != 'T' ||
-        (w.size() == 3 && w[2].first != 'E') || !body.text.left(w[0].second).trimmed().isEmpty())
+        (w.size() == 3 && w[2].first != 'E'))
         return {};
     const QString& text = body.text;
     const int thenEnd = w.size() == 3 ? w[2].second : int(text.size());
-    const QString condition = text.mid(w[0].second + 4, w[1].second - w[0].second - 4).trimmed();
+    QString condition = text.mid(w[0].second + 4, w[1].second - w[0].second - 4).trimmed();
+    // A simple CASE of one WHEN compares its operand with it, as the engine does: x = v.
+    const QString operand = text.left(w[0].second).trimmed();
+    if (!operand.isEmpty()) condition = QStringLiteral("(%1) = (%2)").arg(operand, condition);
     const QString result = text.mid(w[1].second + 4, thenEnd - w[1].second - 4).trimmed();
     const QString otherwise =
         w.size() == 3 ? text.mid(w[2].second + 4).trimmed() : QStringLiteral("NULL");

@@ -10,7 +10,9 @@
 //                                               TV_CAST_TEXT(x, length, padded) to a text type,
 //                                               TV_AS_DATE(x) to DATE, TV_TIMESTAMP(x, n) to
 //                                               TIMESTAMP; x under a mask read by TO_NUMBER,
-//                                               TO_DATE or TO_TIMESTAMP
+//                                               TO_DATE or TO_TIMESTAMP; a precision or scale
+//                                               out of Oracle's range is ORA-01727, -01728 or
+//                                               -01724
 //   TO_NUMBER|TO_DATE|TO_TIMESTAMP(x DEFAULT d ON CONVERSION ERROR [, mask [, nls]]), in a typed
 //   query                                    -> TV_DEFAULT_TO_NUMBER(x [, mask [, nls]], d): d
 //                                               converted where x does not convert
@@ -148,6 +150,27 @@ QList<Node> call(const QString& function, QList<Node> args, const QList<Node>& d
                                      Token{Token::Close, QStringLiteral(")"), {}}}};
 }
 
+// Oracle's error for a number type's precision or scale out of its range, as written
+// (NUMBER(p, s), FLOAT(p)); empty where they are in range.
+QString numberSizesRefused(const QString& type, const QStringList& sizes) {
+    auto outside = [&](int k, int least, int most) {
+        bool ok = false;
+        const int v = sizes.value(k).toInt(&ok);
+        return k < sizes.size() && (!ok || v < least || v > most);
+    };
+    if (type == QLatin1String("FLOAT"))
+        return outside(0, 1, 126)
+                   ? QStringLiteral("ORA-01724: floating point precision is out of range (1 to 126)")
+                   : QString();
+    static const QSet<QString> sized = {"NUMBER", "NUMERIC", "DECIMAL", "DEC"};
+    if (!sized.contains(type)) return {};
+    if (outside(0, 1, 38))
+        return QStringLiteral("ORA-01727: numeric precision specifier is out of range (1 to 38)");
+    if (outside(1, -84, 127))
+        return QStringLiteral("ORA-01728: numeric scale specifier is out of range (-84 to 127)");
+    return {};
+}
+
 // CAST(x AS type [DEFAULT d ON CONVERSION ERROR] [, mask [, nls]]) as the conversions write it;
 // false where CAST stays the engine's (a type the translation leaves to it).
 bool rewriteOneCast(QList<Node>& seq, int i, QString& error) {
@@ -197,6 +220,8 @@ bool rewriteOneCast(QList<Node>& seq, int i, QString& error) {
     if (numbers.contains(type) || binaryNumbers.contains(type)) {
         const bool whole = type.startsWith(QLatin1String("INT")) || type == "SMALLINT";
         const bool binary = binaryNumbers.contains(type);
+        error = numberSizesRefused(type, sizes);
+        if (!error.isEmpty()) return false;
         function = QStringLiteral("TV_CAST_NUMBER");
         out << read("TO_NUMBER") << commaNode()
             << numberNode(whole    ? QStringLiteral("38")

@@ -3,6 +3,12 @@
 //                                                -> SELECT * FROM (query): the engine takes no
 //                                                   parentheses around a branch
 //   ((query))                                    -> (query)
+//   q1 UNION ALL q2 ... UNION ALL q600           -> SELECT * FROM (q1 ... q256) UNION ALL
+//                                                   q257 ...: a compound of more parts than
+//                                                   the engine reads in one (500), its first
+//                                                   parts gathered, as often as needed (set
+//                                                   operators read left to right, so the
+//                                                   gathered parts are worked first as before)
 //   GROUP BY ()                                  -> GROUP BY GROUPING SETS (()): the grand total
 //   c1 AND c2 AND ... / c1 OR c2 OR ...          a long flat chain of conditions, gathered in
 //                                                   parenthesised runs of kConditionRun, so the
@@ -131,8 +137,39 @@ QList<Node> gatheredRun(const QList<Node>& run) {
 
 }  // namespace
 
+// The most parts of a compound written as one; the engine reads at most 500.
+constexpr int kCompoundParts = 256;
+
+// A compound of more than kCompoundParts parts: its first kCompoundParts gathered into a query in
+// the FROM of a first part of their own, until the parts left are few enough. A WITH's queries
+// stay at the head, named for every part.
+void gatherCompoundParts(QList<Node>& seq) {
+    int first = 0;
+    if (!seq.isEmpty() && isWord(seq[0], "WITH"))
+        while (first < seq.size() && !isWord(seq[first], "SELECT") &&
+               !(seq[first].group && holdsQuery(seq[first]) && first > 0 &&
+                 !isWord(seq[first - 1], "AS")))
+            ++first;
+    for (;;) {
+        QList<int> operators;
+        for (int k = first; k < seq.size(); ++k)
+            if (isSetOperator(seq[k])) operators << k;
+        if (operators.size() < kCompoundParts) return;
+        const int end = operators[kCompoundParts - 1];
+        const QString space = seq[first].token.space;
+        Node gathered = groupOf(seq.mid(first, end - first), QStringLiteral(" "));
+        seq.remove(first, end - first);
+        seq.insert(first, std::move(gathered));
+        seq.insert(first, wordNode(QStringLiteral("FROM")));
+        seq.insert(first,
+                   Node{Token{Token::Op, QStringLiteral("*"), QStringLiteral(" ")}, false, {}, {}});
+        seq.insert(first, wordNode(QStringLiteral("SELECT"), space));
+    }
+}
+
 void rewriteCompoundBranches(QList<Node>& tree) {
     eachSequence(tree, [](QList<Node>& seq) {
+        gatherCompoundParts(seq);
         // ((query)) is (query): the engine takes a sub-query in parentheses of its own only
         // where a table may stand.
         for (Node& n : seq)

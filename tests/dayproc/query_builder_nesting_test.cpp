@@ -43,9 +43,36 @@ TEST(QueryBuilderNesting, NestedQueriesAnswerAsOracleDoes) {
         {nested("(SELECT %1 FROM dual)", "1", 60), "1"},
         {nested("(SELECT %1 FROM dual)", "(SELECT K FROM SYSADM.TWO)", 9),
          "ORA-01427: single-row subquery returns more than one row"},
-        // Past what the engine's parser reads (a query's check reads it one level deeper), and
-        // past its expressions' depth.
-        {nested("(%1)", "1", 93), tooDeep},
+        // As deep as Oracle nests them, past what the engine's parser reads of the same text:
+        // parentheses, CASE in a result or in ELSE, NVL and COALESCE, DECODE in a result, signs
+        // before parentheses; a compound of more parts than the engine takes in one.
+        {nested("(%1)", "1", 100), "1"},
+        {nested("(%1)", "K", 150, "SELECT %1 FROM SYSADM.TWO WHERE K = 2"), "2"},
+        {nested("CASE WHEN 1 = 1 THEN %1 END", "1", 25), "1"},
+        {nested("CASE WHEN K = 2 THEN 0 ELSE %1 END", "K", 60,
+                "SELECT %1 FROM SYSADM.TWO WHERE K = 1"),
+         "1"},
+        {nested("CASE WHEN K > 1 THEN %1 ELSE 9 END", "K", 255,
+                "SELECT %1 FROM SYSADM.TWO WHERE K = 2"),
+         "2"},
+        {nested("CASE K WHEN 2 THEN %1 END", "K", 40, "SELECT %1 FROM SYSADM.TWO WHERE K = 2"),
+         "2"},
+        {nested("CASE K WHEN 2 THEN %1 END", "K", 40, "SELECT NVL(%1, 0) FROM SYSADM.TWO WHERE K = 1"),
+         "0"},
+        {nested("NVL(%1, 0)", "NULL", 50), "0"},
+        {nested("NVL(NULL, %1)", "3", 50), "3"},
+        {nested("COALESCE(NULL, %1, 4)", "NULL", 200), "4"},
+        {nested("DECODE(1, 1, %1, 0)", "7", 30), "7"},
+        {nested("DECODE(K, 2, %1, 0)", "K", 30, "SELECT %1 FROM SYSADM.TWO WHERE K = 2"), "2"},
+        {nested("-(%1)", "1", 20), "1"},
+        {nested("-(%1)", "K", 21, "SELECT %1 FROM SYSADM.TWO WHERE K = 2"), "-2"},
+        {nested("%1 UNION ALL SELECT 1 FROM dual", "SELECT 1 FROM dual", 599,
+                "SELECT COUNT(*) FROM (%1)"),
+         "600"},
+        {nested("%1 UNION SELECT K FROM SYSADM.TWO", "SELECT K FROM SYSADM.TWO", 700,
+                "SELECT COUNT(*), SUM(K) FROM (%1)"),
+         "2|3"},
+        // Past what the engine reads: its expressions' depth.
         {nested("(SELECT %1 FROM dual)", "1", 400), tooDeep},
     };
     for (const auto& c : cases) {

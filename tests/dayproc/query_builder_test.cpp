@@ -601,7 +601,9 @@ TEST_F(QueryBuilderTest, RefusedTablesAndColumnsStayUnreadByEveryRoute) {
         {"EXISTS",
          "SELECT 1 FROM SYSADM.PARTYMST WHERE EXISTS (SELECT 1 FROM SYSADM.%1 WHERE %2 = %3)"},
         {"IN", "SELECT 1 FROM SYSADM.PARTYMST WHERE %3 IN (SELECT %2 FROM SYSADM.%1)"},
-        {"sub-select", "SELECT (SELECT MAX(%2) = %3 FROM SYSADM.%1) FROM SYSADM.PARTYMST"},
+        {"sub-select",
+         "SELECT (SELECT CASE WHEN MAX(%2) = %3 THEN 1 END FROM SYSADM.%1) FROM "
+         "SYSADM.PARTYMST"},
         {"COUNT", "SELECT COUNT(%2) FROM SYSADM.%1"},
         {"GROUP BY", "SELECT COUNT(*) FROM SYSADM.%1 GROUP BY %2"},
         {"HAVING", "SELECT 1 FROM SYSADM.%1 GROUP BY 'X' HAVING MAX(%2) = %3"},
@@ -733,15 +735,22 @@ TEST_F(QueryBuilderTest, OneStatementAsSQLiteReadsIt) {
 
     // A saved query of 8 MB whose comment holds 999 semicolons: the check reads it once and
     // asks the watch by the bytes it has read, so a Stop standing from the start ends it before
-    // it reaches the second statement at the end.
+    // it reaches the second statement at the end (past the bound of a query's text, which
+    // refuses it at once otherwise).
     QString comment(8 * 1024 * 1024, 'x');
     for (int i = 1; i <= 999; ++i) comment[qsizetype(i) * 8000] = ';';
     const QString saved = "SELECT 1 FROM SYSADM.PARTYMST /* " + comment +
                           " */; SELECT 2 FROM SYSADM.PARTYMST";
-    QueryWatch stop;
+    QueryWatch unbounded;
+    unbounded.maxTextChars = saved.size();
+    QueryWatch stop = unbounded;
     stop.stopRequested = [] { return true; };
     EXPECT_EQ(refusal(reader, saved, stop), "The query was stopped by the operator.");
-    EXPECT_EQ(refusal(reader, saved, {}), second);
+    EXPECT_EQ(refusal(reader, saved, unbounded), second);
+    EXPECT_EQ(refusal(reader, saved, {}),
+              QStringLiteral("The query's text is %1 characters long, longer than the 65536 "
+                             "characters one query may have.")
+                  .arg(saved.size()));
 }
 
 // The temporary files of a query's sorts go to the installation's work folder, within a bound

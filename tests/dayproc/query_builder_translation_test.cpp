@@ -27,21 +27,27 @@ class QueryBuilderTranslationTest : public ::testing::Test {
     ScriptedInteraction ui;
 };
 
-// Each ends with a message, one naming the nesting where it is too deep, and the next query runs.
+// Each ends with a message, one naming the nesting where it is too deep, one the bound of a
+// query's text where it is longer, and the next query runs.
 TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
     const QString tooDeep =
         "MESSAGE\tTERAVOLK\tthe statement is nested more than 1000 levels deep (parentheses, "
         "sub-queries, function arguments or CASE expressions inside one another) and cannot be "
         "translated";
+    auto tooLong = [](const QString& sql) {
+        return QStringLiteral("MESSAGE\tTERAVOLK\tThe query's text is %1 characters long, longer "
+                              "than the 65536 characters one query may have.")
+            .arg(sql.size());
+    };
     struct Case {
         QString sql;
-        QString message;  // null: SQLite's own
+        QString message;
     } cases[] = {
         {nested(3500, "(", ")"), tooDeep},
         {nested(20000, "(", ")"), tooDeep},
-        {nested(5000, "(SELECT ", " FROM dual)"), tooDeep},
-        {joined(40000, "||"), {}},
-        {joined(110000, "||"), {}},
+        {nested(5000, "(SELECT ", " FROM dual)"), tooLong(nested(5000, "(SELECT ", " FROM dual)"))},
+        {joined(40000, "||"), tooLong(joined(40000, "||"))},
+        {joined(110000, "||"), tooLong(joined(110000, "||"))},
     };
     QueryBuilder b(install.db(), ui, install.settings().workFolder());
     b.watch.timeLimitSeconds = 30;
@@ -49,9 +55,7 @@ TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
         EXPECT_FALSE(b.run(c.sql).grid);
         const QStringList shown = ui.messages();
         ASSERT_EQ(shown.size(), 1) << c.sql.left(60).toStdString();
-        if (!c.message.isNull()) {
-            EXPECT_EQ(shown[0], c.message) << c.sql.left(60).toStdString();
-        }
+        EXPECT_EQ(shown[0], c.message) << c.sql.left(60).toStdString();
         ui.takeEvents();
         EXPECT_FALSE(b.running());
         const auto next = b.run("SELECT PAR_CODE FROM SYSADM.PARTYMST");
@@ -65,7 +69,9 @@ TEST_F(QueryBuilderTranslationTest, DeepAndLongQueriesEndWithAMessage) {
 TEST_F(QueryBuilderTranslationTest, TheTranslationStopsAsTheQueryDoes) {
     ReadOnlyQueryConnection reader(install.dataFolder(), install.settings().workFolder());
     const QString sql = joined(110000, " || ");
-    auto refusal = [&](const QueryWatch& watch) {
+    // Past the bound of a query's text, which would refuse it before its translation.
+    auto refusal = [&](QueryWatch watch) {
+        watch.maxTextChars = sql.size();
         try {
             reader.run(sql, watch);
         } catch (const DbError& e) {

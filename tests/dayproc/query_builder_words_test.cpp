@@ -66,5 +66,49 @@ TEST_F(QueryBuilderWordsTest, RefusalsSpeakOfWhatWasTyped) {
     for (const auto& c : cases) EXPECT_EQ(shown(b, c.sql), c.message) << c.sql;
 }
 
+// What Oracle refuses by its own limits and rules is refused in its words, and what stays within
+// them is answered: a condition is no select list's value, a list holds at most 1000 values, a
+// NUMBER at most 38 digits, and CAST converts no date to a number.
+TEST_F(QueryBuilderWordsTest, OraclesLimitsAndRulesHold) {
+    QStringList values;
+    for (int k = 1; k <= 1001; ++k) values << QString::number(k);
+    const QString list1000 = values.mid(0, 1000).join(", ");
+    const QString list1001 = values.join(", ");
+    const struct {
+        QString sql;
+        QString shown;
+    } cases[] = {
+        {"SELECT TO_CHAR(TDATE, 'YYYY') >= '2024' FROM SYSADM.OR5_TRD",
+         "ORA-00923: FROM keyword not found where expected: >="},
+        {"SELECT INTERVAL '1' DAY > INTERVAL '23' HOUR FROM SYSADM.OR5_TRD",
+         "ORA-00923: FROM keyword not found where expected: >"},
+        {"SELECT ID, BRANCH LIKE 'D%' FROM SYSADM.OR5_TRD",
+         "ORA-00923: FROM keyword not found where expected: LIKE"},
+        {"SELECT ID NOT IN (1, 2) FROM SYSADM.OR5_TRD",
+         "ORA-00923: FROM keyword not found where expected: NOT"},
+        {"SELECT CASE WHEN TRN_QTY >= 10 THEN 'Y' END AS BIG FROM SYSADM.OR5_TRD", "BIG;Y"},
+        {"SELECT ID FROM SYSADM.OR5_TRD WHERE ID IN (" + list1001 + ")",
+         "ORA-01795: maximum number of expressions in a list is 1000: IN"},
+        {"SELECT ID FROM SYSADM.OR5_TRD WHERE ID NOT IN (" + list1001 + ")",
+         "ORA-01795: maximum number of expressions in a list is 1000: IN"},
+        {"SELECT ID FROM SYSADM.OR5_TRD WHERE ID IN (" + list1000 + ")", "ID;1"},
+        {"SELECT CAST(12 AS NUMBER(50)) FROM SYSADM.OR5_TRD",
+         "ORA-01727: numeric precision specifier is out of range (1 to 38)"},
+        {"SELECT CAST(12 AS NUMBER(0)) FROM SYSADM.OR5_TRD",
+         "ORA-01727: numeric precision specifier is out of range (1 to 38)"},
+        {"SELECT CAST(12 AS NUMBER(5, 130)) FROM SYSADM.OR5_TRD",
+         "ORA-01728: numeric scale specifier is out of range (-84 to 127)"},
+        {"SELECT CAST(12 AS FLOAT(127)) FROM SYSADM.OR5_TRD",
+         "ORA-01724: floating point precision is out of range (1 to 126)"},
+        {"SELECT CAST(12.5 AS NUMBER(38, 1)) AS N FROM SYSADM.OR5_TRD", "N;12.5"},
+        {"SELECT CAST(DATE '2024-01-01' AS NUMBER) FROM SYSADM.OR5_TRD",
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE: DATE '2024-01-01'"},
+        {"SELECT CAST(TDATE AS NUMBER(10)) FROM SYSADM.OR5_TRD",
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE: TDATE"},
+    };
+    QueryBuilder b(install.db(), ui, install.settings().workFolder());
+    for (const auto& c : cases) EXPECT_EQ(shown(b, c.sql), c.shown) << c.sql.left(80).toStdString();
+}
+
 }  // namespace
 }  // namespace tv

@@ -15,7 +15,8 @@ TEST(QueryFunctions, TypedQueriesSpeakOracle) {
     ReadOnlyQueryConnection reader(install.dataFolder(), install.settings().workFolder());
     const QueryGrid grid = reader.run(
         "SELECT TRUNC(15.79, 1), MOD(-11, 4), CEIL(15.2), FLOOR(-15.2), POWER(2, 10), SQRT(16), "
-        "EXP(0), LN(1), LOG(10, 1000), TRUNC(SYSDATE) = TO_DATE(TO_CHAR(SYSDATE, 'YYYYMMDD'), 'YYYYMMDD'), "
+        "EXP(0), LN(1), LOG(10, 1000), "
+        "CASE WHEN TRUNC(SYSDATE) = TO_DATE(TO_CHAR(SYSDATE, 'YYYYMMDD'), 'YYYYMMDD') THEN 1 END, "
         "GREATEST(1, 3, 2), LEAST('b', 'a'), ADD_MONTHS(TO_DATE('31-01-2024', 'DD-MM-YYYY'), 1), "
         "LAST_DAY(TO_DATE('10-02-2023', 'DD-MM-YYYY')), "
         "MONTHS_BETWEEN(TO_DATE('31-03-2024', 'DD-MM-YYYY'), TO_DATE('29-02-2024', 'DD-MM-YYYY')), "

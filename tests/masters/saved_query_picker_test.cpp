@@ -56,5 +56,20 @@ TEST_F(SavedQueryPickerTest, CloseBeforeAnyPickEmptiesTheQueryBox) {
               (QStringList{"VALUE\tText1\t", "STATE\tm_save\t1\t0"}));
 }
 
+// A saved query of 800 KB on one line (400,000 parentheses): listed by its start, and picked
+// whole into the query box, laid out in time that grows with its length (wrapped at blanks only).
+TEST_F(SavedQueryPickerTest, ALongOneLineQueryIsListedByItsStartAndPickedWhole) {
+    const QString text = "SELECT " + QString(200000, '(') + "1" + QString(200000, ')') +
+                         " FROM SYSADM.PARTYMST";
+    install.db().exec("DELETE FROM SYSADM.QUERYTABLE");
+    install.db().exec("INSERT INTO SYSADM.QUERYTABLE VALUES ('LONG', ?)", {text});
+    const QStringList lines = drive({"open:querybld", "click:m_open", "dump:DataGrid1",
+                                     "click:DataGrid1(1,1)", "get:Text1"});
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], "ROW\tLONG\t" + text.left(200) + QChar(0x2026));
+    // (Compared, not shown: the text is 800 KB.)
+    EXPECT_TRUE(lines[2] == "VALUE\tText1\t" + text) << lines[2].left(80).toStdString();
+}
+
 }  // namespace
 }  // namespace tv

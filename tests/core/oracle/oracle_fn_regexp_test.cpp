@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QSqlDriver>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "database.h"
+#include "oracle_functions.h"
 #include "typed_answers.h"
 
 namespace tv {
@@ -365,6 +369,48 @@ TEST_F(RegexpTest, RunawayPatternEndsTheStatement) {
         "SELECT COUNT(*) FROM ONE WHERE REGEXP_LIKE(RPAD('word ', 200, 'word ') || '!', "
         "'^(\\w+\\s?)*$')"));
     EXPECT_TRUE(got.startsWith("error: REGEXP_LIKE: the pattern")) << got.toStdString();
+}
+
+// Each call of the matcher works on a bounded stretch of the source, and between the calls the
+// connection's check is asked (so that Stop, the exit and the time limit are heard within one
+// function call): in proportion to the calls, with many matches as with none, and a search that
+// backtracks long at every start is asked about as it goes. The same calls without a check run
+// to their end with the answers the matcher gives.
+TEST_F(RegexpTest, TheMatchersCallsAskTheConnectionsCheck) {
+    sqlite3* raw = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
+    QString groups;
+    for (int k = 0; k < 200; ++k) groups += "()";
+    const struct {
+        QString sql;
+        int leastAsked;
+        QString unchecked;
+    } cases[] = {
+        {"SELECT REGEXP_COUNT(RPAD('a', 65536, 'a'), '(a" + groups + ")') FROM ONE", 1000,
+         "65536"},
+        {"SELECT LENGTH(REGEXP_REPLACE(RPAD('a', 65536, 'a'), 'a', 'bc')) FROM ONE", 1000,
+         "131072"},
+        {"SELECT REGEXP_INSTR(RPAD('a', 65536, 'a') || 'b', 'b') FROM ONE", 10, "65537"},
+        {"SELECT REGEXP_COUNT(RPAD('a', 4096, 'a'), '(a|b)*(x|y)') FROM ONE", 1, "0"},
+    };
+    int asked = 0;
+    bool stop = false;
+    auto check = [](void* self) {
+        auto* state = static_cast<std::pair<int*, bool*>*>(self);
+        ++*state->first;
+        return *state->second ? 1 : 0;
+    };
+    std::pair<int*, bool*> state{&asked, &stop};
+    for (const auto& c : cases) {
+        asked = 0;
+        stop = false;
+        setLongCallCheck(raw, check, &state);
+        EXPECT_EQ(answer(c.sql), c.unchecked) << c.sql.left(80).toStdString();
+        EXPECT_GE(asked, c.leastAsked) << c.sql.left(80).toStdString();
+        stop = true;
+        EXPECT_EQ(answer(c.sql), QString("error: ") + sqlite3_errstr(SQLITE_INTERRUPT))
+            << c.sql.left(80).toStdString();
+        setLongCallCheck(raw, nullptr, nullptr);
+    }
 }
 
 }  // namespace
