@@ -5,7 +5,8 @@
 // number's 15 significant digits, no text); ROUND and TRUNC of a date go to
 // oracle_fn_dates.cpp. In decimal (registerDecimalFunctions): FLOOR, CEIL, ABS, SIGN, MOD,
 // REMAINDER(m, n) (m - n * N, N the integer nearest m / n, the even one at a half; n = 0 is an
-// error), POWER, SQRT, EXP, LN and LOG to the digits a number keeps, ROUND and TRUNC; and
+// error), POWER, SQRT, EXP, LN, LOG, SIN, COS, TAN, ASIN, ACOS, ATAN, ATAN2, SINH, COSH and TANH
+// to the digits a number keeps (in place of the engine's own, on doubles), ROUND and TRUNC; and
 // TV_ORDER_KEY / TV_ORDER_VALUE, by which a number past a double's digits, and an interval, is
 // ordered.
 
@@ -241,6 +242,54 @@ void fnDecimalLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return decimalOutOfRange(ctx, "LOG", base);
     if (n.negative() || n.isZero()) return decimalOutOfRange(ctx, "LOG", n);
     resultDecimal(ctx, OraNumber::log(base, n), "LOG");
+}
+
+namespace {
+
+void decimalTrig(sqlite3_context* ctx, sqlite3_value** argv, OraNumber::Trig f,
+                 const char* function) {
+    const auto v = decimalArg(ctx, argv[0], function);
+    if (!v) return;
+    if ((f == OraNumber::Trig::Asin || f == OraNumber::Trig::Acos) &&
+        OraNumber::compare(v->negative() ? -*v : *v, OraNumber::fromInteger(1)) > 0)
+        return decimalOutOfRange(ctx, function, *v);
+    resultDecimal(ctx, OraNumber::trig(f, *v), function);
+}
+
+}  // namespace
+
+void fnDecimalSin(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Sin, "SIN");
+}
+void fnDecimalCos(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Cos, "COS");
+}
+void fnDecimalTan(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Tan, "TAN");
+}
+void fnDecimalAsin(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Asin, "ASIN");
+}
+void fnDecimalAcos(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Acos, "ACOS");
+}
+void fnDecimalAtan(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Atan, "ATAN");
+}
+void fnDecimalSinh(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Sinh, "SINH");
+}
+void fnDecimalCosh(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Cosh, "COSH");
+}
+void fnDecimalTanh(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, OraNumber::Trig::Tanh, "TANH");
+}
+// ATAN2(y, x).
+void fnDecimalAtan2(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraNumber y, x;
+    if (!decimalArgs(ctx, argv, "ATAN2", y, x)) return;
+    resultDecimal(ctx, OraNumber::atan2(y, x), "ATAN2");
 }
 
 namespace {

@@ -176,6 +176,18 @@ const OracleFunction kDecimalFunctions[] = {
     {"EXP", 1, fnDecimalExp, true},
     {"LN", 1, fnDecimalLn, true},
     {"LOG", 2, fnDecimalLog, true},
+    // Oracle's, in place of the engine's own on doubles.
+    {"SIN", 1, fnDecimalSin, true},
+    {"COS", 1, fnDecimalCos, true},
+    {"TAN", 1, fnDecimalTan, true},
+    {"ASIN", 1, fnDecimalAsin, true},
+    {"ACOS", 1, fnDecimalAcos, true},
+    {"ATAN", 1, fnDecimalAtan, true},
+    {"ATAN2", 2, fnDecimalAtan2, true},
+    {"SINH", 1, fnDecimalSinh, true},
+    {"COSH", 1, fnDecimalCosh, true},
+    {"TANH", 1, fnDecimalTanh, true},
+    {"MONTHS_BETWEEN", 2, fnDecimalMonthsBetween, true},
     {"TO_NUMBER", 2, fnDecimalToNumberMask, true},
     {"TO_NUMBER", 3, fnDecimalToNumberNls, true},
 };
