@@ -68,7 +68,7 @@ Type functionType(const QString& name, const QList<Type>& args) {
     static const QSet<QString> statistics = {"MEDIAN", "VARIANCE",   "VAR_POP",    "VAR_SAMP",
                                              "STDDEV", "STDDEV_POP", "STDDEV_SAMP"};
     if (statistics.contains(u)) return Type::Number;
-    // Oracle's trigonometric functions, in decimal in place of the engine's (oracle_fn_numbers.cpp).
+    // Oracle's trigonometric functions, in decimal (oracle_fn_numbers.cpp).
     static const QSet<QString> angles = {"SIN",  "COS",   "TAN",  "ASIN", "ACOS",
                                          "ATAN", "ATAN2", "SINH", "COSH", "TANH"};
     if (angles.contains(u)) return Type::Number;

@@ -144,6 +144,12 @@ TEST(OracleExactDigits, FunctionsGiveNumbersDigits) {
         {"SELECT X FROM (SELECT EMPNO, TRUNC(RATIO_TO_REPORT(EMPNO) OVER () * 66) X FROM EX) "
          "WHERE EMPNO = 6",
          "6"},
+        // GREATEST and LEAST of a number read the others as numbers, whatever their digits.
+        {"SELECT GREATEST(0.1, 1 / 3), LEAST(10 / 3, 20), GREATEST(10 / 3, 20) FROM dual",
+         ".3333333333333333333333333333333333333333|3.33333333333333333333333333333333333333|20"},
+        {"SELECT GREATEST(2, '10'), GREATEST('10', '9'), LEAST(1, '1.00000000000000000001') "
+         "FROM dual",
+         "10|9|1"},
     });
 }
 
