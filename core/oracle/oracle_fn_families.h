@@ -92,16 +92,13 @@ void fnDecimalSqrt(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalExp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalLn(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalLog(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalSin(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalCos(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalTan(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalAsin(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalAcos(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalAtan(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// SIN, COS, TAN, ASIN, ACOS, ATAN, SINH, COSH and TANH in decimal, each `f`.
+void decimalTrig(sqlite3_context* ctx, sqlite3_value** argv, OraNumber::Trig f);
+template <OraNumber::Trig F>
+void fnDecimalTrig(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, F);
+}
 void fnDecimalAtan2(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalSinh(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalCosh(sqlite3_context* ctx, int argc, sqlite3_value** argv);
-void fnDecimalTanh(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalRound(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnOrderKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);

@@ -244,47 +244,22 @@ void fnDecimalLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDecimal(ctx, OraNumber::log(base, n), "LOG");
 }
 
-namespace {
-
-void decimalTrig(sqlite3_context* ctx, sqlite3_value** argv, OraNumber::Trig f,
-                 const char* function) {
+void decimalTrig(sqlite3_context* ctx, sqlite3_value** argv, OraNumber::Trig f) {
+    // In the order of OraNumber::Trig.
+    static const char* const names[] = {"SIN",  "COS",  "TAN",  "ASIN", "ACOS",
+                                        "ATAN", "SINH", "COSH", "TANH"};
+    const char* function = names[int(f)];
     const auto v = decimalArg(ctx, argv[0], function);
     if (!v) return;
-    if ((f == OraNumber::Trig::Asin || f == OraNumber::Trig::Acos) &&
-        OraNumber::compare(v->negative() ? -*v : *v, OraNumber::fromInteger(1)) > 0)
+    const bool inverse = f == OraNumber::Trig::Asin || f == OraNumber::Trig::Acos;
+    const bool angle =
+        f == OraNumber::Trig::Sin || f == OraNumber::Trig::Cos || f == OraNumber::Trig::Tan;
+    if ((inverse && OraNumber::compare(v->negative() ? -*v : *v, OraNumber::fromInteger(1)) > 0) ||
+        (angle && v->magnitude() >= OraNumber::kLargestAngle))
         return decimalOutOfRange(ctx, function, *v);
     resultDecimal(ctx, OraNumber::trig(f, *v), function);
 }
 
-}  // namespace
-
-void fnDecimalSin(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Sin, "SIN");
-}
-void fnDecimalCos(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Cos, "COS");
-}
-void fnDecimalTan(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Tan, "TAN");
-}
-void fnDecimalAsin(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Asin, "ASIN");
-}
-void fnDecimalAcos(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Acos, "ACOS");
-}
-void fnDecimalAtan(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Atan, "ATAN");
-}
-void fnDecimalSinh(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Sinh, "SINH");
-}
-void fnDecimalCosh(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Cosh, "COSH");
-}
-void fnDecimalTanh(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    decimalTrig(ctx, argv, OraNumber::Trig::Tanh, "TANH");
-}
 // ATAN2(y, x).
 void fnDecimalAtan2(sqlite3_context* ctx, int, sqlite3_value** argv) {
     OraNumber y, x;

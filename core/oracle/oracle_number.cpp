@@ -693,15 +693,14 @@ std::optional<OraNumber> OraNumber::log(const OraNumber& base, const OraNumber& 
 
 namespace {
 
-// Pi to 100 digits: an angle's turns are taken away exactly to 1E40 radians and more.
+// Pi to 100 digits, by which an angle below 10^kLargestAngle loses its turns with the work's
+// digits to spare.
 const OraNumber& pi() {
     static const OraNumber value = *OraNumber::parse(
         "3.14159265358979323846264338327950288419716939937510582097494459230781640628620899862803"
         "4825342117068");
     return value;
 }
-
-constexpr int kLargestAngle = 40;  // the power of ten past which an angle keeps no turn's digits
 
 }  // namespace
 

@@ -111,9 +111,11 @@ class OraNumber {
 
     // SIN, COS, TAN (of radians), ASIN, ACOS, ATAN, ATAN2 (radians from -pi to pi), SINH, COSH
     // and TANH, worked out past the digits a number keeps and then rounded to them. Nullopt past
-    // the range. The caller keeps ASIN and ACOS to -1 to 1. An angle past 1E40 radians has no
-    // digits left once the turns are taken away: its SIN, COS and TAN are refused.
+    // the range. The caller keeps ASIN and ACOS to -1 to 1, and SIN, COS and TAN to angles
+    // below 10^kLargestAngle radians, past which pi's 100 digits leave none of the angle once
+    // its turns are taken away.
     enum class Trig { Sin, Cos, Tan, Asin, Acos, Atan, Sinh, Cosh, Tanh };
+    static constexpr int kLargestAngle = 40;
     static std::optional<OraNumber> trig(Trig f, const OraNumber& x);
     static std::optional<OraNumber> atan2(const OraNumber& y, const OraNumber& x);
 

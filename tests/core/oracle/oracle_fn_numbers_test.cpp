@@ -71,6 +71,7 @@ TEST_F(OracleFunctionsTest, TrigonometricFunctionsKeepEveryDigit) {
         {"COS(1)", ".5403023058681397174009366074429766037323"},
         {"TAN(1)", "1.55740772465490223050697480745836017309"},
         {"SIN(100)", "-.506365641109758793656557610459785432065"},
+        {"SIN(1E39)", ".250845217610732251032397536516534611955"},
         {"COS(1E20)", ".7639704044417283004001468027378811228345"},
         {"SIN(0.000001)", ".0000009999999999998333333333333416666666666665"},
         {"SIN(0) || ' ' || COS(0) || ' ' || TAN(0)", "0 1 0"},
@@ -94,7 +95,7 @@ TEST_F(OracleFunctionsTest, TrigonometricFunctionsKeepEveryDigit) {
         {"ASIN(2)", "ASIN: argument '2' is out of range"},
         {"ACOS(-1.5)", "ACOS: argument '-1.5' is out of range"},
         {"COSH(300)", "COSH: numeric overflow"},
-        {"SIN(1E45)", "SIN: numeric overflow"},
+        {"SIN(1E45)", "SIN: argument '1000000000000000000000000000000000000000000000' is out"},
     });
 }
 
