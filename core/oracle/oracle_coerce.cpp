@@ -18,6 +18,8 @@
 //   COALESCE, NULLIF, a simple CASE's operand and its WHEN values -> one type family, or
 //       ORA-00932 naming the type expected and the one met (the engine's COALESCE and CASE
 //       evaluate only what they return already)
+//   GREATEST(n, x, ...), LEAST of a number -> TV_ORDER_VALUE(GREATEST(TV_ORDER_KEY(n), ...)):
+//       every argument read as a number and compared as one, whatever its digits
 //   a date compared with a number (= < > BETWEEN...) -> ORA-00932
 //   a date summed or averaged (SUM, AVG, VARIANCE, STDDEV...), an interval given where a
 //       number is wanted (ROUND, TRUNC, ABS, MOD..., VARIANCE, STDDEV)   -> ORA-00932
@@ -104,8 +106,9 @@ void ExprRewriter::checkOneFamily(const QList<Type>& types, const QString& writt
     }
 }
 
-// A call whose arguments Oracle converts to one another's types: DECODE, NVL2, COALESCE and
-// NULLIF of a typed query. `e` is the call as written; its body and type are set.
+// A call whose arguments Oracle converts to one another's types: DECODE, NVL2, COALESCE,
+// NULLIF, GREATEST and LEAST of a typed query. `e` is the call as written; its body and type
+// are set.
 void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& e) {
     if (inner.items.size() != inner.types.size()) return;
     const QStringList& items = inner.items;
@@ -136,6 +139,17 @@ void ExprRewriter::coerceCall(const QString& upper, const Emitted& inner, Expr& 
         e.header = e.body.trimmed();
         e.body = upper + '(' + args.join(QStringLiteral(", ")) + ')';
         e.timestamp = inner.stamps[0];
+        return;
+    }
+    if ((upper == QLatin1String("GREATEST") || upper == QLatin1String("LEAST")) &&
+        types.value(0) == Type::Number && items.size() > 1) {
+        // Numbers, the others read as numbers, compared by their keys whatever their digits (one
+        // past a double's is held as its text): the one chosen given back with every digit.
+        QStringList keys;
+        for (const QString& item : items) keys << QStringLiteral("TV_ORDER_KEY(") + item + ')';
+        e.header = e.body.trimmed();
+        e.body = QStringLiteral("TV_ORDER_VALUE(") + upper + '(' + keys.join(QStringLiteral(", ")) +
+                 QStringLiteral("))");
         return;
     }
     // An argument converted to the type `to` where the translation knows it must be: a text

@@ -20,7 +20,8 @@
 //   oracle_rewrite_windows.cpp   a typed query's ranking functions without ORDER BY, NTH_VALUE,
 //                                DISTINCT in an analytic aggregate; a RANGE frame over a date
 //   oracle_rewrite_grouping.cpp  ROLLUP, CUBE, GROUPING SETS, GROUPING; nested aggregates;
-//                                LISTAGG, RATIO_TO_REPORT; ROWNUM inside an aggregate
+//                                LISTAGG, RATIO_TO_REPORT, CUME_DIST, PERCENT_RANK; ROWNUM
+//                                inside an aggregate
 //   oracle_rewrite_calls.cpp     TRIM([LEADING|TRAILING|BOTH] [c] FROM s), CAST(x AS type),
 //                                DEFAULT d ON CONVERSION ERROR in CAST, TO_NUMBER, TO_DATE and
 //                                TO_TIMESTAMP; ROUND(SUM(x), n) of the program's statements

@@ -373,7 +373,7 @@ class ExprRewriter {
     int charsOf(const Expr& e);
     const Listed* derivedOf(const Expr& e);
     int charLength(const Expr& e);
-    void readPadded(Expr& e, Nodes seq, int at);
+    void readPadded(Expr& e, Nodes seq);
     void readInstant(Expr& e, Nodes seq);
     void readTableInstants(Expr& e, Nodes seq, int& i);
     bool readsUnnamedColumns(Nodes seq);

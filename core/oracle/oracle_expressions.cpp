@@ -502,6 +502,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
         int start = 0, end = 0;
         Type type = Type::Unknown;
         bool stamp = false;
+        bool padded = false;  // a CHAR, or a text literal (one too)
+        bool literal = false;
     };
     QList<Compared> compared;
     int keyStart = 0, keyEnd = 0, keys = 0;
@@ -589,12 +591,11 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
                 heading = int(e->body.size()) - heading;
             }
             // A name in an ORDER BY may be a select list's alias, and a compound's names only
-            // its columns: as written where it may be one (a CHAR column orders the same padded
-            // or not; a DATE of the select list is read there already).
+            // its columns: as written where it may be one (the select list reads a CHAR padded
+            // and a DATE as its instant already). Any other CHAR orders by its padded value.
             if (orderBy && e->name.size() == 1 && !e->header.isEmpty() &&
-                (e->fixedChar || compound ||
-                 std::any_of(listed.cbegin(), listed.cend(),
-                             [&](const Listed& l) { return l.name == e->name[0]; })))
+                (compound || std::any_of(listed.cbegin(), listed.cend(),
+                                         [&](const Listed& l) { return l.name == e->name[0]; })))
                 e->body = e->header;
             // Under decimal arithmetic a column is typed by its declaration.
             itemType = decimal ? typed(*e) : e->type;
@@ -725,7 +726,8 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
             const int bodyStart = static_cast<int>(out.size());
             out += e->body;
             if (simpleCase && (termStart == 0 || isWord(seq[termStart - 1], "WHEN")))
-                compared.append({bodyStart, int(out.size()), typed(*e), e->timestamp});
+                compared.append({bodyStart, int(out.size()), typed(*e), e->timestamp,
+                                 e->textLiteral || padded(*e), e->textLiteral});
             if (selectList && itemParts == 1)
                 itemSelected = {bodyStart, int(out.size()) - heading,
                                 e->timestamp ? e->stampDigits : -1};
@@ -857,6 +859,15 @@ QString ExprRewriter::emitSequence(Nodes seq, QList<Type>* types, QStringList* i
     for (auto c = compared.crbegin(); instants && c != compared.crend(); ++c)
         out.replace(c->start, c->end - c->start,
                     instantKey(out.mid(c->start, c->end - c->start), c->type));
+    // A CHAR operand meets the CHAR values among them blank-padded, as = compares them.
+    const bool charOperand = !compared.isEmpty() && compared[0].padded && !compared[0].literal;
+    for (auto c = compared.crbegin(); charOperand && c != compared.crend(); ++c) {
+        if (!c->padded) continue;
+        Expr side;
+        side.textLiteral = c->literal;
+        out.replace(c->start, c->end - c->start,
+                    withoutPadding(out.mid(c->start, c->end - c->start), side));
+    }
     if (items) items->append(out.mid(itemStart).trimmed());
     if (expressions == 1 && only->call && out.trimmed() == only->body.trimmed()) {
         singleCall_ = true;

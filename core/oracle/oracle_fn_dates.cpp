@@ -18,8 +18,9 @@
 // IYYY/IY/I (TRUNC only), Q, MONTH/MON/MM/RM, WW, IW, W, DDD/DD/J, DAY/DY/D (the week starts on
 // Sunday), HH/HH12/HH24, MI. ADD_MONTHS (a month's last day stays the last day; the time is
 // kept), LAST_DAY, MONTHS_BETWEEN (whole for the same day of the month or two months' last days,
-// else in months of 31 days), NEXT_DAY (English day names, full or their first three letters),
-// TV_EXTRACT(date, field) for EXTRACT(field FROM date).
+// else in months of 31 days; in decimal, to the digits a number keeps), NEXT_DAY (English day
+// names, full or their first three letters), TV_EXTRACT(date, field) for EXTRACT(field FROM
+// date).
 
 #include <QDateTime>
 #include <cstring>
@@ -551,23 +552,53 @@ void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     copyValue(ctx, argv[0]);
 }
 
+namespace {
+
+// MONTHS_BETWEEN(a, b): the whole months from b's month to a's, and the rest in milliseconds,
+// which counts in months of 31 days: none when the days of the month are the same or both are
+// the months' last. Nullopt with the result given.
+struct MonthsApart {
+    qint64 months = 0;
+    qint64 restMillis = 0;
+};
+constexpr qint64 kMonthMillis = 31 * qint64(86400000);
+
+std::optional<MonthsApart> monthsApart(sqlite3_context* ctx, sqlite3_value** argv) {
+    const auto a = dateValue(ctx, argv[0], "MONTHS_BETWEEN");
+    if (!a) return std::nullopt;
+    const auto b = dateValue(ctx, argv[1], "MONTHS_BETWEEN");
+    if (!b) return std::nullopt;
+    MonthsApart apart;
+    apart.months =
+        (a->date.year() - b->date.year()) * qint64(12) + (a->date.month() - b->date.month());
+    const bool bothLast = a->date.day() == a->date.daysInMonth() &&
+                          b->date.day() == b->date.daysInMonth();
+    if (a->date.day() != b->date.day() && !bothLast)
+        apart.restMillis = (a->date.day() - b->date.day()) * qint64(86400000) +
+                           (a->time.msecsSinceStartOfDay() - b->time.msecsSinceStartOfDay());
+    return apart;
+}
+
+}  // namespace
+
 // MONTHS_BETWEEN: whole when the days of the month are the same or both are the months' last;
 // otherwise the days and the times count in months of 31 days.
 void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto a = dateValue(ctx, argv[0], "MONTHS_BETWEEN");
-    if (!a) return;
-    const auto b = dateValue(ctx, argv[1], "MONTHS_BETWEEN");
-    if (!b) return;
-    const double months =
-        (a->date.year() - b->date.year()) * 12.0 + (a->date.month() - b->date.month());
-    const bool bothLast = a->date.day() == a->date.daysInMonth() &&
-                          b->date.day() == b->date.daysInMonth();
-    if (a->date.day() == b->date.day() || bothLast) {
-        resultNumber(ctx, months);
-        return;
-    }
-    const double seconds = (a->time.msecsSinceStartOfDay() - b->time.msecsSinceStartOfDay()) / 1000.0;
-    resultNumber(ctx, months + (a->date.day() - b->date.day() + seconds / 86400.0) / 31.0);
+    const auto apart = monthsApart(ctx, argv);
+    if (!apart) return;
+    resultNumber(ctx, double(apart->months) + double(apart->restMillis) / double(kMonthMillis));
+}
+
+// MONTHS_BETWEEN in decimal: the months and their fraction as one quotient, to the digits a
+// number keeps (one day is .0322580645161290322580645161290322580645).
+void fnDecimalMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto apart = monthsApart(ctx, argv);
+    if (!apart) return;
+    resultDecimal(
+        ctx,
+        OraNumber::divide(OraNumber::fromInteger(apart->months * kMonthMillis + apart->restMillis),
+                          OraNumber::fromInteger(kMonthMillis)),
+        "MONTHS_BETWEEN");
 }
 
 // NEXT_DAY: the first day after the date that is the weekday named in English, in full or by

@@ -96,6 +96,13 @@ void fnDecimalSqrt(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalExp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalLn(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalLog(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// SIN, COS, TAN, ASIN, ACOS, ATAN, SINH, COSH and TANH in decimal, each `f`.
+void decimalTrig(sqlite3_context* ctx, sqlite3_value** argv, OraNumber::Trig f);
+template <OraNumber::Trig F>
+void fnDecimalTrig(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    decimalTrig(ctx, argv, F);
+}
+void fnDecimalAtan2(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalRound(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnDecimalTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnOrderKey(sqlite3_context* ctx, int argc, sqlite3_value** argv);
@@ -139,6 +146,7 @@ void fnDateValue(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // The key TV_DATE_KEY gives a DATE's or a TIMESTAMP's text; nullopt for a text that is neither.
 std::optional<QString> instantKeyText(const QString& text);
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDecimalMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void fnNextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // The first element of a date format model that is not translated, or empty (TO_DATE also
 // names one that Oracle only writes, with `writeOnly` set). FF, the fraction of a second, is

@@ -5,7 +5,8 @@
 // number's 15 significant digits, no text); ROUND and TRUNC of a date go to
 // oracle_fn_dates.cpp. In decimal (registerDecimalFunctions): FLOOR, CEIL, ABS, SIGN, MOD,
 // REMAINDER(m, n) (m - n * N, N the integer nearest m / n, the even one at a half; n = 0 is an
-// error), POWER, SQRT, EXP, LN and LOG to the digits a number keeps, ROUND and TRUNC; and
+// error), POWER, SQRT, EXP, LN, LOG, SIN, COS, TAN, ASIN, ACOS, ATAN, ATAN2, SINH, COSH and TANH
+// to the digits a number keeps (in place of the engine's own, on doubles), ROUND and TRUNC; and
 // TV_ORDER_KEY / TV_ORDER_VALUE, by which a number past a double's digits, and an interval, is
 // ordered.
 
@@ -241,6 +242,29 @@ void fnDecimalLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return decimalOutOfRange(ctx, "LOG", base);
     if (n.negative() || n.isZero()) return decimalOutOfRange(ctx, "LOG", n);
     resultDecimal(ctx, OraNumber::log(base, n), "LOG");
+}
+
+void decimalTrig(sqlite3_context* ctx, sqlite3_value** argv, OraNumber::Trig f) {
+    // In the order of OraNumber::Trig.
+    static const char* const names[] = {"SIN",  "COS",  "TAN",  "ASIN", "ACOS",
+                                        "ATAN", "SINH", "COSH", "TANH"};
+    const char* function = names[int(f)];
+    const auto v = decimalArg(ctx, argv[0], function);
+    if (!v) return;
+    const bool inverse = f == OraNumber::Trig::Asin || f == OraNumber::Trig::Acos;
+    const bool angle =
+        f == OraNumber::Trig::Sin || f == OraNumber::Trig::Cos || f == OraNumber::Trig::Tan;
+    if ((inverse && OraNumber::compare(v->negative() ? -*v : *v, OraNumber::fromInteger(1)) > 0) ||
+        (angle && v->magnitude() >= OraNumber::kLargestAngle))
+        return decimalOutOfRange(ctx, function, *v);
+    resultDecimal(ctx, OraNumber::trig(f, *v), function);
+}
+
+// ATAN2(y, x).
+void fnDecimalAtan2(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    OraNumber y, x;
+    if (!decimalArgs(ctx, argv, "ATAN2", y, x)) return;
+    resultDecimal(ctx, OraNumber::atan2(y, x), "ATAN2");
 }
 
 namespace {

@@ -177,6 +177,18 @@ const OracleFunction kDecimalFunctions[] = {
     {"EXP", 1, fnDecimalExp, true},
     {"LN", 1, fnDecimalLn, true},
     {"LOG", 2, fnDecimalLog, true},
+    // Oracle's, in place of the engine's own on doubles.
+    {"SIN", 1, fnDecimalTrig<OraNumber::Trig::Sin>, true},
+    {"COS", 1, fnDecimalTrig<OraNumber::Trig::Cos>, true},
+    {"TAN", 1, fnDecimalTrig<OraNumber::Trig::Tan>, true},
+    {"ASIN", 1, fnDecimalTrig<OraNumber::Trig::Asin>, true},
+    {"ACOS", 1, fnDecimalTrig<OraNumber::Trig::Acos>, true},
+    {"ATAN", 1, fnDecimalTrig<OraNumber::Trig::Atan>, true},
+    {"ATAN2", 2, fnDecimalAtan2, true},
+    {"SINH", 1, fnDecimalTrig<OraNumber::Trig::Sinh>, true},
+    {"COSH", 1, fnDecimalTrig<OraNumber::Trig::Cosh>, true},
+    {"TANH", 1, fnDecimalTrig<OraNumber::Trig::Tanh>, true},
+    {"MONTHS_BETWEEN", 2, fnDecimalMonthsBetween, true},
     {"TO_NUMBER", 2, fnDecimalToNumberMask, true},
     {"TO_NUMBER", 3, fnDecimalToNumberNls, true},
 };

@@ -689,6 +689,153 @@ std::optional<OraNumber> OraNumber::log(const OraNumber& base, const OraNumber& 
     return kept(ratio(lnWork(n), lnWork(base)));
 }
 
+// --- SIN, COS, TAN, ASIN, ACOS, ATAN, ATAN2, SINH, COSH, TANH ---------------------------------
+
+namespace {
+
+// Pi to 100 digits, by which an angle below 10^kLargestAngle loses its turns with the work's
+// digits to spare.
+const OraNumber& pi() {
+    static const OraNumber value = *OraNumber::parse(
+        "3.14159265358979323846264338327950288419716939937510582097494459230781640628620899862803"
+        "4825342117068");
+    return value;
+}
+
+}  // namespace
+
+// sin(x), or cos(x): x less its whole turns, then the Taylor series there (|x| <= pi, whose
+// terms never pass 6, so the work's margin holds), to the work's digits of the sum so far.
+OraNumber OraNumber::sinWork(const OraNumber& x, bool cosine) {
+    const OraNumber one = fromInteger(1);
+    const OraNumber turn = exactSum(pi(), pi());
+    const OraNumber turns = ratio(x, turn).rounded(0);
+    const OraNumber r = exactSum(x, -exactProduct(turns, turn)).roundedToDigits(kWork);
+    const OraNumber r2 = product(r, r);
+    OraNumber term = cosine ? one : r;
+    OraNumber total = term;
+    for (int n = cosine ? 1 : 2; n < 400; n += 2) {
+        term = -ratio(product(term, r2), fromInteger(std::int64_t(n) * (n + 1)));
+        if (term.isZero() || term.adjusted() < total.adjusted() - kWork - 2) break;
+        total = sum(total, term);
+    }
+    return total;
+}
+
+// atan(x): past 1 as pi/2 less atan(1/x); halved (atan x = 2 atan(x / (1 + sqrt(1 + x^2))))
+// until below 1/10, then the series x - x^3/3 + x^5/5 ...
+OraNumber OraNumber::atanWork(const OraNumber& x) {
+    const OraNumber one = fromInteger(1);
+    if (x.isZero()) return x;
+    OraNumber m = x;
+    m.negative_ = false;
+    if (compare(m, one) > 0) {
+        OraNumber r = sum(ratio(pi(), fromInteger(2)), -atanWork(ratio(one, m)));
+        r.negative_ = x.negative_;
+        return r;
+    }
+    const OraNumber tenth = *parse(".1");
+    int doublings = 0;
+    while (compare(m, tenth) > 0) {
+        m = ratio(m, sum(one, sqrtWork(sum(one, product(m, m)))));
+        ++doublings;
+    }
+    const OraNumber m2 = product(m, m);
+    OraNumber power = m, total = m;
+    for (int n = 3; n < 400; n += 2) {
+        power = -product(power, m2);
+        const OraNumber term = ratio(power, fromInteger(n));
+        if (term.isZero() || term.adjusted() < total.adjusted() - kWork - 2) break;
+        total = sum(total, term);
+    }
+    for (int k = 0; k < doublings; ++k) total = sum(total, total);
+    total.negative_ = x.negative_ && !total.isZero();
+    return total;
+}
+
+// sinh(x): below 1 its series (e^x - e^-x would cancel the digits of a small x), else from e^x.
+OraNumber OraNumber::sinhWork(const OraNumber& x) {
+    const OraNumber one = fromInteger(1);
+    OraNumber m = x;
+    m.negative_ = false;
+    if (compare(m, one) >= 0) {
+        const OraNumber e = expWork(x);
+        return ratio(sum(e, -ratio(one, e)), fromInteger(2));
+    }
+    const OraNumber x2 = product(x, x);
+    OraNumber term = x, total = x;
+    for (int n = 2; n < 400; n += 2) {
+        term = ratio(product(term, x2), fromInteger(std::int64_t(n) * (n + 1)));
+        if (term.isZero() || term.adjusted() < total.adjusted() - kWork - 2) break;
+        total = sum(total, term);
+    }
+    return total;
+}
+
+std::optional<OraNumber> OraNumber::trig(Trig f, const OraNumber& x) {
+    const OraNumber one = fromInteger(1);
+    const double v = x.toDouble();
+    switch (f) {
+        case Trig::Sin:
+        case Trig::Cos:
+        case Trig::Tan: {
+            if (!x.isZero() && x.adjusted() >= kLargestAngle) return std::nullopt;
+            if (f != Trig::Tan) return kept(sinWork(x, f == Trig::Cos));
+            const OraNumber c = sinWork(x, true);
+            if (c.isZero()) return std::nullopt;
+            return kept(ratio(sinWork(x, false), c));
+        }
+        case Trig::Asin:
+        case Trig::Acos: {
+            // asin x = atan(x / sqrt(1 - x^2)); +-1 is +-pi/2.
+            const OraNumber rest = exactSum(one, -exactProduct(x, x)).roundedToDigits(kWork);
+            OraNumber asin =
+                rest.isZero() ? ratio(pi(), fromInteger(2)) : atanWork(ratio(x, sqrtWork(rest)));
+            if (rest.isZero()) asin.negative_ = x.negative_;
+            if (f == Trig::Asin) return kept(asin);
+            return kept(sum(ratio(pi(), fromInteger(2)), -asin));
+        }
+        case Trig::Atan:
+            return kept(atanWork(x));
+        case Trig::Sinh:
+        case Trig::Cosh: {
+            // Past e^291 the value passes 1E126.
+            if (std::fabs(v) > 291) return std::nullopt;
+            if (f == Trig::Sinh) return kept(sinhWork(x));
+            const OraNumber e = expWork(x);
+            return kept(ratio(sum(e, ratio(one, e)), fromInteger(2)));
+        }
+        case Trig::Tanh: {
+            // Past 100 it is 1 to far more digits than a number keeps.
+            if (std::fabs(v) > 100) return x.negative_ ? -one : one;
+            OraNumber m = x;
+            m.negative_ = false;
+            if (compare(m, one) < 0) {
+                const OraNumber e = expWork(x);
+                return kept(ratio(sinhWork(x), ratio(sum(e, ratio(one, e)), fromInteger(2))));
+            }
+            // (1 - e^-2|x|) / (1 + e^-2|x|), its sign x's.
+            const OraNumber e = expWork(-exactSum(m, m));
+            OraNumber r = ratio(sum(one, -e), sum(one, e));
+            r.negative_ = x.negative_;
+            return kept(r);
+        }
+    }
+    return std::nullopt;
+}
+
+// ATAN2(y, x): the angle of the point (x, y), from -pi to pi; ATAN2(0, 0) is 0.
+std::optional<OraNumber> OraNumber::atan2(const OraNumber& y, const OraNumber& x) {
+    const OraNumber halfPi = ratio(pi(), fromInteger(2));
+    if (x.isZero()) {
+        if (y.isZero()) return OraNumber();
+        return kept(y.negative_ ? -halfPi : halfPi);
+    }
+    const OraNumber a = atanWork(ratio(y, x));
+    if (!x.negative_) return kept(a);
+    return kept(y.negative_ ? sum(a, -pi()) : sum(a, pi()));
+}
+
 std::optional<OraNumber> OraNumber::power(const OraNumber& m, const OraNumber& n) {
     const OraNumber one = fromInteger(1);
     if (n.isZero()) return one;

@@ -109,6 +109,16 @@ class OraNumber {
     // than a number keeps (POWER(2, 64) is 18446744073709551616); any other as EXP(n * LN(m)).
     static std::optional<OraNumber> power(const OraNumber& m, const OraNumber& n);
 
+    // SIN, COS, TAN (of radians), ASIN, ACOS, ATAN, ATAN2 (radians from -pi to pi), SINH, COSH
+    // and TANH, worked out past the digits a number keeps and then rounded to them. Nullopt past
+    // the range. The caller keeps ASIN and ACOS to -1 to 1, and SIN, COS and TAN to angles
+    // below 10^kLargestAngle radians, past which pi's 100 digits leave none of the angle once
+    // its turns are taken away.
+    enum class Trig { Sin, Cos, Tan, Asin, Acos, Atan, Sinh, Cosh, Tanh };
+    static constexpr int kLargestAngle = 40;
+    static std::optional<OraNumber> trig(Trig f, const OraNumber& x);
+    static std::optional<OraNumber> atan2(const OraNumber& y, const OraNumber& x);
+
     OraNumber floor() const;
     OraNumber ceil() const;
     // At `places` decimal places (negative: tens, hundreds...); halves away from zero.
@@ -157,6 +167,9 @@ class OraNumber {
     static OraNumber expWork(const OraNumber& x);
     static OraNumber lnWork(const OraNumber& x);
     static OraNumber sqrtWork(const OraNumber& x);
+    static OraNumber sinWork(const OraNumber& x, bool cosine);
+    static OraNumber atanWork(const OraNumber& x);
+    static OraNumber sinhWork(const OraNumber& x);
     OraNumber cut(int places, bool round) const;
     // a = q * b + r on magnitudes taken as whole numbers at a common exponent.
     static OraNumber wholeQuotient(const OraNumber& a, const OraNumber& b, OraNumber* rest);

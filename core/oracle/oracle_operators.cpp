@@ -544,12 +544,12 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
                 e.fixedChar = true;
                 e.charWidth = inner.items[1].toInt();
             }
-            // MIN, MAX and the window functions that return a row's value give a CHAR or a
-            // TIMESTAMP as one.
+            // A call of its argument's type gives a CHAR as one (UPPER(c) = 'AB' blank-padded);
+            // MIN, MAX and the window functions that return a row's value give a TIMESTAMP as one.
             static const QSet<QString> ofTheArgument = {"MIN", "MAX",         "LAG",
                                                         "LEAD", "FIRST_VALUE", "LAST_VALUE"};
             if (decimal && !inner.chars.isEmpty() && inner.chars[0] != 0 &&
-                ofTheArgument.contains(upper)) {
+                keepsArgumentType(upper)) {
                 e.type = Type::Text;
                 e.fixedChar = true;
                 e.charWidth = std::max(inner.chars[0], 0);
@@ -668,7 +668,7 @@ std::optional<Expr> ExprRewriter::parseOperand(Nodes seq, int& i) {
         if (derived && derived->number && typed(e) == Type::Number) e.computed = true;
     }
     if (!e.name.isEmpty()) {
-        readPadded(e, seq, int(&node - seq.data()));
+        readPadded(e, seq);
         readInstant(e, seq);
     }
     return e;

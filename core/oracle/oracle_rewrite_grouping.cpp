@@ -11,6 +11,11 @@
 //   LISTAGG(x [, sep] [ON OVERFLOW ERROR]) [WITHIN GROUP (ORDER BY k [ASC|DESC] [NULLS ...])]
 //       -> TV_LISTAGG(x || '', sep, k, 'ASC NULLS LAST', ...), plain and analytic
 //   RATIO_TO_REPORT(x) OVER (w) -> ((x) / SUM(x) OVER (w)), in decimal
+//   CUME_DIST() OVER ([PARTITION BY p] ORDER BY o)
+//       -> (COUNT(*) OVER ([PARTITION BY p] ORDER BY o) / COUNT(*) OVER ([PARTITION BY p]))
+//   PERCENT_RANK() OVER ([PARTITION BY p] ORDER BY o)
+//       -> ((RANK() OVER (...) - 1) / GREATEST(COUNT(*) OVER ([PARTITION BY p]) - 1, 1)),
+//       in decimal as the division is
 //   AGG(... ROWNUM ...) over one table -> the table read through a sub-query that numbers its
 //       rows as the WHERE lets them pass: FROM (SELECT t.*, ROWNUM AS TV_ROWNUM FROM t WHERE ...)
 // A form of these that is not taken (LISTAGG's ON OVERFLOW TRUNCATE or DISTINCT, an aggregate
@@ -215,6 +220,47 @@ void rewriteRatioToReport(QList<Node>& seq, int k) {
     ratio << x << opNode(QStringLiteral("/")) << wordNode(QStringLiteral("SUM")) << x
           << wordNode(QStringLiteral("OVER")) << seq[k + 3];
     const Node replaced = groupNode(ratio, seq[k].token.space);
+    seq.remove(k, 4);
+    seq.insert(k, replaced);
+}
+
+// CUME_DIST() OVER (w) and PERCENT_RANK() OVER (w), Oracle's quotients, as decimal quotients of
+// the rows counted (the engine's own are doubles): the rows up to the current one and its peers,
+// and the rank less one, over the rows of the partition (less one, and never below one: a
+// partition of one row ranks 0).
+void rewriteDistribution(QList<Node>& seq, int k) {
+    if (!(k + 3 < seq.size() && seq[k + 1].group && seq[k + 1].children.isEmpty() &&
+          isWord(seq[k + 2], "OVER") && seq[k + 3].group))
+        return;
+    const Node& window = seq[k + 3];
+    QList<Node> partition;
+    for (const Node& n : window.children) {
+        if (isWord(n, "ORDER")) break;
+        partition << n;
+    }
+    Node all = star();
+    all.token.space.clear();
+    auto count = [&all](const Node& over) {
+        return QList<Node>{wordNode(QStringLiteral("COUNT")), groupNode({all}, {}),
+                           wordNode(QStringLiteral("OVER")), over};
+    };
+    const QList<Node> rows = count(groupNode(partition));
+    QList<Node> quotient;
+    if (isWord(seq[k], "CUME_DIST")) {
+        quotient << count(window) << opNode(QStringLiteral("/")) << rows;
+    } else {
+        QList<Node> rank{wordNode(QStringLiteral("RANK"), {}), groupNode({}, {}),
+                         wordNode(QStringLiteral("OVER")),     window,
+                         opNode(QStringLiteral("-")),          numberNode(QStringLiteral("1"))};
+        QList<Node> others = rows;
+        others.first().token.space.clear();
+        others << opNode(QStringLiteral("-")) << numberNode(QStringLiteral("1")) << commaNode()
+               << numberNode(QStringLiteral("1"));
+        quotient << groupNode(rank) << opNode(QStringLiteral("/"))
+                 << wordNode(QStringLiteral("GREATEST")) << groupNode(others, {});
+    }
+    quotient.first().token.space.clear();
+    const Node replaced = groupNode(quotient, seq[k].token.space);
     seq.remove(k, 4);
     seq.insert(k, replaced);
 }
@@ -858,6 +904,8 @@ void rewriteGrouping(QList<Node>& tree, QString& error) {
                 rewriteListagg(seq, k, error);
             else if (isWord(seq[k], "RATIO_TO_REPORT"))
                 rewriteRatioToReport(seq, k);
+            else if (isWord(seq[k], "CUME_DIST") || isWord(seq[k], "PERCENT_RANK"))
+                rewriteDistribution(seq, k);
         }
         if (error.isEmpty()) rewriteRownumInAggregates(seq, error);
         if (error.isEmpty()) rewriteNestedAggregates(seq, error);

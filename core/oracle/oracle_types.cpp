@@ -68,6 +68,10 @@ Type functionType(const QString& name, const QList<Type>& args) {
     static const QSet<QString> statistics = {"MEDIAN", "VARIANCE",   "VAR_POP",    "VAR_SAMP",
                                              "STDDEV", "STDDEV_POP", "STDDEV_SAMP"};
     if (statistics.contains(u)) return Type::Number;
+    // Oracle's trigonometric functions, in decimal (oracle_fn_numbers.cpp).
+    static const QSet<QString> angles = {"SIN",  "COS",   "TAN",  "ASIN", "ACOS",
+                                         "ATAN", "ATAN2", "SINH", "COSH", "TANH"};
+    if (angles.contains(u)) return Type::Number;
     // Oracle's analytic forms as the translation writes them (oracle_rewrite_windows.cpp).
     static const QSet<QString> distinct = {"TV_COUNT_DISTINCT", "TV_SUM_DISTINCT",
                                            "TV_AVG_DISTINCT"};
@@ -92,6 +96,13 @@ Type functionType(const QString& name, const QList<Type>& args) {
     if (u == QLatin1String("NVL2") && args.size() == 3)
         return args[1] != Type::Null ? args[1] : args[2];
     return Type::Unknown;
+}
+
+bool keepsArgumentType(const QString& name) {
+    static const QSet<QString> names = {"UPPER",      "LOWER",     "INITCAP",     "MIN",
+                                        "MAX",        "LAG",       "LEAD",        "FIRST_VALUE",
+                                        "LAST_VALUE", "NTH_VALUE", "TV_KEEP_MIN", "TV_KEEP_MAX"};
+    return names.contains(name.toUpper());
 }
 
 Type declaredType(const QString& declared) {
@@ -318,16 +329,10 @@ int ExprRewriter::charLength(const Expr& e) {
 // A CHAR(n) column where a value is read: its text padded with blanks to n, as Oracle holds it
 // (the table keeps what was inserted), so that LENGTH, ||, RPAD, LIKE, GROUP BY and a VARCHAR2
 // beside it see every blank. Not in a list of names (USING (c)).
-void ExprRewriter::readPadded(Expr& e, Nodes seq, int at) {
+void ExprRewriter::readPadded(Expr& e, Nodes seq) {
     if (!decimal || namesOnly_.contains(seq.data()) || e.name.last() == QLatin1String("*")) return;
     const int length = charLength(e);
     if (length <= 0) return;
-    if (at == 0 && caseBodies_.contains(seq.data())) {
-        // A simple CASE's operand, which its WHEN values (text literals as a rule) meet
-        // blank-padded.
-        e.body = QStringLiteral("RTRIM(%1)").arg(e.body);
-        return;
-    }
     readAs(e, QStringLiteral("TV_PAD(%1, %2)").arg(e.body, QString::number(length)));
     e.fixedChar = true;
     e.charWidth = length;

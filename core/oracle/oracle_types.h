@@ -45,6 +45,10 @@ struct Expr {
 
 // The type of a call's result, from its name and its arguments' types.
 Type functionType(const QString& name, const QList<Type>& args);
+// Whether a call's result is of its first argument's type, a CHAR(n) one a CHAR(n) too: UPPER,
+// LOWER and INITCAP, and the functions that give a row's value (MIN, MAX, LAG, FIRST_VALUE...).
+// Oracle's other text functions give a VARCHAR2 (RPAD, TRIM, REPLACE, NVL, DECODE...).
+bool keepsArgumentType(const QString& name);
 
 inline bool numeric(Type t) {
     return t == Type::Number || t == Type::Null;

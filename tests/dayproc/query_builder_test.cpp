@@ -988,6 +988,37 @@ TEST_F(QueryBuilderTest, AStoredViewsColumnsTakeTheTypesOfWhatMakesThem) {
                                    "which no query may read."}}));
 }
 
+// Through the query builder's connection, UPPER, LOWER and INITCAP of a CHAR are CHARs that meet
+// a literal blank-padded; a CHAR stored with its blanks or without sorts as one value; and
+// MONTHS_BETWEEN, CUME_DIST and PERCENT_RANK give NUMBER's digits, so a product by the divisor
+// is the whole number Oracle gives.
+TEST_F(QueryBuilderTest, CharTravelsThroughFunctionsAndSortsAndFunctionsGiveNumbersDigits) {
+    db().exec("CREATE TABLE SYSADM.D_CH (ID NUMBER, C CHAR(5))");
+    db().exec(
+        "INSERT INTO SYSADM.D_CH VALUES (1, 'ab'), (2, 'ab   '), (3, 'cd'), (4, 'a'), "
+        "(5, 'ab'), (6, 'x'), (7, 'y'), (8, 'ab')");
+    QueryBuilder b(db(), ui, work());
+    const struct {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"SELECT ID FROM SYSADM.D_CH WHERE UPPER(C) = 'AB' AND LOWER(C) = 'ab' AND "
+         "INITCAP(C) = 'Ab' AND UPPER(C) IN ('AB', 'X') AND ID < 3",
+         "ID;1;2"},
+        {"SELECT ID, RANK() OVER (ORDER BY C) R FROM SYSADM.D_CH WHERE ID < 4 "
+         "ORDER BY C DESC, ID",
+         "ID|R;3|3;1|1;2|1"},
+        {"SELECT TRUNC(MONTHS_BETWEEN(DATE '2024-02-15', DATE '2024-01-31') * 31) A, "
+         "MONTHS_BETWEEN(DATE '2024-01-02', DATE '2024-01-01') * 31 + 0.0000000001 B "
+         "FROM SYSADM.D_CH WHERE ID = 1",
+         "A|B;15|1.0000000001"},
+        {"SELECT TRUNC(CUME_DIST() OVER (ORDER BY ID) * 8) C, "
+         "PERCENT_RANK() OVER (ORDER BY ID) * 7 P FROM SYSADM.D_CH ORDER BY ID",
+         "C|P;1|0;2|1;3|2;4|3;5|4;6|5;7|6;8|7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(b, c.sql), c.shown) << c.sql;
+}
+
 // A trade's date is one instant however its writer held it (the day alone, or at midnight as
 // a back office leaves it): through the query builder's own connection it is compared, grouped
 // and shown as the DATE it is, meets a TIMESTAMP made from it as that instant, and a
