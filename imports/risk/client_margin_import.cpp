@@ -26,12 +26,15 @@ struct MarginRow {
 const QString kMargins = QStringLiteral("FOMARGIN");
 
 // The NSE file's date as the database reads it under 'DD-MM-YYYY', which also takes a month
-// abbreviation.
-const QStringList kDateMasks = {QStringLiteral("DD-MM-YYYY"), QStringLiteral("DD-MON-YYYY")};
+// abbreviation and a two-digit year; each form is a mask of its own, matched whole.
+const QStringList kDateMasks = {QStringLiteral("DD-MM-YYYY"), QStringLiteral("DD-MON-YYYY"),
+                                QStringLiteral("DD-MM-YY"), QStringLiteral("DD-MON-YY")};
 
-// The MCX file's date: two-digit day, three-letter month, four-digit year, without separators.
+// The MCX file's date: two-digit day, three-letter month, a four- or two-digit year, without
+// separators.
 LayoutField mcxDateField() {
-    return Into(DateField(0, QStringLiteral("WDATE"), {QStringLiteral("DDMONYYYY")}),
+    return Into(DateField(0, QStringLiteral("WDATE"),
+                          {QStringLiteral("DDMONYYYY"), QStringLiteral("DDMONYY")}),
                 {kMargins, "WDATE"});
 }
 

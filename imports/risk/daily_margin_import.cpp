@@ -22,13 +22,13 @@ const QString kMargins = QStringLiteral("DLYMGN");
 
 // Expiry texts of the NCDEX file, as the database took a date text without a mask. ISO text
 // comes last: its mask would read "05-02-10" as 10 February 2005.
-const QStringList kNcdexDateMasks = {QStringLiteral("DD-MON-RR"), QStringLiteral("DD-MM-RR"),
+const QStringList kNcdexDateMasks = {QStringLiteral("FMDD-MON-RR"), QStringLiteral("FMDD-MM-RR"),
                                      QStringLiteral("YYYY-MM-DD")};
 // Month/day/year cells of the MCX sheet; a date cell comes as ISO text, or as DD-MON-YYYY in a
 // column that mixes dates with text.
 const QStringList kMcxDateMasks = {QStringLiteral("MM/DD/YYYY"), QStringLiteral("YYYY-MM-DD"),
                                    QStringLiteral("YYYY-MM-DD HH24:MI:SS"),
-                                   QStringLiteral("DD-MON-YYYY")};
+                                   QStringLiteral("DD-MON-YYYY"), QStringLiteral("DD-MON-YY")};
 
 // The NCDEX layouts: field 1 is not read, nor field 10 without the pre-expiry margin, nor any
 // after the twelfth; the cash margins stand in fields 11 and 12 in both. An empty field leaves

@@ -59,7 +59,7 @@ QString MissingFileText(const QString& message, const QString& path, const QStri
 }
 
 const QStringList& DefaultDateMasks() {
-    static const QStringList masks = {QStringLiteral("DD-MON-RR")};
+    static const QStringList masks = {QStringLiteral("FMDD-MON-RR")};
     return masks;
 }
 

@@ -157,7 +157,15 @@ class SpanWalker {
     QString text() {
         QString t;
         readToEnd(&t);
-        return t.trimmed();
+        // Only XML's own white space around an element's text is the document's layout; any other
+        // character is the field's, for its reader to trim or refuse (a NEL is no blank).
+        const auto xmlSpace = [](QChar c) {
+            return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        };
+        qsizetype b = 0, e = t.size();
+        while (b < e && xmlSpace(t[b])) ++b;
+        while (e > b && xmlSpace(t[e - 1])) --e;
+        return t.mid(b, e - b);
     }
     // Reads to the end of the current element, level by level rather than by recursion, so that
     // a hostile depth cannot exhaust the stack; `text` gathers the text of all its descendants.

@@ -257,7 +257,7 @@ TEST_F(BulkLoaderTest, JobChecksRejectWhatTheirFieldsCannotHold) {
 // a file's date: no control character and no sign between its elements.
 TEST_F(BulkLoaderTest, DatesAreReadAsTheLineImportsReadThem) {
     LoaderJob j =
-        job(QByteArray("1,a,,25JAN2030,25-JAN-30\n"
+        job(QByteArray("1,a,,25JAN2030,25JAN2030\n"
                        "2,a,,25\0JAN2030\n"
                        "3,a,,25JAN+2030\n"
                        "4,a,,25-JAN--2030\n"

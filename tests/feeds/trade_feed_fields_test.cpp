@@ -370,9 +370,9 @@ TEST_F(TradeFeedFieldsTest, LineLayoutsAreWalked) {
 // date-time (which gives the file's date), between the date and the time and after it leave the
 // trade date and time what they are, loaded or read line by line; a date alone gives no time.
 TEST_F(TradeFeedFieldsTest, ADateAndTimeIsTrimmedThenCutOnEveryPath) {
-    // The blanks are those a field's trimming takes: a tab, a vertical tab, a no-break space.
+    // The blanks are those a field's trimming takes: a tab, a no-break space, an ideographic space.
     for (const char* when : {"  05 JAN 2024 10:15:01", "05 JAN 2024   10:15:01  ", "  05 JAN 2024",
-                             "\v05 JAN 2024\u00a010:15:01\t", "\u00a005 JAN 2024 10:15:01\u00a0"}) {
+                             "\t05 JAN 2024\u00a010:15:01\u3000", "\u00a005 JAN 2024 10:15:01\u00a0"}) {
         const QString w = QString::fromUtf8(when);
         const QString time = w.trimmed().size() > 11 ? "10:15:01" : "";
         QStringList nse = nseLine().split(',');

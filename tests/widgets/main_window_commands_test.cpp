@@ -272,7 +272,8 @@ TEST_F(UpdateCharges, TheBackOfficesCodesAreReadAsKeysBeforeTheyAreMatched) {
          "the back office of link BOLINK5, table CHRG row 2, field EXC: "},
         {{"'C1', 'NSE', 1, 0, 0, 0, 0, 0, 0", "'C1 ', 'NSE', 2, 0, 0, 0, 0, 0, 0"},
          "C1|1|2|3|4",
-         "more than one row for client C1 on NSE"},
+         "table CHRG, rows 1 and 2: both give PCODE \"C1\", EXC \"NSE\", which the table gives "
+         "once"},
         {{"'C1', 'MCX', 999999999999, 0.5, 0.25, 0.25, 0, 0, 0"},
          "C1|1|2|3|4",
          "the back office of link BOLINK7, table CHRG, the charges of client C1 on MCX: "
@@ -303,7 +304,8 @@ TEST_F(UpdateCharges, TwoRowsForOneClientAndSegmentUpdateNothing) {
     makeBackOffice({"'C1', 'NSE', 1, 0, 0, 0, 0, 0, 0", "'C1', 'NSE', 2, 0, 0, 0, 0, 0, 0"});
     window->Command5->click();
     ASSERT_EQ(ui.messages().size(), 1);
-    EXPECT_TRUE(ui.messages()[0].contains("more than one row for client C1 on NSE"))
+    EXPECT_TRUE(ui.messages()[0].contains(
+        "table CHRG, rows 1 and 2: both give PCODE \"C1\", EXC \"NSE\", which the table gives once"))
         << ui.messages()[0].toStdString();
     EXPECT_EQ(charges(), (QStringList{"C1|1|2|3|4", "C2|1|2|3|4"}));
 }

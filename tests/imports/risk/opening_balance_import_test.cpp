@@ -303,7 +303,7 @@ TEST_F(OpeningBalanceTest, TheBackOfficeIsReadAsFieldsBeforeItIsComparedOrSummed
          {partytrn, "INSERT INTO partytrn VALUES ('NSE', 'A1', 1000.25, 0, '2026-03-01', NULL)",
           "INSERT INTO CUPARTYMST VALUES ('A1 ', 'Sundry Debtors/Creditors')"},
          {},
-         "the back office of link L6, table SYSADM.CUPARTYMST, rows 1 and 5: both give PAR_CODE "
+         "the back office of link L8, table SYSADM.CUPARTYMST, rows 1 and 5: both give PAR_CODE "
          "\"A1\", which the table gives once."},
     };
     int n = 0;

@@ -48,15 +48,14 @@ class TerminalIdImportTest : public ::testing::Test, public testing::RiskImportF
     const QStringList oldMap{"NSE|OLD|OLDC|NULL|NULL|NULL|NULL"};
 };
 
-TEST_F(TerminalIdImportTest, EachLineIsOneRowOfItsSixFieldsVerbatim) {
+TEST_F(TerminalIdImportTest, EachLineIsOneRowOfItsSixFieldsTrimmed) {
     const QString path = writeFile("userid.txt",
                                    "NSE,T01,C001,B,1,P01,ignored\r\n"
                                    "MCX, T02,C002,,2 ,P02\r\n");
     QList<int> counts;
     EXPECT_TRUE(RunTerminalIdFileImport(db(), ui, path, [&](int n) { counts << n; }));
-    // The exchange and the user id, what the map is searched by, are stored trimmed; the other
-    // fields as the file writes them.
-    EXPECT_EQ(map(), (QStringList{"NSE|T01|C001|B|1|P01|NULL", "MCX|T02|C002|NULL|2 |P02|NULL"}));
+    // Every field is stored without the blanks around it, as its reader reads it.
+    EXPECT_EQ(map(), (QStringList{"NSE|T01|C001|B|1|P01|NULL", "MCX|T02|C002|NULL|2|P02|NULL"}));
     EXPECT_EQ(counts, (QList<int>{1, 2}));
     EXPECT_EQ(ui.messages(), QStringList{"MESSAGE\tMessage\tFile Successfully Imported"});
 }
