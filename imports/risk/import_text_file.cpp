@@ -1,7 +1,5 @@
 #include "import_text_file.h"
 
-#include <utility>
-
 #include "margin_file_support.h"
 
 namespace tv {
@@ -15,51 +13,13 @@ ImportTextFile::ImportTextFile(const QString& path, Refusal refusal)
     }
 }
 
-bool ImportTextFile::read() {
+bool ImportTextFile::next() {
     if (refusal_ == Refusal::FileCannotBeRead) return lines_.next();
     try {
         return lines_.next();
     } catch (const TextLineError& e) {
         throw ImportFileError(path_, static_cast<int>(e.lineNumber()), e.reason());
     }
-}
-
-bool ImportTextFile::next() {
-    if (emptyAhead_ > 0) {
-        --emptyAhead_;
-        line_.clear();
-        ++lineNumber_;
-        return true;
-    }
-    if (heldError_) std::rethrow_exception(std::exchange(heldError_, nullptr));
-    if (heldLine_) {
-        heldLine_ = false;
-        line_ = lines_.line();
-        lineNumber_ = static_cast<int>(lines_.lineNumber());
-        return true;
-    }
-    if (!read()) return false;
-    line_ = lines_.line();
-    lineNumber_ = static_cast<int>(lines_.lineNumber());
-    if (!line_.isEmpty()) return true;
-    // An empty line: the file may end with it. Read on past the empty ones; a line (or a line
-    // refused) after them makes them lines to give first.
-    int empties = 0;
-    try {
-        while (read()) {
-            if (lines_.line().isEmpty()) {
-                ++empties;
-                continue;
-            }
-            heldLine_ = true;
-            break;
-        }
-    } catch (...) {
-        heldError_ = std::current_exception();
-    }
-    if (!heldLine_ && !heldError_) return false;
-    emptyAhead_ = empties;
-    return true;
 }
 
 }  // namespace tv

@@ -6,7 +6,6 @@
 // longest line.
 
 #include <QString>
-#include <exception>
 
 #include "input_file.h"
 #include "text_lines.h"
@@ -15,9 +14,8 @@ namespace tv {
 
 // The lines of a text file in the order they stand (core's TextLineReader: the file's encoding,
 // UTF-8 or Windows-1252; lines ended by CR LF, LF or CR; a final line end does not make an empty
-// last line), read from the file opened and checked (core's OpenInputFile). Empty lines at the
-// file's end are passed over, as the line end before them is: a file that ends "\n\n" holds
-// no empty record. An empty line with a line after it is a line like any other.
+// last line; empty lines at the file's end passed over), read from the file opened and checked
+// (core's OpenInputFile).
 class ImportTextFile {
   public:
     // How a file that cannot be read, or a line that cannot be taken, is refused:
@@ -35,25 +33,15 @@ class ImportTextFile {
     // (too long, as soon as the bound is passed, or holding a NUL byte) or the file cannot be
     // read further.
     bool next();
-    const QString& line() const { return line_; }
+    const QString& line() const { return lines_.line(); }
     // From 1.
-    int lineNumber() const { return lineNumber_; }
+    int lineNumber() const { return static_cast<int>(lines_.lineNumber()); }
 
   private:
-    // The reader's next line, refused as this file's refusal says.
-    bool read();
-
     QString path_;
     Refusal refusal_;
     InputFile file_;
     TextLineReader lines_;
-    QString line_;
-    int lineNumber_ = 0;
-    // Read past a run of empty lines to see whether the file ends there: the empty lines still
-    // to be given, then the line (or the refusal) that came after them.
-    int emptyAhead_ = 0;
-    bool heldLine_ = false;
-    std::exception_ptr heldError_;
 };
 
 }  // namespace tv
